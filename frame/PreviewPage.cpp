@@ -1,6 +1,8 @@
 // The reading pane's page.
 #include "frame/PreviewPage.h"
 
+#include "platform/HtmlEscape.h"
+
 #include <algorithm>
 #include <cctype>
 
@@ -66,42 +68,6 @@ std::string StripEventAttributes(const std::string& tag)
 
 } // namespace
 
-std::string EscapeHtmlText(const std::string& text)
-{
-    std::string out;
-    out.reserve(text.size() + text.size() / 8);
-    for (size_t i = 0; i < text.size(); ++i)
-    {
-        const char c = text[i];
-        switch (c)
-        {
-        case '&':
-            out += "&amp;";
-            break;
-        case '<':
-            out += "&lt;";
-            break;
-        case '>':
-            out += "&gt;";
-            break;
-        case '"':
-            out += "&quot;";
-            break;
-        case '\r':
-            if (i + 1 < text.size() && text[i + 1] == '\n')
-                break;
-            out += "<br>\n";
-            break;
-        case '\n':
-            out += "<br>\n";
-            break;
-        default:
-            out.push_back(c);
-        }
-    }
-    return out;
-}
-
 std::string StripActiveContent(const std::string& html)
 {
     static const char* const kDropped[] = {"script", "style", "object", "embed", "iframe", "frame", "applet"};
@@ -156,7 +122,7 @@ PreviewPage BuildPreviewPage(const std::string& htmlBody, const std::string& tex
     {
         page.kind = textBody.empty() ? PreviewKind::Raw : PreviewKind::Text;
         page.html = std::string(kPageHead) + "<font face=\"monospace\">" +
-                    EscapeHtmlText(textBody.empty() ? raw : textBody) + "</font></body></html>";
+                    EscapeHtml(textBody.empty() ? raw : textBody, true) + "</font></body></html>";
     }
     return page;
 }

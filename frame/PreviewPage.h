@@ -27,9 +27,6 @@ struct PreviewPage
 PreviewPage BuildPreviewPage(const std::string& htmlBody, const std::string& textBody,
                              const std::string& raw);
 
-// Text made safe inside HTML: & < > " become entities, line breaks become <br>.
-std::string EscapeHtmlText(const std::string& text);
-
 // An HTML body without <script>, <style>, <object>, <embed>, <iframe>, <frame>, <applet> elements (with
 // their content) and without on...= event attributes.
 std::string StripActiveContent(const std::string& html);

@@ -4,15 +4,14 @@
 #include <string>
 #include <string_view>
 
+#include "platform/HtmlEscape.h"
+
 namespace velquin
 {
 
 // The readable text of an HTML body: tags dropped, entities decoded, white space collapsed as a browser
 // does, line breaks for <br> and block ends, nothing of <head>, <style> or <script>. Lines end in CRLF.
 std::string HtmlToText(std::string_view html);
-
-// Text with &, <, >, " escaped; with lineBreaks set each line break becomes <br>.
-std::string EscapeHtml(std::string_view text, bool lineBreaks = false);
 
 // Decodes one character reference ("amp", "#233", "#xE9") into UTF-8; empty when unknown.
 std::string DecodeHtmlEntity(std::string_view name);
