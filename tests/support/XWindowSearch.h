@@ -9,8 +9,10 @@
 namespace velquin::test
 {
 
-// Depth-first search below window for one whose name is the title; 0 when none.
-inline Window FindWindowByName(Display* display, Window window, const char* title)
+// Depth-first search below window for one whose name is the title; 0 when none. The program under test
+// creates and destroys windows while we walk; a window gone between listing and reading its name is
+// simply skipped (Xlib's default handler would end the whole test process on that BadWindow).
+inline Window FindWindowByNameIn(Display* display, Window window, const char* title)
 {
     char* name = nullptr;
     if (XFetchName(display, window, &name) && name)
@@ -26,10 +28,33 @@ inline Window FindWindowByName(Display* display, Window window, const char* titl
     if (XQueryTree(display, window, &root, &parent, &children, &count))
     {
         for (unsigned i = 0; i < count && !found; ++i)
-            found = FindWindowByName(display, children[i], title);
+            found = FindWindowByNameIn(display, children[i], title);
         if (children)
             XFree(children);
     }
+    return found;
+}
+
+inline XErrorHandler& PreviousXErrorHandler()
+{
+    static XErrorHandler previous = nullptr;
+    return previous;
+}
+
+inline int IgnoreVanishedWindow(Display* display, XErrorEvent* error)
+{
+    if (error->error_code == BadWindow || !PreviousXErrorHandler())
+        return 0;
+    return PreviousXErrorHandler()(display, error);
+}
+
+inline Window FindWindowByName(Display* display, Window window, const char* title)
+{
+    XSync(display, False);
+    PreviousXErrorHandler() = XSetErrorHandler(IgnoreVanishedWindow);
+    const Window found = FindWindowByNameIn(display, window, title);
+    XSync(display, False); // errors of the walk arrive while our handler is in place
+    XSetErrorHandler(PreviousXErrorHandler());
     return found;
 }
 
