@@ -65,6 +65,9 @@ struct SaveOperations
     // Writes the recurrence pattern of an appointment or task item with everything that says it recurs;
     // false (nothing written) when it cannot. Empty: recurring items are saved as single ones.
     std::function<bool(MapiMessage& item, const RecurrenceFields& recurrence, bool isTask)> writeRecurrence;
+    // Mac MBOX mail only: gives the imported item the body and attachments that the message file holds
+    // when the import did not carry them. Empty: nothing is repaired.
+    std::function<void(MapiMessage& item, const std::filesystem::path& eml)> repairMacMbox;
 };
 
 SaveOperations DefaultSaveOperations(ConversionState& state, IFrameServices& frame);

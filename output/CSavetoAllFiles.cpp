@@ -124,6 +124,8 @@ void CSavetoAll::SaveMailAsFile(const FileScanDetail2& extent, int number, const
         RecordFailure(extent, std::string("import failed: ") + e.what());
         return;
     }
+    if (m_state.m_bMacMbox && m_ops.repairMacMbox)
+        m_ops.repairMacMbox(item, eml);
     const std::string subject = item.Subject();
     m_state.m_strProgressItem = subject;
     UpdateProgressThrottled();

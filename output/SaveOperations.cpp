@@ -10,10 +10,64 @@
 #include "store/MsgWriter.h"
 
 #include <fstream>
+#include <iterator>
 #include <sstream>
 
 namespace velquin
 {
+
+namespace
+{
+
+bool HasAttachmentNamed(const MapiMessage& item, const std::string& name)
+{
+    for (const MapiAttachment& a : item.Attachments())
+        if (a.props.GetText(PR_ATTACH_LONG_FILENAME) == name || a.props.GetText(PR_ATTACH_FILENAME) == name)
+            return true;
+    return false;
+}
+
+// Mail of Mac mailboxes can reach the importer in a shape it reads without its body or attachments, so
+// the engine's own reading of the file fills what is missing. What the import did carry is left as it is:
+// adding an attachment a second time would give the user two copies of it.
+void RepairMacMboxItem(CMailboxEngine& engine, ConversionState& state, MapiMessage& item,
+                       const std::filesystem::path& eml)
+{
+    // Only the files saved for this mail are its attachments.
+    const size_t first = state.m_arrPreviewAttachments.size();
+    int kind = 0;
+    const std::string body = engine.GetHtmlBodyForExport(eml, kind);
+    PropertyBag& props = item.Props();
+    if (kind == 2 && !body.empty() && item.Body().empty())
+        props.SetText(PR_BODY, body);
+    else if (kind == 1 && !body.empty() && item.HtmlBody().empty())
+    {
+        props.SetBinary(PR_HTML, Bytes(body.begin(), body.end()));
+        props.SetLong(PR_INTERNET_CPID, 65001);
+    }
+    // The files were saved by the engine into our private attachments folder for this step alone, so
+    // they are removed whether or not they were needed.
+    auto& saved = state.m_arrPreviewAttachments;
+    for (size_t i = first; i < saved.size(); ++i)
+    {
+        if (!HasAttachmentNamed(item, saved[i].strName))
+        {
+            std::ifstream in(saved[i].strPath, std::ios::binary);
+            Bytes data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+            if (in.bad())
+                break;
+            item.AddFileAttachment(saved[i].strName, std::move(data));
+        }
+    }
+    for (const totalAttachment& entry : saved)
+    {
+        std::error_code ec;
+        std::filesystem::remove(entry.strPath, ec);
+    }
+    saved.clear();
+}
+
+} // namespace
 
 SaveOperations DefaultSaveOperations(ConversionState& state, IFrameServices& frame)
 {
@@ -60,6 +114,8 @@ SaveOperations DefaultSaveOperations(ConversionState& state, IFrameServices& fra
                             "output kind " + std::to_string(outputType));
         }
     };
+    ops.repairMacMbox = [engine, &state](MapiMessage& item, const std::filesystem::path& eml)
+    { RepairMacMboxItem(*engine, state, item, eml); };
     return ops;
 }
 
