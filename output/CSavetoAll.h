@@ -179,6 +179,8 @@ private:
     // The common part of both item writers (subject, sender, received date, categories) and the save.
     void ApplyItemContext(MapiMessage& item, const SaveItemContext& context);
     void SaveItem(IMessageFolder& folder, MapiMessage& item, const std::string& what);
+    // Records that a recurring item had to be saved without its recurrence.
+    void NoteLostRecurrence(const char* what, const ItemSaveRequest& request);
     // Counts every extent of m_arrExtents as failed for one reason (a folder that could not be made).
     void RecordFolderFailure(const std::string& folder, const std::string& why);
     void UpdateProgressThrottled();

@@ -5,6 +5,7 @@
 #include "platform/TempFolders.h"
 #include "store/CRdoError.h"
 
+#include <algorithm>
 #include <fstream>
 #include <iterator>
 
@@ -121,6 +122,13 @@ void CSavetoAll::ApplyItemContext(MapiMessage& item, const SaveItemContext& cont
                       MapiValue::MvUnicode(Categories(context.m_strKeywords)));
 }
 
+void CSavetoAll::NoteLostRecurrence(const char* what, const ItemSaveRequest& request)
+{
+    const std::string subject = request.m_pContext ? request.m_pContext->m_strSubject : std::string();
+    m_state.m_saveOutcome.arrFailures.push_back(std::string("the recurrence of ") + what + " \"" + subject +
+                                                "\" could not be written; it was saved as a single " + what);
+}
+
 void CSavetoAll::SaveItem(IMessageFolder& folder, MapiMessage& item, const std::string& what)
 {
     try
@@ -180,7 +188,12 @@ void CSavetoAll::SaveAppointmentItems(IMessageFolder& folder, ItemSaveRequest& r
             fields.dtEnd = a->m_dtPatternEnd;
             fields.nInterval = a->m_strInterval.empty() ? 1 : std::max(1, ParseDecimal(a->m_strInterval));
             fields.nOccurrences = a->m_strOccurrences.empty() ? 0 : ParseDecimal(a->m_strOccurrences);
+            fields.nDayOfWeekMask = a->m_nDayOfWeekMask;
+            fields.dtOccurrenceStart = a->m_dtStart;
+            fields.dtOccurrenceEnd = a->m_dtEnd;
             recurring = m_ops.writeRecurrence(item, fields, false);
+            if (!recurring)
+                NoteLostRecurrence("appointment", request);
         }
         if (recurring)
         {
@@ -213,6 +226,15 @@ void CSavetoAll::SaveAppointmentItems(IMessageFolder& folder, ItemSaveRequest& r
             item.SetNamed(Named(PSETID_Common, 0x8503), MapiValue::Boolean(true));
             if (a->m_nReminderMinutes > 0)
                 item.SetNamed(Named(PSETID_Common, 0x8501), MapiValue::Long(a->m_nReminderMinutes));
+            // The reminder's time and the moment it rings, so that Outlook need not derive them.
+            if (HasDate(a->m_dtStart))
+            {
+                const uint64_t start = a->m_dtStart.ToFileTime();
+                const uint64_t before = uint64_t(std::max(a->m_nReminderMinutes, 0)) * 600000000ull;
+                item.SetNamed(Named(PSETID_Common, 0x8502), MapiValue::SysTime(start));
+                item.SetNamed(Named(PSETID_Common, 0x8560),
+                              MapiValue::SysTime(start > before ? start - before : start));
+            }
         }
         else if (a->m_nReminder == 0)
             item.SetNamed(Named(PSETID_Common, 0x8503), MapiValue::Boolean(false));
@@ -309,8 +331,11 @@ void CSavetoAll::SaveTaskItems(IMessageFolder& folder, ItemSaveRequest& request)
             fields.dtEnd = t->m_dtPatternEnd;
             fields.nInterval = t->m_strInterval.empty() ? 1 : std::max(1, ParseDecimal(t->m_strInterval));
             fields.nOccurrences = t->m_strOccurrences.empty() ? 0 : ParseDecimal(t->m_strOccurrences);
+            fields.nDayOfWeekMask = t->m_nDayOfWeekMask;
             if (m_ops.writeRecurrence(item, fields, true))
                 item.SetNamed(Named(task, 0x8126), MapiValue::Boolean(true));
+            else
+                NoteLostRecurrence("task", request);
         }
         if (t->m_nPriority == 2)
             item.Props().SetLong(PR_IMPORTANCE, 2);

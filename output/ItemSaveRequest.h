@@ -44,6 +44,7 @@ struct AppointmentSaveDetails
     OleDate m_dtPatternEnd;
     std::string m_strOccurrences; // decimal text
     std::string m_strInterval;    // decimal text
+    int32_t m_nDayOfWeekMask = 0; // weekly: bit 0 Sunday .. bit 6 Saturday; 0: the start's weekday
 };
 
 // A task. Status codes are Outlook's: 0 not started, 1 in progress, 2 complete, 3 waiting on someone
@@ -65,12 +66,89 @@ struct TaskSaveDetails
     OleDate m_dtPatternEnd;
     std::string m_strOccurrences;
     std::string m_strInterval;
+    int32_t m_nDayOfWeekMask = 0; // as in AppointmentSaveDetails
+};
+
+// The property set of one contact, as the contact savers fill it for CPreviewContact::SaveContact. Only
+// the fields some saver fills are here; an empty text or an invalid or zero date is not written. The
+// m_strProp... fields carry contact properties the savers name only by Outlook's object model.
+struct ContactSaveDetails
+{
+    OleDate m_dtBirthday;
+    std::string m_strWorkAddress; // business street as one text
+    std::string m_strBusinessCity;
+    std::string m_strBusinessCountry;
+    std::string m_strBusinessFax;
+    std::string m_strBusinessWebsite;
+    std::string m_strWorkPhone;         // the business telephone
+    std::string m_strBusinessTelephone; // the second business telephone
+    std::string m_strProp60040014;      // business post office box
+    std::string m_strBusinessPostalCode;
+    std::string m_strBusinessState;
+    std::string m_strBusinessStreet;
+    std::string m_strCompany;
+    std::string m_strProp600400E3; // display name of the first e-mail address
+    std::string m_strProp6004003F; // display name of the second e-mail address
+    std::string m_strEmail1;
+    std::string m_strEmail2;
+    std::string m_strEmail3;
+    std::string m_strWebPage;
+    std::string m_strProp60040024; // children
+    std::string m_strDepartment;
+    std::string m_strFirstName;
+    std::string m_strDisplayName; // what the contact is filed as
+    std::string m_strFullName;
+    std::string m_strHomeAddress; // home street as one text
+    std::string m_strHomeCity;
+    std::string m_strHomeCountry;
+    std::string m_strProp6004006B; // home fax
+    std::string m_strHomePhone;
+    std::string m_strProp60040065; // home post office box
+    std::string m_strHomePostalCode;
+    std::string m_strHomeState;
+    std::string m_strHomeStreet;
+    std::string m_strJobTitle;
+    std::string m_strProp60040094; // manager's name
+    std::string m_strMiddleName;
+    std::string m_strMobilePhone;
+    std::string m_strNickname;
+    std::string m_strPostalAddress; // the other address's street, or a whole postal address as one text
+    std::string m_strProp600400A6;  // other address: city
+    std::string m_strProp600400A8;  // other address: country
+    std::string m_strPhone;         // the other telephone
+    std::string m_strProp600400AC;  // other address: post office box
+    std::string m_strProp600400AA;  // other address: postal code
+    std::string m_strProp600400AE;  // other address: state
+    std::string m_strExtra1;        // other address: street
+    std::string m_strFax;
+    std::string m_strPager;
+    std::string m_strProp600400C0; // referred by
+    std::string m_strProp600400BA; // primary telephone
+    std::string m_strSpouse;
+    std::string m_strSuffix;
+    std::string m_strExtra2; // a text of the Google contacts reader that no contact property holds
+    std::string m_strCustom1;
+    std::string m_strCustom2;
+    std::string m_strCustom3;
+    std::string m_strCustom4;
+    std::string m_strProp600400DC; // phonetic first name
+    std::string m_strProp600400DE; // phonetic last name
+    std::string m_strLastName;
+    std::string m_strPrefix;
+};
+
+// One member of a distribution list: display name, e-mail address and a text no writer reads.
+struct DIST_List
+{
+    std::string m_strName;
+    std::string m_strAddress;
+    std::string m_strExtra;
 };
 
 struct ItemSaveRequest
 {
     SaveItemContext* m_pContext = nullptr;
-    void* m_pContact = nullptr; // the contact writer's description
+    ContactSaveDetails* m_pContact = nullptr;
     AppointmentSaveDetails* m_pAppointment = nullptr;
     TaskSaveDetails* m_pTask = nullptr;
     void* m_pAttendees = nullptr;
@@ -89,7 +167,11 @@ struct RecurrenceFields
     OleDate dtStart;
     OleDate dtEnd; // zero: no end date
     int32_t nInterval = 1;
-    int32_t nOccurrences = 0; // 0: not limited by a count
+    int32_t nOccurrences = 0;   // 0: not limited by a count
+    int32_t nDayOfWeekMask = 0; // weekly: bit 0 Sunday .. bit 6 Saturday; 0: the start's weekday
+    // Appointments: the first occurrence's start and end (its time of day and duration).
+    OleDate dtOccurrenceStart;
+    OleDate dtOccurrenceEnd;
 };
 
 } // namespace velquin

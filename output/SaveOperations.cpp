@@ -5,6 +5,7 @@
 #include "engine/CMailboxEngine.h"
 #include "store/AtomicFile.h"
 #include "store/CRdoError.h"
+#include "store/CRdoRecurrencePattern.h"
 #include "store/EmlImporter.h"
 #include "store/MessageRenderer.h"
 #include "store/MsgWriter.h"
@@ -116,6 +117,31 @@ SaveOperations DefaultSaveOperations(ConversionState& state, IFrameServices& fra
     };
     ops.repairMacMbox = [engine, &state](MapiMessage& item, const std::filesystem::path& eml)
     { RepairMacMboxItem(*engine, state, item, eml); };
+    ops.writeRecurrence = [](MapiMessage& item, const RecurrenceFields& fields, bool isTask)
+    {
+        CRdoRecurrencePattern pattern;
+        pattern.RecurrenceType = fields.nRecurType;
+        pattern.PatternStartDate = fields.dtStart;
+        pattern.PatternEndDate = fields.dtEnd;
+        pattern.Interval = fields.nInterval;
+        pattern.Occurrences = fields.nOccurrences;
+        pattern.DayOfWeekMask = fields.nDayOfWeekMask;
+        pattern.StartTime = fields.dtOccurrenceStart;
+        pattern.EndTime = fields.dtOccurrenceEnd;
+        try
+        {
+            if (isTask)
+                pattern.WriteToTask(item);
+            else
+                pattern.WriteToAppointment(item);
+            return true;
+        }
+        catch (const CRdoError&)
+        {
+            // Nothing was written; the writer saves the item as a single one and says so.
+            return false;
+        }
+    };
     return ops;
 }
 

@@ -8,8 +8,10 @@
 #include "frame/ConversionState.h"
 #include "frame/FolderTreeModel.h"
 #include "frame/IFrameServices.h"
+#include "output/ItemSaveRequest.h"
 #include "platform/OleDate.h"
 #include "profile/ProfileRecords.h"
+#include "store/IMessageStore.h"
 
 #include <string>
 #include <utility>
@@ -102,6 +104,14 @@ public:
     std::vector<CalendarRegistryEntry> m_vecCalendarRegistry;
     std::vector<AddressBookRegistryEntry> m_vecAddressBookRegistry;
     int m_nMbxFileCount = 0; // distinct ".mbx" entries of the last walk
+
+    // --- distribution lists ---
+    // Writes one "IPM.DistList" item into the folder: the list name and body of the request's context
+    // and one one-off member per entry of m_arrDistList (a member without an address is kept with an
+    // empty one). Only store outputs (PST, Microsoft 365) take lists; for the file outputs nothing is
+    // written. The list is counted as saved, or as failed with the reason, in the save outcome.
+    void SaveDistributionList(IMessageFolder& folder, ItemSaveRequest& request);
+    std::vector<DIST_List> m_arrDistList;
 
 private:
     void ListMailNode(const stParentChildRelationShip& node);

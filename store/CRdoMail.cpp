@@ -37,6 +37,13 @@ void CRdoMail::Save()
     if (!m_state)
         return;
     RdoMailState& s = State("Save");
+    // What Outlook derives on saving: a contact's display name, e-mail ids and addresses; a list's
+    // checksum.
+    const std::string messageClass = s.message.MessageClass();
+    if (messageClass == "IPM.Contact")
+        CompleteContact(s.message);
+    else if (messageClass == "IPM.DistList")
+        CompleteDistList(s.message);
     if (s.folder)
     {
         if (!s.store || !s.store->IsLoggedOn())
@@ -268,6 +275,50 @@ uint32_t CRdoMail::GetIDsFromNames(const std::string& propertySet, const std::st
                         "not a GUID and name: " + propertySet);
     return uint32_t(State("GetIDsFromNames").message.NamedPropertyId(MapiNamedProperty::ByName(*guid, name)))
            << 16;
+}
+
+void CRdoMail::SetRecurrencePattern(const CRdoRecurrencePattern& pattern)
+{
+    if (!m_state)
+        return;
+    RdoMailState& s = State("SetRecurrencePattern");
+    if (s.message.MessageClass() == "IPM.Task")
+        pattern.WriteToTask(s.message);
+    else
+        pattern.WriteToAppointment(s.message);
+    s.changedSinceImport = true;
+}
+
+void CRdoMail::SetContactField(ContactField field, const std::string& text)
+{
+    if (!m_state)
+        return;
+    velquin::SetContactField(State("SetContactField").message, field, text);
+    m_state->changedSinceImport = true;
+}
+
+void CRdoMail::SetBirthday(const OleDate& birthday)
+{
+    if (!m_state)
+        return;
+    SetContactBirthday(State("SetBirthday").message, birthday);
+    m_state->changedSinceImport = true;
+}
+
+void CRdoMail::SetDistListName(const std::string& name)
+{
+    if (!m_state)
+        return;
+    velquin::SetDistListName(State("SetDistListName").message, name);
+    m_state->changedSinceImport = true;
+}
+
+void CRdoMail::AddMember(const std::string& displayName, const std::string& address)
+{
+    if (!m_state)
+        return;
+    AddDistListMember(State("AddMember").message, displayName, address);
+    m_state->changedSinceImport = true;
 }
 
 const MapiMessage& CRdoMail::Message() const

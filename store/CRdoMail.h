@@ -6,6 +6,8 @@
 
 #include "platform/OleDate.h"
 #include "store/CRdoAttachments.h"
+#include "store/CRdoRecurrencePattern.h"
+#include "store/ContactItem.h"
 #include "store/MapiMessage.h"
 
 #include <filesystem>
@@ -67,6 +69,17 @@ public:
     // The property tag (type bits 0) of a named property given by set GUID text and numeric id or name.
     uint32_t GetIDsFromNames(const std::string& propertySet, uint32_t id);
     uint32_t GetIDsFromNames(const std::string& propertySet, const std::string& name);
+
+    // --- calendar, contact and list items ---------------------------------------------------------------
+    // Makes the item recur: an "IPM.Task" item gets the task recurrence, any other the appointment's.
+    // Throws CRdoError (and leaves the item as it was) when the pattern cannot be written.
+    void SetRecurrencePattern(const CRdoRecurrencePattern& pattern);
+    // One contact field; Save completes what Outlook derives from the fields of an "IPM.Contact" item.
+    void SetContactField(ContactField field, const std::string& text);
+    void SetBirthday(const OleDate& birthday);
+    // A distribution list's name and one more one-off member; Save writes the members' checksum.
+    void SetDistListName(const std::string& name);
+    void AddMember(const std::string& displayName, const std::string& address);
 
     // The item's message (empty message for an empty wrapper).
     const MapiMessage& Message() const;

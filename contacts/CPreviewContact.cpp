@@ -1,0 +1,152 @@
+// The contact writer: the fields of a contact save request onto the contact properties of our store, in
+// a fixed order, so that where two fields feed one property the later one wins.
+#include "contacts/CPreviewContact.h"
+
+#include "store/CRdoError.h"
+#include "store/ContactItem.h"
+
+#include <cmath>
+
+namespace velquin
+{
+namespace
+{
+
+struct FieldWrite
+{
+    std::string ContactSaveDetails::*member;
+    ContactField field;
+};
+
+// The order of writing. The business street follows the one-text work address, the home street the
+// one-text home address, and the other address's street from the postal address follows the street
+// part, so the more specific text wins where both are given.
+const FieldWrite kFieldWrites[] = {
+    {&ContactSaveDetails::m_strWorkAddress, ContactField::BusinessAddressStreet},
+    {&ContactSaveDetails::m_strBusinessCity, ContactField::BusinessAddressCity},
+    {&ContactSaveDetails::m_strBusinessCountry, ContactField::BusinessAddressCountry},
+    {&ContactSaveDetails::m_strBusinessFax, ContactField::BusinessFaxNumber},
+    {&ContactSaveDetails::m_strBusinessWebsite, ContactField::BusinessHomePage},
+    {&ContactSaveDetails::m_strWorkPhone, ContactField::BusinessTelephoneNumber},
+    {&ContactSaveDetails::m_strBusinessTelephone, ContactField::Business2TelephoneNumber},
+    {&ContactSaveDetails::m_strProp60040014, ContactField::BusinessAddressPostOfficeBox},
+    {&ContactSaveDetails::m_strBusinessPostalCode, ContactField::BusinessAddressPostalCode},
+    {&ContactSaveDetails::m_strBusinessState, ContactField::BusinessAddressState},
+    {&ContactSaveDetails::m_strBusinessStreet, ContactField::BusinessAddressStreet},
+    {&ContactSaveDetails::m_strDepartment, ContactField::Department},
+    {&ContactSaveDetails::m_strFullName, ContactField::FullName},
+    {&ContactSaveDetails::m_strDisplayName, ContactField::FileAs},
+    {&ContactSaveDetails::m_strWebPage, ContactField::WebPage},
+    {&ContactSaveDetails::m_strHomeAddress, ContactField::HomeAddressStreet},
+    {&ContactSaveDetails::m_strHomeCity, ContactField::HomeAddressCity},
+    {&ContactSaveDetails::m_strHomeCountry, ContactField::HomeAddressCountry},
+    {&ContactSaveDetails::m_strProp6004006B, ContactField::HomeFaxNumber},
+    {&ContactSaveDetails::m_strHomePhone, ContactField::HomeTelephoneNumber},
+    {&ContactSaveDetails::m_strProp60040065, ContactField::HomeAddressPostOfficeBox},
+    {&ContactSaveDetails::m_strHomePostalCode, ContactField::HomeAddressPostalCode},
+    {&ContactSaveDetails::m_strHomeState, ContactField::HomeAddressState},
+    {&ContactSaveDetails::m_strHomeStreet, ContactField::HomeAddressStreet},
+    {&ContactSaveDetails::m_strProp600400DC, ContactField::YomiFirstName},
+    {&ContactSaveDetails::m_strProp600400DE, ContactField::YomiLastName},
+    {&ContactSaveDetails::m_strJobTitle, ContactField::JobTitle},
+    {&ContactSaveDetails::m_strProp60040094, ContactField::ManagerName},
+    {&ContactSaveDetails::m_strMiddleName, ContactField::MiddleName},
+    {&ContactSaveDetails::m_strLastName, ContactField::LastName},
+    {&ContactSaveDetails::m_strPrefix, ContactField::Title},
+    {&ContactSaveDetails::m_strMobilePhone, ContactField::MobileTelephoneNumber},
+    {&ContactSaveDetails::m_strNickname, ContactField::NickName},
+    {&ContactSaveDetails::m_strExtra1, ContactField::OtherAddressStreet},
+    {&ContactSaveDetails::m_strPostalAddress, ContactField::OtherAddressStreet},
+    {&ContactSaveDetails::m_strProp600400A6, ContactField::OtherAddressCity},
+    {&ContactSaveDetails::m_strProp600400A8, ContactField::OtherAddressCountry},
+    {&ContactSaveDetails::m_strPhone, ContactField::OtherTelephoneNumber},
+    {&ContactSaveDetails::m_strProp600400AC, ContactField::OtherAddressPostOfficeBox},
+    {&ContactSaveDetails::m_strProp600400AA, ContactField::OtherAddressPostalCode},
+    {&ContactSaveDetails::m_strProp600400AE, ContactField::OtherAddressState},
+    {&ContactSaveDetails::m_strPager, ContactField::PagerNumber},
+    {&ContactSaveDetails::m_strProp600400BA, ContactField::PrimaryTelephoneNumber},
+    {&ContactSaveDetails::m_strProp600400C0, ContactField::ReferredBy},
+    {&ContactSaveDetails::m_strSuffix, ContactField::Suffix},
+    {&ContactSaveDetails::m_strSpouse, ContactField::Spouse},
+    {&ContactSaveDetails::m_strEmail1, ContactField::Email1Address},
+    {&ContactSaveDetails::m_strEmail2, ContactField::Email2Address},
+    {&ContactSaveDetails::m_strEmail3, ContactField::Email3Address},
+    {&ContactSaveDetails::m_strProp600400E3, ContactField::Email1DisplayName},
+    {&ContactSaveDetails::m_strProp6004003F, ContactField::Email2DisplayName},
+    {&ContactSaveDetails::m_strFirstName, ContactField::FirstName},
+    {&ContactSaveDetails::m_strCompany, ContactField::CompanyName},
+    {&ContactSaveDetails::m_strCustom1, ContactField::User1},
+    {&ContactSaveDetails::m_strCustom2, ContactField::User2},
+    {&ContactSaveDetails::m_strCustom3, ContactField::User3},
+    {&ContactSaveDetails::m_strCustom4, ContactField::User4},
+    {&ContactSaveDetails::m_strProp60040024, ContactField::Children},
+    // The Opera and Mork books carry a fax number without saying whose; kept as the primary fax.
+    {&ContactSaveDetails::m_strFax, ContactField::PrimaryFaxNumber},
+};
+
+bool IsNamePartField(ContactField field)
+{
+    return field == ContactField::Title || field == ContactField::Suffix;
+}
+
+} // namespace
+
+MapiMessage CPreviewContact::BuildContact(ItemSaveRequest& request)
+{
+    MapiMessage item;
+    item.Props().SetText(PR_MESSAGE_CLASS, "IPM.Contact");
+    // A written contact counts as read.
+    request.m_nMessageFlags = 1;
+    item.Props().SetLong(PR_MESSAGE_FLAGS, 1);
+
+    if (const ContactSaveDetails* c = request.m_pContact)
+    {
+        for (const FieldWrite& w : kFieldWrites)
+        {
+            const std::string& text = c->*w.member;
+            // Some books keep "0" in an empty prefix or suffix column; it is no name part.
+            if (text.empty() || (IsNamePartField(w.field) && text == "0"))
+                continue;
+            SetContactField(item, w.field, text);
+        }
+        if (c->m_dtBirthday.IsValid() && c->m_dtBirthday.Days() != 0)
+            SetContactBirthday(item, c->m_dtBirthday);
+    }
+    if (const SaveItemContext* context = request.m_pContext)
+    {
+        if (!context->m_strSubject.empty())
+        {
+            item.Props().SetText(PR_SUBJECT, context->m_strSubject);
+            item.Props().SetText(PR_NORMALIZED_SUBJECT, context->m_strSubject);
+        }
+        if (!context->m_strBody.empty())
+            item.Props().SetText(PR_BODY, context->m_strBody);
+    }
+    CompleteContact(item);
+    return item;
+}
+
+void CPreviewContact::SaveContact(IMessageFolder& folder, ItemSaveRequest& request,
+                                  SaveOutcome& outcome) const
+{
+    std::string name;
+    try
+    {
+        if (!request.m_pContext)
+            throw CRdoError(CRdoError::Code::BadArgument, "SaveContact", "the request has no item context");
+        name = request.m_pContext->m_strSubject;
+        MapiMessage item = BuildContact(request);
+        if (name.empty())
+            name = item.Props().GetText(PR_DISPLAY_NAME);
+        folder.SaveMessage(item, 0);
+        outcome.nSaved += 1;
+    }
+    catch (const CRdoError& e)
+    {
+        outcome.nFailed += 1;
+        outcome.arrFailures.push_back("contact \"" + name + "\" in folder \"" + folder.Name() +
+                                      "\": " + e.what());
+    }
+}
+
+} // namespace velquin

@@ -1,0 +1,164 @@
+// The contact and list writers on their own: which field reaches which property when two feed one, the
+// "0" name parts, what is derived from the fields, and the refusals that are counted, not lost.
+#include "contacts/CPreviewContact.h"
+#include "platform/TextConv.h"
+#include "store/ContactItem.h"
+#include "store/MemoryMessageStore.h"
+
+#include <gtest/gtest.h>
+
+namespace velquin
+{
+namespace
+{
+
+std::string Named(const MapiMessage& item, uint32_t lid)
+{
+    const MapiValue* v = item.FindNamed(MapiNamedProperty::ById(*MapiGuid::Parse(PSETID_Address), lid));
+    return v ? v->AsText() : "<none>";
+}
+
+TEST(ContactWriterTest, FieldsReachTheirPropertiesAndTheLaterWriteWins)
+{
+    struct Case
+    {
+        const char* name;
+        void (*fill)(ContactSaveDetails&);
+        uint32_t tag; // 0: a PSETID_Address LID
+        uint32_t lid;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"prefix \"0\" is no name part", [](ContactSaveDetails& c) { c.m_strPrefix = "0"; }, 0x3A45001F, 0,
+         "<none>"},
+        {"prefix \"00\" is", [](ContactSaveDetails& c) { c.m_strPrefix = "00"; }, 0x3A45001F, 0, "00"},
+        {"suffix \" 0\" is", [](ContactSaveDetails& c) { c.m_strSuffix = " 0"; }, 0x3A05001F, 0, " 0"},
+        {"business street wins over the one-text work address",
+         [](ContactSaveDetails& c)
+         {
+             c.m_strWorkAddress = "Work text";
+             c.m_strBusinessStreet = "Main St 1";
+         },
+         0, 0x8045, "Main St 1"},
+        {"the business address is the mailing address",
+         [](ContactSaveDetails& c)
+         {
+             c.m_strBusinessStreet = "Main St 1";
+             c.m_strHomeCity = "Bonn";
+         },
+         0x3A29001F, 0, "Main St 1"},
+        {"home street wins over the home address text",
+         [](ContactSaveDetails& c)
+         {
+             c.m_strHomeAddress = "Home text";
+             c.m_strHomeStreet = "Hauptstraße 1";
+         },
+         0x3A5D001F, 0, "Hauptstraße 1"},
+        {"formatted home address",
+         [](ContactSaveDetails& c)
+         {
+             c.m_strHomeStreet = "Hauptstraße 1";
+             c.m_strHomeCity = "Köln";
+             c.m_strHomePostalCode = "50667";
+             c.m_strHomeCountry = "Deutschland";
+         },
+         0, 0x801A, "Hauptstraße 1\r\nKöln 50667\r\nDeutschland"},
+        {"display name from the names",
+         [](ContactSaveDetails& c)
+         {
+             c.m_strFirstName = "Zoë";
+             c.m_strLastName = "Ørsted";
+         },
+         PR_DISPLAY_NAME, 0, "Zoë Ørsted"},
+        {"filed as last, first",
+         [](ContactSaveDetails& c)
+         {
+             c.m_strFirstName = "Zoë";
+             c.m_strLastName = "Ørsted";
+         },
+         0, 0x8005, "Ørsted, Zoë"},
+        {"the book's display name is what it is filed as",
+         [](ContactSaveDetails& c)
+         {
+             c.m_strDisplayName = "Zoe at work";
+             c.m_strFirstName = "Zoë";
+         },
+         0, 0x8005, "Zoe at work"},
+        {"e-mail display name from the full name",
+         [](ContactSaveDetails& c)
+         {
+             c.m_strFullName = "Ann Lee";
+             c.m_strEmail1 = "ann@example.org";
+         },
+         0, 0x8080, "Ann Lee (ann@example.org)"},
+        {"the book's copy of the second address is its display name",
+         [](ContactSaveDetails& c)
+         {
+             c.m_strEmail2 = "b@example.org";
+             c.m_strProp6004003F = "b@example.org";
+         },
+         0, 0x8090, "b@example.org"},
+        {"a fax without owner is the primary fax", [](ContactSaveDetails& c) { c.m_strFax = "+1 555"; },
+         0x3A23001F, 0, "+1 555"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        ContactSaveDetails details;
+        c.fill(details);
+        SaveItemContext context;
+        ItemSaveRequest request;
+        request.m_pContact = &details;
+        request.m_pContext = &context;
+        request.m_nMessageFlags = 9;
+        const MapiMessage item = CPreviewContact::BuildContact(request);
+        EXPECT_EQ(item.MessageClass(), "IPM.Contact");
+        EXPECT_EQ(request.m_nMessageFlags, 1);
+        EXPECT_EQ(c.tag ? item.Props().GetText(c.tag, "<none>") : Named(item, c.lid), c.expected);
+    }
+}
+
+// The first address gets its type, its one-off entry id and its place in the e-mail list.
+TEST(ContactWriterTest, EmailEntryIdAndLists)
+{
+    MapiMessage item;
+    SetContactField(item, ContactField::Email1Address, "zoë@example.org");
+    SetContactField(item, ContactField::Email3Address, "z3@example.org");
+    CompleteContact(item);
+    const auto address = [](uint32_t lid)
+    { return MapiNamedProperty::ById(*MapiGuid::Parse(PSETID_Address), lid); };
+    EXPECT_EQ(item.FindNamed(address(0x8082))->AsText(), "SMTP");
+    EXPECT_EQ(item.FindNamed(address(0x8085))->AsBytes(),
+              OneOffEntryId("zoë@example.org", "SMTP", "zoë@example.org"));
+    EXPECT_EQ(item.FindNamed(address(0x8028))->AsInts(), (std::vector<int64_t>{0, 2}));
+    EXPECT_EQ(item.FindNamed(address(0x8029))->AsInt(), 5);
+
+    const Bytes id = OneOffEntryId("A", "SMTP", "a@b");
+    ASSERT_EQ(id.size(), 24u + 4 + 10 + 8); // header, then "A", "SMTP", "a@b" in UTF-16 with nulls
+    EXPECT_EQ(id[4], 0x81);
+    EXPECT_EQ(id[22], 0x01); // Unicode, no rich text: 0x8001
+    EXPECT_EQ(id[23], 0x80);
+}
+
+TEST(ContactWriterTest, RefusedContactIsCountedWithItsName)
+{
+    bool loggedOn = false; // a closed store refuses every item
+    MemoryMessageFolder folder("Contacts", "IPF.Contact", &loggedOn);
+    SaveOutcome outcome;
+    ContactSaveDetails details;
+    SaveItemContext context;
+    context.m_strSubject = "Zoë";
+    ItemSaveRequest request;
+    request.m_pContact = &details;
+    request.m_pContext = &context;
+    CPreviewContact().SaveContact(folder, request, outcome);
+    ItemSaveRequest noContext;
+    CPreviewContact().SaveContact(folder, noContext, outcome);
+    EXPECT_EQ(outcome.nSaved, 0);
+    EXPECT_EQ(outcome.nFailed, 2);
+    ASSERT_EQ(outcome.arrFailures.size(), 2u);
+    EXPECT_NE(outcome.arrFailures[0].find("Zoë"), std::string::npos);
+}
+
+} // namespace
+} // namespace velquin

@@ -1,0 +1,452 @@
+// Contacts, distribution lists, appointments and tasks written into a PST by our writers come back
+// through the independent readers: readpst's iCalendar and vCard output, pffexport's item dumps, and
+// libpff's Python binding for what pffexport leaves out (categories, members, the recurrence bytes).
+// Times are local to Europe/Berlin, so every UTC value the readers print shows the zone was applied.
+#include "contacts/CPreviewContact.h"
+#include "output/CSavetoAll.h"
+#include "profile/CProfileReader.h"
+#include "pst/PstReadBack.h"
+#include "save/SaveTestFrame.h"
+#include "support/TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <ctime>
+#include <fstream>
+#include <functional>
+#include <map>
+
+namespace velquin::test
+{
+namespace
+{
+namespace fs = std::filesystem;
+
+const fs::path kFacts = fs::path(__FILE__).parent_path() / "pst_item_facts.py";
+
+enum class Kind
+{
+    Appointment,
+    Task,
+    Contact,
+    List,
+};
+
+// Everything one item's builder may fill.
+struct ItemInput
+{
+    SaveItemContext context;
+    AppointmentSaveDetails appointment;
+    TaskSaveDetails task;
+    ContactSaveDetails contact;
+    std::vector<DIST_List> members;
+    std::vector<std::pair<std::string, std::string>> attachments; // name, content
+    std::string notes;                                            // a task's notes
+};
+
+struct Case
+{
+    const char* subject; // also how each reader's output is matched to the case
+    Kind kind;
+    std::function<void(ItemInput&)> fill;
+    std::string readpstKey; // the line that picks the item's block in readpst's output; empty: not there
+    std::vector<std::string> readpst;
+    std::vector<std::string> pffexport; // "Label: value" lines, tabs folded
+    std::vector<std::string> facts;     // lines of pst_item_facts.py for this subject
+    std::vector<std::pair<std::string, std::string>> attachments; // exported name, content
+};
+
+void Appointment(ItemInput& in, OleDate start, OleDate end)
+{
+    in.appointment.m_dtStart = start;
+    in.appointment.m_dtEnd = end;
+}
+
+void Recurring(ItemInput& in, int frequency, const char* interval, const char* count,
+               OleDate until = OleDate())
+{
+    AppointmentSaveDetails& a = in.appointment;
+    a.m_bRecurring = 1;
+    a.m_nFrequency = frequency;
+    a.m_strInterval = interval;
+    a.m_strOccurrences = count;
+    a.m_dtPatternStart = a.m_dtStart;
+    a.m_dtPatternEnd = until;
+}
+
+const std::vector<Case>& Cases()
+{
+    static const std::vector<Case> cases = {
+        {"Einzeltermin Köln",
+         Kind::Appointment,
+         [](ItemInput& in)
+         {
+             Appointment(in, OleDate::FromLocal(2024, 3, 4, 9, 30), OleDate::FromLocal(2024, 3, 4, 10, 45));
+             in.appointment.m_strLocation = "Dom, Köln";
+             in.appointment.m_nBusyStatus = 0;
+             in.appointment.m_nReminder = 1;
+             in.appointment.m_nReminderMinutes = 15;
+             in.context.m_strKeywords = "Arbeit;Grüße";
+             in.context.m_strBody = "Tagesordnung: Über alles";
+         },
+         "SUMMARY:Einzeltermin Köln",
+         {"DTSTART;VALUE=DATE-TIME:20240304T083000Z", "DTEND;VALUE=DATE-TIME:20240304T094500Z",
+          "LOCATION:Dom\\, Köln", "DESCRIPTION:Tagesordnung: Über alles", "STATUS:CONFIRMED",
+          "TRIGGER:-PT15M"},
+         {"Start time: Mar 04, 2024 08:30:00.000000000 UTC", "End time: Mar 04, 2024 09:45:00.000000000 UTC",
+          "Duration: 75 minutes", "Location: Dom, Köln", "Is a reminder: yes",
+          "Reminder time: Mar 04, 2024 08:30:00.000000000 UTC", "Busy status: 0x00000002"},
+         {"categories=Arbeit,Grüße"}},
+        {"Ganztägig mit Anhang",
+         Kind::Appointment,
+         [](ItemInput& in)
+         {
+             Appointment(in, OleDate::FromLocal(2024, 7, 1), OleDate::FromLocal(2024, 7, 2));
+             in.appointment.m_bAllDay = 1;
+             in.appointment.m_bPrivate = 1;
+             in.appointment.m_nReminder = 0;
+             in.attachments = {{"Plän.txt", "Inhalt des Anhangs"}, {"b.bin", std::string("\0\1\2", 3)}};
+         },
+         "SUMMARY:Ganztägig mit Anhang",
+         {"DTSTART;VALUE=DATE-TIME:20240630T220000Z", "DTEND;VALUE=DATE-TIME:20240701T220000Z"},
+         {"Start time: Jun 30, 2024 22:00:00.000000000 UTC", "Duration: 1440 minutes", "Is private: yes",
+          "Flags: 0x00000010 (Unread, Has attachments)"},
+         {},
+         {{"1_Plän.txt", "Inhalt des Anhangs"}, {"2_b.bin", std::string("\0\1\2", 3)}}},
+        {"Täglich dreimal",
+         Kind::Appointment,
+         [](ItemInput& in)
+         {
+             Appointment(in, OleDate::FromLocal(2024, 1, 8, 9), OleDate::FromLocal(2024, 1, 8, 9, 30));
+             Recurring(in, 1, "2", "3");
+         },
+         "SUMMARY:Täglich dreimal",
+         {"DTSTART;VALUE=DATE-TIME:20240108T080000Z", "RRULE:FREQ=DAILY;COUNT=3;INTERVAL=2"},
+         {"First effective time: Jan 08, 2024 00:00:00.000000000 UTC",
+          "Last effective time: Jan 12, 2024 00:00:00.000000000 UTC"},
+         {"recurrence=FREQ=DAILY;INTERVAL=2;COUNT=3;START=20240108"}},
+        {"Wöchentlich bis März",
+         Kind::Appointment,
+         [](ItemInput& in)
+         {
+             Appointment(in, OleDate::FromLocal(2024, 3, 5, 18), OleDate::FromLocal(2024, 3, 5, 19));
+             Recurring(in, 2, "1", "", OleDate::FromLocal(2024, 3, 21, 23, 59));
+             in.appointment.m_nDayOfWeekMask = 4 | 16; // Tuesday, Thursday
+         },
+         "SUMMARY:Wöchentlich bis März",
+         // readpst gives the end as the count of occurrences up to it.
+         {"RRULE:FREQ=WEEKLY;COUNT=6;BYDAY=TU;TH"},
+         {"Last effective time: Mar 21, 2024 00:00:00.000000000 UTC"},
+         {"recurrence=FREQ=WEEKLY;INTERVAL=1;BYDAY=TU,TH;UNTIL=20240321;START=20240305"}},
+        {"Quartalsweise ohne Ende",
+         Kind::Appointment,
+         [](ItemInput& in)
+         {
+             Appointment(in, OleDate::FromLocal(2024, 1, 15, 10), OleDate::FromLocal(2024, 1, 15, 11));
+             Recurring(in, 3, "3", "");
+         },
+         "SUMMARY:Quartalsweise ohne Ende",
+         {"RRULE:FREQ=MONTHLY;INTERVAL=3;BYMONTHDAY=15"},
+         {"Last effective time: Aug 31, 4500 23:59:00.000000000 UTC"},
+         {"recurrence=FREQ=MONTHLY;INTERVAL=3;BYMONTHDAY=15;START=20240115"}},
+        {"Jährlich viermal",
+         Kind::Appointment,
+         [](ItemInput& in)
+         {
+             Appointment(in, OleDate::FromLocal(2024, 6, 10, 12), OleDate::FromLocal(2024, 6, 10, 13));
+             Recurring(in, 4, "1", "4");
+         },
+         "SUMMARY:Jährlich viermal",
+         {"DTSTART;VALUE=DATE-TIME:20240610T100000Z", "RRULE:FREQ=YEARLY;COUNT=4;BYMONTHDAY=10;BYMONTH=6"},
+         {"Last effective time: Jun 10, 2027 00:00:00.000000000 UTC"},
+         {"recurrence=FREQ=YEARLY;INTERVAL=1;BYMONTHDAY=10;COUNT=4;START=20240610"}},
+        {"Miete zahlen",
+         Kind::Task,
+         [](ItemInput& in)
+         {
+             TaskSaveDetails& t = in.task;
+             t.m_nStatus = 2;
+             t.m_dtStart = OleDate::FromLocal(2024, 4, 1, 8); // the task dates are UTC
+             t.m_dtDue = OleDate::FromLocal(2024, 5, 1, 12);
+             t.m_dtCompleted = OleDate::FromLocal(2024, 4, 2, 8);
+             t.m_nReminder = 1;
+             t.m_dtReminder = OleDate::FromLocal(2024, 4, 30, 9); // local
+             t.m_nPriority = 2;
+             t.m_bRecurring = 1;
+             t.m_nFrequency = 3;
+             t.m_strOccurrences = "6";
+             t.m_dtPatternStart = OleDate::FromLocal(2024, 5, 1);
+             in.context.m_strKeywords = "Geld";
+             in.notes = "Überweisung an Frau Ørsted";
+         },
+         "",
+         {},
+         {"Start date: Apr 01, 2024 08:00:00.000000000 UTC", "Due date: May 01, 2024 12:00:00.000000000 UTC",
+          "Status: 0x00000002", "Percentage complete: 1", "Is complete: yes", "Importance: High",
+          "Is a reminder: yes", "Reminder time: Apr 30, 2024 07:00:00.000000000 UTC",
+          "Überweisung an Frau Ørsted"},
+         {"categories=Geld", "recurrence=FREQ=MONTHLY;INTERVAL=1;BYMONTHDAY=1;COUNT=6;START=20240501"}},
+        {"Steuer vorbereiten",
+         Kind::Task,
+         [](ItemInput& in)
+         {
+             in.task.m_nStatus = 1;
+             in.task.m_nPercentComplete = 40;
+             in.task.m_nPriority = 4;
+         },
+         "",
+         {},
+         {"Status: 0x00000001", "Percentage complete: 4.000000e-01", "Importance: Low"},
+         {}},
+        {"Zoë Ørsted",
+         Kind::Contact,
+         [](ItemInput& in)
+         {
+             ContactSaveDetails& c = in.contact;
+             c.m_strDisplayName = "Zoë Ørsted";
+             c.m_strFirstName = "Zoë";
+             c.m_strMiddleName = "Maria";
+             c.m_strLastName = "Ørsted";
+             c.m_strPrefix = "Dr.";
+             c.m_strSuffix = "0";
+             c.m_strNickname = "Zo";
+             c.m_strEmail1 = "zoe@example.org";
+             c.m_strEmail2 = "zoe.o@example.net";
+             c.m_strEmail3 = "z@example.com";
+             c.m_strHomePhone = "+49 30 1234";
+             c.m_strMobilePhone = "+49 170 5555";
+             c.m_strWorkPhone = "+49 221 100";
+             c.m_strBusinessFax = "+49 221 101";
+             c.m_strPager = "0800 PAGER";
+             c.m_strHomeStreet = "Hauptstraße 1";
+             c.m_strHomeCity = "Berlin";
+             c.m_strHomePostalCode = "10115";
+             c.m_strHomeCountry = "Deutschland";
+             c.m_strBusinessStreet = "Domplatz 2";
+             c.m_strBusinessCity = "Köln";
+             c.m_strBusinessState = "NRW";
+             c.m_strBusinessPostalCode = "50667";
+             c.m_strProp600400A6 = "Paris";
+             c.m_strJobTitle = "Chefin";
+             c.m_strCompany = "Ørsted & Söhne";
+             c.m_strDepartment = "Forschung";
+             c.m_dtBirthday = OleDate::FromLocal(1980, 12, 31);
+             in.context.m_strBody = "Kennt alle";
+         },
+         "FN:Zoë Ørsted",
+         {"N:Ørsted;Zoë;Maria;Dr.;", "NICKNAME:Zo", "EMAIL:zoe@example.org", "EMAIL:zoe.o@example.net",
+          "EMAIL:z@example.com", "BDAY:1980-12-30T23:00:00Z",
+          "ADR;TYPE=home:;;Hauptstraße 1;Berlin;;10115;Deutschland",
+          "ADR;TYPE=work:;;Domplatz 2;Köln;NRW;50667;", "ADR;TYPE=postal:;;;Paris;;;",
+          "TEL;TYPE=home,voice:+49 30 1234", "TEL;TYPE=cell,voice:+49 170 5555",
+          "TEL;TYPE=work,voice:+49 221 100", "TEL;TYPE=work,fax:+49 221 101", "TEL;TYPE=pager:0800 PAGER",
+          "TITLE:Chefin", "ORG:Ørsted & Söhne", "NOTE:Kennt alle"},
+         {"File under: Zoë Ørsted", "Given name: Zoë", "Surname: Ørsted", "Title: Dr.",
+          "Email address 1: zoe@example.org", "Email address 2: zoe.o@example.net",
+          "Email address 3: z@example.com", "Home phone number: +49 30 1234",
+          "Mobile phone number: +49 170 5555", "Business phone number 1: +49 221 100",
+          "Business fax number: +49 221 101", "Company name: Ørsted & Söhne", "Job title: Chefin",
+          "Department name: Forschung", "Locality: Köln"},
+         {}},
+        {"Freunde & Familie",
+         Kind::List,
+         [](ItemInput& in)
+         {
+             in.members = {{"Ann Lee", "ann@example.org", ""},
+                           {"Björn Ü", "bjoern@example.org", ""},
+                           {"", "x@y.z", ""}};
+         },
+         "",
+         {},
+         {"Name: Freunde & Familie", "Display name: Freunde & Familie"},
+         {"member=Ann Lee <ann@example.org> SMTP", "member=Björn Ü <bjoern@example.org> SMTP",
+          "member=x@y.z <x@y.z> SMTP"}},
+    };
+    return cases;
+}
+
+// One block per item of a readpst output file: the text from one BEGIN:<kind> to the next.
+std::vector<std::string> Blocks(const std::string& text, const std::string& begin)
+{
+    std::vector<std::string> blocks;
+    for (size_t at = text.find(begin); at != std::string::npos;)
+    {
+        const size_t next = text.find(begin, at + begin.size());
+        blocks.push_back(text.substr(at, next == std::string::npos ? std::string::npos : next - at));
+        at = next;
+    }
+    return blocks;
+}
+
+bool HasLine(const std::string& text, const std::string& line)
+{
+    return ("\n" + text + "\n").find("\n" + line + "\n") != std::string::npos;
+}
+
+// pffexport's "Label:\t\t\tvalue" with the tabs folded into one blank.
+std::string FoldTabs(const std::string& text)
+{
+    std::string out;
+    for (size_t i = 0; i < text.size(); ++i)
+    {
+        if (text[i] == '\t')
+        {
+            while (i + 1 < text.size() && text[i + 1] == '\t')
+                ++i;
+            out += ' ';
+        }
+        else
+            out += text[i];
+    }
+    return out;
+}
+
+class ItemsRoundTripTest : public ::testing::Test
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        const char* tz = std::getenv("TZ");
+        s_savedTz = tz ? std::optional<std::string>(tz) : std::nullopt;
+        setenv("TZ", "Europe/Berlin", 1);
+        tzset();
+        s_dir = new TempDir;
+        WritePst(*s_dir / "items.pst");
+    }
+    static void TearDownTestSuite()
+    {
+        delete s_dir;
+        if (s_savedTz)
+            setenv("TZ", s_savedTz->c_str(), 1);
+        else
+            unsetenv("TZ");
+        tzset();
+    }
+
+    // Every case through the program's writers into one PST.
+    static void WritePst(const fs::path& pst)
+    {
+        ConversionState state;
+        state.m_nOutputType = kOutputPst;
+        save::RecordingFrame frame;
+        CSavetoAll saver(state, frame, frame.tree, DefaultSaveOperations(state, frame));
+        CProfileReader reader(state, frame);
+        auto store = OpenPstStore(pst, "");
+        IMessageFolder* root = store->RootFolder();
+        IMessageFolder* calendar = root->AddSubfolder("Kalender", "IPF.Appointment");
+        IMessageFolder* tasks = root->AddSubfolder("Aufgaben", "IPF.Task");
+        IMessageFolder* contacts = root->AddSubfolder("Kontakte", "IPF.Contact");
+        int n = 0;
+        for (const Case& c : Cases())
+        {
+            ItemInput in;
+            in.context.m_strSubject = c.subject;
+            c.fill(in);
+            ItemSaveRequest request;
+            request.m_pContext = &in.context;
+            switch (c.kind)
+            {
+            case Kind::Appointment:
+                request.m_pAppointment = &in.appointment;
+                for (const auto& [name, content] : in.attachments)
+                {
+                    const fs::path file = s_dir->Path() / ("attachment" + std::to_string(++n));
+                    std::ofstream(file, std::ios::binary) << content;
+                    state.m_arrCalendarAttachments.push_back({name, file.string()});
+                }
+                saver.SaveAppointmentItems(*calendar, request);
+                break;
+            case Kind::Task:
+                request.m_pTask = &in.task;
+                state.m_strPreviewHtml = in.notes;
+                saver.SaveTaskItems(*tasks, request);
+                break;
+            case Kind::Contact:
+                request.m_pContact = &in.contact;
+                CPreviewContact().SaveContact(*contacts, request, state.m_saveOutcome);
+                break;
+            case Kind::List:
+                reader.m_arrDistList = in.members;
+                reader.SaveDistributionList(*contacts, request);
+                break;
+            }
+        }
+        store->LogOff();
+        s_failures = state.m_saveOutcome.arrFailures;
+        s_saved = state.m_saveOutcome.nSaved;
+    }
+
+    static inline TempDir* s_dir = nullptr;
+    static inline std::optional<std::string> s_savedTz;
+    static inline std::vector<std::string> s_failures;
+    static inline int64_t s_saved = 0;
+};
+
+TEST_F(ItemsRoundTripTest, EveryItemComesBackThroughEachReader)
+{
+    EXPECT_TRUE(s_failures.empty()) << s_failures.front();
+    EXPECT_EQ(s_saved, int64_t(Cases().size()));
+    const fs::path pst = *s_dir / "items.pst";
+
+    // readpst: one iCalendar file per calendar folder, one vCard file per contacts folder.
+    const fs::path readpstOut = *s_dir / "readpst";
+    fs::create_directories(readpstOut);
+    const CommandResult readpst = RunCommand("readpst -r -8 -o " + Quote(readpstOut) + " " + Quote(pst));
+    ASSERT_EQ(readpst.status, 0) << readpst.output;
+    std::string calendarText, contactText;
+    for (const fs::path& f : FilesUnder(readpstOut, [](const fs::path&) { return true; }))
+        (f.filename() == "calendar" ? calendarText : contactText) += ReadFile(f);
+    const std::vector<std::string> events = Blocks(calendarText, "BEGIN:VEVENT");
+    const std::vector<std::string> cards = Blocks(contactText, "BEGIN:VCARD");
+
+    // pffexport: one text file per item.
+    const CommandResult export_ =
+        RunCommand("cd " + Quote(s_dir->Path()) + " && pffexport -q -m all -f all -t export " + Quote(pst));
+    ASSERT_EQ(export_.status, 0) << export_.output;
+    std::map<std::string, fs::path> exported; // subject -> the item's text file
+    for (const fs::path& f : FilesUnder(*s_dir / "export.export",
+                                        [](const fs::path& p)
+                                        {
+                                            const std::string n = p.filename().string();
+                                            return n == "Appointment.txt" || n == "Task.txt" ||
+                                                   n == "Contact.txt" || n == "DistributionList.txt";
+                                        }))
+    {
+        const std::string text = FoldTabs(ReadFile(f));
+        const size_t at = text.find("\nSubject: ");
+        if (at != std::string::npos)
+            exported[text.substr(at + 10, text.find('\n', at + 10) - at - 10)] = f;
+    }
+
+    const CommandResult facts = RunCommand("/usr/bin/python3 " + Quote(kFacts) + " " + Quote(pst));
+    ASSERT_EQ(facts.status, 0) << facts.output;
+
+    for (const Case& c : Cases())
+    {
+        SCOPED_TRACE(c.subject);
+        if (!c.readpstKey.empty())
+        {
+            const std::vector<std::string>& blocks = c.kind == Kind::Contact ? cards : events;
+            const std::string* block = nullptr;
+            for (const std::string& b : blocks)
+                if (HasLine(b, c.readpstKey))
+                    block = &b;
+            ASSERT_NE(block, nullptr) << "readpst lost the item:\n" << calendarText << contactText;
+            for (const std::string& line : c.readpst)
+                EXPECT_TRUE(HasLine(*block, line)) << line << "\nin\n" << *block;
+        }
+        ASSERT_TRUE(exported.count(c.subject)) << "pffexport lost the item";
+        const std::string text = FoldTabs(ReadFile(exported[c.subject]));
+        for (const std::string& line : c.pffexport)
+            EXPECT_TRUE(HasLine(text, line)) << line << "\nin\n" << text;
+        for (const auto& [name, content] : c.attachments)
+            EXPECT_EQ(ReadFile(exported[c.subject].parent_path() / "Attachments" / name), content) << name;
+        for (const std::string& fact : c.facts)
+            EXPECT_TRUE(HasLine(facts.output, c.subject + std::string("\t") + fact)) << fact << "\nin\n"
+                                                                                     << facts.output;
+    }
+}
+
+} // namespace
+} // namespace velquin::test
