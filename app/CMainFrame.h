@@ -9,6 +9,7 @@
 #include "frame/ScanFinishedPlan.h"
 #include "scan/WorkerSources.h"
 
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -25,6 +26,7 @@ namespace velquin
 {
 
 class CProgressControl;
+class CStartRecovery;
 class CBiSplitterWnd;
 class COutlookBar;
 class CLeftTreeCtrl;
@@ -103,6 +105,24 @@ public:
     void OnSelectNextFolder();
     void OnActivateNavPage(int show);
 
+    // --- Select Mailbox, the resume file and the end of the run (CMainFrameSelect.cpp) ---
+    // Command 104, also run once at start: takes up a resume file, else runs the start dialog; then the
+    // file check and the scan. Closing the start dialog leaves the session as it was.
+    void OnSelectMailbox();
+    // Scans the files ticked in "Select Files" (m_arrSelectedFiles); nothing when none is ticked.
+    void OnStartScanSelected();
+    // Writes the resume file Setting.xml with the text; false when it cannot be written.
+    bool WriteSettingsFile(const std::string& text);
+    // The folder of Setting.xml: m_strInstallPath when given, else the user's settings folder.
+    std::filesystem::path ResumeFolder() const;
+    // Command 108: asks, then ends the run in order (without the close-time report).
+    void OnExit();
+    // The close-time report: the feedback address stored as UninstallURL.
+    void ReportOnClose();
+    // The start dialog while Select Mailbox shows it; null otherwise.
+    CStartRecovery* StartDialog() const { return m_pStartDialog; }
+    const std::string& FeedbackUrl() const { return m_strFeedbackUrl; }
+
     // --- session reset (CMainFrameReset.cpp) ---
     void ResetSession();
     void ResetViewsForScan();
@@ -128,6 +148,11 @@ private:
     // Runs the call on the UI thread later; dropped safely when the window is gone by then.
     void PostToUiThread(std::function<void()> call);
 
+    // Reads and deletes the resume file; true when it gave a selection.
+    bool TakeResumeFile();
+    // "Are you sure you want to exit?"; true on Yes.
+    bool ConfirmExit();
+
     void CreateRibbon();
     void CreateStatusBarPanes();
     void CreateClient();
@@ -144,6 +169,10 @@ private:
     std::optional<JobEnd> m_pendingJobEnd;
     std::optional<JobEnd> m_lastJobEnd;
     std::function<void(int, bool)> m_onFindFilesDone;
+    CStartRecovery* m_pStartDialog = nullptr;
+    bool m_bExitConfirmed = false; // the Exit command asked already
+    bool m_bReportOnClose = true;  // the window's close writes the report; the Exit command does not
+    std::string m_strFeedbackUrl;
 
     // --- the window's parts ---
     wxRibbonBar* m_pRibbon = nullptr;

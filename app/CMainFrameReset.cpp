@@ -94,7 +94,18 @@ void CMainFrame::OnClose(wxCloseEvent& event)
         event.Veto();
         return;
     }
+    // The user is asked unless the Exit command asked already; a close that cannot be refused (the
+    // session ends) is not asked about.
+    if (event.CanVeto() && !m_bExitConfirmed && !ConfirmExit())
+    {
+        event.Veto();
+        return;
+    }
     CleanupOnExit();
+    if (m_bReportOnClose)
+        ReportOnClose();
+    // The run ends in order: the window goes, the main loop ends, the application's exit removes the
+    // run's private folder. Nothing is killed, so a store being written is closed properly.
     Destroy();
 }
 

@@ -36,6 +36,7 @@ enum Command : int
 {
     kCmdSelectMailbox = 104,
     kCmdSave = 106,
+    kCmdExit = 108,
     kCmdSwitchReadingPane = 113,
     kCmdLogReport = 114,
     kCmdUpdateWizard = 117,
@@ -64,6 +65,9 @@ enum ViewId
     kViewContacts = 4,
     kViewTasks = 5,
 };
+
+// The window layout's workspace below the framework's per-user key.
+constexpr const char* kWorkspaceKey = "Software\\BCGP AppWizard-Generated Applications\\Velquin\\Settings";
 
 wxString Text(int id)
 {
@@ -112,6 +116,7 @@ void CMainFrame::CreateRibbon()
     m_pHomeCategory = page(109, &m_pHomeButtons);
     m_pHomeButtons->AddButton(kCmdSelectMailbox, Text(103), Art(wxART_FILE_OPEN), Tooltip(kCmdSelectMailbox));
     m_pHomeButtons->AddButton(kCmdSave, Text(105), Art(wxART_FILE_SAVE), Tooltip(kCmdSave));
+    m_pHomeButtons->AddButton(kCmdExit, Text(175), Art(wxART_QUIT), Text(175));
 
     m_pViewCategory = page(110, &m_pViewButtons);
     m_pViewButtons->AddButton(kCmdSwitchReadingPane, Text(111), Art(wxART_REPORT_VIEW),
@@ -136,6 +141,13 @@ void CMainFrame::CreateRibbon()
     bar->AddButton(kCmdAbout, Text(131), Art(wxART_INFORMATION), Tooltip(kCmdAbout));
     m_pRibbon->Realize();
 
+    // Queued, not run inside the click: the command runs modal dialogs and a whole scan.
+    m_pHomeButtons->Bind(
+        wxEVT_RIBBONBUTTONBAR_CLICKED,
+        [this](wxRibbonButtonBarEvent&) { CallAfter([this] { OnSelectMailbox(); }); }, kCmdSelectMailbox);
+    m_pHomeButtons->Bind(
+        wxEVT_RIBBONBUTTONBAR_CLICKED, [this](wxRibbonButtonBarEvent&) { CallAfter([this] { OnExit(); }); },
+        kCmdExit);
     m_pViewButtons->Bind(
         wxEVT_RIBBONBUTTONBAR_CLICKED, [this](wxRibbonButtonBarEvent&) { OnSwitchReadingPane(); },
         kCmdSwitchReadingPane);
@@ -353,6 +365,13 @@ void CMainFrame::OnAppLook(int command)
     if (auto* app = dynamic_cast<CVelquinApp*>(wxTheApp))
         app->m_nAppLook = index;
     Layout();
+    // The window layout's workspace keeps the style's command as ApplicationLook; nothing reads it back,
+    // the next start takes AppTheme.
+    RegValue value;
+    value.type = RegType::Dword;
+    value.dword = static_cast<uint32_t>(command);
+    SettingsStore::Instance().SetValue(CRegistry::RootName(RegRoot::CurrentUser) + "\\" + kWorkspaceKey,
+                                       "ApplicationLook", value);
 }
 
 void CMainFrame::OnChooseAppLook(int command)

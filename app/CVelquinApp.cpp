@@ -54,6 +54,14 @@ bool CVelquinApp::OnInit()
     SetTopWindow(m_pMainFrame);
     m_pMainFrame->Maximize();
     m_pMainFrame->Show();
+    // The first thing the user sees is the start dialog (or the scan of a resumed selection). It runs
+    // once the main loop does, so the window is up and drawn behind it.
+    CallAfter(
+        [this]
+        {
+            if (m_pMainFrame)
+                m_pMainFrame->OnSelectMailbox();
+        });
     return true;
 }
 

@@ -92,7 +92,13 @@ TEST(SingleInstance, SecondStartShowsAlreadyRunningAndEnds)
     // The first instance is left alone.
     EXPECT_EQ(::waitpid(first, &status, WNOHANG), 0);
 
+    // The first instance's start dialog, then its window and the exit question.
+    if (const Window start = WaitForWindow(display, "Select MBOX"))
+        SendClose(display, start);
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
     SendClose(display, main);
+    if (const Window question = WaitForWindow(display, "Exit", 30))
+        EXPECT_TRUE(test::PressKeyIn(display, question, XK_Return));
     EXPECT_TRUE(WaitForExit(first, status));
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
     XCloseDisplay(display);

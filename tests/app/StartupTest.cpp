@@ -1,5 +1,6 @@
-// The program starts, shows its "Velquin" window, and ends cleanly with status 0 when the window is
-// closed the way a window manager closes it (WM_DELETE_WINDOW).
+// The program starts, shows its "Velquin" window with the start dialog "Select MBOX" over it, and ends
+// cleanly with status 0 when the dialog and then the window are closed the way a window manager closes
+// them (WM_DELETE_WINDOW) and the exit question is answered Yes.
 #include "support/TempDir.h"
 
 #include <chrono>
@@ -39,9 +40,10 @@ TEST(Startup, OpensTheVelquinWindowAndClosesCleanly)
     Display* display = XOpenDisplay(nullptr);
     ASSERT_NE(display, nullptr) << "no X display: run under xvfb-run";
 
-    velquin::test::TempDir home;
+    velquin::test::TempDir home, tmp;
     ::setenv("XDG_CONFIG_HOME", home.Path().c_str(), 1);
-    ::setenv("TMPDIR", home.Path().c_str(), 1);
+    ::setenv("HOME", home.Path().c_str(), 1);
+    ::setenv("TMPDIR", tmp.Path().c_str(), 1);
     const std::string program = std::string(VELQUIN_BINARY_DIR) + "/velquin";
     char* argv[] = {const_cast<char*>(program.c_str()), nullptr};
     pid_t pid = 0;
@@ -61,7 +63,17 @@ TEST(Startup, OpensTheVelquinWindowAndClosesCleanly)
         XCloseDisplay(display);
         FAIL() << "no window titled Velquin appeared";
     }
+    // The start dialog comes first; closing it converts nothing.
+    const Window start = velquin::test::WaitForWindowNamed(display, "Select MBOX");
+    EXPECT_NE(start, 0u) << "no start dialog";
+    if (start)
+        SendClose(display, start);
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
     SendClose(display, window);
+    const Window question = velquin::test::WaitForWindowNamed(display, "Exit", 30);
+    EXPECT_NE(question, 0u) << "no exit question";
+    if (question)
+        EXPECT_TRUE(velquin::test::PressKeyIn(display, question, XK_Return));
 
     int status = -1;
     for (int i = 0; i < 300 && ::waitpid(pid, &status, WNOHANG) == 0; ++i)
@@ -77,7 +89,7 @@ TEST(Startup, OpensTheVelquinWindowAndClosesCleanly)
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 0);
     // The run's private folder goes with the run.
-    EXPECT_TRUE(std::filesystem::is_empty(home.Path()) || !std::filesystem::exists(home.Path() / "velquin"));
+    EXPECT_TRUE(std::filesystem::is_empty(tmp.Path()));
 }
 
 int main(int argc, char** argv)

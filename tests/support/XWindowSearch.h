@@ -59,3 +59,62 @@ inline Window FindWindowByName(Display* display, Window window, const char* titl
 }
 
 } // namespace velquin::test
+
+#include <X11/keysym.h>
+#include <chrono>
+#include <dlfcn.h>
+#include <thread>
+
+namespace velquin::test
+{
+
+// Waits up to the given time for a window with the title; 0 when none appeared.
+inline Window WaitForWindowNamed(Display* display, const char* title, int seconds = 60)
+{
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+    Window window = 0;
+    while (!window && std::chrono::steady_clock::now() < deadline)
+    {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        window = FindWindowByName(display, DefaultRootWindow(display), title);
+    }
+    return window;
+}
+
+// Asks the window to close, as a window manager's close button does.
+inline void SendCloseRequest(Display* display, Window window)
+{
+    XEvent event{};
+    event.xclient.type = ClientMessage;
+    event.xclient.window = window;
+    event.xclient.message_type = XInternAtom(display, "WM_PROTOCOLS", False);
+    event.xclient.format = 32;
+    event.xclient.data.l[0] = static_cast<long>(XInternAtom(display, "WM_DELETE_WINDOW", False));
+    event.xclient.data.l[1] = CurrentTime;
+    XSendEvent(display, window, False, NoEventMask, &event);
+    XFlush(display);
+}
+
+// Presses and releases a key in the window, as the user's keyboard would: the window gets the input
+// focus and the key goes through the XTEST extension (toolkits ignore keys sent as client events).
+// False when the extension's library is missing.
+inline bool PressKeyIn(Display* display, Window window, KeySym key)
+{
+    using FakeKey = int (*)(Display*, unsigned int, int, unsigned long);
+    static void* library = ::dlopen("libXtst.so.6", RTLD_NOW | RTLD_LOCAL);
+    if (!library)
+        return false;
+    auto fake = reinterpret_cast<FakeKey>(::dlsym(library, "XTestFakeKeyEvent"));
+    if (!fake)
+        return false;
+    XSetInputFocus(display, window, RevertToParent, CurrentTime);
+    XSync(display, False);
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    const unsigned int code = XKeysymToKeycode(display, key);
+    fake(display, code, True, CurrentTime);
+    fake(display, code, False, CurrentTime);
+    XFlush(display);
+    return true;
+}
+
+} // namespace velquin::test

@@ -1,0 +1,176 @@
+// The start of every conversion (Select Mailbox, with the resume file Setting.xml and the start dialog),
+// the scan of the files ticked in "Select Files", and the end of the run (Exit, the window's close and
+// the close-time report).
+#include "app/CMainFrame.h"
+#include "app/COutlookBar.h"
+#include "app/CStartRecovery.h"
+#include "frame/CloseReport.h"
+#include "frame/SettingsXml.h"
+#include "platform/CRegistry.h"
+#include "platform/SettingsStore.h"
+#include "res/StringTable.h"
+#include "store/CRdoSession.h"
+
+#include <chrono>
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+namespace velquin
+{
+namespace
+{
+
+std::string Text(int id)
+{
+    return std::string(GetResourceString(id));
+}
+
+std::string ReadWholeFile(const std::filesystem::path& path, bool& opened)
+{
+    std::ifstream in(path, std::ios::binary);
+    opened = static_cast<bool>(in);
+    std::ostringstream bytes;
+    if (opened)
+        bytes << in.rdbuf();
+    return bytes.str();
+}
+
+} // namespace
+
+std::filesystem::path CMainFrame::ResumeFolder() const
+{
+    // The program's folder is not the user's to write on this system; the resume file sits with the
+    // user's settings unless a folder was given.
+    if (!m_state.m_strInstallPath.empty())
+        return m_state.m_strInstallPath;
+    return SettingsStore::DefaultUserFile().parent_path();
+}
+
+bool CMainFrame::TakeResumeFile()
+{
+    const std::filesystem::path file = SettingsFilePath(ResumeFolder());
+    bool opened = false;
+    const std::string bytes = ReadWholeFile(file, opened);
+    bool taken = false;
+    if (opened)
+    {
+        const ResumeSelection selection = ReadSettingsXml(bytes);
+        ApplyResumeSelection(m_state, selection);
+        taken = selection.Taken();
+    }
+    // A resume file is used at most once: it goes whether it was taken or not.
+    std::error_code ec;
+    std::filesystem::remove(file, ec);
+    return taken;
+}
+
+void CMainFrame::OnSelectMailbox()
+{
+    SelectNavPage(COutlookBar::kPageMail);
+    if (!TakeResumeFile())
+    {
+        bool scanSelected = false;
+        int result = -1;
+        {
+            CStartRecovery dialog(*this);
+            m_pStartDialog = &dialog;
+            dialog.ShowModal();
+            m_pStartDialog = nullptr;
+            result = dialog.ConvertResult();
+            scanSelected = dialog.ScanSelectedRequested();
+        }
+        if (scanSelected)
+        {
+            ResetSession();
+            ResetViewsForScan();
+            OnStartScanSelected();
+            return;
+        }
+        // Closed without Convert: the session stays as it was.
+        if (result != 1)
+            return;
+    }
+    m_state.m_bHasItemsToSave = 0;
+    m_state.m_arrLogDetails.clear();
+    ResetSession();
+    ResetViewsForScan();
+    SwitchView(0);
+    SelectNavPage(COutlookBar::kPageMail);
+    m_state.m_setListedFiles.clear();
+    UpdateCommandStates();
+
+    if (RunFileCheck() != 0)
+    {
+        m_state.m_strFileState = "Valid File";
+        m_state.m_bHasItemsToSave = 0;
+        RunProgressJob(kModeScan);
+    }
+    else
+    {
+        m_state.m_strFileState = "Invalid File";
+        ShowMessageBox(Text(IDS_INVALID_FILE_CAPTION), Text(IDS_INVALID_FILE), MessageIcon::Information,
+                       true);
+        m_state.m_bHasItemsToSave = 0;
+    }
+    UpdateCommandStates();
+}
+
+void CMainFrame::OnStartScanSelected()
+{
+    if (m_state.m_arrSelectedFiles.empty())
+        return;
+    if (RunFileCheck() != 0)
+    {
+        m_state.m_bHasItemsToSave = 0;
+        RunProgressJob(kModeScan);
+    }
+    else
+        ShowMessageBox(Text(IDS_INVALID_FILE_CAPTION), Text(IDS_INVALID_FILE), MessageIcon::Information,
+                       true);
+    UpdateCommandStates();
+}
+
+bool CMainFrame::WriteSettingsFile(const std::string& text)
+{
+    return velquin::WriteSettingsFile(ResumeFolder(), text);
+}
+
+bool CMainFrame::ConfirmExit()
+{
+    return ShowMessageBox(Text(175), Text(174), MessageIcon::Question, false) == 1;
+}
+
+void CMainFrame::OnExit()
+{
+    if (!ConfirmExit())
+        return;
+    // The Exit command ends the run without the close-time report.
+    m_bExitConfirmed = true;
+    m_bReportOnClose = false;
+    Close(true);
+}
+
+void CMainFrame::ReportOnClose()
+{
+    CloseReportFacts facts;
+    bool opened = false;
+    facts.strOsName = OsNameFromOsRelease(ReadWholeFile("/etc/os-release", opened));
+    // Our store stands in for a 64-bit Outlook.
+    facts.strOutlookVersion = kRdoOutlookVersion;
+    facts.strOutlookBits = "64";
+    CRegistry key;
+    if (key.Open(RegRoot::LocalMachine, kProductKey, RegAccess::Read))
+        key.ReadString("ProductName", facts.strProductName);
+    key.Close();
+    m_strFeedbackUrl = BuildCloseReport(kFeedbackUrlTemplate, facts, m_state);
+    // The key is made when it is missing (no installer made it here); a settings file that cannot be
+    // written keeps nothing, as a key that cannot be opened would.
+    RegValue value;
+    value.type = RegType::String;
+    value.text = m_strFeedbackUrl;
+    SettingsStore::Instance().SetValue(CRegistry::RootName(RegRoot::LocalMachine) + "\\" + kProductKey,
+                                       "UninstallURL", value);
+}
+
+} // namespace velquin

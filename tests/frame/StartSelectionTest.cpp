@@ -1,0 +1,396 @@
+// The start dialog's rules without a display: the client table and its codes and flags, the default
+// folders, the file grid's sizes, sort orders and ticks, Convert's selection, the resume file written and
+// read back (also an older file with unescaped paths), and the close-time report.
+#include "frame/StartSelection.h"
+#include "frame/CloseReport.h"
+#include "frame/DefaultProfilePath.h"
+#include "frame/MailClientTable.h"
+#include "frame/SelectedFilesGridModel.h"
+#include "frame/SettingsXml.h"
+#include "support/TempDir.h"
+
+#include <clocale>
+#include <fstream>
+#include <gtest/gtest.h>
+
+using namespace velquin;
+namespace fs = std::filesystem;
+
+namespace
+{
+
+using Flag = int ConversionState::*;
+
+void WriteFile(const fs::path& path, const std::string& bytes)
+{
+    fs::create_directories(path.parent_path());
+    std::ofstream(path, std::ios::binary) << bytes;
+}
+
+} // namespace
+
+// Each list position gives its code, family text and flags; the secondary-client (Mork address book)
+// flag only from the list, never from the close table.
+TEST(MailClientTable, PositionsCodesAndFlags)
+{
+    struct Case
+    {
+        int position, code;
+        const char* family;
+        std::vector<Flag> flags;
+        bool addressBooks;
+    };
+    const Case cases[] = {
+        {1, 1, "MBOX File", {&ConversionState::m_bThunderbird}, false},
+        {2, 18, "GoogleTakeOut", {&ConversionState::m_bGoogleTakeout}, false},
+        {3, 2, "MBOX File", {&ConversionState::m_bSpicebird}, false},
+        {5, 4, "MBX File", {&ConversionState::m_bEudora}, true},
+        {7, 6, "MacLiveMail", {&ConversionState::m_bMacLiveMail}, false},
+        {13, 12, "MozillaMail", {&ConversionState::m_bMozillaMail, &ConversionState::m_bOperaMail}, false},
+        {15, 14, "ClawsMail", {&ConversionState::m_bClawsMail}, false},
+        {16, 15, "Cone", {&ConversionState::m_bCone, &ConversionState::m_bEvolution}, false},
+        {18, 17, "Gnu", {&ConversionState::m_bGnu, &ConversionState::m_bEvolution}, false},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.position);
+        EXPECT_EQ(ClientCodeAt(c.position), c.code);
+        EXPECT_EQ(ClientPositionOfCode(c.code), c.position);
+        ConversionState state;
+        state.m_bThunderbird = c.position != 1; // a flag of an earlier choice is cleared
+        ApplyClientPosition(state, c.position);
+        EXPECT_EQ(state.m_strClientName, c.family);
+        for (Flag flag : c.flags)
+            EXPECT_EQ(state.*flag, 1);
+        int set = 0;
+        for (Flag flag :
+             {&ConversionState::m_bThunderbird, &ConversionState::m_bGoogleTakeout,
+              &ConversionState::m_bSpicebird, &ConversionState::m_bEudora, &ConversionState::m_bMacLiveMail,
+              &ConversionState::m_bMozillaMail, &ConversionState::m_bOperaMail,
+              &ConversionState::m_bClawsMail, &ConversionState::m_bCone, &ConversionState::m_bEvolution,
+              &ConversionState::m_bGnu})
+            set += state.*flag;
+        EXPECT_EQ(set, static_cast<int>(c.flags.size()));
+        EXPECT_EQ(state.m_bSecondaryClient, c.addressBooks ? 1 : 0);
+        EXPECT_EQ(state.m_bNoClientChosen, 0);
+
+        ConversionState closed;
+        EXPECT_TRUE(ApplyClientCode(closed, c.code, false));
+        for (Flag flag : c.flags)
+            EXPECT_EQ(closed.*flag, 1);
+        EXPECT_EQ(closed.m_bSecondaryClient, 0);
+    }
+    EXPECT_EQ(MailClientList().size(), 19u);
+    EXPECT_EQ(ClientCodeAt(0), 0);
+    EXPECT_EQ(ClientCodeAt(19), -1);
+
+    ConversionState none;
+    ApplyClientPosition(none, 0);
+    EXPECT_EQ(none.m_bNoClientChosen, 1);
+    EXPECT_FALSE(HasClientFamily(none));
+    ConversionState unknown;
+    unknown.m_bEudora = 1;
+    EXPECT_FALSE(ApplyClientCode(unknown, 99, false));
+    EXPECT_FALSE(HasClientFamily(unknown));
+}
+
+// The first of a client's usual folders that exists; the no-default text for a client without one.
+TEST(DefaultProfilePath, FirstExistingFolderOfTheClient)
+{
+    test::TempDir home;
+    fs::create_directories(home / ".mozilla-thunderbird");
+    fs::create_directories(home / ".sylpheed-2.0");
+    fs::create_directories(home / ".local/share/evolution/mail");
+    struct Case
+    {
+        int position;
+        std::string expected;
+        bool lookup;
+    };
+    const Case cases[] = {
+        {0, "", false},
+        {1, (home / ".mozilla-thunderbird").string(), true},
+        {15, (home / ".sylpheed-2.0").string(), true},
+        {14, (home / ".local/share/evolution/mail").string(), true},
+        {9, kNoDefaultPath, true},   // SeaMonkey's folder is missing
+        {7, kNoDefaultPath, false},  // Apple Mail keeps no folder here
+        {13, kNoDefaultPath, false}, // Mozilla Mail is not given Opera's folder
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.position);
+        ConversionState state;
+        ApplyClientPosition(state, c.position);
+        EXPECT_EQ(DefaultProfilePath(state, home.Path()), c.expected);
+        EXPECT_EQ(HasDefaultProfileLookup(state), c.lookup);
+    }
+}
+
+// Size texts of both forms by their value; "1.57GB" above "1.52GB" and "5GB" above "900MB".
+TEST(SelectedFilesGrid, SizesCompareByValueWithUnits)
+{
+    struct Case
+    {
+        const char* text;
+        double bytes;
+    };
+    const Case values[] = {
+        {"4.88 KB", 4.88 * 1024},
+        {"1.50MB", 1.5 * 1048576},
+        {"1.57GB", 1.57 * 1073741824.0},
+        {"1023(Bytes)", 1023},
+        {"5GB", 5 * 1073741824.0},
+        {"1KB", 1024},
+        {"junk", 0},
+        {"", 0},
+        {"12 xB", 12},
+    };
+    for (const Case& c : values)
+        EXPECT_DOUBLE_EQ(SizeTextValue(c.text), c.bytes) << c.text;
+
+    // A decimal comma locale does not change how the sizes read.
+    if (std::setlocale(LC_ALL, "de_DE.UTF-8"))
+    {
+        EXPECT_DOUBLE_EQ(SizeTextValue("1.50MB"), 1.5 * 1048576);
+        std::setlocale(LC_ALL, "C");
+    }
+
+    SelectedFilesGridModel grid;
+    grid.AddFileRow("/m/b", "1.52GB", false);
+    grid.AddFileRow("/m/a", "1.57GB", false);
+    grid.AddFileRow("/m/c", "900MB", false);
+    grid.AddFileRow("/m/d", "5GB", false);
+    grid.Sort(SelectedFilesGridModel::kColumnSize, false);
+    std::vector<std::string> order;
+    for (const auto& row : grid.Rows())
+        order.push_back(row.strSize);
+    EXPECT_EQ(order, (std::vector<std::string>{"5GB", "1.57GB", "1.52GB", "900MB"}));
+
+    SelectedFileRow upper{false, "C:/MAIL/a.MBX", ""}, lower{false, "c:/mail/A.mbx", ""};
+    EXPECT_EQ(SelectedFilesGridModel::CompareRows(upper, lower, SelectedFilesGridModel::kColumnPath), 0);
+
+    struct SizeCase
+    {
+        uint64_t bytes;
+        const char* text;
+    };
+    for (const SizeCase& c :
+         {SizeCase{1023, ""}, SizeCase{1536, "1KB"}, SizeCase{1048576, "1MB"}, SizeCase{5ull << 30, "5GB"}})
+        EXPECT_EQ(FormatSizeText(c.bytes), c.text) << c.bytes;
+}
+
+// A ticked file row leaves the header box empty; a header click ticks all, a second unticks all; a
+// user's tick shows in the header while any row is ticked.
+TEST(SelectedFilesGrid, HeaderAndRowTicks)
+{
+    SelectedFilesGridModel grid;
+    grid.AddFileRow("/a", "1KB", true);
+    EXPECT_EQ(grid.HeaderCheck(), 0);
+    grid.AddFileRow("/b", "2KB", false);
+    grid.OnHeaderClick();
+    EXPECT_EQ(grid.HeaderCheck(), 1);
+    EXPECT_EQ(grid.TickedPaths(), (std::vector<std::string>{"/a", "/b"}));
+    grid.OnHeaderClick();
+    EXPECT_TRUE(grid.TickedPaths().empty());
+    grid.ToggleRow(1);
+    EXPECT_EQ(grid.HeaderCheck(), 1);
+    grid.ToggleRow(1);
+    EXPECT_EQ(grid.HeaderCheck(), 0);
+    grid.ToggleRow(7); // no such row: nothing changes
+    EXPECT_EQ(grid.HeaderCheck(), 0);
+
+    SelectedFilesGridModel senders;
+    senders.AddCheckedRow("a@example.org");
+    EXPECT_EQ(senders.HeaderCheck(), 1);
+}
+
+// Convert's selection and its resume text, and its refusals.
+TEST(StartSelection, ConvertLeavesTheSelectionAndItsResumeText)
+{
+    {
+        ConversionState state;
+        ApplyClientPosition(state, 1);
+        state.m_strSelectedPath = "/home/u/.thunderbird/abcd.default";
+        SelectedFilesGridModel grid;
+        ASSERT_EQ(ApplyConvert(state, 1, grid), ConvertRefusal::None);
+        EXPECT_EQ(state.m_nEmailClient, 1);
+        EXPECT_EQ(state.m_strSettingsXml,
+                  "<Details><EmailClient>1</EmailClient><FilePath>/home/u/.thunderbird/"
+                  "abcd.default</FilePath></Details>");
+        EXPECT_TRUE(state.m_arrSelectedFiles.empty());
+    }
+    {
+        ConversionState state;
+        ApplyClientPosition(state, 2);
+        state.m_bUseFileList = 1;
+        SelectedFilesGridModel grid;
+        grid.AddFileRow("/t/a.mbox", "1KB", true);
+        grid.AddFileRow("/t/b.mbox", "1KB", false);
+        grid.AddFileRow("/t/c.mbox", "1KB", true);
+        ASSERT_EQ(ApplyConvert(state, 2, grid), ConvertRefusal::None);
+        EXPECT_EQ(state.m_nEmailClient, 18);
+        ASSERT_EQ(state.m_arrSelectedFiles.size(), 2u);
+        EXPECT_EQ(state.m_arrSelectedFiles[1].strPath, "/t/c.mbox");
+        EXPECT_EQ(state.m_strSettingsXml,
+                  "<Details><EmailClient>18</EmailClient><FilePath></FilePath><Files>"
+                  "<Filesdetail xml:space=\"preserve\" FileName=\"/t/a.mbox\"  />"
+                  "<Filesdetail xml:space=\"preserve\" FileName=\"/t/c.mbox\"  /></Files></Details>");
+    }
+    struct Refusal
+    {
+        int position;
+        std::string path;
+        bool fileList;
+        ConvertRefusal expected;
+    };
+    for (const Refusal& r : {Refusal{0, "/x", false, ConvertRefusal::NoClient},
+                             Refusal{9, kNoDefaultPath, false, ConvertRefusal::NoMailbox},
+                             Refusal{1, "", false, ConvertRefusal::NoMailbox},
+                             Refusal{1, "/x", true, ConvertRefusal::NoMailbox}})
+    {
+        ConversionState state;
+        ApplyClientPosition(state, r.position);
+        state.m_strSelectedPath = r.path;
+        state.m_bUseFileList = r.fileList;
+        SelectedFilesGridModel grid;
+        grid.AddFileRow("/t/unticked", "1KB", false);
+        EXPECT_EQ(ApplyConvert(state, r.position, grid), r.expected) << r.position << r.path;
+        EXPECT_TRUE(state.m_strSettingsXml.empty());
+        EXPECT_EQ(state.m_nEmailClient, -1);
+    }
+}
+
+// A search's files reach the grid unticked, empty files left out; the count is this search's rows.
+TEST(StartSelection, FoundFilesCountTheRowsThisSearchAdded)
+{
+    ConversionState state;
+    SelectedFilesGridModel grid;
+    state.m_arrFindFiles = {{"/a", "1.00 KB"}, {"/b", "0(Bytes)"}, {"/c", "2.00MB"}};
+    EXPECT_EQ(ListFoundFiles(state, grid), 2);
+    EXPECT_TRUE(state.m_arrFindFiles.empty());
+    state.m_arrFindFiles = {{"/d", "3.00 KB"}};
+    EXPECT_EQ(ListFoundFiles(state, grid), 1);
+    EXPECT_EQ(grid.RowCount(), 3u);
+    EXPECT_TRUE(grid.TickedPaths().empty());
+
+    test::TempDir dir;
+    WriteFile(dir / "Inbox", std::string(1536, 'x'));
+    state.m_strSelectedPath = (dir / "Inbox").string();
+    EXPECT_TRUE(AddChosenFileRow(state, grid));
+    EXPECT_EQ(grid.Rows().back().strSize, "1KB");
+    EXPECT_TRUE(grid.Rows().back().bTicked);
+    EXPECT_FALSE(AddChosenFileRow(state, grid)); // listed already
+    state.m_strSelectedPath = (dir / "missing").string();
+    EXPECT_FALSE(AddChosenFileRow(state, grid));
+}
+
+// Paths with every character XML gives a meaning come back as they were, through the file on disk.
+TEST(SettingsXml, RoundTripOfEscapedPaths)
+{
+    const std::string folder = "/home/u/Mail & \"Co\" <old> 'x'";
+    const std::vector<std::string> files = {"/m/a&b.mbox", "/m/\"q\"  />.mbox", "/m/<c>.mbox"};
+    test::TempDir dir;
+    ASSERT_TRUE(WriteSettingsFile(dir.Path(), BuildSettingsXml(12, folder, &files)));
+    std::ifstream in(SettingsFilePath(dir.Path()), std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    ASSERT_FALSE(bytes.empty());
+    EXPECT_EQ(bytes.back(), '\0');
+    EXPECT_EQ(bytes.find("FileName=\"/m/\"q"), std::string::npos) << "a quote reached the attribute";
+    const ResumeSelection list = ReadSettingsXml(bytes);
+    EXPECT_EQ(list.nClientCode, 12);
+    EXPECT_EQ(list.arrFiles, files);
+
+    const ResumeSelection single = ReadSettingsXml(BuildSettingsXml(18, folder));
+    EXPECT_EQ(single.strFolder, folder);
+    EXPECT_EQ(single.nClientCode, 18);
+
+    ConversionState state;
+    ApplyResumeSelection(state, list);
+    EXPECT_EQ(state.m_bMozillaMail, 1);
+    EXPECT_EQ(state.m_bOperaMail, 1);
+    EXPECT_EQ(state.m_bFilesChosen, 1);
+    EXPECT_EQ(state.m_bUseFileList, 1);
+    ASSERT_EQ(state.m_arrSelectedFiles.size(), 3u);
+    EXPECT_EQ(state.m_arrSelectedFiles[0].strPath, "/m/a&b.mbox");
+}
+
+// Older files: unescaped paths, codes of three digits, an empty code, FilePath after Files, empty
+// FileName entries, no XML at all.
+TEST(SettingsXml, ReadsOlderAndOddFiles)
+{
+    struct Case
+    {
+        const char* id;
+        std::string text;
+        std::optional<int> code;
+        std::string folder;
+        std::vector<std::string> files;
+    };
+    const Case cases[] = {
+        {"unescaped folder",
+         std::string("<Details><EmailClient>1</EmailClient><FilePath>C:\\Mail & Co\\<x></FilePath>"
+                     "</Details>") +
+             '\0',
+         1,
+         "C:\\Mail & Co\\<x>",
+         {}},
+        {"unescaped files",
+         "<Details><EmailClient>2</EmailClient><FilePath></FilePath><Files><Filesdetail "
+         "xml:space=\"preserve\" "
+         "FileName=\"C:\\A&B\\\"q\".mbx\"  /><Filesdetail xml:space=\"preserve\" FileName=\"\"  "
+         "/></Files></Details>",
+         2,
+         "",
+         {"C:\\A&B\\\"q\".mbx"}},
+        {"three digits",
+         "<Details><EmailClient>123</EmailClient><FilePath>/p</FilePath></Details>",
+         12,
+         "/p",
+         {}},
+        {"empty code", "<Details><EmailClient></EmailClient><FilePath>/p</FilePath></Details>", 0, "/p", {}},
+        {"path after files",
+         "<Details><EmailClient>1</EmailClient><Files><Filesdetail "
+         "FileName=\"/f\"/></Files><FilePath>/p</FilePath>"
+         "</Details>",
+         1,
+         "/p",
+         {}},
+        {"no client", "<Details><FilePath>/p</FilePath></Details>", std::nullopt, "/p", {}},
+        {"not xml", "garbage", std::nullopt, "", {}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.id);
+        const ResumeSelection s = ReadSettingsXml(c.text);
+        EXPECT_EQ(s.nClientCode, c.code);
+        EXPECT_EQ(s.strFolder, c.folder);
+        EXPECT_EQ(s.arrFiles, c.files);
+    }
+    EXPECT_FALSE(
+        ReadSettingsXml("<Details><EmailClient>1</EmailClient><FilePath></FilePath></Details>").Taken());
+}
+
+// The feedback address: facts with spaces turned into "_", states only where the run has them, the
+// product name (spaces kept) put in last.
+TEST(CloseReport, FillsThePlaceholders)
+{
+    const std::string tmpl = "https://x.example/Velquin?os=<OS Name>&b=<OS32 or OS64>&v=<Outlook Version>"
+                             "&ob=<Outlook32 or Outlook64>&s=<ScanCompleted or ScanAborted>&f=<Good or Bad>"
+                             "&v2=<SaveCompleted or SaveAborted>";
+    CloseReportFacts facts{"Debian GNU/Linux 12 (bookworm)", "16.0.0.0", "64", ""};
+    ConversionState none;
+    EXPECT_EQ(BuildCloseReport(tmpl, facts, none),
+              "https://x.example/Velquin?os=Debian_GNU/Linux_12_(bookworm)&b=64&v=16.0.0.0&ob=64"
+              "&s=<ScanCompleted_or_ScanAborted>&f=<Good_or_Bad>&v2=<SaveCompleted_or_SaveAborted>");
+    ConversionState run;
+    run.m_strScanState = "ScanCompleted";
+    run.m_strFileState = "Valid File";
+    run.m_strSaveState = "SaveAborted";
+    facts.strProductName = "Velquin Pro";
+    EXPECT_EQ(BuildCloseReport(tmpl, facts, run),
+              "https://x.example/Velquin Pro?os=Debian_GNU/Linux_12_(bookworm)&b=64&v=16.0.0.0&ob=64"
+              "&s=ScanCompleted&f=Valid_File&v2=SaveAborted");
+    EXPECT_EQ(OsNameFromOsRelease("NAME=\"Debian\"\nPRETTY_NAME=\"Debian GNU/Linux 12\"\n"),
+              "Debian GNU/Linux 12");
+    EXPECT_EQ(OsNameFromOsRelease("NAME=Arch\n"), "Arch");
+}

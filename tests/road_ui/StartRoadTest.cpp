@@ -1,0 +1,214 @@
+// The real road into a conversion under a virtual X server: Select Mailbox opens the start dialog,
+// "Thunderbird" and a generated profile folder are chosen, Convert runs the file check and the scan,
+// "Conversion Complete" is shown, the tree is filled, the first folder's mail is in the grid with
+// "Items:N" and its first row in the reading pane. Also: closing the start dialog leaves the session as
+// it was, a resume file is taken up once without the dialog, Exit asks first, and the close-time report
+// and the chosen style are stored. Screenshots of the start dialog and of the window after the scan are
+// saved under the build folder.
+#include "app/CMainFrame.h"
+#include "app/CStartRecovery.h"
+#include "frame/SettingsXml.h"
+#include "platform/CRegistry.h"
+#include "platform/SettingsStore.h"
+#include "platform/TempFolders.h"
+#include "support/StartDialogDriver.h"
+#include "support/TempDir.h"
+#include "views/CLeftTreeCtrl.h"
+#include "views/CMailView.h"
+#include "views/CReadingPaneFormView.h"
+
+#include <fstream>
+#include <gtest/gtest.h>
+#include <wx/wx.h>
+
+// Last: it brings Xlib, whose macros (None, Bool, Status) would break the headers above.
+#include "support/GuiTestSupport.h"
+
+namespace velquin
+{
+namespace
+{
+
+namespace fs = std::filesystem;
+using test::BoxAnswerer;
+using test::PumpUntil;
+
+std::string Message(int i)
+{
+    return "From - Mon Jan  1 00:00:0" + std::to_string(i) +
+           " 2024\n"
+           "From: Sender " +
+           std::to_string(i) + " <s" + std::to_string(i) +
+           "@example.org>\n"
+           "To: you@example.org\nSubject: Road mail " +
+           std::to_string(i) +
+           "\n"
+           "Date: Mon, 1 Jan 2024 10:0" +
+           std::to_string(i) +
+           ":00 +0000\n"
+           "Content-Type: text/plain; charset=utf-8\n\nBody of road mail " +
+           std::to_string(i) + ".\n\n";
+}
+
+void WriteFile(const fs::path& path, const std::string& bytes)
+{
+    fs::create_directories(path.parent_path());
+    std::ofstream(path, std::ios::binary) << bytes;
+}
+
+// A Thunderbird profile: Inbox with three mails, Sent with one, their index files beside them.
+fs::path MakeProfile(const fs::path& base)
+{
+    const fs::path profile = base / "abcd.default";
+    const fs::path local = profile / "Mail" / "Local Folders";
+    WriteFile(local / "Inbox", Message(1) + Message(2) + Message(3));
+    WriteFile(local / "Inbox.msf", "// <!-- <mdb:mork:z v=\"1.4\"/> -->\n");
+    WriteFile(local / "Sent", Message(4));
+    WriteFile(profile / "prefs.js", "// Mozilla User Preferences\n");
+    return profile;
+}
+
+class StartRoadTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        frame = new CMainFrame();
+        frame->SetTitle("start road test");
+        frame->SetSize(1200, 800);
+        frame->Show();
+        test::Pump(200);
+    }
+    void TearDown() override
+    {
+        frame->Destroy();
+        test::Pump(100);
+    }
+
+    CMainFrame* frame = nullptr;
+    test::TempDir dir;
+};
+
+TEST_F(StartRoadTest, ChooseThunderbirdConvertAndBrowseTheScan)
+{
+    const fs::path profile = MakeProfile(dir.Path());
+    BoxAnswerer boxes(wxID_OK);
+    test::StartDialogDriver driver(frame, 1, profile.string());
+    bool shot = false;
+    driver.m_onChosen = [&](CStartRecovery& dialog) { shot = test::SaveScreenshot(&dialog, "start-dialog"); };
+    frame->OnSelectMailbox();
+    ASSERT_TRUE(driver.Converted()) << "the start dialog was never shown";
+    EXPECT_TRUE(shot);
+    EXPECT_EQ(driver.m_strPathShown, profile.string());
+    EXPECT_TRUE(driver.m_bConvertEnabled);
+
+    ConversionState& state = frame->State();
+    EXPECT_EQ(state.m_nEmailClient, 1);
+    EXPECT_EQ(state.m_strSettingsXml,
+              "<Details><EmailClient>1</EmailClient><FilePath>" + profile.string() + "</FilePath></Details>");
+    EXPECT_EQ(state.m_strFileState, "Valid File");
+    ASSERT_TRUE(PumpUntil([&] { return boxes.Saw("Conversion Complete"); }, 30000)) << "no scan end box";
+
+    // The first folder is selected and loaded; its first row is previewed.
+    ASSERT_TRUE(PumpUntil([&] { return frame->StatusText(0) == "Items:3"; }, 30000))
+        << frame->StatusText(0).utf8_string();
+    EXPECT_GE(frame->FolderTreeCtrl().GetCount(), 3u);
+    EXPECT_EQ(frame->CurrentView(), 1);
+    EXPECT_TRUE(frame->SaveElementShown());
+    ASSERT_TRUE(PumpUntil([&] { return frame->ReadingPane().FieldText(2).StartsWith("Road mail"); }, 30000))
+        << frame->ReadingPane().FieldText(2).utf8_string();
+    EXPECT_TRUE(test::SaveScreenshot(frame, "main-window-after-scan"));
+    EXPECT_EQ(state.m_strScanState, "ScanCompleted");
+}
+
+// Closing the start dialog starts nothing and keeps the session; a No to the exit question keeps the
+// window; the window's close report and the style's workspace value are stored.
+TEST_F(StartRoadTest, ClosingTheDialogKeepsTheSessionAndExitAsksFirst)
+{
+    BoxAnswerer boxes(wxID_NO);
+    frame->State().m_strSelectedPath = "/before";
+    test::StartDialogDriver driver(frame, 2, std::string());
+    driver.m_bCloseInstead = true;
+    frame->OnSelectMailbox();
+    ASSERT_TRUE(driver.Converted());
+    EXPECT_EQ(driver.m_strPathShown, "No Default path for mail client.");
+    EXPECT_EQ(frame->State().m_nEmailClient, -1);
+    EXPECT_TRUE(frame->State().m_strFileState.empty()) << "a check ran";
+    EXPECT_EQ(frame->CurrentView(), 0);
+
+    frame->OnExit();
+    EXPECT_TRUE(boxes.Saw("Exit"));
+    EXPECT_TRUE(frame->IsShown());
+
+    frame->State().m_strScanState = "ScanCompleted";
+    frame->ReportOnClose();
+    CRegistry key;
+    std::string url;
+    ASSERT_TRUE(key.Open(RegRoot::LocalMachine, kProductKey, RegAccess::Read));
+    EXPECT_TRUE(key.ReadString("UninstallURL", url));
+    EXPECT_EQ(url, frame->FeedbackUrl());
+    EXPECT_NE(url.find("scan=ScanCompleted"), std::string::npos) << url;
+    EXPECT_NE(url.find("<Good_or_Bad>"), std::string::npos) << url;
+
+    frame->OnChooseAppLook(32870);
+    CRegistry workspace;
+    uint32_t look = 0;
+    ASSERT_TRUE(workspace.Open(RegRoot::CurrentUser,
+                               "Software\\BCGP AppWizard-Generated Applications\\Velquin\\Settings",
+                               RegAccess::Read));
+    EXPECT_TRUE(workspace.ReadDword("ApplicationLook", look));
+    EXPECT_EQ(look, 32870u);
+}
+
+// A resume file is taken up without the dialog, and deleted.
+TEST_F(StartRoadTest, ResumeFileIsTakenUpOnce)
+{
+    const fs::path profile = MakeProfile(dir.Path() / "it's & <here>");
+    ASSERT_TRUE(frame->WriteSettingsFile(BuildSettingsXml(1, profile.string())));
+    const fs::path file = SettingsFilePath(frame->ResumeFolder());
+    ASSERT_TRUE(fs::exists(file));
+    BoxAnswerer boxes(wxID_OK);
+    test::StartDialogDriver driver(frame, 1, std::string());
+    frame->OnSelectMailbox();
+    EXPECT_FALSE(driver.Shown()) << "the start dialog was shown despite the resume file";
+    EXPECT_FALSE(fs::exists(file));
+    EXPECT_EQ(frame->State().m_strSelectedPath, profile.string());
+    ASSERT_TRUE(PumpUntil([&] { return boxes.Saw("Conversion Complete"); }, 30000));
+    ASSERT_TRUE(PumpUntil([&] { return frame->StatusText(0) == "Items:3"; }, 30000));
+}
+
+int g_result = 1;
+
+class TestApp : public wxApp
+{
+public:
+    bool OnInit() override
+    {
+        wxInitAllImageHandlers();
+        CallAfter(
+            [this]
+            {
+                g_result = RUN_ALL_TESTS();
+                ExitMainLoop();
+            });
+        return true;
+    }
+};
+
+} // namespace
+} // namespace velquin
+
+int main(int argc, char** argv)
+{
+    ::testing::InitGoogleTest(&argc, argv);
+    // The window's settings, the resume file, the private folder and the default folders stay inside
+    // the test's own folders.
+    velquin::test::TempDir home;
+    ::setenv("XDG_CONFIG_HOME", home.Path().c_str(), 1);
+    ::setenv("HOME", home.Path().c_str(), 1);
+    velquin::TempFolders::Instance().SetBase(home.Path());
+    wxApp::SetInstance(new velquin::TestApp);
+    wxEntry(argc, argv);
+    velquin::TempFolders::Instance().RemoveAll();
+    return velquin::g_result;
+}
