@@ -22,14 +22,15 @@ namespace velquin
 namespace
 {
 
-Window WaitForWindow(Display* display, const char* title, int seconds = 60)
+// A window of the process pid: other window tests run beside on the same display.
+Window WaitForWindow(Display* display, const char* title, long pid, int seconds = 60)
 {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
     Window window = 0;
     while (!window && std::chrono::steady_clock::now() < deadline)
     {
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        window = velquin::test::FindWindowByName(display, DefaultRootWindow(display), title);
+        window = velquin::test::FindWindowByName(display, DefaultRootWindow(display), title, pid);
     }
     return window;
 }
@@ -79,11 +80,11 @@ TEST(SingleInstance, SecondStartShowsAlreadyRunningAndEnds)
 
     pid_t first = 0, second = 0;
     ASSERT_EQ(posix_spawn(&first, program.c_str(), nullptr, nullptr, argv, env.data()), 0);
-    const Window main = WaitForWindow(display, "Velquin");
+    const Window main = WaitForWindow(display, "Velquin", first);
     ASSERT_NE(main, 0u) << "the first start shows no window";
 
     ASSERT_EQ(posix_spawn(&second, program.c_str(), nullptr, nullptr, argv, env.data()), 0);
-    const Window box = WaitForWindow(display, "Already running");
+    const Window box = WaitForWindow(display, "Already running", second);
     EXPECT_NE(box, 0u) << "the second start shows no \"Already running\" box";
     if (box)
         SendClose(display, box);
@@ -93,11 +94,11 @@ TEST(SingleInstance, SecondStartShowsAlreadyRunningAndEnds)
     EXPECT_EQ(::waitpid(first, &status, WNOHANG), 0);
 
     // The first instance's start dialog, then its window and the exit question.
-    if (const Window start = WaitForWindow(display, "Select MBOX"))
+    if (const Window start = WaitForWindow(display, "Select MBOX", first))
         SendClose(display, start);
     std::this_thread::sleep_for(std::chrono::milliseconds(500));
     SendClose(display, main);
-    if (const Window question = WaitForWindow(display, "Exit", 30))
+    if (const Window question = WaitForWindow(display, "Exit", first, 30))
         EXPECT_TRUE(test::PressKeyIn(display, question, XK_Return));
     EXPECT_TRUE(WaitForExit(first, status));
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);

@@ -54,7 +54,7 @@ TEST(Startup, OpensTheVelquinWindowAndClosesCleanly)
     while (!window && std::chrono::steady_clock::now() < deadline)
     {
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        window = velquin::test::FindWindowByName(display, DefaultRootWindow(display), "Velquin");
+        window = velquin::test::FindWindowByName(display, DefaultRootWindow(display), "Velquin", pid);
     }
     if (!window)
     {
@@ -64,13 +64,13 @@ TEST(Startup, OpensTheVelquinWindowAndClosesCleanly)
         FAIL() << "no window titled Velquin appeared";
     }
     // The start dialog comes first; closing it converts nothing.
-    const Window start = velquin::test::WaitForWindowNamed(display, "Select MBOX");
+    const Window start = velquin::test::WaitForWindowNamed(display, "Select MBOX", 60, pid);
     EXPECT_NE(start, 0u) << "no start dialog";
     if (start)
         SendClose(display, start);
     std::this_thread::sleep_for(std::chrono::milliseconds(500));
     SendClose(display, window);
-    const Window question = velquin::test::WaitForWindowNamed(display, "Exit", 30);
+    const Window question = velquin::test::WaitForWindowNamed(display, "Exit", 30, pid);
     EXPECT_NE(question, 0u) << "no exit question";
     if (question)
         EXPECT_TRUE(velquin::test::PressKeyIn(display, question, XK_Return));

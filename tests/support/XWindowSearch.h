@@ -4,6 +4,7 @@
 #include <cstring>
 
 // Xlib last in any file that includes this: its macros (None, Bool, Status) break other headers.
+#include <X11/Xatom.h>
 #include <X11/Xlib.h>
 
 namespace velquin::test
@@ -12,14 +13,38 @@ namespace velquin::test
 // Depth-first search below window for one whose name is the title; 0 when none. The program under test
 // creates and destroys windows while we walk; a window gone between listing and reading its name is
 // simply skipped (Xlib's default handler would end the whole test process on that BadWindow).
-inline Window FindWindowByNameIn(Display* display, Window window, const char* title)
+// The process that owns a window, as the toolkit records it (_NET_WM_PID); 0 when not recorded.
+inline long WindowProcess(Display* display, Window window)
+{
+    const Atom pidAtom = XInternAtom(display, "_NET_WM_PID", True);
+    if (pidAtom == 0)
+        return 0;
+    Atom type = 0;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    long pid = 0;
+    if (XGetWindowProperty(display, window, pidAtom, 0, 1, False, XA_CARDINAL, &type, &format, &count, &after,
+                           &data) == Success &&
+        data)
+    {
+        if (count == 1 && format == 32)
+            pid = static_cast<long>(*reinterpret_cast<unsigned long*>(data));
+        XFree(data);
+    }
+    return pid;
+}
+
+// With pid not 0, only a window of that process matches: window tests of other processes run beside
+// on the same display and show windows of the same names.
+inline Window FindWindowByNameIn(Display* display, Window window, const char* title, long pid = 0)
 {
     char* name = nullptr;
     if (XFetchName(display, window, &name) && name)
     {
         const bool match = std::strcmp(name, title) == 0;
         XFree(name);
-        if (match)
+        if (match && (pid == 0 || WindowProcess(display, window) == pid))
             return window;
     }
     Window root, parent, *children = nullptr;
@@ -28,7 +53,7 @@ inline Window FindWindowByNameIn(Display* display, Window window, const char* ti
     if (XQueryTree(display, window, &root, &parent, &children, &count))
     {
         for (unsigned i = 0; i < count && !found; ++i)
-            found = FindWindowByNameIn(display, children[i], title);
+            found = FindWindowByNameIn(display, children[i], title, pid);
         if (children)
             XFree(children);
     }
@@ -48,11 +73,11 @@ inline int IgnoreVanishedWindow(Display* display, XErrorEvent* error)
     return PreviousXErrorHandler()(display, error);
 }
 
-inline Window FindWindowByName(Display* display, Window window, const char* title)
+inline Window FindWindowByName(Display* display, Window window, const char* title, long pid = 0)
 {
     XSync(display, False);
     PreviousXErrorHandler() = XSetErrorHandler(IgnoreVanishedWindow);
-    const Window found = FindWindowByNameIn(display, window, title);
+    const Window found = FindWindowByNameIn(display, window, title, pid);
     XSync(display, False); // errors of the walk arrive while our handler is in place
     XSetErrorHandler(PreviousXErrorHandler());
     return found;
@@ -68,15 +93,16 @@ inline Window FindWindowByName(Display* display, Window window, const char* titl
 namespace velquin::test
 {
 
-// Waits up to the given time for a window with the title; 0 when none appeared.
-inline Window WaitForWindowNamed(Display* display, const char* title, int seconds = 60)
+// Waits up to the given time for a window with the title (of the process, when pid is not 0); 0 when
+// none appeared.
+inline Window WaitForWindowNamed(Display* display, const char* title, int seconds = 60, long pid = 0)
 {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
     Window window = 0;
     while (!window && std::chrono::steady_clock::now() < deadline)
     {
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        window = FindWindowByName(display, DefaultRootWindow(display), title);
+        window = FindWindowByName(display, DefaultRootWindow(display), title, pid);
     }
     return window;
 }
