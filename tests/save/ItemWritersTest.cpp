@@ -95,6 +95,13 @@ TEST_F(ItemWritersTest, RecurrenceIsWrittenWholeOrNotAtAll)
     EXPECT_EQ(Named(PSETID_Appointment, 0x8223), nullptr);
     EXPECT_EQ(Named(PSETID_Appointment, 0x8231)->AsInt(), 0);
 
+    // A pattern the store refuses: saved as a single appointment, and the outcome says so.
+    saver.m_ops.writeRecurrence = [](MapiMessage&, const RecurrenceFields&, bool) { return false; };
+    saver.SaveAppointmentItems(folder, request);
+    EXPECT_EQ(Named(PSETID_Appointment, 0x8223), nullptr);
+    ASSERT_EQ(state.m_saveOutcome.arrFailures.size(), 1u);
+    EXPECT_NE(state.m_saveOutcome.arrFailures[0].find("recurrence of appointment"), std::string::npos);
+
     std::vector<RecurrenceFields> written;
     saver.m_ops.writeRecurrence = [&](MapiMessage&, const RecurrenceFields& fields, bool)
     {

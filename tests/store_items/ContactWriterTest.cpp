@@ -2,6 +2,8 @@
 // "0" name parts, what is derived from the fields, and the refusals that are counted, not lost.
 #include "contacts/CPreviewContact.h"
 #include "platform/TextConv.h"
+#include "profile/CProfileReader.h"
+#include "save/SaveTestFrame.h"
 #include "store/ContactItem.h"
 #include "store/MemoryMessageStore.h"
 
@@ -158,6 +160,51 @@ TEST(ContactWriterTest, RefusedContactIsCountedWithItsName)
     EXPECT_EQ(outcome.nFailed, 2);
     ASSERT_EQ(outcome.arrFailures.size(), 2u);
     EXPECT_NE(outcome.arrFailures[0].find("Zoë"), std::string::npos);
+}
+
+// Lists go only into stores; a member without an address is kept, a list without members is written
+// with its name.
+TEST(ContactWriterTest, DistributionListsByOutputKind)
+{
+    struct Case
+    {
+        int output;
+        std::vector<DIST_List> members;
+        size_t items, members_written;
+    };
+    const Case cases[] = {
+        {kOutputEml, {{"Ann", "ann@example.org", ""}}, 0, 0},
+        {kOutputPdf, {{"Ann", "ann@example.org", ""}}, 0, 0},
+        {kOutputPst, {{"Ann", "ann@example.org", ""}, {"No Address", "", "x"}}, 1, 2},
+        {kOutputOffice365, {}, 1, 0},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.output);
+        bool loggedOn = true;
+        MemoryMessageFolder folder("Contacts", "IPF.Contact", &loggedOn);
+        ConversionState state;
+        state.m_nOutputType = c.output;
+        test::save::RecordingFrame frame;
+        CProfileReader reader(state, frame);
+        reader.m_arrDistList = c.members;
+        SaveItemContext context;
+        context.m_strSubject = "Freunde";
+        ItemSaveRequest request;
+        request.m_pContext = &context;
+        reader.SaveDistributionList(folder, request);
+        ASSERT_EQ(folder.Items().size(), c.items);
+        EXPECT_EQ(state.m_saveOutcome.nSaved, int64_t(c.items));
+        if (c.items == 0)
+            continue;
+        const MapiMessage& list = folder.Items().begin()->second;
+        EXPECT_EQ(list.MessageClass(), "IPM.DistList");
+        EXPECT_EQ(list.Props().GetInt(PR_MESSAGE_FLAGS), 1);
+        EXPECT_EQ(list.Subject(), "Freunde");
+        const MapiValue* members =
+            list.FindNamed(MapiNamedProperty::ById(*MapiGuid::Parse(PSETID_Address), 0x8055));
+        EXPECT_EQ(members ? members->AsBinaries().size() : 0u, c.members_written);
+    }
 }
 
 } // namespace
