@@ -80,8 +80,9 @@ void SetContactBirthday(MapiMessage& item, const OleDate& birthday);
 
 // Derives what Outlook would, from the fields set: display name and file-as from the names (or the
 // company, or the first e-mail address), each e-mail's address type, display name and one-off entry
-// id, the e-mail lists, the three formatted postal addresses and the mailing address. Fields the caller
-// set are never overwritten.
+// id, the e-mail lists, the three formatted postal addresses and the mailing address. A display name,
+// file-as, e-mail display name or formatted address the caller set is kept; the entry ids and the
+// mailing address are derived anew on every call, so they always match the fields.
 void CompleteContact(MapiMessage& item);
 
 // The one-off entry id ([MS-OXCDATA] 2.2.5.1) of an SMTP address, Unicode, without rich text.
