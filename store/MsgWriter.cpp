@@ -1,4 +1,4 @@
-// .msg files through libgsf's MS-OLE writer.
+// .msg files on our one-pass compound-file writer.
 //
 // Layout ([MS-OXMSG] 2.2, 2.4):
 //  1. Every object (message, recipient, attachment, embedded message) is a storage with one property
@@ -21,15 +21,12 @@
 
 #include "platform/TextConv.h"
 #include "store/AtomicFile.h"
+#include "store/CCompoundFileWriter.h"
 #include "store/CRdoError.h"
 
+#include <bit>
 #include <cstdio>
 #include <cstring>
-#include <gsf/gsf-infile.h>
-#include <gsf/gsf-outfile-msole.h>
-#include <gsf/gsf-outfile.h>
-#include <gsf/gsf-output-memory.h>
-#include <gsf/gsf-utils.h>
 #include <map>
 #include <mutex>
 
@@ -69,13 +66,15 @@ void PutLe64(std::string& out, uint64_t v)
 
 std::string Utf16Bytes(const std::string& utf8, bool terminator)
 {
-    const std::u16string units = Utf8ToUtf16(utf8);
-    std::string out;
-    out.reserve(units.size() * 2 + 2);
-    for (char16_t u : units)
-        PutLe16(out, uint16_t(u));
+    std::u16string units = Utf8ToUtf16(utf8);
     if (terminator)
-        PutLe16(out, 0);
+        units += u'\0';
+    std::string out;
+    if constexpr (std::endian::native == std::endian::little)
+        out.assign(reinterpret_cast<const char*>(units.data()), units.size() * 2);
+    else
+        for (char16_t u : units)
+            PutLe16(out, uint16_t(u));
     return out;
 }
 
@@ -118,7 +117,7 @@ public:
         return id;
     }
 
-    void Write(GsfOutfile* root) const;
+    void Write(CCompoundFileWriter& file) const;
 
 private:
     std::vector<MapiNamedProperty> m_names;
@@ -128,48 +127,19 @@ private:
 class Writer
 {
 public:
-    explicit Writer(NameMap& names) : m_names(names) {}
+    Writer(CCompoundFileWriter& file, NameMap& names) : m_file(file), m_names(names) {}
 
     // Writes one object's storage content (invariant 1); kind: 0 top, 1 embedded, 2 recipient/attachment.
-    void Object(GsfOutfile* storage, const PropertyBag& props, const MapiMessage* owner, int kind,
+    void Object(uint32_t storage, const PropertyBag& props, const MapiMessage* owner, int kind,
                 const MapiMessage* message, const MapiMessage* embeddedChild);
 
 private:
-    void Stream(GsfOutfile* parent, const std::string& name, const std::string& bytes);
     uint32_t FileTag(uint16_t id, uint16_t type, const MapiMessage* owner);
-    void Value(GsfOutfile* storage, std::string& entries, uint32_t tag, const MapiValue& value);
+    void Value(uint32_t storage, std::string& entries, uint32_t tag, const MapiValue& value);
 
+    CCompoundFileWriter& m_file;
     NameMap& m_names;
 };
-
-void Writer::Stream(GsfOutfile* parent, const std::string& name, const std::string& bytes)
-{
-    GsfOutput* child = gsf_outfile_new_child(parent, name.c_str(), FALSE);
-    if (!child)
-        Fail("cannot add stream " + name);
-    const bool ok =
-        bytes.empty() || gsf_output_write(child, bytes.size(), reinterpret_cast<const guint8*>(bytes.data()));
-    const bool closed = gsf_output_close(child);
-    g_object_unref(child);
-    if (!ok || !closed)
-        Fail("cannot write stream " + name);
-}
-
-GsfOutfile* NewStorage(GsfOutfile* parent, const std::string& name)
-{
-    GsfOutput* child = gsf_outfile_new_child(parent, name.c_str(), TRUE);
-    if (!child)
-        Fail("cannot add storage " + name);
-    return GSF_OUTFILE(child);
-}
-
-void CloseStorage(GsfOutfile* storage)
-{
-    const bool closed = gsf_output_close(GSF_OUTPUT(storage));
-    g_object_unref(storage);
-    if (!closed)
-        Fail("cannot complete a storage");
-}
 
 std::string SubstgName(uint32_t tag)
 {
@@ -199,14 +169,14 @@ uint32_t Writer::FileTag(uint16_t id, uint16_t type, const MapiMessage* owner)
     return PROP_TAG(type, id);
 }
 
-void Writer::Value(GsfOutfile* storage, std::string& entries, uint32_t tag, const MapiValue& value)
+void Writer::Value(uint32_t storage, std::string& entries, uint32_t tag, const MapiValue& value)
 {
     const uint16_t type = PROP_TYPE(tag);
     PutLe32(entries, tag);
     PutLe32(entries, kEntryFlags);
-    auto variable = [&](const std::string& bytes, uint32_t size)
+    auto variable = [&](std::string bytes, uint32_t size)
     {
-        Stream(storage, SubstgName(tag), bytes);
+        m_file.AddStream(storage, SubstgName(tag), std::move(bytes));
         PutLe32(entries, size);
         PutLe32(entries, 0);
     };
@@ -246,15 +216,20 @@ void Writer::Value(GsfOutfile* storage, std::string& entries, uint32_t tag, cons
         break;
     case PT_UNICODE:
     {
-        const std::string bytes = Utf16Bytes(value.AsText(), false);
-        variable(bytes, uint32_t(bytes.size() + 2));
+        std::string bytes = Utf16Bytes(value.AsText(), false);
+        const uint32_t size = uint32_t(bytes.size() + 2);
+        variable(std::move(bytes), size);
         break;
     }
     case PT_BINARY:
     case PT_CLSID:
     {
+        // The model outlives the file's assembly, so its bytes are copied only once, into the file.
         const Bytes& b = value.AsBytes();
-        variable(std::string(b.begin(), b.end()), uint32_t(b.size()));
+        m_file.AddStreamView(storage, SubstgName(tag),
+                             std::string_view(reinterpret_cast<const char*>(b.data()), b.size()));
+        PutLe32(entries, uint32_t(b.size()));
+        PutLe32(entries, 0);
         break;
     }
     case PT_MV_SHORT:
@@ -273,7 +248,8 @@ void Writer::Value(GsfOutfile* storage, std::string& entries, uint32_t tag, cons
             else
                 PutLe64(bytes, uint64_t(v));
         }
-        variable(bytes, uint32_t(bytes.size()));
+        const uint32_t size = uint32_t(bytes.size());
+        variable(std::move(bytes), size);
         break;
     }
     case PT_MV_FLOAT:
@@ -297,7 +273,8 @@ void Writer::Value(GsfOutfile* storage, std::string& entries, uint32_t tag, cons
                 PutLe64(bytes, bits);
             }
         }
-        variable(bytes, uint32_t(bytes.size()));
+        const uint32_t size = uint32_t(bytes.size());
+        variable(std::move(bytes), size);
         break;
     }
     case PT_MV_UNICODE:
@@ -319,9 +296,10 @@ void Writer::Value(GsfOutfile* storage, std::string& entries, uint32_t tag, cons
                 PutLe32(lengths, 0);
             char suffix[16];
             std::snprintf(suffix, sizeof suffix, "-%08X", unsigned(i));
-            Stream(storage, SubstgName(tag) + suffix, bytes);
+            m_file.AddStream(storage, SubstgName(tag) + suffix, std::move(bytes));
         }
-        variable(lengths, uint32_t(lengths.size()));
+        const uint32_t size = uint32_t(lengths.size());
+        variable(std::move(lengths), size);
         break;
     }
     default:
@@ -333,7 +311,7 @@ void Writer::Value(GsfOutfile* storage, std::string& entries, uint32_t tag, cons
     }
 }
 
-void Writer::Object(GsfOutfile* storage, const PropertyBag& props, const MapiMessage* owner, int kind,
+void Writer::Object(uint32_t storage, const PropertyBag& props, const MapiMessage* owner, int kind,
                     const MapiMessage* message, const MapiMessage* embeddedChild)
 {
     std::string entries;
@@ -365,9 +343,8 @@ void Writer::Object(GsfOutfile* storage, const PropertyBag& props, const MapiMes
         PutLe32(entries, kEntryFlags);
         PutLe32(entries, 0xFFFFFFFFu);
         PutLe32(entries, 0);
-        GsfOutfile* sub = NewStorage(storage, SubstgName(PR_ATTACH_DATA_OBJ));
+        const uint32_t sub = m_file.AddStorage(storage, SubstgName(PR_ATTACH_DATA_OBJ));
         Object(sub, embeddedChild->Props(), embeddedChild, 1, embeddedChild, nullptr);
-        CloseStorage(sub);
     }
     if (message)
     {
@@ -377,23 +354,21 @@ void Writer::Object(GsfOutfile* storage, const PropertyBag& props, const MapiMes
         for (size_t i = 0; i < message->Recipients().size(); ++i)
         {
             std::snprintf(name, sizeof name, "__recip_version1.0_#%08X", unsigned(i));
-            GsfOutfile* sub = NewStorage(storage, name);
+            const uint32_t sub = m_file.AddStorage(storage, name);
             Object(sub, message->Recipients()[i].props, message, 2, nullptr, nullptr);
-            CloseStorage(sub);
         }
         for (size_t i = 0; i < message->Attachments().size(); ++i)
         {
             const MapiAttachment& a = message->Attachments()[i];
             std::snprintf(name, sizeof name, "__attach_version1.0_#%08X", unsigned(i));
-            GsfOutfile* sub = NewStorage(storage, name);
+            const uint32_t sub = m_file.AddStorage(storage, name);
             Object(sub, a.props, message, 2, nullptr, a.embedded.get());
-            CloseStorage(sub);
         }
     }
-    Stream(storage, "__properties_version1.0", entries);
+    m_file.AddStream(storage, "__properties_version1.0", std::move(entries));
 }
 
-void NameMap::Write(GsfOutfile* root) const
+void NameMap::Write(CCompoundFileWriter& file) const
 {
     static const MapiGuid kPsMapi = *MapiGuid::Parse(PS_MAPI);
     static const MapiGuid kPublicStrings = *MapiGuid::Parse(PS_PUBLIC_STRINGS);
@@ -446,72 +421,28 @@ void NameMap::Write(GsfOutfile* root) const
         PutLe32(b, hashId);
         PutLe32(b, indexAndKind);
     }
-    GsfOutfile* storage = NewStorage(root, "__nameid_version1.0");
-    auto stream = [&](const std::string& name, const std::string& bytes)
-    {
-        GsfOutput* child = gsf_outfile_new_child(storage, name.c_str(), FALSE);
-        if (!child)
-            Fail("cannot add stream " + name);
-        const bool ok = bytes.empty() ||
-                        gsf_output_write(child, bytes.size(), reinterpret_cast<const guint8*>(bytes.data()));
-        const bool closed = gsf_output_close(child);
-        g_object_unref(child);
-        if (!ok || !closed)
-            Fail("cannot write stream " + name);
-    };
-    stream("__substg1.0_00020102", guidStream);
-    stream("__substg1.0_00030102", entryStream);
-    stream("__substg1.0_00040102", stringStream);
-    for (const auto& [bucket, bytes] : buckets)
+    const uint32_t storage = file.AddStorage(CCompoundFileWriter::kRoot, "__nameid_version1.0");
+    file.AddStream(storage, "__substg1.0_00020102", std::move(guidStream));
+    file.AddStream(storage, "__substg1.0_00030102", std::move(entryStream));
+    file.AddStream(storage, "__substg1.0_00040102", std::move(stringStream));
+    for (auto& [bucket, bytes] : buckets)
     {
         char name[32];
         std::snprintf(name, sizeof name, "__substg1.0_%04X0102", bucket);
-        stream(name, bytes);
+        file.AddStream(storage, name, std::move(bytes));
     }
-    CloseStorage(storage);
 }
 
 } // namespace
 
 std::string BuildMsgFile(const MapiMessage& message)
 {
-    static std::once_flag once;
-    std::call_once(once, [] { gsf_init(); });
-
-    GsfOutput* sink = gsf_output_memory_new();
-    GsfOutfile* root = gsf_outfile_msole_new(sink);
-    if (!root)
-    {
-        g_object_unref(sink);
-        Fail("cannot start a compound file");
-    }
-    try
-    {
-        gsf_outfile_msole_set_class_id(GSF_OUTFILE_MSOLE(root), kMsgClassId);
-        NameMap names;
-        Writer writer(names);
-        writer.Object(root, message.Props(), &message, 0, &message, nullptr);
-        names.Write(root);
-    }
-    catch (...)
-    {
-        gsf_output_close(GSF_OUTPUT(root));
-        g_object_unref(root);
-        g_object_unref(sink);
-        throw;
-    }
-    const bool closed = gsf_output_close(GSF_OUTPUT(root));
-    g_object_unref(root);
-    if (!closed)
-    {
-        g_object_unref(sink);
-        Fail("cannot complete the compound file");
-    }
-    const guint8* bytes = gsf_output_memory_get_bytes(GSF_OUTPUT_MEMORY(sink));
-    const gsf_off_t size = gsf_output_size(sink);
-    std::string out(reinterpret_cast<const char*>(bytes), size_t(size));
-    g_object_unref(sink);
-    return out;
+    CCompoundFileWriter file(kMsgClassId);
+    NameMap names;
+    Writer writer(file, names);
+    writer.Object(CCompoundFileWriter::kRoot, message.Props(), &message, 0, &message, nullptr);
+    names.Write(file);
+    return file.Finish();
 }
 
 void WriteMsgFile(const MapiMessage& message, const std::filesystem::path& path)

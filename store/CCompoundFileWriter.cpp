@@ -1,0 +1,392 @@
+// Compound files in one pass.
+//
+// Layout of the file we write (sector numbers count from the first sector after the header):
+//  1. The header: 512 bytes (version 4: padded with zeros to one 4096-byte sector).
+//  2. Every stream of 4096 bytes or more in consecutive sectors of its own, in entry order.
+//  3. The mini stream (all streams below 4096 bytes, each in consecutive 64-byte mini sectors), then
+//     the mini FAT, then the directory, then the FAT, then the DIFAT sectors (only when more than the
+//     header's 109 FAT sector numbers are needed). Each is one run of consecutive sectors, so every
+//     chain is "next = this + 1" and the last sector points to ENDOFCHAIN.
+//  4. Empty streams own no sector: their start is ENDOFCHAIN, as the format asks.
+//  5. The children of a storage form a binary search tree in the format's order (shorter name first,
+//     then code unit by code unit after upper-casing), built balanced from the sorted names and coloured
+//     all black: the format forbids only two red nodes in a row, which all-black never has.
+//  6. Unused bytes are zero, unused FAT and mini FAT entries FREESECT, unused directory entries have
+//     NOSTREAM links.
+#include "store/CCompoundFileWriter.h"
+
+#include "store/CRdoError.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace velquin
+{
+namespace
+{
+
+constexpr uint32_t kFreeSect = 0xFFFFFFFFu;
+constexpr uint32_t kEndOfChain = 0xFFFFFFFEu;
+constexpr uint32_t kFatSect = 0xFFFFFFFDu;
+constexpr uint32_t kDifSect = 0xFFFFFFFCu;
+constexpr uint32_t kMaxRegSect = 0xFFFFFFFAu;
+constexpr uint32_t kNoStream = 0xFFFFFFFFu;
+constexpr uint64_t kMiniCutoff = 4096;
+constexpr uint64_t kMiniSector = 64;
+constexpr uint32_t kHeaderDifatEntries = 109;
+constexpr uint64_t kVersion3Limit = uint64_t(1) << 31;
+
+constexpr uint8_t kTypeStorage = 1;
+constexpr uint8_t kTypeStream = 2;
+constexpr uint8_t kTypeRoot = 5;
+constexpr uint8_t kBlack = 1;
+
+[[noreturn]] void Fail(const std::string& what)
+{
+    throw CRdoError(CRdoError::Code::WriteFailed, "SaveAs", "compound file: " + what);
+}
+
+void PutLe16(char* p, uint16_t v)
+{
+    p[0] = char(v & 0xFF);
+    p[1] = char(v >> 8);
+}
+
+void PutLe32(char* p, uint32_t v)
+{
+    for (int i = 0; i < 4; ++i)
+        p[i] = char((v >> (8 * i)) & 0xFF);
+}
+
+void PutLe64(char* p, uint64_t v)
+{
+    for (int i = 0; i < 8; ++i)
+        p[i] = char((v >> (8 * i)) & 0xFF);
+}
+
+uint64_t CeilDiv(uint64_t a, uint64_t b)
+{
+    return (a + b - 1) / b;
+}
+
+char16_t Upper(char16_t c)
+{
+    return c >= u'a' && c <= u'z' ? char16_t(c - (u'a' - u'A')) : c;
+}
+
+// The format's order of sibling names (invariant 5); names are ASCII, so upper-casing is ASCII's.
+int CompareNames(const std::u16string& a, const std::u16string& b)
+{
+    if (a.size() != b.size())
+        return a.size() < b.size() ? -1 : 1;
+    for (size_t i = 0; i < a.size(); ++i)
+    {
+        const char16_t x = Upper(a[i]), y = Upper(b[i]);
+        if (x != y)
+            return x < y ? -1 : 1;
+    }
+    return 0;
+}
+
+// Where everything goes, for one sector size (invariants 1-3).
+struct Layout
+{
+    uint32_t sectorShift = 9;
+    uint64_t sectorSize = 512;
+    std::vector<uint64_t> start; // per entry: first sector, first mini sector, or kEndOfChain
+    std::vector<bool> inMini;
+    uint64_t miniSectors = 0;
+    uint64_t miniStreamStart = 0, miniStreamSectors = 0;
+    uint64_t miniFatStart = 0, miniFatSectors = 0;
+    uint64_t dirStart = 0, dirSectors = 0;
+    uint64_t fatStart = 0, fatSectors = 0;
+    uint64_t difatStart = 0, difatSectors = 0;
+    uint64_t fileSize = 0;
+};
+
+// Balanced tree over sorted[lo, hi); returns the id of its top.
+uint32_t BuildTree(const std::vector<uint32_t>& sorted, size_t lo, size_t hi, std::vector<uint32_t>& left,
+                   std::vector<uint32_t>& right)
+{
+    if (lo >= hi)
+        return kNoStream;
+    const size_t mid = lo + (hi - lo) / 2;
+    const uint32_t id = sorted[mid];
+    left[id] = BuildTree(sorted, lo, mid, left, right);
+    right[id] = BuildTree(sorted, mid + 1, hi, left, right);
+    return id;
+}
+
+void PutEntry(char* p, const std::u16string& name, uint8_t type, uint32_t leftId, uint32_t rightId,
+              uint32_t childId, const uint8_t* classId, uint64_t start, uint64_t size)
+{
+    // Name (64 bytes, UTF-16LE with terminator), name length in bytes with the terminator (2), type (1),
+    // colour (1), left, right and child ids (4 each), CLSID (16), state bits (4, zero), creation and
+    // modification times (8 each, zero: readers do not need them), start sector (4), size (8).
+    for (size_t i = 0; i < name.size(); ++i)
+        PutLe16(p + 2 * i, uint16_t(name[i]));
+    PutLe16(p + 64, uint16_t((name.size() + 1) * 2));
+    p[66] = char(type);
+    p[67] = char(kBlack);
+    PutLe32(p + 68, leftId);
+    PutLe32(p + 72, rightId);
+    PutLe32(p + 76, childId);
+    if (classId)
+        std::memcpy(p + 80, classId, 16);
+    PutLe32(p + 116, uint32_t(start));
+    PutLe64(p + 120, size);
+}
+
+} // namespace
+
+CCompoundFileWriter::CCompoundFileWriter(const uint8_t* rootClassId)
+{
+    if (rootClassId)
+        std::memcpy(m_classId, rootClassId, 16);
+    Entry root;
+    root.name = u"Root Entry";
+    root.type = kTypeRoot;
+    m_entries.push_back(std::move(root));
+}
+
+uint32_t CCompoundFileWriter::Add(uint32_t parent, std::string_view name, uint8_t type, std::string_view data)
+{
+    if (parent >= m_entries.size() || m_entries[parent].type == kTypeStream)
+        Fail("entry " + std::to_string(parent) + " is no storage");
+    if (name.empty() || name.size() > 31)
+        Fail("name \"" + std::string(name) + "\" is not 1 to 31 characters long");
+    for (char c : name)
+        if (c < 0x20 || c > 0x7E || c == '/' || c == '\\' || c == ':' || c == '!')
+            Fail("name \"" + std::string(name) + "\" has a character that a compound file cannot hold");
+    if (m_entries.size() >= kMaxRegSect)
+        Fail("too many entries");
+    Entry e;
+    e.name.assign(name.begin(), name.end());
+    e.type = type;
+    e.data = data;
+    const uint32_t id = uint32_t(m_entries.size());
+    m_entries.push_back(std::move(e));
+    m_entries[parent].children.push_back(id);
+    return id;
+}
+
+uint32_t CCompoundFileWriter::AddStorage(uint32_t parent, std::string_view name)
+{
+    return Add(parent, name, kTypeStorage, {});
+}
+
+void CCompoundFileWriter::AddStream(uint32_t parent, std::string_view name, std::string bytes)
+{
+    m_owned.push_back(std::move(bytes));
+    Add(parent, name, kTypeStream, m_owned.back());
+}
+
+void CCompoundFileWriter::AddStreamView(uint32_t parent, std::string_view name, std::string_view bytes)
+{
+    Add(parent, name, kTypeStream, bytes);
+}
+
+namespace
+{
+
+Layout PlanLayout(const std::vector<std::string_view>& streams, const std::vector<uint8_t>& types,
+                  uint32_t sectorShift)
+{
+    Layout l;
+    l.sectorShift = sectorShift;
+    l.sectorSize = uint64_t(1) << sectorShift;
+    const size_t n = streams.size();
+    l.start.assign(n, kEndOfChain);
+    l.inMini.assign(n, false);
+    uint64_t sector = 0;
+    for (size_t i = 0; i < n; ++i)
+    {
+        const uint64_t size = streams[i].size();
+        if (types[i] != kTypeStream || size == 0)
+            continue;
+        if (size < kMiniCutoff)
+        {
+            l.inMini[i] = true;
+            l.start[i] = l.miniSectors;
+            l.miniSectors += CeilDiv(size, kMiniSector);
+        }
+        else
+        {
+            l.start[i] = sector;
+            sector += CeilDiv(size, l.sectorSize);
+        }
+    }
+    if (l.miniSectors >= kMaxRegSect)
+        Fail("more mini sectors than a compound file can number");
+    const uint64_t perSector = l.sectorSize / 4;
+    l.miniStreamStart = sector;
+    l.miniStreamSectors = CeilDiv(l.miniSectors * kMiniSector, l.sectorSize);
+    sector += l.miniStreamSectors;
+    l.miniFatStart = sector;
+    l.miniFatSectors = CeilDiv(l.miniSectors, perSector);
+    sector += l.miniFatSectors;
+    l.dirStart = sector;
+    l.dirSectors = CeilDiv(n * 128, l.sectorSize);
+    sector += l.dirSectors;
+    // The FAT covers every sector, its own and the DIFAT's too: grow both until they cover themselves.
+    uint64_t fat = 0, difat = 0;
+    while (true)
+    {
+        const uint64_t nextFat = CeilDiv(sector + fat + difat, perSector);
+        const uint64_t nextDifat =
+            nextFat > kHeaderDifatEntries ? CeilDiv(nextFat - kHeaderDifatEntries, perSector - 1) : 0;
+        if (nextFat == fat && nextDifat == difat)
+            break;
+        fat = nextFat;
+        difat = nextDifat;
+    }
+    l.fatStart = sector;
+    l.fatSectors = fat;
+    l.difatStart = sector + fat;
+    l.difatSectors = difat;
+    const uint64_t sectors = sector + fat + difat;
+    if (sectors >= kMaxRegSect)
+        Fail("more sectors than a compound file can number");
+    l.fileSize = (sectors + 1) * l.sectorSize;
+    return l;
+}
+
+} // namespace
+
+std::string CCompoundFileWriter::Finish(Version version) const
+{
+    const size_t n = m_entries.size();
+    std::vector<uint32_t> left(n, kNoStream), right(n, kNoStream), child(n, kNoStream);
+    std::vector<std::string_view> streams(n);
+    std::vector<uint8_t> types(n);
+    uint64_t largest = 0;
+    for (size_t i = 0; i < n; ++i)
+    {
+        const Entry& e = m_entries[i];
+        streams[i] = e.data;
+        types[i] = e.type;
+        largest = std::max<uint64_t>(largest, e.data.size());
+        if (e.children.empty())
+            continue;
+        std::vector<uint32_t> sorted = e.children;
+        std::sort(sorted.begin(), sorted.end(),
+                  [&](uint32_t a, uint32_t b)
+                  { return CompareNames(m_entries[a].name, m_entries[b].name) < 0; });
+        for (size_t k = 1; k < sorted.size(); ++k)
+            if (CompareNames(m_entries[sorted[k - 1]].name, m_entries[sorted[k]].name) == 0)
+                Fail("two entries named \"" +
+                     std::string(m_entries[sorted[k]].name.begin(), m_entries[sorted[k]].name.end()) +
+                     "\" in one storage");
+        child[i] = BuildTree(sorted, 0, sorted.size(), left, right);
+    }
+
+    Layout l;
+    if (version == Version::V4)
+        l = PlanLayout(streams, types, 12);
+    else
+    {
+        l = PlanLayout(streams, types, 9);
+        const bool tooBig = l.fileSize >= kVersion3Limit || largest > 0xFFFFFFFFu;
+        if (tooBig && version == Version::Auto)
+            l = PlanLayout(streams, types, 12);
+        else if (largest > 0xFFFFFFFFu)
+            Fail("a stream of 4 GiB or more needs version 4");
+    }
+    const bool v4 = l.sectorShift == 12;
+    const uint64_t ss = l.sectorSize;
+
+    std::string out(l.fileSize, '\0');
+    char* base = out.data();
+    const auto sectorAt = [&](uint64_t s) { return base + (s + 1) * ss; };
+
+    // Header ([MS-CFB] 2.2): signature (8), CLSID (16, null), minor version 0x3E (2), major version (2),
+    // byte order 0xFFFE (2), sector shift (2), mini sector shift 6 (2), reserved (6), directory sector
+    // count (4, zero in version 3), FAT sector count (4), first directory sector (4), transaction
+    // signature (4, zero), mini stream cutoff 4096 (4), first mini FAT sector and count (4 + 4), first
+    // DIFAT sector and count (4 + 4), the first 109 FAT sector numbers (4 each).
+    static const uint8_t kSignature[8] = {0xD0, 0xCF, 0x11, 0xE0, 0xA1, 0xB1, 0x1A, 0xE1};
+    std::memcpy(base, kSignature, 8);
+    PutLe16(base + 24, 0x003E);
+    PutLe16(base + 26, v4 ? 4 : 3);
+    PutLe16(base + 28, 0xFFFE);
+    PutLe16(base + 30, uint16_t(l.sectorShift));
+    PutLe16(base + 32, 6);
+    PutLe32(base + 40, v4 ? uint32_t(l.dirSectors) : 0);
+    PutLe32(base + 44, uint32_t(l.fatSectors));
+    PutLe32(base + 48, uint32_t(l.dirStart));
+    PutLe32(base + 56, uint32_t(kMiniCutoff));
+    PutLe32(base + 60, l.miniFatSectors ? uint32_t(l.miniFatStart) : kEndOfChain);
+    PutLe32(base + 64, uint32_t(l.miniFatSectors));
+    PutLe32(base + 68, l.difatSectors ? uint32_t(l.difatStart) : kEndOfChain);
+    PutLe32(base + 72, uint32_t(l.difatSectors));
+    for (uint32_t k = 0; k < kHeaderDifatEntries; ++k)
+        PutLe32(base + 76 + 4 * k, k < l.fatSectors ? uint32_t(l.fatStart + k) : kFreeSect);
+
+    // Stream contents, the FAT and the mini FAT (invariants 2-4, 6).
+    char* fat = sectorAt(l.fatStart);
+    std::memset(fat, 0xFF, l.fatSectors * ss);
+    char* miniFat = sectorAt(l.miniFatStart);
+    std::memset(miniFat, 0xFF, l.miniFatSectors * ss);
+    const auto chain = [](char* table, uint64_t first, uint64_t count)
+    {
+        for (uint64_t k = 0; k < count; ++k)
+            PutLe32(table + 4 * (first + k), k + 1 < count ? uint32_t(first + k + 1) : kEndOfChain);
+    };
+    char* miniStream = sectorAt(l.miniStreamStart);
+    for (size_t i = 0; i < n; ++i)
+    {
+        if (l.start[i] == kEndOfChain)
+            continue;
+        const std::string_view data = streams[i];
+        if (l.inMini[i])
+        {
+            std::memcpy(miniStream + l.start[i] * kMiniSector, data.data(), data.size());
+            chain(miniFat, l.start[i], CeilDiv(data.size(), kMiniSector));
+        }
+        else
+        {
+            std::memcpy(sectorAt(l.start[i]), data.data(), data.size());
+            chain(fat, l.start[i], CeilDiv(data.size(), ss));
+        }
+    }
+    chain(fat, l.miniStreamStart, l.miniStreamSectors);
+    chain(fat, l.miniFatStart, l.miniFatSectors);
+    chain(fat, l.dirStart, l.dirSectors);
+    for (uint64_t k = 0; k < l.fatSectors; ++k)
+        PutLe32(fat + 4 * (l.fatStart + k), kFatSect);
+    for (uint64_t k = 0; k < l.difatSectors; ++k)
+        PutLe32(fat + 4 * (l.difatStart + k), kDifSect);
+
+    // DIFAT sectors: FAT sector numbers past the header's 109, the last slot links to the next sector.
+    const uint64_t perDifat = ss / 4 - 1;
+    for (uint64_t d = 0; d < l.difatSectors; ++d)
+    {
+        char* p = sectorAt(l.difatStart + d);
+        for (uint64_t k = 0; k < perDifat; ++k)
+        {
+            const uint64_t index = kHeaderDifatEntries + d * perDifat + k;
+            PutLe32(p + 4 * k, index < l.fatSectors ? uint32_t(l.fatStart + index) : kFreeSect);
+        }
+        PutLe32(p + 4 * perDifat, d + 1 < l.difatSectors ? uint32_t(l.difatStart + d + 1) : kEndOfChain);
+    }
+
+    // The directory: entry i at slot i; the root's stream is the mini stream.
+    char* dir = sectorAt(l.dirStart);
+    for (size_t i = 0; i < n; ++i)
+    {
+        const Entry& e = m_entries[i];
+        char* p = dir + 128 * i;
+        if (e.type == kTypeRoot)
+            PutEntry(p, e.name, e.type, kNoStream, kNoStream, child[i], m_classId,
+                     l.miniSectors ? l.miniStreamStart : kEndOfChain, l.miniSectors * kMiniSector);
+        else if (e.type == kTypeStorage)
+            PutEntry(p, e.name, e.type, left[i], right[i], child[i], nullptr, 0, 0);
+        else
+            PutEntry(p, e.name, e.type, left[i], right[i], kNoStream, nullptr, l.start[i], e.data.size());
+    }
+    for (size_t slot = n; slot < l.dirSectors * ss / 128; ++slot)
+        std::memset(dir + 128 * slot + 68, 0xFF, 12);
+    return out;
+}
+
+} // namespace velquin
