@@ -9,8 +9,6 @@
 #include "store/RdoObjects.h"
 
 #include <cstdio>
-#include <fstream>
-#include <sstream>
 
 namespace velquin
 {
@@ -148,14 +146,7 @@ void CRdoMail::Import(const std::filesystem::path& file, int32_t format)
         throw CRdoError(CRdoError::Code::NotSupported, "Import", "format " + std::to_string(format));
     if (file.empty())
         throw CRdoError(CRdoError::Code::ImportFailed, "Import", "no file to import");
-    std::ifstream in(file, std::ios::binary);
-    if (!in)
-        throw CRdoError(CRdoError::Code::ImportFailed, "Import", "cannot open " + file.string());
-    std::ostringstream buffer;
-    buffer << in.rdbuf();
-    if (in.bad())
-        throw CRdoError(CRdoError::Code::ImportFailed, "Import", "cannot read " + file.string());
-    std::string mime = buffer.str();
+    std::string mime = ReadMessageFile(file);
     EmlImporter importer;
     MapiMessage imported = importer.Import(mime);
     // The item keeps the class it was given (an import into an "IPM.Note" item stays one).

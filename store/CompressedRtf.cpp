@@ -7,8 +7,13 @@
 //     (the write position itself) is the end marker and is never a match source.
 //  3. Each control byte announces 8 tokens (LSB first, 1 = reference); the run ends with one reference
 //     to the write position, after which the output is padded to the control byte's last token.
+//  4. Candidates come from chains of earlier positions whose next three bytes hash alike, newest first,
+//     at most kMaxCandidates of them and none farther back than the dictionary reaches. A two-byte
+//     reference saves only one control bit over two literals, so matches that start alike in two bytes
+//     only are not worth a wider table.
 #include "store/CompressedRtf.h"
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -28,10 +33,38 @@ constexpr size_t kDictSize = 4096;
 constexpr uint32_t kLzfu = 0x75465A4C;
 constexpr uint32_t kMela = 0x414C454D;
 constexpr size_t kMaxMatch = 17;
-constexpr int kMaxCandidates = 16;
+constexpr int kMaxCandidates = 8;
 // Some readers start their dictionary with LF CR where the format has CR LF; matches never read those two
 // bytes, so every reader decodes our stream the same.
 constexpr size_t kPrefixBreak = 168;
+
+// Match finder state kept between calls, so a message costs no table clearing: entries hold positions
+// stamped with a running base, and an entry from an earlier call is older than the current base.
+struct MatchFinder
+{
+    static constexpr size_t kHashBits = 13;
+    std::vector<uint32_t> head = std::vector<uint32_t>(size_t(1) << kHashBits, 0);
+    uint32_t prev[kDictSize] = {};
+    uint32_t base = 1; // stamp of position 0 of the current call; 0 marks "never set"
+
+    void Begin(size_t total)
+    {
+        // Stamps must not wrap inside one call; a fresh start clears the tables once in 4 billion bytes.
+        if (uint64_t(base) + total + kDictSize >= 0xFFFFFFFFull)
+        {
+            std::fill(head.begin(), head.end(), 0);
+            std::fill(std::begin(prev), std::end(prev), 0);
+            base = 1;
+        }
+    }
+    void End(size_t total) { base += uint32_t(total + kDictSize); }
+};
+
+uint32_t Hash3(const uint8_t* p)
+{
+    const uint32_t v = uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16;
+    return (v * 2654435761u) >> (32 - MatchFinder::kHashBits);
+}
 
 const uint32_t* CrcTable()
 {
@@ -78,20 +111,22 @@ uint32_t GetLe32(const Bytes& in, size_t at)
 Bytes CompressRtf(std::string_view rtf)
 {
     // The virtual stream of invariant 1.
-    std::vector<uint8_t> stream(kPrefix, kPrefix + kPrefixSize);
+    std::vector<uint8_t> stream;
+    stream.reserve(kPrefixSize + rtf.size());
+    stream.assign(kPrefix, kPrefix + kPrefixSize);
     stream.insert(stream.end(), rtf.begin(), rtf.end());
     const size_t total = stream.size();
 
-    // Chains of earlier positions with the same two-byte start.
-    std::vector<int32_t> head(1 << 16, -1);
-    std::vector<int32_t> prev(total, -1);
+    thread_local MatchFinder finder;
+    finder.Begin(total);
+    const uint32_t base = finder.base;
     auto insert = [&](size_t pos)
     {
-        if (pos + 1 >= total)
+        if (pos + 2 >= total)
             return;
-        const uint32_t key = uint32_t(stream[pos]) << 8 | stream[pos + 1];
-        prev[pos] = head[key];
-        head[key] = int32_t(pos);
+        const uint32_t h = Hash3(&stream[pos]);
+        finder.prev[pos % kDictSize] = finder.head[h];
+        finder.head[h] = base + uint32_t(pos);
     };
     for (size_t p = 0; p < kPrefixSize; ++p)
         insert(p);
@@ -117,27 +152,28 @@ Bytes CompressRtf(std::string_view rtf)
     while (pos < total)
     {
         size_t bestLength = 0, bestPos = 0;
-        if (pos + 1 < total)
+        if (pos + 2 < total)
         {
-            const uint32_t key = uint32_t(stream[pos]) << 8 | stream[pos + 1];
-            int candidates = 0;
-            for (int32_t c = head[key]; c >= 0 && candidates < kMaxCandidates; c = prev[c], ++candidates)
+            // Positions only grow, so the chain ends at the first one out of reach or of an older call.
+            uint32_t stamp = finder.head[Hash3(&stream[pos])];
+            for (int n = 0; n < kMaxCandidates && stamp >= base;
+                 ++n, stamp = finder.prev[(stamp - base) % kDictSize])
             {
-                const size_t distance = pos - size_t(c);
-                if (distance >= kDictSize)
+                const size_t c = stamp - base;
+                if (pos - c >= kDictSize)
                     break;
-                size_t length = 0;
-                size_t limit = std::min(kMaxMatch, total - pos);
-                if (size_t(c) >= kPrefixBreak && size_t(c) <= kPrefixBreak + 1)
+                if (c >= kPrefixBreak && c <= kPrefixBreak + 1)
                     continue;
-                if (size_t(c) < kPrefixBreak)
-                    limit = std::min(limit, kPrefixBreak - size_t(c));
+                size_t limit = std::min(kMaxMatch, total - pos);
+                if (c < kPrefixBreak)
+                    limit = std::min(limit, kPrefixBreak - c);
+                size_t length = 0;
                 while (length < limit && stream[c + length] == stream[pos + length])
                     ++length;
                 if (length > bestLength)
                 {
                     bestLength = length;
-                    bestPos = size_t(c);
+                    bestPos = c;
                     if (length == kMaxMatch)
                         break;
                 }
@@ -166,6 +202,8 @@ Bytes CompressRtf(std::string_view rtf)
     const uint16_t end = uint16_t((pos % kDictSize) << 4);
     out.push_back(uint8_t(end >> 8));
     out.push_back(uint8_t(end & 0xFF));
+
+    finder.End(total);
 
     PutLe32(out, 0, uint32_t(out.size() - 4));
     PutLe32(out, 4, uint32_t(rtf.size()));

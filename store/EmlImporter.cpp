@@ -16,12 +16,14 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
 #include <chrono>
 #include <cstring>
-#include <fstream>
+#include <fcntl.h>
 #include <gmime/gmime.h>
 #include <mutex>
-#include <sstream>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace velquin
 {
@@ -94,12 +96,54 @@ std::string Trim(std::string s)
     return s.substr(b, s.find_last_not_of(ws) - b + 1);
 }
 
+// The encoded bytes of a part in place, when the parser kept them as a window on our own buffer (a
+// memory stream with the part's bounds); empty data otherwise.
+std::string_view RawInPlace(GMimeStream* stream)
+{
+    if (!stream || !GMIME_IS_STREAM_MEM(stream))
+        return {};
+    GByteArray* array = g_mime_stream_mem_get_byte_array(GMIME_STREAM_MEM(stream));
+    if (!array)
+        return {};
+    const gint64 start = stream->bound_start;
+    const gint64 end =
+        stream->bound_end < 0 ? gint64(array->len) : std::min(stream->bound_end, gint64(array->len));
+    if (start < 0 || start > end)
+        return {};
+    return std::string_view(reinterpret_cast<const char*>(array->data) + start, size_t(end - start));
+}
+
+// The decoded content of a part. Base64, quoted-printable and unencoded content is decoded straight from
+// the message buffer into a buffer of the right size; anything else (uuencode, whose "begin" line the
+// filter finds) goes through GMime's decoding stream.
 Bytes PartContent(GMimePart* part)
 {
     Bytes out;
     GMimeDataWrapper* content = g_mime_part_get_content(part);
     if (!content)
         return out;
+    const GMimeContentEncoding encoding = g_mime_data_wrapper_get_encoding(content);
+    const std::string_view raw = RawInPlace(g_mime_data_wrapper_get_stream(content));
+    const bool direct = encoding == GMIME_CONTENT_ENCODING_DEFAULT ||
+                        encoding == GMIME_CONTENT_ENCODING_7BIT || encoding == GMIME_CONTENT_ENCODING_8BIT ||
+                        encoding == GMIME_CONTENT_ENCODING_BINARY;
+    const bool decodable =
+        encoding == GMIME_CONTENT_ENCODING_BASE64 || encoding == GMIME_CONTENT_ENCODING_QUOTEDPRINTABLE;
+    if (raw.data() && direct)
+    {
+        out.assign(raw.begin(), raw.end());
+        return out;
+    }
+    if (raw.data() && decodable)
+    {
+        GMimeEncoding state;
+        g_mime_encoding_init_decode(&state, encoding);
+        out.resize(g_mime_encoding_outlen(&state, raw.size()) + 16);
+        const size_t n =
+            g_mime_encoding_flush(&state, raw.data(), raw.size(), reinterpret_cast<char*>(out.data()));
+        out.resize(n);
+        return out;
+    }
     GMimeStream* mem = g_mime_stream_mem_new();
     g_mime_data_wrapper_write_to_stream(content, mem);
     GByteArray* array = g_mime_stream_mem_get_byte_array(GMIME_STREAM_MEM(mem));
@@ -529,14 +573,17 @@ MapiMessage Importer::Message(GMimeMessage* message, int depth)
     {
         props.SetBinary(PR_HTML, Bytes(bodies.html.begin(), bodies.html.end()));
         props.SetText(PR_BODY, bodies.havePlain ? ToCrLf(bodies.plain) : HtmlToText(bodies.html));
-        props.SetBinary(PR_RTF_COMPRESSED, CompressRtf(HtmlToEncapsulatedRtf(bodies.html)));
+        props.Set(PR_RTF_COMPRESSED,
+                  MapiValue::DeferredBinary([html = bodies.html]
+                                            { return CompressRtf(HtmlToEncapsulatedRtf(html)); }));
         props.SetLong(PR_NATIVE_BODY_INFO, NATIVE_BODY_HTML);
     }
     else
     {
         const std::string plain = ToCrLf(bodies.plain);
         props.SetText(PR_BODY, plain);
-        props.SetBinary(PR_RTF_COMPRESSED, CompressRtf(TextToRtf(plain)));
+        props.Set(PR_RTF_COMPRESSED,
+                  MapiValue::DeferredBinary([plain] { return CompressRtf(TextToRtf(plain)); }));
         props.SetLong(PR_NATIVE_BODY_INFO, NATIVE_BODY_PLAIN);
     }
     props.SetBool(PR_RTF_IN_SYNC, true);
@@ -560,39 +607,90 @@ MapiMessage EmlImporter::Import(std::string_view mime)
 {
     EnsureGMimeReady();
     m_notes.clear();
-    GMimeStream* stream = g_mime_stream_mem_new_with_buffer(mime.data(), mime.size());
+    if (mime.size() > G_MAXUINT)
+        throw CRdoError(CRdoError::Code::ImportFailed, "Import",
+                        "a message of " + std::to_string(mime.size()) +
+                            " bytes is more than one parse can hold");
+    // The parser reads the caller's bytes where they are: the array borrows them (taken, then given
+    // back unfreed below) and the stream does not own the array. GMime only reads a parser's stream, and
+    // every part keeps a window on it, so the array lives until the parsed message is gone.
+    GByteArray* borrowed =
+        g_byte_array_new_take(reinterpret_cast<guint8*>(const_cast<char*>(mime.data())), mime.size());
+    GMimeStream* stream = g_mime_stream_mem_new_with_byte_array(borrowed);
+    g_mime_stream_mem_set_owner(GMIME_STREAM_MEM(stream), FALSE);
     GMimeParser* parser = g_mime_parser_new_with_stream(stream);
     g_mime_parser_set_format(parser, GMIME_FORMAT_MESSAGE);
     GMimeMessage* message = g_mime_parser_construct_message(parser, ParserOptions());
     g_object_unref(parser);
     g_object_unref(stream);
+    const auto release = [&]
+    {
+        if (message)
+            g_object_unref(message);
+        g_byte_array_free(borrowed, FALSE);
+    };
     if (!message)
+    {
+        release();
         throw CRdoError(CRdoError::Code::ImportFailed, "Import",
                         "no RFC 822 message in " + std::to_string(mime.size()) + " bytes");
+    }
     try
     {
         Importer importer(m_limits, m_notes);
         MapiMessage out = importer.Message(message, 0);
-        g_object_unref(message);
+        release();
         return out;
     }
     catch (...)
     {
-        g_object_unref(message);
+        release();
         throw;
     }
 }
 
 MapiMessage EmlImporter::ImportFile(const std::filesystem::path& file)
 {
-    std::ifstream in(file, std::ios::binary);
-    if (!in)
+    return Import(ReadMessageFile(file));
+}
+
+std::string ReadMessageFile(const std::filesystem::path& file)
+{
+    const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
         throw CRdoError(CRdoError::Code::ImportFailed, "Import", "cannot open " + file.string());
-    std::ostringstream buffer;
-    buffer << in.rdbuf();
-    if (in.bad())
-        throw CRdoError(CRdoError::Code::ImportFailed, "Import", "cannot read " + file.string());
-    return Import(buffer.str());
+    const auto readSome = [&](char* into, size_t size)
+    {
+        while (true)
+        {
+            const ssize_t n = ::read(fd, into, size);
+            if (n >= 0)
+                return size_t(n);
+            if (errno == EINTR)
+                continue;
+            const int error = errno;
+            ::close(fd);
+            throw CRdoError(CRdoError::Code::ImportFailed, "Import",
+                            "cannot read " + file.string() + " (" + std::strerror(error) + ")");
+        }
+    };
+    // Read straight into a string of the file's size; a file that grows meanwhile is read to its end.
+    struct stat info;
+    std::string out(::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) ? size_t(info.st_size) : 0, '\0');
+    size_t have = 0;
+    while (have < out.size())
+    {
+        const size_t n = readSome(out.data() + have, out.size() - have);
+        if (n == 0)
+            break;
+        have += n;
+    }
+    out.resize(have);
+    char chunk[65536];
+    while (const size_t n = readSome(chunk, sizeof chunk))
+        out.append(chunk, n);
+    ::close(fd);
+    return out;
 }
 
 } // namespace velquin

@@ -45,6 +45,10 @@ private:
     std::vector<EmlImportNote> m_notes;
 };
 
+// The bytes of a message file; throws CRdoError (ImportFailed) naming the file when it cannot be opened
+// or read.
+std::string ReadMessageFile(const std::filesystem::path& file);
+
 // Makes sure GMime is initialised (once per process).
 void EnsureGMimeReady();
 

@@ -5,6 +5,7 @@
 #include "store/CRdoError.h"
 
 #include <cstdio>
+#include <mutex>
 
 namespace velquin
 {
@@ -136,58 +137,85 @@ MapiValue::MapiValue(uint16_t type, Storage value) : m_type(type), m_value(std::
         throw CRdoError(CRdoError::Code::BadArgument, "MapiValue", "a CLSID needs 16 bytes");
 }
 
+struct MapiValue::Deferred
+{
+    std::function<Bytes()> make;
+    std::once_flag once;
+    Storage value;
+};
+
+MapiValue MapiValue::DeferredBinary(std::function<Bytes()> make)
+{
+    MapiValue v(PT_BINARY, Bytes());
+    v.m_deferred = std::make_shared<Deferred>();
+    v.m_deferred->make = std::move(make);
+    return v;
+}
+
+const MapiValue::Storage& MapiValue::Built() const
+{
+    Deferred& d = *m_deferred;
+    std::call_once(d.once, [&d] { d.value = d.make(); });
+    return d.value;
+}
+
+bool operator==(const MapiValue& a, const MapiValue& b)
+{
+    return a.m_type == b.m_type && a.Raw() == b.Raw();
+}
+
 int64_t MapiValue::AsInt() const
 {
-    if (auto* v = std::get_if<int64_t>(&m_value))
+    if (auto* v = std::get_if<int64_t>(&Raw()))
         return *v;
     return 0;
 }
 
 double MapiValue::AsDouble() const
 {
-    if (auto* v = std::get_if<double>(&m_value))
+    if (auto* v = std::get_if<double>(&Raw()))
         return *v;
     return 0.0;
 }
 
 const std::string& MapiValue::AsText() const
 {
-    if (auto* v = std::get_if<std::string>(&m_value))
+    if (auto* v = std::get_if<std::string>(&Raw()))
         return *v;
     return EmptyOf<std::string>();
 }
 
 const Bytes& MapiValue::AsBytes() const
 {
-    if (auto* v = std::get_if<Bytes>(&m_value))
+    if (auto* v = std::get_if<Bytes>(&Raw()))
         return *v;
     return EmptyOf<Bytes>();
 }
 
 const std::vector<int64_t>& MapiValue::AsInts() const
 {
-    if (auto* v = std::get_if<std::vector<int64_t>>(&m_value))
+    if (auto* v = std::get_if<std::vector<int64_t>>(&Raw()))
         return *v;
     return EmptyOf<std::vector<int64_t>>();
 }
 
 const std::vector<double>& MapiValue::AsDoubles() const
 {
-    if (auto* v = std::get_if<std::vector<double>>(&m_value))
+    if (auto* v = std::get_if<std::vector<double>>(&Raw()))
         return *v;
     return EmptyOf<std::vector<double>>();
 }
 
 const std::vector<std::string>& MapiValue::AsTexts() const
 {
-    if (auto* v = std::get_if<std::vector<std::string>>(&m_value))
+    if (auto* v = std::get_if<std::vector<std::string>>(&Raw()))
         return *v;
     return EmptyOf<std::vector<std::string>>();
 }
 
 const std::vector<Bytes>& MapiValue::AsBinaries() const
 {
-    if (auto* v = std::get_if<std::vector<Bytes>>(&m_value))
+    if (auto* v = std::get_if<std::vector<Bytes>>(&Raw()))
         return *v;
     return EmptyOf<std::vector<Bytes>>();
 }

@@ -17,6 +17,7 @@
 #include <array>
 #include <compare>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -83,6 +84,11 @@ public:
     static MapiValue MvDouble(std::vector<double> v) { return MapiValue(PT_MV_DOUBLE, std::move(v)); }
     static MapiValue MvUnicode(std::vector<std::string> v) { return MapiValue(PT_MV_UNICODE, std::move(v)); }
     static MapiValue MvBinary(std::vector<Bytes> v) { return MapiValue(PT_MV_BINARY, std::move(v)); }
+    // A PT_BINARY value built on its first read, for values that cost time to build and that many
+    // outputs never read (the compressed RTF body is needed by .msg and .pst, not by .eml or .pdf).
+    // make runs once for the value and all its copies; if it throws, that reader gets the exception
+    // and the next reader runs make again.
+    static MapiValue DeferredBinary(std::function<Bytes()> make);
 
     // Any type with the storage it needs; throws CRdoError (BadArgument) when they do not match.
     MapiValue(uint16_t type, Storage value);
@@ -99,16 +105,21 @@ public:
     const std::vector<double>& AsDoubles() const;
     const std::vector<std::string>& AsTexts() const;
     const std::vector<Bytes>& AsBinaries() const;
-    const Storage& Raw() const { return m_value; }
+    const Storage& Raw() const { return m_deferred ? Built() : m_value; }
 
     // The storage kind (index into Storage) that a property type needs; -1 for an unknown type.
     static int StorageIndexOf(uint16_t type);
 
-    friend bool operator==(const MapiValue&, const MapiValue&) = default;
+    // Equal types and values; a deferred value compares by the value it builds.
+    friend bool operator==(const MapiValue& a, const MapiValue& b);
 
 private:
+    struct Deferred;
+    const Storage& Built() const;
+
     uint16_t m_type = PT_NULL;
     Storage m_value;
+    std::shared_ptr<Deferred> m_deferred; // shared by copies, so the value is built once
 };
 
 // Properties of a message, a recipient row or an attachment, ordered by id.

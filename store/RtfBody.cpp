@@ -6,16 +6,53 @@
 
 #include <algorithm>
 #include <cctype>
+#include <charconv>
 
 namespace velquin
 {
 namespace
 {
 
-void AppendUnicode(std::string& out, std::string_view utf8Char)
+void AppendUnit(std::string& out, char16_t unit)
 {
-    for (char16_t unit : Utf8ToUtf16(utf8Char))
-        out += "\\u" + std::to_string(int16_t(unit)) + "\\'3f";
+    // RTF's \u takes a signed 16-bit number; "\'3f" is the '?' that readers without Unicode show.
+    char digits[16];
+    const auto end = std::to_chars(digits, digits + sizeof digits, int(int16_t(unit))).ptr;
+    out += "\\u";
+    out.append(digits, end);
+    out += "\\'3f";
+}
+
+// One UTF-8 sequence of n bytes as \u escapes; a malformed one goes through the shared converter so it
+// becomes U+FFFD exactly as everywhere else.
+void AppendUnicode(std::string& out, std::string_view seq)
+{
+    const auto cont = [&](size_t i) { return (static_cast<unsigned char>(seq[i]) & 0xC0) == 0x80; };
+    const unsigned char lead = static_cast<unsigned char>(seq[0]);
+    char32_t cp = 0;
+    if (seq.size() == 2 && (lead >> 5) == 0x6 && cont(1))
+        cp = char32_t(lead & 0x1F) << 6 | (seq[1] & 0x3F);
+    else if (seq.size() == 3 && (lead >> 4) == 0xE && cont(1) && cont(2))
+        cp = char32_t(lead & 0x0F) << 12 | char32_t(seq[1] & 0x3F) << 6 | (seq[2] & 0x3F);
+    else if (seq.size() == 4 && (lead >> 3) == 0x1E && cont(1) && cont(2) && cont(3))
+        cp = char32_t(lead & 0x07) << 18 | char32_t(seq[1] & 0x3F) << 12 | char32_t(seq[2] & 0x3F) << 6 |
+             (seq[3] & 0x3F);
+    const bool wellFormed = (seq.size() == 2 && cp >= 0x80) ||
+                            (seq.size() == 3 && cp >= 0x800 && (cp < 0xD800 || cp > 0xDFFF)) ||
+                            (seq.size() == 4 && cp >= 0x10000 && cp <= 0x10FFFF);
+    if (!wellFormed)
+    {
+        for (char16_t unit : Utf8ToUtf16(seq))
+            AppendUnit(out, unit);
+        return;
+    }
+    if (cp >= 0x10000)
+    {
+        AppendUnit(out, char16_t(0xD800 + ((cp - 0x10000) >> 10)));
+        AppendUnit(out, char16_t(0xDC00 + ((cp - 0x10000) & 0x3FF)));
+    }
+    else
+        AppendUnit(out, char16_t(cp));
 }
 
 size_t Utf8SequenceLength(unsigned char lead)
@@ -57,7 +94,7 @@ bool IsBreakTag(const std::string& name, bool closing)
 void AppendHtmlTag(std::string& out, std::string_view html)
 {
     out += "{\\*\\htmltag64 ";
-    out += EscapeRtf(html, false);
+    AppendEscapedRtf(out, html, false);
     out += "}";
 }
 
@@ -67,6 +104,12 @@ std::string EscapeRtf(std::string_view utf8, bool parBreaks)
 {
     std::string out;
     out.reserve(utf8.size() + utf8.size() / 4);
+    AppendEscapedRtf(out, utf8, parBreaks);
+    return out;
+}
+
+void AppendEscapedRtf(std::string& out, std::string_view utf8, bool parBreaks)
+{
     for (size_t i = 0; i < utf8.size();)
     {
         const unsigned char c = static_cast<unsigned char>(utf8[i]);
@@ -101,7 +144,6 @@ std::string EscapeRtf(std::string_view utf8, bool parBreaks)
         }
         ++i;
     }
-    return out;
 }
 
 std::string RtfDocumentStart(const char* fromKind)
@@ -116,6 +158,7 @@ std::string RtfDocumentStart(const char* fromKind)
 std::string HtmlToEncapsulatedRtf(std::string_view html)
 {
     std::string out = RtfDocumentStart("\\fromhtml1");
+    out.reserve(out.size() + html.size() + html.size() / 2);
     size_t i = 0;
     while (i < html.size())
     {
@@ -173,7 +216,7 @@ std::string HtmlToEncapsulatedRtf(std::string_view html)
                 // The reference itself is HTML; its character is what the RTF reading shows.
                 AppendHtmlTag(out, html.substr(i, semi - i + 1));
                 out += "\\htmlrtf ";
-                out += EscapeRtf(decoded, false);
+                AppendEscapedRtf(out, decoded, false);
                 out += "\\htmlrtf0 ";
                 i = semi + 1;
                 continue;
@@ -194,7 +237,7 @@ std::string HtmlToEncapsulatedRtf(std::string_view html)
             ++stop;
         if (stop == i)
             ++stop;
-        out += EscapeRtf(html.substr(i, stop - i), false);
+        AppendEscapedRtf(out, html.substr(i, stop - i), false);
         i = stop;
     }
     out += "}\r\n";
@@ -204,7 +247,8 @@ std::string HtmlToEncapsulatedRtf(std::string_view html)
 std::string TextToRtf(std::string_view text)
 {
     std::string out = RtfDocumentStart("\\fromtext");
-    out += EscapeRtf(text, true);
+    out.reserve(out.size() + text.size() + text.size() / 8);
+    AppendEscapedRtf(out, text, true);
     out += "}\r\n";
     return out;
 }

@@ -20,6 +20,8 @@ std::string TextToRtf(std::string_view text);
 // without Unicode), line breaks as
 // \par when parBreaks is set (else dropped to spaces by the caller's choice of text).
 std::string EscapeRtf(std::string_view utf8, bool parBreaks);
+// The same, appended to out.
+void AppendEscapedRtf(std::string& out, std::string_view utf8, bool parBreaks);
 
 // The header of our RTF documents (font and colour tables) and its closing brace.
 std::string RtfDocumentStart(const char* fromKind);

@@ -2,6 +2,7 @@
 #include "store/CompressedRtf.h"
 
 #include <gtest/gtest.h>
+#include <vector>
 
 using namespace velquin;
 
@@ -27,13 +28,18 @@ TEST(CompressedRtf, RoundTripsEveryShapeOfInput)
         {"longer than the dictionary", longRepeat},
         {"binary", allBytes},
     };
+    std::vector<Bytes> firstRun;
     for (const Case& c : cases)
     {
         const Bytes packed = CompressRtf(c.rtf);
         auto unpacked = DecompressRtf(packed);
         ASSERT_TRUE(unpacked) << c.name;
         EXPECT_EQ(*unpacked, c.rtf) << c.name;
+        firstRun.push_back(packed);
     }
+    // The match finder keeps its tables between calls: nothing of an earlier input may leak into a later one.
+    for (size_t i = std::size(cases); i-- > 0;)
+        EXPECT_EQ(CompressRtf(cases[i].rtf), firstRun[i]) << cases[i].name;
     EXPECT_LT(CompressRtf(longRepeat).size(), longRepeat.size() / 4);
 }
 

@@ -3,7 +3,9 @@
 #include "store/CRdoError.h"
 #include "store/CompressedRtf.h"
 
+#include <cstring>
 #include <fstream>
+#include <gmime/gmime.h>
 #include <gtest/gtest.h>
 #include <sstream>
 
@@ -249,4 +251,100 @@ TEST(EmlImporter, EveryPrefixAndBothLineEnds)
     }
     EmlImporter importer;
     EXPECT_THROW(importer.ImportFile(kFixtures / "does-not-exist.eml"), CRdoError);
+}
+
+// Attachment bytes in every transfer encoding, also inside an embedded message, are exactly what GMime's
+// own decoding stream gives, and the base64 and quoted-printable ones are the known bytes.
+TEST(EmlImporter, AttachmentBytesInEveryTransferEncoding)
+{
+    std::string base64Lines;
+    {
+        std::string raw;
+        for (int i = 0; i < 600; ++i)
+            raw += char(i & 0xFF);
+        gchar* text = g_base64_encode(reinterpret_cast<const guchar*>(raw.data()), raw.size());
+        for (const char* p = text; *p; p += std::min<size_t>(76, std::strlen(p)))
+            base64Lines += std::string(p, std::min<size_t>(76, std::strlen(p))) + "\r\n";
+        g_free(text);
+    }
+    struct Case
+    {
+        const char* encoding;
+        std::string body;     // as it stands in the message
+        std::string expected; // decoded; empty: only compared with GMime's decoding stream
+    };
+    std::string allBytes;
+    for (int i = 0; i < 600; ++i)
+        allBytes += char(i & 0xFF);
+    const Case cases[] = {
+        {"base64", base64Lines, allBytes},
+        {"quoted-printable", "Gr=C3=BC=C3=9Fe, a soft=\r\n break and =3D.\r\nNext line",
+         "Grüße, a soft break and =.\r\nNext line"},
+        {"7bit", "plain\r\ntext", ""},
+        {"8bit",
+         "Gr\xC3\xBC\xC3\x9F"
+         "e\r\n",
+         ""},
+        {"binary", std::string("\x01\x02\xFF\xFE", 4), ""},
+        {"x-uuencode", "begin 644 u.bin\r\n3=75E;F-O9&5D(&)Y=&5S(``!_P``\r\n`\r\nend\r\n",
+         std::string("uuencoded bytes \x00\x01\xFF", 19)},
+    };
+    std::string inner = "From: a@example.org\r\nSubject: inner\r\nMIME-Version: 1.0\r\n"
+                        "Content-Type: multipart/mixed; boundary=\"in\"\r\n\r\n--in\r\n"
+                        "Content-Type: text/plain\r\n\r\nbody\r\n--in\r\n"
+                        "Content-Type: application/octet-stream; name=\"inner.bin\"\r\n"
+                        "Content-Transfer-Encoding: base64\r\n\r\n" +
+                        base64Lines + "--in--\r\n";
+    std::string mime = "From: b@example.org\r\nSubject: outer\r\nMIME-Version: 1.0\r\n"
+                       "Content-Type: multipart/mixed; boundary=\"out\"\r\n\r\n--out\r\n"
+                       "Content-Type: text/plain\r\n\r\nbody\r\n";
+    for (const Case& c : cases)
+        mime +=
+            std::string("--out\r\nContent-Type: application/octet-stream\r\nContent-Disposition: attachment; "
+                        "filename=\"") +
+            c.encoding + ".bin\"\r\nContent-Transfer-Encoding: " + c.encoding + "\r\n\r\n" + c.body + "\r\n";
+    mime += "--out\r\nContent-Type: message/rfc822\r\n\r\n" + inner + "\r\n--out--\r\n";
+
+    EmlImporter importer;
+    const MapiMessage m = importer.Import(mime);
+    ASSERT_EQ(m.Attachments().size(), std::size(cases) + 1);
+
+    // GMime's decoding stream over the same parse is the reference.
+    EnsureGMimeReady();
+    GMimeStream* stream = g_mime_stream_mem_new_with_buffer(mime.data(), mime.size());
+    GMimeParser* parser = g_mime_parser_new_with_stream(stream);
+    GMimeMessage* parsed = g_mime_parser_construct_message(parser, nullptr);
+    ASSERT_NE(parsed, nullptr);
+    GMimeMultipart* top = GMIME_MULTIPART(g_mime_message_get_mime_part(parsed));
+    const auto reference = [](GMimeObject* part)
+    {
+        GMimeStream* out = g_mime_stream_mem_new();
+        g_mime_data_wrapper_write_to_stream(g_mime_part_get_content(GMIME_PART(part)), out);
+        GByteArray* array = g_mime_stream_mem_get_byte_array(GMIME_STREAM_MEM(out));
+        std::string bytes(reinterpret_cast<const char*>(array->data), array->len);
+        g_object_unref(out);
+        return bytes;
+    };
+    const auto bytesOf = [](const MapiAttachment& a)
+    {
+        const Bytes* b = a.props.GetBinary(PR_ATTACH_DATA_BIN);
+        return b ? std::string(b->begin(), b->end()) : std::string("<none>");
+    };
+    for (size_t i = 0; i < std::size(cases); ++i)
+    {
+        const std::string actual = bytesOf(m.Attachments()[i]);
+        EXPECT_EQ(actual, reference(g_mime_multipart_get_part(top, int(i) + 1))) << cases[i].encoding;
+        if (!cases[i].expected.empty())
+            EXPECT_EQ(actual, cases[i].expected) << cases[i].encoding;
+    }
+    const MapiAttachment& embedded = m.Attachments().back();
+    ASSERT_TRUE(embedded.embedded);
+    ASSERT_EQ(embedded.embedded->Attachments().size(), 1u);
+    EXPECT_EQ(bytesOf(embedded.embedded->Attachments()[0]), allBytes);
+    g_object_unref(parsed);
+    g_object_unref(parser);
+    g_object_unref(stream);
+
+    // A file that cannot be read is an import failure, like one that cannot be opened.
+    EXPECT_THROW(importer.ImportFile(kFixtures), CRdoError);
 }

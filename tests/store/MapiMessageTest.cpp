@@ -3,6 +3,7 @@
 #include "store/CRdoError.h"
 
 #include <gtest/gtest.h>
+#include <stdexcept>
 
 using namespace velquin;
 
@@ -81,4 +82,38 @@ TEST(MapiMessage, CopiesAreDeepIncludingEmbeddedMessages)
     EXPECT_EQ(outer.Attachments()[1].Method(), ATTACH_EMBEDDED_MSG);
     // A recipient without a name shows its address.
     EXPECT_EQ(outer.Recipients()[0].props.GetText(PR_DISPLAY_NAME), "a@example.com");
+}
+
+// A deferred value is built once, on its first read, for the value and all its copies; it compares by
+// the bytes it builds; a build that throws is tried again by the next reader.
+TEST(MapiMessage, DeferredValuesAreBuiltOnceOnFirstRead)
+{
+    int builds = 0;
+    PropertyBag bag;
+    bag.Set(PR_RTF_COMPRESSED, MapiValue::DeferredBinary(
+                                   [&builds]
+                                   {
+                                       ++builds;
+                                       return Bytes{1, 2, 3};
+                                   }));
+    const PropertyBag copy = bag;
+    EXPECT_EQ(builds, 0);
+    ASSERT_NE(copy.GetBinary(PR_RTF_COMPRESSED), nullptr);
+    EXPECT_EQ(*copy.GetBinary(PR_RTF_COMPRESSED), (Bytes{1, 2, 3}));
+    EXPECT_EQ(*bag.GetBinary(PR_RTF_COMPRESSED), (Bytes{1, 2, 3}));
+    EXPECT_EQ(builds, 1);
+    EXPECT_EQ(*bag.Find(PR_RTF_COMPRESSED), MapiValue::Binary({1, 2, 3}));
+    EXPECT_FALSE(*bag.Find(PR_RTF_COMPRESSED) == MapiValue::Binary({1, 2}));
+
+    int attempts = 0;
+    const MapiValue flaky = MapiValue::DeferredBinary(
+        [&attempts]
+        {
+            if (++attempts == 1)
+                throw std::runtime_error("first build fails");
+            return Bytes{9};
+        });
+    EXPECT_THROW(flaky.AsBytes(), std::runtime_error);
+    EXPECT_EQ(flaky.AsBytes(), Bytes{9});
+    EXPECT_EQ(attempts, 2);
 }
