@@ -21,6 +21,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <gmime/gmime.h>
+#include <memory>
 #include <mutex>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -136,12 +137,21 @@ Bytes PartContent(GMimePart* part)
     }
     if (raw.data() && decodable)
     {
+        // Decoded through a small buffer that stays in cache: sizing the result up front would clear
+        // every byte of it first.
         GMimeEncoding state;
         g_mime_encoding_init_decode(&state, encoding);
-        out.resize(g_mime_encoding_outlen(&state, raw.size()) + 16);
-        const size_t n =
-            g_mime_encoding_flush(&state, raw.data(), raw.size(), reinterpret_cast<char*>(out.data()));
-        out.resize(n);
+        out.reserve(g_mime_encoding_outlen(&state, raw.size()));
+        constexpr size_t kChunk = 16384;
+        const std::unique_ptr<char[]> decoded(new char[g_mime_encoding_outlen(&state, kChunk) + 64]);
+        for (size_t at = 0; at < raw.size(); at += kChunk)
+        {
+            const size_t n = std::min(kChunk, raw.size() - at);
+            const size_t got = at + n < raw.size()
+                                   ? g_mime_encoding_step(&state, raw.data() + at, n, decoded.get())
+                                   : g_mime_encoding_flush(&state, raw.data() + at, n, decoded.get());
+            out.insert(out.end(), decoded.get(), decoded.get() + got);
+        }
         return out;
     }
     GMimeStream* mem = g_mime_stream_mem_new();
@@ -484,7 +494,7 @@ void Importer::AddLeaf(GMimePart* part, MapiMessage& out, Bodies& bodies, bool r
     GMimeObject* object = GMIME_OBJECT(part);
     const std::string type = MimeTypeOf(object);
     const bool attachment = g_mime_part_is_attachment(part);
-    const Bytes data = PartContent(part);
+    Bytes data = PartContent(part);
 
     if (!attachment && !relatedPart)
     {
@@ -509,7 +519,7 @@ void Importer::AddLeaf(GMimePart* part, MapiMessage& out, Bodies& bodies, bool r
         std::snprintf(name, sizeof name, "ATT%05d", ++m_unnamed);
         fileName = name + ExtensionForMimeType(type);
     }
-    MapiAttachment& a = out.AddFileAttachment(fileName, data);
+    MapiAttachment& a = out.AddFileAttachment(fileName, std::move(data));
     a.props.SetText(PR_ATTACH_MIME_TAG, type);
     // The 8.3 name that old readers show; the long name is the real one.
     std::string ext = a.props.GetText(PR_ATTACH_EXTENSION);
