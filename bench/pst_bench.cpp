@@ -1,18 +1,21 @@
 // Benchmark driver for PST output: generates an mbox from a fixed seed, then writes it into a new PST
 // the way the savers do (cut the mbox, import each message, save it into a PST folder).
 //   pst_bench generate text|attach FILE MEGABYTES SEED   writes a text-heavy or attachment-heavy mbox
-//   pst_bench convert MBOX OUT.pst                      prints messages, bytes, seconds, tenths, peak RSS
+//   pst_bench convert MBOX OUT.pst                      prints messages, bytes, seconds, processor
+//                                                       seconds, tenths, peak RSS
+// The mbox is read message by message through the splitter's extents, never mapped or loaded whole, so
+// the peak RSS is the writer's and the importer's own.
 #include "engine/MboxSplitter.h"
 #include "store/EmlImporter.h"
 #include "store/IMessageStore.h"
 
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <fcntl.h>
 #include <fstream>
 #include <random>
 #include <string>
-#include <sys/mman.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -94,15 +97,32 @@ double Seconds(std::chrono::steady_clock::time_point a, std::chrono::steady_cloc
     return std::chrono::duration<double>(b - a).count();
 }
 
+// Reads [start, start + length) of the mailbox into buffer (reused from message to message, so memory
+// stays at the largest message instead of the whole file); false on a short or failed read.
+bool ReadExtent(int fd, const FileScanDetail& extent, std::string& buffer)
+{
+    buffer.resize(size_t(extent.nLength));
+    size_t got = 0;
+    while (got < buffer.size())
+    {
+        const ssize_t n = ::pread(fd, buffer.data() + got, buffer.size() - got, off_t(extent.nStart + got));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        got += size_t(n);
+    }
+    return true;
+}
+
 int Convert(const char* mboxPath, const char* pstPath)
 {
-    int fd = ::open(mboxPath, O_RDONLY);
+    const int fd = ::open(mboxPath, O_RDONLY | O_CLOEXEC);
     struct stat st
     {
     };
     if (fd < 0 || ::fstat(fd, &st) != 0)
         return 1;
-    auto* data = static_cast<const char*>(::mmap(nullptr, st.st_size, PROT_READ, MAP_PRIVATE, fd, 0));
     const auto start = std::chrono::steady_clock::now();
     MboxSplitter splitter;
     if (!splitter.Open(mboxPath))
@@ -111,6 +131,7 @@ int Convert(const char* mboxPath, const char* pstPath)
     IMessageFolder* folder = store->RootFolder()->AddSubfolder("Bench", "IPF.Note");
     EmlImporter importer;
     FileScanDetail extent;
+    std::string message;
     size_t messages = 0;
     // Throughput per tenth of the input bytes: the first and the last tenth are compared.
     const int64_t tenth = st.st_size / 10;
@@ -123,7 +144,12 @@ int Convert(const char* mboxPath, const char* pstPath)
             lastStarted = true;
             lastStart = std::chrono::steady_clock::now();
         }
-        MapiMessage m = importer.Import(std::string_view(data + extent.nStart, size_t(extent.nLength)));
+        if (!ReadExtent(fd, extent, message))
+        {
+            std::fprintf(stderr, "cannot read the message at offset %lld\n", (long long)extent.nStart);
+            return 1;
+        }
+        MapiMessage m = importer.Import(message);
         folder->SaveMessage(m, 0);
         ++messages;
         if (!firstDone && extent.nStart + extent.nLength >= tenth)
@@ -132,15 +158,25 @@ int Convert(const char* mboxPath, const char* pstPath)
             firstEnd = std::chrono::steady_clock::now();
         }
     }
+    if (splitter.LastError().code != MboxSplitter::ErrorCode::None)
+    {
+        std::fprintf(stderr, "cannot cut %s at offset %lld\n", mboxPath,
+                     (long long)splitter.LastError().nOffset);
+        return 1;
+    }
     const auto written = std::chrono::steady_clock::now();
     store->LogOff();
     const auto end = std::chrono::steady_clock::now();
     rusage ru{};
     ::getrusage(RUSAGE_SELF, &ru);
-    std::printf(
-        "messages %zu bytes %lld seconds %.3f first_tenth %.3f last_tenth %.3f close %.3f rss_kb %ld\n",
-        messages, static_cast<long long>(st.st_size), Seconds(start, end), Seconds(start, firstEnd),
-        Seconds(lastStart, written), Seconds(written, end), ru.ru_maxrss);
+    // Processor time beside the wall clock: on a machine shared with other work the wall clock also
+    // counts the time this process waited for a core.
+    const double cpu = double(ru.ru_utime.tv_sec + ru.ru_stime.tv_sec) +
+                       double(ru.ru_utime.tv_usec + ru.ru_stime.tv_usec) / 1e6;
+    std::printf("messages %zu bytes %lld seconds %.3f cpu %.3f first_tenth %.3f last_tenth %.3f close %.3f "
+                "rss_kb %ld\n",
+                messages, static_cast<long long>(st.st_size), Seconds(start, end), cpu,
+                Seconds(start, firstEnd), Seconds(lastStart, written), Seconds(written, end), ru.ru_maxrss);
     return 0;
 }
 

@@ -94,24 +94,64 @@ int HexDigitValue(char c)
     return -1;
 }
 
-std::u16string Utf8ToUtf16(std::string_view utf8)
+namespace
 {
-    std::u16string out;
-    out.reserve(utf8.size());
+
+// Writes the UTF-16 code units of utf8 at out (room for utf8.size() units is enough: a code point
+// never takes more units than bytes) and returns the end. ASCII runs, the bulk of mail text, skip the
+// decoder.
+template <typename Unit>
+Unit* ConvertToUtf16(std::string_view utf8, Unit* out, Unit (*store)(char16_t))
+{
     for (size_t pos = 0; pos < utf8.size();)
     {
+        const auto lead = static_cast<unsigned char>(utf8[pos]);
+        if (lead < 0x80)
+        {
+            *out++ = store(lead);
+            ++pos;
+            continue;
+        }
         const char32_t cp = DecodeOne(utf8, pos);
         if (cp >= 0x10000)
         {
-            out += static_cast<char16_t>(0xD800 + ((cp - 0x10000) >> 10));
-            out += static_cast<char16_t>(0xDC00 + ((cp - 0x10000) & 0x3FF));
+            *out++ = store(static_cast<char16_t>(0xD800 + ((cp - 0x10000) >> 10)));
+            *out++ = store(static_cast<char16_t>(0xDC00 + ((cp - 0x10000) & 0x3FF)));
         }
         else
         {
-            out += static_cast<char16_t>(cp);
+            *out++ = store(static_cast<char16_t>(cp));
         }
     }
     return out;
+}
+
+} // namespace
+
+std::u16string Utf8ToUtf16(std::string_view utf8)
+{
+    std::u16string out(utf8.size(), u'\0');
+    char16_t* end = ConvertToUtf16<char16_t>(utf8, out.data(), [](char16_t c) { return c; });
+    out.resize(static_cast<size_t>(end - out.data()));
+    return out;
+}
+
+void AppendUtf16Le(std::vector<uint8_t>& out, std::string_view utf8)
+{
+    // Units of two little-endian bytes, whatever the host's byte order.
+    struct Le
+    {
+        uint8_t b[2];
+    };
+    static_assert(sizeof(Le) == 2);
+    const size_t start = out.size();
+    out.resize(start + 2 * utf8.size());
+    Le* first = reinterpret_cast<Le*>(out.data() + start);
+    Le* end = ConvertToUtf16<Le>(utf8, first,
+                                 [](char16_t c) {
+                                     return Le{{uint8_t(c & 0xFF), uint8_t(c >> 8)}};
+                                 });
+    out.resize(start + 2 * static_cast<size_t>(end - first));
 }
 
 std::string Utf16ToUtf8(std::u16string_view utf16)

@@ -2,14 +2,18 @@
 // format such as MSG or PST stores it).
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace velquin
 {
 
 // Invalid UTF-8 sequences become U+FFFD each, so no input makes the conversion fail or lose the rest.
 std::u16string Utf8ToUtf16(std::string_view utf8);
+// The same as UTF-16LE bytes appended to out, the form PST and MSG files store.
+void AppendUtf16Le(std::vector<uint8_t>& out, std::string_view utf8);
 
 // Unpaired surrogates become U+FFFD.
 std::string Utf16ToUtf8(std::u16string_view utf16);

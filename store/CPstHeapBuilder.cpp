@@ -124,6 +124,14 @@ std::vector<std::vector<uint8_t>> CPstHeapBuilder::Serialize() const
     return out;
 }
 
+uint64_t CPstHeapBuilder::SerializedBytes() const
+{
+    uint64_t bytes = 0;
+    for (size_t i = 0; i < m_blocks.size(); ++i)
+        bytes += SerializedSize(HeaderSize(i), m_blocks[i].bytes, m_blocks[i].starts.size());
+    return bytes;
+}
+
 uint64_t CPstHeapBuilder::Write(CPstNdbWriter& writer) const
 {
     std::vector<uint64_t> bids;
@@ -136,7 +144,8 @@ uint64_t CPstHeapBuilder::Write(CPstNdbWriter& writer) const
     return writer.WriteDataTree(bids, sizes);
 }
 
-uint32_t CPstHeapBuilder::BuildBTree(uint8_t cbKey, uint8_t cbEnt, const std::vector<uint8_t>& sortedRecords)
+uint32_t CPstHeapBuilder::BuildBTree(uint8_t cbKey, uint8_t cbEnt, const std::vector<uint8_t>& sortedRecords,
+                                     std::vector<uint32_t>* leafHids)
 {
     // BTHHEADER: bType 0xB5, cbKey, cbEnt, bIdxLevels, hidRoot.
     uint8_t header[8] = {0xB5, cbKey, cbEnt, 0, 0, 0, 0, 0};
@@ -150,12 +159,14 @@ uint32_t CPstHeapBuilder::BuildBTree(uint8_t cbKey, uint8_t cbEnt, const std::ve
     };
     std::vector<Node> level;
     size_t leafRecord = size_t(cbKey) + cbEnt;
-    size_t perLeaf = pst::kMaxHeapAlloc / leafRecord;
+    size_t perLeaf = RecordsPerLeaf(leafRecord);
     for (size_t off = 0; off < sortedRecords.size(); off += perLeaf * leafRecord)
     {
         size_t n = std::min(perLeaf * leafRecord, sortedRecords.size() - off);
         std::span<const uint8_t> part(sortedRecords.data() + off, n);
         level.push_back({std::vector<uint8_t>(part.begin(), part.begin() + cbKey), Allocate(part)});
+        if (leafHids)
+            leafHids->push_back(level.back().hid);
     }
     uint8_t levels = 0;
     size_t indexRecord = size_t(cbKey) + 4;

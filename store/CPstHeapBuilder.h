@@ -25,11 +25,17 @@ public:
 
     // The node's data blocks: HNHDR / HNPAGEHDR / HNBITMAPHDR, allocations, HNPAGEMAP.
     std::vector<std::vector<uint8_t>> Serialize() const;
+    // The total size of the blocks Serialize gives, without building them.
+    uint64_t SerializedBytes() const;
     // Writes the blocks and, for more than one, the data tree over them; returns the node's data BID.
     uint64_t Write(CPstNdbWriter& writer) const;
 
     // A BTree-on-heap over records sorted by key, each cbKey + cbEnt bytes; returns the BTHHEADER's HID.
-    uint32_t BuildBTree(uint8_t cbKey, uint8_t cbEnt, const std::vector<uint8_t>& sortedRecords);
+    // leafHids, when given, receives the HIDs of the leaf allocations in key order; each leaf holds
+    // RecordsPerLeaf records.
+    uint32_t BuildBTree(uint8_t cbKey, uint8_t cbEnt, const std::vector<uint8_t>& sortedRecords,
+                        std::vector<uint32_t>* leafHids = nullptr);
+    static size_t RecordsPerLeaf(size_t recordSize) { return pst::kMaxHeapAlloc / recordSize; }
 
 private:
     struct Block

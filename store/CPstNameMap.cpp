@@ -23,8 +23,7 @@ const MapiGuid kPsPublicStrings = *MapiGuid::Parse(PS_PUBLIC_STRINGS);
 std::vector<uint8_t> Utf16Bytes(const std::string& utf8)
 {
     std::vector<uint8_t> out;
-    for (char16_t c : Utf8ToUtf16(utf8))
-        pst::Append16(out, static_cast<uint16_t>(c));
+    AppendUtf16Le(out, utf8);
     return out;
 }
 

@@ -13,6 +13,9 @@ namespace
 {
 
 constexpr size_t kFlushThreshold = 8u << 20;
+// Room for a full buffer plus the largest single write (a block) and the widest gap before it (the
+// unused end of a region), so a write seldom has to flush first.
+constexpr size_t kBufferCapacity = kFlushThreshold + pst::kAMapInterval + 8192;
 constexpr size_t kXBlockMaxEntries = (pst::kMaxBlockData - 8) / 8; // 1021 BIDs per XBLOCK/XXBLOCK
 constexpr size_t kSlMaxEntries = (pst::kMaxBlockData - 8) / 24;    // 340 SLENTRYs per SLBLOCK
 constexpr size_t kSiMaxEntries = (pst::kMaxBlockData - 8) / 16;    // 510 SIENTRYs per SIBLOCK
@@ -139,20 +142,46 @@ uint64_t CPstNdbWriter::Allocate(uint64_t size, uint64_t align)
     return ib;
 }
 
+uint8_t* CPstNdbWriter::BufferFor(uint64_t ib, size_t size)
+{
+    // Space is handed out forward, so new bytes always land at or after the pending buffer's start.
+    if (ib < m_bufferStart)
+        throw PstWriteError("block at offset " + std::to_string(ib) + " lies before the unwritten part of " +
+                            m_tempPath.string());
+    if (!m_buffer)
+        m_buffer = std::make_unique_for_overwrite<uint8_t[]>(kBufferCapacity);
+    if (ib - m_bufferStart + size > kBufferCapacity)
+    {
+        FlushBuffer();
+        // A gap wider than the buffer (never more than the unused end of a region) stays a hole of
+        // zeros in the file.
+        if (ib - m_bufferStart + size > kBufferCapacity)
+            m_bufferStart = ib;
+    }
+    size_t offset = static_cast<size_t>(ib - m_bufferStart);
+    // Only the gap before a new block is cleared; the block's own bytes are written by the caller, and
+    // clearing them first as well cost a second pass over every byte of the file.
+    if (offset > m_bufferUsed)
+        std::memset(m_buffer.get() + m_bufferUsed, 0, offset - m_bufferUsed);
+    m_bufferUsed = std::max(m_bufferUsed, offset + size);
+    return m_buffer.get() + offset;
+}
+
 void CPstNdbWriter::WriteAt(uint64_t ib, const uint8_t* data, size_t size)
 {
     if (size == 0)
         return;
     if (ib >= m_bufferStart)
     {
-        size_t offset = static_cast<size_t>(ib - m_bufferStart);
-        if (m_buffer.size() < offset + size)
-            m_buffer.resize(offset + size);
-        std::memcpy(m_buffer.data() + offset, data, size);
-        if (m_buffer.size() >= kFlushThreshold)
-            FlushBuffer();
+        std::memcpy(BufferFor(ib, size), data, size);
+        FlushIfFull();
         return;
     }
+    PwriteAll(ib, data, size);
+}
+
+void CPstNdbWriter::PwriteAll(uint64_t ib, const uint8_t* data, size_t size)
+{
     size_t done = 0;
     while (done < size)
     {
@@ -166,13 +195,19 @@ void CPstNdbWriter::WriteAt(uint64_t ib, const uint8_t* data, size_t size)
     }
 }
 
+void CPstNdbWriter::FlushIfFull()
+{
+    if (m_bufferUsed >= kFlushThreshold)
+        FlushBuffer();
+}
+
 void CPstNdbWriter::FlushBuffer()
 {
-    std::vector<uint8_t> pending;
-    pending.swap(m_buffer);
-    uint64_t start = m_bufferStart;
-    m_bufferStart += pending.size();
-    WriteAt(start, pending.data(), pending.size());
+    // One buffer for the whole file: growing a new one every 8 MiB cost a reallocation, fresh pages
+    // and a copy per step.
+    PwriteAll(m_bufferStart, m_buffer.get(), m_bufferUsed);
+    m_bufferStart += m_bufferUsed;
+    m_bufferUsed = 0;
 }
 
 void CPstNdbWriter::WritePage(uint64_t ib, uint8_t* page, uint8_t ptype, uint64_t bid)
@@ -196,17 +231,19 @@ uint64_t CPstNdbWriter::WriteRawBlock(std::span<const uint8_t> data, bool intern
     uint64_t bid = m_nextBid | (internal ? 2 : 0);
     m_nextBid += 4;
 
-    std::vector<uint8_t> block(size, 0);
-    std::copy(data.begin(), data.end(), block.begin());
+    // The block is laid out in the pending buffer itself: no copy per block.
+    uint8_t* block = BufferFor(ib, size);
+    std::memcpy(block, data.data(), data.size());
+    std::memset(block + data.size(), 0, size - data.size());
     if (!internal && m_encrypt)
-        pst::EncodePermute({block.data(), data.size()});
+        pst::EncodePermute({block, data.size()});
     // BLOCKTRAILER: cb, wSig, dwCRC of the stored data, bid.
-    uint8_t* trailer = block.data() + size - pst::kBlockTrailerSize;
+    uint8_t* trailer = block + size - pst::kBlockTrailerSize;
     pst::Put16(trailer, static_cast<uint16_t>(data.size()));
     pst::Put16(trailer + 2, pst::ComputeSig(ib, bid));
-    pst::Put32(trailer + 4, pst::ComputeCrc(0, {block.data(), data.size()}));
+    pst::Put32(trailer + 4, pst::ComputeCrc(0, {block, data.size()}));
     pst::Put64(trailer + 8, bid);
-    WriteAt(ib, block.data(), block.size());
+    FlushIfFull();
     m_blocks.push_back({bid, ib, static_cast<uint16_t>(data.size())});
     return bid;
 }

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <span>
 #include <vector>
 
@@ -100,6 +101,10 @@ private:
                        std::vector<uint64_t> keys);
     void WriteMapsAndHeader(const PageRef& nbt, const PageRef& bbt);
     void WriteAt(uint64_t ib, const uint8_t* data, size_t size);
+    // Room for size bytes at ib (at or after the pending buffer's start) inside the pending buffer.
+    uint8_t* BufferFor(uint64_t ib, size_t size);
+    void PwriteAll(uint64_t ib, const uint8_t* data, size_t size);
+    void FlushIfFull();
     void FlushBuffer();
 
     bool m_encrypt;
@@ -107,7 +112,8 @@ private:
     std::filesystem::path m_finalPath;
     std::filesystem::path m_tempPath;
 
-    std::vector<uint8_t> m_buffer; // pending bytes starting at m_bufferStart
+    std::unique_ptr<uint8_t[]> m_buffer; // pending bytes starting at m_bufferStart
+    size_t m_bufferUsed = 0;
     uint64_t m_bufferStart = 0;
 
     uint64_t m_next = 0;             // next free byte

@@ -55,39 +55,54 @@ void CPstPropertyContext::SetInline(PstProperty prop)
     Record r{pst::TagId(prop.tag), pst::TagType(prop.tag), {}, InlineValue(prop), false};
     auto it = std::lower_bound(m_records.begin(), m_records.end(), r.id,
                                [](const Record& a, uint16_t id) { return a.id < id; });
+    if (it != m_records.end() && it->id == r.id && !it->inHeap)
+    {
+        *it = std::move(r);
+        if (m_heap)
+        {
+            // The record {wPropId, wPropType, dwValueHnid} sits in its leaf at its index in key order.
+            const size_t index = static_cast<size_t>(it - m_records.begin());
+            const size_t perLeaf = CPstHeapBuilder::RecordsPerLeaf(8);
+            uint8_t* record = m_heap->Get(m_leafHids.at(index / perLeaf)).data() + (index % perLeaf) * 8;
+            pst::Put16(record + 2, it->type);
+            pst::Put32(record + 4, it->hnid);
+        }
+        return;
+    }
     if (it != m_records.end() && it->id == r.id)
         *it = std::move(r);
     else
         m_records.insert(it, std::move(r));
+    m_heap.reset();
 }
 
-CPstHeapBuilder CPstPropertyContext::Build() const
+CPstHeapBuilder& CPstPropertyContext::Heap()
 {
-    CPstHeapBuilder heap(0xBC);
+    if (m_heap)
+        return *m_heap;
+    m_heap.emplace(0xBC);
     std::vector<uint8_t> records;
     records.reserve(m_records.size() * 8);
     for (const Record& r : m_records)
     {
-        uint32_t hnid = r.inHeap ? heap.Allocate(r.heapValue) : r.hnid;
+        uint32_t hnid = r.inHeap ? m_heap->Allocate(r.heapValue) : r.hnid;
         pst::Append16(records, r.id);
         pst::Append16(records, r.type);
         pst::Append32(records, hnid);
     }
-    heap.SetUserRoot(heap.BuildBTree(2, 6, records));
-    return heap;
+    m_leafHids.clear();
+    m_heap->SetUserRoot(m_heap->BuildBTree(2, 6, records, &m_leafHids));
+    return *m_heap;
 }
 
-uint64_t CPstPropertyContext::StoredBytes() const
+uint64_t CPstPropertyContext::StoredBytes()
 {
-    uint64_t bytes = m_largeBytes;
-    for (const auto& block : Build().Serialize())
-        bytes += block.size();
-    return bytes;
+    return m_largeBytes + Heap().SerializedBytes();
 }
 
-uint64_t CPstPropertyContext::Write() const
+uint64_t CPstPropertyContext::Write()
 {
-    return Build().Write(m_writer);
+    return Heap().Write(m_writer);
 }
 
 } // namespace velquin

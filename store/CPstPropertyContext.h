@@ -5,6 +5,7 @@
 #include "store/CPstHeapBuilder.h"
 #include "store/PstProperty.h"
 
+#include <optional>
 #include <vector>
 
 namespace velquin
@@ -18,11 +19,13 @@ public:
     CPstPropertyContext(CPstNdbWriter& writer, std::vector<PstProperty> props, CPstSubnodeList& subnodes);
 
     // Adds or replaces a property whose value lives in the record itself (sizes do not change with it).
+    // Replacing one that is there already patches the built heap in place: the size properties are set
+    // this way after StoredBytes, and the heap is then built only once.
     void SetInline(PstProperty prop);
     // Bytes this context occupies: the heap plus the values in subnodes.
-    uint64_t StoredBytes() const;
+    uint64_t StoredBytes();
     // Writes the heap; returns the node's data BID.
-    uint64_t Write() const;
+    uint64_t Write();
 
 private:
     struct Record
@@ -33,11 +36,14 @@ private:
         uint32_t hnid = 0;              // for inline values and subnodes
         bool inHeap = false;
     };
-    CPstHeapBuilder Build() const;
+    // Builds the heap once; later calls reuse it until a property is added.
+    CPstHeapBuilder& Heap();
 
     CPstNdbWriter& m_writer;
     std::vector<Record> m_records; // sorted by id
     uint64_t m_largeBytes = 0;
+    std::optional<CPstHeapBuilder> m_heap;
+    std::vector<uint32_t> m_leafHids; // the BTH leaves of m_heap, holding the records in order
 };
 
 } // namespace velquin

@@ -59,12 +59,6 @@ const std::vector<uint32_t> kAttachmentColumns = {
     PR_ATTACH_SIZE,        PR_ATTACH_FILENAME, PR_ATTACH_LONG_FILENAME, PR_ATTACH_METHOD,
     PR_RENDERING_POSITION, PR_ATTACH_MIME_TAG, PR_ATTACHMENT_HIDDEN};
 
-void AppendUtf16(std::vector<uint8_t>& out, const std::string& utf8)
-{
-    for (char16_t c : Utf8ToUtf16(utf8))
-        pst::Append16(out, static_cast<uint16_t>(c));
-}
-
 // The on-disk bytes of a value ([MS-PST] 2.3.3.4); false for values a PST property cannot hold here.
 bool EncodeValue(const MapiValue& v, uint16_t& type, std::vector<uint8_t>& out)
 {
@@ -107,7 +101,7 @@ bool EncodeValue(const MapiValue& v, uint16_t& type, std::vector<uint8_t>& out)
         type = PT_UNICODE;
         [[fallthrough]];
     case PT_UNICODE:
-        AppendUtf16(out, v.AsText());
+        AppendUtf16Le(out, v.AsText());
         return true;
     case PT_BINARY:
     case PT_CLSID:
@@ -158,7 +152,7 @@ bool EncodeValue(const MapiValue& v, uint16_t& type, std::vector<uint8_t>& out)
             for (const auto& s : v.AsTexts())
             {
                 items.emplace_back();
-                AppendUtf16(items.back(), s);
+                AppendUtf16Le(items.back(), s);
             }
         }
         else

@@ -8,20 +8,28 @@ namespace velquin::pst
 namespace
 {
 
-std::array<uint32_t, 256> MakeCrcTable()
+// Eight tables for the slicing-by-8 CRC: table k gives the CRC of a byte followed by k zero bytes, so
+// eight input bytes are folded per step instead of one. Every block and page of a PST is checksummed,
+// and the byte-wise loop was a large share of the time to write attachment-heavy mail.
+using CrcTables = std::array<std::array<uint32_t, 256>, 8>;
+
+CrcTables MakeCrcTables()
 {
-    std::array<uint32_t, 256> table{};
+    CrcTables t{};
     for (uint32_t i = 0; i < 256; ++i)
     {
         uint32_t c = i;
         for (int k = 0; k < 8; ++k)
             c = (c & 1) ? (0xEDB88320u ^ (c >> 1)) : (c >> 1);
-        table[i] = c;
+        t[0][i] = c;
     }
-    return table;
+    for (uint32_t i = 0; i < 256; ++i)
+        for (size_t k = 1; k < 8; ++k)
+            t[k][i] = (t[k - 1][i] >> 8) ^ t[0][t[k - 1][i] & 0xFF];
+    return t;
 }
 
-const std::array<uint32_t, 256> kCrcTable = MakeCrcTable();
+const CrcTables kCrc = MakeCrcTables();
 
 // The encode half of the NDB_CRYPT_PERMUTE substitution: plain byte -> stored byte. Checked against the
 // known plaintext of the attachment in the corpus's sample PST (every one of the 256 values occurs there).
@@ -55,8 +63,18 @@ const std::array<uint8_t, 256> kDecode = MakeDecode();
 
 uint32_t ComputeCrc(uint32_t crc, std::span<const uint8_t> data)
 {
-    for (uint8_t b : data)
-        crc = kCrcTable[(crc ^ b) & 0xFF] ^ (crc >> 8);
+    const uint8_t* p = data.data();
+    size_t n = data.size();
+    for (; n >= 8; n -= 8, p += 8)
+    {
+        const uint32_t lo = Get32(p) ^ crc;
+        const uint32_t hi = Get32(p + 4);
+        crc = kCrc[7][lo & 0xFF] ^ kCrc[6][(lo >> 8) & 0xFF] ^ kCrc[5][(lo >> 16) & 0xFF] ^
+              kCrc[4][lo >> 24] ^ kCrc[3][hi & 0xFF] ^ kCrc[2][(hi >> 8) & 0xFF] ^
+              kCrc[1][(hi >> 16) & 0xFF] ^ kCrc[0][hi >> 24];
+    }
+    for (; n > 0; --n, ++p)
+        crc = kCrc[0][(crc ^ *p) & 0xFF] ^ (crc >> 8);
     return crc;
 }
 

@@ -28,11 +28,8 @@ PstProperty MakeInt64(uint32_t tag, uint64_t v)
 
 PstProperty MakeUnicode(uint32_t tag, std::string_view utf8)
 {
-    std::u16string text = Utf8ToUtf16(utf8);
     PstProperty p{tag, {}};
-    p.value.reserve(text.size() * 2);
-    for (char16_t c : text)
-        Append16(p.value, static_cast<uint16_t>(c));
+    AppendUtf16Le(p.value, utf8);
     return p;
 }
 

@@ -13,6 +13,24 @@ TEST(TextConv, RoundTripsEveryPlane)
     EXPECT_EQ(Utf8ToUtf16("\xF0\x9F\x98\x80").size(), 2u); // a surrogate pair
 }
 
+// The little-endian byte form that PST and MSG values store: appended after what is there, the same
+// units as Utf8ToUtf16, surrogate pairs included, ASCII runs and other text mixed.
+TEST(TextConv, Utf16LeBytesAppendTheSameUnits)
+{
+    const std::string samples[] = {
+        "", "plain ascii", "Grüße", "日本語メール", "emoji \xF0\x9F\x98\x80 end", "a\xE6\x97"};
+    for (const auto& s : samples)
+    {
+        std::vector<uint8_t> bytes{0xAA};
+        AppendUtf16Le(bytes, s);
+        const std::u16string units = Utf8ToUtf16(s);
+        ASSERT_EQ(bytes.size(), 1 + 2 * units.size()) << s;
+        EXPECT_EQ(bytes[0], 0xAA);
+        for (size_t i = 0; i < units.size(); ++i)
+            EXPECT_EQ(bytes[1 + 2 * i] | (bytes[2 + 2 * i] << 8), units[i]) << s << " unit " << i;
+    }
+}
+
 TEST(TextConv, MalformedInputIsReplacedNotDropped)
 {
     struct Case
@@ -33,6 +51,9 @@ TEST(TextConv, MalformedInputIsReplacedNotDropped)
         EXPECT_EQ(Utf8ToUtf16(c.in), c.out) << c.name;
         EXPECT_FALSE(IsValidUtf8(c.in)) << c.name;
     }
+    std::vector<uint8_t> bytes;
+    AppendUtf16Le(bytes, "a\x80z");
+    EXPECT_EQ(bytes, (std::vector<uint8_t>{'a', 0, 0xFD, 0xFF, 'z', 0}));
     EXPECT_TRUE(IsValidUtf8("Grüße \xEF\xBF\xBD"));
     EXPECT_EQ(Utf16ToUtf8(std::u16string(1, char16_t(0xD800))), "\xEF\xBF\xBD");
 }

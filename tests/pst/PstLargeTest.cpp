@@ -68,4 +68,7 @@ TEST(PstWriterLarge, FileOver4GiBReadsBackToItsLastMessage)
     auto chunks =
         FilesUnder(dir.Path() / "pff.export", [](const auto& p) { return p.filename() == "1_chunk.bin"; });
     EXPECT_EQ(chunks.size(), bigMessages);
+    // The export and the PST take over 8 GB together: gone before the next test, not only at the end.
+    std::filesystem::remove_all(dir.Path() / "pff.export");
+    std::filesystem::remove(path);
 }

@@ -1,0 +1,57 @@
+// The PST checksum: the slicing CRC against a bit-by-bit reference at every length and split point.
+#include "store/PstFormat.h"
+
+#include <gtest/gtest.h>
+
+#include <string_view>
+
+using namespace velquin;
+
+namespace
+{
+
+// The CRC of [MS-PST] 5.3 one bit at a time: the definition the table-driven code must match.
+uint32_t BitwiseCrc(uint32_t crc, std::span<const uint8_t> data)
+{
+    for (uint8_t b : data)
+    {
+        crc ^= b;
+        for (int k = 0; k < 8; ++k)
+            crc = (crc & 1) ? (0xEDB88320u ^ (crc >> 1)) : (crc >> 1);
+    }
+    return crc;
+}
+
+std::span<const uint8_t> Bytes(std::string_view s)
+{
+    return {reinterpret_cast<const uint8_t*>(s.data()), s.size()};
+}
+
+} // namespace
+
+TEST(PstFormat, CrcMatchesTheBitwiseDefinition)
+{
+    // zlib's well-known check value of "123456789" is this CRC with the start and the result inverted.
+    EXPECT_EQ(~pst::ComputeCrc(0xFFFFFFFFu, Bytes("123456789")), 0xCBF43926u);
+    EXPECT_EQ(pst::ComputeCrc(0, {}), 0u);
+
+    std::vector<uint8_t> data(61);
+    uint32_t x = 7;
+    for (auto& c : data)
+    {
+        x = x * 1103515245u + 12345u;
+        c = static_cast<uint8_t>(x >> 16);
+    }
+    // Every length (both the 8-byte steps and the tail), from every start (unaligned reads), and a
+    // checksum continued across a split equals the one of the whole.
+    for (size_t start = 0; start < 9; ++start)
+        for (size_t end = start; end <= data.size(); ++end)
+        {
+            std::span<const uint8_t> part(data.data() + start, end - start);
+            ASSERT_EQ(pst::ComputeCrc(0x12345678u, part), BitwiseCrc(0x12345678u, part))
+                << start << ".." << end;
+            const size_t mid = (end - start) / 3;
+            ASSERT_EQ(pst::ComputeCrc(pst::ComputeCrc(0, part.first(mid)), part.subspan(mid)),
+                      BitwiseCrc(0, part));
+        }
+}
