@@ -18,6 +18,8 @@
 namespace velquin
 {
 
+class CdoMessage;
+
 class CMailboxEngine
 {
 public:
@@ -80,6 +82,9 @@ public:
     // gets the path of an older message.
     std::filesystem::path ExtractMessageToEml(const std::filesystem::path& mailbox, int64_t start,
                                               uint64_t length);
+    // The same message's bytes, repaired alike, without the temporary file: what the savers use, since
+    // they parse the message from memory. Empty when it cannot be read.
+    std::string ExtractMessage(const std::filesystem::path& mailbox, int64_t start, uint64_t length);
 
     // Previews the message at m_nPreviewOffset/m_nPreviewSize of the selected folder's mailbox: bodies,
     // attachment files and names into the state's preview fields, then IFrameServices::PreviewReady.
@@ -89,9 +94,13 @@ public:
     // Loads an extracted message for the HTML and PDF savers: saves its attachments (recorded in
     // m_arrPreviewAttachments) and returns the body; kind 1 HTML, 2 plain text, 0 nothing to write.
     std::string GetHtmlBodyForExport(const std::filesystem::path& emlFile, int& kind);
+    // The same for message bytes held in memory.
+    std::string GetHtmlBodyForExportInMemory(std::string_view message, int& kind);
 
     // Sets m_bSkipItem when the save filter leaves the message file out.
     void ApplySaveFilter(const std::filesystem::path& emlFile);
+    // The same for message bytes held in memory.
+    void ApplySaveFilterInMemory(std::string_view message);
 
     // Extent of the message being read, recorded in its row; also the length a preview read.
     int64_t m_nCurrentStart = 0;
@@ -119,6 +128,10 @@ private:
     std::vector<FileScanDetail> m_arrExtents;
 
     // --- reading, extraction, preview, save filter: fields -------------------------------------------
+    // The shared parts of the file and in-memory forms of the filter and the export body.
+    void ApplySaveFilter(CdoMessage& message);
+    std::string HtmlBodyForExport(CdoMessage& message, int& kind);
+
     void ReadLoaded(const struct MessageSummary& message, int number, bool ownFile,
                     const std::filesystem::path& file);
     void UpdateReadProgress();

@@ -54,31 +54,39 @@ bool ReadExtent(const std::filesystem::path& file, int64_t start, uint64_t lengt
 
 } // namespace
 
+std::string CMailboxEngine::ExtractMessage(const std::filesystem::path& mailbox, int64_t start,
+                                           uint64_t length)
+{
+    try
+    {
+        std::string message;
+        if (!ReadExtent(mailbox, start, length, message))
+            return {};
+        return RepairMimeStructure(message);
+    }
+    catch (const std::bad_alloc&)
+    {
+        return {};
+    }
+}
+
 std::filesystem::path CMailboxEngine::ExtractMessageToEml(const std::filesystem::path& mailbox, int64_t start,
                                                           uint64_t length)
 {
     // The state's path is emptied first: whatever fails below, no saver may import the file of an
     // earlier message under this message's name.
     m_state.m_strTempEmlPath.clear();
-    try
-    {
-        std::string message;
-        if (!ReadExtent(mailbox, start, length, message))
-            return {};
-        const std::string content = RepairMimeStructure(message);
-        const std::filesystem::path work = MakeTempWorkFolder();
-        if (work.empty() || content.empty())
-            return {};
-        const std::filesystem::path target = work / "Temp.eml";
-        if (!WriteWholeFile(target, content.data(), content.size()))
-            return {};
-        m_state.m_strTempEmlPath = target.string();
-        return target;
-    }
-    catch (const std::bad_alloc&)
-    {
+    const std::string content = ExtractMessage(mailbox, start, length);
+    if (content.empty())
         return {};
-    }
+    const std::filesystem::path work = MakeTempWorkFolder();
+    if (work.empty())
+        return {};
+    const std::filesystem::path target = work / "Temp.eml";
+    if (!WriteWholeFile(target, content.data(), content.size()))
+        return {};
+    m_state.m_strTempEmlPath = target.string();
+    return target;
 }
 
 } // namespace velquin

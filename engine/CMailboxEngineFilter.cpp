@@ -36,6 +36,22 @@ void CMailboxEngine::ApplySaveFilter(const std::filesystem::path& emlFile)
     CdoMessage message;
     if (!message.LoadFromFile(emlFile))
         return;
+    ApplySaveFilter(message);
+}
+
+void CMailboxEngine::ApplySaveFilterInMemory(std::string_view messageBytes)
+{
+    m_state.m_bSkipItem = 0;
+    if (!m_state.m_bApplyFilter)
+        return;
+    CdoMessage message;
+    if (!message.LoadFromMemory(messageBytes))
+        return;
+    ApplySaveFilter(message);
+}
+
+void CMailboxEngine::ApplySaveFilter(CdoMessage& message)
+{
     const std::string from = LowerUtf8(message.From());
     OleDate sent = message.SentOn();
     if (!sent.IsValid())

@@ -151,7 +151,20 @@ std::string CMailboxEngine::GetHtmlBodyForExport(const std::filesystem::path& em
     CdoMessage message;
     if (!message.LoadFromFile(emlFile))
         return {};
+    return HtmlBodyForExport(message, kind);
+}
 
+std::string CMailboxEngine::GetHtmlBodyForExportInMemory(std::string_view message, int& kind)
+{
+    kind = 0;
+    CdoMessage loaded;
+    if (!loaded.LoadFromMemory(message))
+        return {};
+    return HtmlBodyForExport(loaded, kind);
+}
+
+std::string CMailboxEngine::HtmlBodyForExport(CdoMessage& message, int& kind)
+{
     const std::filesystem::path folder = MakeAttachmentFolder();
     // Entries the saver has not taken yet keep their files: a new attachment of the same name gets a
     // name of its own instead of overwriting one of them.

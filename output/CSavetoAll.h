@@ -50,24 +50,25 @@ extern int g_nSaveFolderKind;
 // program's own are bound by DefaultSaveOperations; tests replace any of them.
 struct SaveOperations
 {
-    // Writes the message at (file, start, length) into the work folder's temporary EML and returns its
-    // path; empty when the message cannot be read.
-    std::function<std::filesystem::path(const std::string& file, int64_t start, int64_t length)> extract;
+    // The message at (file, start, length) with its MIME structure repaired, as the engine extracts it
+    // for a save; empty when the message cannot be read. The savers keep the bytes in memory: writing
+    // them to a temporary EML file only to read them back cost more than importing the message.
+    std::function<std::string(const std::string& file, int64_t start, int64_t length)> extract;
     // True when the save filter leaves the message out.
-    std::function<bool(const std::filesystem::path& eml)> filteredOut;
-    // The message item of an EML file; throws CRdoError when it cannot be read.
-    std::function<MapiMessage(const std::filesystem::path& eml)> import;
-    // Writes the item imported from eml as an EML, MSG, RTF or HTML file (output kind) at path; throws
-    // CRdoError.
-    std::function<void(const MapiMessage& item, const std::filesystem::path& eml,
-                       const std::filesystem::path& path, int outputType)>
+    std::function<bool(const std::string& message)> filteredOut;
+    // The message item of the extracted message; throws CRdoError when it cannot be read.
+    std::function<MapiMessage(const std::string& message)> import;
+    // Writes the item imported from message as an EML, MSG, RTF or HTML file (output kind) at path;
+    // throws CRdoError.
+    std::function<void(const MapiMessage& item, const std::string& message, const std::filesystem::path& path,
+                       int outputType)>
         saveAs;
     // Writes the recurrence pattern of an appointment or task item with everything that says it recurs;
     // false (nothing written) when it cannot. Empty: recurring items are saved as single ones.
     std::function<bool(MapiMessage& item, const RecurrenceFields& recurrence, bool isTask)> writeRecurrence;
     // Mac MBOX mail only: gives the imported item the body and attachments that the message file holds
     // when the import did not carry them. Empty: nothing is repaired.
-    std::function<void(MapiMessage& item, const std::filesystem::path& eml)> repairMacMbox;
+    std::function<void(MapiMessage& item, const std::string& message)> repairMacMbox;
 };
 
 SaveOperations DefaultSaveOperations(ConversionState& state, IFrameServices& frame);

@@ -86,25 +86,16 @@ void CSavetoAll::SaveAsFiles()
 
 void CSavetoAll::SaveMailAsFile(const FileScanDetail2& extent, int number, const fs::path& folder)
 {
-    const fs::path eml =
-        m_ops.extract ? m_ops.extract(extent.strSourceFile, extent.nStart, extent.nLength) : fs::path();
-    if (eml.empty())
+    const std::string message =
+        m_ops.extract ? m_ops.extract(extent.strSourceFile, extent.nStart, extent.nLength) : std::string();
+    if (message.empty())
     {
         RecordFailure(extent, "the message could not be read");
         return;
     }
-    struct RemoveTemp
-    {
-        const fs::path& path;
-        ~RemoveTemp()
-        {
-            std::error_code ec;
-            fs::remove(path, ec);
-        }
-    } removeTemp{eml};
 
     m_state.m_bSkipItem = 0;
-    if (m_ops.filteredOut && m_ops.filteredOut(eml))
+    if (m_ops.filteredOut && m_ops.filteredOut(message))
     {
         m_state.m_bSkipItem = 1;
         m_state.m_saveOutcome.nFiltered += 1;
@@ -117,7 +108,7 @@ void CSavetoAll::SaveMailAsFile(const FileScanDetail2& extent, int number, const
     {
         if (!m_ops.import)
             throw CRdoError(CRdoError::Code::NotSupported, "Import", "no message importer");
-        item = m_ops.import(eml);
+        item = m_ops.import(message);
     }
     catch (const CRdoError& e)
     {
@@ -125,7 +116,7 @@ void CSavetoAll::SaveMailAsFile(const FileScanDetail2& extent, int number, const
         return;
     }
     if (m_state.m_bMacMbox && m_ops.repairMacMbox)
-        m_ops.repairMacMbox(item, eml);
+        m_ops.repairMacMbox(item, message);
     const std::string subject = item.Subject();
     m_state.m_strProgressItem = subject;
     UpdateProgressThrottled();
@@ -149,7 +140,7 @@ void CSavetoAll::SaveMailAsFile(const FileScanDetail2& extent, int number, const
         {
             if (!m_ops.saveAs)
                 throw CRdoError(CRdoError::Code::NotSupported, "SaveAs", "no message writer");
-            m_ops.saveAs(item, eml, path, m_state.m_nOutputType);
+            m_ops.saveAs(item, message, path, m_state.m_nOutputType);
         }
         catch (const CRdoError& e)
         {

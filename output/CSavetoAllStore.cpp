@@ -116,25 +116,16 @@ IMessageFolder* CSavetoAll::CreateStoreFolder()
 
 void CSavetoAll::SaveMailToStore(const FileScanDetail2& extent, IMessageFolder*& folder)
 {
-    const fs::path eml =
-        m_ops.extract ? m_ops.extract(extent.strSourceFile, extent.nStart, extent.nLength) : fs::path();
-    if (eml.empty())
+    const std::string message =
+        m_ops.extract ? m_ops.extract(extent.strSourceFile, extent.nStart, extent.nLength) : std::string();
+    if (message.empty())
     {
         RecordFailure(extent, "the message could not be read");
         return;
     }
-    struct RemoveTemp
-    {
-        const fs::path& path;
-        ~RemoveTemp()
-        {
-            std::error_code ec;
-            fs::remove(path, ec);
-        }
-    } removeTemp{eml};
 
     m_state.m_bSkipItem = 0;
-    const bool filtered = m_ops.filteredOut && m_ops.filteredOut(eml);
+    const bool filtered = m_ops.filteredOut && m_ops.filteredOut(message);
     UpdateProgressThrottled();
     if (filtered)
     {
@@ -160,7 +151,7 @@ void CSavetoAll::SaveMailToStore(const FileScanDetail2& extent, IMessageFolder*&
     {
         if (!m_ops.import)
             throw CRdoError(CRdoError::Code::NotSupported, "Import", "no message importer");
-        MapiMessage item = m_ops.import(eml);
+        MapiMessage item = m_ops.import(message);
         item.Props().SetText(PR_MESSAGE_CLASS, "IPM.Note");
         // Outside a drafts folder an imported mail is a sent or received one, never a draft to send.
         if (folder->DefaultFolderType() != 16)

@@ -12,7 +12,6 @@
 
 #include <fstream>
 #include <iterator>
-#include <sstream>
 
 namespace velquin
 {
@@ -32,12 +31,12 @@ bool HasAttachmentNamed(const MapiMessage& item, const std::string& name)
 // the engine's own reading of the file fills what is missing. What the import did carry is left as it is:
 // adding an attachment a second time would give the user two copies of it.
 void RepairMacMboxItem(CMailboxEngine& engine, ConversionState& state, MapiMessage& item,
-                       const std::filesystem::path& eml)
+                       const std::string& message)
 {
     // Only the files saved for this mail are its attachments.
     const size_t first = state.m_arrPreviewAttachments.size();
     int kind = 0;
-    const std::string body = engine.GetHtmlBodyForExport(eml, kind);
+    const std::string body = engine.GetHtmlBodyForExportInMemory(message, kind);
     PropertyBag& props = item.Props();
     if (kind == 2 && !body.empty() && item.Body().empty())
         props.SetText(PR_BODY, body);
@@ -76,16 +75,16 @@ SaveOperations DefaultSaveOperations(ConversionState& state, IFrameServices& fra
     auto engine = std::make_shared<CMailboxEngine>(state, frame);
     SaveOperations ops;
     ops.extract = [engine](const std::string& file, int64_t start, int64_t length)
-    { return engine->ExtractMessageToEml(file, start, length); };
-    ops.filteredOut = [engine, &state](const std::filesystem::path& eml)
+    { return engine->ExtractMessage(file, start, length); };
+    ops.filteredOut = [engine, &state](const std::string& message)
     {
         state.m_bSkipItem = 0;
-        engine->ApplySaveFilter(eml);
+        engine->ApplySaveFilterInMemory(message);
         return state.m_bSkipItem != 0;
     };
-    ops.import = [](const std::filesystem::path& eml) { return EmlImporter().ImportFile(eml); };
-    ops.saveAs = [](const MapiMessage& item, const std::filesystem::path& eml,
-                    const std::filesystem::path& path, int outputType)
+    ops.import = [](const std::string& message) { return EmlImporter().Import(message); };
+    ops.saveAs = [](const MapiMessage& item, const std::string& message, const std::filesystem::path& path,
+                    int outputType)
     {
         switch (outputType)
         {
@@ -93,12 +92,7 @@ SaveOperations DefaultSaveOperations(ConversionState& state, IFrameServices& fra
         {
             // The message as extracted (its MIME repaired) is the most faithful EML: nothing of it passes
             // through the item model and back.
-            std::ifstream in(eml, std::ios::binary);
-            std::ostringstream bytes;
-            bytes << in.rdbuf();
-            if (!in.good() && !in.eof())
-                throw CRdoError(CRdoError::Code::WriteFailed, "SaveAs", "cannot read " + eml.string());
-            CommitFileAtomically(path, bytes.str(), "SaveAs");
+            CommitFileAtomically(path, message, "SaveAs");
             return;
         }
         case kOutputMsg:
@@ -115,8 +109,8 @@ SaveOperations DefaultSaveOperations(ConversionState& state, IFrameServices& fra
                             "output kind " + std::to_string(outputType));
         }
     };
-    ops.repairMacMbox = [engine, &state](MapiMessage& item, const std::filesystem::path& eml)
-    { RepairMacMboxItem(*engine, state, item, eml); };
+    ops.repairMacMbox = [engine, &state](MapiMessage& item, const std::string& message)
+    { RepairMacMboxItem(*engine, state, item, message); };
     ops.writeRecurrence = [](MapiMessage& item, const RecurrenceFields& fields, bool isTask)
     {
         CRdoRecurrencePattern pattern;

@@ -4,9 +4,7 @@
 #include "engine/WorkFolder.h"
 #include "store/EmlImporter.h"
 #include "store/PropTags.h"
-#include "support/TempDir.h"
 
-#include <fstream>
 #include <gtest/gtest.h>
 
 namespace velquin::test::save
@@ -34,9 +32,7 @@ const char kMessage[] = "From: a@example.com\r\n"
 
 TEST(MacMboxRepair, FillsWhatTheImportLackedAndNothingTwice)
 {
-    TempDir dir;
-    const std::filesystem::path eml = dir.Path() / "m.eml";
-    std::ofstream(eml, std::ios::binary) << kMessage;
+    const std::string message = kMessage;
 
     struct Case
     {
@@ -50,13 +46,13 @@ TEST(MacMboxRepair, FillsWhatTheImportLackedAndNothingTwice)
         ConversionState state;
         RecordingFrame frame;
         const SaveOperations ops = DefaultSaveOperations(state, frame);
-        MapiMessage item = EmlImporter().ImportFile(eml);
+        MapiMessage item = EmlImporter().Import(message);
         if (c.dropBody)
             item.Props().Remove(PR_BODY);
         if (c.dropAttachments)
             item.Attachments().clear();
 
-        ops.repairMacMbox(item, eml);
+        ops.repairMacMbox(item, message);
 
         EXPECT_NE(item.Body().find("See the picture."), std::string::npos) << c.name;
         ASSERT_EQ(item.Attachments().size(), 1u) << c.name;

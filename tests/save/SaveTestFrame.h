@@ -13,6 +13,7 @@
 #include <map>
 #include <memory>
 #include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -168,11 +169,11 @@ inline void WriteFile(const std::filesystem::path& path, const std::string& text
 }
 
 // A stand-in for the store's importer: the item gets the message's Subject and From lines only.
-inline MapiMessage ImportHeadersOnly(const std::filesystem::path& eml)
+inline MapiMessage ImportHeadersOnly(const std::string& message)
 {
-    std::ifstream in(eml, std::ios::binary);
-    if (!in)
-        throw CRdoError(CRdoError::Code::ImportFailed, "Import", "cannot read " + eml.string());
+    if (message.empty())
+        throw CRdoError(CRdoError::Code::ImportFailed, "Import", "no message");
+    std::istringstream in(message);
     MapiMessage item;
     std::string line;
     while (std::getline(in, line) && !line.empty())

@@ -226,9 +226,9 @@ TEST_F(SaveToStoreTest, FailuresAreCountedAndEndTheSaveWhenTheStoreIsLost)
     frame.tree.SetCheck(root, CheckState::Checked);
     auto importFailingOnBroken = [](CSavetoAll& saver)
     {
-        saver.m_ops.import = [](const fs::path& eml)
+        saver.m_ops.import = [](const std::string& message)
         {
-            MapiMessage item = ImportHeadersOnly(eml);
+            MapiMessage item = ImportHeadersOnly(message);
             if (item.Subject() == "broken")
                 throw CRdoError(CRdoError::Code::ImportFailed, "Import", "bad MIME");
             return item;
