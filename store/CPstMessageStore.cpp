@@ -4,6 +4,7 @@
 #include "store/CRdoError.h"
 
 #include <algorithm>
+#include <map>
 
 namespace velquin
 {
@@ -74,11 +75,12 @@ uint64_t CPstMessageFolder::SaveMessage(const MapiMessage& message, uint64_t rep
     }
 }
 
-CPstMessageStore::CPstMessageStore(const std::filesystem::path& path) : m_path(path)
+CPstMessageStore::CPstMessageStore(const std::filesystem::path& path, const std::string& password)
+    : m_path(path)
 {
     try
     {
-        m_writer.Create(path, path.stem().string());
+        m_writer.Create(path, path.stem().string(), password);
     }
     catch (const PstWriteError& e)
     {
@@ -88,6 +90,38 @@ CPstMessageStore::CPstMessageStore(const std::filesystem::path& path) : m_path(p
     m_root = std::make_unique<CPstMessageFolder>(*this, m_writer.IpmSubtree(), "Top of Personal Folders", "");
     // Deleted Items exists in every new PST; the savers find it like any other folder.
     m_root->AdoptSubfolder(m_writer.DeletedItems(), "Deleted Items", "IPF.Note");
+}
+
+CPstMessageStore::CPstMessageStore(ExistingPst existing) : m_path(existing.reader->Path())
+{
+    m_existingSize = existing.reader->FileSize();
+    try
+    {
+        m_writer.Open(std::move(existing.reader), existing.ipmSubtree);
+    }
+    catch (const PstReadError& e)
+    {
+        throw CRdoError(CRdoError::Code::Damaged, "LogonPstStore", e.what());
+    }
+    catch (const PstWriteError& e)
+    {
+        throw CRdoError(CRdoError::Code::WriteFailed, "LogonPstStore", e.what());
+    }
+    m_loggedOn = true;
+    // The folder objects mirror the file's folders below the top one, parents before children.
+    std::map<uint32_t, CPstMessageFolder*> byNid;
+    for (const auto& f : m_writer.Folders())
+    {
+        if (f.nid == m_writer.IpmSubtree())
+        {
+            m_root = std::make_unique<CPstMessageFolder>(*this, f.nid, f.name, f.containerClass);
+            byNid[f.nid] = m_root.get();
+            continue;
+        }
+        auto parent = byNid.find(f.parent);
+        if (parent != byNid.end())
+            byNid[f.nid] = parent->second->AdoptSubfolder(f.nid, f.name, f.containerClass, f.count);
+    }
 }
 
 CPstMessageStore::~CPstMessageStore()
@@ -114,6 +148,11 @@ void CPstMessageStore::LogOff()
     if (!m_loggedOn)
         return;
     m_loggedOn = false;
+    if (m_existingSize && !m_writer.HasAdditions())
+    {
+        m_writer.Abandon(); // nothing added: the original stays byte for byte as it was
+        return;
+    }
     try
     {
         m_writer.Close();
@@ -122,6 +161,13 @@ void CPstMessageStore::LogOff()
     {
         m_writer.Abandon();
         throw CRdoError(CRdoError::Code::WriteFailed, "LogOff", e.what());
+    }
+    catch (const PstReadError& e)
+    {
+        // Damage found while carrying the original over: the original stays as it was.
+        m_writer.Abandon();
+        throw CRdoError(CRdoError::Code::Damaged, "LogOff",
+                        std::string(e.what()) + "; the file was left unchanged");
     }
 }
 

@@ -4,6 +4,7 @@
 
 #include "store/CPstStoreWriter.h"
 #include "store/IMessageStore.h"
+#include "store/PstProbe.h"
 
 #include <memory>
 #include <vector>
@@ -28,10 +29,14 @@ public:
     uint64_t SaveMessage(const MapiMessage& message, uint64_t replaceId) override;
     size_t ItemCount() const override { return m_items; }
 
-    // Makes a folder the writer created itself (such as Deleted Items) known as a subfolder.
-    void AdoptSubfolder(uint32_t nid, const std::string& name, const std::string& containerClass)
+    // Makes a folder that is in the file already (Deleted Items of a new file, the folders of an
+    // existing one) known as a subfolder.
+    CPstMessageFolder* AdoptSubfolder(uint32_t nid, const std::string& name,
+                                      const std::string& containerClass, size_t items = 0)
     {
         m_subfolders.push_back(std::make_unique<CPstMessageFolder>(m_store, nid, name, containerClass));
+        m_subfolders.back()->m_items = items;
+        return m_subfolders.back().get();
     }
 
 private:
@@ -46,15 +51,20 @@ private:
 class CPstMessageStore : public IMessageStore
 {
 public:
-    // Creates the file; throws CRdoError (WriteFailed) when it cannot.
-    explicit CPstMessageStore(const std::filesystem::path& path);
+    // Creates the file, protected by the password when one is given; throws CRdoError (WriteFailed) when
+    // it cannot.
+    explicit CPstMessageStore(const std::filesystem::path& path, const std::string& password = {});
+    // Adds to an existing file that passed OpenExistingPst: the file is rewritten at LogOff and replaces the
+    // original only when complete. Throws CRdoError (Damaged, WriteFailed).
+    explicit CPstMessageStore(ExistingPst existing);
     // A store destroyed before LogOff leaves no file: only a completed PST gets the real name.
     ~CPstMessageStore() override;
 
     IMessageFolder* RootFolder() override;
     void LogOff() override;
     bool IsLoggedOn() const override { return m_loggedOn; }
-    uint64_t FileSize() const override { return m_writer.FileSize(); }
+    // An existing file's bytes count with what was added to it.
+    uint64_t FileSize() const override { return m_existingSize + m_writer.FileSize(); }
     std::filesystem::path FilePath() const override { return m_path; }
 
     // Used by the folders.
@@ -64,6 +74,7 @@ private:
     std::filesystem::path m_path;
     CPstStoreWriter m_writer;
     bool m_loggedOn = false;
+    uint64_t m_existingSize = 0;
     std::unique_ptr<CPstMessageFolder> m_root;
 };
 

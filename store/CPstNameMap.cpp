@@ -3,6 +3,7 @@
 
 #include "platform/TextConv.h"
 #include "store/CPstPropertyContext.h"
+#include "store/PstLtpReader.h"
 
 namespace velquin
 {
@@ -52,7 +53,9 @@ uint64_t CPstNameMap::Write(CPstNdbWriter& writer, std::vector<CPstNdbWriter::Su
 
     for (size_t i = 0; i < m_names.size(); ++i)
     {
-        const MapiNamedProperty& n = m_names[i];
+        if (!m_names[i])
+            continue;
+        const MapiNamedProperty& n = *m_names[i];
         uint16_t wGuid;
         if (n.propertySet == kPsMapi)
         {
@@ -109,6 +112,64 @@ uint64_t CPstNameMap::Write(CPstNdbWriter& writer, std::vector<CPstNdbWriter::Su
     uint64_t bid = pc.Write();
     subnodes = list.Entries();
     return bid;
+}
+
+void CPstNameMap::Load(CPstFileReader& file, uint64_t bidData, uint64_t bidSub)
+{
+    const std::vector<PstProperty> props = ReadPropertyContext(file, bidData, bidSub);
+    auto stream = [&props](uint32_t tag)
+    {
+        const PstProperty* p = FindPstProperty(props, tag);
+        return p ? p->value : std::vector<uint8_t>();
+    };
+    const std::vector<uint8_t> guids = stream(kTagStreamGuid);
+    const std::vector<uint8_t> entries = stream(kTagStreamEntry);
+    const std::vector<uint8_t> strings = stream(kTagStreamString);
+    auto damaged = [&file](const std::string& what)
+    { throw PstReadError(PstReadError::Kind::Damaged, file.Path().string() + ": name-to-id map: " + what); };
+
+    for (size_t off = 0; off + 8 <= entries.size(); off += 8)
+    {
+        const uint32_t propertyId = pst::Get32(entries.data() + off);
+        const uint16_t guidAndKind = pst::Get16(entries.data() + off + 4);
+        const uint16_t index = pst::Get16(entries.data() + off + 6);
+        const uint16_t wGuid = guidAndKind >> 1;
+        MapiNamedProperty n;
+        if (wGuid == 1)
+            n.propertySet = kPsMapi;
+        else if (wGuid == 2)
+            n.propertySet = kPsPublicStrings;
+        else if (wGuid >= 3 && (size_t(wGuid) - 3) * 16 + 16 <= guids.size())
+            std::copy_n(guids.begin() + (size_t(wGuid) - 3) * 16, 16, n.propertySet.bytes.begin());
+        else
+            damaged("entry " + std::to_string(off / 8) + " names a missing GUID");
+        if (guidAndKind & 1)
+        {
+            if (size_t(propertyId) + 4 > strings.size())
+                damaged("entry " + std::to_string(off / 8) + " names a missing string");
+            const uint32_t length = pst::Get32(strings.data() + propertyId);
+            if (length % 2 || size_t(propertyId) + 4 + length > strings.size())
+                damaged("entry " + std::to_string(off / 8) + " has a string of a bad length");
+            std::u16string name;
+            for (uint32_t k = 0; k < length; k += 2)
+                name.push_back(static_cast<char16_t>(pst::Get16(strings.data() + propertyId + 4 + k)));
+            n.isString = true;
+            n.name = Utf16ToUtf8(name);
+        }
+        else
+        {
+            n.lid = propertyId;
+        }
+        if (index >= 0x7FFF)
+            damaged("entry " + std::to_string(off / 8) + " has an index out of range");
+        if (m_names.size() <= index)
+            m_names.resize(size_t(index) + 1);
+        // Two entries for one name would make its id ambiguous; the first keeps it, as for a reader.
+        if (!m_index.count(n))
+            m_index.emplace(n, static_cast<uint16_t>(0x8000 + index));
+        m_names[index] = std::move(n);
+    }
+    m_loaded = m_names.size();
 }
 
 } // namespace velquin

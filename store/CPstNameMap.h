@@ -6,14 +6,23 @@
 #include "store/MapiMessage.h"
 
 #include <map>
+#include <optional>
 #include <vector>
 
 namespace velquin
 {
 
+class CPstFileReader;
+
 class CPstNameMap
 {
 public:
+    // Takes over the map of an existing file (node 0x61): its names keep their ids, and names added
+    // later get ids above the highest one in use. Throws PstReadError when the map does not hold.
+    void Load(CPstFileReader& file, uint64_t bidData, uint64_t bidSub);
+    // True when names were added since Load (the map node then has to be written again).
+    bool HasNewNames() const { return m_names.size() > m_loaded; }
+
     // The file's property id of a named property (0x8000 + index). Throws PstWriteError when the 32767
     // named ids of a file are used up.
     uint16_t IdFor(const MapiNamedProperty& name);
@@ -23,8 +32,9 @@ public:
     uint64_t Write(CPstNdbWriter& writer, std::vector<CPstNdbWriter::SubnodeEntry>& subnodes) const;
 
 private:
-    std::vector<MapiNamedProperty> m_names;
+    std::vector<std::optional<MapiNamedProperty>> m_names; // by id - 0x8000; a loaded map may have gaps
     std::map<MapiNamedProperty, uint16_t> m_index;
+    size_t m_loaded = 0;
 };
 
 } // namespace velquin

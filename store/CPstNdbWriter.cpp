@@ -537,7 +537,7 @@ void CPstNdbWriter::WriteMapsAndHeader(const PageRef& nbt, const PageRef& bbt)
     pst::Put64(h + 0x20, m_nextPageBid); // bidNextP
     pst::Put32(h + 0x28, 1);             // dwUnique
     for (int t = 0; t < 32; ++t)         // rgnid: next free index per NID type, above everything used
-        pst::Put32(h + 0x2C + 4 * t, std::max<uint32_t>(m_nextNidIndex, 0x400));
+        pst::Put32(h + 0x2C + 4 * t, std::max<uint32_t>(m_nextNidIndex, m_nidIndexFloor));
     // ROOT at 0xB4
     pst::Put64(h + 0xB8, eof);
     pst::Put64(h + 0xC0, lastAMap);

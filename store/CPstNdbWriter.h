@@ -63,6 +63,9 @@ public:
     // Closes and deletes the temporary file (what the destructor does when Commit was not reached).
     void Abandon();
 
+    // The header's next NID indexes never go below this (an existing file's may be above its nodes).
+    void SetNidIndexFloor(uint32_t floor) { m_nidIndexFloor = floor; }
+
     // Bytes written so far (the size the file will have, give or take the B-trees still to come).
     uint64_t FileSize() const { return m_next; }
     bool IsOpen() const { return m_fd >= 0; }
@@ -122,6 +125,7 @@ private:
     uint64_t m_freeBytes = 0;        // free bytes in finished regions (cbAMapFree)
     std::vector<uint8_t> m_freeRuns; // longest free run of each finished region (FMap values)
     uint32_t m_nextNidIndex = 0;
+    uint32_t m_nidIndexFloor = 0x400;
 
     uint64_t m_nextBid = 4; // external block ids: multiples of 4
     uint64_t m_nextPageBid = 1;

@@ -206,12 +206,25 @@ void SetProp(std::vector<PstProperty>& props, PstProperty prop)
 
 CPstStoreWriter::CPstStoreWriter(bool encrypt) : m_ndb(encrypt) {}
 
+const std::vector<uint32_t>& CPstStoreWriter::HierarchyColumns()
+{
+    return kHierarchyColumns;
+}
+
+const std::vector<uint32_t>& CPstStoreWriter::ContentsColumns()
+{
+    return kContentsColumns;
+}
+
 CPstStoreWriter::~CPstStoreWriter() = default;
 
-void CPstStoreWriter::Create(const std::filesystem::path& path, const std::string& displayName)
+void CPstStoreWriter::Create(const std::filesystem::path& path, const std::string& displayName,
+                             const std::string& password)
 {
     m_ndb.Create(path);
     m_displayName = displayName;
+    m_passwordCrc = password.empty() ? 0 : pst::PasswordCrc(password);
+    m_ipmSubtree = kNidIpmSubtree;
     std::random_device rd;
     for (size_t i = 0; i < m_storeUid.size(); i += 4)
     {
@@ -231,7 +244,7 @@ void CPstStoreWriter::Create(const std::filesystem::path& path, const std::strin
 
 uint32_t CPstStoreWriter::IpmSubtree() const
 {
-    return kNidIpmSubtree;
+    return m_ipmSubtree;
 }
 uint32_t CPstStoreWriter::DeletedItems() const
 {
@@ -247,8 +260,17 @@ uint32_t CPstStoreWriter::NewFolder(uint32_t nid, uint32_t parent, const std::st
     f.name = name;
     f.containerClass = cls;
     f.contents = std::make_unique<CPstTableBuilder>(kContentsColumns);
+    f.contentColumns = kContentsColumns;
     if (nid != parent)
-        m_folders.at(parent).children.push_back(nid);
+    {
+        Folder& p = m_folders.at(parent);
+        p.children.push_back(nid);
+        if (p.existing)
+        {
+            p.hierarchyChanged = true;
+            MarkChanged(p);
+        }
+    }
     m_folders.emplace(nid, std::move(f));
     return nid;
 }
@@ -264,7 +286,12 @@ uint32_t CPstStoreWriter::AddFolder(uint32_t parent, const std::string& name,
 size_t CPstStoreWriter::MessageCount(uint32_t folder) const
 {
     auto it = m_folders.find(folder);
-    return it == m_folders.end() ? 0 : it->second.contents->RowCount();
+    return it == m_folders.end() ? 0 : FolderCount(it->second);
+}
+
+size_t CPstStoreWriter::FolderCount(const Folder& f) const
+{
+    return f.contents ? f.contents->RowCount() : f.oldCount;
 }
 
 std::vector<uint8_t> CPstStoreWriter::EntryId(uint32_t nid) const
@@ -314,7 +341,8 @@ CPstStoreWriter::Written CPstStoreWriter::WriteTable(CPstTableBuilder& table)
 }
 
 CPstStoreWriter::Written CPstStoreWriter::WriteMessageObject(const MapiMessage& message,
-                                                             std::vector<PstProperty>* rowCells)
+                                                             std::vector<PstProperty>* rowCells,
+                                                             const std::vector<uint32_t>* rowColumns)
 {
     CPstSubnodeList subs;
     uint64_t childBytes = 0;
@@ -438,7 +466,7 @@ CPstStoreWriter::Written CPstStoreWriter::WriteMessageObject(const MapiMessage& 
     if (rowCells)
     {
         SetProp(props, sizeProp);
-        for (uint32_t tag : kContentsColumns)
+        for (uint32_t tag : rowColumns ? *rowColumns : kContentsColumns)
             if (const PstProperty* p = FindProp(props, tag))
                 rowCells->push_back(*p);
     }
@@ -455,6 +483,12 @@ uint32_t CPstStoreWriter::AddMessage(uint32_t folderNid, const MapiMessage& mess
     if (fit == m_folders.end())
         throw PstWriteError("no folder " + std::to_string(folderNid) + " for a message");
     Folder& folder = fit->second;
+    if (folder.existing)
+    {
+        if (!folder.contents)
+            LoadContents(folder);
+        MarkChanged(folder);
+    }
 
     uint32_t nid = replaceNid;
     if (replaceNid)
@@ -476,7 +510,7 @@ uint32_t CPstStoreWriter::AddMessage(uint32_t folderNid, const MapiMessage& mess
 
     uint64_t firstBid = m_ndb.NextBid();
     std::vector<PstProperty> cells;
-    Written w = WriteMessageObject(message, &cells);
+    Written w = WriteMessageObject(message, &cells, &folder.contentColumns);
     m_ndb.AddNode(nid, w.bidData, w.bidSub, folderNid);
     m_messages[nid] = {folderNid, firstBid, m_ndb.NextBid()};
 
@@ -495,18 +529,7 @@ uint32_t CPstStoreWriter::AddMessage(uint32_t folderNid, const MapiMessage& mess
 void CPstStoreWriter::WriteFolder(const Folder& folder)
 {
     uint32_t index = pst::NidIndex(folder.nid);
-    auto folderProps = [this](const Folder& f)
-    {
-        std::vector<PstProperty> props;
-        if (!f.name.empty() || f.nid != pst::kNidRootFolder)
-            props.push_back(pst::MakeUnicode(PR_DISPLAY_NAME, f.name));
-        props.push_back(pst::MakeInt32(kTagContentCount, static_cast<uint32_t>(f.contents->RowCount())));
-        props.push_back(pst::MakeInt32(kTagContentUnread, static_cast<uint32_t>(f.unreadNids.size())));
-        props.push_back(pst::MakeBool(kTagSubfolders, !f.children.empty()));
-        if (!f.containerClass.empty())
-            props.push_back(pst::MakeUnicode(kTagContainerClass, f.containerClass));
-        return props;
-    };
+    auto folderProps = [this](const Folder& f) { return FolderProps(f); };
 
     CPstTableBuilder hierarchy(kHierarchyColumns);
     for (uint32_t child : folder.children)
@@ -527,6 +550,20 @@ void CPstStoreWriter::WriteFolder(const Folder& folder)
     m_ndb.AddNode(folder.nid, bid, m_ndb.WriteSubnodeTree(subs.Entries()), folder.parent);
 }
 
+std::vector<PstProperty> CPstStoreWriter::FolderProps(const Folder& f) const
+{
+    std::vector<PstProperty> props;
+    if (!f.name.empty() || f.nid != pst::kNidRootFolder)
+        props.push_back(pst::MakeUnicode(PR_DISPLAY_NAME, f.name));
+    props.push_back(pst::MakeInt32(kTagContentCount, static_cast<uint32_t>(FolderCount(f))));
+    props.push_back(
+        pst::MakeInt32(kTagContentUnread, static_cast<uint32_t>(f.oldUnread + f.unreadNids.size())));
+    props.push_back(pst::MakeBool(kTagSubfolders, !f.children.empty()));
+    if (!f.containerClass.empty())
+        props.push_back(pst::MakeUnicode(kTagContainerClass, f.containerClass));
+    return props;
+}
+
 void CPstStoreWriter::WriteStoreAndTemplates()
 {
     std::vector<PstProperty> props;
@@ -536,7 +573,7 @@ void CPstStoreWriter::WriteStoreAndTemplates()
     props.push_back(pst::MakeBinary(kTagWastebasketEntryId, EntryId(kNidDeletedItems)));
     props.push_back(pst::MakeBinary(kTagFinderEntryId, EntryId(kNidSearchRoot)));
     props.push_back(pst::MakeInt32(kTagValidFolderMask, kValidFolders));
-    props.push_back(pst::MakeInt32(kTagPstPassword, 0));
+    props.push_back(pst::MakeInt32(kTagPstPassword, m_passwordCrc));
     props.push_back(pst::MakeInt32(PR_STORE_SUPPORT_MASK,
                                    0x00040000 | 0x0001 | 0x0002 | 0x0004 | 0x0008 | 0x0010 | 0x0020));
     CPstSubnodeList subs;
@@ -565,6 +602,11 @@ void CPstStoreWriter::WriteStoreAndTemplates()
 
 void CPstStoreWriter::Close()
 {
+    if (m_source)
+    {
+        CloseExisting();
+        return;
+    }
     for (const auto& [nid, folder] : m_folders)
         WriteFolder(folder);
     WriteStoreAndTemplates();

@@ -3,6 +3,7 @@
 // messages with recipients, attachments and embedded messages.
 #pragma once
 
+#include "store/CPstFileReader.h"
 #include "store/CPstNameMap.h"
 #include "store/CPstNdbWriter.h"
 #include "store/CPstTableBuilder.h"
@@ -12,6 +13,7 @@
 #include <filesystem>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -26,14 +28,38 @@ namespace velquin
 //     counts, the subfolder flags and the table rows always agree.
 //  3. Every top-level node is in the node B-tree with its parent: folders under their parent folder,
 //     messages under their folder, the root folder under itself.
+//  4. Adding to an existing file (Open) writes a new file beside it and renames it over the original
+//     only at Close: every node of the original is carried over unchanged, except the folders whose
+//     counts, subfolders or contents changed and the name-to-id map, which are written again with
+//     all their old properties, columns and rows kept. Until Close the original is only read.
 class CPstStoreWriter
 {
 public:
+    // A folder of the file, as the store's folder objects need it.
+    struct FolderInfo
+    {
+        uint32_t nid = 0;
+        uint32_t parent = 0;
+        std::string name;
+        std::string containerClass;
+        size_t count = 0;
+    };
+
     explicit CPstStoreWriter(bool encrypt = true);
     ~CPstStoreWriter();
 
-    // Starts a new file (under a temporary name until Close). Throws PstWriteError.
-    void Create(const std::filesystem::path& path, const std::string& displayName);
+    // Starts a new file (under a temporary name until Close). A non-empty password protects the file
+    // (only its CRC is stored). Throws PstWriteError.
+    void Create(const std::filesystem::path& path, const std::string& displayName,
+                const std::string& password = {});
+    // Starts adding to the existing file that source reads (invariant 4). Throws PstReadError when the
+    // file's B-trees, name map or folders do not hold, PstWriteError when the new file cannot be made.
+    // Without forWriting only the checks run and no file is made (what a probe of the file needs).
+    void Open(std::unique_ptr<CPstFileReader> source, uint32_t ipmSubtree, bool forWriting = true);
+    // True once something was added to an existing file (an untouched one need not be written again).
+    bool HasAdditions() const;
+    // Every folder of the file, parents before children.
+    std::vector<FolderInfo> Folders() const;
 
     // "Top of Personal Folders": the folder under which user folders go.
     uint32_t IpmSubtree() const;
@@ -60,7 +86,14 @@ private:
         uint32_t unread = 0;
         std::vector<uint32_t> children;
         std::unique_ptr<CPstTableBuilder> contents;
+        std::vector<uint32_t> contentColumns;
         std::vector<uint32_t> unreadNids; // ascending, as message NIDs are handed out
+        // A folder of the original file (invariant 4).
+        bool existing = false;
+        bool propsChanged = false;     // its counts or subfolder flag: its object and parent's row
+        bool hierarchyChanged = false; // a subfolder added, or a subfolder's row changed
+        size_t oldCount = 0;
+        uint32_t oldUnread = 0;
     };
     struct MessageInfo
     {
@@ -77,7 +110,20 @@ private:
 
     uint32_t NewFolder(uint32_t nid, uint32_t parent, const std::string& name, const std::string& cls);
     std::vector<PstProperty> Convert(const PropertyBag& bag, const MapiMessage& owner);
-    Written WriteMessageObject(const MapiMessage& message, std::vector<PstProperty>* rowCells);
+    Written WriteMessageObject(const MapiMessage& message, std::vector<PstProperty>* rowCells,
+                               const std::vector<uint32_t>* rowColumns = nullptr);
+    std::vector<PstProperty> FolderProps(const Folder& f) const;
+    static const std::vector<uint32_t>& HierarchyColumns();
+    static const std::vector<uint32_t>& ContentsColumns();
+    size_t FolderCount(const Folder& f) const;
+    // Invariant 4.
+    void LoadFolder(uint32_t nid, uint32_t parent, int depth);
+    void LoadContents(Folder& folder);
+    void MarkChanged(Folder& folder);
+    void CloseExisting();
+    void RewriteExistingFolder(const Folder& folder, std::set<uint32_t>& replaced);
+    uint64_t CopyData(uint64_t bidData);
+    uint64_t CopySubnodes(uint64_t bidSub, int depth = 0);
     Written WriteTable(CPstTableBuilder& table);
     void WriteFolder(const Folder& folder);
     void WriteStoreAndTemplates();
@@ -90,6 +136,9 @@ private:
     uint32_t m_nextIndex = 0;
     std::string m_displayName;
     std::array<uint8_t, 16> m_storeUid{};
+    uint32_t m_passwordCrc = 0;
+    uint32_t m_ipmSubtree = 0;
+    std::unique_ptr<CPstFileReader> m_source; // the original file when adding to one
 };
 
 } // namespace velquin

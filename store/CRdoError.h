@@ -13,13 +13,16 @@ public:
     // Codes name the kind of failure so a caller can count and report it.
     enum class Code
     {
-        EmptyObject,  // the call needs an object that is not there
-        NotLoggedOn,  // the session or store was logged off
-        NotFound,     // a folder, profile or file that does not exist
-        BadArgument,  // a value of the wrong type or out of range
-        ImportFailed, // the message file could not be read or parsed
-        WriteFailed,  // an output file could not be written
-        NotSupported, // a format or operation this store does not offer
+        EmptyObject,    // the call needs an object that is not there
+        NotLoggedOn,    // the session or store was logged off
+        NotFound,       // a folder, profile or file that does not exist
+        BadArgument,    // a value of the wrong type or out of range
+        ImportFailed,   // the message file could not be read or parsed
+        WriteFailed,    // an output file could not be written
+        NotSupported,   // a format or operation this store does not offer
+        Damaged,        // a store file whose structures do not hold
+        PasswordNeeded, // the PST is protected and no password was given
+        PasswordWrong,  // the password given is not the PST's
     };
 
     CRdoError(Code code, const std::string& operation, const std::string& text)

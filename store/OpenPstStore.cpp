@@ -1,20 +1,19 @@
-// The PST store opener: a new Unicode PST written by our own writer.
+// The PST store opener: a new Unicode PST, or an existing one that is added to.
 #include "store/CPstMessageStore.h"
 #include "store/CRdoError.h"
 #include "store/IMessageStore.h"
+#include "store/PstProbe.h"
 
 namespace velquin
 {
 
 std::unique_ptr<IMessageStore> OpenPstStore(const std::filesystem::path& path, const std::string& password)
 {
-    // Adding to an existing PST needs a PST reader we do not have yet; refusing keeps the user's file
-    // untouched rather than overwriting it.
     std::error_code ec;
-    if (std::filesystem::exists(path, ec))
-        throw CRdoError(CRdoError::Code::NotSupported, "LogonPstStore",
-                        "adding to an existing PST is not supported yet: " + path.string());
-    return std::make_unique<CPstMessageStore>(path);
+    if (!std::filesystem::exists(std::filesystem::symlink_status(path, ec)))
+        return std::make_unique<CPstMessageStore>(path, password);
+    // A file that is not a Unicode PST we can read whole is refused here, before anything is written.
+    return std::make_unique<CPstMessageStore>(OpenExistingPst(path, password));
 }
 
 } // namespace velquin

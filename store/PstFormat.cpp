@@ -78,6 +78,11 @@ uint32_t ComputeCrc(uint32_t crc, std::span<const uint8_t> data)
     return crc;
 }
 
+uint32_t PasswordCrc(std::string_view password)
+{
+    return ComputeCrc(0, {reinterpret_cast<const uint8_t*>(password.data()), password.size()});
+}
+
 void EncodePermute(std::span<uint8_t> data)
 {
     for (uint8_t& b : data)

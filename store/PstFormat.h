@@ -6,6 +6,7 @@
 #include <span>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace velquin
@@ -85,6 +86,10 @@ constexpr uint32_t NidType(uint32_t nid)
 
 // [MS-PST] 5.3: CRC-32 with the reflected 0xEDB88320 polynomial, started at 0 and not inverted at the end.
 uint32_t ComputeCrc(uint32_t crc, std::span<const uint8_t> data);
+
+// The value of PidTagPstPassword for a password: the CRC above over the password's 8-bit text. Outlook
+// takes the text in the ANSI code page; for the ASCII passwords that all code pages share the bytes agree.
+uint32_t PasswordCrc(std::string_view password);
 
 // [MS-PST] 5.5: the signature of a block or page, from its file offset and id.
 constexpr uint16_t ComputeSig(uint64_t ib, uint64_t bid)

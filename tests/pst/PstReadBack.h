@@ -2,6 +2,8 @@
 // collects what they report, so tests compare with what another implementation sees.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <algorithm>
 #include <array>
 #include <cstdio>
@@ -63,6 +65,74 @@ std::vector<std::filesystem::path> FilesUnder(const std::filesystem::path& dir, 
             out.push_back(it->path());
     std::sort(out.begin(), out.end());
     return out;
+}
+
+inline const std::filesystem::path kSummarizer =
+    std::filesystem::path(__FILE__).parent_path() / "summarize_export.py";
+inline const std::filesystem::path kChecker = std::filesystem::path(__FILE__).parent_path() / "check_pst.py";
+
+inline std::vector<std::string> Lines(const std::string& text)
+{
+    std::vector<std::string> out;
+    size_t start = 0;
+    while (start < text.size())
+    {
+        size_t end = text.find('\n', start);
+        if (end == std::string::npos)
+            end = text.size();
+        out.push_back(text.substr(start, end - start));
+        start = end + 1;
+    }
+    return out;
+}
+
+// What both readers recovered, one summary line per message (see summarize_export.py).
+struct ReadBack
+{
+    std::string pffinfo;
+    std::vector<std::string> readpst;
+    std::vector<std::string> pffexport;
+};
+
+// separateFiles: readpst's -e (one .eml per message); it probes names one by one, which is too slow
+// for folders of many thousand messages, so those are read back as mbox files. structureCheck: run
+// check_pst.py too (files of other writers need not pass its strict allocation checks).
+inline ReadBack ReadWithBothReaders(const std::filesystem::path& pst, const std::filesystem::path& work,
+                                    bool separateFiles = true, bool structureCheck = true)
+{
+    ReadBack r;
+    if (structureCheck)
+    {
+        auto check = RunCommand("python3 " + Quote(kChecker) + " " + Quote(pst));
+        EXPECT_EQ(check.output, "OK\n") << "structure check of " << pst;
+    }
+    auto info = RunCommand("pffinfo " + Quote(pst));
+    EXPECT_EQ(info.status, 0) << info.output;
+    r.pffinfo = info.output;
+
+    auto out = work / "readpst";
+    std::filesystem::create_directories(out);
+    auto rp = RunCommand(std::string("readpst -D -r ") + (separateFiles ? "-e " : "") + "-o " + Quote(out) +
+                         " " + Quote(pst));
+    EXPECT_EQ(rp.status, 0) << rp.output;
+    for (const auto& line : Lines(rp.output))
+    {
+        if (line.find("items skipped") != std::string::npos)
+        {
+            EXPECT_NE(line.find(" 0 items skipped"), std::string::npos) << line;
+        }
+    }
+    r.readpst =
+        Lines(RunCommand("python3 " + Quote(kSummarizer) + (separateFiles ? " eml " : " mbox ") + Quote(out))
+                  .output);
+
+    auto pff = RunCommand("pffexport -m all -t " + Quote(work / "pff") + " " + Quote(pst));
+    EXPECT_EQ(pff.status, 0) << pff.output;
+    EXPECT_EQ(pff.output.find("rror"), std::string::npos) << pff.output;
+    EXPECT_EQ(pff.output.find("orrupt"), std::string::npos) << pff.output;
+    r.pffexport =
+        Lines(RunCommand("python3 " + Quote(kSummarizer) + " pff " + Quote(work / "pff.export")).output);
+    return r;
 }
 
 } // namespace velquin::test

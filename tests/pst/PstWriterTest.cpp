@@ -17,10 +17,6 @@ using namespace velquin::test;
 namespace
 {
 
-const std::filesystem::path kSummarizer =
-    std::filesystem::path(__FILE__).parent_path() / "summarize_export.py";
-const std::filesystem::path kChecker = std::filesystem::path(__FILE__).parent_path() / "check_pst.py";
-
 MapiMessage MakeMail(const std::string& subject, const std::string& body, bool read = true)
 {
     MapiMessage m;
@@ -58,66 +54,6 @@ std::string AttachmentKey(const std::string& name, const Bytes& data)
     // zlib's CRC-32 is the PST one with the start and the result inverted.
     std::snprintf(crc, sizeof crc, "%08x", ~pst::ComputeCrc(0xFFFFFFFFu, data));
     return name + ":" + std::to_string(data.size()) + ":" + crc;
-}
-
-std::vector<std::string> Lines(const std::string& text)
-{
-    std::vector<std::string> out;
-    size_t start = 0;
-    while (start < text.size())
-    {
-        size_t end = text.find('\n', start);
-        if (end == std::string::npos)
-            end = text.size();
-        out.push_back(text.substr(start, end - start));
-        start = end + 1;
-    }
-    return out;
-}
-
-// What both readers recovered, one summary line per message (see summarize_export.py).
-struct ReadBack
-{
-    std::string pffinfo;
-    std::vector<std::string> readpst;
-    std::vector<std::string> pffexport;
-};
-
-// separateFiles: readpst's -e (one .eml per message); it probes names one by one, which is too slow
-// for folders of many thousand messages, so those are read back as mbox files.
-ReadBack ReadWithBothReaders(const std::filesystem::path& pst, const std::filesystem::path& work,
-                             bool separateFiles = true)
-{
-    ReadBack r;
-    auto check = RunCommand("python3 " + Quote(kChecker) + " " + Quote(pst));
-    EXPECT_EQ(check.output, "OK\n") << "structure check of " << pst;
-    auto info = RunCommand("pffinfo " + Quote(pst));
-    EXPECT_EQ(info.status, 0) << info.output;
-    r.pffinfo = info.output;
-
-    auto out = work / "readpst";
-    std::filesystem::create_directories(out);
-    auto rp = RunCommand(std::string("readpst -D -r ") + (separateFiles ? "-e " : "") + "-o " + Quote(out) +
-                         " " + Quote(pst));
-    EXPECT_EQ(rp.status, 0) << rp.output;
-    for (const auto& line : Lines(rp.output))
-    {
-        if (line.find("items skipped") != std::string::npos)
-        {
-            EXPECT_NE(line.find(" 0 items skipped"), std::string::npos) << line;
-        }
-    }
-    r.readpst =
-        Lines(RunCommand("python3 " + Quote(kSummarizer) + (separateFiles ? " eml " : " mbox ") + Quote(out))
-                  .output);
-
-    auto pff = RunCommand("pffexport -m all -t " + Quote(work / "pff") + " " + Quote(pst));
-    EXPECT_EQ(pff.status, 0) << pff.output;
-    EXPECT_EQ(pff.output.find("rror"), std::string::npos) << pff.output;
-    EXPECT_EQ(pff.output.find("orrupt"), std::string::npos) << pff.output;
-    r.pffexport =
-        Lines(RunCommand("python3 " + Quote(kSummarizer) + " pff " + Quote(work / "pff.export")).output);
-    return r;
 }
 
 } // namespace

@@ -1,0 +1,102 @@
+// Existing-PST checks: header, message store, password, then the B-trees, name map and folder tree.
+#include "store/PstProbe.h"
+
+#include "store/CPstStoreWriter.h"
+#include "store/CRdoError.h"
+#include "store/PstLtpReader.h"
+
+namespace velquin
+{
+namespace
+{
+
+constexpr uint32_t kTagPstPassword = 0x67FF0003;
+constexpr uint32_t kTagIpmSubtreeEntryId = 0x35E00102;
+// A PST entry id: rgbFlags (4), the store's uid (16), the NID (4).
+constexpr size_t kEntryIdSize = 24;
+
+CRdoError FromReadError(const PstReadError& e)
+{
+    switch (e.GetKind())
+    {
+    case PstReadError::Kind::NotPst:
+    case PstReadError::Kind::Ansi:
+    case PstReadError::Kind::Unsupported:
+        return CRdoError(CRdoError::Code::NotSupported, "LogonPstStore", e.what());
+    case PstReadError::Kind::Io:
+        return CRdoError(CRdoError::Code::NotFound, "LogonPstStore", e.what());
+    default:
+        return CRdoError(CRdoError::Code::Damaged, "LogonPstStore", e.what());
+    }
+}
+
+} // namespace
+
+ExistingPst OpenExistingPst(const std::filesystem::path& path, const std::string& password)
+{
+    ExistingPst out;
+    try
+    {
+        out.reader = std::make_unique<CPstFileReader>(path);
+        auto store = out.reader->FindNode(pst::kNidMessageStore);
+        if (!store)
+            throw PstReadError(PstReadError::Kind::Damaged,
+                               path.string() + ": the file has no message store");
+        const std::vector<PstProperty> props =
+            ReadPropertyContext(*out.reader, store->bidData, store->bidSub);
+
+        // Only the CRC of the password is in the file; it is compared and then forgotten.
+        const PstProperty* crc = FindPstProperty(props, kTagPstPassword);
+        const uint32_t stored = crc && crc->value.size() >= 4 ? pst::Get32(crc->value.data()) : 0;
+        if (stored != 0 && password.empty())
+            throw CRdoError(CRdoError::Code::PasswordNeeded, "LogonPstStore",
+                            path.string() + " is protected by a password");
+        if (stored != 0 && pst::PasswordCrc(password) != stored)
+            throw CRdoError(CRdoError::Code::PasswordWrong, "LogonPstStore",
+                            "the password given is not that of " + path.string());
+
+        const PstProperty* ipm = FindPstProperty(props, kTagIpmSubtreeEntryId);
+        if (!ipm || ipm->value.size() < kEntryIdSize)
+            throw PstReadError(PstReadError::Kind::Damaged,
+                               path.string() + ": the message store does not name its top folder");
+        out.ipmSubtree = pst::Get32(ipm->value.data() + 20);
+    }
+    catch (const PstReadError& e)
+    {
+        throw FromReadError(e);
+    }
+    return out;
+}
+
+PstProbe ProbePstFile(const std::filesystem::path& path, const std::string& password)
+{
+    PstProbe probe;
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(path, ec))
+    {
+        probe.reason = path.string() + ": no such PST file";
+        return probe;
+    }
+    try
+    {
+        ExistingPst existing = OpenExistingPst(path, password);
+        // The same walk that adding runs first, so "opens" means the save will get past it.
+        CPstStoreWriter check;
+        check.Open(std::move(existing.reader), existing.ipmSubtree, false);
+        probe.result = PstProbeResult::Opens;
+    }
+    catch (const CRdoError& e)
+    {
+        probe.result = e.GetCode() == CRdoError::Code::PasswordNeeded  ? PstProbeResult::NeedsPassword
+                       : e.GetCode() == CRdoError::Code::PasswordWrong ? PstProbeResult::WrongPassword
+                                                                       : PstProbeResult::Invalid;
+        probe.reason = e.what();
+    }
+    catch (const PstReadError& e)
+    {
+        probe.reason = e.what();
+    }
+    return probe;
+}
+
+} // namespace velquin
