@@ -37,7 +37,10 @@ ExistingPst OpenExistingPst(const std::filesystem::path& path, const std::string
     ExistingPst out;
     try
     {
-        out.reader = std::make_unique<CPstFileReader>(path);
+        // Through a link the file it names is the one read and, at log-off, replaced.
+        std::error_code ec;
+        const std::filesystem::path real = std::filesystem::canonical(path, ec);
+        out.reader = std::make_unique<CPstFileReader>(ec ? path : real);
         auto store = out.reader->FindNode(pst::kNidMessageStore);
         if (!store)
             throw PstReadError(PstReadError::Kind::Damaged,
