@@ -129,7 +129,20 @@ void CPstStoreWriter::Open(std::unique_ptr<CPstFileReader> source, uint32_t ipmS
 
     m_ndb.SetNidIndexFloor(std::max<uint32_t>(m_source->NextNidIndex(), 0x400));
     if (forWriting)
+    {
         m_ndb.Create(m_source->Path());
+        // The new file takes the original's permissions: a private mailbox must not become readable
+        // to others by being added to.
+        std::error_code ec;
+        const auto perms = std::filesystem::status(m_source->Path(), ec).permissions();
+        std::filesystem::path part = m_source->Path();
+        part += ".part";
+        if (!ec)
+            std::filesystem::permissions(part, perms, ec);
+        if (ec)
+            throw PstWriteError("cannot give " + part.string() +
+                                " the permissions of the original: " + ec.message());
+    }
 }
 
 bool CPstStoreWriter::HasAdditions() const

@@ -133,8 +133,8 @@ TEST(PstAppend, PasswordOpensOnlyWithTheRightOne)
 }
 
 // 1,000 messages added to a folder of ours that holds 1,000, plus a new folder: all 2,001 come back
-// from both readers, the structure check passes, and the name-to-id map keeps its old ids while taking
-// the new name.
+// from both readers, the structure check passes, the name-to-id map keeps its old ids while taking
+// the new name, and the file keeps its permissions.
 TEST(PstAppend, ThousandAddedToThousandAllReadable)
 {
     TempDir dir;
@@ -142,6 +142,7 @@ TEST(PstAppend, ThousandAddedToThousandAllReadable)
     WritePst(path, "Inbox", 1000);
     const uint16_t oldId = MappedId(path, kOldName).first;
     const uint64_t oldSize = fs::file_size(path);
+    fs::permissions(path, fs::perms::owner_read | fs::perms::owner_write);
     {
         auto store = OpenPstStore(path, "");
         IMessageFolder* root = store->RootFolder();
@@ -159,6 +160,8 @@ TEST(PstAppend, ThousandAddedToThousandAllReadable)
         store->LogOff();
     }
     EXPECT_FALSE(fs::exists(path.string() + ".part"));
+    EXPECT_EQ(fs::status(path).permissions(), fs::perms::owner_read | fs::perms::owner_write)
+        << "a private mailbox stays private";
     EXPECT_EQ(MappedId(path, kOldName), std::make_pair(oldId, true));
     EXPECT_TRUE(MappedId(path, kNewName).second);
 
