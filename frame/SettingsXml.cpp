@@ -4,7 +4,9 @@
 #include "frame/MailClientTable.h"
 #include "platform/TempFolders.h"
 
+#include "platform/HtmlEscape.h"
 #include <cctype>
+
 #include <pugixml.hpp>
 
 namespace velquin
@@ -95,32 +97,7 @@ ResumeSelection ReadXml(const pugi::xml_document& doc)
 
 std::string EscapeXmlText(const std::string& text)
 {
-    std::string out;
-    out.reserve(text.size());
-    for (char c : text)
-    {
-        switch (c)
-        {
-        case '&':
-            out += "&amp;";
-            break;
-        case '<':
-            out += "&lt;";
-            break;
-        case '>':
-            out += "&gt;";
-            break;
-        case '"':
-            out += "&quot;";
-            break;
-        case '\'':
-            out += "&apos;";
-            break;
-        default:
-            out += c;
-        }
-    }
-    return out;
+    return EscapeHtml(text);
 }
 
 std::string BuildSettingsXml(int clientCode, const std::string& folder, const std::vector<std::string>* files)

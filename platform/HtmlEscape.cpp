@@ -25,6 +25,9 @@ std::string EscapeHtml(std::string_view text, bool lineBreaks)
         case '"':
             out += "&quot;";
             break;
+        case '\'':
+            out += "&#39;"; // understood by HTML and XML readers alike, unlike &apos;
+            break;
         case '\r':
             if (!lineBreaks)
                 out += c;

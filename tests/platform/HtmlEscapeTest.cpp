@@ -17,7 +17,7 @@ TEST(HtmlEscape, EntitiesAndLineEnds)
         const char* expected;
     };
     const Case cases[] = {
-        {"a & <b> \"c\"", false, "a &amp; &lt;b&gt; &quot;c&quot;"},
+        {"a & <b> \"c\" 'd'", false, "a &amp; &lt;b&gt; &quot;c&quot; &#39;d&#39;"},
         {"one\r\ntwo\nthree", false, "one\r\ntwo\nthree"},
         {"one\r\ntwo", true, "one<br>\r\ntwo"},
         {"one\ntwo", true, "one<br>\r\ntwo"},
