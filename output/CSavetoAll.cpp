@@ -267,6 +267,35 @@ void CSavetoAll::CollectMailExtents(stParentChildRelationShip& record, const std
         CollectMboxExtents(path);
 }
 
+void CSavetoAll::SaveCollectedMails(const MailSaver& save)
+{
+    for (size_t n = 0; n < m_arrExtents.size(); ++n)
+    {
+        if (m_state.m_bStopProcess || m_state.m_saveOutcome.bEndedOnError)
+            break;
+        const FileScanDetail2& extent = m_arrExtents[n];
+        const std::string message = m_ops.extract
+                                        ? m_ops.extract(extent.strSourceFile, extent.nStart, extent.nLength)
+                                        : std::string();
+        if (message.empty())
+        {
+            RecordFailure(extent, "the message could not be read");
+            continue;
+        }
+        m_state.m_bSkipItem = 0;
+        const bool filtered = m_ops.filteredOut && m_ops.filteredOut(message);
+        UpdateProgressThrottled();
+        if (filtered)
+        {
+            m_state.m_bSkipItem = 1;
+            m_state.m_saveOutcome.nFiltered += 1;
+            continue;
+        }
+        save(extent, message, n);
+    }
+    m_arrExtents.clear();
+}
+
 void CSavetoAll::RecordFailure(const FileScanDetail2& extent, const std::string& why)
 {
     m_state.m_saveOutcome.nFailed += 1;

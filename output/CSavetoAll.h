@@ -168,10 +168,19 @@ private:
     // Picks the collector of the family for a mail folder.
     void CollectMailExtents(stParentChildRelationShip& record, const std::string& name);
 
-    // One mail of the file save; D is the output folder.
-    void SaveMailAsFile(const FileScanDetail2& extent, int number, const std::filesystem::path& folder);
+    // The loop both savers share over the extents of m_arrExtents (emptied afterwards): each message
+    // is extracted, counted as failed when it cannot be read or as filtered when the save filter leaves it
+    // out, and otherwise handed to save with its bytes and its number in the folder. Ends early on a stop
+    // request or when the save ended on an error.
+    using MailSaver =
+        std::function<void(const FileScanDetail2& extent, const std::string& message, size_t number)>;
+    void SaveCollectedMails(const MailSaver& save);
+
+    // One mail of the file save into the output folder.
+    void SaveMailAsFile(const FileScanDetail2& extent, const std::string& message, int number,
+                        const std::filesystem::path& folder);
     // One mail of the store save.
-    void SaveMailToStore(const FileScanDetail2& extent, IMessageFolder*& folder);
+    void SaveMailToStore(const FileScanDetail2& extent, const std::string& message, IMessageFolder*& folder);
     // Starts the next PST part beside the current one; false (with the outcome's error set) when it
     // cannot be created.
     bool SplitPst(IMessageFolder*& folder);

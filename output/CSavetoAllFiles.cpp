@@ -77,30 +77,15 @@ void CSavetoAll::SaveAsFiles()
             m_arrExtents.clear();
             continue;
         }
-        for (size_t n = 0; n < m_arrExtents.size() && !m_state.m_bStopProcess; ++n)
-            SaveMailAsFile(m_arrExtents[n], int(n), folder);
-        m_arrExtents.clear();
+        SaveCollectedMails([&](const FileScanDetail2& extent, const std::string& message, size_t number)
+                           { SaveMailAsFile(extent, message, int(number), folder); });
     }
     ClearHandledChecks(ticked, handled);
 }
 
-void CSavetoAll::SaveMailAsFile(const FileScanDetail2& extent, int number, const fs::path& folder)
+void CSavetoAll::SaveMailAsFile(const FileScanDetail2& extent, const std::string& message, int number,
+                                const fs::path& folder)
 {
-    const std::string message =
-        m_ops.extract ? m_ops.extract(extent.strSourceFile, extent.nStart, extent.nLength) : std::string();
-    if (message.empty())
-    {
-        RecordFailure(extent, "the message could not be read");
-        return;
-    }
-
-    m_state.m_bSkipItem = 0;
-    if (m_ops.filteredOut && m_ops.filteredOut(message))
-    {
-        m_state.m_bSkipItem = 1;
-        m_state.m_saveOutcome.nFiltered += 1;
-        return;
-    }
     m_state.m_strProgressItem = std::to_string(number);
 
     MapiMessage item;

@@ -60,13 +60,8 @@ void CSavetoAll::SaveToStore()
                 m_arrExtents.clear();
                 continue;
             }
-            for (const FileScanDetail2& extent : m_arrExtents)
-            {
-                if (m_state.m_bStopProcess || m_state.m_saveOutcome.bEndedOnError)
-                    break;
-                SaveMailToStore(extent, folder);
-            }
-            m_arrExtents.clear();
+            SaveCollectedMails([&](const FileScanDetail2& extent, const std::string& message, size_t)
+                               { SaveMailToStore(extent, message, folder); });
             continue;
         }
         if (!folder)
@@ -114,26 +109,9 @@ IMessageFolder* CSavetoAll::CreateStoreFolder()
     return any ? parent : nullptr;
 }
 
-void CSavetoAll::SaveMailToStore(const FileScanDetail2& extent, IMessageFolder*& folder)
+void CSavetoAll::SaveMailToStore(const FileScanDetail2& extent, const std::string& message,
+                                 IMessageFolder*& folder)
 {
-    const std::string message =
-        m_ops.extract ? m_ops.extract(extent.strSourceFile, extent.nStart, extent.nLength) : std::string();
-    if (message.empty())
-    {
-        RecordFailure(extent, "the message could not be read");
-        return;
-    }
-
-    m_state.m_bSkipItem = 0;
-    const bool filtered = m_ops.filteredOut && m_ops.filteredOut(message);
-    UpdateProgressThrottled();
-    if (filtered)
-    {
-        m_state.m_bSkipItem = 1;
-        m_state.m_saveOutcome.nFiltered += 1;
-        return;
-    }
-
     // The size is tested before the 500th, 1,000th... mail that passed the filter, over the whole save;
     // that mail already goes into the new part.
     if (m_state.m_bAutoSplitPst &&

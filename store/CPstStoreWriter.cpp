@@ -596,8 +596,16 @@ void CPstStoreWriter::WriteStoreAndTemplates()
     writeTemplate(pst::kNidContentsTableTemplate, kContentsColumns);
     writeTemplate(pst::kNidAssocContentsTableTemplate, kContentsColumns);
     writeTemplate(pst::kNidSearchContentsTableTemplate, kContentsColumns);
-    m_ndb.AddNode(pst::kNidSearchManagementQueue, 0, 0, 0);
-    m_ndb.AddNode(pst::kNidSearchActivityList, 0, 0, 0);
+    // The templates of a message's attachment and recipient tables are among the nodes every PST has
+    // ([MS-PST] 2.7.1); Outlook's repair tool recreates a file's tables from them.
+    writeTemplate(pst::kNidAttachmentTable, kAttachmentColumns);
+    writeTemplate(pst::kNidRecipientTable, kRecipientColumns);
+    // The search queues and lists, empty: nothing is waiting to be indexed or searched. An empty queue
+    // is a node without data, as Outlook leaves its own empty queues.
+    for (uint32_t nid :
+         {pst::kNidSearchManagementQueue, pst::kNidSearchActivityList, pst::kNidSearchDomainObject,
+          pst::kNidSearchGathererQueue, pst::kNidSearchGathererFolderQueue})
+        m_ndb.AddNode(nid, 0, 0, 0);
 }
 
 void CPstStoreWriter::Close()

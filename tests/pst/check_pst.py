@@ -161,6 +161,14 @@ def main(path):
         if f[a:a + 496] != want: fault('AMap at %#x differs from the space in use' % a)
         free += 496 * 8 - sum(bin(x).count('1') for x in want)
     if free * 64 != amap_free: fault('cbAMapFree %d != %d' % (amap_free, free * 64))
+    # The nodes [MS-PST] 2.7.1 lists for every PST (the spam search folder 0x2223 aside: it is not
+    # written), the four folders with their three tables each.
+    have = {struct.unpack_from('<Q', e)[0] for e in nodes}
+    mandatory = [0x21, 0x61, 0x1E1, 0x201, 0x60D, 0x60E, 0x60F, 0x610, 0x671, 0x692]
+    for folder in (0x122, 0x8022, 0x8042, 0x8062):
+        mandatory += [folder, folder + 0xB, folder + 0xC, folder + 0xD]
+    for nid in mandatory:
+        if nid not in have: fault('mandatory node %#x missing' % nid)
     nid_max = max(struct.unpack_from('<I', e)[0] >> 5 for e in nodes)
     for t in range(32):
         if struct.unpack_from('<I', f, 0x2C + 4 * t)[0] <= nid_max: fault('rgnid[%d] not above the NIDs used' % t)
