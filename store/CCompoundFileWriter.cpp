@@ -255,6 +255,13 @@ Layout PlanLayout(const std::vector<std::string_view>& streams, const std::vecto
 
 std::string CCompoundFileWriter::Finish(Version version) const
 {
+    std::string out;
+    FinishInto(out, version);
+    return out;
+}
+
+void CCompoundFileWriter::FinishInto(std::string& out, Version version) const
+{
     const size_t n = m_entries.size();
     std::vector<uint32_t> left(n, kNoStream), right(n, kNoStream), child(n, kNoStream);
     std::vector<std::string_view> streams(n);
@@ -295,7 +302,7 @@ std::string CCompoundFileWriter::Finish(Version version) const
     const bool v4 = l.sectorShift == 12;
     const uint64_t ss = l.sectorSize;
 
-    std::string out(l.fileSize, '\0');
+    out.assign(l.fileSize, '\0');
     char* base = out.data();
     const auto sectorAt = [&](uint64_t s) { return base + (s + 1) * ss; };
 
@@ -386,7 +393,6 @@ std::string CCompoundFileWriter::Finish(Version version) const
     }
     for (size_t slot = n; slot < l.dirSectors * ss / 128; ++slot)
         std::memset(dir + 128 * slot + 68, 0xFF, 12);
-    return out;
 }
 
 } // namespace velquin

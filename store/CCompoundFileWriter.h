@@ -38,6 +38,9 @@ public:
     // The whole file. Throws CRdoError (WriteFailed) when two entries of one storage have the same name
     // (case-insensitively) or the file cannot be expressed in the chosen version.
     std::string Finish(Version version = Version::Auto) const;
+    // The same into out, whose earlier content is replaced: a caller that writes many files keeps one
+    // buffer, so its memory is not fetched from the system and faulted in again for every file.
+    void FinishInto(std::string& out, Version version = Version::Auto) const;
 
 private:
     struct Entry

@@ -14,6 +14,7 @@
 #include "store/CompressedRtf.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 #include <vector>
 
@@ -59,6 +60,29 @@ struct MatchFinder
     }
     void End(size_t total) { base += uint32_t(total + kDictSize); }
 };
+
+// The length of the common start of a and b, at most limit (at most kMaxMatch) bytes; eight bytes are
+// compared at once while that many are allowed.
+size_t MatchLength(const uint8_t* a, const uint8_t* b, size_t limit)
+{
+    size_t n = 0;
+    while (n + 8 <= limit)
+    {
+        uint64_t x, y;
+        std::memcpy(&x, a + n, 8);
+        std::memcpy(&y, b + n, 8);
+        if (x != y)
+        {
+            if constexpr (std::endian::native == std::endian::little)
+                return n + size_t(std::countr_zero(x ^ y) / 8);
+            break;
+        }
+        n += 8;
+    }
+    while (n < limit && a[n] == b[n])
+        ++n;
+    return n;
+}
 
 uint32_t Hash3(const uint8_t* p)
 {
@@ -131,22 +155,24 @@ Bytes CompressRtf(std::string_view rtf)
     for (size_t p = 0; p < kPrefixSize; ++p)
         insert(p);
 
-    Bytes out(16, 0);
-    out.reserve(16 + rtf.size() + rtf.size() / 8 + 8);
-    size_t controlAt = 0;
+    // The worst case is all literals: one byte each, a control byte per eight, and the end marker.
+    Bytes out(16 + rtf.size() + rtf.size() / 8 + 4);
+    uint8_t* o = out.data() + 16;
+    uint8_t* control = nullptr;
     int tokenCount = 8; // forces a new control byte at the first token
     auto beginToken = [&](bool reference)
     {
         if (tokenCount == 8)
         {
-            controlAt = out.size();
-            out.push_back(0);
+            control = o++;
+            *control = 0;
             tokenCount = 0;
         }
         if (reference)
-            out[controlAt] |= uint8_t(1u << tokenCount);
+            *control |= uint8_t(1u << tokenCount);
         ++tokenCount;
     };
+    const uint8_t* s = stream.data();
 
     size_t pos = kPrefixSize;
     while (pos < total)
@@ -167,9 +193,10 @@ Bytes CompressRtf(std::string_view rtf)
                 size_t limit = std::min(kMaxMatch, total - pos);
                 if (c < kPrefixBreak)
                     limit = std::min(limit, kPrefixBreak - c);
-                size_t length = 0;
-                while (length < limit && stream[c + length] == stream[pos + length])
-                    ++length;
+                // Only a candidate that also matches one byte past the best so far can beat it.
+                if (limit <= bestLength || s[c + bestLength] != s[pos + bestLength])
+                    continue;
+                const size_t length = MatchLength(s + c, s + pos, limit);
                 if (length > bestLength)
                 {
                     bestLength = length;
@@ -183,8 +210,8 @@ Bytes CompressRtf(std::string_view rtf)
         {
             beginToken(true);
             const uint16_t token = uint16_t((bestPos % kDictSize) << 4 | (bestLength - 2));
-            out.push_back(uint8_t(token >> 8));
-            out.push_back(uint8_t(token & 0xFF));
+            *o++ = uint8_t(token >> 8);
+            *o++ = uint8_t(token & 0xFF);
             for (size_t k = 0; k < bestLength; ++k)
                 insert(pos + k);
             pos += bestLength;
@@ -192,7 +219,7 @@ Bytes CompressRtf(std::string_view rtf)
         else
         {
             beginToken(false);
-            out.push_back(stream[pos]);
+            *o++ = s[pos];
             insert(pos);
             ++pos;
         }
@@ -200,8 +227,9 @@ Bytes CompressRtf(std::string_view rtf)
     // Invariant 3: the end marker points at the write position.
     beginToken(true);
     const uint16_t end = uint16_t((pos % kDictSize) << 4);
-    out.push_back(uint8_t(end >> 8));
-    out.push_back(uint8_t(end & 0xFF));
+    *o++ = uint8_t(end >> 8);
+    *o++ = uint8_t(end & 0xFF);
+    out.resize(size_t(o - out.data()));
 
     finder.End(total);
 

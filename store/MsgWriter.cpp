@@ -433,21 +433,40 @@ void NameMap::Write(CCompoundFileWriter& file) const
     }
 }
 
-} // namespace
-
-std::string BuildMsgFile(const MapiMessage& message)
+void BuildMsgFileInto(const MapiMessage& message, std::string& out)
 {
     CCompoundFileWriter file(kMsgClassId);
     NameMap names;
     Writer writer(file, names);
     writer.Object(CCompoundFileWriter::kRoot, message.Props(), &message, 0, &message, nullptr);
     names.Write(file);
-    return file.Finish();
+    file.FinishInto(out);
+}
+
+} // namespace
+
+std::string BuildMsgFile(const MapiMessage& message)
+{
+    std::string out;
+    BuildMsgFileInto(message, out);
+    return out;
 }
 
 void WriteMsgFile(const MapiMessage& message, const std::filesystem::path& path)
 {
-    CommitFileAtomically(path, BuildMsgFile(message), "SaveAs");
+    // One buffer per thread for all the files it writes; one that grew past 64 MiB for a huge message is
+    // given back rather than kept for the rest of the run.
+    thread_local std::string buffer;
+    struct Shrink
+    {
+        ~Shrink()
+        {
+            if (buffer.capacity() > (size_t(64) << 20))
+                std::string().swap(buffer);
+        }
+    } shrink;
+    BuildMsgFileInto(message, buffer);
+    CommitFileAtomically(path, buffer, "SaveAs");
 }
 
 } // namespace velquin
