@@ -212,8 +212,14 @@ Bytes CompressRtf(std::string_view rtf)
             const uint16_t token = uint16_t((bestPos % kDictSize) << 4 | (bestLength - 2));
             *o++ = uint8_t(token >> 8);
             *o++ = uint8_t(token & 0xFF);
-            for (size_t k = 0; k < bestLength; ++k)
-                insert(pos + k);
+            // Inside a long match only its first and last two positions join the chains: the rest would
+            // mostly find the same text again, so skipping them costs almost no compression.
+            if (bestLength <= 6)
+                for (size_t k = 0; k < bestLength; ++k)
+                    insert(pos + k);
+            else
+                for (size_t k : {size_t(0), size_t(1), bestLength - 2, bestLength - 1})
+                    insert(pos + k);
             pos += bestLength;
         }
         else

@@ -132,7 +132,8 @@ Bytes PartContent(GMimePart* part)
         encoding == GMIME_CONTENT_ENCODING_BASE64 || encoding == GMIME_CONTENT_ENCODING_QUOTEDPRINTABLE;
     if (raw.data() && direct)
     {
-        out.assign(raw.begin(), raw.end());
+        const auto* bytes = reinterpret_cast<const uint8_t*>(raw.data());
+        out.assign(bytes, bytes + raw.size()); // same element type, so one block copy
         return out;
     }
     if (raw.data() && decodable)
@@ -150,7 +151,8 @@ Bytes PartContent(GMimePart* part)
             const size_t got = at + n < raw.size()
                                    ? g_mime_encoding_step(&state, raw.data() + at, n, decoded.get())
                                    : g_mime_encoding_flush(&state, raw.data() + at, n, decoded.get());
-            out.insert(out.end(), decoded.get(), decoded.get() + got);
+            const auto* bytes = reinterpret_cast<const uint8_t*>(decoded.get());
+            out.insert(out.end(), bytes, bytes + got);
         }
         return out;
     }
