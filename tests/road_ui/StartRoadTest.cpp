@@ -11,6 +11,7 @@
 #include "platform/CRegistry.h"
 #include "platform/SettingsStore.h"
 #include "platform/TempFolders.h"
+#include "scan/ui/CSelectedFilesGridCtrl.h"
 #include "support/StartDialogDriver.h"
 #include "support/TempDir.h"
 #include "views/CLeftTreeCtrl.h"
