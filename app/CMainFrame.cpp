@@ -2,6 +2,8 @@
 #include "app/CMainFrame.h"
 
 #include "app/SingleLineStartStop.h"
+#include "engine/TimeText.h"
+#include "frame/ConversionLog.h"
 #include "frame/FolderInsertion.h"
 #include "frame/MessageBoxAnswer.h"
 #include "scan/CPreviewThread.h"
@@ -81,7 +83,15 @@ TreeItem CMainFrame::AddScanRootItem()
     return root;
 }
 
-void CMainFrame::AddLogLine(const std::string& text) {}
+void CMainFrame::AddLogLine(const std::string& text)
+{
+    // On the worker's thread, as the log is written while the UI thread waits in the job's dialog; the
+    // report reads it only when no job runs.
+    if (m_state.m_nRunningMode == kModeSave)
+        AddSaveLogLine(m_state, text);
+    else
+        AddLogEntry(m_state, text, GetCurrentTimeText());
+}
 
 void CMainFrame::UpdateProgress()
 {

@@ -122,6 +122,13 @@ public:
     // The start dialog while Select Mailbox shows it; null otherwise.
     CStartRecovery* StartDialog() const { return m_pStartDialog; }
     const std::string& FeedbackUrl() const { return m_strFeedbackUrl; }
+    // --- saving and the log report (CMainFrameSave.cpp) ---
+    // Command 106: the save dialogs, then the save job behind the progress dialog.
+    void OnSaveConvertedFile();
+    // The end of a save that was not stopped: the saving-completed dialog.
+    void OnSaveCompleted();
+    // Command 114.
+    void OnViewLogReport();
 
     // --- session reset (CMainFrameReset.cpp) ---
     void ResetSession();

@@ -23,6 +23,8 @@ void CMainFrame::OnJobEnd(JobEnd end)
         m_pMailView->FlushRows();
     RunSteps(PlanJobEnd(m_state, end, m_nLastJobMode, m_pMailView->RowCount() > 0));
     UpdateCommandStates();
+    if (end == JobEnd::SaveCompleted)
+        OnSaveCompleted();
 }
 
 void CMainFrame::RunSteps(const std::vector<FrameStep>& steps)

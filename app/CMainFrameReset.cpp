@@ -69,6 +69,7 @@ void CMainFrame::ResetViewsForScan()
     m_state.m_hInitialFolderItem = 0;
     m_state.m_hScanRootItem = 0;
     m_state.m_nLogMailCount = 0;
+    m_state.m_arrLogHeader.clear();
     if (m_pSaveStatusButton)
     {
         m_pSaveStatusButton->Hide();

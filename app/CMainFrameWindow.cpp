@@ -151,6 +151,10 @@ void CMainFrame::CreateRibbon()
     m_pViewButtons->Bind(
         wxEVT_RIBBONBUTTONBAR_CLICKED, [this](wxRibbonButtonBarEvent&) { OnSwitchReadingPane(); },
         kCmdSwitchReadingPane);
+    m_pHomeButtons->Bind(
+        wxEVT_RIBBONBUTTONBAR_CLICKED, [this](wxRibbonButtonBarEvent&) { OnSaveConvertedFile(); }, kCmdSave);
+    m_pViewButtons->Bind(
+        wxEVT_RIBBONBUTTONBAR_CLICKED, [this](wxRibbonButtonBarEvent&) { OnViewLogReport(); }, kCmdLogReport);
     m_pViewButtons->Bind(
         wxEVT_RIBBONBUTTONBAR_DROPDOWN_CLICKED,
         [this](wxRibbonButtonBarEvent& event)
@@ -178,6 +182,7 @@ void CMainFrame::CreateStatusBarPanes()
         new wxButton(status, kCmdSave, Text(105), wxDefaultPosition, wxDefaultSize, wxBU_EXACTFIT);
     m_pSaveStatusButton->SetBitmap(wxArtProvider::GetBitmap(wxART_FILE_SAVE, wxART_BUTTON));
     m_pSaveStatusButton->Hide();
+    m_pSaveStatusButton->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { OnSaveConvertedFile(); });
     status->Bind(wxEVT_SIZE,
                  [this](wxSizeEvent& e)
                  {

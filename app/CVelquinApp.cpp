@@ -6,6 +6,7 @@
 #include "platform/SettingsStore.h"
 #include "platform/TempFolders.h"
 #include "res/StringTable.h"
+#include "store/OutlookProfiles.h"
 
 #include <wx/msgdlg.h>
 #include <wx/utils.h>
@@ -43,6 +44,8 @@ bool CVelquinApp::OnInit()
         }
     }
     LoadAppSettings();
+    // The savers' sessions log on to the profiles kept in the settings.
+    InstallOutlookProfiles();
     if (const wxSize dpi = wxGetDisplayPPI(); dpi.x >= 192)
         m_nDisplayScale = 200;
     else if (dpi.x >= 144)

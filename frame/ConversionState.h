@@ -137,6 +137,7 @@ public:
     std::string m_strTargetPst;
     std::string m_strPstPassword; // never logged or written anywhere
     std::string m_strM365Profile;
+    int m_bSaveToProfile = 0; // the last choice of the profile dialog: 1 a profile's PST, 0 a browsed PST
     std::string m_strOutlookVersion;
     int m_nPstIndex = 0;
     int m_bAutoSplitPst = 1;
@@ -170,6 +171,7 @@ public:
     std::string m_strLogTime, m_strLogEndTime, m_strSaveTime;
     int64_t m_nLogFileSize = 0;
     int64_t m_nLogMailCount = 0;
+    std::vector<LogHeader> m_arrLogHeader; // the conversion log, one row per scanned file or save line
 
     // Makes a subject into a file name (every character unsafe in a file name becomes "_"), leaves the
     // result in m_strItemFileName and returns it.

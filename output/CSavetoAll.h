@@ -18,6 +18,7 @@
 #include "frame/FolderTreeModel.h"
 #include "frame/IFrameServices.h"
 #include "output/ItemSaveRequest.h"
+#include "store/CRdoSession.h"
 #include "store/IMessageStore.h"
 #include "store/MapiMessage.h"
 
@@ -132,9 +133,9 @@ public:
     // class of g_nSaveFolderKind); null when none could be had (the reason is in the outcome).
     IMessageFolder* CreateStoreFolder();
 
-    // 1 when the store is a Microsoft 365 mailbox reached through a profile; no profile stand-in offers one
-    // yet, so 0 unless a test sets m_bOffice365Store.
-    int IsOffice365Profile() const { return m_bOffice365Store ? 1 : 0; }
+    // 1 when m_rdoSession is logged on to a profile with a Microsoft 365 account (an account whose display
+    // type is 0); 0 otherwise, also when the session is empty, not logged on or any call fails.
+    int IsOffice365Profile() const;
 
     // --- item writers: one appointment or task into a store folder ------------------------------------
 
@@ -156,7 +157,7 @@ public:
     std::vector<FileScanDetail2> m_arrExtents;
     std::unique_ptr<IMessageStore> m_pStore; // the store being written; replaced at a split
     IMessageFolder* m_pRootFolder = nullptr;
-    bool m_bOffice365Store = false;
+    CRdoSession m_rdoSession; // the profile session of a Microsoft 365 save; empty otherwise
     SaveOperations m_ops;
 
 private:

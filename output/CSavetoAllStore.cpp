@@ -4,6 +4,7 @@
 
 #include "engine/PstSizeLimit.h"
 #include "store/CRdoError.h"
+#include "store/PropTags.h"
 
 namespace velquin
 {
@@ -197,6 +198,25 @@ bool CSavetoAll::SplitPst(IMessageFolder*& folder)
         return false;
     }
     return true;
+}
+
+int CSavetoAll::IsOffice365Profile() const
+{
+    if (m_rdoSession.IsEmpty())
+        return 0;
+    try
+    {
+        // A profile reaches Microsoft 365 when one of its accounts is a mail user of display type 0.
+        CRdoCollection accounts = m_rdoSession.GetAccounts();
+        for (CRdoElement account = accounts.GetFirst(); !account.IsEmpty(); account = accounts.GetNext())
+            if (account.GetLongProperty(PR_DISPLAY_TYPE) == 0)
+                return 1;
+    }
+    catch (const CRdoError&)
+    {
+        // Any failing step answers "not a Microsoft 365 profile", which the save reports to the user.
+    }
+    return 0;
 }
 
 } // namespace velquin

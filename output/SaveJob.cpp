@@ -42,20 +42,28 @@ void LogOutcome(ConversionState& state, IFrameServices& frame)
         frame.AddLogLine("Save ended: " + outcome.strError);
 }
 
-// The store save of one saver into the target PST: opened (or created), saved into, completed.
-void SaveIntoPst(ConversionState& state, CSavetoAll& saver, const fs::path& target)
+// A store that the session of a profile logon owns, lent to the saver for one save: the saver's LogOff
+// completes it, and the session's own LogOff afterwards does nothing more.
+class LentStore : public IMessageStore
 {
-    try
-    {
-        saver.m_pStore = GetStoreOpener()(target, state.m_strPstPassword);
-        saver.m_pRootFolder = saver.m_pStore ? saver.m_pStore->RootFolder() : nullptr;
-    }
-    catch (const CRdoError& e)
-    {
-        // The password is never part of the text: the store's errors name the file only.
-        EndWithError(state, "the PST " + target.string() + " could not be opened: " + e.what());
-        return;
-    }
+public:
+    explicit LentStore(std::shared_ptr<IMessageStore> store) : m_store(std::move(store)) {}
+    IMessageFolder* RootFolder() override { return m_store->RootFolder(); }
+    void LogOff() override { m_store->LogOff(); }
+    bool IsLoggedOn() const override { return m_store->IsLoggedOn(); }
+    uint64_t FileSize() const override { return m_store->FileSize(); }
+    fs::path FilePath() const override { return m_store->FilePath(); }
+
+private:
+    std::shared_ptr<IMessageStore> m_store;
+};
+
+// The store save of one saver into an open store: saved into, then completed.
+void SaveIntoStore(ConversionState& state, CSavetoAll& saver, std::unique_ptr<IMessageStore> store)
+{
+    const fs::path target = store ? store->FilePath() : fs::path(state.m_strTargetPst);
+    saver.m_pStore = std::move(store);
+    saver.m_pRootFolder = saver.m_pStore ? saver.m_pStore->RootFolder() : nullptr;
     if (!saver.m_pRootFolder)
     {
         EndWithError(state, "the PST " + target.string() + " could not be opened");
@@ -75,6 +83,63 @@ void SaveIntoPst(ConversionState& state, CSavetoAll& saver, const fs::path& targ
     }
     saver.m_pStore.reset();
     saver.m_pRootFolder = nullptr;
+}
+
+// The store save of one saver into the target PST: opened (or created), saved into, completed.
+void SaveIntoPst(ConversionState& state, CSavetoAll& saver, const fs::path& target)
+{
+    std::unique_ptr<IMessageStore> store;
+    try
+    {
+        store = GetStoreOpener()(target, state.m_strPstPassword);
+    }
+    catch (const CRdoError& e)
+    {
+        // The password is never part of the text: the store's errors name the file only.
+        EndWithError(state, "the PST " + target.string() + " could not be opened: " + e.what());
+        return;
+    }
+    SaveIntoStore(state, saver, std::move(store));
+}
+
+// The save into the default store of the Microsoft 365 profile chosen at login. False when the profile
+// is not a Microsoft 365 one: the user has been told, and the save ends without an end notice.
+bool SaveIntoOffice365Profile(ConversionState& state, IFrameServices& frame, CSavetoAll& saver)
+{
+    saver.m_rdoSession = LoadRedemption(kRdoSessionClassId);
+    CRdoStore store;
+    try
+    {
+        saver.m_rdoSession.Logon(state.m_strM365Profile);
+        store = saver.m_rdoSession.GetStores().GetDefaultStore();
+    }
+    catch (const CRdoError& e)
+    {
+        EndWithError(state,
+                     "the profile \"" + state.m_strM365Profile + "\" could not be opened: " + e.what());
+        saver.m_rdoSession = CRdoSession();
+        return true;
+    }
+    if (!saver.IsOffice365Profile())
+    {
+        frame.ShowMessageDialog(std::string(GetResourceString(IDS_INVALID_PROFILE_CAPTION)),
+                                std::string(GetResourceString(IDS_INVALID_PROFILE)), MessageIcon::Error);
+        saver.m_rdoSession = CRdoSession(); // released without a logoff, leaving the store as it was
+        return false;
+    }
+    state.m_strTargetPst = store.GetFilePath().string();
+    SaveIntoStore(state, saver, std::make_unique<LentStore>(store.Backing()));
+    try
+    {
+        saver.m_rdoSession.Logoff();
+    }
+    catch (const CRdoError& e)
+    {
+        EndWithError(state,
+                     "the profile \"" + state.m_strM365Profile + "\" could not be completed: " + e.what());
+    }
+    saver.m_rdoSession = CRdoSession();
+    return true;
 }
 
 } // namespace
@@ -121,14 +186,8 @@ bool RunSaveJob(ConversionState& state, IFrameServices& frame,
         SaveIntoPst(state, saver, target);
         break;
     case kOutputOffice365:
-        // There are no Outlook profiles here to reach a Microsoft 365 mailbox through.
-        if (!saver.IsOffice365Profile())
-        {
-            frame.ShowMessageDialog(std::string(GetResourceString(IDS_INVALID_PROFILE_CAPTION)),
-                                    std::string(GetResourceString(IDS_INVALID_PROFILE)), MessageIcon::Error);
+        if (!SaveIntoOffice365Profile(state, frame, saver))
             return false;
-        }
-        SaveIntoPst(state, saver, target);
         break;
     case kOutputEml:
     case kOutputMsg:

@@ -26,6 +26,8 @@ public:
     // Every store of ours is a PST file.
     bool IsPstStore() const { return !IsEmpty(); }
     std::filesystem::path GetFilePath() const;
+    // The store behind the wrapper, for a saver that writes into the store a profile logon opened.
+    std::shared_ptr<IMessageStore> Backing() const { return m_store; }
 
 private:
     std::shared_ptr<IMessageStore> m_store;

@@ -1,0 +1,104 @@
+// The Save Converted File command: the chain of save dialogs, the save job behind the progress dialog,
+// and the saving-completed dialog; and the View Log Report command.
+#include "app/CMainFrame.h"
+#include "app/CMultipleSaveDlg.h"
+#include "app/COffice365Login.h"
+#include "frame/ConversionLog.h"
+#include "output/ProfilePstChoice.h"
+#include "output/ui/CSaveCompleteDialog.h"
+#include "output/ui/CSaveFileOptionDlg.h"
+#include "output/ui/DialogHelpers.h"
+#include "output/ui/SelectOutlookProfile.h"
+#include "views/CLogReport.h"
+
+namespace velquin
+{
+namespace
+{
+
+constexpr int kSaveCaption = 210, kNothingTicked = 209;
+
+} // namespace
+
+void CMainFrame::OnSaveConvertedFile()
+{
+    // Every save starts unfiltered; the filter dialog fills these again.
+    m_state.m_bSaveCompleted = 0;
+    m_state.m_bApplyFilter = 0;
+    m_state.m_arrExcludedSenders.clear();
+    m_state.m_setExcludedSenders.clear();
+    m_state.m_dtFilterFrom = OleDate();
+    m_state.m_dtFilterTo = OleDate();
+    m_state.m_bDateFilter = 0;
+    if (m_state.m_hScanRootItem == 0 || m_tree.GetCheck(m_state.m_hScanRootItem) == CheckState::Unchecked)
+    {
+        ShowStringBox(*this, kSaveCaption, kNothingTicked, MessageIcon::Information);
+        return;
+    }
+    // There is no Outlook to be open or missing here, and our store needs no library to load: the checks
+    // of an installed, closed Outlook and the hand-over to another build do not apply.
+
+    {
+        CSaveFileOptionDlg kind(this, m_state, *this);
+        if (kind.ShowModal() != wxID_OK)
+            return;
+    }
+    int choice = -1;
+    switch (m_state.m_nOutputType)
+    {
+    case kOutputEml:
+    case kOutputMsg:
+    case kOutputPst:
+    case kOutputRtf:
+    case kOutputHtml:
+    case kOutputPdf:
+        if (m_state.m_bNewPst)
+        {
+            CMultipleSaveDlg destination(this, m_state, *this, choice);
+            if (destination.ShowModal() != wxID_OK)
+                return;
+        }
+        else
+        {
+            SelectOutlookProfile profile(this, m_state, *this, ListProfileStores());
+            if (profile.ShowModal() != wxID_OK)
+                return;
+            choice = 1;
+        }
+        break;
+    case kOutputOffice365:
+    {
+        COffice365Login login(this, m_state, *this);
+        if (login.ShowModal() != wxID_OK)
+            return;
+        choice = 1;
+        break;
+    }
+    default:
+        break;
+    }
+    if (choice == -1)
+        return;
+    RunProgressJob(kModeSave);
+    // The saver has opened the PST with it; it is not kept beyond the save.
+    WipeSecret(m_state.m_strPstPassword);
+}
+
+void CMainFrame::OnSaveCompleted()
+{
+    {
+        CSaveCompleteDialog dialog(this, m_state, *this);
+        dialog.ShowModal();
+    }
+    // A save that lost items is not recorded as completed.
+    m_state.m_strSaveState = m_state.m_saveOutcome.Complete() ? "SaveCompleted" : "SaveIncomplete";
+    m_state.m_bSaveCompleted = 1;
+}
+
+void CMainFrame::OnViewLogReport()
+{
+    CLogReport report(this, m_state, *this);
+    report.ShowModal();
+}
+
+} // namespace velquin

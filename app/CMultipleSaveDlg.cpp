@@ -1,0 +1,91 @@
+// The destination dialog.
+#include "app/CMultipleSaveDlg.h"
+
+#include "output/ui/CSaveFilter.h"
+#include "output/ui/DialogHelpers.h"
+
+#include <wx/button.h>
+#include <wx/sizer.h>
+#include <wx/stattext.h>
+#include <wx/textctrl.h>
+
+namespace velquin
+{
+
+CMultipleSaveDlg::CMultipleSaveDlg(wxWindow* parent, ConversionState& state, IFrameServices& frame,
+                                   int& choiceResult)
+    : wxDialog(parent, wxID_ANY, "Choose Destination"), m_destination(state), m_state(state), m_frame(frame),
+      m_nChoiceResult(choiceResult)
+{
+    SetBackgroundColour(*wxWHITE);
+    auto* sizer = new wxBoxSizer(wxVERTICAL);
+    auto* row = new wxBoxSizer(wxHORIZONTAL);
+    row->Add(new wxStaticText(this, wxID_ANY, "Destination Path:"), 0, wxALIGN_CENTER_VERTICAL | wxRIGHT, 6);
+    m_pPath = new wxTextCtrl(this, wxID_ANY, "", wxDefaultPosition, FromDIP(wxSize(360, -1)), wxTE_READONLY);
+    m_pPath->SetName("DestinationPath");
+    row->Add(m_pPath, 1, wxRIGHT, 6);
+    auto* browse = new wxButton(this, wxID_ANY, "Browse");
+    browse->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { OnBrowse(); });
+    row->Add(browse, 0);
+    sizer->Add(row, 0, wxALL | wxEXPAND, 10);
+
+    auto* bottom = new wxBoxSizer(wxHORIZONTAL);
+    bottom->Add(
+        MakeLink(this, "Apply Advanced Filter", [this] { OnApplyAdvancedFilter(this, m_state, m_frame); }), 0,
+        wxALIGN_CENTER_VERTICAL);
+    bottom->AddStretchSpacer();
+    m_pSave = new wxButton(this, wxID_ANY, "Save");
+    m_pSave->SetBackgroundColour(wxColour(43, 87, 154));
+    m_pSave->SetForegroundColour(*wxWHITE);
+    m_pSave->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { OnSave(); });
+    m_pSave->Disable();
+    bottom->Add(m_pSave, 0);
+    sizer->Add(bottom, 0, wxALL | wxEXPAND, 10);
+    SetSizerAndFit(sizer);
+
+    // Esc does not close the dialog; the window's close button cancels.
+    SetEscapeId(wxID_NONE);
+    Bind(wxEVT_CLOSE_WINDOW,
+         [this](wxCloseEvent&)
+         {
+             m_destination.Close();
+             m_nChoiceResult = m_destination.m_nChoiceResult;
+             EndModal(wxID_CANCEL);
+         });
+    CentreOnParent();
+}
+
+void CMultipleSaveDlg::OnApplyAdvancedFilter(wxWindow* parent, ConversionState& state, IFrameServices& frame)
+{
+    CSaveFilter filter(parent, state, frame);
+    filter.ShowModal();
+}
+
+void CMultipleSaveDlg::OnBrowse()
+{
+    m_pSave->Disable();
+    const std::optional<std::string> path =
+        m_state.m_bBrowseForFolder
+            ? Desktop().pickFolder(this, ResText(CSaveDestination::kBrowseTitle))
+            : Desktop().pickFile(this, "Open", "PST File (*.PST)|*.pst;*.PST", wxEmptyString, false);
+    m_destination.Browsed(path);
+    if (path)
+        m_pPath->ChangeValue(wxString::FromUTF8(m_destination.ShownPath()));
+    m_pSave->Enable(m_destination.SaveEnabled());
+}
+
+void CMultipleSaveDlg::OnSave()
+{
+    std::string failed;
+    if (!m_destination.Save(failed))
+    {
+        if (!failed.empty())
+            ShowStringBox(m_frame, CSaveDestination::kSaveCaption, CSaveDestination::kFolderFailedText,
+                          MessageIcon::Error, failed);
+        return;
+    }
+    m_nChoiceResult = m_destination.m_nChoiceResult;
+    EndModal(wxID_OK);
+}
+
+} // namespace velquin

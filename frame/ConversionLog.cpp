@@ -1,0 +1,198 @@
+// The conversion log and its report file.
+#include "frame/ConversionLog.h"
+
+#include "res/StringTable.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstdio>
+#include <cstring>
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace velquin
+{
+namespace
+{
+
+constexpr int kFileSelected = 252, kSize = 253, kStarted = 254, kCompleted = 207, kTotalMails = 208;
+constexpr int kGB = 160, kMB = 161, kKB = 162, kFilesProcessed = 255, kFilesSelected = 256;
+
+std::string Text(int id)
+{
+    return std::string(GetResourceString(id));
+}
+
+int CurrentUtcYear()
+{
+    const std::time_t now = std::time(nullptr);
+    std::tm utc{};
+    gmtime_r(&now, &utc);
+    return utc.tm_year + 1900;
+}
+
+bool WriteAll(int fd, const std::string& bytes)
+{
+    size_t done = 0;
+    while (done < bytes.size())
+    {
+        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        done += static_cast<size_t>(n);
+    }
+    return true;
+}
+
+} // namespace
+
+std::string FormatLogSize(int64_t bytes)
+{
+    if (bytes < 0)
+        return {};
+    double value = 0;
+    int unit = kKB;
+    if (bytes >= (int64_t(1) << 30))
+    {
+        value = double(bytes) / double(int64_t(1) << 30);
+        unit = kGB;
+    }
+    else if (bytes >= (int64_t(1) << 20))
+    {
+        value = double(bytes) / double(int64_t(1) << 20);
+        unit = kMB;
+    }
+    else
+        value = double(bytes) / 1024.0;
+    char number[64];
+    std::snprintf(number, sizeof number, "%f", value);
+    std::string text = number;
+    // The C locale's point, whatever the user's locale: printf with "%f" uses the program's locale, which
+    // is "C" unless changed; a comma is taken as the point all the same.
+    const size_t point = text.find_first_of(".,");
+    if (point != std::string::npos && text.size() > point + 3)
+        text.resize(point + 3);
+    return Text(kSize) + text + " " + Text(unit);
+}
+
+std::string FormatLogTime(const std::string& ctimeText, int fallbackYear)
+{
+    int year = fallbackYear;
+    if (ctimeText.size() >= 4)
+    {
+        const std::string tail = ctimeText.substr(ctimeText.size() - 4);
+        if (std::all_of(tail.begin(), tail.end(), [](unsigned char c) { return std::isdigit(c); }))
+            year = std::stoi(tail);
+    }
+    std::string out;
+    if (ctimeText.size() >= 14)
+        out = ctimeText.substr(0, ctimeText.size() - 14);
+    out += ", " + std::to_string(year) + "  at";
+    if (ctimeText.size() >= 5)
+    {
+        const std::string head = ctimeText.substr(0, ctimeText.size() - 5);
+        out += head.size() >= 9 ? head.substr(head.size() - 9) : head;
+    }
+    return out;
+}
+
+void AddLogEntry(ConversionState& state, const std::string& path, const std::string& nowText)
+{
+    const int fallbackYear = CurrentUtcYear();
+    LogHeader row;
+    row.m_strFile = Text(kFileSelected) + "  (" + state.m_strClientFamily + ")  FilePath " + path;
+    row.m_strSize = FormatLogSize(state.m_nLogFileSize);
+    state.m_strLogTime = FormatLogTime(state.m_strLogTime, fallbackYear);
+    row.m_strStart = Text(kStarted) + state.m_strLogTime;
+    if (!nowText.empty())
+        state.m_strLogEndTime = FormatLogTime(nowText, fallbackYear);
+    row.m_strEnd = Text(kCompleted) + state.m_strLogEndTime;
+    if (state.m_nLogMailCount != 0)
+        row.m_strMails = Text(kTotalMails) + std::to_string(state.m_nLogMailCount);
+    state.m_arrLogHeader.push_back(std::move(row));
+}
+
+void AddSaveLogLine(ConversionState& state, const std::string& text)
+{
+    LogHeader row;
+    row.m_strFile = text;
+    state.m_arrLogHeader.push_back(std::move(row));
+}
+
+std::vector<std::string> LogReportLines(const ConversionState& state)
+{
+    std::vector<std::string> lines;
+    if (state.m_bFilesChosen)
+    {
+        lines.push_back(Text(kFilesSelected) + " " + std::to_string(state.m_nSelectedFileCount));
+        lines.push_back(Text(kFilesProcessed) + " " + std::to_string(state.m_arrSelectedFiles.size()));
+    }
+    lines.emplace_back();
+    const bool withMails = state.m_bMacLiveMail || state.m_bFilesPicked || state.m_bOperaMail;
+    for (const LogHeader& row : state.m_arrLogHeader)
+    {
+        if (row.m_strStart.empty() && row.m_strEnd.empty())
+        {
+            // A save's line stands alone.
+            lines.push_back(row.m_strFile);
+            continue;
+        }
+        lines.push_back(row.m_strFile);
+        if (!state.m_bMacLiveMail)
+            lines.push_back(row.m_strSize);
+        lines.push_back(row.m_strStart);
+        lines.push_back(row.m_strEnd);
+        if (withMails)
+            lines.push_back(row.m_strMails);
+        lines.emplace_back();
+    }
+    return lines;
+}
+
+std::string DefaultLogFileName(const std::tm& local)
+{
+    static const char* const kMonths[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
+                                          "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+    char text[64];
+    std::snprintf(text, sizeof text, "LogReport(%02d-%s-%04d %02d.%02d.%02d)", local.tm_mday,
+                  kMonths[(local.tm_mon % 12 + 12) % 12], local.tm_year + 1900, local.tm_hour, local.tm_min,
+                  local.tm_sec);
+    return text;
+}
+
+std::filesystem::path LogFilePathFor(const std::string& chosen)
+{
+    std::string tail = chosen.size() >= 4 ? chosen.substr(chosen.size() - 4) : chosen;
+    for (char& c : tail)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return tail == ".txt" ? chosen : chosen + ".txt";
+}
+
+bool WriteLogReport(const std::filesystem::path& path, const std::vector<std::string>& lines,
+                    std::string& error)
+{
+    std::string bytes;
+    for (const std::string& line : lines)
+        bytes += line + "\r\n";
+    const std::filesystem::path temp = path.string() + ".part";
+    const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0644);
+    if (fd < 0)
+    {
+        error = path.string() + ": " + std::strerror(errno);
+        return false;
+    }
+    const bool written = WriteAll(fd, bytes);
+    const int savedErrno = errno;
+    const bool closed = ::close(fd) == 0;
+    if (!written || !closed || ::rename(temp.c_str(), path.c_str()) != 0)
+    {
+        error = path.string() + ": " + std::strerror(written && closed ? errno : savedErrno);
+        ::unlink(temp.c_str());
+        return false;
+    }
+    return true;
+}
+
+} // namespace velquin

@@ -1,0 +1,49 @@
+// The rules of the destination dialog.
+#include "output/SaveDestination.h"
+
+#include "output/ConvertedDataFolder.h"
+
+namespace velquin
+{
+
+CSaveDestination::CSaveDestination(ConversionState& state) : m_state(state) {}
+
+void CSaveDestination::Browsed(const std::optional<std::string>& path)
+{
+    m_bSaveEnabled = false;
+    if (!path || path->empty())
+        return;
+    m_state.m_strOutputFolder = *path;
+    m_strShown = *path;
+    m_bSaveEnabled = true;
+}
+
+bool CSaveDestination::Save(std::string& failedPath)
+{
+    if (!m_bSaveEnabled)
+        return false;
+    if (m_state.m_bNewPst)
+    {
+        std::string timeText;
+        const std::filesystem::path folder = MakeConvertedDataFolder(m_state.m_strOutputFolder, timeText);
+        if (folder.empty())
+        {
+            failedPath =
+                (std::filesystem::path(m_state.m_strOutputFolder) / ("Converted Data(" + timeText + ")"))
+                    .string();
+            return false;
+        }
+        m_state.m_strSaveTime = timeText;
+        m_state.m_strOutputFolder = folder.string();
+    }
+    m_nChoiceResult = 1;
+    return true;
+}
+
+void CSaveDestination::Close()
+{
+    m_state.m_strOutputFolder.clear();
+    m_nChoiceResult = -1;
+}
+
+} // namespace velquin

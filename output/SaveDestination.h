@@ -1,0 +1,43 @@
+// The rules of the "Choose Destination" dialog: a Browse that succeeded enables Save, Save makes the dated
+// output folder "Converted Data(...)" under the chosen folder, and closing the window cancels.
+#pragma once
+
+#include "frame/ConversionState.h"
+
+#include <optional>
+#include <string>
+
+namespace velquin
+{
+
+class CSaveDestination
+{
+public:
+    static constexpr int kBrowseTitle = 218, kPstFilter = 219;
+    static constexpr int kSaveCaption = 210, kFolderFailedText = 60108;
+
+    // Opens the dialog with nothing chosen and Save disabled; the choice result starts at -1.
+    explicit CSaveDestination(ConversionState& state);
+
+    // The outcome of Browse: the chosen folder (or PST file), nullopt when cancelled. Each Browse
+    // disables Save until it succeeds.
+    void Browsed(const std::optional<std::string>& path);
+    bool SaveEnabled() const { return m_bSaveEnabled; }
+    const std::string& ShownPath() const { return m_strShown; }
+
+    // Save: for new output, creates the dated folder under the chosen one and leaves its path in
+    // m_strOutputFolder. False when it could not be created; failedPath then names it and the dialog stays
+    // open (nothing is saved into a folder that is not there).
+    bool Save(std::string& failedPath);
+    // The window's close button: no destination, choice result -1.
+    void Close();
+
+    int m_nChoiceResult = -1;
+
+private:
+    ConversionState& m_state;
+    std::string m_strShown;
+    bool m_bSaveEnabled = false;
+};
+
+} // namespace velquin

@@ -1,0 +1,72 @@
+// The saving-completed dialog.
+#include "output/ui/CSaveCompleteDialog.h"
+
+#include "output/ui/DialogHelpers.h"
+
+#include <wx/artprov.h>
+#include <wx/button.h>
+#include <wx/sizer.h>
+#include <wx/statbmp.h>
+#include <wx/stattext.h>
+
+namespace velquin
+{
+namespace
+{
+
+constexpr int kTitle = 60100, kLinkText = 60106, kOpenFailed = 60107;
+
+} // namespace
+
+CSaveCompleteDialog::CSaveCompleteDialog(wxWindow* parent, const ConversionState& state,
+                                         IFrameServices& frame)
+    : wxDialog(parent, wxID_ANY, ResText(kTitle)), m_state(state), m_frame(frame),
+      m_text(DescribeSaveCompletion(state))
+{
+    SetBackgroundColour(*wxWHITE);
+    auto* top = new wxBoxSizer(wxHORIZONTAL);
+    top->Add(new wxStaticBitmap(this, wxID_ANY,
+                                wxArtProvider::GetBitmap(m_text.bWarning ? wxART_WARNING : wxART_INFORMATION,
+                                                         wxART_MESSAGE_BOX)),
+             0, wxALL, 10);
+    auto* message = new wxStaticText(this, wxID_ANY, wxString::FromUTF8(m_text.strMessage));
+    message->SetName("Message");
+    message->Wrap(FromDIP(420));
+    top->Add(message, 1, wxALL | wxEXPAND, 10);
+
+    auto* bottom = new wxBoxSizer(wxHORIZONTAL);
+    // Nothing to open for a Microsoft 365 mailbox.
+    m_pLink = MakeLink(this, m_text.bShowLink ? ResText(kLinkText) : wxString(),
+                       [this]
+                       {
+                           OnOpenContainingFolder();
+                           m_pLink->SetForegroundColour(wxColour(128, 0, 128));
+                           m_pLink->Refresh();
+                       });
+    bottom->Add(m_pLink, 0, wxALIGN_CENTER_VERTICAL | wxLEFT, 10);
+    bottom->AddStretchSpacer();
+    auto* ok = new wxButton(this, wxID_OK, "OK");
+    ok->SetDefault();
+    ok->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { EndModal(wxID_OK); });
+    bottom->Add(ok, 0, wxALL, 10);
+
+    auto* sizer = new wxBoxSizer(wxVERTICAL);
+    sizer->Add(top, 1, wxEXPAND);
+    sizer->Add(bottom, 0, wxEXPAND);
+    SetSizerAndFit(sizer);
+    SetMinSize(FromDIP(wxSize(380, 150)));
+    CentreOnParent();
+}
+
+bool CSaveCompleteDialog::OnOpenContainingFolder()
+{
+    const std::filesystem::path folder = ContainingFolderOf(m_state);
+    if (folder.empty())
+        return false;
+    if (Desktop().openFolder(folder.string()))
+        return true;
+    ShowStringBox(m_frame, kTitle, kOpenFailed, MessageIcon::Warning, folder.string());
+    return false;
+}
+
+} // namespace velquin

@@ -1,0 +1,62 @@
+// The save dialogs' shared helpers and the desktop services.
+#include "output/ui/DialogHelpers.h"
+
+#include "res/StringTable.h"
+
+#include <wx/dirdlg.h>
+#include <wx/filedlg.h>
+#include <wx/utils.h>
+
+namespace velquin
+{
+
+wxString ResText(int id)
+{
+    return wxString::FromUTF8(std::string(GetResourceString(id)));
+}
+
+void ShowStringBox(IFrameServices& frame, int captionId, int textId, MessageIcon icon,
+                   const std::string& detail)
+{
+    frame.ShowMessageBox(std::string(GetResourceString(captionId)),
+                         std::string(GetResourceString(textId)) + detail, icon, true);
+}
+
+wxStaticText* MakeLink(wxWindow* parent, const wxString& label, std::function<void()> onClick)
+{
+    auto* link = new wxStaticText(parent, wxID_ANY, label);
+    link->SetForegroundColour(wxColour(0, 0, 255));
+    link->SetFont(link->GetFont().Underlined());
+    link->SetCursor(wxCursor(wxCURSOR_HAND));
+    link->SetName(label);
+    link->Bind(wxEVT_LEFT_UP, [onClick = std::move(onClick)](wxMouseEvent&) { onClick(); });
+    return link;
+}
+
+DesktopServices& Desktop()
+{
+    static DesktopServices services{
+        [](wxWindow* parent, const wxString& title) -> std::optional<std::string>
+        {
+            // The title is shown whole.
+            wxDirDialog dialog(parent, title, wxEmptyString, wxDD_DEFAULT_STYLE | wxDD_DIR_MUST_EXIST);
+            if (dialog.ShowModal() != wxID_OK)
+                return std::nullopt;
+            return dialog.GetPath().utf8_string();
+        },
+        [](wxWindow* parent, const wxString& title, const wxString& wildcard, const wxString& defaultName,
+           bool forSave) -> std::optional<std::string>
+        {
+            wxFileDialog dialog(parent, title, wxEmptyString, defaultName, wildcard,
+                                forSave ? wxFD_SAVE | wxFD_OVERWRITE_PROMPT
+                                        : wxFD_OPEN | wxFD_FILE_MUST_EXIST);
+            if (dialog.ShowModal() != wxID_OK)
+                return std::nullopt;
+            return dialog.GetPath().utf8_string();
+        },
+        [](const std::string& folder) { return wxLaunchDefaultApplication(wxString::FromUTF8(folder)); },
+    };
+    return services;
+}
+
+} // namespace velquin

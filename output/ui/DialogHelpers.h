@@ -1,0 +1,42 @@
+// What the save dialogs share: string-table texts for the window, the program's message box by string
+// ids, the blue underlined links, and the desktop services (folder and file pickers, opening a folder)
+// that tests replace, since the desktop's own pickers cannot be driven under a test display.
+#pragma once
+
+#include "frame/IFrameServices.h"
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <wx/stattext.h>
+
+namespace velquin
+{
+
+// The string of an id as window text.
+wxString ResText(int id);
+
+// The program's single-button box with string-table caption and text, the detail appended to the text.
+void ShowStringBox(IFrameServices& frame, int captionId, int textId, MessageIcon icon,
+                   const std::string& detail = {});
+
+// A static text drawn as a link (blue, underlined, hand cursor) that calls onClick when clicked.
+wxStaticText* MakeLink(wxWindow* parent, const wxString& label, std::function<void()> onClick);
+
+struct DesktopServices
+{
+    // A folder chosen in the desktop's folder picker; nullopt when cancelled.
+    std::function<std::optional<std::string>(wxWindow* parent, const wxString& title)> pickFolder;
+    // A file chosen in the desktop's file picker (forSave: a new name may be typed); nullopt when cancelled.
+    std::function<std::optional<std::string>(wxWindow* parent, const wxString& title,
+                                             const wxString& wildcard, const wxString& defaultName,
+                                             bool forSave)>
+        pickFile;
+    // Opens a folder in the desktop's file manager; false when it could not.
+    std::function<bool(const std::string& folder)> openFolder;
+};
+
+// The process's desktop services: the wx pickers and the desktop's opener unless a test replaced them.
+DesktopServices& Desktop();
+
+} // namespace velquin
