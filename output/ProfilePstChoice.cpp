@@ -20,11 +20,6 @@ namespace
 constexpr int kProfileCaption = 290, kSaveCaption = 291, kPasswordCaption = 298;
 constexpr int kNoProfileText = 289, kSelectPstText = 158, kInvalidPstText = 293, kWrongPasswordText = 294;
 
-// [MS-PST] 2.2.2.6: the header starts with dwMagic "!BDN"; wVer at offset 10 (2 bytes, little-endian)
-// is 14 or 15 for an ANSI file and 23 or more for a Unicode one.
-constexpr char kPstMagic[4] = {'!', 'B', 'D', 'N'};
-constexpr uint16_t kFirstUnicodeVersion = 23;
-
 bool ReadableFile(const fs::path& path)
 {
     const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
@@ -43,35 +38,9 @@ std::string Lower(std::string text)
 
 } // namespace
 
-PstProbeResult ProbeChosenPst(const fs::path& path, const std::string& password)
+PstProbe ProbeChosenPst(const fs::path& path, const std::string& password)
 {
-    std::error_code ec;
-    if (!fs::is_regular_file(path, ec))
-        return {PstProbe::Invalid, path.string() + " is not a file"};
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        return {PstProbe::Invalid, path.string() + " cannot be read: " + std::strerror(errno)};
-    unsigned char header[12] = {};
-    const ssize_t got = ::read(fd, header, sizeof header);
-    ::close(fd);
-    if (got != static_cast<ssize_t>(sizeof header) || std::memcmp(header, kPstMagic, 4) != 0)
-        return {PstProbe::Invalid, path.string() + " is not a PST file"};
-    const uint16_t version = static_cast<uint16_t>(header[10] | header[11] << 8);
-    if (version < kFirstUnicodeVersion)
-        return {PstProbe::Invalid, path.string() + " is an ANSI PST, which cannot be added to"};
-    try
-    {
-        std::unique_ptr<IMessageStore> store = GetStoreOpener()(path, password);
-        if (!store)
-            return {PstProbe::Invalid, path.string() + " cannot be opened"};
-        store->LogOff();
-        return {PstProbe::Opens, {}};
-    }
-    catch (const CRdoError& e)
-    {
-        // The store's texts name the file, never the password.
-        return {PstProbe::Invalid, e.what()};
-    }
+    return ProbePstFile(path, password);
 }
 
 std::vector<ProfileStoreRow> ListProfileStores()
@@ -171,22 +140,22 @@ bool CProfilePstChoice::Save(const ShowBox& showBox, const AskPassword& askPassw
     std::string password;
     for (;;)
     {
-        const PstProbeResult result = m_prober(path, password);
-        switch (result.kind)
+        const PstProbe result = m_prober(path, password);
+        switch (result.result)
         {
-        case PstProbe::Opens:
+        case PstProbeResult::Opens:
             m_state.m_strOutputFolder = path.string();
             m_state.m_strPstPassword = std::move(password);
             m_state.m_nOutputType = kOutputPst;
             return true;
-        case PstProbe::Invalid:
+        case PstProbeResult::Invalid:
             WipeSecret(password);
-            showBox(kSaveCaption, kInvalidPstText, MessageIcon::Error, result.strReason);
+            showBox(kSaveCaption, kInvalidPstText, MessageIcon::Error, result.reason);
             return false;
-        case PstProbe::WrongPassword:
+        case PstProbeResult::WrongPassword:
             showBox(kPasswordCaption, kWrongPasswordText, MessageIcon::Information, {});
             break;
-        case PstProbe::NeedsPassword:
+        case PstProbeResult::NeedsPassword:
             if (!password.empty())
                 showBox(kPasswordCaption, kWrongPasswordText, MessageIcon::Information, {});
             break;

@@ -6,6 +6,7 @@
 
 #include "frame/ConversionState.h"
 #include "frame/IFrameServices.h"
+#include "store/PstProbe.h"
 
 #include <filesystem>
 #include <functional>
@@ -16,25 +17,9 @@
 namespace velquin
 {
 
-// What trying a PST with a password found.
-enum class PstProbe
-{
-    Opens,         // it opened with that password (none needed, or the right one)
-    NeedsPassword, // it is protected and no password was given
-    WrongPassword, // the password given does not open it
-    Invalid,       // it cannot be used at all (missing, not a PST, damaged, not appendable); see the reason
-};
-
-struct PstProbeResult
-{
-    PstProbe kind = PstProbe::Invalid;
-    std::string strReason; // for Invalid: what was wrong, naming the file (never the password)
-};
-
-// The one place where the dialog tries a PST. It opens nothing for writing when the file is not a
-// Unicode PST, and it never creates a file.
-PstProbeResult ProbeChosenPst(const std::filesystem::path& path, const std::string& password);
-using PstProber = std::function<PstProbeResult(const std::filesystem::path&, const std::string&)>;
+// The one place where the dialog tries a PST: the store's own probe, which reads the file only.
+PstProbe ProbeChosenPst(const std::filesystem::path& path, const std::string& password);
+using PstProber = std::function<PstProbe(const std::filesystem::path&, const std::string&)>;
 
 // One row of the profile list: a profile and one of its PST stores.
 struct ProfileStoreRow

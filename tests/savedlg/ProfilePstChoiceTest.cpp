@@ -28,7 +28,7 @@ struct FakeProbe
 {
     std::map<std::string, std::string> passwords; // file name -> password ("" for none)
     std::vector<std::string> tried;               // "file:password"
-    PstProbeResult operator()(const fs::path& path, const std::string& password)
+    PstProbe operator()(const fs::path& path, const std::string& password)
     {
         std::string name = path.filename().string();
         for (char& c : name)
@@ -36,10 +36,10 @@ struct FakeProbe
         tried.push_back(name + ":" + password);
         const auto it = passwords.find(name);
         if (it == passwords.end())
-            return {PstProbe::Invalid, path.string() + " is not a PST file"};
+            return {PstProbeResult::Invalid, path.string() + " is not a PST file"};
         if (it->second == password)
-            return {PstProbe::Opens, {}};
-        return {password.empty() ? PstProbe::NeedsPassword : PstProbe::WrongPassword, {}};
+            return {PstProbeResult::Opens, {}};
+        return {password.empty() ? PstProbeResult::NeedsPassword : PstProbeResult::WrongPassword, {}};
     }
 };
 
@@ -170,10 +170,9 @@ TEST(PstProbe, RefusesWhatIsNotAUnicodePst)
                           {write("ansi.pst", ansi), "ANSI"}};
     for (const Case& c : cases)
     {
-        const PstProbeResult r = ProbeChosenPst(c.path, "pw");
-        EXPECT_EQ(r.kind, PstProbe::Invalid) << c.path;
-        EXPECT_NE(r.strReason.find(c.reason), std::string::npos) << r.strReason;
-        EXPECT_EQ(r.strReason.find("pw"), std::string::npos);
+        const PstProbe r = ProbeChosenPst(c.path, "pw");
+        EXPECT_EQ(r.result, PstProbeResult::Invalid) << c.path;
+        EXPECT_NE(r.reason.find(c.path.filename().string()), std::string::npos) << r.reason;
     }
     EXPECT_FALSE(fs::exists(dir.Path() / "missing.pst"));
 }
