@@ -144,6 +144,39 @@ bool CStartRecovery::ConfirmClearGrid(int captionId, int textId)
     return true;
 }
 
+bool CStartRecovery::StartNewChoice(int captionId, int textId)
+{
+    if (!ConfirmClearGrid(captionId, textId))
+        return false;
+    if (m_state.m_bNoClientChosen)
+    {
+        ShowNoClient();
+        return false;
+    }
+    return true;
+}
+
+std::string CStartRecovery::ChooseClientFolder()
+{
+    // The title names the kind of files the client keeps. Mozilla Mail carries the Opera flag too.
+    int title = 172;
+    if (m_state.m_bMbxFile || m_state.m_bMulberry || m_state.m_bEudora)
+        title = 167;
+    else if (m_state.m_bMacMbox)
+        title = 168;
+    else if (m_state.m_bMacLiveMail || m_state.m_bMozillaMail || m_state.m_bClawsMail || m_state.m_bOperaMail)
+        title = 169;
+    wxDirDialog chooser(this, WxText(title), wxString(), wxDD_DEFAULT_STYLE | wxDD_DIR_MUST_EXIST);
+    if (chooser.ShowModal() != wxID_OK || chooser.GetPath().empty())
+    {
+        m_pGrid->Relay();
+        m_pPathBox->Clear();
+        m_state.m_strSelectedPath.clear();
+        return {};
+    }
+    return chooser.GetPath().utf8_string();
+}
+
 void CStartRecovery::ClearGrid()
 {
     m_state.m_setListedFiles.clear();
@@ -206,13 +239,8 @@ void CStartRecovery::OnDefaultPath()
 
 void CStartRecovery::OnSelectFile()
 {
-    if (!ConfirmClearGrid(381, 382))
+    if (!StartNewChoice(381, 382))
         return;
-    if (m_state.m_bNoClientChosen)
-    {
-        ShowNoClient();
-        return;
-    }
     m_state.m_bUseFileList = 0;
     m_state.m_bFileChosen = 1;
     wxString filter = "*.*|*.*";
@@ -247,30 +275,12 @@ void CStartRecovery::ApplyChosenFile(const std::string& path)
 
 void CStartRecovery::OnSelectIdentity()
 {
-    if (!ConfirmClearGrid(235, 233))
+    if (!StartNewChoice(235, 233))
         return;
-    if (m_state.m_bNoClientChosen)
-    {
-        ShowNoClient();
-        return;
-    }
     ClearGrid();
-    int title = 172;
-    if (m_state.m_bMbxFile || m_state.m_bMulberry || m_state.m_bEudora)
-        title = 167;
-    else if (m_state.m_bMacMbox)
-        title = 168;
-    else if (m_state.m_bMacLiveMail || m_state.m_bMozillaMail || m_state.m_bClawsMail || m_state.m_bOperaMail)
-        title = 169;
-    wxDirDialog chooser(this, WxText(title), wxString(), wxDD_DEFAULT_STYLE | wxDD_DIR_MUST_EXIST);
-    if (chooser.ShowModal() != wxID_OK || chooser.GetPath().empty())
-    {
-        m_pGrid->Relay();
-        m_pPathBox->Clear();
-        m_state.m_strSelectedPath.clear();
-        return;
-    }
-    ApplyIdentityFolder(chooser.GetPath().utf8_string());
+    const std::string folder = ChooseClientFolder();
+    if (!folder.empty())
+        ApplyIdentityFolder(folder);
 }
 
 void CStartRecovery::ApplyIdentityFolder(const std::string& folder)
@@ -294,30 +304,10 @@ void CStartRecovery::ApplyIdentityFolder(const std::string& folder)
 
 void CStartRecovery::OnFindFile()
 {
-    if (!ConfirmClearGrid(383, 233))
+    if (!StartNewChoice(383, 233))
         return;
-    if (m_state.m_bNoClientChosen)
-    {
-        ShowNoClient();
-        return;
-    }
     m_state.m_bFileChosen = 0;
-    int title = 172;
-    if (m_state.m_bMbxFile || m_state.m_bEudora || m_state.m_bMulberry)
-        title = 167;
-    else if (m_state.m_bMacMbox)
-        title = 168;
-    else if (m_state.m_bMacLiveMail || m_state.m_bClawsMail || m_state.m_bOperaMail)
-        title = 169;
-    wxDirDialog chooser(this, WxText(title), wxString(), wxDD_DEFAULT_STYLE | wxDD_DIR_MUST_EXIST);
-    if (chooser.ShowModal() != wxID_OK || chooser.GetPath().empty())
-    {
-        m_pGrid->Relay();
-        m_pPathBox->Clear();
-        m_state.m_strSelectedPath.clear();
-        return;
-    }
-    StartFolderSearch(chooser.GetPath().utf8_string());
+    StartFolderSearch(ChooseClientFolder());
 }
 
 void CStartRecovery::SetSearching(bool searching)

@@ -67,6 +67,10 @@ private:
     void OnCloseWindow(wxCloseEvent& event);
     // Asks the question of a command that would clear the grid; false on No.
     bool ConfirmClearGrid(int captionId, int textId);
+    // Asks before the listed rows are dropped and refuses while no client is chosen.
+    bool StartNewChoice(int captionId, int textId);
+    // The folder chooser of Select Identity and Find File; empty when the user cancelled.
+    std::string ChooseClientFolder();
     void ClearGrid();
     void SetSearching(bool searching);
     void ShowNoClient();

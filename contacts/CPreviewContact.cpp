@@ -143,9 +143,7 @@ void CPreviewContact::SaveContact(IMessageFolder& folder, ItemSaveRequest& reque
     }
     catch (const CRdoError& e)
     {
-        outcome.nFailed += 1;
-        outcome.arrFailures.push_back("contact \"" + name + "\" in folder \"" + folder.Name() +
-                                      "\": " + e.what());
+        outcome.ItemFailed("contact", name, folder.Name(), e.what());
     }
 }
 

@@ -68,6 +68,14 @@ struct SaveOutcome
     bool bEndedOnError = false;           // the save could not go on (a store that would not open...)
     std::string strError;                 // the reason that ended it, naming the path
 
+    // Counts one item that could not be saved and says which, where and why, in the log's wording.
+    void ItemFailed(const std::string& what, const std::string& name, const std::string& folder,
+                    const std::string& reason)
+    {
+        nFailed += 1;
+        arrFailures.push_back(what + " \"" + name + "\" in folder \"" + folder + "\": " + reason);
+    }
+
     // Complete only when nothing was lost.
     bool Complete() const { return !bEndedOnError && nFailed == 0; }
 };

@@ -138,9 +138,7 @@ void CSavetoAll::SaveItem(IMessageFolder& folder, MapiMessage& item, const std::
     }
     catch (const CRdoError& e)
     {
-        m_state.m_saveOutcome.nFailed += 1;
-        m_state.m_saveOutcome.arrFailures.push_back(what + " \"" + item.Subject() + "\" in folder \"" +
-                                                    folder.Name() + "\": " + e.what());
+        m_state.m_saveOutcome.ItemFailed(what, item.Subject(), folder.Name(), e.what());
     }
 }
 

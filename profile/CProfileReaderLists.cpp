@@ -32,9 +32,7 @@ void CProfileReader::SaveDistributionList(IMessageFolder& folder, ItemSaveReques
     }
     catch (const CRdoError& e)
     {
-        outcome.nFailed += 1;
-        outcome.arrFailures.push_back("distribution list \"" + name + "\" in folder \"" + folder.Name() +
-                                      "\": " + e.what());
+        outcome.ItemFailed("distribution list", name, folder.Name(), e.what());
     }
 }
 
