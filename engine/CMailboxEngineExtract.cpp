@@ -18,8 +18,9 @@ namespace
 // Lengths above this are refused: no mail message is 4 GiB, and such an extent is a damaged index.
 constexpr uint64_t kMaxMessageLength = 0xFFFFFFFFull;
 
-// Reads [start, start + length) of the file; false when the extent does not lie inside the file or no
-// byte could be read. A short read keeps the bytes it got.
+// Reads [start, start + length) of the file into out; false when the extent does not lie inside the file
+// or no byte could be read. A short read keeps the bytes it got. out is resized, not cleared first: only
+// the part beyond its earlier size is zero-filled before the read overwrites it.
 bool ReadExtent(const std::filesystem::path& file, int64_t start, uint64_t length, std::string& out)
 {
     if (length < 1 || length > kMaxMessageLength || start < 0)
@@ -54,20 +55,22 @@ bool ReadExtent(const std::filesystem::path& file, int64_t start, uint64_t lengt
 
 } // namespace
 
-std::string CMailboxEngine::ExtractMessage(const std::filesystem::path& mailbox, int64_t start,
-                                           uint64_t length)
+bool CMailboxEngine::ExtractMessage(const std::filesystem::path& mailbox, int64_t start, uint64_t length,
+                                    std::string& message)
 {
     try
     {
-        std::string message;
-        if (!ReadExtent(mailbox, start, length, message))
-            return {};
-        return RepairMimeStructure(message);
+        if (ReadExtent(mailbox, start, length, message))
+        {
+            RepairMimeStructureInPlace(message);
+            return true;
+        }
     }
     catch (const std::bad_alloc&)
     {
-        return {};
     }
+    message.clear();
+    return false;
 }
 
 std::filesystem::path CMailboxEngine::ExtractMessageToEml(const std::filesystem::path& mailbox, int64_t start,
@@ -76,8 +79,8 @@ std::filesystem::path CMailboxEngine::ExtractMessageToEml(const std::filesystem:
     // The state's path is emptied first: whatever fails below, no saver may import the file of an
     // earlier message under this message's name.
     m_state.m_strTempEmlPath.clear();
-    const std::string content = ExtractMessage(mailbox, start, length);
-    if (content.empty())
+    std::string content;
+    if (!ExtractMessage(mailbox, start, length, content))
         return {};
     const std::filesystem::path work = MakeTempWorkFolder();
     if (work.empty())

@@ -4,6 +4,7 @@
 
 #include <glib.h>
 
+#include <algorithm>
 #include <cmath>
 
 namespace velquin
@@ -25,12 +26,24 @@ bool IsBlank(const std::string& text)
     return text.find_first_not_of(" \t\r\n") == std::string::npos;
 }
 
+// Parsing the message is nearly all the filter costs; with neither a date range nor a sender to exclude
+// no message can be left out, so none needs parsing.
+bool FilterHasRules(const ConversionState& state)
+{
+    if (!state.m_bApplyFilter)
+        return false;
+    if (state.m_bDateFilter)
+        return true;
+    return std::any_of(state.m_arrExcludedSenders.begin(), state.m_arrExcludedSenders.end(),
+                       [](const std::string& sender) { return !IsBlank(sender); });
+}
+
 } // namespace
 
 void CMailboxEngine::ApplySaveFilter(const std::filesystem::path& emlFile)
 {
     m_state.m_bSkipItem = 0;
-    if (!m_state.m_bApplyFilter)
+    if (!FilterHasRules(m_state))
         return;
     // The message file is only read; a file that cannot be read is saved, never dropped by the filter.
     CdoMessage message;
@@ -42,7 +55,7 @@ void CMailboxEngine::ApplySaveFilter(const std::filesystem::path& emlFile)
 void CMailboxEngine::ApplySaveFilterInMemory(std::string_view messageBytes)
 {
     m_state.m_bSkipItem = 0;
-    if (!m_state.m_bApplyFilter)
+    if (!FilterHasRules(m_state))
         return;
     CdoMessage message;
     if (!message.LoadFromMemory(messageBytes))

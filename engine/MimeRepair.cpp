@@ -362,14 +362,22 @@ std::string NormalizeLineEndings(std::string_view text)
     return out;
 }
 
-std::string RepairMimeStructure(std::string_view message)
+void RepairMimeStructureInPlace(std::string& message)
 {
     const TopLevel top = SplitTopLevel(message);
-    const bool nested = !top.boundary.empty() && HasAllPreambleTexts(top.body) &&
-                        Contains(Lower(top.boundary), "apple-mail") && HasNestedDelimiters(message);
-    if (!nested)
-        return std::string(message);
-    return Repair(top);
+    // The boundary test comes first: it reads a few bytes, while the other two read the whole message,
+    // and almost no message has an Apple Mail boundary.
+    const bool nested = !top.boundary.empty() && Contains(Lower(top.boundary), "apple-mail") &&
+                        HasAllPreambleTexts(top.body) && HasNestedDelimiters(message);
+    if (nested)
+        message = Repair(top);
+}
+
+std::string RepairMimeStructure(std::string_view message)
+{
+    std::string out(message);
+    RepairMimeStructureInPlace(out);
+    return out;
 }
 
 } // namespace velquin

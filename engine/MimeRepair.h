@@ -24,5 +24,7 @@ std::string NormalizeLineEndings(std::string_view text);
 
 // The message as it must be written: repaired when it is a nested Apple Mail message, else unchanged.
 std::string RepairMimeStructure(std::string_view message);
+// The same on the message's own bytes, which stay untouched (not copied) when no repair is needed.
+void RepairMimeStructureInPlace(std::string& message);
 
 } // namespace velquin

@@ -269,15 +269,16 @@ void CSavetoAll::CollectMailExtents(stParentChildRelationShip& record, const std
 
 void CSavetoAll::SaveCollectedMails(const MailSaver& save)
 {
+    // One buffer for every message of the folder: a fresh one per message of a few MB costs a zero fill
+    // and a page fault per page each time, as much as the copy out of the mailbox itself.
+    std::string message;
     for (size_t n = 0; n < m_arrExtents.size(); ++n)
     {
         if (m_state.m_bStopProcess || m_state.m_saveOutcome.bEndedOnError)
             break;
         const FileScanDetail2& extent = m_arrExtents[n];
-        const std::string message = m_ops.extract
-                                        ? m_ops.extract(extent.strSourceFile, extent.nStart, extent.nLength)
-                                        : std::string();
-        if (message.empty())
+        if (!m_ops.extract || !m_ops.extract(extent.strSourceFile, extent.nStart, extent.nLength, message) ||
+            message.empty())
         {
             RecordFailure(extent, "the message could not be read");
             continue;

@@ -52,9 +52,10 @@ extern int g_nSaveFolderKind;
 struct SaveOperations
 {
     // The message at (file, start, length) with its MIME structure repaired, as the engine extracts it
-    // for a save; empty when the message cannot be read. The savers keep the bytes in memory: writing
-    // them to a temporary EML file only to read them back cost more than importing the message.
-    std::function<std::string(const std::string& file, int64_t start, int64_t length)> extract;
+    // for a save, into message (its storage reused from the message before); false when the message
+    // cannot be read. The savers keep the bytes in memory: writing them to a temporary EML file only to
+    // read them back cost more than importing the message.
+    std::function<bool(const std::string& file, int64_t start, int64_t length, std::string& message)> extract;
     // True when the save filter leaves the message out.
     std::function<bool(const std::string& message)> filteredOut;
     // The message item of the extracted message; throws CRdoError when it cannot be read.

@@ -74,8 +74,8 @@ SaveOperations DefaultSaveOperations(ConversionState& state, IFrameServices& fra
     // One engine serves every call of one saver; it keeps no state between messages that matters.
     auto engine = std::make_shared<CMailboxEngine>(state, frame);
     SaveOperations ops;
-    ops.extract = [engine](const std::string& file, int64_t start, int64_t length)
-    { return engine->ExtractMessage(file, start, length); };
+    ops.extract = [engine](const std::string& file, int64_t start, int64_t length, std::string& message)
+    { return engine->ExtractMessage(file, start, length, message); };
     ops.filteredOut = [engine, &state](const std::string& message)
     {
         state.m_bSkipItem = 0;

@@ -119,17 +119,18 @@ TEST_F(SaveAsFilesTest, UnreadableMessageGivesNoFile)
     WriteFile(dir / "Inbox", MboxMessage("a@example.org", "fine") + MboxMessage("a@example.org", "gone"));
     frame.Add(root, "Inbox", (dir / "Inbox").string());
     frame.tree.SetCheck(root, CheckState::Checked);
-    EXPECT_TRUE(RunSaveJob(
-        state, frame,
-        [](CSavetoAll& saver)
-        {
-            auto extract = saver.m_ops.extract;
-            saver.m_ops.extract = [extract](const std::string& file, int64_t start, int64_t length)
-            { return start == 0 ? extract(file, start, length) : std::string(); };
-            saver.m_ops.import = ImportHeadersOnly;
-            saver.m_ops.saveAs = [](const MapiMessage& item, const std::string&, const fs::path& path, int)
-            { std::ofstream(path) << item.Subject(); };
-        }));
+    EXPECT_TRUE(RunSaveJob(state, frame,
+                           [](CSavetoAll& saver)
+                           {
+                               auto extract = saver.m_ops.extract;
+                               saver.m_ops.extract = [extract](const std::string& file, int64_t start,
+                                                               int64_t length, std::string& message)
+                               { return start == 0 && extract(file, start, length, message); };
+                               saver.m_ops.import = ImportHeadersOnly;
+                               saver.m_ops.saveAs =
+                                   [](const MapiMessage& item, const std::string&, const fs::path& path, int)
+                               { std::ofstream(path) << item.Subject(); };
+                           }));
     EXPECT_EQ(OutputFiles(), (std::set<std::string>{"Inbox/fine.eml"}));
     EXPECT_EQ(state.m_saveOutcome.nFailed, 1);
     EXPECT_FALSE(state.m_saveOutcome.Complete());
