@@ -46,7 +46,8 @@ protected:
 } // namespace
 
 // The extent must lie inside the file; the bytes are written exactly, and a shorter message written
-// after a longer one leaves nothing of the longer one behind.
+// after a longer one leaves nothing of the longer one behind, in the file as in the savers' one buffer
+// that every message is read into.
 TEST_F(ExtractMessageTest, ExtentRulesAndExactBytes)
 {
     const int64_t size = static_cast<int64_t>(m_text.size());
@@ -65,9 +66,12 @@ TEST_F(ExtractMessageTest, ExtentRulesAndExactBytes)
         {"negative start", -1, 10, false},
         {"4 GiB", 0, 0x100000000ull, false},
     };
+    std::string buffer = "stale bytes of an earlier message";
     for (const auto& c : cases)
     {
         SCOPED_TRACE(c.id);
+        EXPECT_EQ(m_engine.ExtractMessage(m_mailbox, c.start, c.length, buffer), c.ok);
+        EXPECT_EQ(buffer, c.ok ? m_text.substr(c.start, c.length) : std::string());
         const std::filesystem::path out = m_engine.ExtractMessageToEml(m_mailbox, c.start, c.length);
         EXPECT_EQ(!out.empty(), c.ok);
         EXPECT_EQ(m_state.m_strTempEmlPath, out.string());
