@@ -60,6 +60,9 @@ uint32_t CPstHeapBuilder::Allocate(std::span<const uint8_t> data)
     {
         if (m_blocks.size() >= 0xFFFF)
             throw PstWriteError("heap of a PST node is full");
+        const size_t full = m_blocks.size() - 1;
+        if (m_spill && full != 0 && HeaderSize(full) == 2)
+            WriteBlock(*m_spill, full);
         m_blocks.emplace_back();
     }
     size_t blockIndex = m_blocks.size() - 1;
@@ -72,74 +75,91 @@ uint32_t CPstHeapBuilder::Allocate(std::span<const uint8_t> data)
 std::span<uint8_t> CPstHeapBuilder::Get(uint32_t hid)
 {
     Block& b = m_blocks.at(hid >> 16);
+    if (b.bid)
+        throw PstWriteError("heap allocation " + std::to_string(hid) + " was written already");
     size_t index = ((hid >> 5) & 0x7FF) - 1;
     size_t start = b.starts.at(index);
     size_t end = index + 1 < b.starts.size() ? b.starts[index + 1] : b.bytes.size();
     return {b.bytes.data() + start, end - start};
 }
 
-std::vector<std::vector<uint8_t>> CPstHeapBuilder::Serialize() const
+size_t CPstHeapBuilder::BlockSize(size_t i) const
 {
-    std::vector<std::vector<uint8_t>> out;
-    out.reserve(m_blocks.size());
-    std::vector<uint8_t> fill(m_blocks.size());
-    for (size_t i = 0; i < m_blocks.size(); ++i)
-        fill[i] = FillLevel(pst::kMaxBlockData -
-                            SerializedSize(HeaderSize(i), m_blocks[i].bytes, m_blocks[i].starts.size()));
-    auto fillNibbles = [&fill](uint8_t* dst, size_t first, size_t count)
-    {
-        for (size_t k = 0; k < count && first + k < fill.size(); ++k)
-            dst[k / 2] |= static_cast<uint8_t>(fill[first + k] << (4 * (k % 2)));
-    };
+    const Block& b = m_blocks[i];
+    return b.bid ? b.size : SerializedSize(HeaderSize(i), b.bytes, b.starts.size());
+}
 
-    for (size_t i = 0; i < m_blocks.size(); ++i)
+uint8_t CPstHeapBuilder::BlockFill(size_t i) const
+{
+    return m_blocks[i].bid ? m_blocks[i].fill : FillLevel(pst::kMaxBlockData - BlockSize(i));
+}
+
+void CPstHeapBuilder::SerializeBlock(size_t i, std::vector<uint8_t>& block) const
+{
+    auto fillNibbles = [this](uint8_t* dst, size_t first, size_t count)
     {
-        const Block& b = m_blocks[i];
-        size_t header = HeaderSize(i);
-        std::vector<uint8_t> block(header, 0);
-        block.insert(block.end(), b.bytes.begin(), b.bytes.end());
-        if (block.size() % 2)
-            block.push_back(0);
-        uint16_t ibHnpm = static_cast<uint16_t>(block.size());
-        pst::Put16(block.data(), ibHnpm);
-        if (i == 0)
-        {
-            block[2] = 0xEC; // bSig
-            block[3] = m_clientSig;
-            pst::Put32(block.data() + 4, m_userRoot);
-            fillNibbles(block.data() + 8, 0, 8);
-        }
-        else if (header == 66)
-        {
-            fillNibbles(block.data() + 2, i, 128);
-        }
-        // HNPAGEMAP: cAlloc, cFree, then cAlloc + 1 offsets (the last one ends the last allocation).
-        pst::Append16(block, static_cast<uint16_t>(b.starts.size()));
-        pst::Append16(block, 0);
-        for (uint16_t start : b.starts)
-            pst::Append16(block, static_cast<uint16_t>(header + start));
-        pst::Append16(block, static_cast<uint16_t>(header + b.bytes.size()));
-        out.push_back(std::move(block));
+        for (size_t k = 0; k < count && first + k < m_blocks.size(); ++k)
+            dst[k / 2] |= static_cast<uint8_t>(BlockFill(first + k) << (4 * (k % 2)));
+    };
+    const Block& b = m_blocks[i];
+    size_t header = HeaderSize(i);
+    block.assign(header, 0);
+    block.insert(block.end(), b.bytes.begin(), b.bytes.end());
+    if (block.size() % 2)
+        block.push_back(0);
+    uint16_t ibHnpm = static_cast<uint16_t>(block.size());
+    pst::Put16(block.data(), ibHnpm);
+    if (i == 0)
+    {
+        block[2] = 0xEC; // bSig
+        block[3] = m_clientSig;
+        pst::Put32(block.data() + 4, m_userRoot);
+        fillNibbles(block.data() + 8, 0, 8);
     }
-    return out;
+    else if (header == 66)
+    {
+        fillNibbles(block.data() + 2, i, 128);
+    }
+    // HNPAGEMAP: cAlloc, cFree, then cAlloc + 1 offsets (the last one ends the last allocation).
+    pst::Append16(block, static_cast<uint16_t>(b.starts.size()));
+    pst::Append16(block, 0);
+    for (uint16_t start : b.starts)
+        pst::Append16(block, static_cast<uint16_t>(header + start));
+    pst::Append16(block, static_cast<uint16_t>(header + b.bytes.size()));
+}
+
+void CPstHeapBuilder::WriteBlock(CPstNdbWriter& writer, size_t i)
+{
+    std::vector<uint8_t> bytes;
+    SerializeBlock(i, bytes);
+    Block& b = m_blocks[i];
+    b.fill = BlockFill(i);
+    b.size = static_cast<uint16_t>(bytes.size());
+    b.bid = writer.WriteBlock(bytes);
+    std::vector<uint8_t>().swap(b.bytes);
+    std::vector<uint16_t>().swap(b.starts);
 }
 
 uint64_t CPstHeapBuilder::SerializedBytes() const
 {
     uint64_t bytes = 0;
     for (size_t i = 0; i < m_blocks.size(); ++i)
-        bytes += SerializedSize(HeaderSize(i), m_blocks[i].bytes, m_blocks[i].starts.size());
+        bytes += BlockSize(i);
     return bytes;
 }
 
-uint64_t CPstHeapBuilder::Write(CPstNdbWriter& writer) const
+uint64_t CPstHeapBuilder::Write(CPstNdbWriter& writer)
 {
     std::vector<uint64_t> bids;
     std::vector<uint32_t> sizes;
-    for (const auto& block : Serialize())
+    bids.reserve(m_blocks.size());
+    sizes.reserve(m_blocks.size());
+    for (size_t i = 0; i < m_blocks.size(); ++i)
     {
-        bids.push_back(writer.WriteBlock(block));
-        sizes.push_back(static_cast<uint32_t>(block.size()));
+        if (!m_blocks[i].bid)
+            WriteBlock(writer, i);
+        bids.push_back(m_blocks[i].bid);
+        sizes.push_back(m_blocks[i].size);
     }
     return writer.WriteDataTree(bids, sizes);
 }

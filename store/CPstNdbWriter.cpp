@@ -245,7 +245,27 @@ uint64_t CPstNdbWriter::WriteRawBlock(std::span<const uint8_t> data, bool intern
     pst::Put64(trailer + 8, bid);
     FlushIfFull();
     m_blocks.push_back({bid, ib, static_cast<uint16_t>(data.size())});
+    if (m_blocks.size() == kBbtLeafMax)
+        WriteBbtLeaf(kBbtLeafMax);
     return bid;
+}
+
+void CPstNdbWriter::WriteBbtLeaf(size_t count)
+{
+    // BBTENTRY: BREF {bid, ib}, cb (2), cRef (2), dwPadding (4).
+    uint8_t bytes[kBbtLeafMax * 24] = {};
+    for (size_t i = 0; i < count; ++i)
+    {
+        uint8_t* e = bytes + 24 * i;
+        pst::Put64(e, m_blocks[i].bid);
+        pst::Put64(e + 8, m_blocks[i].ib);
+        pst::Put16(e + 16, m_blocks[i].cb);
+        pst::Put16(e + 18, kBlockRefCount);
+    }
+    const uint64_t firstKey = m_blocks[0].bid;
+    m_blocks.erase(m_blocks.begin(), m_blocks.begin() + static_cast<std::ptrdiff_t>(count));
+    m_bbtLeaves.push_back(WriteBTreePage(pst::kPageBBT, 0, 24, kBbtLeafMax, {bytes, 24 * count},
+                                         static_cast<uint8_t>(count), firstKey));
 }
 
 uint64_t CPstNdbWriter::WriteBlock(std::span<const uint8_t> data)
@@ -372,7 +392,7 @@ void CPstNdbWriter::DropNode(uint32_t nid, uint64_t firstBid, uint64_t endBid)
             break;
         }
     }
-    m_droppedBlocks.emplace_back(firstBid, endBid);
+    std::erase_if(m_blocks, [&](const BlockRef& b) { return b.bid >= firstBid && b.bid < endBid; });
 }
 
 CPstNdbWriter::PageRef CPstNdbWriter::WriteBTreePage(uint8_t ptype, uint8_t level, uint8_t cbEnt,
@@ -391,19 +411,10 @@ CPstNdbWriter::PageRef CPstNdbWriter::WriteBTreePage(uint8_t ptype, uint8_t leve
     return {firstKey, bid, ib};
 }
 
-CPstNdbWriter::PageRef CPstNdbWriter::BuildBTree(uint8_t ptype, std::vector<std::vector<uint8_t>> leafEntries,
-                                                 uint8_t cbLeaf, std::vector<uint64_t> keys)
+CPstNdbWriter::PageRef CPstNdbWriter::BuildIndexLevels(uint8_t ptype, std::vector<PageRef> level)
 {
-    uint8_t leafMax = ptype == pst::kPageNBT ? kNbtLeafMax : kBbtLeafMax;
-    std::vector<PageRef> level;
-    for (size_t i = 0; i < leafEntries.size(); i += leafMax)
-    {
-        size_t n = std::min<size_t>(leafMax, leafEntries.size() - i);
-        std::vector<uint8_t> bytes;
-        for (size_t k = 0; k < n; ++k)
-            bytes.insert(bytes.end(), leafEntries[i + k].begin(), leafEntries[i + k].end());
-        level.push_back(WriteBTreePage(ptype, 0, cbLeaf, leafMax, bytes, static_cast<uint8_t>(n), keys[i]));
-    }
+    if (level.empty())
+        throw PstWriteError("an empty B-tree in " + m_tempPath.string());
     // BTENTRY {btkey (8), BREF {bid, ib}}: the key is the first key of the child page.
     uint8_t depth = 0;
     while (level.size() > 1)
@@ -413,15 +424,15 @@ CPstNdbWriter::PageRef CPstNdbWriter::BuildBTree(uint8_t ptype, std::vector<std:
         for (size_t i = 0; i < level.size(); i += kBtIndexMax)
         {
             size_t n = std::min<size_t>(kBtIndexMax, level.size() - i);
-            std::vector<uint8_t> bytes;
+            uint8_t bytes[kBtIndexMax * 24];
             for (size_t k = 0; k < n; ++k)
             {
-                pst::Append64(bytes, level[i + k].key);
-                pst::Append64(bytes, level[i + k].bid);
-                pst::Append64(bytes, level[i + k].ib);
+                pst::Put64(bytes + 24 * k, level[i + k].key);
+                pst::Put64(bytes + 24 * k + 8, level[i + k].bid);
+                pst::Put64(bytes + 24 * k + 16, level[i + k].ib);
             }
-            upper.push_back(
-                WriteBTreePage(ptype, depth, 24, kBtIndexMax, bytes, static_cast<uint8_t>(n), level[i].key));
+            upper.push_back(WriteBTreePage(ptype, depth, 24, kBtIndexMax, {bytes, 24 * n},
+                                           static_cast<uint8_t>(n), level[i].key));
         }
         level.swap(upper);
     }
@@ -437,47 +448,35 @@ void CPstNdbWriter::Commit()
     for (size_t i = 1; i < m_nodes.size(); ++i)
         if (m_nodes[i].nid == m_nodes[i - 1].nid)
             throw PstWriteError("node id written twice: " + std::to_string(m_nodes[i].nid));
-    std::vector<std::vector<uint8_t>> nbtEntries;
-    std::vector<uint64_t> nbtKeys;
-    nbtEntries.reserve(m_nodes.size());
-    for (const auto& n : m_nodes)
+    if (m_nodes.empty())
+        throw PstWriteError("a PST without nodes");
+    m_nextNidIndex = pst::NidIndex(m_nodes.back().nid) + 1;
+    std::vector<PageRef> nbtLeaves;
+    for (size_t i = 0; i < m_nodes.size(); i += kNbtLeafMax)
     {
         // NBTENTRY: nid (8, upper half zero), bidData, bidSub, nidParent (4), dwPadding (4).
-        std::vector<uint8_t> e;
-        pst::Append64(e, n.nid);
-        pst::Append64(e, n.bidData);
-        pst::Append64(e, n.bidSub);
-        pst::Append32(e, n.nidParent);
-        pst::Append32(e, 0);
-        nbtEntries.push_back(std::move(e));
-        nbtKeys.push_back(n.nid);
+        const size_t n = std::min<size_t>(kNbtLeafMax, m_nodes.size() - i);
+        uint8_t bytes[kNbtLeafMax * 32] = {};
+        for (size_t k = 0; k < n; ++k)
+        {
+            const NodeRef& node = m_nodes[i + k];
+            uint8_t* e = bytes + 32 * k;
+            pst::Put64(e, node.nid);
+            pst::Put64(e + 8, node.bidData);
+            pst::Put64(e + 16, node.bidSub);
+            pst::Put32(e + 24, node.nidParent);
+        }
+        nbtLeaves.push_back(WriteBTreePage(pst::kPageNBT, 0, 32, kNbtLeafMax, {bytes, 32 * n},
+                                           static_cast<uint8_t>(n), m_nodes[i].nid));
     }
-    m_nextNidIndex = m_nodes.empty() ? 0 : pst::NidIndex(m_nodes.back().nid) + 1;
     std::vector<NodeRef>().swap(m_nodes);
+    PageRef nbt = BuildIndexLevels(pst::kPageNBT, std::move(nbtLeaves));
 
-    std::sort(m_blocks.begin(), m_blocks.end(), [](const auto& a, const auto& b) { return a.bid < b.bid; });
-    for (const auto& dropped : m_droppedBlocks)
-        std::erase_if(m_blocks, [&dropped](const BlockRef& b)
-                      { return b.bid >= dropped.first && b.bid < dropped.second; });
-    std::vector<std::vector<uint8_t>> bbtEntries;
-    std::vector<uint64_t> bbtKeys;
-    bbtEntries.reserve(m_blocks.size());
-    for (const auto& b : m_blocks)
-    {
-        // BBTENTRY: BREF {bid, ib}, cb (2), cRef (2), dwPadding (4).
-        std::vector<uint8_t> e;
-        pst::Append64(e, b.bid);
-        pst::Append64(e, b.ib);
-        pst::Append16(e, b.cb);
-        pst::Append16(e, kBlockRefCount);
-        pst::Append32(e, 0);
-        bbtEntries.push_back(std::move(e));
-        bbtKeys.push_back(b.bid);
-    }
+    while (!m_blocks.empty())
+        WriteBbtLeaf(std::min<size_t>(kBbtLeafMax, m_blocks.size()));
     std::vector<BlockRef>().swap(m_blocks);
-
-    PageRef nbt = BuildBTree(pst::kPageNBT, std::move(nbtEntries), 32, std::move(nbtKeys));
-    PageRef bbt = BuildBTree(pst::kPageBBT, std::move(bbtEntries), 24, std::move(bbtKeys));
+    PageRef bbt = BuildIndexLevels(pst::kPageBBT, std::move(m_bbtLeaves));
+    m_bbtLeaves.clear();
     WriteMapsAndHeader(nbt, bbt);
 
     FlushBuffer();

@@ -4,6 +4,7 @@
 
 #include "store/PstFormat.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <filesystem>
 #include <memory>
@@ -18,8 +19,9 @@ namespace velquin
 //     the region being filled and the header, so memory holds one AMap (496 bytes) plus the B-tree leaves.
 //  2. A block never crosses the end of an AMap region; a region's first pages (AMap, and PMap, FMap,
 //     FPMap where due) are reserved before any block of that region is placed.
-//  3. Block ids grow by 4 (external) with bit 1 set for internal blocks; page ids grow by 1. The node and
-//     block B-trees are built at Commit from the recorded leaf entries, sorted by key.
+//  3. Block ids grow by 4 (external) with bit 1 set for internal blocks; page ids grow by 1. Blocks come
+//     in BID order, so each leaf page of the block B-tree is written as soon as it is full; the node
+//     B-tree (whose keys do not come in order) is built at Commit from the recorded entries, sorted.
 //  4. The file lives under a temporary name until Commit renames it, so an interrupted run never leaves
 //     a file that looks like a complete PST.
 class CPstNdbWriter
@@ -55,7 +57,8 @@ public:
 
     // The BID the next block will get; blocks written between two calls belong to one object.
     uint64_t NextBid() const { return m_nextBid; }
-    // Takes a node and the blocks [firstBid, endBid) out of the B-trees (their space stays allocated).
+    // Takes a node out of the node B-tree, and those of the blocks [firstBid, endBid) whose leaf page is
+    // not written yet out of the block B-tree (the space of all of them stays allocated).
     void DropNode(uint32_t nid, uint64_t firstBid, uint64_t endBid);
 
     // Writes both B-trees, the maps and the header, then renames the file to its final name.
@@ -65,6 +68,7 @@ public:
 
     // The header's next NID indexes never go below this (an existing file's may be above its nodes).
     void SetNidIndexFloor(uint32_t floor) { m_nidIndexFloor = floor; }
+    void RaiseNidIndexFloor(uint32_t floor) { m_nidIndexFloor = std::max(m_nidIndexFloor, floor); }
 
     // Bytes written so far (the size the file will have, give or take the B-trees still to come).
     uint64_t FileSize() const { return m_next; }
@@ -100,8 +104,8 @@ private:
     void WritePage(uint64_t ib, uint8_t* page, uint8_t ptype, uint64_t bid);
     PageRef WriteBTreePage(uint8_t ptype, uint8_t level, uint8_t cbEnt, uint8_t cEntMax,
                            std::span<const uint8_t> entries, uint8_t cEnt, uint64_t firstKey);
-    PageRef BuildBTree(uint8_t ptype, std::vector<std::vector<uint8_t>> leafEntries, uint8_t cbLeaf,
-                       std::vector<uint64_t> keys);
+    void WriteBbtLeaf(size_t count);
+    PageRef BuildIndexLevels(uint8_t ptype, std::vector<PageRef> level);
     void WriteMapsAndHeader(const PageRef& nbt, const PageRef& bbt);
     void WriteAt(uint64_t ib, const uint8_t* data, size_t size);
     // Room for size bytes at ib (at or after the pending buffer's start) inside the pending buffer.
@@ -129,9 +133,9 @@ private:
 
     uint64_t m_nextBid = 4; // external block ids: multiples of 4
     uint64_t m_nextPageBid = 1;
-    std::vector<BlockRef> m_blocks;
+    std::vector<BlockRef> m_blocks;   // block B-tree entries not yet in a leaf page, in BID order
+    std::vector<PageRef> m_bbtLeaves; // the leaf pages written so far
     std::vector<NodeRef> m_nodes;
-    std::vector<std::pair<uint64_t, uint64_t>> m_droppedBlocks;
 };
 
 } // namespace velquin

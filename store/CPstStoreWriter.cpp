@@ -19,6 +19,11 @@ constexpr uint32_t kNidIpmSubtree = pst::MakeNid(pst::kNidTypeNormalFolder, 0x40
 constexpr uint32_t kNidSearchRoot = pst::MakeNid(pst::kNidTypeNormalFolder, 0x402);
 constexpr uint32_t kNidDeletedItems = pst::MakeNid(pst::kNidTypeNormalFolder, 0x403);
 constexpr uint32_t kFirstFreeIndex = 0x404;
+// The spam search folder every new Outlook store has under the root folder, with its search update
+// queue, search criteria and search contents table ([MS-PST] 2.7.3.4.4; the NIDs are Outlook's).
+constexpr uint32_t kSpamSearchIndex = 0x111;
+constexpr uint32_t kNidSpamSearchFolder = pst::MakeNid(pst::kNidTypeSearchFolder, kSpamSearchIndex);
+constexpr uint32_t kTagSearchFolderFlags = 0x660B0003;
 
 constexpr uint32_t kTagLtpRowVer = 0x67F30003;
 constexpr uint32_t kTagContentCount = 0x36020003;
@@ -259,7 +264,7 @@ uint32_t CPstStoreWriter::NewFolder(uint32_t nid, uint32_t parent, const std::st
     f.parent = parent;
     f.name = name;
     f.containerClass = cls;
-    f.contents = std::make_unique<CPstTableBuilder>(kContentsColumns);
+    f.contents = std::make_unique<CPstTableBuilder>(kContentsColumns, &m_ndb);
     f.contentColumns = kContentsColumns;
     if (nid != parent)
     {
@@ -387,7 +392,11 @@ CPstStoreWriter::Written CPstStoreWriter::WriteMessageObject(const MapiMessage& 
             if (a.embedded)
             {
                 Written e = WriteMessageObject(*a.embedded, nullptr);
-                uint32_t nid = attSubs.NewNid(pst::kNidTypeNormalMessage);
+                // Subnode ids need only be unique under their node, but readers (libpff, and by its
+                // own files Outlook) take an embedded message's id from the file-wide counter and look
+                // it up in the node B-tree first: a local id equal to a top-level message's would
+                // show that message instead.
+                uint32_t nid = pst::MakeNid(pst::kNidTypeNormalMessage, m_nextIndex++);
                 attSubs.Add(nid, e.bidData, e.bidSub);
                 embeddedBytes = e.bytes;
                 PstProperty obj{PR_ATTACH_DATA_OBJ, {}};
@@ -477,6 +486,13 @@ CPstStoreWriter::Written CPstStoreWriter::WriteMessageObject(const MapiMessage& 
     return w;
 }
 
+CPstStoreWriter::MessageInfo* CPstStoreWriter::FindMessage(uint32_t nid)
+{
+    auto it = std::lower_bound(m_messages.begin(), m_messages.end(), nid,
+                               [](const MessageInfo& m, uint32_t key) { return m.nid < key; });
+    return it != m_messages.end() && it->nid == nid ? &*it : nullptr;
+}
+
 uint32_t CPstStoreWriter::AddMessage(uint32_t folderNid, const MapiMessage& message, uint32_t replaceNid)
 {
     auto fit = m_folders.find(folderNid);
@@ -493,11 +509,15 @@ uint32_t CPstStoreWriter::AddMessage(uint32_t folderNid, const MapiMessage& mess
     uint32_t nid = replaceNid;
     if (replaceNid)
     {
-        auto old = m_messages.find(replaceNid);
-        if (old == m_messages.end() || old->second.folder != folderNid)
+        MessageInfo* old = FindMessage(replaceNid);
+        if (!old || old->folder != folderNid)
             throw PstWriteError("no message " + std::to_string(replaceNid) + " in folder \"" + folder.name +
                                 "\"");
-        m_ndb.DropNode(replaceNid, old->second.firstBid, old->second.endBid);
+        // Checked before anything changes: the saved item stays as it was when it cannot be replaced.
+        if (!folder.contents->HasRowInMemory(replaceNid))
+            throw PstWriteError("message " + std::to_string(replaceNid) + " in folder \"" + folder.name +
+                                "\" was written out with its folder's table and cannot be replaced");
+        m_ndb.DropNode(replaceNid, old->firstBid, old->endBid);
         auto& unread = folder.unreadNids;
         auto u = std::lower_bound(unread.begin(), unread.end(), replaceNid);
         if (u != unread.end() && *u == replaceNid)
@@ -512,7 +532,10 @@ uint32_t CPstStoreWriter::AddMessage(uint32_t folderNid, const MapiMessage& mess
     std::vector<PstProperty> cells;
     Written w = WriteMessageObject(message, &cells, &folder.contentColumns);
     m_ndb.AddNode(nid, w.bidData, w.bidSub, folderNid);
-    m_messages[nid] = {folderNid, firstBid, m_ndb.NextBid()};
+    if (MessageInfo* info = replaceNid ? FindMessage(nid) : nullptr)
+        *info = {nid, folderNid, firstBid, m_ndb.NextBid()};
+    else
+        m_messages.push_back({nid, folderNid, firstBid, m_ndb.NextBid()});
 
     if (replaceNid)
         folder.contents->ReplaceRow(nid, cells);
@@ -534,6 +557,8 @@ void CPstStoreWriter::WriteFolder(const Folder& folder)
     CPstTableBuilder hierarchy(kHierarchyColumns);
     for (uint32_t child : folder.children)
         hierarchy.AddRow(child, folderProps(m_folders.at(child)));
+    if (folder.nid == pst::kNidRootFolder)
+        hierarchy.AddRow(kNidSpamSearchFolder, SpamSearchFolderProps());
     Written h = WriteTable(hierarchy);
     m_ndb.AddNode(pst::MakeNid(pst::kNidTypeHierarchyTable, index), h.bidData, h.bidSub, 0);
 
@@ -601,11 +626,30 @@ void CPstStoreWriter::WriteStoreAndTemplates()
     writeTemplate(pst::kNidAttachmentTable, kAttachmentColumns);
     writeTemplate(pst::kNidRecipientTable, kRecipientColumns);
     // The search queues and lists, empty: nothing is waiting to be indexed or searched. An empty queue
-    // is a node without data, as Outlook leaves its own empty queues.
-    for (uint32_t nid :
-         {pst::kNidSearchManagementQueue, pst::kNidSearchActivityList, pst::kNidSearchDomainObject,
-          pst::kNidSearchGathererQueue, pst::kNidSearchGathererFolderQueue})
+    // is a node without data, as Outlook leaves its own empty queues. The search gatherer descriptor
+    // holds the desktop indexer's state for the file, whose layout is not published; empty, it says
+    // nothing was indexed yet.
+    for (uint32_t nid : {pst::kNidSearchManagementQueue, pst::kNidSearchActivityList,
+                         pst::kNidSearchDomainObject, pst::kNidSearchGathererQueue,
+                         pst::kNidSearchGathererDescriptor, pst::kNidSearchGathererFolderQueue})
         m_ndb.AddNode(nid, 0, 0, 0);
+
+    // The spam search folder as Outlook makes it in a new file: its object under the root folder, an
+    // empty update queue, search criteria with no flags set, and an empty search contents table.
+    CPstSubnodeList spamSubs;
+    CPstPropertyContext spam(m_ndb, SpamSearchFolderProps(), spamSubs);
+    m_ndb.AddNode(kNidSpamSearchFolder, spam.Write(), 0, pst::kNidRootFolder);
+    m_ndb.AddNode(pst::MakeNid(pst::kNidTypeSearchUpdateQueue, kSpamSearchIndex), 0, 0, 0);
+    CPstSubnodeList criteriaSubs;
+    CPstPropertyContext criteria(m_ndb, {pst::MakeInt32(kTagSearchFolderFlags, 0)}, criteriaSubs);
+    m_ndb.AddNode(pst::MakeNid(pst::kNidTypeSearchCriteria, kSpamSearchIndex), criteria.Write(), 0, 0);
+    writeTemplate(pst::MakeNid(pst::kNidTypeSearchContentsTable, kSpamSearchIndex), kContentsColumns);
+}
+
+std::vector<PstProperty> CPstStoreWriter::SpamSearchFolderProps()
+{
+    return {pst::MakeUnicode(PR_DISPLAY_NAME, "SPAM Search Folder 2"), pst::MakeInt32(kTagContentCount, 0),
+            pst::MakeInt32(kTagContentUnread, 0), pst::MakeBool(kTagSubfolders, false)};
 }
 
 void CPstStoreWriter::Close()
@@ -618,6 +662,7 @@ void CPstStoreWriter::Close()
     for (const auto& [nid, folder] : m_folders)
         WriteFolder(folder);
     WriteStoreAndTemplates();
+    m_ndb.RaiseNidIndexFloor(m_nextIndex); // embedded messages' ids are in no B-tree entry
     m_ndb.Commit();
     m_folders.clear();
     m_messages.clear();

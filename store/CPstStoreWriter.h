@@ -97,6 +97,7 @@ private:
     };
     struct MessageInfo
     {
+        uint32_t nid;
         uint32_t folder;
         uint64_t firstBid;
         uint64_t endBid;
@@ -127,12 +128,15 @@ private:
     Written WriteTable(CPstTableBuilder& table);
     void WriteFolder(const Folder& folder);
     void WriteStoreAndTemplates();
+    static std::vector<PstProperty> SpamSearchFolderProps();
     std::vector<uint8_t> EntryId(uint32_t nid) const;
 
     CPstNdbWriter m_ndb;
     CPstNameMap m_names;
     std::map<uint32_t, Folder> m_folders;
-    std::unordered_map<uint32_t, MessageInfo> m_messages; // for replacing a message saved again
+    // For replacing a message saved again: 24 bytes a message, in NID order (as NIDs are handed out).
+    std::vector<MessageInfo> m_messages;
+    MessageInfo* FindMessage(uint32_t nid);
     uint32_t m_nextIndex = 0;
     std::string m_displayName;
     std::array<uint8_t, 16> m_storeUid{};

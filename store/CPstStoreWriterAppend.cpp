@@ -213,7 +213,7 @@ void CPstStoreWriter::LoadContents(Folder& folder)
     if (node)
         old = ReadTableContext(*m_source, node->bidData, node->bidSub);
     folder.contentColumns = UnionColumns(ContentsColumns(), old);
-    folder.contents = std::make_unique<CPstTableBuilder>(folder.contentColumns);
+    folder.contents = std::make_unique<CPstTableBuilder>(folder.contentColumns, &m_ndb);
     for (const PstTableRow& row : old.rows)
         folder.contents->AddRow(row.rowId, row.cells);
 }
@@ -328,6 +328,7 @@ void CPstStoreWriter::CloseExisting()
             if (!replaced.count(n.nid))
                 m_ndb.AddNode(n.nid, CopyData(n.bidData), CopySubnodes(n.bidSub), n.nidParent);
         });
+    m_ndb.RaiseNidIndexFloor(m_nextIndex);
     m_ndb.Commit();
     m_source.reset();
     m_folders.clear();

@@ -16,7 +16,7 @@ constexpr uint32_t kTagLtpRowVer = 0x67F30003;
 
 } // namespace
 
-CPstTableBuilder::CPstTableBuilder(std::vector<uint32_t> columnTags)
+CPstTableBuilder::CPstTableBuilder(std::vector<uint32_t> columnTags, CPstNdbWriter* spill) : m_spill(spill)
 {
     std::vector<uint32_t> tags{kTagLtpRowId, kTagLtpRowVer};
     for (uint32_t tag : columnTags)
@@ -47,6 +47,10 @@ CPstTableBuilder::CPstTableBuilder(std::vector<uint32_t> columnTags)
     m_rowSize = static_cast<uint16_t>(m_end1 + (m_columns.size() + 7) / 8);
     for (size_t i = 0; i < m_columns.size(); ++i)
         m_byTag[m_columns[i].tag] = i;
+    // A block of the row matrix holds whole rows ([MS-PST] 2.3.4.4).
+    m_rowsPerBlock = pst::kMaxBlockData / m_rowSize;
+    if (m_spill)
+        m_heap.SpillTo(*m_spill);
 
     // TCINFO goes first so the table's user root is the heap's first allocation; filled in by Write.
     std::vector<uint8_t> placeholder(22 + 8 * m_columns.size(), 0);
@@ -56,6 +60,14 @@ CPstTableBuilder::CPstTableBuilder(std::vector<uint32_t> columnTags)
 
 void CPstTableBuilder::AddRow(uint32_t rowId, std::span<const PstProperty> cells)
 {
+    if (m_spill && m_rows.size() == m_rowsPerBlock * m_rowSize)
+    {
+        // The block is full: it goes out before the next row, so the last row added is still here.
+        m_rowBlockBids.push_back(m_spill->WriteBlock(m_rows));
+        m_rowBlockSizes.push_back(static_cast<uint32_t>(m_rows.size()));
+        m_firstRowInMemory += m_rowsPerBlock;
+        m_rows.clear();
+    }
     size_t start = m_rows.size();
     m_rows.resize(start + m_rowSize, 0);
     FillRow(start, rowId, cells);
@@ -68,13 +80,24 @@ void CPstTableBuilder::ReplaceRow(uint32_t rowId, std::span<const PstProperty> c
     {
         if (m_rowIds[i] == rowId)
         {
-            size_t start = i * m_rowSize;
+            if (i < m_firstRowInMemory)
+                throw PstWriteError("the table row of item " + std::to_string(rowId) +
+                                    " was written already and cannot be replaced");
+            size_t start = (i - m_firstRowInMemory) * m_rowSize;
             std::fill(m_rows.begin() + start, m_rows.begin() + start + m_rowSize, 0);
             FillRow(start, rowId, cells);
             return;
         }
     }
     AddRow(rowId, cells);
+}
+
+bool CPstTableBuilder::HasRowInMemory(uint32_t rowId) const
+{
+    for (size_t i = m_rowIds.size(); i-- > m_firstRowInMemory;)
+        if (m_rowIds[i] == rowId)
+            return true;
+    return false;
 }
 
 void CPstTableBuilder::FillRow(size_t start, uint32_t rowId, std::span<const PstProperty> cells)
@@ -128,24 +151,24 @@ uint64_t CPstTableBuilder::Write(CPstNdbWriter& writer, CPstSubnodeList& subnode
     // Row matrix: in the heap when it fits one allocation, else a subnode whose blocks hold whole rows.
     uint32_t hnidRows = 0;
     uint64_t matrixBytes = 0;
-    if (!m_rows.empty() && m_rows.size() <= pst::kMaxHeapAlloc)
+    if (m_rowBlockBids.empty() && !m_rows.empty() && m_rows.size() <= pst::kMaxHeapAlloc)
     {
         hnidRows = m_heap.Allocate(m_rows);
     }
-    else if (!m_rows.empty())
+    else if (!m_rowIds.empty())
     {
-        size_t perBlock = (pst::kMaxBlockData / m_rowSize) * m_rowSize;
-        std::vector<uint64_t> bids;
-        std::vector<uint32_t> sizes;
+        const size_t perBlock = m_rowsPerBlock * m_rowSize;
         for (size_t off = 0; off < m_rows.size(); off += perBlock)
         {
             size_t n = std::min(perBlock, m_rows.size() - off);
-            bids.push_back(writer.WriteBlock({m_rows.data() + off, n}));
-            sizes.push_back(static_cast<uint32_t>(n));
+            m_rowBlockBids.push_back(writer.WriteBlock({m_rows.data() + off, n}));
+            m_rowBlockSizes.push_back(static_cast<uint32_t>(n));
         }
+        std::vector<uint8_t>().swap(m_rows);
+        for (uint32_t n : m_rowBlockSizes)
+            matrixBytes += n;
         hnidRows = subnodes.NewNid(pst::kNidTypeLtp);
-        subnodes.Add(hnidRows, writer.WriteDataTree(bids, sizes), 0);
-        matrixBytes = m_rows.size();
+        subnodes.Add(hnidRows, writer.WriteDataTree(m_rowBlockBids, m_rowBlockSizes), 0);
     }
 
     // TCINFO: bType 0x7C, cCols, rgib[TCI_4b, TCI_2b, TCI_1b, TCI_bm], hidRowIndex, hnidRows, hidIndex,
@@ -172,16 +195,8 @@ uint64_t CPstTableBuilder::Write(CPstNdbWriter& writer, CPstSubnodeList& subnode
         desc += 8;
     }
 
-    m_storedBytes = matrixBytes;
-    std::vector<uint64_t> bids;
-    std::vector<uint32_t> sizes;
-    for (const auto& block : m_heap.Serialize())
-    {
-        bids.push_back(writer.WriteBlock(block));
-        sizes.push_back(static_cast<uint32_t>(block.size()));
-        m_storedBytes += block.size();
-    }
-    return writer.WriteDataTree(bids, sizes);
+    m_storedBytes = matrixBytes + m_heap.SerializedBytes();
+    return m_heap.Write(writer);
 }
 
 } // namespace velquin

@@ -16,14 +16,19 @@ class CPstTableBuilder
 {
 public:
     // columnTags: the table's columns besides PidTagLtpRowId / PidTagLtpRowVer, which every table has.
-    explicit CPstTableBuilder(std::vector<uint32_t> columnTags);
+    // With spill, full blocks of rows and of the heap go to that writer as the rows come, so a table of
+    // any length keeps about two blocks and 4 bytes a row in memory (a folder's contents table).
+    explicit CPstTableBuilder(std::vector<uint32_t> columnTags, CPstNdbWriter* spill = nullptr);
 
     // Adds a row; cells whose tag is not a column are ignored, missing columns stay empty. Cell strings
     // over 3580 bytes are cut to that size (the full value stays in the object's own properties).
     void AddRow(uint32_t rowId, std::span<const PstProperty> cells);
-    // Replaces the cells of the row with that id (adds the row when there is none).
+    // Replaces the cells of the row with that id (adds the row when there is none). Throws
+    // PstWriteError when that row was written already (only the last row is sure to be in memory).
     void ReplaceRow(uint32_t rowId, std::span<const PstProperty> cells);
     size_t RowCount() const { return m_rowIds.size(); }
+    // True when the row with that id is still in memory (ReplaceRow can change it).
+    bool HasRowInMemory(uint32_t rowId) const;
 
     // Writes the table's heap; a large row matrix becomes a subnode added to `subnodes`. Returns the BID.
     uint64_t Write(CPstNdbWriter& writer, CPstSubnodeList& subnodes);
@@ -46,7 +51,12 @@ private:
     uint16_t m_end4 = 0, m_end2 = 0, m_end1 = 0, m_rowSize = 0;
     CPstHeapBuilder m_heap{0x7C};
     uint32_t m_tcinfo = 0;
-    std::vector<uint8_t> m_rows;
+    CPstNdbWriter* m_spill = nullptr;
+    size_t m_rowsPerBlock = 0;
+    std::vector<uint8_t> m_rows; // the rows from m_firstRowInMemory on
+    size_t m_firstRowInMemory = 0;
+    std::vector<uint64_t> m_rowBlockBids; // row matrix blocks written already
+    std::vector<uint32_t> m_rowBlockSizes;
     std::vector<uint32_t> m_rowIds;
     uint64_t m_storedBytes = 0;
 };

@@ -56,6 +56,9 @@ inline constexpr uint32_t kNidTypeAttachment = 0x05;
 inline constexpr uint32_t kNidTypeHierarchyTable = 0x0D;
 inline constexpr uint32_t kNidTypeContentsTable = 0x0E;
 inline constexpr uint32_t kNidTypeAssocContentsTable = 0x0F;
+inline constexpr uint32_t kNidTypeSearchUpdateQueue = 0x06;
+inline constexpr uint32_t kNidTypeSearchCriteria = 0x07;
+inline constexpr uint32_t kNidTypeSearchContentsTable = 0x10;
 inline constexpr uint32_t kNidTypeLtp = 0x1F;
 
 // Fixed NIDs of the messaging layer, [MS-PST] 2.4.1.
@@ -66,6 +69,7 @@ inline constexpr uint32_t kNidSearchManagementQueue = 0x1E1;
 inline constexpr uint32_t kNidSearchActivityList = 0x201;
 inline constexpr uint32_t kNidSearchDomainObject = 0x261;
 inline constexpr uint32_t kNidSearchGathererQueue = 0x281;
+inline constexpr uint32_t kNidSearchGathererDescriptor = 0x2A1;
 inline constexpr uint32_t kNidSearchGathererFolderQueue = 0x321;
 inline constexpr uint32_t kNidHierarchyTableTemplate = 0x60D;
 inline constexpr uint32_t kNidContentsTableTemplate = 0x60E;

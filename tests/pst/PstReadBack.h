@@ -112,8 +112,9 @@ inline ReadBack ReadWithBothReaders(const std::filesystem::path& pst, const std:
 
     auto out = work / "readpst";
     std::filesystem::create_directories(out);
-    auto rp = RunCommand(std::string("readpst -D -r ") + (separateFiles ? "-e " : "") + "-o " + Quote(out) +
-                         " " + Quote(pst));
+    // -j 0: readpst's parallel jobs for separate files skipped items now and then on a loaded machine.
+    auto rp = RunCommand(std::string("readpst -j 0 -D -r ") + (separateFiles ? "-e " : "") + "-o " +
+                         Quote(out) + " " + Quote(pst));
     EXPECT_EQ(rp.status, 0) << rp.output;
     for (const auto& line : Lines(rp.output))
     {

@@ -210,3 +210,61 @@ TEST(PstWriter, MailSetsComeBackWhole)
         }
     }
 }
+
+// Embedded messages take ids of their own in the whole file: with a local id per attachment every
+// embedded message had the same one, equal for readers that look it up in the node B-tree first.
+// check_pst.py fails a file that uses a message id twice (top level or in any subnode tree).
+TEST(PstWriter, EmbeddedMessagesHaveIdsUniqueInTheFile)
+{
+    TempDir dir;
+    auto path = dir.Path() / "embedded.pst";
+    {
+        auto store = OpenPstStore(path, "");
+        IMessageFolder* folder = store->RootFolder()->AddSubfolder("Inbox", "IPF.Note");
+        for (int i = 0; i < 3; ++i)
+        {
+            const std::string n = std::to_string(i);
+            MapiMessage inner = MakeMail("Inner " + n, "Inner body " + n);
+            if (i == 2)
+                inner.AddEmbeddedMessage("Nested", MakeMail("Nested 2", "Nested body"));
+            MapiMessage outer = MakeMail("Outer " + n, "Outer body " + n);
+            outer.AddEmbeddedMessage("Inner", std::move(inner));
+            folder->SaveMessage(outer, 0);
+        }
+        store->LogOff();
+    }
+    ReadBack r = ReadWithBothReaders(path, dir.Path());
+    std::vector<std::string> expect;
+    for (const char* inner : {"Inner 0", "Inner 1", "Inner 2;Nested 2"})
+    {
+        const std::string n(1, inner[6]);
+        expect.push_back("Top of Personal Folders/Inbox\tOuter " + n + "\tOuter body " + n +
+                         "\tbob@example.org\t\t" + inner);
+    }
+    EXPECT_EQ(r.pffexport, expect);
+    EXPECT_EQ(r.readpst.size(), 3u);
+}
+
+// A large folder's contents table goes to the file as its rows come; the row of an item written out
+// that way can no longer be replaced, and the refusal leaves the saved item and the file as they were.
+TEST(PstWriter, ReplacingAnItemWhoseRowIsWrittenIsRefusedWithNothingChanged)
+{
+    TempDir dir;
+    auto path = dir.Path() / "replace.pst";
+    {
+        auto store = OpenPstStore(path, "");
+        IMessageFolder* folder = store->RootFolder()->AddSubfolder("Inbox", "IPF.Note");
+        const uint64_t first = folder->SaveMessage(MakeMail("Message 0", "Body 0"), 0);
+        for (int i = 1; i < 300; ++i)
+            folder->SaveMessage(MakeMail("Message " + std::to_string(i), "Body " + std::to_string(i)), 0);
+        EXPECT_THROW(folder->SaveMessage(MakeMail("Changed", "Changed"), first), CRdoError);
+        EXPECT_EQ(folder->ItemCount(), 300u);
+        store->LogOff();
+    }
+    ReadBack r = ReadWithBothReaders(path, dir.Path());
+    ASSERT_EQ(r.pffexport.size(), 300u);
+    EXPECT_NE(std::find(r.pffexport.begin(), r.pffexport.end(),
+                        "Top of Personal Folders/Inbox\tMessage 0\tBody 0\tbob@example.org\t\t"),
+              r.pffexport.end());
+    EXPECT_EQ(r.readpst.size(), 300u);
+}

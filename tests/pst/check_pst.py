@@ -118,6 +118,7 @@ def main(path):
                 cd = ref(child, what)
                 if cd is not None: size += len(cd)
         if level == 1 and size != total: fault('%s: XBLOCK total %d != %d' % (what, total, size))
+    messages = []  # every message NID, top-level or embedded
     def sub_tree(bid, what):
         d = ref(bid, what)
         if d is None: return
@@ -127,6 +128,7 @@ def main(path):
         for i in range(cent):
             if level == 0:
                 nid, bd, bs = struct.unpack_from('<QQQ', d, 8 + 24 * i)
+                if nid & 0x1F == 0x04: messages.append(nid)
                 data_tree(bd, what + '/%#x' % nid)
                 sub_tree(bs, what + '/%#x' % nid)
             else:
@@ -136,6 +138,7 @@ def main(path):
             prev = nid
     for e in nodes:
         nid, bd, bs, parent = struct.unpack_from('<QQQI', e)
+        if nid & 0x1F == 0x04: messages.append(nid)
         data_tree(bd, 'node %#x' % nid)
         sub_tree(bs, 'node %#x' % nid)
     for bid in bmap:
@@ -161,15 +164,23 @@ def main(path):
         if f[a:a + 496] != want: fault('AMap at %#x differs from the space in use' % a)
         free += 496 * 8 - sum(bin(x).count('1') for x in want)
     if free * 64 != amap_free: fault('cbAMapFree %d != %d' % (amap_free, free * 64))
-    # The nodes [MS-PST] 2.7.1 lists for every PST (the spam search folder 0x2223 aside: it is not
-    # written), the four folders with their three tables each.
+    # An embedded message's NID is looked up in the node B-tree by readers: a message NID, top-level or
+    # in a subnode tree, is used once in the file.
+    seen = set()
+    for nid in messages:
+        if nid in seen: fault('message node id %#x used twice' % nid)
+        seen.add(nid)
+    # The nodes [MS-PST] 2.7.1 lists for every PST: the four folders with their three tables each, the
+    # spam search folder with its update queue, criteria and search contents table (as Outlook has them),
+    # and the search gatherer descriptor.
     have = {struct.unpack_from('<Q', e)[0] for e in nodes}
-    mandatory = [0x21, 0x61, 0x1E1, 0x201, 0x60D, 0x60E, 0x60F, 0x610, 0x671, 0x692]
+    mandatory = [0x21, 0x61, 0x1E1, 0x201, 0x2A1, 0x60D, 0x60E, 0x60F, 0x610, 0x671, 0x692,
+                 0x2223, 0x2226, 0x2227, 0x2230]
     for folder in (0x122, 0x8022, 0x8042, 0x8062):
         mandatory += [folder, folder + 0xB, folder + 0xC, folder + 0xD]
     for nid in mandatory:
         if nid not in have: fault('mandatory node %#x missing' % nid)
-    nid_max = max(struct.unpack_from('<I', e)[0] >> 5 for e in nodes)
+    nid_max = max([struct.unpack_from('<I', e)[0] >> 5 for e in nodes] + [n >> 5 for n in messages])
     for t in range(32):
         if struct.unpack_from('<I', f, 0x2C + 4 * t)[0] <= nid_max: fault('rgnid[%d] not above the NIDs used' % t)
     return faults
