@@ -233,15 +233,13 @@ uint64_t CPstNdbWriter::WriteRawBlock(std::span<const uint8_t> data, bool intern
 
     // The block is laid out in the pending buffer itself: no copy per block.
     uint8_t* block = BufferFor(ib, size);
-    std::memcpy(block, data.data(), data.size());
+    const uint32_t crc = pst::CopyWithCrc(block, data, !internal && m_encrypt);
     std::memset(block + data.size(), 0, size - data.size());
-    if (!internal && m_encrypt)
-        pst::EncodePermute({block, data.size()});
     // BLOCKTRAILER: cb, wSig, dwCRC of the stored data, bid.
     uint8_t* trailer = block + size - pst::kBlockTrailerSize;
     pst::Put16(trailer, static_cast<uint16_t>(data.size()));
     pst::Put16(trailer + 2, pst::ComputeSig(ib, bid));
-    pst::Put32(trailer + 4, pst::ComputeCrc(0, {block, data.size()}));
+    pst::Put32(trailer + 4, crc);
     pst::Put64(trailer + 8, bid);
     FlushIfFull();
     m_blocks.push_back({bid, ib, static_cast<uint16_t>(data.size())});

@@ -11,8 +11,9 @@ namespace
 uint32_t InlineValue(const PstProperty& p)
 {
     uint32_t v = 0;
-    for (size_t i = 0; i < std::min<size_t>(4, p.value.size()); ++i)
-        v |= static_cast<uint32_t>(p.value[i]) << (8 * i);
+    const std::span<const uint8_t> bytes = p.Bytes();
+    for (size_t i = 0; i < std::min<size_t>(4, bytes.size()); ++i)
+        v |= static_cast<uint32_t>(bytes[i]) << (8 * i);
     return v;
 }
 
@@ -34,16 +35,19 @@ CPstPropertyContext::CPstPropertyContext(CPstNdbWriter& writer, std::vector<PstP
         {
             r.hnid = InlineValue(p);
         }
-        else if (p.value.size() <= pst::kMaxHeapAlloc)
+        else if (p.Bytes().size() <= pst::kMaxHeapAlloc)
         {
-            r.heapValue = std::move(p.value);
+            if (p.borrowed.data())
+                r.heapValue.assign(p.borrowed.begin(), p.borrowed.end());
+            else
+                r.heapValue = std::move(p.value);
             r.inHeap = true;
         }
         else
         {
             uint32_t nid = subnodes.NewNid(pst::kNidTypeLtp);
-            subnodes.Add(nid, writer.WriteData(p.value), 0);
-            m_largeBytes += p.value.size();
+            subnodes.Add(nid, writer.WriteData(p.Bytes()), 0);
+            m_largeBytes += p.Bytes().size();
             r.hnid = nid;
         }
         m_records.push_back(std::move(r));

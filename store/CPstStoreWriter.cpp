@@ -326,8 +326,10 @@ std::vector<PstProperty> CPstStoreWriter::Convert(const PropertyBag& bag, const 
         if (PROP_TAG(value.Type(), id) == PR_ATTACH_DATA_OBJ)
             continue; // the embedded message is written from the attachment itself
         PstProperty p;
-        uint16_t type = 0;
-        if (!EncodeValue(value, type, p.value))
+        uint16_t type = value.Type();
+        if (type == PT_BINARY && value.AsBytes().size() > pst::kMaxHeapAlloc)
+            p.borrowed = value.AsBytes(); // attachment bytes are written from the message, not copied
+        else if (!EncodeValue(value, type, p.value))
             continue; // PT_NULL and PT_OBJECT carry nothing to store
         p.tag = PROP_TAG(type, fileId);
         out.push_back(std::move(p));
@@ -466,19 +468,20 @@ CPstStoreWriter::Written CPstStoreWriter::WriteMessageObject(const MapiMessage& 
     SetProp(props, pst::MakeBool(PR_HASATTACH, !attachments.empty()));
     SetProp(props, pst::MakeInt32(PR_MESSAGE_SIZE, 0));
 
-    CPstPropertyContext pc(m_ndb, props, subs);
+    // The contents row takes copies of the few column values; the properties themselves (the body among
+    // them) move into the property context uncopied.
+    if (rowCells)
+        for (uint32_t tag : rowColumns ? *rowColumns : kContentsColumns)
+            if (const PstProperty* p = FindProp(props, tag))
+                rowCells->push_back(*p);
+    CPstPropertyContext pc(m_ndb, std::move(props), subs);
     // PidTagMessageSize: what the message takes in the file, recipients and attachments included.
     uint64_t size = pc.StoredBytes() + childBytes;
     PstProperty sizeProp =
         pst::MakeInt32(PR_MESSAGE_SIZE, static_cast<uint32_t>(std::min<uint64_t>(size, 0x7FFFFFFF)));
     pc.SetInline(sizeProp);
     if (rowCells)
-    {
-        SetProp(props, sizeProp);
-        for (uint32_t tag : rowColumns ? *rowColumns : kContentsColumns)
-            if (const PstProperty* p = FindProp(props, tag))
-                rowCells->push_back(*p);
-    }
+        SetProp(*rowCells, sizeProp);
     Written w;
     w.bidData = pc.Write();
     w.bidSub = m_ndb.WriteSubnodeTree(subs.Entries());

@@ -117,16 +117,17 @@ void CPstTableBuilder::FillRow(size_t start, uint32_t rowId, std::span<const Pst
             continue;
         const Column& c = m_columns[it->second];
         uint16_t type = pst::TagType(c.tag);
+        const std::span<const uint8_t> value = cell.Bytes();
         if (pst::IsInlineType(type) || c.cb == 8)
         {
-            std::memcpy(row + c.ib, cell.value.data(), std::min<size_t>(c.cb, cell.value.size()));
+            std::memcpy(row + c.ib, value.data(), std::min<size_t>(c.cb, value.size()));
         }
         else
         {
-            size_t n = std::min(cell.value.size(), pst::kMaxHeapAlloc) & ~size_t(1);
+            size_t n = std::min(value.size(), pst::kMaxHeapAlloc) & ~size_t(1);
             if (type == pst::kTypeBinary)
-                n = std::min(cell.value.size(), pst::kMaxHeapAlloc);
-            pst::Put32(row + c.ib, m_heap.Allocate({cell.value.data(), n}));
+                n = std::min(value.size(), pst::kMaxHeapAlloc);
+            pst::Put32(row + c.ib, m_heap.Allocate(value.first(n)));
         }
         setBit(c.bit);
     }

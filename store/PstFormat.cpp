@@ -2,6 +2,7 @@
 #include "store/PstFormat.h"
 
 #include <array>
+#include <cstring>
 
 namespace velquin::pst
 {
@@ -75,6 +76,31 @@ uint32_t ComputeCrc(uint32_t crc, std::span<const uint8_t> data)
     }
     for (; n > 0; --n, ++p)
         crc = kCrc[0][(crc ^ *p) & 0xFF] ^ (crc >> 8);
+    return crc;
+}
+
+uint32_t CopyWithCrc(uint8_t* dst, std::span<const uint8_t> src, bool encode)
+{
+    const uint8_t* p = src.data();
+    size_t n = src.size();
+    uint32_t crc = 0;
+    for (; n >= 8; n -= 8, p += 8, dst += 8)
+    {
+        uint8_t b[8];
+        for (int k = 0; k < 8; ++k)
+            b[k] = encode ? kEncode[p[k]] : p[k];
+        std::memcpy(dst, b, 8);
+        const uint32_t lo = Get32(b) ^ crc;
+        const uint32_t hi = Get32(b + 4);
+        crc = kCrc[7][lo & 0xFF] ^ kCrc[6][(lo >> 8) & 0xFF] ^ kCrc[5][(lo >> 16) & 0xFF] ^
+              kCrc[4][lo >> 24] ^ kCrc[3][hi & 0xFF] ^ kCrc[2][(hi >> 8) & 0xFF] ^
+              kCrc[1][(hi >> 16) & 0xFF] ^ kCrc[0][hi >> 24];
+    }
+    for (; n > 0; --n, ++p, ++dst)
+    {
+        *dst = encode ? kEncode[*p] : *p;
+        crc = kCrc[0][(crc ^ *dst) & 0xFF] ^ (crc >> 8);
+    }
     return crc;
 }
 

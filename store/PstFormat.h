@@ -108,6 +108,9 @@ constexpr uint16_t ComputeSig(uint64_t ib, uint64_t bid)
 // NDB_CRYPT_PERMUTE ([MS-PST] 5.1): a byte substitution of the data of external blocks.
 void EncodePermute(std::span<uint8_t> data);
 void DecodePermute(std::span<uint8_t> data);
+// Copies src to dst (of the same size), permutation-encoded when encode is set, and returns the CRC of
+// what it stored: one pass over the bytes instead of a copy, an encoding and a CRC pass.
+uint32_t CopyWithCrc(uint8_t* dst, std::span<const uint8_t> src, bool encode);
 
 // Little-endian stores into a byte buffer (every PST field is little-endian).
 inline void Put16(uint8_t* p, uint16_t v)

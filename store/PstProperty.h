@@ -3,7 +3,9 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace velquin
@@ -11,8 +13,19 @@ namespace velquin
 
 struct PstProperty
 {
+    PstProperty() = default;
+    PstProperty(uint32_t t, std::vector<uint8_t> v) : tag(t), value(std::move(v)) {}
+
     uint32_t tag = 0;
     std::vector<uint8_t> value;
+    // A large value the writer reads where its owner keeps it (an attachment's bytes) instead of a copy
+    // in value; the owner outlives the write. Empty for every other value.
+    std::span<const uint8_t> borrowed;
+
+    std::span<const uint8_t> Bytes() const
+    {
+        return borrowed.data() ? borrowed : std::span<const uint8_t>(value);
+    }
 };
 
 namespace pst

@@ -1,4 +1,5 @@
-// The PST checksum: the slicing CRC against a bit-by-bit reference at every length and split point.
+// The PST checksum: the slicing CRC against a bit-by-bit reference at every length and split point, and
+// the copy that encodes and checksums in one pass against the separate steps.
 #include "store/PstFormat.h"
 
 #include <gtest/gtest.h>
@@ -53,5 +54,14 @@ TEST(PstFormat, CrcMatchesTheBitwiseDefinition)
             const size_t mid = (end - start) / 3;
             ASSERT_EQ(pst::ComputeCrc(pst::ComputeCrc(0, part.first(mid)), part.subspan(mid)),
                       BitwiseCrc(0, part));
+            // The one-pass copy stores what a copy, then the encoding, would, and the CRC of that.
+            for (bool encode : {false, true})
+            {
+                std::vector<uint8_t> want(part.begin(), part.end()), got(part.size());
+                if (encode)
+                    pst::EncodePermute(want);
+                ASSERT_EQ(pst::CopyWithCrc(got.data(), part, encode), BitwiseCrc(0, want));
+                ASSERT_EQ(got, want);
+            }
         }
 }
