@@ -87,6 +87,8 @@ std::string GetTextAfterLastDot(const std::string& text);
 // The same moment as local wall-clock time; an invalid date gives an invalid date.
 OleDate UtcDateToLocalDate(const OleDate& utc);
 
+class ImportAhead;
+
 class CSavetoAll
 {
 public:
@@ -172,17 +174,21 @@ private:
 
     // The loop both savers share over the extents of m_arrExtents (emptied afterwards): each message
     // is extracted, counted as failed when it cannot be read or as filtered when the save filter leaves it
-    // out, and otherwise handed to save with its bytes and its number in the folder. Ends early on a stop
-    // request or when the save ended on an error.
-    using MailSaver =
-        std::function<void(const FileScanDetail2& extent, const std::string& message, size_t number)>;
+    // out, and otherwise handed to save with its bytes and its number in the folder. save may take the
+    // bytes by swapping them with a string of its own (the loop reads the next mail into whatever it is
+    // left). Ends early on a stop request or when the save ended on an error.
+    using MailSaver = std::function<void(const FileScanDetail2& extent, std::string& message, size_t number)>;
     void SaveCollectedMails(const MailSaver& save);
 
     // One mail of the file save into the output folder.
     void SaveMailAsFile(const FileScanDetail2& extent, const std::string& message, int number,
                         const std::filesystem::path& folder);
-    // One mail of the store save.
-    void SaveMailToStore(const FileScanDetail2& extent, const std::string& message, IMessageFolder*& folder);
+    // One mail of the store save: writes the mail imported ahead (if any) into folder, then starts the
+    // import of this one. Ahead of time, the mail's import runs beside the write of the one before.
+    void SaveMailToStore(const FileScanDetail2& extent, std::string& message, IMessageFolder*& folder,
+                         ImportAhead& ahead);
+    // Writes the mail imported ahead, if any, into folder (split first when the PST is full).
+    void WriteImportedMail(ImportAhead& ahead, IMessageFolder*& folder);
     // Starts the next PST part beside the current one; false (with the outcome's error set) when it
     // cannot be created.
     bool SplitPst(IMessageFolder*& folder);

@@ -3,6 +3,7 @@
 #include "output/CSavetoAll.h"
 
 #include "engine/PstSizeLimit.h"
+#include "output/ImportAhead.h"
 #include "store/CRdoError.h"
 #include "store/PropTags.h"
 
@@ -34,6 +35,13 @@ void CSavetoAll::SaveToStore()
 
     const std::vector<TreeItem> ticked = TickedSaveFolders();
     std::vector<TreeItem> handled;
+    ImportAhead ahead(
+        [this](const std::string& message)
+        {
+            if (!m_ops.import)
+                throw CRdoError(CRdoError::Code::NotSupported, "Import", "no message importer");
+            return m_ops.import(message);
+        });
     for (TreeItem item : ticked)
     {
         if (m_state.m_bStopProcess || m_state.m_saveOutcome.bEndedOnError)
@@ -61,8 +69,11 @@ void CSavetoAll::SaveToStore()
                 m_arrExtents.clear();
                 continue;
             }
-            SaveCollectedMails([&](const FileScanDetail2& extent, const std::string& message, size_t)
-                               { SaveMailToStore(extent, message, folder); });
+            SaveCollectedMails([&](const FileScanDetail2& extent, std::string& message, size_t)
+                               { SaveMailToStore(extent, message, folder, ahead); });
+            // The folder's last mail is written even after a stop request, as every mail is whose
+            // save has begun.
+            WriteImportedMail(ahead, folder);
             continue;
         }
         if (!folder)
@@ -110,9 +121,21 @@ IMessageFolder* CSavetoAll::CreateStoreFolder()
     return any ? parent : nullptr;
 }
 
-void CSavetoAll::SaveMailToStore(const FileScanDetail2& extent, const std::string& message,
-                                 IMessageFolder*& folder)
+void CSavetoAll::SaveMailToStore(const FileScanDetail2& extent, std::string& message, IMessageFolder*& folder,
+                                 ImportAhead& ahead)
 {
+    WriteImportedMail(ahead, folder);
+    // A save that ended on the write just made, or was stopped, reaches no further mail.
+    if (m_state.m_saveOutcome.bEndedOnError || m_state.m_bStopProcess)
+        return;
+    ahead.Start(message, extent);
+}
+
+void CSavetoAll::WriteImportedMail(ImportAhead& ahead, IMessageFolder*& folder)
+{
+    if (!ahead.Pending())
+        return;
+    const FileScanDetail2 extent = ahead.Extent();
     // The size is tested before the 500th, 1,000th... mail that passed the filter, over the whole save;
     // that mail already goes into the new part.
     if (m_state.m_bAutoSplitPst &&
@@ -121,6 +144,14 @@ void CSavetoAll::SaveMailToStore(const FileScanDetail2& extent, const std::strin
         m_state.m_nSplitCheckStep += 1;
         if (!IsPstBelowSizeLimit(m_state, m_pStore->FilePath(), m_pStore->FileSize()) && !SplitPst(folder))
         {
+            try
+            {
+                ahead.Take(); // imported ahead, never written: only the failure below counts
+            }
+            catch (...)
+            {
+                // What its import threw would not have happened without the look ahead.
+            }
             RecordFailure(extent, "not saved: " + m_state.m_saveOutcome.strError);
             return;
         }
@@ -128,9 +159,7 @@ void CSavetoAll::SaveMailToStore(const FileScanDetail2& extent, const std::strin
 
     try
     {
-        if (!m_ops.import)
-            throw CRdoError(CRdoError::Code::NotSupported, "Import", "no message importer");
-        MapiMessage item = m_ops.import(message);
+        MapiMessage item = ahead.Take();
         item.Props().SetText(PR_MESSAGE_CLASS, "IPM.Note");
         // Outside a drafts folder an imported mail is a sent or received one, never a draft to send.
         if (folder->DefaultFolderType() != 16)

@@ -256,6 +256,34 @@ TEST_F(SaveToStoreTest, FailuresAreCountedAndEndTheSaveWhenTheStoreIsLost)
     EXPECT_EQ(FindFolder(Pst(), "Inbox")->ItemCount(), 498u) << "no item holds only its message class";
 }
 
+// A stop request during a mail's import ends the save after that mail (the next mail may already be
+// read, never written); the folders not reached keep their ticks and are not made.
+TEST_F(SaveToStoreTest, StopDuringAnImportSavesThatMailAndNoneAfter)
+{
+    WriteFile(dir / "A", MboxMessage("a@example.org", "a1") + MboxMessage("a@example.org", "a2") +
+                             MboxMessage("a@example.org", "a3"));
+    WriteFile(dir / "B", MboxMessage("a@example.org", "b1"));
+    const TreeItem a = frame.Add(root, "A", (dir / "A").string());
+    const TreeItem b = frame.Add(root, "B", (dir / "B").string());
+    frame.tree.SetCheck(root, CheckState::Checked);
+    EXPECT_TRUE(RunSaveJob(state, frame,
+                           [this](CSavetoAll& saver)
+                           {
+                               saver.m_ops.import = [this](const std::string& message)
+                               {
+                                   MapiMessage item = ImportHeadersOnly(message);
+                                   if (item.Subject() == "a2")
+                                       state.m_bStopProcess = true;
+                                   return item;
+                               };
+                           }));
+    EXPECT_EQ(Subjects(FindFolder(Pst(), "A")), (std::vector<std::string>{"a1", "a2"}));
+    EXPECT_EQ(FindFolder(Pst(), "B"), nullptr);
+    EXPECT_EQ(state.m_saveOutcome.nSaved, 2);
+    EXPECT_EQ(frame.tree.GetCheck(b), CheckState::Checked);
+    EXPECT_EQ(frame.tree.GetCheck(a), CheckState::Unchecked);
+}
+
 // A folder of message files reads each extent from its own file; an unreadable or missing file is one
 // failed mail and the files after it are still saved, each from the right file.
 TEST_F(SaveToStoreTest, MessageFileFolderReadsEachMailFromItsOwnFile)
