@@ -139,11 +139,8 @@ TEST_F(SaveAsFilesTest, UnreadableMessageGivesNoFile)
 // A stop request between mails ends the save: the folders not reached keep their ticks.
 TEST_F(SaveAsFilesTest, StopKeepsTheTicksOfFoldersNotReached)
 {
-    WriteFile(dir / "A", MboxMessage("a@example.org", "a1") + MboxMessage("a@example.org", "a2"));
-    WriteFile(dir / "B", MboxMessage("a@example.org", "b1"));
-    const TreeItem a = frame.Add(root, "A", (dir / "A").string());
-    const TreeItem b = frame.Add(root, "B", (dir / "B").string());
-    frame.tree.SetCheck(root, CheckState::Checked);
+    const auto folders = AddMboxFolders(frame, root, dir.Path(), {{"A", {"a1", "a2"}}, {"B", {"b1"}}});
+    const TreeItem a = folders[0], b = folders[1];
     EXPECT_TRUE(RunSaveJob(state, frame,
                            [this](CSavetoAll& saver)
                            {

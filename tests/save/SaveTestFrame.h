@@ -168,6 +168,25 @@ inline void WriteFile(const std::filesystem::path& path, const std::string& text
     std::ofstream(path, std::ios::binary) << text;
 }
 
+// Mbox folders under parent, each a file in dir named after its folder with one mail per subject, all
+// ticked; returns the folders' tree items in order.
+inline std::vector<TreeItem>
+AddMboxFolders(RecordingFrame& frame, TreeItem parent, const std::filesystem::path& dir,
+               const std::vector<std::pair<std::string, std::vector<std::string>>>& folders)
+{
+    std::vector<TreeItem> items;
+    for (const auto& [name, subjects] : folders)
+    {
+        std::string mbox;
+        for (const std::string& subject : subjects)
+            mbox += MboxMessage("a@example.org", subject);
+        WriteFile(dir / name, mbox);
+        items.push_back(frame.Add(parent, name, (dir / name).string()));
+    }
+    frame.tree.SetCheck(parent, CheckState::Checked);
+    return items;
+}
+
 // A stand-in for the store's importer: the item gets the message's Subject and From lines only.
 inline MapiMessage ImportHeadersOnly(const std::string& message)
 {
