@@ -26,8 +26,29 @@ int CJobDialog::ShowModal()
     // modal loop below, so a job that ends at once still finds the loop running; the request is
     // withdrawn in the destructor, and wx drops this dialog's queued events when it is destroyed.
     m_job.OnEnded([this] { CallAfter(&CJobDialog::JobEndedOnUiThread); });
+    m_nCovering = 0;
+    wxModalDialogHook::Register();
     m_job.Start();
-    return wxDialog::ShowModal();
+    const int result = wxDialog::ShowModal();
+    wxModalDialogHook::Unregister();
+    return result;
+}
+
+int CJobDialog::Enter(wxDialog* dialog)
+{
+    // Every modal dialog shown while this one runs its loop is nested inside that loop.
+    if (dialog != this && IsModal())
+        ++m_nCovering;
+    return wxID_NONE;
+}
+
+void CJobDialog::Exit(wxDialog* dialog)
+{
+    if (dialog == this || m_nCovering == 0 || --m_nCovering > 0 || !m_bEndWhenUncovered)
+        return;
+    // Posted: the dialog above has not quite left its loop yet when it is reported closed.
+    m_bEndWhenUncovered = false;
+    CallAfter(&CJobDialog::EndWhenModal);
 }
 
 void CJobDialog::JobEndedOnUiThread()
@@ -43,10 +64,12 @@ void CJobDialog::OnJobEnded()
 
 void CJobDialog::EndWhenModal()
 {
-    if (IsModal())
-        EndModal(wxID_OK);
-    else
+    if (!IsModal())
         CallAfter(&CJobDialog::EndWhenModal);
+    else if (m_nCovering > 0)
+        m_bEndWhenUncovered = true;
+    else
+        EndModal(wxID_OK);
 }
 
 void CJobDialog::OnCloseWindow(wxCloseEvent& event)

@@ -10,7 +10,6 @@
 #include "frame/SettingsXml.h"
 #include "platform/CRegistry.h"
 #include "platform/SettingsStore.h"
-#include "platform/TempFolders.h"
 #include "scan/ui/CSelectedFilesGridCtrl.h"
 #include "support/StartDialogDriver.h"
 #include "support/TempDir.h"
@@ -23,7 +22,7 @@
 #include <wx/wx.h>
 
 // Last: it brings Xlib, whose macros (None, Bool, Status) would break the headers above.
-#include "support/GuiTestSupport.h"
+#include "support/WindowShot.h"
 
 namespace velquin
 {
@@ -72,20 +71,10 @@ fs::path MakeProfile(const fs::path& base)
 class StartRoadTest : public ::testing::Test
 {
 protected:
-    void SetUp() override
-    {
-        frame = new CMainFrame();
-        frame->SetTitle("start road test");
-        frame->SetSize(1200, 800);
-        frame->Show();
-        test::Pump(200);
-    }
-    void TearDown() override
-    {
-        frame->Destroy();
-        test::Pump(100);
-    }
+    void SetUp() override { frame = test::OpenMainWindow("start road test"); }
+    void TearDown() override { test::CloseMainWindow(frame); }
 
+    test::Watchdog watchdog{std::chrono::seconds(300)};
     CMainFrame* frame = nullptr;
     test::TempDir dir;
 };
@@ -178,38 +167,10 @@ TEST_F(StartRoadTest, ResumeFileIsTakenUpOnce)
     ASSERT_TRUE(PumpUntil([&] { return frame->StatusText(0) == "Items:3"; }, 30000));
 }
 
-int g_result = 1;
-
-class TestApp : public wxApp
-{
-public:
-    bool OnInit() override
-    {
-        wxInitAllImageHandlers();
-        CallAfter(
-            [this]
-            {
-                g_result = RUN_ALL_TESTS();
-                ExitMainLoop();
-            });
-        return true;
-    }
-};
-
 } // namespace
 } // namespace velquin
 
 int main(int argc, char** argv)
 {
-    ::testing::InitGoogleTest(&argc, argv);
-    // The window's settings, the resume file, the private folder and the default folders stay inside
-    // the test's own folders.
-    velquin::test::TempDir home;
-    ::setenv("XDG_CONFIG_HOME", home.Path().c_str(), 1);
-    ::setenv("HOME", home.Path().c_str(), 1);
-    velquin::TempFolders::Instance().SetBase(home.Path());
-    wxApp::SetInstance(new velquin::TestApp);
-    wxEntry(argc, argv);
-    velquin::TempFolders::Instance().RemoveAll();
-    return velquin::g_result;
+    return velquin::test::RunWindowTests(argc, argv);
 }

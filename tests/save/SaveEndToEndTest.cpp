@@ -2,15 +2,16 @@
 // EML, MSG, RTF, HTML, PDF and PST, and every output is read back by readers that are not ours
 // (check_saved_mail.py: Python's email package, msgconvert, unrtf, pdftotext, readpst).
 //
-// By default it runs on generated fixtures: a Thunderbird profile with nested folders and a Google
-// Takeout mbox with labels. VELQUIN_E2E_INPUT (a profile folder or a Takeout mbox), VELQUIN_E2E_CLIENT
-// (thunderbird or takeout), VELQUIN_E2E_KIND (one of eml msg rtf html pdf pst) and VELQUIN_E2E_OUT (the
-// output folder, kept) point the same checks at any mailbox.
+// By default it runs on generated fixtures: a Thunderbird profile with nested folders (the one the save
+// through the window starts from) and a Google Takeout mbox with labels. VELQUIN_E2E_INPUT (a profile
+// folder or a Takeout mbox), VELQUIN_E2E_CLIENT (thunderbird or takeout), VELQUIN_E2E_KIND (one of eml
+// msg rtf html pdf pst) and VELQUIN_E2E_OUT (the output folder, kept) point the same checks at any mailbox.
 #include "SaveTestFrame.h"
 #include "engine/CMailboxEngine.h"
 #include "output/OutputNames.h"
 #include "output/SaveJob.h"
 #include "profile/CProfileReader.h"
+#include "support/MailFixtures.h"
 #include "support/RunTool.h"
 #include "support/TempDir.h"
 
@@ -50,55 +51,14 @@ std::string JsonText(const std::string& text)
     return out + "\"";
 }
 
-// A message with a text body, optionally an attachment and Gmail labels.
-std::string Message(const std::string& from, const std::string& subject, const std::string& date,
-                    const std::string& body, const std::string& attachment = "",
-                    const std::string& labels = "")
-{
-    std::string m = "From " + from + " Mon Mar  4 10:00:00 2024\n";
-    if (!labels.empty())
-        m += "X-Gmail-Labels: " + labels + "\n";
-    m += "From: Sender <" + from + ">\nTo: Someone <someone@example.org>\nSubject: " + subject +
-         "\nDate: " + date + "\nMessage-ID: <" + std::to_string(std::hash<std::string>()(subject + from)) +
-         "@example.org>\nMIME-Version: 1.0\n";
-    if (attachment.empty())
-        return m + "Content-Type: text/plain; charset=utf-8\nContent-Transfer-Encoding: 8bit\n\n" + body +
-               "\n\n";
-    return m +
-           "Content-Type: multipart/mixed; boundary=\"b1\"\n\n--b1\nContent-Type: text/plain; charset=utf-8\n"
-           "Content-Transfer-Encoding: 8bit\n\n" +
-           body + "\n--b1\nContent-Type: text/plain; name=\"" + attachment +
-           "\"\nContent-Disposition: attachment; filename=\"" + attachment +
-           "\"\nContent-Transfer-Encoding: base64\n\nSGVsbG8gYXR0YWNobWVudA==\n--b1--\n\n";
-}
-
-void MakeProfile(const fs::path& profile)
-{
-    const fs::path local = profile / "Mail" / "Local Folders";
-    WriteFile(
-        local / "Inbox",
-        Message("anna@example.org", "Quarterly report", "Mon, 04 Mar 2024 10:00:00 +0000",
-                "Numbers are attached below", "report.txt") +
-            Message("bob@example.org", "Grüße aus Köln", "Tue, 05 Mar 2024 11:30:00 +0100",
-                    "Viele Grüße und bis bald") +
-            Message("carol@example.org", "Lunch?", "Wed, 06 Mar 2024 12:00:00 +0000", "Pizza at noon today"));
-    WriteFile(local / "Inbox.sbd" / "Work",
-              Message("dave@example.org", "Deploy plan", "Thu, 07 Mar 2024 09:00:00 +0000",
-                      "Rollout starts Friday") +
-                  Message("erin@example.org", "Deploy plan", "Thu, 07 Mar 2024 09:05:00 +0000",
-                          "Second copy differs"));
-    WriteFile(local / "Sent",
-              Message("me@example.org", "Re: Lunch?", "Wed, 06 Mar 2024 12:10:00 +0000", "Count me in"));
-}
-
 void MakeTakeout(const fs::path& mbox)
 {
-    WriteFile(mbox, Message("anna@example.org", "Label one", "Mon, 04 Mar 2024 10:00:00 +0000",
-                            "First labelled mail", "", "Inbox,Important") +
-                        Message("bob@example.org", "Label two", "Tue, 05 Mar 2024 10:00:00 +0000",
-                                "Second labelled mail", "notes.txt", "Work/2023") +
-                        Message("me@example.org", "Label three", "Wed, 06 Mar 2024 10:00:00 +0000",
-                                "Third labelled mail", "", "Sent"));
+    WriteFile(mbox, FixtureMessage("anna@example.org", "Label one", "Mon, 04 Mar 2024 10:00:00 +0000",
+                                   "First labelled mail", "", "Inbox,Important") +
+                        FixtureMessage("bob@example.org", "Label two", "Tue, 05 Mar 2024 10:00:00 +0000",
+                                       "Second labelled mail", "notes.txt", "Work/2023") +
+                        FixtureMessage("me@example.org", "Label three", "Wed, 06 Mar 2024 10:00:00 +0000",
+                                       "Third labelled mail", "", "Sent"));
 }
 
 class SaveEndToEndTest : public ::testing::TestWithParam<const char*>
@@ -121,7 +81,7 @@ protected:
             if (client == "takeout")
                 MakeTakeout(input);
             else
-                MakeProfile(input);
+                MakeThunderbirdProfile(input);
         }
         Scan();
     }

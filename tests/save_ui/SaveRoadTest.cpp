@@ -1,26 +1,27 @@
-// The save dialogs on the real window under a virtual X server: a generated Thunderbird profile is
-// scanned behind the progress dialog, two folders are ticked, and Save goes through "Save As", the
-// destination or the Microsoft 365 login, the save job and "Saving Completed" for every output kind;
-// each output is read back by readers that are not ours (tests/save/check_saved_mail.py). The conversion
-// log is saved through the Log Report. A driver thread acts on the dialogs as a user would.
+// The whole road through the real window under a virtual X server: Select Mailbox opens the start
+// dialog, "Thunderbird" and a generated profile are chosen, Convert scans it behind the progress dialog,
+// "Conversion Complete" is answered, two folders are ticked in the tree, and Save goes through "Save As",
+// the destination or the Microsoft 365 login, the save job and "Saving Completed" for every output kind;
+// each output is read back by readers that are not ours (tests/save/check_saved_mail.py, and pffexport
+// for the PST). The conversion log is saved through the Log Report. A driver thread acts on the dialogs
+// as a user would; screenshots of the start dialog, the window after the scan and the completion dialog
+// are kept under the build folder.
 #include "app/CMainFrame.h"
+#include "app/CStartRecovery.h"
 #include "output/ui/DialogHelpers.h"
 #include "platform/SettingsStore.h"
-#include "platform/TempFolders.h"
 #include "store/OutlookProfiles.h"
 #include "support/DialogDriver.h"
+#include "support/MailFixtures.h"
 #include "support/RunTool.h"
 #include "support/TempDir.h"
+#include "views/CLeftTreeCtrl.h"
 
-#include <atomic>
-#include <condition_variable>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <set>
 #include <sstream>
-#include <wx/evtloop.h>
-#include <wx/init.h>
-#include <wx/timer.h>
+#include <wx/choice.h>
 
 // Xlib last: its macros would break the headers above.
 #include "support/WindowShot.h"
@@ -31,115 +32,18 @@ namespace
 {
 namespace fs = std::filesystem;
 using test::DialogDriver;
+using test::Drive;
 using test::OnUi;
-
-// Ends the test program when a dialog never closes, instead of hanging the run.
-class Watchdog
-{
-public:
-    explicit Watchdog(std::chrono::seconds limit)
-        : m_thread(
-              [this, limit]
-              {
-                  std::unique_lock lock(m_mutex);
-                  if (!m_cv.wait_for(lock, limit, [this] { return m_bDone; }))
-                  {
-                      std::fprintf(stderr, "a dialog did not close within %lld s\n",
-                                   static_cast<long long>(limit.count()));
-                      std::_Exit(2);
-                  }
-              })
-    {
-    }
-    ~Watchdog()
-    {
-        {
-            std::lock_guard lock(m_mutex);
-            m_bDone = true;
-        }
-        m_cv.notify_one();
-        m_thread.join();
-    }
-
-private:
-    std::mutex m_mutex;
-    std::condition_variable m_cv;
-    bool m_bDone = false;
-    std::thread m_thread;
-};
-
-void WriteFile(const fs::path& path, const std::string& text)
-{
-    fs::create_directories(path.parent_path());
-    std::ofstream(path, std::ios::binary) << text;
-}
-
-std::string Message(const std::string& from, const std::string& subject, const std::string& date,
-                    const std::string& body, const std::string& attachment = "")
-{
-    std::string m = "From " + from + " Mon Mar  4 10:00:00 2024\nFrom: Sender <" + from +
-                    ">\nTo: Someone <someone@example.org>\nSubject: " + subject + "\nDate: " + date +
-                    "\nMessage-ID: <" + std::to_string(std::hash<std::string>()(subject + from)) +
-                    "@example.org>\nMIME-Version: 1.0\n";
-    if (attachment.empty())
-        return m + "Content-Type: text/plain; charset=utf-8\nContent-Transfer-Encoding: 8bit\n\n" + body +
-               "\n\n";
-    return m +
-           "Content-Type: multipart/mixed; boundary=\"b1\"\n\n--b1\nContent-Type: text/plain; charset=utf-8\n"
-           "Content-Transfer-Encoding: 8bit\n\n" +
-           body + "\n--b1\nContent-Type: text/plain; name=\"" + attachment +
-           "\"\nContent-Disposition: attachment; filename=\"" + attachment +
-           "\"\nContent-Transfer-Encoding: base64\n\nSGVsbG8gYXR0YWNobWVudA==\n--b1--\n\n";
-}
-
-// A Thunderbird profile with an Inbox (and a subfolder), Sent and Trash.
-void MakeProfile(const fs::path& profile)
-{
-    const fs::path local = profile / "Mail" / "Local Folders";
-    WriteFile(local / "Inbox",
-              Message("anna@example.org", "Quarterly report", "Mon, 04 Mar 2024 10:00:00 +0000",
-                      "Numbers are attached below", "report.txt") +
-                  Message("bob@example.org", "Grüße aus Köln", "Tue, 05 Mar 2024 11:30:00 +0100",
-                          "Viele Grüße und bis bald"));
-    WriteFile(local / "Inbox.sbd" / "Work", Message("dave@example.org", "Deploy plan",
-                                                    "Thu, 07 Mar 2024 09:00:00 +0000", "Rollout Friday"));
-    WriteFile(local / "Sent",
-              Message("me@example.org", "Re: Lunch?", "Wed, 06 Mar 2024 12:10:00 +0000", "Count me in"));
-    WriteFile(local / "Trash",
-              Message("spam@example.org", "Old offer", "Fri, 01 Mar 2024 08:00:00 +0000", "Gone"));
-}
-
-bool g_bWxStarted = false;
 
 class SaveRoadTest : public ::testing::Test
 {
 protected:
-    static void SetUpTestSuite()
-    {
-        if (g_bWxStarted)
-            return;
-        wxApp::SetInstance(new wxApp());
-        int argc = 1;
-        char name[] = "velquin_save_ui_tests";
-        char* argv[] = {name, nullptr};
-        ASSERT_TRUE(wxEntryStart(argc, argv)) << "wx could not start: run under xvfb-run";
-        wxInitAllImageHandlers();
-        g_bWxStarted = true;
-        wxSetAssertHandler(
-            [](const wxString& file, int line, const wxString& func, const wxString& cond,
-               const wxString& msg)
-            {
-                std::fprintf(stderr, "wx assertion failed: %s:%d %s: %s %s\n", file.utf8_str().data(), line,
-                             func.utf8_str().data(), cond.utf8_str().data(), msg.utf8_str().data());
-                std::_Exit(3);
-            });
-    }
-
     void SetUp() override
     {
         SettingsStore::Instance().SetFiles(dir.Path() / "settings.ini", dir.Path() / "system.ini");
         InstallOutlookProfiles();
         // The desktop's pickers cannot be driven under the test display: they answer from the test.
+        desktop = Desktop();
         Desktop().pickFolder = [this](wxWindow*, const wxString&)
         { return std::optional<std::string>(pick); };
         Desktop().pickFile = [this](wxWindow*, const wxString&, const wxString&, const wxString&, bool)
@@ -149,95 +53,93 @@ protected:
             opened.push_back(folder);
             return true;
         };
-        queue = std::make_unique<test::UiCallQueue>();
-        frame = new CMainFrame();
-        frame->SetTitle("save road test");
-        frame->SetSize(1200, 800);
-        frame->Show();
-        MakeProfile(dir.Path() / "profile");
+        frame = test::OpenMainWindow("save road test");
+        test::MakeThunderbirdProfile(profile);
     }
     void TearDown() override
     {
-        frame->Destroy();
-        Pump([] { return true; });
-        queue.reset();
+        test::CloseMainWindow(frame);
+        Desktop() = desktop;
         SetRdoProfileResolver({});
         SetRdoProfileLister({});
         SettingsStore::Instance().SetFiles({}, {});
     }
 
-    // Runs the UI thread's events in an event loop of its own until the condition holds (a test's wait).
-    // A real loop, not wxYield: a modal dialog that a handler opens inside a yield does not end.
-    static bool Pump(const std::function<bool()>& done, int ms = 60000)
+    // Select Mailbox: the start dialog with "Thunderbird" and the profile folder, Convert, the check and
+    // the scan behind their wait dialogs, and "Conversion Complete" answered once the first folder is
+    // loaded. shots: keep pictures of the start dialog and of the window after the scan.
+    void ScanThroughTheStartDialog(bool shots = false)
     {
-        const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
-        wxGUIEventLoop loop;
-        wxTimer timer;
-        bool exiting = false;
-        timer.Bind(wxEVT_TIMER,
-                   [&](wxTimerEvent&)
-                   {
-                       // The timer may fire inside a dialog's loop nested in this one: the exit is
-                       // scheduled, and happens once that dialog is closed.
-                       if (!exiting && (done() || std::chrono::steady_clock::now() > end))
-                       {
-                           exiting = true;
-                           loop.ScheduleExit();
-                       }
-                   });
-        timer.Start(10);
-        loop.Run();
-        timer.Stop();
-        return done();
-    }
-
-    // Runs act on the UI thread while script drives its dialogs from a driver thread; returns when both
-    // are done and every posted notice has been handled.
-    void Drive(const std::function<void()>& act, const std::function<void(DialogDriver&)>& script)
-    {
-        std::atomic<bool> done{false};
-        std::thread driver(
-            [&]
-            {
-                DialogDriver d;
-                script(d);
-                done = true;
-            });
-        act();
-        EXPECT_TRUE(Pump([&] { return done.load(); }));
-        driver.join();
-        Pump([] { return false; }, 200);
-    }
-
-    // Scans the profile as Thunderbird and answers "Conversion Complete".
-    void Scan()
-    {
-        ConversionState& state = frame->State();
-        state.m_bThunderbird = 1;
-        state.m_strClientFamily = "MBOX File";
-        state.m_strSelectedPath = (dir.Path() / "profile").string();
-        Drive([&] { frame->RunProgressJob(kModeScan); },
-              [](DialogDriver& d)
+        Drive([&] { frame->OnSelectMailbox(); },
+              [&](DialogDriver& d)
               {
+                  ASSERT_TRUE(d.WaitFor("Select MBOX"));
+                  ASSERT_TRUE(d.SelectItem("Select MBOX", "choice", 1));
+                  // The list's texts are indented by a space, as the client table has them.
+                  EXPECT_EQ(
+                      OnUi(
+                          []
+                          {
+                              auto* list =
+                                  test::FindControl<wxChoice>(test::ModalDialog("Select MBOX"), "choice");
+                              return list ? list->GetStringSelection().Strip(wxString::both).utf8_string()
+                                          : std::string();
+                          }),
+                      "Thunderbird");
+                  // What the desktop's folder chooser of Select Identity hands to the dialog.
+                  ASSERT_TRUE(OnUi(
+                      [this]
+                      {
+                          auto* start = dynamic_cast<CStartRecovery*>(test::ModalDialog("Select MBOX"));
+                          if (start)
+                              start->ApplyIdentityFolder(profile.string());
+                          return start != nullptr;
+                      }));
+                  ASSERT_TRUE(d.Enabled("Select MBOX", "Convert"));
+                  if (shots)
+                      TakeShot(d, "Select MBOX", "save-road-start-dialog");
+                  ASSERT_TRUE(d.Press("Select MBOX", "Convert"));
                   ASSERT_TRUE(d.WaitFor("Conversion Complete"));
-                  d.Press("Conversion Complete", "OK");
+                  ASSERT_TRUE(d.Press("Conversion Complete", "OK"));
                   ASSERT_TRUE(d.WaitGone("Conversion Complete"));
               });
-        ASSERT_EQ(state.m_strScanState, "ScanCompleted");
+        ASSERT_EQ(frame->State().m_strScanState, "ScanCompleted");
+        ASSERT_TRUE(test::PumpUntil([&] { return frame->StatusText(0) == "Items:3"; }, 60000))
+            << frame->StatusText(0).utf8_string();
+        if (shots)
+            EXPECT_TRUE(test::SaveScreenshot(frame, "save-road-after-scan"));
     }
 
-    // Ticks exactly the folders of those tree texts (with their subfolders, as a click does) and keeps the
-    // mail folders that end up ticked.
+    // A picture of the topmost dialog, taken from the driver thread once the dialog has been drawn.
+    static void TakeShot(const DialogDriver& d, const wxString& title, const std::string& name)
+    {
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        EXPECT_TRUE(test::SaveScreenRect(d.ScreenRect(title), name)) << name;
+    }
+
+    // Ticks exactly the folders of those tree texts by clicking check boxes in the tree, as a user does:
+    // the scan root's box first (all off), then each folder's (with its subfolders). Keeps the mail
+    // folders that end up ticked.
     void Tick(const std::set<std::string>& names)
     {
         FolderTreeModel& tree = frame->Tree();
+        CLeftTreeCtrl& control = frame->FolderTreeCtrl();
         const TreeItem root = frame->State().m_hScanRootItem;
-        tree.SetCheck(root, CheckState::Unchecked);
+        const auto click = [&](TreeItem node)
+        {
+            wxTreeEvent event(wxEVT_TREE_STATE_IMAGE_CLICK, &control, control.ItemOf(node));
+            control.GetEventHandler()->ProcessEvent(event);
+        };
+        if (tree.GetCheck(root) != CheckState::Unchecked)
+            click(root);
+        if (tree.GetCheck(root) != CheckState::Unchecked)
+            click(root); // a mixed root goes to ticked first
+        ASSERT_EQ(tree.GetCheck(root), CheckState::Unchecked);
         size_t found = 0;
         for (TreeItem item : tree.Walk(root))
             if (names.count(tree.GetNode(item)->text))
             {
-                tree.SetCheck(item, CheckState::Checked);
+                click(item);
                 ++found;
             }
         ASSERT_EQ(found, names.size());
@@ -264,12 +166,12 @@ protected:
                     tree.GetNode(item)->data.strPath + "\",\"label\":\"\"}";
         }
         const fs::path path = dir.Path() / "manifest.json";
-        WriteFile(path, json + "]");
+        test::WriteFixtureFile(path, json + "]");
         return path;
     }
 
-    // Save through the dialogs: the option (and format), a destination, and the completion dialog, whose
-    // message is returned. A screenshot of the completion dialog is kept under shotName when given.
+    // Save through the dialogs: the option (and format), a destination or the login, and the completion
+    // dialog, whose message is returned. A picture of the completion dialog is kept under shotName.
     std::string SaveThroughDialogs(const wxString& option, int format, const std::string& shotName = "")
     {
         pick = out.string();
@@ -281,17 +183,17 @@ protected:
                   ASSERT_TRUE(d.ChooseOption("Save As", option));
                   if (format > 0)
                       ASSERT_TRUE(d.SelectItem("Save As", "FormatList", format));
-                  d.Press("Save As", "Next");
+                  ASSERT_TRUE(d.Press("Save As", "Next"));
                   if (option == "Export to Microsoft 365")
                   {
                       ASSERT_TRUE(d.WaitFor("Microsoft 365 Login Details"));
-                      d.Press("Microsoft 365 Login Details", "Save");
+                      ASSERT_TRUE(d.Press("Microsoft 365 Login Details", "Save"));
                   }
                   else
                   {
                       ASSERT_TRUE(d.WaitFor("Choose Destination"));
                       EXPECT_FALSE(d.Enabled("Choose Destination", "Save")) << "Save waits for a Browse";
-                      d.Press("Choose Destination", "Browse");
+                      ASSERT_TRUE(d.Press("Choose Destination", "Browse"));
                       ASSERT_TRUE(d.WaitUntil(
                           []
                           {
@@ -300,26 +202,25 @@ protected:
                                      test::FindControl<wxButton>(test::ModalDialog("Choose Destination"),
                                                                  "Save")
                                          ->IsEnabled();
-                          }));
-                      d.Press("Choose Destination", "Save");
+                          },
+                          "Save enabled after Browse"));
+                      ASSERT_TRUE(d.Press("Choose Destination", "Save"));
                   }
                   ASSERT_TRUE(d.WaitFor("Saving Completed"));
                   message = d.Text("Saving Completed", "Message");
                   if (!shotName.empty())
+                      TakeShot(d, "Saving Completed", shotName);
+                  if (option != "Export to Microsoft 365")
                   {
-                      std::this_thread::sleep_for(std::chrono::milliseconds(500));
-                      const wxRect rect =
-                          OnUi([] { return test::ModalDialog("Saving Completed")->GetScreenRect(); });
-                      EXPECT_TRUE(test::SaveScreenRect(rect, shotName));
+                      ASSERT_TRUE(d.ClickLink("Saving Completed", "Open Containing Folder"));
+                      ASSERT_TRUE(
+                          d.WaitUntil([this] { return !opened.empty(); }, "the output folder opened"));
                   }
-                  d.Press("Saving Completed", "OK");
+                  ASSERT_TRUE(d.Press("Saving Completed", "OK"));
                   ASSERT_TRUE(d.WaitGone("Saving Completed"));
               });
         return message;
     }
-
-    // The dated output folder the last save made under the chosen destination.
-    fs::path LastOutputFolder() const { return frame->State().m_strOutputFolder; }
 
     void Check(const std::string& kind, const fs::path& output, int64_t saved)
     {
@@ -331,49 +232,76 @@ protected:
             << kind << ": " << check.m_strOut;
     }
 
+    // The second PST reader: every message pffexport finds, by subject.
+    std::multiset<std::string> PffSubjects(const fs::path& pst)
+    {
+        const fs::path target = dir.Path() / ("pff-" + std::to_string(++pffRuns));
+        const test::ToolOutput pff =
+            test::RunTool("pffexport -q -m all -t " + test::ShellQuote(target) + " " + test::ShellQuote(pst));
+        EXPECT_EQ(pff.m_nExit, 0) << pff.m_strOut;
+        const test::ToolOutput summary = test::RunTool(
+            "python3 " + test::ShellQuote(fs::path(VELQUIN_SOURCE_DIR) / "tests/pst/summarize_export.py") +
+            " pff " + test::ShellQuote(fs::path(target.string() + ".export")));
+        std::multiset<std::string> subjects;
+        std::istringstream lines(summary.m_strOut);
+        for (std::string line; std::getline(lines, line);)
+        {
+            const size_t tab = line.find('\t');
+            subjects.insert(line.substr(tab + 1, line.find('\t', tab + 1) - tab - 1));
+        }
+        return subjects;
+    }
+
+    test::Watchdog watchdog{std::chrono::seconds(900)};
     test::TempDir dir;
+    fs::path profile = dir.Path() / "profile";
     fs::path out = dir.Path() / "out";
     std::string pick;
     std::vector<std::string> opened;
     std::vector<TreeItem> ticked;
+    int pffRuns = 0;
+    DesktopServices desktop;
     CMainFrame* frame = nullptr;
-    std::unique_ptr<test::UiCallQueue> queue;
 };
 
-// Two ticked folders saved as a new PST and as each file kind; the completion dialog counts them, the
-// link opens the output folder, and the independent readers find exactly those mails.
-// Disabled: passes on a quiet display (all six kinds read back), but under a loaded one a dialog of it
-// can stay open; to be made steady before it runs in the gate.
-TEST_F(SaveRoadTest, DISABLED_TwoTickedFoldersAreSavedAsEveryKind)
+// The road of a user: the start dialog, the scan, two ticked folders saved as a new PST and as each file
+// kind. The completion dialog counts them, its link opens the output folder, and the independent readers
+// find exactly those mails.
+TEST_F(SaveRoadTest, AProfileIsConvertedAndTwoFoldersAreSavedAsEveryKind)
 {
-    Watchdog watchdog(std::chrono::seconds(600));
     fs::create_directories(out);
-    Scan();
-    Tick({"Inbox", "Sent"});
+    ScanThroughTheStartDialog(true);
     struct Case
     {
         const char* kind;
         const char* option;
         int format;
     };
-    const Case cases[] = {{"pst", "Save As PST", 0},   {"msg", "Other Formats", 1},
-                          {"eml", "Other Formats", 2}, {"rtf", "Other Formats", 3},
-                          {"pdf", "Other Formats", 4}, {"html", "Other Formats", 5}};
+    const Case cases[] = {{"pst", "Save As PST", 0},    {"msg", "Other Formats", 1},
+                          {"eml", "Other Formats", 2},  {"rtf", "Other Formats", 3},
+                          {"html", "Other Formats", 5}, {"pdf", "Other Formats", 4}};
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.kind);
+        const bool pst = c.kind == std::string("pst");
         Tick({"Inbox", "Sent"});
-        const std::string message =
-            SaveThroughDialogs(c.option, c.format, c.kind == std::string("pst") ? "saving-completed" : "");
+        opened.clear();
+        const std::string message = SaveThroughDialogs(c.option, c.format, pst ? "saving-completed" : "");
         const SaveOutcome& outcome = frame->State().m_saveOutcome;
-        EXPECT_EQ(outcome.nSaved, 4) << message; // Inbox with its subfolder Work, and Sent
+        // Inbox (3) with its subfolder Work (2), and Sent (1).
+        EXPECT_EQ(outcome.nSaved, 6) << message;
         EXPECT_TRUE(outcome.Complete()) << outcome.strError;
         EXPECT_NE(message.find("saved successfully"), std::string::npos) << message;
-        EXPECT_NE(message.find("Items saved: 4"), std::string::npos) << message;
+        EXPECT_NE(message.find("Items saved: 6"), std::string::npos) << message;
         EXPECT_EQ(frame->State().m_strSaveState, "SaveCompleted");
-        const fs::path folder = LastOutputFolder();
+        const fs::path folder = frame->State().m_strOutputFolder;
         EXPECT_EQ(folder.parent_path(), out);
-        Check(c.kind, c.kind == std::string("pst") ? folder / "Outlook.pst" : folder, 4);
+        EXPECT_EQ(opened, std::vector<std::string>{folder.string()});
+        Check(c.kind, pst ? folder / "Outlook.pst" : folder, 6);
+        if (pst)
+            EXPECT_EQ(PffSubjects(folder / "Outlook.pst"),
+                      (std::multiset<std::string>{"Quarterly report", "Grüße aus Köln", "Lunch?",
+                                                  "Deploy plan", "Deploy plan", "Re: Lunch?"}));
         // Only the ticked folders were written.
         EXPECT_FALSE(fs::exists(folder / "Trash"));
     }
@@ -381,48 +309,43 @@ TEST_F(SaveRoadTest, DISABLED_TwoTickedFoldersAreSavedAsEveryKind)
 
 // Microsoft 365 through the profile stand-in: the login lists the profiles, the save goes into the
 // chosen profile's default store, and the completion dialog offers no folder link.
-// Disabled: passes on its own, but after the first test in the same process a dialog of it does not
-// close under the loaded test display; the same save is covered without a window in tests/save.
-TEST_F(SaveRoadTest, DISABLED_MicrosoftProfileReceivesTheTickedMail)
+TEST_F(SaveRoadTest, MicrosoftProfileReceivesTheTickedMail)
 {
-    Watchdog watchdog(std::chrono::seconds(300));
     ASSERT_TRUE(WriteOutlookProfile({"Office", {dir.Path() / "office.pst"}, {}, true}));
-    Scan();
-    Tick({"Inbox"});
+    ScanThroughTheStartDialog();
+    Tick({"Sent"});
     const std::string message = SaveThroughDialogs("Export to Microsoft 365", 0);
     EXPECT_EQ(frame->State().m_strM365Profile, "Office");
-    EXPECT_EQ(frame->State().m_saveOutcome.nSaved, 3) << message;
-    EXPECT_NE(message.find("Items saved: 3"), std::string::npos) << message;
-    Check("pst", dir.Path() / "office.pst", 3);
+    EXPECT_EQ(frame->State().m_saveOutcome.nSaved, 1) << message;
+    EXPECT_NE(message.find("Items saved: 1"), std::string::npos) << message;
+    Check("pst", dir.Path() / "office.pst", 1);
 }
 
 // Nothing ticked: Save says so and opens no dialog. The log report lists the scanned files and saves
 // them as text with CR LF line ends and no zero bytes.
-// Disabled: its Log Report step does not finish under the test display yet (the driver never sees the
-// "Log Saved" box end); the rules it drives are covered by the model tests of the log.
-TEST_F(SaveRoadTest, DISABLED_NothingTickedAndTheLogReport)
+TEST_F(SaveRoadTest, NothingTickedAndTheLogReport)
 {
-    Watchdog watchdog(std::chrono::seconds(300));
-    Scan();
+    ScanThroughTheStartDialog();
     Tick({});
     Drive([&] { frame->OnSaveConvertedFile(); },
           [](DialogDriver& d)
           {
               ASSERT_TRUE(d.WaitFor("Save"));
-              d.Press("Save", "OK");
+              ASSERT_TRUE(d.Press("Save", "OK"));
+              ASSERT_TRUE(d.WaitGone("Save"));
           });
-    EXPECT_EQ(test::ModalDialog("Save As"), nullptr);
+    EXPECT_EQ(test::ModalStack::Instance().Top(), nullptr);
 
     pick = (dir.Path() / "scan-log").string();
     Drive([&] { frame->OnViewLogReport(); },
           [](DialogDriver& d)
           {
               ASSERT_TRUE(d.WaitFor("Log Report"));
-              d.Press("Log Report", "Save Log");
+              ASSERT_TRUE(d.Press("Log Report", "Save Log"));
               ASSERT_TRUE(d.WaitFor("Log Saved"));
-              d.Press("Log Saved", "OK");
-              ASSERT_TRUE(d.WaitGone("Log Saved"));
-              d.Press("Log Report", "Close");
+              ASSERT_TRUE(d.Press("Log Saved", "OK"));
+              ASSERT_TRUE(d.WaitFor("Log Report"));
+              ASSERT_TRUE(d.Press("Log Report", "Close"));
           });
     std::ifstream in(dir.Path() / "scan-log.txt", std::ios::binary);
     const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
@@ -436,14 +359,5 @@ TEST_F(SaveRoadTest, DISABLED_NothingTickedAndTheLogReport)
 
 int main(int argc, char** argv)
 {
-    ::testing::InitGoogleTest(&argc, argv);
-    // The window's settings and private folder stay inside the test's own folders.
-    velquin::test::TempDir home;
-    ::setenv("XDG_CONFIG_HOME", home.Path().c_str(), 1);
-    velquin::TempFolders::Instance().SetBase(home.Path());
-    const int result = RUN_ALL_TESTS();
-    if (velquin::g_bWxStarted)
-        wxEntryCleanup();
-    velquin::TempFolders::Instance().RemoveAll();
-    return result;
+    return velquin::test::RunWindowTests(argc, argv);
 }

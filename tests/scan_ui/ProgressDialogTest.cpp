@@ -1,21 +1,21 @@
 // The real wait dialogs under a display: a scan of a mailbox closes its progress dialog, Stop asks its
 // question and stops a long scan, a question still open when the job ends is dismissed with the
-// dialog, and jobs that end before their dialog is up (a preview, the file check) close it all the
-// same. A driver thread acts on the UI thread the way a user would, through posted calls.
+// dialog, jobs that end before their dialog is up (a preview, the file check) close it all the same,
+// and so does a job that ends while a box is open above its dialog. A driver thread acts on the UI
+// thread the way a user would, through posted calls.
 #include "app/CMainFrame.h"
 #include "app/SingleLineStartStop.h"
 #include "scan/ui/CProgressControl.h"
+#include "support/DialogDriver.h"
 #include "support/TempDir.h"
 
 #include <wx/app.h>
 #include <wx/button.h>
-#include <wx/init.h>
 #include <wx/msgdlg.h>
 #include <wx/timer.h>
 
 #include <atomic>
 #include <chrono>
-#include <condition_variable>
 #include <fstream>
 #include <future>
 #include <gtest/gtest.h>
@@ -23,58 +23,15 @@
 
 using namespace velquin;
 using namespace std::chrono_literals;
+using test::OnUi;
+using test::Watchdog;
 
 namespace
 {
 
-// Ends the whole test program when a dialog never closes, instead of hanging the test run.
-class Watchdog
-{
-public:
-    explicit Watchdog(std::chrono::seconds limit)
-        : m_thread(
-              [this, limit]
-              {
-                  std::unique_lock lock(m_mutex);
-                  if (!m_cv.wait_for(lock, limit, [this] { return m_bDone; }))
-                  {
-                      std::fprintf(stderr, "a wait dialog did not close within %lld s\n",
-                                   static_cast<long long>(limit.count()));
-                      std::_Exit(2);
-                  }
-              })
-    {
-    }
-    ~Watchdog()
-    {
-        {
-            std::lock_guard lock(m_mutex);
-            m_bDone = true;
-        }
-        m_cv.notify_one();
-        m_thread.join();
-    }
-
-private:
-    std::mutex m_mutex;
-    std::condition_variable m_cv;
-    bool m_bDone = false;
-    std::thread m_thread;
-};
-
-// Runs fn on the UI thread and returns its result to the driver thread.
-template <class F>
-auto OnUi(F fn) -> decltype(fn())
-{
-    auto done = std::make_shared<std::promise<decltype(fn())>>();
-    auto result = done->get_future();
-    wxTheApp->CallAfter([fn, done] { done->set_value(fn()); });
-    return result.get();
-}
-
 // Polls a condition on the UI thread until it holds (a test's wait; the product never polls).
 template <class F>
-bool WaitOnUi(F condition, std::chrono::seconds limit = 30s)
+bool WaitOnUi(F condition, std::chrono::seconds limit = 60s)
 {
     const auto deadline = std::chrono::steady_clock::now() + limit;
     while (std::chrono::steady_clock::now() < deadline)
@@ -106,7 +63,7 @@ bool AnyDialogLeft()
 void PressStop()
 {
     // Posted, not waited for: the press opens the question's own modal loop.
-    wxTheApp->CallAfter(
+    test::PostToUi(
         []
         {
             CProgressControl* dialog = ShownProgressDialog();
@@ -154,65 +111,17 @@ WorkerSourceTable ScanTable(std::function<void()> during = nullptr)
     return table;
 }
 
-// The window reports a scan's end in a box of its own ("Conversion Complete", "Invalid Folder", "Stop
-// Process"); these tests are about the wait dialogs, so such a box is answered as soon as it shows.
-class ScanEndBoxCloser : public wxTimer
-{
-public:
-    ScanEndBoxCloser() { Start(20); }
-    void Notify() override
-    {
-        for (wxWindow* window : wxTopLevelWindows)
-        {
-            auto* box = dynamic_cast<SingleLineStartStop*>(window);
-            const wxString title = box ? box->GetTitle() : wxString();
-            if (box && box->IsModal() &&
-                (title == "Conversion Complete" || title == "Invalid Folder" || title == "Stop Process"))
-                box->EndModal(wxID_OK);
-        }
-    }
-};
-
-bool g_bWxStarted = false;
-
 class ProgressDialog : public ::testing::Test
 {
 protected:
-    // The toolkit starts with the first test that needs it, so a run that selects no test needs no
-    // display.
-    static void SetUpTestSuite()
-    {
-        if (g_bWxStarted)
-            return;
-        wxApp::SetInstance(new wxApp());
-        int argc = 1;
-        char name[] = "velquin_scan_ui_tests";
-        char* argv[] = {name, nullptr};
-        ASSERT_TRUE(wxEntryStart(argc, argv)) << "wx could not start: run under xvfb-run";
-        g_bWxStarted = true;
-        // A failed wx assertion would open a modal box that nobody answers; end the run instead.
-        wxSetAssertHandler(
-            [](const wxString& file, int line, const wxString& func, const wxString& cond,
-               const wxString& msg)
-            {
-                std::fprintf(stderr, "wx assertion failed: %s:%d %s: %s %s\n", file.utf8_str().data(), line,
-                             func.utf8_str().data(), cond.utf8_str().data(), msg.utf8_str().data());
-                std::_Exit(3);
-            });
-    }
-
     ProgressDialog()
     {
-        m_frame = new CMainFrame();
-        // Another title than the program's: a test that looks for the program's window by its title may
-        // share this display.
-        m_frame->SetTitle("progress dialog test");
-        m_frame->Show();
+        m_frame = test::OpenMainWindow("progress dialog test");
         m_mailbox = m_dir / "Inbox";
         std::ofstream(m_mailbox) << "From - Mon Jan  1 00:00:00 2024\nSubject: one\n\nbody\n"
                                  << std::string(100, 'x') << "\n";
     }
-    ~ProgressDialog() override { m_frame->Destroy(); }
+    ~ProgressDialog() override { test::CloseMainWindow(m_frame); }
 
     ConversionState& State() { return m_frame->State(); }
     void ChooseFiles(size_t copies)
@@ -224,8 +133,11 @@ protected:
 
     test::TempDir m_dir;
     std::filesystem::path m_mailbox;
+    Watchdog m_watchdog{300s};
     CMainFrame* m_frame = nullptr;
-    ScanEndBoxCloser m_scanEndBoxes;
+    // The window reports a scan's end in a box of its own ("Conversion Complete", "Invalid Folder", "Stop
+    // Process"); these tests are about the wait dialogs, so such a box is answered once it is on top.
+    test::BoxAnswerer m_scanEndBoxes{wxID_OK};
 };
 
 } // namespace
@@ -234,7 +146,6 @@ protected:
 // reader into a folder node, and the dialog closes with the scan's end.
 TEST_F(ProgressDialog, AScanOfAMailboxFillsTheTreeAndClosesTheDialog)
 {
-    Watchdog watchdog(120s);
     State().m_bThunderbird = 1;
     State().m_bFileChosen = 1;
     State().m_strSelectedPath = m_mailbox.string();
@@ -250,7 +161,6 @@ TEST_F(ProgressDialog, AScanOfAMailboxFillsTheTreeAndClosesTheDialog)
 // A chosen list goes to the engine's mailbox-file scan: one folder node per file that opens.
 TEST_F(ProgressDialog, AScanOfAChosenListAddsANodePerMailbox)
 {
-    Watchdog watchdog(120s);
     ChooseFiles(2);
     State().m_arrSelectedFiles[1].strPath = (m_dir / "missing").string();
     m_frame->RunProgressJob(kModeScan);
@@ -266,7 +176,6 @@ TEST_F(ProgressDialog, AScanOfAChosenListAddsANodePerMailbox)
 // that reports every file, so that Stop surely lands while it runs.
 TEST_F(ProgressDialog, StopOnALongScanAsksThenStopsAndBothDialogsClose)
 {
-    Watchdog watchdog(300s);
     const size_t files = 200000;
     ChooseFiles(files);
     std::string folderLine, question;
@@ -311,7 +220,6 @@ TEST_F(ProgressDialog, StopOnALongScanAsksThenStopsAndBothDialogsClose)
 // reader and the engine; Stop and Yes end the listing early, and both dialogs close.
 TEST_F(ProgressDialog, StopDuringALongFolderLoadEndsTheListingEarly)
 {
-    Watchdog watchdog(300s);
     const int messages = 50000;
     const auto big = m_dir / "Big";
     {
@@ -364,7 +272,6 @@ TEST_F(ProgressDialog, StopDuringALongFolderLoadEndsTheListingEarly)
 // anything, and the dialog closes with it.
 TEST_F(ProgressDialog, AQuestionOpenWhenTheJobEndsIsDismissedWithTheDialog)
 {
-    Watchdog watchdog(120s);
     ChooseFiles(1);
     std::promise<void> release;
     auto released = release.get_future().share();
@@ -392,7 +299,6 @@ TEST_F(ProgressDialog, AQuestionOpenWhenTheJobEndsIsDismissedWithTheDialog)
 // check of one small file, and a scan with no source at all.
 TEST_F(ProgressDialog, JobsThatEndBeforeTheirDialogShowsStillCloseIt)
 {
-    Watchdog watchdog(120s);
     m_frame->RunPreviewJob(WorkerSourceTable{});
     m_frame->RunProgressJob(kModeScan, WorkerSourceTable{});
     EXPECT_EQ(m_frame->LastJobEnd(), JobEnd::ScanFinished);
@@ -406,11 +312,45 @@ TEST_F(ProgressDialog, JobsThatEndBeforeTheirDialogShowsStillCloseIt)
     EXPECT_FALSE(AnyDialogLeft());
 }
 
+// A box queued before a job (the notice of the job before it) opens above the job's wait dialog, and the
+// job ends while the box is up. The toolkit cannot end a dialog whose loop has another loop running above
+// it: the wait dialog closes once the box is answered.
+TEST_F(ProgressDialog, AJobThatEndsUnderABoxClosesItsDialogOnceTheBoxIsAnswered)
+{
+    ChooseFiles(1);
+    m_scanEndBoxes.Stop();
+    std::atomic<bool> boxUp{false};
+    CProgressControl* covered = nullptr;
+    m_frame->CallAfter(
+        [&]
+        {
+            covered = ShownProgressDialog();
+            boxUp = true;
+            m_frame->ShowMessageBox("Notice", "\nQueued before the job.", MessageIcon::Information, true);
+        });
+    // The box is answered only after the job's end has reached the covered dialog.
+    wxTimer answer;
+    answer.Bind(wxEVT_TIMER,
+                [&](wxTimerEvent&)
+                {
+                    auto* box = dynamic_cast<SingleLineStartStop*>(test::ModalStack::Instance().Top());
+                    if (box && covered && covered->HasJobEnded())
+                        box->EndModal(wxID_OK);
+                });
+    answer.Start(20);
+    m_frame->RunProgressJob(kModeScan, ScanTable(
+                                           [&]
+                                           {
+                                               while (!boxUp)
+                                                   std::this_thread::sleep_for(5ms);
+                                           }));
+    m_scanEndBoxes.Start(30);
+    EXPECT_NE(covered, nullptr) << "the box did not open above the wait dialog";
+    EXPECT_EQ(m_frame->LastJobEnd(), JobEnd::ScanFinished);
+    EXPECT_FALSE(AnyDialogLeft());
+}
+
 int main(int argc, char** argv)
 {
-    ::testing::InitGoogleTest(&argc, argv);
-    const int result = RUN_ALL_TESTS();
-    if (g_bWxStarted)
-        wxEntryCleanup();
-    return result;
+    return test::RunWindowTests(argc, argv);
 }

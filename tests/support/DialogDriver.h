@@ -1,19 +1,21 @@
 // Drives the program's modal dialogs from a test's driver thread the way a user would: it waits for a
-// dialog of a given title, sets its controls and presses its buttons. Every act runs on the UI thread
-// through posted calls; a press is posted and not waited for, since it may open a modal dialog of its
-// own (the UI thread then sits in that dialog's loop, which still runs posted calls).
+// dialog of a given title to come on top, sets its controls and presses its buttons. Every act runs on
+// the UI thread through the UiCallQueue, in whichever loop runs; the driver thread only polls, each wait
+// with a deadline, so a dialog that never comes fails the test instead of hanging it.
+//
+//   Drive([&] { frame->OnSaveConvertedFile(); },      // on the UI thread: returns when its dialogs close
+//         [](DialogDriver& d) { ASSERT_TRUE(d.WaitFor("Save As")); d.Press("Save As", "Next"); ... });
 #pragma once
 
+#include "support/GuiTestSupport.h"
+
+#include <atomic>
 #include <chrono>
-#include <cstdio>
-#include <deque>
 #include <functional>
 #include <future>
 #include <memory>
-#include <mutex>
 #include <string>
 #include <thread>
-#include <wx/app.h>
 #include <wx/button.h>
 #include <wx/checkbox.h>
 #include <wx/choice.h>
@@ -22,67 +24,14 @@
 #include <wx/radiobut.h>
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
-#include <wx/timer.h>
+#include <wx/thread.h>
 
 namespace velquin::test
 {
 
 using namespace std::chrono_literals;
 
-// The calls a driver thread hands to the UI thread. They are run from a timer rather than posted as
-// pending events: a dialog ended from a pending event's handler may not leave its modal loop under GTK,
-// while timers fire in whichever loop is running. One instance, made on the UI thread, serves the test.
-class UiCallQueue : public wxTimer
-{
-public:
-    UiCallQueue()
-    {
-        Instance() = this;
-        Start(10);
-    }
-    ~UiCallQueue() override
-    {
-        Stop();
-        Instance() = nullptr;
-    }
-    static UiCallQueue*& Instance()
-    {
-        static UiCallQueue* queue = nullptr;
-        return queue;
-    }
-    void Post(std::function<void()> call)
-    {
-        std::lock_guard lock(m_mutex);
-        m_calls.push_back(std::move(call));
-    }
-    void Notify() override
-    {
-        // Each call runs from a one-shot timer of its own: a call may open a modal dialog, and while it
-        // sits in that dialog's loop its timer is not dispatched again, but this one goes on ticking.
-        std::function<void()> call;
-        {
-            std::lock_guard lock(m_mutex);
-            if (m_calls.empty())
-                return;
-            call = std::move(m_calls.front());
-            m_calls.pop_front();
-        }
-        auto* shot = new wxTimer();
-        shot->Bind(wxEVT_TIMER,
-                   [shot, call](wxTimerEvent&)
-                   {
-                       call();
-                       wxTheApp->CallAfter([shot] { delete shot; });
-                   });
-        shot->StartOnce(1);
-    }
-
-private:
-    std::mutex m_mutex;
-    std::deque<std::function<void()>> m_calls;
-};
-
-// Hands a call to the UI thread: through the test's UiCallQueue when there is one, else posted.
+// Hands a call to the UI thread (not waited for).
 inline void PostToUi(std::function<void()> call)
 {
     if (UiCallQueue* queue = UiCallQueue::Instance())
@@ -91,16 +40,21 @@ inline void PostToUi(std::function<void()> call)
         wxTheApp->CallAfter(std::move(call));
 }
 
-// Runs fn on the UI thread and hands its result to the calling (driver) thread.
+// Runs fn on the UI thread and hands its result to the calling (driver) thread. A UI thread that does not
+// answer within the limit is stuck: the Watchdog reports where and ends the program.
 template <class F>
-auto OnUi(F fn) -> decltype(fn())
+auto OnUi(F fn, std::chrono::seconds limit = 120s) -> decltype(fn())
 {
-    auto done = std::make_shared<std::promise<decltype(fn())>>();
+    using R = decltype(fn());
+    // The test's own thread is the UI thread: it would wait for itself.
+    if (wxThread::IsMain())
+        return fn();
+    auto done = std::make_shared<std::promise<R>>();
     auto result = done->get_future();
     PostToUi(
         [fn, done]
         {
-            if constexpr (std::is_void_v<decltype(fn())>)
+            if constexpr (std::is_void_v<R>)
             {
                 fn();
                 done->set_value();
@@ -108,17 +62,16 @@ auto OnUi(F fn) -> decltype(fn())
             else
                 done->set_value(fn());
         });
+    if (result.wait_for(limit) != std::future_status::ready)
+        Watchdog::Fail("the UI thread did not serve a driver call within " + std::to_string(limit.count()) +
+                       " s");
     return result.get();
 }
 
-// The modal dialog of that title that is up now; null when there is none. UI thread only.
+// The dialog of that title when it is the topmost modal dialog; null otherwise. UI thread only.
 inline wxDialog* ModalDialog(const wxString& title)
 {
-    for (wxWindow* window : wxTopLevelWindows)
-        if (auto* dialog = dynamic_cast<wxDialog*>(window);
-            dialog && dialog->IsModal() && dialog->IsShown() && dialog->GetTitle() == title)
-            return dialog;
-    return nullptr;
+    return ModalStack::Instance().Top(title);
 }
 
 // The first control below window whose label (buttons, options, texts) or name is text. UI thread only.
@@ -143,20 +96,31 @@ T* FindControl(wxWindow* window, const wxString& text)
 class DialogDriver
 {
 public:
-    explicit DialogDriver(std::chrono::seconds limit = 60s) : m_limit(limit) {}
+    explicit DialogDriver(std::chrono::seconds limit = 90s) : m_limit(limit) {}
 
-    // Waits until the dialog of that title is up; false when it did not come within the limit.
+    // Waits until the dialog of that title is the topmost one; false when it did not come in time.
     bool WaitFor(const wxString& title) const
     {
-        return WaitUntil([title] { return ModalDialog(title) != nullptr; });
+        return WaitUntil([title] { return ModalDialog(title) != nullptr; },
+                         "dialog \"" + title.utf8_string() + "\" on top");
     }
-    // Waits until no dialog of that title is up.
+    // Waits until no dialog of that title is up, on top or below another.
     bool WaitGone(const wxString& title) const
     {
-        return WaitUntil([title] { return ModalDialog(title) == nullptr; });
+        return WaitUntil(
+            [title]
+            {
+                for (wxWindow* window : wxTopLevelWindows)
+                    if (auto* dialog = dynamic_cast<wxDialog*>(window);
+                        dialog && dialog->IsModal() && dialog->GetTitle() == title)
+                        return false;
+                return true;
+            },
+            "dialog \"" + title.utf8_string() + "\" closed");
     }
-    bool WaitUntil(const std::function<bool()>& condition) const
+    bool WaitUntil(const std::function<bool()>& condition, const std::string& what) const
     {
+        Watchdog::Step("driver waits for " + what);
         const auto deadline = std::chrono::steady_clock::now() + m_limit;
         while (std::chrono::steady_clock::now() < deadline)
         {
@@ -164,120 +128,118 @@ public:
                 return true;
             std::this_thread::sleep_for(20ms);
         }
+        ADD_FAILURE() << "driver: no " << what << " within " << m_limit.count()
+                      << " s; up: " << OnUi([] { return ModalStack::Instance().Describe(); });
         return false;
     }
 
-    // Presses the button with that label in the dialog (posted, not waited for).
-    void Press(const wxString& title, const wxString& label) const
+    // Presses the enabled button with that label in the topmost dialog, through the button's own event
+    // as a click does. Only the press is posted, not what it leads to: it may open a dialog of its own.
+    bool Press(const wxString& title, const wxString& label) const
     {
-        PostToUi(
-            [title, label]
-            {
-                auto* button = FindControl<wxButton>(ModalDialog(title), label);
-                if (!button || !button->IsEnabled())
-                {
-                    std::fprintf(stderr, "DialogDriver: no enabled button \"%s\" in \"%s\"\n",
-                                 label.utf8_string().c_str(), title.utf8_string().c_str());
-                    return;
-                }
-                // The dialog's standard answers end it as the toolkit's own handling does; under the
-                // test display a synthesized press of them hides the dialog without ending its loop.
-                const int id = button->GetId();
-                if (id == wxID_OK || id == wxID_CANCEL || id == wxID_YES || id == wxID_NO)
-                {
-                    ModalDialog(title)->EndModal(id);
-                    return;
-                }
-                wxCommandEvent press(wxEVT_BUTTON, id);
-                press.SetEventObject(button);
-                button->GetEventHandler()->ProcessEvent(press);
-            });
+        return Act(title, label, "press",
+                   [](wxDialog* dialog, const wxString& label) -> std::function<void()>
+                   {
+                       auto* button = FindControl<wxButton>(dialog, label);
+                       if (!button || !button->IsEnabled())
+                           return nullptr;
+                       return [button]
+                       {
+                           wxCommandEvent press(wxEVT_BUTTON, button->GetId());
+                           press.SetEventObject(button);
+                           button->GetEventHandler()->ProcessEvent(press);
+                       };
+                   });
     }
-    // Clicks a text drawn as a link (posted, not waited for).
-    void ClickLink(const wxString& title, const wxString& label) const
+    // Clicks a text drawn as a link (posted like a press).
+    bool ClickLink(const wxString& title, const wxString& label) const
     {
-        PostToUi(
-            [title, label]
-            {
-                if (auto* link = FindControl<wxStaticText>(ModalDialog(title), label))
-                {
-                    wxMouseEvent click(wxEVT_LEFT_UP);
-                    click.SetEventObject(link);
-                    link->GetEventHandler()->ProcessEvent(click);
-                }
-            });
+        return Act(title, label, "link",
+                   [](wxDialog* dialog, const wxString& label) -> std::function<void()>
+                   {
+                       auto* link = FindControl<wxStaticText>(dialog, label);
+                       if (!link)
+                           return nullptr;
+                       return [link]
+                       {
+                           wxMouseEvent click(wxEVT_LEFT_UP);
+                           click.SetEventObject(link);
+                           link->GetEventHandler()->ProcessEvent(click);
+                       };
+                   });
     }
-    // Closes the dialog with its window's close button (posted).
-    void Close(const wxString& title) const
+    // Closes the topmost dialog with its window's close button (posted).
+    bool Close(const wxString& title) const
     {
-        PostToUi(
-            [title]
-            {
-                if (wxDialog* dialog = ModalDialog(title))
-                    dialog->Close();
-            });
+        return Act(title, title, "close",
+                   [](wxDialog* dialog, const wxString&) -> std::function<void()>
+                   { return [dialog] { dialog->Close(); }; });
     }
 
     // The acts below change no more than a control's value and return when it has changed.
     bool ChooseOption(const wxString& title, const wxString& label) const
     {
-        return OnUi(
-            [title, label]
-            {
-                auto* option = FindControl<wxRadioButton>(ModalDialog(title), label);
-                if (!option)
-                    return false;
-                option->SetValue(true);
-                wxCommandEvent event(wxEVT_RADIOBUTTON, option->GetId());
-                event.SetEventObject(option);
-                event.SetInt(1);
-                option->GetEventHandler()->ProcessEvent(event);
-                return true;
-            });
+        return Check(OnUi(
+                         [title, label]
+                         {
+                             auto* option = FindControl<wxRadioButton>(ModalDialog(title), label);
+                             if (!option)
+                                 return false;
+                             option->SetValue(true);
+                             wxCommandEvent event(wxEVT_RADIOBUTTON, option->GetId());
+                             event.SetEventObject(option);
+                             event.SetInt(1);
+                             option->GetEventHandler()->ProcessEvent(event);
+                             return true;
+                         }),
+                     title, label, "option");
     }
     bool SelectItem(const wxString& title, const wxString& name, int index) const
     {
-        return OnUi(
-            [title, name, index]
-            {
-                auto* list = FindControl<wxChoice>(ModalDialog(title), name);
-                if (!list)
-                    return false;
-                list->SetSelection(index);
-                wxCommandEvent event(wxEVT_CHOICE, list->GetId());
-                event.SetEventObject(list);
-                event.SetInt(index);
-                list->GetEventHandler()->ProcessEvent(event);
-                return true;
-            });
+        return Check(OnUi(
+                         [title, name, index]
+                         {
+                             auto* list = FindControl<wxChoice>(ModalDialog(title), name);
+                             if (!list || index >= int(list->GetCount()))
+                                 return false;
+                             list->SetSelection(index);
+                             wxCommandEvent event(wxEVT_CHOICE, list->GetId());
+                             event.SetEventObject(list);
+                             event.SetInt(index);
+                             list->GetEventHandler()->ProcessEvent(event);
+                             return true;
+                         }),
+                     title, name, "list");
     }
     bool SetCheck(const wxString& title, const wxString& label, bool checked) const
     {
-        return OnUi(
-            [title, label, checked]
-            {
-                auto* box = FindControl<wxCheckBox>(ModalDialog(title), label);
-                if (!box)
-                    return false;
-                box->SetValue(checked);
-                wxCommandEvent event(wxEVT_CHECKBOX, box->GetId());
-                event.SetEventObject(box);
-                event.SetInt(checked ? 1 : 0);
-                box->GetEventHandler()->ProcessEvent(event);
-                return true;
-            });
+        return Check(OnUi(
+                         [title, label, checked]
+                         {
+                             auto* box = FindControl<wxCheckBox>(ModalDialog(title), label);
+                             if (!box)
+                                 return false;
+                             box->SetValue(checked);
+                             wxCommandEvent event(wxEVT_CHECKBOX, box->GetId());
+                             event.SetEventObject(box);
+                             event.SetInt(checked ? 1 : 0);
+                             box->GetEventHandler()->ProcessEvent(event);
+                             return true;
+                         }),
+                     title, label, "check box");
     }
     bool SetText(const wxString& title, const wxString& name, const wxString& text) const
     {
-        return OnUi(
-            [title, name, text]
-            {
-                auto* field = FindControl<wxTextCtrl>(ModalDialog(title), name);
-                if (!field)
-                    return false;
-                field->SetValue(text);
-                return true;
-            });
+        return Check(OnUi(
+                         [title, name, text]
+                         {
+                             auto* field = FindControl<wxTextCtrl>(ModalDialog(title), name);
+                             if (!field)
+                                 return false;
+                             field->SetValue(text);
+                             return true;
+                         }),
+                     title, name, "text field");
     }
     // The text of a static text control (by name), or empty.
     std::string Text(const wxString& title, const wxString& name) const
@@ -298,9 +260,93 @@ public:
                 return control && control->IsEnabled();
             });
     }
+    // The topmost dialog's place on the screen (empty when that dialog is not on top).
+    wxRect ScreenRect(const wxString& title) const
+    {
+        return OnUi(
+            [title]
+            {
+                wxDialog* dialog = ModalDialog(title);
+                return dialog ? dialog->GetScreenRect() : wxRect();
+            });
+    }
+
+    // After a failed step: ends the modal dialogs from the top down, so that the act waiting on the UI
+    // thread returns and the test fails instead of hanging.
+    void Unwind() const
+    {
+        Watchdog::Step("driver closes the dialogs left open by a failed step");
+        const auto deadline = std::chrono::steady_clock::now() + m_limit;
+        while (std::chrono::steady_clock::now() < deadline && OnUi(
+                                                                  []
+                                                                  {
+                                                                      wxDialog* top =
+                                                                          ModalStack::Instance().Top();
+                                                                      if (top)
+                                                                          top->EndModal(wxID_CANCEL);
+                                                                      return top != nullptr;
+                                                                  }))
+            std::this_thread::sleep_for(100ms);
+    }
 
 private:
+    // Waits until what to act on is found in the topmost dialog, then posts the act itself: the act may
+    // open a dialog of its own, whose loop the finding must not wait for. The act looks again when it
+    // runs, and waits while another dialog has come on top in between (a job's wait dialog over a box,
+    // say): a user, too, can only press once the dialog is back on top.
+    bool Act(const wxString& title, const wxString& label, const char* kind,
+             std::function<std::function<void()>(wxDialog*, const wxString&)> find) const
+    {
+        const std::string what =
+            std::string(kind) + " \"" + label.utf8_string() + "\" in \"" + title.utf8_string() + "\"";
+        if (!WaitUntil([title, label, find] { return find(ModalDialog(title), label) != nullptr; }, what))
+            return false;
+        const auto deadline = std::chrono::steady_clock::now() + m_limit;
+        auto attempt = std::make_shared<std::function<void()>>();
+        *attempt = [title, label, find, what, deadline, weak = std::weak_ptr(attempt)]
+        {
+            if (std::function<void()> act = find(ModalDialog(title), label))
+                act();
+            else if (std::chrono::steady_clock::now() > deadline)
+                ADD_FAILURE() << "driver: the " << what << " could not be done: it was not on top again";
+            else if (auto again = weak.lock())
+                PostToUi([again] { (*again)(); });
+        };
+        // The queue holds the attempt until it has run; each retry holds it again.
+        PostToUi([attempt] { (*attempt)(); });
+        return true;
+    }
+    static bool Check(bool done, const wxString& title, const wxString& label, const char* kind)
+    {
+        if (!done)
+            ADD_FAILURE() << "driver: no " << kind << " \"" << label.utf8_string() << "\" in a dialog \""
+                          << title.utf8_string()
+                          << "\" on top; up: " << OnUi([] { return ModalStack::Instance().Describe(); });
+        return done;
+    }
+
     std::chrono::seconds m_limit;
 };
+
+// Runs act on the UI thread while script drives its dialogs from a driver thread, and returns when both
+// are done. A script that failed a step closes what is left open, so that act returns.
+inline void Drive(const std::function<void()>& act, const std::function<void(DialogDriver&)>& script)
+{
+    std::atomic<bool> done{false};
+    std::thread driver(
+        [&]
+        {
+            DialogDriver d;
+            script(d);
+            if (::testing::Test::HasFailure())
+                d.Unwind();
+            done = true;
+        });
+    act();
+    PumpUntil([&] { return done.load(); }, -1);
+    driver.join();
+    // Notices the dialogs posted on their way out (a job's end, a folder to select) are handled here.
+    Pump(200);
+}
 
 } // namespace velquin::test

@@ -9,6 +9,7 @@
 
 #include "app/CMainFrame.h"
 #include "app/CStartRecovery.h"
+#include "support/ModalStack.h"
 
 #include <functional>
 #include <string>
@@ -41,7 +42,8 @@ public:
     void Notify() override
     {
         CStartRecovery* dialog = m_frame->StartDialog();
-        if (!dialog || !dialog->IsModal() || m_bConverted)
+        // Only the topmost dialog can be acted on (a box above it would keep its loop from ending).
+        if (!dialog || ModalStack::Instance().Top() != dialog || m_bConverted)
             return;
         // First the choice, then a few ticks for the dialog to be drawn, then Convert.
         if (m_nTicks++ == 0)

@@ -1,12 +1,15 @@
-// Saves what the X server shows of a screen rectangle as a PNG under the build folder's screenshots,
-// reading the screen through a connection of its own (so a test's driver thread can take it while the UI
-// thread sits in a modal dialog).
+// Saves what the X server shows of a window or a screen rectangle as a PNG under the build folder's
+// screenshots, reading the screen through a connection of its own (so a test's driver thread can take
+// it while the UI thread sits in a modal dialog).
 #pragma once
+
+#include "support/GuiTestSupport.h"
 
 #include <filesystem>
 #include <string>
 #include <wx/gdicmn.h>
 #include <wx/image.h>
+#include <wx/window.h>
 
 // Xlib last in any file that includes this: its macros (None, Bool, Status) break other headers.
 #include <X11/Xlib.h>
@@ -39,6 +42,17 @@ inline bool SaveScreenRect(const wxRect& rect, const std::string& name)
     const std::filesystem::path dir = std::filesystem::path(VELQUIN_BINARY_DIR) / "screenshots";
     std::filesystem::create_directories(dir);
     return image.SaveFile((dir / (name + ".png")).string(), wxBITMAP_TYPE_PNG);
+}
+
+// The window as shown, once drawn. UI thread only. With pump false the caller's loop has drawn the
+// window already (a call from inside a modal loop's timer).
+inline bool SaveScreenshot(wxWindow* window, const std::string& name, bool pump = true)
+{
+    window->Refresh();
+    window->Update();
+    if (pump)
+        Pump(800);
+    return SaveScreenRect(window->GetScreenRect(), name);
 }
 
 } // namespace velquin::test

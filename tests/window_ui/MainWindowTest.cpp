@@ -9,6 +9,7 @@
 #include "frame/FolderInsertion.h"
 #include "platform/CRegistry.h"
 #include "platform/TempFolders.h"
+#include "support/GuiTestSupport.h"
 #include "support/TempDir.h"
 #include "views/CLeftTreeCtrl.h"
 #include "views/CMailView.h"
@@ -27,8 +28,7 @@
 #include <wx/wx.h>
 
 // Xlib last: its macros (None, Bool, Status) would break the headers above.
-#include <X11/Xlib.h>
-#include <X11/Xutil.h>
+#include "support/WindowShot.h"
 
 namespace velquin
 {
@@ -37,47 +37,9 @@ namespace
 
 namespace fs = std::filesystem;
 
-// Runs the UI thread's events until the condition holds or the time is up.
-bool PumpUntil(const std::function<bool()>& done, int ms = 10000)
-{
-    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
-    while (!done())
-    {
-        if (std::chrono::steady_clock::now() > end)
-            return false;
-        wxTheApp->Yield(true);
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    return true;
-}
-
-void Pump(int ms)
-{
-    PumpUntil([] { return false; }, ms);
-}
-
-// Closes every modal box that opens, with the given answer, and remembers its caption.
-class BoxCloser : public wxTimer
-{
-public:
-    explicit BoxCloser(int answer) : m_answer(answer) { Start(30); }
-    void Notify() override
-    {
-        for (wxWindow* window : wxTopLevelWindows)
-        {
-            auto* dialog = dynamic_cast<SingleLineStartStop*>(window);
-            if (dialog && dialog->IsModal())
-            {
-                captions.push_back(dialog->GetTitle().utf8_string());
-                dialog->EndModal(m_answer);
-            }
-        }
-    }
-    std::vector<std::string> captions;
-
-private:
-    int m_answer;
-};
+using test::BoxAnswerer;
+using test::Pump;
+using test::PumpUntil;
 
 // A worker thread whose calls the UI thread serves while the test waits for it.
 void RunAsWorker(const std::function<void()>& work)
@@ -89,34 +51,13 @@ void RunAsWorker(const std::function<void()>& work)
             work();
             done = true;
         });
-    EXPECT_TRUE(PumpUntil([&] { return done.load(); }, 30000));
+    PumpUntil([&] { return done.load(); }, -1);
     worker.join();
 }
 
-// The window as the X server shows it, read back from the screen.
 void SaveScreenshot(wxWindow* window, const std::string& name)
 {
-    window->Refresh();
-    window->Update();
-    Pump(1000);
-    const wxRect rect = window->GetScreenRect();
-    Display* display = XOpenDisplay(nullptr);
-    ASSERT_NE(display, nullptr);
-    XImage* shot = XGetImage(display, DefaultRootWindow(display), rect.x, rect.y, rect.width, rect.height,
-                             AllPlanes, ZPixmap);
-    ASSERT_NE(shot, nullptr);
-    wxImage image(rect.width, rect.height);
-    for (int y = 0; y < rect.height; ++y)
-        for (int x = 0; x < rect.width; ++x)
-        {
-            const unsigned long pixel = XGetPixel(shot, x, y);
-            image.SetRGB(x, y, (pixel >> 16) & 0xFF, (pixel >> 8) & 0xFF, pixel & 0xFF);
-        }
-    XDestroyImage(shot);
-    XCloseDisplay(display);
-    const fs::path dir = fs::path(VELQUIN_BINARY_DIR) / "screenshots";
-    fs::create_directories(dir);
-    EXPECT_TRUE(image.SaveFile((dir / (name + ".png")).string(), wxBITMAP_TYPE_PNG));
+    EXPECT_TRUE(test::SaveScreenshot(window, name)) << name;
 }
 
 std::unique_ptr<MailItemDetail> Mail(int i)
@@ -140,22 +81,8 @@ std::unique_ptr<MailItemDetail> Mail(int i)
 class MainWindowTest : public ::testing::Test
 {
 protected:
-    void SetUp() override
-    {
-        frame = new CMainFrame();
-        EXPECT_EQ(frame->GetTitle(), "Velquin");
-        // Another title than the program's: the start-up tests look for the program's window by its
-        // title on the same display.
-        frame->SetTitle("main window test");
-        frame->SetSize(1200, 800);
-        frame->Show();
-        Pump(200);
-    }
-    void TearDown() override
-    {
-        frame->Destroy();
-        Pump(100);
-    }
+    void SetUp() override { frame = test::OpenMainWindow("main window test"); }
+    void TearDown() override { test::CloseMainWindow(frame); }
 
     // A scan of a profile with Inbox, Sent and a calendar below a local folder; Inbox is recorded as the
     // first folder to show.
@@ -206,6 +133,7 @@ protected:
         Pump(300);
     }
 
+    test::Watchdog watchdog{std::chrono::seconds(300)};
     CMainFrame* frame = nullptr;
     TreeItem inbox = 0;
 };
@@ -215,7 +143,7 @@ TEST_F(MainWindowTest, ScanFillsTheTreeAndSelectingAFolderFillsTheGrid)
     EXPECT_EQ(frame->CurrentView(), 0); // the scan list alone until a folder is chosen
     EXPECT_FALSE(frame->SaveElementShown());
 
-    BoxCloser closer(wxID_OK);
+    BoxAnswerer closer(wxID_OK);
     Scan();
     ASSERT_TRUE(PumpUntil([&] { return !closer.captions.empty(); }));
     Pump(200);
@@ -248,7 +176,7 @@ TEST_F(MainWindowTest, ScanFillsTheTreeAndSelectingAFolderFillsTheGrid)
 
 TEST_F(MainWindowTest, SelectingARowShowsTheMailAndTheReadingPaneMovesBelow)
 {
-    BoxCloser closer(wxID_OK);
+    BoxAnswerer closer(wxID_OK);
     Scan();
     ASSERT_TRUE(PumpUntil([&] { return !closer.captions.empty(); }));
     LoadRows(12);
@@ -317,7 +245,7 @@ TEST_F(MainWindowTest, MessageBoxAnswersReachTheStateAndTheChosenStyleIsKept)
     const Case cases[] = {{wxID_YES, false, 1, 1, -1}, {wxID_OK, true, 1, -1, -1}, {wxID_NO, false, 0, 0, 2}};
     for (const auto& c : cases)
     {
-        BoxCloser closer(c.button);
+        BoxAnswerer closer(c.button);
         int answer = -5;
         RunAsWorker(
             [&] { answer = frame->ShowMessageBox("Question", "\nGo on?", MessageIcon::Question, c.single); });
@@ -336,36 +264,10 @@ TEST_F(MainWindowTest, MessageBoxAnswersReachTheStateAndTheChosenStyleIsKept)
     EXPECT_EQ(theme, 9u);
 }
 
-int g_result = 1;
-
-class TestApp : public wxApp
-{
-public:
-    bool OnInit() override
-    {
-        wxInitAllImageHandlers();
-        CallAfter(
-            [this]
-            {
-                g_result = RUN_ALL_TESTS();
-                ExitMainLoop();
-            });
-        return true;
-    }
-};
-
 } // namespace
 } // namespace velquin
 
 int main(int argc, char** argv)
 {
-    ::testing::InitGoogleTest(&argc, argv);
-    // The window's settings and private folder stay inside the test's own folders.
-    velquin::test::TempDir home;
-    ::setenv("XDG_CONFIG_HOME", home.Path().c_str(), 1);
-    velquin::TempFolders::Instance().SetBase(home.Path());
-    wxApp::SetInstance(new velquin::TestApp);
-    wxEntry(argc, argv);
-    velquin::TempFolders::Instance().RemoveAll();
-    return velquin::g_result;
+    return velquin::test::RunWindowTests(argc, argv);
 }

@@ -1,0 +1,65 @@
+// Small mailboxes made by the tests that save mail: messages with a text body, optionally an attachment
+// and Gmail labels, and a Thunderbird profile with nested folders, for the saves through the window and
+// without it to start from the same input.
+#pragma once
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <string>
+
+namespace velquin::test
+{
+
+inline void WriteFixtureFile(const std::filesystem::path& path, const std::string& bytes)
+{
+    std::filesystem::create_directories(path.parent_path());
+    std::ofstream(path, std::ios::binary) << bytes;
+}
+
+// One mbox message; the attachment (when named) is a small text file in base64.
+inline std::string FixtureMessage(const std::string& from, const std::string& subject,
+                                  const std::string& date, const std::string& body,
+                                  const std::string& attachment = "", const std::string& labels = "")
+{
+    std::string m = "From " + from + " Mon Mar  4 10:00:00 2024\n";
+    if (!labels.empty())
+        m += "X-Gmail-Labels: " + labels + "\n";
+    m += "From: Sender <" + from + ">\nTo: Someone <someone@example.org>\nSubject: " + subject +
+         "\nDate: " + date + "\nMessage-ID: <" + std::to_string(std::hash<std::string>()(subject + from)) +
+         "@example.org>\nMIME-Version: 1.0\n";
+    if (attachment.empty())
+        return m + "Content-Type: text/plain; charset=utf-8\nContent-Transfer-Encoding: 8bit\n\n" + body +
+               "\n\n";
+    return m +
+           "Content-Type: multipart/mixed; boundary=\"b1\"\n\n--b1\nContent-Type: text/plain; charset=utf-8\n"
+           "Content-Transfer-Encoding: 8bit\n\n" +
+           body + "\n--b1\nContent-Type: text/plain; name=\"" + attachment +
+           "\"\nContent-Disposition: attachment; filename=\"" + attachment +
+           "\"\nContent-Transfer-Encoding: base64\n\nSGVsbG8gYXR0YWNobWVudA==\n--b1--\n\n";
+}
+
+// A Thunderbird profile: Inbox (3 mails, one with an attachment, one in UTF-8) with a subfolder Work (2,
+// same subject), Sent (1) and Trash (1).
+inline void MakeThunderbirdProfile(const std::filesystem::path& profile)
+{
+    const std::filesystem::path local = profile / "Mail" / "Local Folders";
+    WriteFixtureFile(local / "Inbox",
+                     FixtureMessage("anna@example.org", "Quarterly report", "Mon, 04 Mar 2024 10:00:00 +0000",
+                                    "Numbers are attached below", "report.txt") +
+                         FixtureMessage("bob@example.org", "Grüße aus Köln",
+                                        "Tue, 05 Mar 2024 11:30:00 +0100", "Viele Grüße und bis bald") +
+                         FixtureMessage("carol@example.org", "Lunch?", "Wed, 06 Mar 2024 12:00:00 +0000",
+                                        "Pizza at noon today"));
+    WriteFixtureFile(local / "Inbox.sbd" / "Work",
+                     FixtureMessage("dave@example.org", "Deploy plan", "Thu, 07 Mar 2024 09:00:00 +0000",
+                                    "Rollout starts Friday") +
+                         FixtureMessage("erin@example.org", "Deploy plan", "Thu, 07 Mar 2024 09:05:00 +0000",
+                                        "Second copy differs"));
+    WriteFixtureFile(local / "Sent", FixtureMessage("me@example.org", "Re: Lunch?",
+                                                    "Wed, 06 Mar 2024 12:10:00 +0000", "Count me in"));
+    WriteFixtureFile(local / "Trash", FixtureMessage("spam@example.org", "Old offer",
+                                                     "Fri, 01 Mar 2024 08:00:00 +0000", "Gone"));
+}
+
+} // namespace velquin::test
