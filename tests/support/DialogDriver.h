@@ -179,67 +179,41 @@ public:
     // The acts below change no more than a control's value and return when it has changed.
     bool ChooseOption(const wxString& title, const wxString& label) const
     {
-        return Check(OnUi(
-                         [title, label]
-                         {
-                             auto* option = FindControl<wxRadioButton>(ModalDialog(title), label);
-                             if (!option)
-                                 return false;
-                             option->SetValue(true);
-                             wxCommandEvent event(wxEVT_RADIOBUTTON, option->GetId());
-                             event.SetEventObject(option);
-                             event.SetInt(1);
-                             option->GetEventHandler()->ProcessEvent(event);
-                             return true;
-                         }),
-                     title, label, "option");
+        return Change<wxRadioButton>(title, label, "option",
+                                     [](wxRadioButton* option)
+                                     {
+                                         option->SetValue(true);
+                                         return Changed(option, wxEVT_RADIOBUTTON, 1);
+                                     });
     }
     bool SelectItem(const wxString& title, const wxString& name, int index) const
     {
-        return Check(OnUi(
-                         [title, name, index]
-                         {
-                             auto* list = FindControl<wxChoice>(ModalDialog(title), name);
-                             if (!list || index >= int(list->GetCount()))
-                                 return false;
-                             list->SetSelection(index);
-                             wxCommandEvent event(wxEVT_CHOICE, list->GetId());
-                             event.SetEventObject(list);
-                             event.SetInt(index);
-                             list->GetEventHandler()->ProcessEvent(event);
-                             return true;
-                         }),
-                     title, name, "list");
+        return Change<wxChoice>(title, name, "list",
+                                [index](wxChoice* list)
+                                {
+                                    if (index >= int(list->GetCount()))
+                                        return false;
+                                    list->SetSelection(index);
+                                    return Changed(list, wxEVT_CHOICE, index);
+                                });
     }
     bool SetCheck(const wxString& title, const wxString& label, bool checked) const
     {
-        return Check(OnUi(
-                         [title, label, checked]
-                         {
-                             auto* box = FindControl<wxCheckBox>(ModalDialog(title), label);
-                             if (!box)
-                                 return false;
-                             box->SetValue(checked);
-                             wxCommandEvent event(wxEVT_CHECKBOX, box->GetId());
-                             event.SetEventObject(box);
-                             event.SetInt(checked ? 1 : 0);
-                             box->GetEventHandler()->ProcessEvent(event);
-                             return true;
-                         }),
-                     title, label, "check box");
+        return Change<wxCheckBox>(title, label, "check box",
+                                  [checked](wxCheckBox* box)
+                                  {
+                                      box->SetValue(checked);
+                                      return Changed(box, wxEVT_CHECKBOX, checked ? 1 : 0);
+                                  });
     }
     bool SetText(const wxString& title, const wxString& name, const wxString& text) const
     {
-        return Check(OnUi(
-                         [title, name, text]
-                         {
-                             auto* field = FindControl<wxTextCtrl>(ModalDialog(title), name);
-                             if (!field)
-                                 return false;
-                             field->SetValue(text);
-                             return true;
-                         }),
-                     title, name, "text field");
+        return Change<wxTextCtrl>(title, name, "text field",
+                                  [text](wxTextCtrl* field)
+                                  {
+                                      field->SetValue(text);
+                                      return true;
+                                  });
     }
     // The text of a static text control (by name), or empty.
     std::string Text(const wxString& title, const wxString& name) const
@@ -314,6 +288,28 @@ private:
         };
         // The queue holds the attempt until it has run; each retry holds it again.
         PostToUi([attempt] { (*attempt)(); });
+        return true;
+    }
+    // Changes a control of the topmost dialog on the UI thread; false (and a failure) when there is none.
+    template <class T>
+    bool Change(const wxString& title, const wxString& label, const char* kind,
+                std::function<bool(T*)> change) const
+    {
+        return Check(OnUi(
+                         [title, label, change]
+                         {
+                             T* control = FindControl<T>(ModalDialog(title), label);
+                             return control && change(control);
+                         }),
+                     title, label, kind);
+    }
+    // Sends the event a user's change of the control sends.
+    static bool Changed(wxControl* control, wxEventType type, int value)
+    {
+        wxCommandEvent event(type, control->GetId());
+        event.SetEventObject(control);
+        event.SetInt(value);
+        control->GetEventHandler()->ProcessEvent(event);
         return true;
     }
     static bool Check(bool done, const wxString& title, const wxString& label, const char* kind)
