@@ -1,8 +1,13 @@
 // Benchmark driver for .msg output: generates RFC 822 messages from a fixed seed, and writes them as
-// .msg files through the savers' road (import, then SaveAs).
-//   msg_bench generate DIR COUNT SEED   writes COUNT .eml files into DIR
-//   msg_bench convert IN OUT            converts every .eml of IN into OUT, prints "messages N seconds S"
-#include "store/CRdoSession.h"
+// .msg files through the file saver's road (the writer threads, import, name from the subject, SaveAs).
+//   msg_bench generate DIR COUNT SEED          writes COUNT .eml files into DIR
+//   msg_bench convert IN OUT [THREADS]         converts every .eml of IN into OUT, prints
+//                                              "messages N seconds S threads T cpu_seconds C"
+#include "output/ParallelItemWriter.h"
+#include "store/EmlImporter.h"
+#include "store/MsgWriter.h"
+
+#include <sys/resource.h>
 
 #include <chrono>
 #include <cstdio>
@@ -18,9 +23,10 @@ namespace fs = std::filesystem;
 namespace
 {
 
-const char* kWords[] = {"report", "meeting", "budget", "quarter", "numbers", "review", "plan", "team",
-                        "project", "update", "schedule", "invoice", "draft", "final", "notes", "agenda",
-                        "Grüße", "café", "Привет", "会議", "deadline", "client", "server", "release"};
+const char* kWords[] = {"report", "meeting", "budget",   "quarter", "numbers",  "review",
+                        "plan",   "team",    "project",  "update",  "schedule", "invoice",
+                        "draft",  "final",   "notes",    "agenda",  "Grüße",    "café",
+                        "Привет", "会議",    "deadline", "client",  "server",   "release"};
 
 std::string Words(std::mt19937& rng, int count)
 {
@@ -54,8 +60,9 @@ std::string Message(std::mt19937& rng, int n)
     const std::string text = Words(rng, 60 + int(rng() % 900));
     std::string m = "From: Sender " + std::to_string(n % 97) + " <sender" + std::to_string(n % 97) +
                     "@example.org>\r\nTo: Bob <bob@example.com>, team" + std::to_string(n % 13) +
-                    "@example.com\r\nSubject: " + subject + "\r\nDate: Tue, 07 Jan 2020 10:" +
-                    std::to_string(10 + n % 50) + ":00 +0100\r\nMessage-ID: <bench-" + std::to_string(n) +
+                    "@example.com\r\nSubject: " + subject +
+                    "\r\nDate: Tue, 07 Jan 2020 10:" + std::to_string(10 + n % 50) +
+                    ":00 +0100\r\nMessage-ID: <bench-" + std::to_string(n) +
                     "@example.org>\r\nMIME-Version: 1.0\r\n";
     const bool withFile = rng() % 10 == 0;
     if (withFile)
@@ -65,7 +72,8 @@ std::string Message(std::mt19937& rng, int n)
          text + "\r\n--alt\r\nContent-Type: text/html; charset=utf-8\r\n\r\n<html><body><p>" + text +
          "</p></body></html>\r\n--alt--\r\n";
     if (withFile)
-        m += "--mx\r\nContent-Type: application/pdf; name=\"file.pdf\"\r\nContent-Transfer-Encoding: base64\r\n"
+        m += "--mx\r\nContent-Type: application/pdf; name=\"file.pdf\"\r\nContent-Transfer-Encoding: "
+             "base64\r\n"
              "Content-Disposition: attachment; filename=\"file.pdf\"\r\n\r\n" +
              Base64Lines(rng, 20000 + rng() % 180000) + "--mx--\r\n";
     return m;
@@ -87,25 +95,60 @@ int main(int argc, char** argv)
         }
         return 0;
     }
-    if (argc == 4 && std::string(argv[1]) == "convert")
+    if ((argc == 4 || argc == 5) && std::string(argv[1]) == "convert")
     {
         std::vector<fs::path> inputs;
         for (const auto& e : fs::directory_iterator(argv[2]))
             inputs.push_back(e.path());
-        fs::create_directories(argv[3]);
-        CRdoSession session = LoadRedemption(kRdoSessionClassId);
-        const auto start = std::chrono::steady_clock::now();
-        for (const fs::path& in : inputs)
+        const fs::path outDir = argv[3];
+        fs::create_directories(outDir);
+        // The operations the file saver binds for .msg output.
+        SaveOperations ops;
+        ops.import = [](const std::string& message) { return EmlImporter().Import(message); };
+        ops.saveAs = [](const MapiMessage& item, const std::string&, const fs::path& path, int)
+        { WriteMsgFile(item, path); };
+        EnsureGMimeReady();
+        const unsigned threads =
+            argc == 5 ? unsigned(std::stoul(argv[4])) : ParallelItemWriter::DefaultThreadCount();
+        size_t saved = 0, failed = 0;
+        const auto count = [&](std::vector<ItemWriteResult> results)
         {
-            const fs::path out = fs::path(argv[3]) / (in.stem().string() + ".msg");
-            CRdoMail mail = session.CreateMessageFromMsgFile(out, "IPM.Note", 2);
-            mail.Import(in, kRdoFormatRfc822);
-            mail.SaveAs(out, kRdoFormatMsgUnicode);
+            for (const ItemWriteResult& r : results)
+            {
+                saved += r.status == ItemWriteResult::Status::Saved;
+                if (r.status == ItemWriteResult::Status::Failed)
+                {
+                    ++failed;
+                    std::fprintf(stderr, "%s\n", r.strFailure.c_str());
+                }
+            }
+        };
+        const auto start = std::chrono::steady_clock::now();
+        {
+            ParallelItemWriter writer(
+                threads,
+                [&](ItemWriteJob& job, ItemNamingTurn& turn)
+                { return WriteMailFile(ops, kOutputMsg, false, job, turn); },
+                nullptr);
+            size_t number = 0;
+            for (const fs::path& in : inputs)
+            {
+                // The walking thread reads the next mail while the writers work, as the saver extracts.
+                writer.Submit(
+                    {FileScanDetail2{0, 0, {}, in.string()}, ReadMessageFile(in), number++, outDir});
+                count(writer.TakeReady());
+            }
+            count(writer.Finish());
         }
-        const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        std::printf("messages %zu seconds %.3f\n", inputs.size(), seconds);
-        return 0;
+        const double seconds =
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        rusage usage{};
+        ::getrusage(RUSAGE_SELF, &usage);
+        const double cpu = double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+                           double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+        std::printf("messages %zu seconds %.3f threads %u cpu_seconds %.3f\n", saved, seconds, threads, cpu);
+        return failed == 0 && saved == inputs.size() ? 0 : 1;
     }
-    std::fprintf(stderr, "usage: msg_bench generate DIR COUNT SEED | convert IN OUT\n");
+    std::fprintf(stderr, "usage: msg_bench generate DIR COUNT SEED | convert IN OUT [THREADS]\n");
     return 2;
 }

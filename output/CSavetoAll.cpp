@@ -267,7 +267,7 @@ void CSavetoAll::CollectMailExtents(stParentChildRelationShip& record, const std
         CollectMboxExtents(path);
 }
 
-void CSavetoAll::SaveCollectedMails(const MailSaver& save)
+void CSavetoAll::SaveCollectedMails(const MailSaver& save, const std::function<void()>& settle)
 {
     // One buffer for every message of the folder: a fresh one per message of a few MB costs a zero fill
     // and a page fault per page each time, as much as the copy out of the mailbox itself.
@@ -280,6 +280,8 @@ void CSavetoAll::SaveCollectedMails(const MailSaver& save)
         if (!m_ops.extract || !m_ops.extract(extent.strSourceFile, extent.nStart, extent.nLength, message) ||
             message.empty())
         {
+            if (settle)
+                settle();
             RecordFailure(extent, "the message could not be read");
             continue;
         }

@@ -75,6 +75,16 @@ struct SaveOperations
 
 SaveOperations DefaultSaveOperations(ConversionState& state, IFrameServices& frame);
 
+struct ItemWriteJob;
+struct ItemWriteResult;
+class ItemNamingTurn;
+
+// One mail as a file of outputType in job.folder (import, Mac mail repair when asked, the name chosen
+// in turn through MakeOutputPath, ops.saveAs). Runs on a writer thread: touches no shared state. A
+// failure is in the result, its reserved file removed.
+ItemWriteResult WriteMailFile(const SaveOperations& ops, int outputType, bool repairMacMbox,
+                              ItemWriteJob& job, ItemNamingTurn& turn);
+
 // The container class of a store folder for a tree folder's kind.
 std::string ContainerClassForKind(int kind);
 
@@ -162,6 +172,9 @@ public:
     IMessageFolder* m_pRootFolder = nullptr;
     CRdoSession m_rdoSession; // the profile session of a Microsoft 365 save; empty otherwise
     SaveOperations m_ops;
+    // Writer threads of the file save; 0: ParallelItemWriter::DefaultThreadCount(); 1: write on the
+    // walking thread.
+    unsigned m_nWriterThreads = 0;
 
 private:
     // The shared part of the collectors that cut an mbox file.
@@ -176,13 +189,19 @@ private:
     // is extracted, counted as failed when it cannot be read or as filtered when the save filter leaves it
     // out, and otherwise handed to save with its bytes and its number in the folder. save may take the
     // bytes by swapping them with a string of its own (the loop reads the next mail into whatever it is
-    // left). Ends early on a stop request or when the save ended on an error.
+    // left). Ends early on a stop request or when the save ended on an error. settle, when given, runs
+    // before a mail that could not be read is counted, so that the results of mails before it still
+    // being written come first.
     using MailSaver = std::function<void(const FileScanDetail2& extent, std::string& message, size_t number)>;
-    void SaveCollectedMails(const MailSaver& save);
+    void SaveCollectedMails(const MailSaver& save, const std::function<void()>& settle = {});
 
-    // One mail of the file save into the output folder.
-    void SaveMailAsFile(const FileScanDetail2& extent, const std::string& message, int number,
-                        const std::filesystem::path& folder);
+    // The mails of m_arrExtents as files in folder: on the writer threads, or on this thread for PDF and
+    // Mac mail.
+    void SaveMailsAsFiles(const std::filesystem::path& folder);
+    // Counts, logs and shows one mail's result; on this thread, in mail order.
+    void DeliverMailFileResult(ItemWriteResult& result);
+    // The PDF of one item; throws CRdoError (WriteFailed) with the writer's reason.
+    void WritePdf(const MapiMessage& item, const std::filesystem::path& path);
     // One mail of the store save: writes the mail imported ahead (if any) into folder, then starts the
     // import of this one. Ahead of time, the mail's import runs beside the write of the one before.
     void SaveMailToStore(const FileScanDetail2& extent, std::string& message, IMessageFolder*& folder,

@@ -3,6 +3,7 @@
 #include "output/CSavetoAll.h"
 
 #include "output/OutputNames.h"
+#include "output/ParallelItemWriter.h"
 #include "output/PdfWriter.h"
 #include "platform/TextConv.h"
 #include "store/CRdoError.h"
@@ -77,70 +78,129 @@ void CSavetoAll::SaveAsFiles()
             m_arrExtents.clear();
             continue;
         }
-        SaveCollectedMails([&](const FileScanDetail2& extent, const std::string& message, size_t number)
-                           { SaveMailAsFile(extent, message, int(number), folder); });
+        SaveMailsAsFiles(folder);
     }
     ClearHandledChecks(ticked, handled);
 }
 
-void CSavetoAll::SaveMailAsFile(const FileScanDetail2& extent, const std::string& message, int number,
-                                const fs::path& folder)
+void CSavetoAll::SaveMailsAsFiles(const fs::path& folder)
 {
-    m_state.m_strProgressItem = std::to_string(number);
+    SaveOperations ops = m_ops;
+    const int outputType = m_state.m_nOutputType;
+    const bool repairMacMbox = m_state.m_bMacMbox && m_ops.repairMacMbox;
+    if (outputType == kOutputPdf)
+        ops.saveAs = [this](const MapiMessage& item, const std::string&, const fs::path& path, int)
+        { WritePdf(item, path); };
+    // The PDF writer and the Mac mail repair use the conversion state and the mailbox engine, which
+    // belong to this thread; every other kind is written on the writer threads.
+    if (outputType == kOutputPdf || repairMacMbox || m_nWriterThreads == 1)
+    {
+        SaveCollectedMails(
+            [&](const FileScanDetail2& extent, std::string& message, size_t number)
+            {
+                m_state.m_strProgressItem = std::to_string(number);
+                ItemWriteJob job{extent, {}, number, folder};
+                job.message.swap(message);
+                ItemNamingTurn turn;
+                ItemWriteResult result = WriteMailFile(ops, outputType, repairMacMbox, job, turn);
+                message.swap(job.message); // the loop's buffer back, for the next mail
+                DeliverMailFileResult(result);
+            });
+        return;
+    }
+    ParallelItemWriter writer(
+        m_nWriterThreads ? m_nWriterThreads : ParallelItemWriter::DefaultThreadCount(),
+        [&](ItemWriteJob& job, ItemNamingTurn& turn)
+        { return WriteMailFile(ops, outputType, false, job, turn); },
+        &m_state.m_bStopProcess);
+    const auto deliver = [&](std::vector<ItemWriteResult> results)
+    {
+        for (ItemWriteResult& result : results)
+            DeliverMailFileResult(result);
+    };
+    SaveCollectedMails(
+        [&](const FileScanDetail2& extent, std::string& message, size_t number)
+        {
+            // The job takes the bytes; the loop reads the next mail into a fresh string.
+            ItemWriteJob job{extent, {}, number, folder};
+            job.message.swap(message);
+            writer.Submit(std::move(job));
+            deliver(writer.TakeReady());
+        },
+        // A mail that could not be read is logged after the mails before it.
+        [&] { deliver(writer.Finish()); });
+    deliver(writer.Finish());
+}
 
+void CSavetoAll::WritePdf(const MapiMessage& item, const fs::path& path)
+{
+    PdfMailHeader header;
+    header.m_strTo = item.Props().GetText(PR_DISPLAY_TO);
+    header.m_strSubject = item.Subject();
+    header.m_strAttachments = AttachmentNameList(item);
+    const PdfWriteResult result = WritePdfFile(m_state, header, item.Body(), path);
+    if (!result)
+        throw CRdoError(CRdoError::Code::WriteFailed, "SaveAs", result.m_strMessage);
+}
+
+void CSavetoAll::DeliverMailFileResult(ItemWriteResult& result)
+{
+    if (result.status == ItemWriteResult::Status::Abandoned)
+        return;
+    if (!result.strSubject.empty())
+        m_state.m_strProgressItem = result.strSubject;
+    if (!result.strFileName.empty())
+        m_state.m_strItemFileName = result.strFileName;
+    UpdateProgressThrottled();
+    if (result.status == ItemWriteResult::Status::Failed)
+        RecordFailure(result.extent, result.strFailure);
+    else
+        m_state.m_saveOutcome.nSaved += 1;
+}
+
+ItemWriteResult WriteMailFile(const SaveOperations& ops, int outputType, bool repairMacMbox,
+                              ItemWriteJob& job, ItemNamingTurn& turn)
+{
+    ItemWriteResult result;
+    result.extent = job.extent;
+    result.status = ItemWriteResult::Status::Failed;
     MapiMessage item;
     try
     {
-        if (!m_ops.import)
+        if (!ops.import)
             throw CRdoError(CRdoError::Code::NotSupported, "Import", "no message importer");
-        item = m_ops.import(message);
+        item = ops.import(job.message);
     }
     catch (const CRdoError& e)
     {
-        RecordFailure(extent, std::string("import failed: ") + e.what());
-        return;
+        result.strFailure = std::string("import failed: ") + e.what();
+        return result;
     }
-    if (m_state.m_bMacMbox && m_ops.repairMacMbox)
-        m_ops.repairMacMbox(item, message);
-    const std::string subject = item.Subject();
-    m_state.m_strProgressItem = subject;
-    UpdateProgressThrottled();
-
-    const std::string name = subject.empty() ? std::string("unknown") : m_state.SanitizeFileName(subject);
-    const fs::path path = MakeOutputPath(folder, name, ExtensionForOutput(m_state.m_nOutputType));
-    std::string error;
-    if (m_state.m_nOutputType == kOutputPdf)
+    if (repairMacMbox)
+        ops.repairMacMbox(item, job.message);
+    result.strSubject = item.Subject();
+    result.strFileName =
+        result.strSubject.empty() ? std::string("unknown") : SanitizeFileName(result.strSubject, true);
+    if (!turn.Take())
+        return {};
+    const fs::path path = MakeOutputPath(job.folder, result.strFileName, ExtensionForOutput(outputType));
+    turn.Pass();
+    try
     {
-        PdfMailHeader header;
-        header.m_strTo = item.Props().GetText(PR_DISPLAY_TO);
-        header.m_strSubject = subject;
-        header.m_strAttachments = AttachmentNameList(item);
-        const PdfWriteResult result = WritePdfFile(m_state, header, item.Body(), path);
-        if (!result)
-            error = result.m_strMessage;
+        if (!ops.saveAs)
+            throw CRdoError(CRdoError::Code::NotSupported, "SaveAs", "no message writer");
+        ops.saveAs(item, job.message, path, outputType);
     }
-    else
-    {
-        try
-        {
-            if (!m_ops.saveAs)
-                throw CRdoError(CRdoError::Code::NotSupported, "SaveAs", "no message writer");
-            m_ops.saveAs(item, message, path, m_state.m_nOutputType);
-        }
-        catch (const CRdoError& e)
-        {
-            error = e.what();
-        }
-    }
-    if (!error.empty())
+    catch (const CRdoError& e)
     {
         // The name was reserved for this mail; an empty or half file must not stay under it.
         std::error_code ec;
         fs::remove(path, ec);
-        RecordFailure(extent, "writing " + path.string() + " failed: " + error);
-        return;
+        result.strFailure = "writing " + path.string() + " failed: " + e.what();
+        return result;
     }
-    m_state.m_saveOutcome.nSaved += 1;
+    result.status = ItemWriteResult::Status::Saved;
+    return result;
 }
 
 } // namespace velquin

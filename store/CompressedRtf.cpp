@@ -7,11 +7,13 @@
 //     (the write position itself) is the end marker and is never a match source.
 //  3. Each control byte announces 8 tokens (LSB first, 1 = reference); the run ends with one reference
 //     to the write position, after which the output is padded to the control byte's last token.
-//  4. Candidates come from chains of earlier positions whose next three bytes hash alike, newest first,
-//     at most kMaxCandidates of them and none farther back than the dictionary reaches. A two-byte
-//     reference saves only one control bit over two literals, so matches that start alike in two bytes
-//     only are not worth a wider table.
+//  4. One candidate per position: the newest earlier position whose next three bytes hash alike. Every
+//     message body passes through here (for .msg and PST alike), so speed matters more than the last few
+//     per cent of size: a search through several candidates made the compressor the costliest step of a
+//     save and gained little on mail text, whose repeats (markup, line ends, words) are found at once.
 #include "store/CompressedRtf.h"
+
+#include "store/PstFormat.h"
 
 #include <algorithm>
 #include <bit>
@@ -34,27 +36,31 @@ constexpr size_t kDictSize = 4096;
 constexpr uint32_t kLzfu = 0x75465A4C;
 constexpr uint32_t kMela = 0x414C454D;
 constexpr size_t kMaxMatch = 17;
-constexpr int kMaxCandidates = 8;
 // Some readers start their dictionary with LF CR where the format has CR LF; matches never read those two
 // bytes, so every reader decodes our stream the same.
 constexpr size_t kPrefixBreak = 168;
+// Bytes readable past the end of the stream, so that a hash can load four bytes at once.
+constexpr size_t kPadding = 8;
+// Buffers up to this size are kept for the next call.
+constexpr size_t kKeepBufferBytes = size_t(4) << 20;
 
-// Match finder state kept between calls, so a message costs no table clearing: entries hold positions
-// stamped with a running base, and an entry from an earlier call is older than the current base.
+// Per-thread state kept between calls, so a message costs neither table clearing nor allocation: table
+// entries hold positions stamped with a running base, and an entry from an earlier call is older than the
+// current base.
 struct MatchFinder
 {
-    static constexpr size_t kHashBits = 13;
+    static constexpr size_t kHashBits = 12;
     std::vector<uint32_t> head = std::vector<uint32_t>(size_t(1) << kHashBits, 0);
-    uint32_t prev[kDictSize] = {};
     uint32_t base = 1; // stamp of position 0 of the current call; 0 marks "never set"
+    std::vector<uint8_t> stream;
+    std::vector<uint8_t> tokens;
 
     void Begin(size_t total)
     {
-        // Stamps must not wrap inside one call; a fresh start clears the tables once in 4 billion bytes.
+        // Stamps must not wrap inside one call; a fresh start clears the table once in 4 billion bytes.
         if (uint64_t(base) + total + kDictSize >= 0xFFFFFFFFull)
         {
             std::fill(head.begin(), head.end(), 0);
-            std::fill(std::begin(prev), std::end(prev), 0);
             base = 1;
         }
     }
@@ -84,44 +90,28 @@ size_t MatchLength(const uint8_t* a, const uint8_t* b, size_t limit)
     return n;
 }
 
+// The hash of the three bytes at p; the fourth byte loaded is masked off.
 uint32_t Hash3(const uint8_t* p)
 {
-    const uint32_t v = uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16;
+    uint32_t v;
+    std::memcpy(&v, p, 4);
+    if constexpr (std::endian::native == std::endian::little)
+        v <<= 8;
+    else
+        v >>= 8;
     return (v * 2654435761u) >> (32 - MatchFinder::kHashBits);
 }
 
-const uint32_t* CrcTable()
-{
-    static uint32_t table[256];
-    static bool ready = []
-    {
-        for (uint32_t i = 0; i < 256; ++i)
-        {
-            uint32_t c = i;
-            for (int k = 0; k < 8; ++k)
-                c = (c & 1) ? 0xEDB88320u ^ (c >> 1) : c >> 1;
-            table[i] = c;
-        }
-        return true;
-    }();
-    (void)ready;
-    return table;
-}
-
-// The format's CRC: the usual CRC-32 table, started at 0 and not inverted at the end.
+// The format's CRC is the one of [MS-PST]: CRC-32's table, started at 0 and not inverted at the end.
 uint32_t RtfCrc(const uint8_t* data, size_t size)
 {
-    const uint32_t* table = CrcTable();
-    uint32_t crc = 0;
-    for (size_t i = 0; i < size; ++i)
-        crc = table[(crc ^ data[i]) & 0xFF] ^ (crc >> 8);
-    return crc;
+    return pst::ComputeCrc(0, {data, size});
 }
 
-void PutLe32(Bytes& out, size_t at, uint32_t v)
+void PutLe32(uint8_t* out, uint32_t v)
 {
     for (int i = 0; i < 4; ++i)
-        out[at + i] = uint8_t(v >> (8 * i));
+        out[i] = uint8_t(v >> (8 * i));
 }
 
 uint32_t GetLe32(const Bytes& in, size_t at)
@@ -130,120 +120,118 @@ uint32_t GetLe32(const Bytes& in, size_t at)
            uint32_t(in[at + 3]) << 24;
 }
 
+// Writes tokens with their control bytes (invariant 3).
+class TokenWriter
+{
+public:
+    explicit TokenWriter(uint8_t* out) : m_out(out) {}
+    void Literal(uint8_t b)
+    {
+        Next();
+        *m_out++ = b;
+    }
+    void Reference(size_t offset, size_t length)
+    {
+        Next();
+        *m_control |= uint8_t(1u << (m_count - 1));
+        const uint16_t token = uint16_t((offset % kDictSize) << 4 | (length - 2));
+        *m_out++ = uint8_t(token >> 8);
+        *m_out++ = uint8_t(token & 0xFF);
+    }
+    uint8_t* End() const { return m_out; }
+
+private:
+    void Next()
+    {
+        if (m_count == 8)
+        {
+            m_control = m_out++;
+            *m_control = 0;
+            m_count = 0;
+        }
+        ++m_count;
+    }
+    uint8_t* m_out;
+    uint8_t* m_control = nullptr;
+    int m_count = 8; // forces a new control byte at the first token
+};
+
 } // namespace
 
 Bytes CompressRtf(std::string_view rtf)
 {
-    // The virtual stream of invariant 1.
-    std::vector<uint8_t> stream;
-    stream.reserve(kPrefixSize + rtf.size());
-    stream.assign(kPrefix, kPrefix + kPrefixSize);
-    stream.insert(stream.end(), rtf.begin(), rtf.end());
-    const size_t total = stream.size();
-
     thread_local MatchFinder finder;
+    // The virtual stream of invariant 1.
+    const size_t total = kPrefixSize + rtf.size();
+    std::vector<uint8_t>& stream = finder.stream;
+    stream.resize(total + kPadding);
+    std::memcpy(stream.data(), kPrefix, kPrefixSize);
+    if (!rtf.empty())
+        std::memcpy(stream.data() + kPrefixSize, rtf.data(), rtf.size());
+    std::memset(stream.data() + total, 0, kPadding);
+    const uint8_t* s = stream.data();
+
     finder.Begin(total);
     const uint32_t base = finder.base;
-    auto insert = [&](size_t pos)
-    {
-        if (pos + 2 >= total)
-            return;
-        const uint32_t h = Hash3(&stream[pos]);
-        finder.prev[pos % kDictSize] = finder.head[h];
-        finder.head[h] = base + uint32_t(pos);
-    };
-    for (size_t p = 0; p < kPrefixSize; ++p)
-        insert(p);
+    uint32_t* head = finder.head.data();
+    for (size_t p = 0; p + 2 < kPrefixSize; ++p)
+        head[Hash3(s + p)] = base + uint32_t(p);
 
     // The worst case is all literals: one byte each, a control byte per eight, and the end marker.
-    Bytes out(16 + rtf.size() + rtf.size() / 8 + 4);
-    uint8_t* o = out.data() + 16;
-    uint8_t* control = nullptr;
-    int tokenCount = 8; // forces a new control byte at the first token
-    auto beginToken = [&](bool reference)
-    {
-        if (tokenCount == 8)
-        {
-            control = o++;
-            *control = 0;
-            tokenCount = 0;
-        }
-        if (reference)
-            *control |= uint8_t(1u << tokenCount);
-        ++tokenCount;
-    };
-    const uint8_t* s = stream.data();
+    finder.tokens.resize(16 + rtf.size() + rtf.size() / 8 + 4);
+    TokenWriter writer(finder.tokens.data() + 16);
 
     size_t pos = kPrefixSize;
     while (pos < total)
     {
-        size_t bestLength = 0, bestPos = 0;
+        size_t length = 0, source = 0;
         if (pos + 2 < total)
         {
-            // Positions only grow, so the chain ends at the first one out of reach or of an older call.
-            uint32_t stamp = finder.head[Hash3(&stream[pos])];
-            for (int n = 0; n < kMaxCandidates && stamp >= base;
-                 ++n, stamp = finder.prev[(stamp - base) % kDictSize])
+            const uint32_t h = Hash3(s + pos);
+            const uint32_t stamp = head[h];
+            head[h] = base + uint32_t(pos);
+            // A stamp below base is from an earlier call; a position 4096 or more back is out of reach.
+            if (stamp >= base && pos - (stamp - base) < kDictSize)
             {
-                const size_t c = stamp - base;
-                if (pos - c >= kDictSize)
-                    break;
-                if (c >= kPrefixBreak && c <= kPrefixBreak + 1)
-                    continue;
+                source = stamp - base;
                 size_t limit = std::min(kMaxMatch, total - pos);
-                if (c < kPrefixBreak)
-                    limit = std::min(limit, kPrefixBreak - c);
-                // Only a candidate that also matches one byte past the best so far can beat it.
-                if (limit <= bestLength || s[c + bestLength] != s[pos + bestLength])
-                    continue;
-                const size_t length = MatchLength(s + c, s + pos, limit);
-                if (length > bestLength)
-                {
-                    bestLength = length;
-                    bestPos = c;
-                    if (length == kMaxMatch)
-                        break;
-                }
+                if (source < kPrefixBreak)
+                    limit = std::min(limit, kPrefixBreak - source);
+                else if (source <= kPrefixBreak + 1)
+                    limit = 0;
+                length = MatchLength(s + source, s + pos, limit);
             }
         }
-        if (bestLength >= 2)
+        if (length >= 2)
         {
-            beginToken(true);
-            const uint16_t token = uint16_t((bestPos % kDictSize) << 4 | (bestLength - 2));
-            *o++ = uint8_t(token >> 8);
-            *o++ = uint8_t(token & 0xFF);
-            // Inside a long match only its first and last two positions join the chains: the rest would
-            // mostly find the same text again, so skipping them costs almost no compression.
-            if (bestLength <= 6)
-                for (size_t k = 0; k < bestLength; ++k)
-                    insert(pos + k);
-            else
-                for (size_t k : {size_t(0), size_t(1), bestLength - 2, bestLength - 1})
-                    insert(pos + k);
-            pos += bestLength;
+            writer.Reference(source, length);
+            // Only the match's last positions join the table: the next repeat of text mostly continues from
+            // where this one ended, and hashing every inner position cost more time than it saved bytes.
+            for (size_t k = length > 3 ? length - 2 : 1; k < length && pos + k + 2 < total; ++k)
+                head[Hash3(s + pos + k)] = base + uint32_t(pos + k);
+            pos += length;
         }
         else
         {
-            beginToken(false);
-            *o++ = s[pos];
-            insert(pos);
+            writer.Literal(s[pos]);
             ++pos;
         }
     }
     // Invariant 3: the end marker points at the write position.
-    beginToken(true);
-    const uint16_t end = uint16_t((pos % kDictSize) << 4);
-    *o++ = uint8_t(end >> 8);
-    *o++ = uint8_t(end & 0xFF);
-    out.resize(size_t(o - out.data()));
-
+    writer.Reference(pos, 2);
     finder.End(total);
 
-    PutLe32(out, 0, uint32_t(out.size() - 4));
-    PutLe32(out, 4, uint32_t(rtf.size()));
-    PutLe32(out, 8, kLzfu);
-    PutLe32(out, 12, RtfCrc(out.data() + 16, out.size() - 16));
-    return out;
+    uint8_t* out = finder.tokens.data();
+    const size_t size = size_t(writer.End() - out);
+    PutLe32(out, uint32_t(size - 4));
+    PutLe32(out + 4, uint32_t(rtf.size()));
+    PutLe32(out + 8, kLzfu);
+    PutLe32(out + 12, RtfCrc(out + 16, size - 16));
+    Bytes result(out, out + size);
+    // A rare huge body should not stay pinned in every thread that met one.
+    if (finder.stream.capacity() > kKeepBufferBytes)
+        finder.stream = {}, finder.tokens = {};
+    return result;
 }
 
 std::optional<std::string> DecompressRtf(const Bytes& data)

@@ -5,8 +5,9 @@
 #include "store/HtmlText.h"
 
 #include <algorithm>
-#include <cctype>
+#include <array>
 #include <charconv>
+#include <cstring>
 
 namespace velquin
 {
@@ -16,11 +17,10 @@ namespace
 void AppendUnit(std::string& out, char16_t unit)
 {
     // RTF's \u takes a signed 16-bit number; "\'3f" is the '?' that readers without Unicode show.
-    char digits[16];
-    const auto end = std::to_chars(digits, digits + sizeof digits, int(int16_t(unit))).ptr;
-    out += "\\u";
-    out.append(digits, end);
-    out += "\\'3f";
+    char text[16] = {'\\', 'u'};
+    char* end = std::to_chars(text + 2, text + 10, int(int16_t(unit))).ptr;
+    std::memcpy(end, "\\'3f", 4);
+    out.append(text, size_t(end + 4 - text));
 }
 
 // One UTF-8 sequence of n bytes as \u escapes; a malformed one goes through the shared converter so it
@@ -55,6 +55,18 @@ void AppendUnicode(std::string& out, std::string_view seq)
         AppendUnit(out, char16_t(cp));
 }
 
+// The bytes AppendEscapedRtf does not copy as they are: RTF's own \\ { }, line ends, tabs and every
+// byte of a multi-byte UTF-8 sequence.
+constexpr auto kNeedsEscape = []
+{
+    std::array<bool, 256> table{};
+    for (unsigned char c : {'\\', '{', '}', '\r', '\n', '\t'})
+        table[c] = true;
+    for (size_t c = 0x80; c < 256; ++c)
+        table[c] = true;
+    return table;
+}();
+
 size_t Utf8SequenceLength(unsigned char lead)
 {
     if (lead < 0x80)
@@ -68,12 +80,24 @@ size_t Utf8SequenceLength(unsigned char lead)
     return 1;
 }
 
+// ASCII only on purpose: tag names are ASCII, and the C library's locale-aware calls cost a function
+// call per byte of every tag.
+char AsciiLower(char c)
+{
+    return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c;
+}
+
+bool IsAsciiAlnum(char c)
+{
+    return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+}
+
 std::string LowerTagName(std::string_view tag)
 {
     size_t i = tag.size() > 1 && tag[1] == '/' ? 2 : 1;
     std::string name;
-    while (i < tag.size() && std::isalnum(static_cast<unsigned char>(tag[i])))
-        name += char(std::tolower(static_cast<unsigned char>(tag[i++])));
+    while (i < tag.size() && IsAsciiAlnum(tag[i]))
+        name += AsciiLower(tag[i++]);
     return name;
 }
 
@@ -110,14 +134,23 @@ std::string EscapeRtf(std::string_view utf8, bool parBreaks)
 
 void AppendEscapedRtf(std::string& out, std::string_view utf8, bool parBreaks)
 {
-    for (size_t i = 0; i < utf8.size();)
+    const char* p = utf8.data();
+    const char* const end = p + utf8.size();
+    while (p < end)
     {
-        const unsigned char c = static_cast<unsigned char>(utf8[i]);
+        // Most of a mail body is plain ASCII: find the run and copy it at once.
+        const char* run = p;
+        while (p < end && !kNeedsEscape[static_cast<unsigned char>(*p)])
+            ++p;
+        out.append(run, size_t(p - run));
+        if (p == end)
+            break;
+        const unsigned char c = static_cast<unsigned char>(*p);
         if (c >= 0x80)
         {
-            const size_t n = std::min(Utf8SequenceLength(c), utf8.size() - i);
-            AppendUnicode(out, utf8.substr(i, n));
-            i += n;
+            const size_t n = std::min(Utf8SequenceLength(c), size_t(end - p));
+            AppendUnicode(out, std::string_view(p, n));
+            p += n;
             continue;
         }
         switch (c)
@@ -131,18 +164,16 @@ void AppendEscapedRtf(std::string& out, std::string_view utf8, bool parBreaks)
         case '}':
             out += "\\}";
             break;
-        case '\r':
-            break;
         case '\n':
             out += parBreaks ? "\\par\r\n" : "\\par ";
             break;
         case '\t':
             out += "\\tab ";
             break;
-        default:
-            out += char(c);
+        default: // '\r': a line break is written at its '\n'
+            break;
         }
-        ++i;
+        ++p;
     }
 }
 
@@ -187,8 +218,7 @@ std::string HtmlToEncapsulatedRtf(std::string_view html)
                     if (j == std::string_view::npos)
                         break;
                     std::string probe(html.substr(j, closeTag.size()));
-                    std::transform(probe.begin(), probe.end(), probe.begin(),
-                                   [](unsigned char ch) { return char(std::tolower(ch)); });
+                    std::transform(probe.begin(), probe.end(), probe.begin(), AsciiLower);
                     if (probe == closeTag)
                         break;
                     j += 2;

@@ -2,6 +2,7 @@
 // output folder with every part made safe, and no file left for a mail that failed.
 #include "SaveTestFrame.h"
 #include "output/SaveJob.h"
+#include "store/AtomicFile.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -156,6 +157,100 @@ TEST_F(SaveAsFilesTest, StopKeepsTheTicksOfFoldersNotReached)
     EXPECT_EQ(OutputFiles(), (std::set<std::string>{"A/a1.eml"}));
     EXPECT_EQ(frame.tree.GetCheck(b), CheckState::Checked);
     EXPECT_EQ(frame.tree.GetCheck(a), CheckState::Unchecked);
+}
+
+// Many mails on four writer threads: every mail gets exactly one file with its own content, names are
+// chosen in mail order (the n-th "dup" is dup<n>), and failures are counted and logged in mail order,
+// a write failure before a mail that could not be read.
+TEST_F(SaveAsFilesTest, WriterThreadsSaveEveryMailOnceInOrder)
+{
+    std::string mbox;
+    for (int i = 0; i < 300; ++i)
+    {
+        const std::string subject = i == 155 ? "unwritable" : i % 10 == 0 ? "dup" : "m" + std::to_string(i);
+        mbox += MboxMessage("s" + std::to_string(i) + "@example.org", subject);
+    }
+    WriteFile(dir / "Inbox", mbox);
+    frame.Add(root, "Inbox", (dir / "Inbox").string());
+    frame.tree.SetCheck(root, CheckState::Checked);
+    EXPECT_TRUE(RunSaveJob(state, frame,
+                           [](CSavetoAll& saver)
+                           {
+                               saver.m_nWriterThreads = 4;
+                               auto extract = saver.m_ops.extract;
+                               saver.m_ops.extract = [extract, n = 0](const std::string& file, int64_t start,
+                                                                      int64_t length) mutable
+                               { return n++ == 156 ? std::string() : extract(file, start, length); };
+                               saver.m_ops.import = ImportHeadersOnly;
+                               saver.m_ops.saveAs =
+                                   [](const MapiMessage& item, const std::string&, const fs::path& path, int)
+                               {
+                                   if (item.Subject() == "unwritable")
+                                       throw CRdoError(CRdoError::Code::WriteFailed, "SaveAs", "disk full");
+                                   std::ofstream(path, std::ios::binary)
+                                       << item.Props().GetText(PR_SENDER_NAME);
+                               };
+                           }));
+
+    std::set<std::string> expected;
+    for (int i = 0; i < 300; ++i)
+        if (i != 155 && i != 156)
+            expected.insert(i % 10 == 0 ? "Inbox/dup" + (i ? std::to_string(i / 10) : "") + ".eml"
+                                        : "Inbox/m" + std::to_string(i) + ".eml");
+    EXPECT_EQ(OutputFiles(), expected);
+    for (int i = 0; i < 300; i += 10)
+    {
+        const fs::path file = dir / "out" / "Inbox" / ("dup" + (i ? std::to_string(i / 10) : "") + ".eml");
+        std::ifstream in(file);
+        const std::string content((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        EXPECT_EQ(content, "s" + std::to_string(i) + "@example.org") << file;
+    }
+    EXPECT_EQ(state.m_saveOutcome.nSaved, 298);
+    EXPECT_EQ(state.m_saveOutcome.nFailed, 2);
+    ASSERT_EQ(state.m_saveOutcome.arrFailures.size(), 2u);
+    EXPECT_NE(state.m_saveOutcome.arrFailures[0].find("disk full"), std::string::npos);
+    EXPECT_NE(state.m_saveOutcome.arrFailures[1].find("could not be read"), std::string::npos);
+}
+
+// A stop during a save on writer threads: the files written are the first mails in order, each whole and
+// counted, and nothing is left of the mails after them (no reserved name, no temporary file).
+TEST_F(SaveAsFilesTest, StopOnWriterThreadsLeavesOnlyWholeFilesOfTheFirstMails)
+{
+    std::string mbox;
+    for (int i = 0; i < 200; ++i)
+        mbox += MboxMessage("a@example.org", "m" + std::to_string(1000 + i));
+    WriteFile(dir / "Inbox", mbox);
+    frame.Add(root, "Inbox", (dir / "Inbox").string());
+    frame.tree.SetCheck(root, CheckState::Checked);
+    EXPECT_TRUE(RunSaveJob(state, frame,
+                           [this](CSavetoAll& saver)
+                           {
+                               saver.m_nWriterThreads = 4;
+                               saver.m_ops.import = [this](const std::string& message)
+                               {
+                                   MapiMessage item = ImportHeadersOnly(message);
+                                   if (item.Subject() == "m1080")
+                                       state.m_bStopProcess = true;
+                                   return item;
+                               };
+                               saver.m_ops.saveAs =
+                                   [](const MapiMessage& item, const std::string&, const fs::path& path, int)
+                               { CommitFileAtomically(path, item.Subject(), "SaveAs"); };
+                           }));
+    const std::set<std::string> files = OutputFiles();
+    ASSERT_FALSE(files.empty());
+    ASSERT_LE(files.size(), 81u);
+    EXPECT_EQ(state.m_saveOutcome.nSaved, int64_t(files.size()));
+    int i = 1000;
+    for (const std::string& name : files) // sorted, and the names sort in mail order
+    {
+        EXPECT_EQ(name, "Inbox/m" + std::to_string(i) + ".eml");
+        std::ifstream in(dir / "out" / name);
+        const std::string content((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        EXPECT_EQ(content, "m" + std::to_string(i++));
+    }
+    for (const auto& entry : fs::directory_iterator(dir / "out" / "Inbox"))
+        EXPECT_EQ(entry.path().filename().string().front(), 'm') << "left behind: " << entry.path();
 }
 
 } // namespace

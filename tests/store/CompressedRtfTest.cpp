@@ -2,6 +2,7 @@
 #include "store/CompressedRtf.h"
 
 #include <gtest/gtest.h>
+#include <random>
 #include <vector>
 
 using namespace velquin;
@@ -14,6 +15,21 @@ TEST(CompressedRtf, RoundTripsEveryShapeOfInput)
     std::string allBytes;
     for (int i = 0; i < 5000; ++i)
         allBytes += char((i * 7919) & 0xFF);
+    // Repeats exactly at the edge of the dictionary's reach: 4095 bytes back may be referenced, 4096 back is
+    // the write position itself (the end marker) and must not be.
+    std::mt19937 rng(20261214);
+    const auto randomText = [&](size_t n)
+    {
+        std::string text;
+        for (size_t i = 0; i < n; ++i)
+            text += char(' ' + rng() % 95);
+        return text;
+    };
+    const std::string block4095 = randomText(4095), block4096 = randomText(4096);
+    std::string mailText;
+    for (int i = 0; i < 400; ++i)
+        mailText +=
+            (i % 3 ? "Gr\\u252\\'3f\\u223\\'3fe " : "meeting {\\*\\htmltag64 <br>}") + randomText(rng() % 9);
     struct Case
     {
         const char* name;
@@ -27,6 +43,10 @@ TEST(CompressedRtf, RoundTripsEveryShapeOfInput)
         {"line ends like the prefix", "{\\colortbl\\red0\\green0\\blue0\r\n\\par \\pard\\plain}"},
         {"longer than the dictionary", longRepeat},
         {"binary", allBytes},
+        {"repeat at distance 4095", block4095 + block4095},
+        {"repeat at distance 4096", block4096 + block4096 + block4096},
+        {"random text", randomText(9000)},
+        {"mail text across several dictionary wraps", mailText},
     };
     std::vector<Bytes> firstRun;
     for (const Case& c : cases)
