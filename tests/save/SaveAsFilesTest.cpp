@@ -173,24 +173,23 @@ TEST_F(SaveAsFilesTest, WriterThreadsSaveEveryMailOnceInOrder)
     WriteFile(dir / "Inbox", mbox);
     frame.Add(root, "Inbox", (dir / "Inbox").string());
     frame.tree.SetCheck(root, CheckState::Checked);
-    EXPECT_TRUE(RunSaveJob(state, frame,
-                           [](CSavetoAll& saver)
-                           {
-                               saver.m_nWriterThreads = 4;
-                               auto extract = saver.m_ops.extract;
-                               saver.m_ops.extract = [extract, n = 0](const std::string& file, int64_t start,
-                                                                      int64_t length) mutable
-                               { return n++ == 156 ? std::string() : extract(file, start, length); };
-                               saver.m_ops.import = ImportHeadersOnly;
-                               saver.m_ops.saveAs =
-                                   [](const MapiMessage& item, const std::string&, const fs::path& path, int)
-                               {
-                                   if (item.Subject() == "unwritable")
-                                       throw CRdoError(CRdoError::Code::WriteFailed, "SaveAs", "disk full");
-                                   std::ofstream(path, std::ios::binary)
-                                       << item.Props().GetText(PR_SENDER_NAME);
-                               };
-                           }));
+    EXPECT_TRUE(RunSaveJob(
+        state, frame,
+        [](CSavetoAll& saver)
+        {
+            saver.m_nWriterThreads = 4;
+            auto extract = saver.m_ops.extract;
+            saver.m_ops.extract = [extract, n = 0](const std::string& file, int64_t start, int64_t length,
+                                                   std::string& message) mutable
+            { return n++ != 156 && extract(file, start, length, message); };
+            saver.m_ops.import = ImportHeadersOnly;
+            saver.m_ops.saveAs = [](const MapiMessage& item, const std::string&, const fs::path& path, int)
+            {
+                if (item.Subject() == "unwritable")
+                    throw CRdoError(CRdoError::Code::WriteFailed, "SaveAs", "disk full");
+                std::ofstream(path, std::ios::binary) << item.Props().GetText(PR_SENDER_NAME);
+            };
+        }));
 
     std::set<std::string> expected;
     for (int i = 0; i < 300; ++i)
