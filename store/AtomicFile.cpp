@@ -1,4 +1,4 @@
-// Temporary-file-and-rename commit of output files.
+// Commit of output files: whole under their name, or not there at all.
 #include "store/AtomicFile.h"
 
 #include "platform/TempFolders.h"
@@ -6,9 +6,10 @@
 
 #include <atomic>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <fcntl.h>
-#include <stdio.h>
+#include <functional>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -17,20 +18,70 @@ namespace velquin
 namespace
 {
 
-// Renaming over an existing file makes ext4 start writing the new file's data to disk at once (its guard
-// for programs that rewrite a file without syncing it), and the save then waits on the disk for every
-// mail: the file savers' targets are the empty files that reserved their names. An empty file loses
-// nothing by going first; the name is then taken back only if it is still free, so a file someone else
-// put there meanwhile is never replaced here. True when temp is now target; false when the caller is
-// to rename as usual (the target is not an empty file, or this file system cannot rename so).
-bool ReplaceEmptyFile(const std::filesystem::path& temp, const std::filesystem::path& target)
+// Writes all bytes; 0, or the errno of the failure (ENOSPC for a write that made no progress).
+int WriteAll(int fd, std::string_view bytes)
+{
+    const char* p = bytes.data();
+    size_t left = bytes.size();
+    while (left > 0)
+    {
+        const ssize_t n = ::write(fd, p, left);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return n < 0 ? errno : ENOSPC;
+        p += n;
+        left -= size_t(n);
+    }
+    return 0;
+}
+
+// True when nothing stands under the name, or only the empty file that reserved it for this output.
+bool NameIsFreeOrReserved(const std::filesystem::path& target, bool& reserved)
 {
     struct stat info;
-    if (::lstat(target.c_str(), &info) != 0 || !S_ISREG(info.st_mode) || info.st_size != 0)
+    reserved = ::lstat(target.c_str(), &info) == 0;
+    return !reserved || (S_ISREG(info.st_mode) && info.st_size == 0);
+}
+
+// The file savers' targets are the empty files that reserved their names, and renaming over an existing
+// file makes ext4 push the new file's data to disk at once (its guard for programs that rewrite a file
+// without syncing it), so each mail would wait on the disk. Instead the bytes go into an unnamed file of
+// the target's folder, which gets its name in one step once it is whole: a reserved empty file loses
+// nothing by going first. Should another file take the name in that moment, the name is not taken from
+// it here and the usual path below replaces it, as it replaces any older file. False (nothing done) where
+// the folder's file system has no unnamed files, or /proc is missing, or the name holds a real file.
+bool CommitThroughUnnamedFile(const std::filesystem::path& target, std::string_view bytes,
+                              const std::function<void(const std::string&)>& fail)
+{
+    bool reserved = false;
+    if (!NameIsFreeOrReserved(target, reserved))
         return false;
-    if (::unlink(target.c_str()) != 0)
+    const std::filesystem::path folder = target.has_parent_path() ? target.parent_path() : ".";
+    const int fd = ::open(folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0644);
+    if (fd < 0)
         return false;
-    return ::renameat2(AT_FDCWD, temp.c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE) == 0;
+    if (const int error = WriteAll(fd, bytes))
+    {
+        ::close(fd); // the unnamed file vanishes with its descriptor
+        fail(std::string("cannot write (") + std::strerror(error) + ")");
+    }
+    if (reserved)
+        ::unlink(target.c_str());
+    char self[64];
+    std::snprintf(self, sizeof self, "/proc/self/fd/%d", fd);
+    if (::linkat(AT_FDCWD, self, AT_FDCWD, target.c_str(), AT_SYMLINK_FOLLOW) != 0)
+    {
+        ::close(fd);
+        return false;
+    }
+    if (::close(fd) != 0)
+    {
+        const int error = errno;
+        ::unlink(target.c_str());
+        fail(std::string("cannot complete (") + std::strerror(error) + ")");
+    }
+    return true;
 }
 
 } // namespace
@@ -42,6 +93,8 @@ void CommitFileAtomically(const std::filesystem::path& target, std::string_view 
     { throw CRdoError(CRdoError::Code::WriteFailed, operation, what + " " + target.string()); };
     if (target.filename().empty())
         fail("no file name in");
+    if (CommitThroughUnnamedFile(target, bytes, fail))
+        return;
     std::filesystem::path temp;
     int fd = -1;
     for (int attempt = 0; attempt < 100 && fd < 0; ++attempt)
@@ -54,22 +107,11 @@ void CommitFileAtomically(const std::filesystem::path& target, std::string_view 
     }
     if (fd < 0)
         fail("no free temporary name beside");
-    const char* p = bytes.data();
-    size_t left = bytes.size();
-    while (left > 0)
+    if (const int error = WriteAll(fd, bytes))
     {
-        const ssize_t n = ::write(fd, p, left);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-        {
-            const int error = n < 0 ? errno : ENOSPC;
-            ::close(fd);
-            ::unlink(temp.c_str());
-            fail(std::string("cannot write (") + std::strerror(error) + ")");
-        }
-        p += n;
-        left -= size_t(n);
+        ::close(fd);
+        ::unlink(temp.c_str());
+        fail(std::string("cannot write (") + std::strerror(error) + ")");
     }
     if (::close(fd) != 0)
     {
@@ -77,7 +119,7 @@ void CommitFileAtomically(const std::filesystem::path& target, std::string_view 
         ::unlink(temp.c_str());
         fail(std::string("cannot complete (") + std::strerror(error) + ")");
     }
-    if (!ReplaceEmptyFile(temp, target) && ::rename(temp.c_str(), target.c_str()) != 0)
+    if (::rename(temp.c_str(), target.c_str()) != 0)
     {
         const int error = errno;
         ::unlink(temp.c_str());

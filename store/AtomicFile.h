@@ -1,5 +1,5 @@
-// Output files that appear whole or not at all: written under a temporary name beside the target and
-// renamed over it on success.
+// Output files that appear whole or not at all: written unnamed (or under a temporary name) in the
+// target's folder and given the target's name only once complete.
 #pragma once
 
 #include <filesystem>
@@ -8,9 +8,11 @@
 namespace velquin
 {
 
-// Writes bytes to a new temporary file in the target's folder (never following a link), then renames it
-// to target, replacing an older file. Throws CRdoError (WriteFailed, naming operation and target) on any
-// failure; the temporary file is removed then and the target is left as it was.
+// Writes bytes to a new unnamed file in the target's folder and links it under target when the name is
+// free or holds an empty file (the one that reserved the name); elsewhere, or where the file system has
+// no unnamed files, writes a temporary file beside the target (never following a link) and renames it
+// over target. Throws CRdoError (WriteFailed, naming operation and target) on any failure; nothing
+// temporary is left then, and an older non-empty file under target is left as it was.
 void CommitFileAtomically(const std::filesystem::path& target, std::string_view bytes, const char* operation);
 
 } // namespace velquin
