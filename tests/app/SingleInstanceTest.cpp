@@ -63,7 +63,7 @@ bool WaitForExit(pid_t pid, int& status, int seconds = 30)
 
 TEST(SingleInstance, SecondStartShowsAlreadyRunningAndEnds)
 {
-    Display* display = XOpenDisplay(nullptr);
+    Display* display = velquin::test::OpenTestDisplay();
     ASSERT_NE(display, nullptr);
     test::TempDir home;
     const std::string config = "XDG_CONFIG_HOME=" + home.Path().string();

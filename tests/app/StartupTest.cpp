@@ -37,7 +37,7 @@ void SendClose(Display* display, Window window)
 
 TEST(Startup, OpensTheVelquinWindowAndClosesCleanly)
 {
-    Display* display = XOpenDisplay(nullptr);
+    Display* display = velquin::test::OpenTestDisplay();
     ASSERT_NE(display, nullptr) << "no X display: run under xvfb-run";
 
     velquin::test::TempDir home, tmp;

@@ -1,7 +1,9 @@
 // Finds a window by its title on the X display, for the tests that start the program as a process.
 #pragma once
 
+#include <chrono>
 #include <cstring>
+#include <thread>
 
 // Xlib last in any file that includes this: its macros (None, Bool, Status) break other headers.
 #include <X11/Xatom.h>
@@ -9,6 +11,20 @@
 
 namespace velquin::test
 {
+
+// The test display. An X server started without -noreset resets when its last client leaves (the
+// program the test before has just ended), and a connection made during the reset fails: try again
+// for a while. Null when no display comes.
+inline Display* OpenTestDisplay(int seconds = 15)
+{
+    for (int i = 0; i < seconds * 10; ++i)
+    {
+        if (Display* display = XOpenDisplay(nullptr))
+            return display;
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    return nullptr;
+}
 
 // Depth-first search below window for one whose name is the title; 0 when none. The program under test
 // creates and destroys windows while we walk; a window gone between listing and reading its name is
