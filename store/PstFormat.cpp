@@ -3,34 +3,15 @@
 
 #include <array>
 #include <cstring>
+#include <zlib.h>
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <immintrin.h>
+#endif
 
 namespace velquin::pst
 {
 namespace
 {
-
-// Eight tables for the slicing-by-8 CRC: table k gives the CRC of a byte followed by k zero bytes, so
-// eight input bytes are folded per step instead of one. Every block and page of a PST is checksummed,
-// and the byte-wise loop was a large share of the time to write attachment-heavy mail.
-using CrcTables = std::array<std::array<uint32_t, 256>, 8>;
-
-CrcTables MakeCrcTables()
-{
-    CrcTables t{};
-    for (uint32_t i = 0; i < 256; ++i)
-    {
-        uint32_t c = i;
-        for (int k = 0; k < 8; ++k)
-            c = (c & 1) ? (0xEDB88320u ^ (c >> 1)) : (c >> 1);
-        t[0][i] = c;
-    }
-    for (uint32_t i = 0; i < 256; ++i)
-        for (size_t k = 1; k < 8; ++k)
-            t[k][i] = (t[k - 1][i] >> 8) ^ t[0][t[k - 1][i] & 0xFF];
-    return t;
-}
-
-const CrcTables kCrc = MakeCrcTables();
 
 // The encode half of the NDB_CRYPT_PERMUTE substitution: plain byte -> stored byte. Checked against the
 // known plaintext of the attachment in the corpus's sample PST (every one of the 256 values occurs there).
@@ -60,48 +41,107 @@ std::array<uint8_t, 256> MakeDecode()
 
 const std::array<uint8_t, 256> kDecode = MakeDecode();
 
+#if defined(__x86_64__) && defined(__GNUC__)
+// The substitution 32 bytes at a time: a byte's low nibble indexes a 16-byte slice of the table with a
+// byte shuffle, and its high nibble picks which of the 16 slices counts. About three times the speed of
+// the byte-wise loop, which was the largest cost of writing a block.
+__attribute__((target("avx2"))) size_t EncodePermuteAvx2(uint8_t* dst, const uint8_t* src, size_t n)
+{
+    __m256i slices[16];
+    for (int h = 0; h < 16; ++h)
+        slices[h] = _mm256_broadcastsi128_si256(
+            _mm_loadu_si128(reinterpret_cast<const __m128i*>(kEncode.data() + 16 * h)));
+    const __m256i nibble = _mm256_set1_epi8(0x0F);
+    size_t i = 0;
+    for (; i + 32 <= n; i += 32)
+    {
+        const __m256i x = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(src + i));
+        const __m256i lo = _mm256_and_si256(x, nibble);
+        const __m256i hi = _mm256_and_si256(_mm256_srli_epi16(x, 4), nibble);
+        __m256i out = _mm256_setzero_si256();
+        for (int h = 0; h < 16; ++h)
+        {
+            const __m256i pick = _mm256_cmpeq_epi8(hi, _mm256_set1_epi8(static_cast<char>(h)));
+            out = _mm256_or_si256(out, _mm256_and_si256(_mm256_shuffle_epi8(slices[h], lo), pick));
+        }
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst + i), out);
+    }
+    return i;
+}
+
+// The same 64 bytes at a time, with every slice in a register and the pick merged by a mask.
+__attribute__((target("avx512bw"))) size_t EncodePermuteAvx512(uint8_t* dst, const uint8_t* src, size_t n)
+{
+    __m512i slices[16];
+    for (int h = 0; h < 16; ++h)
+        slices[h] = _mm512_broadcast_i32x4(
+            _mm_loadu_si128(reinterpret_cast<const __m128i*>(kEncode.data() + 16 * h)));
+    const __m512i nibble = _mm512_set1_epi8(0x0F);
+    size_t i = 0;
+    for (; i + 64 <= n; i += 64)
+    {
+        const __m512i x = _mm512_loadu_si512(src + i);
+        const __m512i lo = _mm512_and_si512(x, nibble);
+        const __m512i hi = _mm512_and_si512(_mm512_srli_epi16(x, 4), nibble);
+        __m512i out = _mm512_setzero_si512();
+        for (int h = 0; h < 16; ++h)
+        {
+            const __mmask64 pick = _mm512_cmpeq_epi8_mask(hi, _mm512_set1_epi8(static_cast<char>(h)));
+            out = _mm512_mask_shuffle_epi8(out, pick, slices[h], lo);
+        }
+        _mm512_storeu_si512(dst + i, out);
+    }
+    return i;
+}
+
+const bool kHasAvx512 = []
+{
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("avx512bw") != 0;
+}();
+
+const bool kHasAvx2 = []
+{
+    __builtin_cpu_init(); // this runs among the static constructors, maybe before the library's own
+    return __builtin_cpu_supports("avx2") != 0;
+}();
+#endif
+
+// dst may equal src (encoding in place).
+void Encode(uint8_t* dst, const uint8_t* src, size_t n)
+{
+    size_t done = 0;
+#if defined(__x86_64__) && defined(__GNUC__)
+    if (kHasAvx512)
+        done = EncodePermuteAvx512(dst, src, n);
+    if (kHasAvx2)
+        done += EncodePermuteAvx2(dst + done, src + done, n - done);
+#endif
+    for (size_t i = done; i < n; ++i)
+        dst[i] = kEncode[src[i]];
+}
+
 } // namespace
 
 uint32_t ComputeCrc(uint32_t crc, std::span<const uint8_t> data)
 {
-    const uint8_t* p = data.data();
-    size_t n = data.size();
-    for (; n >= 8; n -= 8, p += 8)
-    {
-        const uint32_t lo = Get32(p) ^ crc;
-        const uint32_t hi = Get32(p + 4);
-        crc = kCrc[7][lo & 0xFF] ^ kCrc[6][(lo >> 8) & 0xFF] ^ kCrc[5][(lo >> 16) & 0xFF] ^
-              kCrc[4][lo >> 24] ^ kCrc[3][hi & 0xFF] ^ kCrc[2][(hi >> 8) & 0xFF] ^
-              kCrc[1][(hi >> 16) & 0xFF] ^ kCrc[0][hi >> 24];
-    }
-    for (; n > 0; --n, ++p)
-        crc = kCrc[0][(crc ^ *p) & 0xFF] ^ (crc >> 8);
-    return crc;
+    // zlib's CRC-32 is this one with the start value and the result inverted; its braided loop runs at
+    // about twice the speed of a slicing-by-8 table loop.
+    // (Given no buffer, zlib answers its start value instead: nothing to add keeps crc.)
+    if (data.empty())
+        return crc;
+    return ~static_cast<uint32_t>(crc32_z(~crc, data.data(), data.size()));
 }
 
 uint32_t CopyWithCrc(uint8_t* dst, std::span<const uint8_t> src, bool encode)
 {
-    const uint8_t* p = src.data();
-    size_t n = src.size();
-    uint32_t crc = 0;
-    for (; n >= 8; n -= 8, p += 8, dst += 8)
-    {
-        uint8_t b[8];
-        for (int k = 0; k < 8; ++k)
-            b[k] = encode ? kEncode[p[k]] : p[k];
-        std::memcpy(dst, b, 8);
-        const uint32_t lo = Get32(b) ^ crc;
-        const uint32_t hi = Get32(b + 4);
-        crc = kCrc[7][lo & 0xFF] ^ kCrc[6][(lo >> 8) & 0xFF] ^ kCrc[5][(lo >> 16) & 0xFF] ^
-              kCrc[4][lo >> 24] ^ kCrc[3][hi & 0xFF] ^ kCrc[2][(hi >> 8) & 0xFF] ^
-              kCrc[1][(hi >> 16) & 0xFF] ^ kCrc[0][hi >> 24];
-    }
-    for (; n > 0; --n, ++p, ++dst)
-    {
-        *dst = encode ? kEncode[*p] : *p;
-        crc = kCrc[0][(crc ^ *dst) & 0xFF] ^ (crc >> 8);
-    }
-    return crc;
+    // Two passes over a block that is in the cache by then: each is faster alone than one pass that
+    // looks both tables up byte by byte.
+    if (encode)
+        Encode(dst, src.data(), src.size());
+    else if (!src.empty())
+        std::memcpy(dst, src.data(), src.size());
+    return ComputeCrc(0, {dst, src.size()});
 }
 
 uint32_t PasswordCrc(std::string_view password)
@@ -111,8 +151,7 @@ uint32_t PasswordCrc(std::string_view password)
 
 void EncodePermute(std::span<uint8_t> data)
 {
-    for (uint8_t& b : data)
-        b = kEncode[b];
+    Encode(data.data(), data.data(), data.size());
 }
 
 void DecodePermute(std::span<uint8_t> data)

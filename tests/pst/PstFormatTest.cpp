@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string_view>
 
 using namespace velquin;
@@ -30,13 +31,28 @@ std::span<const uint8_t> Bytes(std::string_view s)
 
 } // namespace
 
+// Every byte value through the vector encoding and back; the values Outlook stores for a few of them.
+TEST(PstFormat, PermutationEncodingOfEveryByte)
+{
+    std::vector<uint8_t> all(256 * 3);
+    for (size_t i = 0; i < all.size(); ++i)
+        all[i] = static_cast<uint8_t>(i * 7);
+    std::vector<uint8_t> encoded = all;
+    pst::EncodePermute(encoded);
+    EXPECT_EQ(encoded[0], 65);    // 0x00
+    EXPECT_EQ(encoded[1], 187);   // 0x07
+    EXPECT_EQ(encoded[255], 254); // 0xF9 (255 * 7 mod 256)
+    pst::DecodePermute(encoded);
+    EXPECT_EQ(encoded, all);
+}
+
 TEST(PstFormat, CrcMatchesTheBitwiseDefinition)
 {
     // zlib's well-known check value of "123456789" is this CRC with the start and the result inverted.
     EXPECT_EQ(~pst::ComputeCrc(0xFFFFFFFFu, Bytes("123456789")), 0xCBF43926u);
     EXPECT_EQ(pst::ComputeCrc(0, {}), 0u);
 
-    std::vector<uint8_t> data(61);
+    std::vector<uint8_t> data(100); // several 32-byte steps of the vector encoding, and tails
     uint32_t x = 7;
     for (auto& c : data)
     {
@@ -54,14 +70,16 @@ TEST(PstFormat, CrcMatchesTheBitwiseDefinition)
             const size_t mid = (end - start) / 3;
             ASSERT_EQ(pst::ComputeCrc(pst::ComputeCrc(0, part.first(mid)), part.subspan(mid)),
                       BitwiseCrc(0, part));
-            // The one-pass copy stores what a copy, then the encoding, would, and the CRC of that.
+            // The block copy stores the bytes, or their encoding (which the byte-wise decoding turns
+            // back), and returns the CRC of what it stored.
             for (bool encode : {false, true})
             {
-                std::vector<uint8_t> want(part.begin(), part.end()), got(part.size());
+                std::vector<uint8_t> got(part.size());
+                const uint32_t crc = pst::CopyWithCrc(got.data(), part, encode);
+                ASSERT_EQ(crc, BitwiseCrc(0, got));
                 if (encode)
-                    pst::EncodePermute(want);
-                ASSERT_EQ(pst::CopyWithCrc(got.data(), part, encode), BitwiseCrc(0, want));
-                ASSERT_EQ(got, want);
+                    pst::DecodePermute(got);
+                ASSERT_TRUE(std::equal(got.begin(), got.end(), part.begin(), part.end()));
             }
         }
 }
