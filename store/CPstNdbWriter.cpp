@@ -12,7 +12,10 @@ namespace velquin
 namespace
 {
 
-constexpr size_t kFlushThreshold = 8u << 20;
+// Small enough that the buffer stays in the processor's cache between flushes: blocks are laid out
+// into it and the kernel copies out of it without a trip to memory. An 8 MiB buffer made both miss and
+// took about 15% longer to write text mail, twice as long for attachments.
+constexpr size_t kFlushThreshold = 256u << 10;
 // Room for a full buffer plus the largest single write (a block) and the widest gap before it (the
 // unused end of a region), so a write seldom has to flush first.
 constexpr size_t kBufferCapacity = kFlushThreshold + pst::kAMapInterval + 8192;
@@ -203,7 +206,7 @@ void CPstNdbWriter::FlushIfFull()
 
 void CPstNdbWriter::FlushBuffer()
 {
-    // One buffer for the whole file: growing a new one every 8 MiB cost a reallocation, fresh pages
+    // One buffer for the whole file: growing a new one at every flush cost a reallocation, fresh pages
     // and a copy per step.
     PwriteAll(m_bufferStart, m_buffer.get(), m_bufferUsed);
     m_bufferStart += m_bufferUsed;
