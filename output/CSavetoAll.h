@@ -97,8 +97,6 @@ std::string GetTextAfterLastDot(const std::string& text);
 // The same moment as local wall-clock time; an invalid date gives an invalid date.
 OleDate UtcDateToLocalDate(const OleDate& utc);
 
-class ImportAhead;
-
 class CSavetoAll
 {
 public:
@@ -202,12 +200,8 @@ private:
     void DeliverMailFileResult(ItemWriteResult& result);
     // The PDF of one item; throws CRdoError (WriteFailed) with the writer's reason.
     void WritePdf(const MapiMessage& item, const std::filesystem::path& path);
-    // One mail of the store save: writes the mail imported ahead (if any) into folder, then starts the
-    // import of this one. Ahead of time, the mail's import runs beside the write of the one before.
-    void SaveMailToStore(const FileScanDetail2& extent, std::string& message, IMessageFolder*& folder,
-                         ImportAhead& ahead);
-    // Writes the mail imported ahead, if any, into folder (split first when the PST is full).
-    void WriteImportedMail(ImportAhead& ahead, IMessageFolder*& folder);
+    // One mail of the store save.
+    void SaveMailToStore(const FileScanDetail2& extent, const std::string& message, IMessageFolder*& folder);
     // Starts the next PST part beside the current one; false (with the outcome's error set) when it
     // cannot be created.
     bool SplitPst(IMessageFolder*& folder);

@@ -3,7 +3,6 @@
 #include "output/CSavetoAll.h"
 
 #include "engine/PstSizeLimit.h"
-#include "output/ImportAhead.h"
 #include "store/CRdoError.h"
 #include "store/PropTags.h"
 
@@ -35,13 +34,6 @@ void CSavetoAll::SaveToStore()
 
     const std::vector<TreeItem> ticked = TickedSaveFolders();
     std::vector<TreeItem> handled;
-    ImportAhead ahead(
-        [this](const std::string& message)
-        {
-            if (!m_ops.import)
-                throw CRdoError(CRdoError::Code::NotSupported, "Import", "no message importer");
-            return m_ops.import(message);
-        });
     for (TreeItem item : ticked)
     {
         if (m_state.m_bStopProcess || m_state.m_saveOutcome.bEndedOnError)
@@ -69,11 +61,8 @@ void CSavetoAll::SaveToStore()
                 m_arrExtents.clear();
                 continue;
             }
-            SaveCollectedMails([&](const FileScanDetail2& extent, std::string& message, size_t)
-                               { SaveMailToStore(extent, message, folder, ahead); });
-            // The folder's last mail is written even after a stop request, as every mail is whose
-            // save has begun.
-            WriteImportedMail(ahead, folder);
+            SaveCollectedMails([&](const FileScanDetail2& extent, const std::string& message, size_t)
+                               { SaveMailToStore(extent, message, folder); });
             continue;
         }
         if (!folder)
@@ -121,21 +110,9 @@ IMessageFolder* CSavetoAll::CreateStoreFolder()
     return any ? parent : nullptr;
 }
 
-void CSavetoAll::SaveMailToStore(const FileScanDetail2& extent, std::string& message, IMessageFolder*& folder,
-                                 ImportAhead& ahead)
+void CSavetoAll::SaveMailToStore(const FileScanDetail2& extent, const std::string& message,
+                                 IMessageFolder*& folder)
 {
-    WriteImportedMail(ahead, folder);
-    // A save that ended on the write just made, or was stopped, reaches no further mail.
-    if (m_state.m_saveOutcome.bEndedOnError || m_state.m_bStopProcess)
-        return;
-    ahead.Start(message, extent);
-}
-
-void CSavetoAll::WriteImportedMail(ImportAhead& ahead, IMessageFolder*& folder)
-{
-    if (!ahead.Pending())
-        return;
-    const FileScanDetail2 extent = ahead.Extent();
     // The size is tested before the 500th, 1,000th... mail that passed the filter, over the whole save;
     // that mail already goes into the new part.
     if (m_state.m_bAutoSplitPst &&
@@ -144,14 +121,6 @@ void CSavetoAll::WriteImportedMail(ImportAhead& ahead, IMessageFolder*& folder)
         m_state.m_nSplitCheckStep += 1;
         if (!IsPstBelowSizeLimit(m_state, m_pStore->FilePath(), m_pStore->FileSize()) && !SplitPst(folder))
         {
-            try
-            {
-                ahead.Take(); // imported ahead, never written: only the failure below counts
-            }
-            catch (...)
-            {
-                // What its import threw would not have happened without the look ahead.
-            }
             RecordFailure(extent, "not saved: " + m_state.m_saveOutcome.strError);
             return;
         }
@@ -159,7 +128,9 @@ void CSavetoAll::WriteImportedMail(ImportAhead& ahead, IMessageFolder*& folder)
 
     try
     {
-        MapiMessage item = ahead.Take();
+        if (!m_ops.import)
+            throw CRdoError(CRdoError::Code::NotSupported, "Import", "no message importer");
+        MapiMessage item = m_ops.import(message);
         item.Props().SetText(PR_MESSAGE_CLASS, "IPM.Note");
         // Outside a drafts folder an imported mail is a sent or received one, never a draft to send.
         if (folder->DefaultFolderType() != 16)

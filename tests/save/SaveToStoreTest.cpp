@@ -256,8 +256,8 @@ TEST_F(SaveToStoreTest, FailuresAreCountedAndEndTheSaveWhenTheStoreIsLost)
     EXPECT_EQ(FindFolder(Pst(), "Inbox")->ItemCount(), 498u) << "no item holds only its message class";
 }
 
-// A stop request during a mail's import ends the save after that mail (the next mail may already be
-// read, never written); the folders not reached keep their ticks and are not made.
+// A stop request during a mail's import ends the save after that mail: it is saved, none after it; the
+// folders not reached keep their ticks and are not made.
 TEST_F(SaveToStoreTest, StopDuringAnImportSavesThatMailAndNoneAfter)
 {
     const auto folders = AddMboxFolders(frame, root, dir.Path(), {{"A", {"a1", "a2", "a3"}}, {"B", {"b1"}}});
