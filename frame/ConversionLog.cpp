@@ -1,6 +1,7 @@
 // The conversion log and its report file.
 #include "frame/ConversionLog.h"
 
+#include "platform/TempFolders.h"
 #include "res/StringTable.h"
 
 #include <algorithm>
@@ -29,21 +30,6 @@ int CurrentUtcYear()
     std::tm utc{};
     gmtime_r(&now, &utc);
     return utc.tm_year + 1900;
-}
-
-bool WriteAll(int fd, const std::string& bytes)
-{
-    size_t done = 0;
-    while (done < bytes.size())
-    {
-        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
-        done += static_cast<size_t>(n);
-    }
-    return true;
 }
 
 } // namespace
@@ -177,18 +163,21 @@ bool WriteLogReport(const std::filesystem::path& path, const std::vector<std::st
     for (const std::string& line : lines)
         bytes += line + "\r\n";
     const std::filesystem::path temp = path.string() + ".part";
-    const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0644);
+    const int fd = OpenForWriting(temp, false);
     if (fd < 0)
     {
         error = path.string() + ": " + std::strerror(errno);
         return false;
     }
-    const bool written = WriteAll(fd, bytes);
-    const int savedErrno = errno;
+    const int writeError = WriteAllToFd(fd, bytes);
     const bool closed = ::close(fd) == 0;
-    if (!written || !closed || ::rename(temp.c_str(), path.c_str()) != 0)
+    const int closeError = errno;
+    if (writeError != 0 || !closed || ::rename(temp.c_str(), path.c_str()) != 0)
     {
-        error = path.string() + ": " + std::strerror(written && closed ? errno : savedErrno);
+        error = path.string() + ": " +
+                std::strerror(writeError != 0 ? writeError
+                              : !closed       ? closeError
+                                              : errno);
         ::unlink(temp.c_str());
         return false;
     }

@@ -61,22 +61,13 @@ PdfCanvasResult WriteThenRename(const fs::path& target, const std::string& bytes
         return Fail(PdfCanvasCode::kWriteFailed,
                     "cannot create a file beside " + target.string() + ": " + std::strerror(errno));
 
-    size_t done = 0;
-    while (done < bytes.size())
+    if (const int error = WriteAllToFd(fd, bytes))
     {
-        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-        {
-            const int error = n < 0 ? errno : ENOSPC;
-            ::close(fd);
-            ::unlink(temp.c_str());
-            return Fail(PdfCanvasCode::kWriteFailed,
-                        "writing " + target.string() + " stopped at byte " + std::to_string(done) + " of " +
-                            std::to_string(bytes.size()) + ": " + std::strerror(error));
-        }
-        done += static_cast<size_t>(n);
+        ::close(fd);
+        ::unlink(temp.c_str());
+        return Fail(PdfCanvasCode::kWriteFailed, "writing " + target.string() + " (" +
+                                                     std::to_string(bytes.size()) +
+                                                     " bytes) failed: " + std::strerror(error));
     }
     if (::close(fd) != 0 || ::rename(temp.c_str(), target.c_str()) != 0)
     {

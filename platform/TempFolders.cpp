@@ -92,26 +92,33 @@ int OpenForWriting(const fs::path& file, bool exclusive, int mode)
     return ::open(file.c_str(), flags, mode);
 }
 
-bool WriteWholeFile(const fs::path& file, const void* data, size_t size)
+int WriteAllToFd(int fd, std::string_view bytes)
 {
-    const int fd = OpenForWriting(file, false);
-    if (fd < 0)
-        return false;
-    const char* p = static_cast<const char*>(data);
-    size_t left = size;
+    const char* p = bytes.data();
+    size_t left = bytes.size();
     while (left > 0)
     {
         const ssize_t n = ::write(fd, p, left);
         if (n < 0 && errno == EINTR)
             continue;
         if (n <= 0)
-        {
-            ::close(fd);
-            ::unlink(file.c_str());
-            return false;
-        }
+            return n < 0 ? errno : ENOSPC;
         p += n;
         left -= static_cast<size_t>(n);
+    }
+    return 0;
+}
+
+bool WriteWholeFile(const fs::path& file, const void* data, size_t size)
+{
+    const int fd = OpenForWriting(file, false);
+    if (fd < 0)
+        return false;
+    if (WriteAllToFd(fd, std::string_view(static_cast<const char*>(data), size)) != 0)
+    {
+        ::close(fd);
+        ::unlink(file.c_str());
+        return false;
     }
     if (::close(fd) != 0)
     {

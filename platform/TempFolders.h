@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <mutex>
 #include <string>
+#include <string_view>
 
 namespace velquin
 {
@@ -50,6 +51,10 @@ bool EnsurePrivateDirectory(const std::filesystem::path& dir);
 // Opens a file for writing, truncated, without following a symbolic link at its place (O_NOFOLLOW);
 // with exclusive set it fails when the name exists. Returns the descriptor or -1 (errno set).
 int OpenForWriting(const std::filesystem::path& file, bool exclusive, int mode = 0644);
+
+// Writes every byte to the descriptor, retrying short and interrupted writes; 0, or the errno of the
+// failure (ENOSPC for a write that made no progress).
+int WriteAllToFd(int fd, std::string_view bytes);
 
 // Writes the whole buffer to the file (replacing it); false on any failure, with nothing left behind.
 bool WriteWholeFile(const std::filesystem::path& file, const void* data, size_t size);

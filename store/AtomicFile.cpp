@@ -18,24 +18,6 @@ namespace velquin
 namespace
 {
 
-// Writes all bytes; 0, or the errno of the failure (ENOSPC for a write that made no progress).
-int WriteAll(int fd, std::string_view bytes)
-{
-    const char* p = bytes.data();
-    size_t left = bytes.size();
-    while (left > 0)
-    {
-        const ssize_t n = ::write(fd, p, left);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return n < 0 ? errno : ENOSPC;
-        p += n;
-        left -= size_t(n);
-    }
-    return 0;
-}
-
 // True when nothing stands under the name, or only the empty file that reserved it for this output.
 bool NameIsFreeOrReserved(const std::filesystem::path& target, bool& reserved)
 {
@@ -61,7 +43,7 @@ bool CommitThroughUnnamedFile(const std::filesystem::path& target, std::string_v
     const int fd = ::open(folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0644);
     if (fd < 0)
         return false;
-    if (const int error = WriteAll(fd, bytes))
+    if (const int error = WriteAllToFd(fd, bytes))
     {
         ::close(fd); // the unnamed file vanishes with its descriptor
         fail(std::string("cannot write (") + std::strerror(error) + ")");
@@ -107,7 +89,7 @@ void CommitFileAtomically(const std::filesystem::path& target, std::string_view 
     }
     if (fd < 0)
         fail("no free temporary name beside");
-    if (const int error = WriteAll(fd, bytes))
+    if (const int error = WriteAllToFd(fd, bytes))
     {
         ::close(fd);
         ::unlink(temp.c_str());
