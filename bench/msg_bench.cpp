@@ -105,8 +105,11 @@ int main(int argc, char** argv)
         // The operations the file saver binds for .msg output.
         SaveOperations ops;
         ops.import = [](const std::string& message) { return EmlImporter().Import(message); };
-        ops.saveAs = [](const MapiMessage& item, const std::string&, const fs::path& path, int)
-        { WriteMsgFile(item, path); };
+        ops.render = [](const MapiMessage& item, const std::string&, int, std::string& storage)
+        {
+            storage = BuildMsgFile(item);
+            return std::string_view(storage);
+        };
         EnsureGMimeReady();
         const unsigned threads =
             argc == 5 ? unsigned(std::stoul(argv[4])) : ParallelItemWriter::DefaultThreadCount();

@@ -60,8 +60,13 @@ struct SaveOperations
     std::function<bool(const std::string& message)> filteredOut;
     // The message item of the extracted message; throws CRdoError when it cannot be read.
     std::function<MapiMessage(const std::string& message)> import;
-    // Writes the item imported from message as an EML, MSG, RTF or HTML file (output kind) at path;
-    // throws CRdoError.
+    // The bytes of the EML, MSG, RTF or HTML file (output kind) of the item imported from message: a
+    // view of message itself or of storage, which it fills. Throws CRdoError. When set, the file save
+    // uses it rather than saveAs, so that each finished file takes its free name in one step.
+    std::function<std::string_view(const MapiMessage& item, const std::string& message, int outputType,
+                                   std::string& storage)>
+        render;
+    // Writes the item imported from message as a file of the output kind at path; throws CRdoError.
     std::function<void(const MapiMessage& item, const std::string& message, const std::filesystem::path& path,
                        int outputType)>
         saveAs;
@@ -79,9 +84,10 @@ struct ItemWriteJob;
 struct ItemWriteResult;
 class ItemNamingTurn;
 
-// One mail as a file of outputType in job.folder (import, Mac mail repair when asked, the name chosen
-// in turn through MakeOutputPath, ops.saveAs). Runs on a writer thread: touches no shared state. A
-// failure is in the result, its reserved file removed.
+// One mail as a file of outputType in job.folder: import, Mac mail repair when asked, then either the
+// bytes from ops.render written unnamed and named in turn at the first free name (ClaimOutputPath), or
+// the name reserved in turn through MakeOutputPath and ops.saveAs. Runs on a writer thread: touches no
+// shared state. A failure is in the result, with nothing left under any name.
 ItemWriteResult WriteMailFile(const SaveOperations& ops, int outputType, bool repairMacMbox,
                               ItemWriteJob& job, ItemNamingTurn& turn);
 

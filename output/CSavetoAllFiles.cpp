@@ -6,7 +6,11 @@
 #include "output/ParallelItemWriter.h"
 #include "output/PdfWriter.h"
 #include "platform/TextConv.h"
+#include "store/AtomicFile.h"
 #include "store/CRdoError.h"
+
+#include <cerrno>
+#include <memory>
 
 namespace velquin
 {
@@ -89,8 +93,11 @@ void CSavetoAll::SaveMailsAsFiles(const fs::path& folder)
     const int outputType = m_state.m_nOutputType;
     const bool repairMacMbox = m_state.m_bMacMbox && m_ops.repairMacMbox;
     if (outputType == kOutputPdf)
+    {
+        ops.render = nullptr; // drawn straight into its file
         ops.saveAs = [this](const MapiMessage& item, const std::string&, const fs::path& path, int)
         { WritePdf(item, path); };
+    }
     // The PDF writer and the Mac mail repair use the conversion state and the mailbox engine, which
     // belong to this thread; every other kind is written on the writer threads.
     if (outputType == kOutputPdf || repairMacMbox || m_nWriterThreads == 1)
@@ -101,7 +108,7 @@ void CSavetoAll::SaveMailsAsFiles(const fs::path& folder)
                 m_state.m_strProgressItem = std::to_string(number);
                 ItemWriteJob job{extent, {}, number, folder};
                 job.message.swap(message);
-                ItemNamingTurn turn;
+                ItemNamingTurn turn; // without a writer: always free, a deferred naming runs at once
                 ItemWriteResult result = WriteMailFile(ops, outputType, repairMacMbox, job, turn);
                 message.swap(job.message); // the loop's buffer back, for the next mail
                 DeliverMailFileResult(result);
@@ -181,23 +188,74 @@ ItemWriteResult WriteMailFile(const SaveOperations& ops, int outputType, bool re
     result.strSubject = item.Subject();
     result.strFileName =
         result.strSubject.empty() ? std::string("unknown") : SanitizeFileName(result.strSubject, true);
+    const std::string extension = ExtensionForOutput(outputType);
+    const auto failed = [&](const fs::path& path, const CRdoError& e)
+    {
+        result.strFailure = "writing " + path.string() + " failed: " + e.what();
+        return result;
+    };
+
+    // The file is made whole before its turn, so the turn only names it: nothing has to reserve the
+    // name meanwhile, and the writers wait on each other for no more than a link.
+    std::string storage;
+    std::string_view bytes;
+    const auto unnamed = std::make_shared<UnnamedOutputFile>();
+    bool isUnnamed = false;
+    if (ops.render)
+    {
+        try
+        {
+            bytes = ops.render(item, job.message, outputType, storage);
+            isUnnamed = unnamed->Create(job.folder, bytes, "SaveAs");
+        }
+        catch (const CRdoError& e)
+        {
+            return failed(job.folder / (result.strFileName + extension), e);
+        }
+    }
+    if (isUnnamed)
+    {
+        // Named in turn, possibly by another writer thread, while this one goes on to the next mail.
+        // An abandoned job's step is dropped, and its unnamed file vanishes with it.
+        return turn.Defer(std::move(result),
+                          [file = unnamed, folder = job.folder, extension](ItemWriteResult& r)
+                          {
+                              fs::path path = folder / (r.strFileName + extension);
+                              try
+                              {
+                                  ClaimOutputPath(folder, r.strFileName, extension,
+                                                  [&](const fs::path& candidate)
+                                                  {
+                                                      path = candidate;
+                                                      return file->TakeName(candidate) ? 0 : EEXIST;
+                                                  });
+                                  r.status = ItemWriteResult::Status::Saved;
+                              }
+                              catch (const CRdoError& e)
+                              {
+                                  r.strFailure = "writing " + path.string() + " failed: " + e.what();
+                              }
+                          });
+    }
     if (!turn.Take())
         return {};
-    const fs::path path = MakeOutputPath(job.folder, result.strFileName, ExtensionForOutput(outputType));
+    const fs::path path = MakeOutputPath(job.folder, result.strFileName, extension);
     turn.Pass();
     try
     {
-        if (!ops.saveAs)
+        if (ops.render)
+            CommitFileAtomically(path, bytes, "SaveAs");
+        else if (ops.saveAs)
+            ops.saveAs(item, job.message, path, outputType);
+        else
             throw CRdoError(CRdoError::Code::NotSupported, "SaveAs", "no message writer");
-        ops.saveAs(item, job.message, path, outputType);
     }
     catch (const CRdoError& e)
     {
         // The name was reserved for this mail; an empty or half file must not stay under it.
         std::error_code ec;
         fs::remove(path, ec);
-        result.strFailure = "writing " + path.string() + " failed: " + e.what();
-        return result;
+        return failed(path, e);
     }
     result.status = ItemWriteResult::Status::Saved;
     return result;

@@ -5,7 +5,6 @@
 #include "platform/TextConv.h"
 
 #include <cerrno>
-#include <sys/stat.h>
 #include <unistd.h>
 
 namespace velquin
@@ -59,17 +58,10 @@ std::string Component(const std::string& name, const std::string& counter, const
     return kept + counter + extension;
 }
 
-bool NameExists(const fs::path& path)
-{
-    struct stat st
-    {
-    };
-    return ::lstat(path.c_str(), &st) == 0;
-}
-
 } // namespace
 
-fs::path MakeOutputPath(const fs::path& folder, const std::string& name, const std::string& extension)
+fs::path ClaimOutputPath(const fs::path& folder, const std::string& name, const std::string& extension,
+                         const std::function<int(const fs::path&)>& claim)
 {
     std::string base = name;
     const std::string folderText = folder.string();
@@ -82,20 +74,24 @@ fs::path MakeOutputPath(const fs::path& folder, const std::string& name, const s
 
     for (unsigned counter = 0;; ++counter)
     {
-        const fs::path candidate =
-            folder / Component(base, counter ? std::to_string(counter) : "", extension);
-        if (NameExists(candidate))
-            continue;
-        const int fd = OpenForWriting(candidate, true);
-        if (fd >= 0)
-        {
-            ::close(fd);
+        fs::path candidate = folder / Component(base, counter ? std::to_string(counter) : "", extension);
+        if (claim(candidate) != EEXIST)
             return candidate;
-        }
-        if (errno == EEXIST)
-            continue; // someone took the name between our look and our create
-        return candidate;
     }
+}
+
+fs::path MakeOutputPath(const fs::path& folder, const std::string& name, const std::string& extension)
+{
+    // O_EXCL refuses any name in use, a link (even a broken one) included.
+    return ClaimOutputPath(folder, name, extension,
+                           [](const fs::path& candidate)
+                           {
+                               const int fd = OpenForWriting(candidate, true);
+                               if (fd < 0)
+                                   return errno;
+                               ::close(fd);
+                               return 0;
+                           });
 }
 
 } // namespace velquin

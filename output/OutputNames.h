@@ -3,6 +3,7 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
 #include <string>
 
 namespace velquin
@@ -29,5 +30,12 @@ std::string SanitizeFileName(const std::string& name, bool replaceComma = true);
 // caller counts the item as failed. The caller removes the reserved file if its write fails.
 std::filesystem::path MakeOutputPath(const std::filesystem::path& folder, const std::string& name,
                                      const std::string& extension);
+
+// The candidates of MakeOutputPath, in its order and under its rules, each handed to claim until one is
+// taken. claim returns 0 when it took the candidate (that path is returned), EEXIST when the name is in
+// use (the next candidate is tried), or another errno to give up (that candidate is returned, not taken).
+std::filesystem::path ClaimOutputPath(const std::filesystem::path& folder, const std::string& name,
+                                      const std::string& extension,
+                                      const std::function<int(const std::filesystem::path&)>& claim);
 
 } // namespace velquin

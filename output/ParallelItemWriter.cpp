@@ -7,6 +7,30 @@
 namespace velquin
 {
 
+namespace
+{
+
+// A naming step's own failure becomes the job's failure, as a failure of the job itself would.
+void RunStep(const ItemNamingTurn::Step& step, ItemWriteResult& result)
+{
+    try
+    {
+        step(result);
+    }
+    catch (const std::exception& e)
+    {
+        result.status = ItemWriteResult::Status::Failed;
+        result.strFailure = std::string("write failed: ") + e.what();
+    }
+    catch (...)
+    {
+        result.status = ItemWriteResult::Status::Failed;
+        result.strFailure = "write failed: unknown error";
+    }
+}
+
+} // namespace
+
 bool ItemNamingTurn::Take()
 {
     if (m_bTaken)
@@ -16,13 +40,10 @@ bool ItemNamingTurn::Take()
         return m_bGranted;
     ParallelItemWriter& w = *m_pWriter;
     std::unique_lock lock(w.m_mutex);
+    ++w.m_nTurnWaiters;
     w.m_turnChanged.wait(lock, [&] { return w.m_nNextTurn == m_nSequence; });
-    if (m_bStartedAfterStop || w.m_bStopLatched)
-    {
-        // Every later job is abandoned too, so no name is chosen after a stop was seen in order.
-        w.m_bStopLatched = true;
-        m_bGranted = false;
-    }
+    --w.m_nTurnWaiters;
+    m_bGranted = w.GrantTurnLocked(m_bStartedAfterStop);
     return m_bGranted;
 }
 
@@ -36,14 +57,21 @@ void ItemNamingTurn::Pass()
     if (!m_pWriter)
         return;
     ParallelItemWriter& w = *m_pWriter;
-    {
-        std::lock_guard lock(w.m_mutex);
-        // A stop that came while this job was on its way ends the save after it (invariant 3).
-        if (w.m_pStop && w.m_pStop->load())
-            w.m_bStopLatched = true;
-        ++w.m_nNextTurn;
-    }
-    w.m_turnChanged.notify_all();
+    std::unique_lock lock(w.m_mutex);
+    // A stop that came while this job was on its way ends the save after it (invariant 3).
+    if (w.m_pStop && w.m_pStop->load())
+        w.m_bStopLatched = true;
+    ++w.m_nNextTurn;
+    w.AdvanceTurnLocked(lock);
+}
+
+ItemWriteResult ItemNamingTurn::Defer(ItemWriteResult result, Step step)
+{
+    if (m_pWriter)
+        m_step = std::move(step);
+    else if (step)
+        RunStep(step, result);
+    return result;
 }
 
 unsigned ParallelItemWriter::DefaultThreadCount()
@@ -68,7 +96,8 @@ ParallelItemWriter::~ParallelItemWriter()
         m_queue.clear();
         m_nQueuedBytes = 0;
     }
-    m_queueChanged.notify_all();
+    m_jobQueued.notify_all();
+    m_turnChanged.notify_all();
     for (std::thread& t : m_threads)
         t.join();
 }
@@ -77,17 +106,17 @@ void ParallelItemWriter::Submit(ItemWriteJob job)
 {
     std::unique_lock lock(m_mutex);
     const size_t bytes = job.message.size();
-    m_queueChanged.wait(lock,
-                        [&]
-                        {
-                            return m_queue.empty() || (m_queue.size() < kMaxQueuedJobs &&
-                                                       m_nQueuedBytes + bytes <= kMaxQueuedBytes);
-                        });
+    m_jobTaken.wait(lock,
+                    [&]
+                    {
+                        return m_queue.empty() ||
+                               (m_queue.size() < kMaxQueuedJobs && m_nQueuedBytes + bytes <= kMaxQueuedBytes);
+                    });
     m_queue.push_back(std::move(job));
     m_nQueuedBytes += bytes;
     ++m_nSubmitted;
     lock.unlock();
-    m_queueChanged.notify_all();
+    m_jobQueued.notify_one();
 }
 
 std::vector<ItemWriteResult> ParallelItemWriter::TakeReadyLocked()
@@ -115,11 +144,55 @@ std::vector<ItemWriteResult> ParallelItemWriter::Finish()
     std::unique_lock lock(m_mutex);
     while (m_nNextDelivered < m_nSubmitted)
     {
+        m_bFinishWaiting = true;
         m_resultAdded.wait(lock, [&] { return m_finished.count(m_nNextDelivered) != 0; });
+        m_bFinishWaiting = false;
         for (ItemWriteResult& r : TakeReadyLocked())
             all.push_back(std::move(r));
     }
     return all;
+}
+
+bool ParallelItemWriter::GrantTurnLocked(bool startedAfterStop)
+{
+    if (startedAfterStop || m_bStopLatched)
+    {
+        // Every later job is abandoned too, so no name is chosen after a stop was seen in order.
+        m_bStopLatched = true;
+        return false;
+    }
+    return true;
+}
+
+void ParallelItemWriter::AdvanceTurnLocked(std::unique_lock<std::mutex>& lock)
+{
+    bool resultAdded = false;
+    // Only the thread that passes a turn finds the next deferred step, since steps are taken out of the
+    // map before they run: each runs once, in order, and never two at a time.
+    for (auto it = m_deferred.find(m_nNextTurn); it != m_deferred.end(); it = m_deferred.find(m_nNextTurn))
+    {
+        Deferred deferred = std::move(it->second);
+        m_deferred.erase(it);
+        if (GrantTurnLocked(deferred.bStartedAfterStop))
+        {
+            lock.unlock();
+            if (deferred.step)
+                RunStep(deferred.step, deferred.result);
+            lock.lock();
+            if (m_pStop && m_pStop->load())
+                m_bStopLatched = true;
+        }
+        else
+            deferred.result = ItemWriteResult{
+                ItemWriteResult::Status::Abandoned, std::move(deferred.result.extent), {}, {}, {}};
+        m_finished.emplace(m_nNextTurn, std::move(deferred.result));
+        resultAdded = true;
+        ++m_nNextTurn;
+    }
+    if (m_nTurnWaiters)
+        m_turnChanged.notify_all();
+    if (resultAdded && m_bFinishWaiting)
+        m_resultAdded.notify_one();
 }
 
 void ParallelItemWriter::Run()
@@ -130,9 +203,18 @@ void ParallelItemWriter::Run()
         ItemNamingTurn turn;
         {
             std::unique_lock lock(m_mutex);
-            m_queueChanged.wait(lock, [&] { return m_bClosing || !m_queue.empty(); });
-            if (m_bClosing)
-                return;
+            while (true)
+            {
+                m_jobQueued.wait(lock, [&] { return m_bClosing || !m_queue.empty(); });
+                if (m_bClosing)
+                    return;
+                if (m_deferred.size() < kMaxDeferredJobs)
+                    break;
+                // Invariant 4: the job whose turn it is runs on another thread, which will drain these.
+                ++m_nTurnWaiters;
+                m_turnChanged.wait(lock, [&] { return m_bClosing || m_deferred.size() < kMaxDeferredJobs; });
+                --m_nTurnWaiters;
+            }
             job = std::move(m_queue.front());
             m_queue.pop_front();
             m_nQueuedBytes -= job.message.size();
@@ -140,25 +222,41 @@ void ParallelItemWriter::Run()
             turn.m_nSequence = m_nNextToStart++;
             turn.m_bStartedAfterStop = m_pStop && m_pStop->load();
         }
-        m_queueChanged.notify_all();
+        m_jobTaken.notify_one();
         ItemWriteResult result = RunJob(job, turn);
-        // Invariant 1: the turn is passed whatever the job did, and a job that never took it is
-        // abandoned when its turn says so (a failure after a stop is not counted, as in a one-thread save).
-        if (!turn.Take())
-            result = ItemWriteResult{ItemWriteResult::Status::Abandoned, std::move(job.extent), {}, {}, {}};
-        turn.Pass();
+        std::unique_lock lock(m_mutex);
+        if (!turn.m_bTaken)
         {
-            std::lock_guard lock(m_mutex);
-            m_finished.emplace(turn.m_nSequence, std::move(result));
+            // Invariant 1: a job that neither took nor passed its turn leaves it to be passed in order,
+            // with its naming step if it has one, and is abandoned when its turn says so (a failure
+            // after a stop is not counted, as in a one-thread save). Its thread goes on meanwhile.
+            m_deferred.emplace(turn.m_nSequence,
+                               Deferred{std::move(turn.m_step), std::move(result), turn.m_bStartedAfterStop});
+            if (m_nNextTurn == turn.m_nSequence)
+                AdvanceTurnLocked(lock);
+            continue;
         }
-        m_resultAdded.notify_all();
+        if (!turn.m_bGranted)
+            result = ItemWriteResult{ItemWriteResult::Status::Abandoned, std::move(job.extent), {}, {}, {}};
+        m_finished.emplace(turn.m_nSequence, std::move(result));
+        if (m_bFinishWaiting)
+            m_resultAdded.notify_one();
+        if (!turn.m_bPassed)
+        {
+            lock.unlock();
+            turn.Pass();
+        }
     }
 }
 
 ItemWriteResult ParallelItemWriter::RunJob(ItemWriteJob& job, ItemNamingTurn& turn)
 {
     if (turn.m_bStartedAfterStop)
-        return {}; // abandoned; its turn is still taken and passed in order by Run
+    {
+        ItemWriteResult abandoned; // its turn is still passed in order by Run
+        abandoned.extent = job.extent;
+        return abandoned;
+    }
     try
     {
         return m_work(job, turn);

@@ -4,15 +4,20 @@
 // Invariants:
 //  1. Jobs are numbered in the order they are submitted. Every job takes and passes its naming turn in
 //     that order, whatever happens to it (import failure, exception, stop), so output names are chosen
-//     in mail order and the unique-name rules see the same sequence as a one-thread save.
+//     in mail order and the unique-name rules see the same sequence as a one-thread save. A job may hand
+//     its naming step to the turn (Defer) instead of waiting for it: the step then runs in order on
+//     whichever writer thread passes the turn before it, and that job's thread goes on to the next mail.
 //  2. Results come back to the walking thread in submission order (TakeReady, Finish), so the outcome's
-//     counts and failure lines and the progress texts are those of a one-thread save.
+//     counts and failure lines and the progress texts are those of a one-thread save. A deferred job's
+//     result is complete, its step run, before it comes back.
 //  3. Stop: a job taken from the queue after the stop request, or whose turn comes after an earlier job
-//     saw the request when passing its turn, is abandoned before it reserves a name: it writes nothing
-//     and is not counted. A job already past its turn completes, as the mail in hand does in a one-thread
-//     save.
+//     saw the request when passing its turn, is abandoned before it chooses a name: it names nothing
+//     (a deferred step is dropped unrun) and is not counted. A job already past its turn completes, as
+//     the mail in hand does in a one-thread save.
 //  4. Memory stays bounded: at most kMaxQueuedJobs jobs and kMaxQueuedBytes message bytes wait in the
-//     queue (one larger message is still taken when the queue is empty); Submit blocks meanwhile.
+//     queue (one larger message is still taken when the queue is empty); Submit blocks meanwhile. Jobs
+//     whose deferred steps wait for their turn hold only their finished files (open, unnamed): at most
+//     kMaxDeferredJobs of them, after which the writers wait for the turns to catch up.
 #pragma once
 
 #include "output/CSavetoAll.h"
@@ -64,12 +69,19 @@ struct ItemWriteResult
 class ItemNamingTurn
 {
 public:
+    // Completes a deferred job's result once its name is chosen (or its naming failed).
+    using Step = std::function<void(ItemWriteResult& result)>;
+
     ItemNamingTurn() = default;
     // Waits until every earlier job has passed its turn. False when the job is to be abandoned
     // (invariant 3); the caller then writes nothing.
     bool Take();
     // Lets the next job choose its name; called once the name is reserved.
     void Pass();
+    // Instead of Take and Pass, for a job whose file is ready to be named: returns result, and step
+    // completes it when this job's turn comes, the turn passing after it; the step is dropped unrun when
+    // the job is abandoned. A turn without a writer runs step on result at once.
+    ItemWriteResult Defer(ItemWriteResult result, Step step);
 
 private:
     friend class ParallelItemWriter;
@@ -79,6 +91,7 @@ private:
     bool m_bTaken = false;
     bool m_bPassed = false;
     bool m_bGranted = true;
+    Step m_step;
 };
 
 class ParallelItemWriter
@@ -90,6 +103,7 @@ public:
 
     static constexpr size_t kMaxQueuedJobs = 16;
     static constexpr size_t kMaxQueuedBytes = size_t(64) << 20;
+    static constexpr size_t kMaxDeferredJobs = 64;
 
     // Starts threads writers (at least one); pStop is the save's stop flag (may be null).
     ParallelItemWriter(unsigned threads, Work work, const std::atomic<bool>* pStop);
@@ -113,16 +127,31 @@ public:
 
 private:
     friend class ItemNamingTurn;
+    struct Deferred
+    {
+        ItemNamingTurn::Step step;
+        ItemWriteResult result;
+        bool bStartedAfterStop = false;
+    };
+
     void Run();
     ItemWriteResult RunJob(ItemWriteJob& job, ItemNamingTurn& turn);
     std::vector<ItemWriteResult> TakeReadyLocked();
+    // With the lock held: whether the job whose turn it is may name its file; latches the stop.
+    bool GrantTurnLocked(bool startedAfterStop);
+    // With the lock held: a turn was passed. Runs, in order, the deferred steps whose turn has come
+    // (unlocking around each) and wakes those waiting for a turn or a result.
+    void AdvanceTurnLocked(std::unique_lock<std::mutex>& lock);
 
     Work m_work;
     const std::atomic<bool>* m_pStop;
     std::mutex m_mutex;
-    std::condition_variable m_queueChanged; // a job was queued or taken, or the writer closes
-    std::condition_variable m_turnChanged;  // a turn was passed
+    std::condition_variable m_jobQueued;   // a job was queued, or the writer closes
+    std::condition_variable m_jobTaken;    // room in the queue
+    std::condition_variable m_turnChanged; // a turn was passed
     std::condition_variable m_resultAdded;
+    size_t m_nTurnWaiters = 0; // writers blocked in Take or on kMaxDeferredJobs
+    bool m_bFinishWaiting = false;
     std::deque<ItemWriteJob> m_queue;
     size_t m_nQueuedBytes = 0;
     size_t m_nSubmitted = 0;
@@ -132,6 +161,7 @@ private:
     bool m_bStopLatched = false;
     bool m_bClosing = false;
     std::map<size_t, ItemWriteResult> m_finished;
+    std::map<size_t, Deferred> m_deferred; // steps waiting for their turn, by sequence
     std::vector<std::thread> m_threads;
 };
 

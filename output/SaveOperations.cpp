@@ -83,31 +83,35 @@ SaveOperations DefaultSaveOperations(ConversionState& state, IFrameServices& fra
         return state.m_bSkipItem != 0;
     };
     ops.import = [](const std::string& message) { return EmlImporter().Import(message); };
-    ops.saveAs = [](const MapiMessage& item, const std::string& message, const std::filesystem::path& path,
-                    int outputType)
+    ops.render = [](const MapiMessage& item, const std::string& message, int outputType,
+                    std::string& storage) -> std::string_view
     {
         switch (outputType)
         {
         case kOutputEml:
-        {
             // The message as extracted (its MIME repaired) is the most faithful EML: nothing of it passes
             // through the item model and back.
-            CommitFileAtomically(path, message, "SaveAs");
-            return;
-        }
+            return message;
         case kOutputMsg:
-            WriteMsgFile(item, path);
-            return;
+            storage = BuildMsgFile(item);
+            break;
         case kOutputRtf:
-            CommitFileAtomically(path, RenderRtf(item), "SaveAs");
-            return;
+            storage = RenderRtf(item);
+            break;
         case kOutputHtml:
-            CommitFileAtomically(path, RenderHtml(item), "SaveAs");
-            return;
+            storage = RenderHtml(item);
+            break;
         default:
             throw CRdoError(CRdoError::Code::NotSupported, "SaveAs",
                             "output kind " + std::to_string(outputType));
         }
+        return storage;
+    };
+    ops.saveAs = [render = ops.render](const MapiMessage& item, const std::string& message,
+                                       const std::filesystem::path& path, int outputType)
+    {
+        std::string storage;
+        CommitFileAtomically(path, render(item, message, outputType, storage), "SaveAs");
     };
     ops.repairMacMbox = [engine, &state](MapiMessage& item, const std::string& message)
     { RepairMacMboxItem(*engine, state, item, message); };

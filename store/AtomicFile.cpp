@@ -66,7 +66,68 @@ bool CommitThroughUnnamedFile(const std::filesystem::path& target, std::string_v
     return true;
 }
 
+// Linking an unnamed file goes through its /proc/self/fd entry (the direct way needs a privilege).
+bool UnnamedFilesCanBeLinked()
+{
+    static const bool available = ::access("/proc/self/fd", X_OK) == 0;
+    return available;
+}
+
 } // namespace
+
+UnnamedOutputFile::~UnnamedOutputFile()
+{
+    if (m_fd >= 0)
+        ::close(m_fd);
+}
+
+bool UnnamedOutputFile::Create(const std::filesystem::path& folder, std::string_view bytes,
+                               const char* operation)
+{
+    if (m_fd >= 0 || !UnnamedFilesCanBeLinked())
+        return false;
+    m_pOperation = operation;
+    const std::filesystem::path at = folder.empty() ? "." : folder;
+    const int fd = ::open(at.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0644);
+    if (fd < 0)
+        return false; // no unnamed files here; a folder that cannot be written fails the usual way
+    if (const int error = WriteAllToFd(fd, bytes))
+    {
+        ::close(fd);
+        throw CRdoError(CRdoError::Code::WriteFailed, operation,
+                        std::string("cannot write (") + std::strerror(error) + ") a file in " + at.string());
+    }
+    m_fd = fd;
+    return true;
+}
+
+bool UnnamedOutputFile::TakeName(const std::filesystem::path& path)
+{
+    const auto fail = [&](int error, const char* what)
+    {
+        throw CRdoError(CRdoError::Code::WriteFailed, m_pOperation,
+                        std::string(what) + " (" + std::strerror(error) + ") " + path.string());
+    };
+    if (m_fd < 0)
+        fail(EBADF, "no file to name");
+    char self[64];
+    std::snprintf(self, sizeof self, "/proc/self/fd/%d", m_fd);
+    if (::linkat(AT_FDCWD, self, AT_FDCWD, path.c_str(), AT_SYMLINK_FOLLOW) != 0)
+    {
+        if (errno == EEXIST)
+            return false;
+        fail(errno, "cannot name");
+    }
+    const int fd = m_fd;
+    m_fd = -1;
+    if (::close(fd) != 0)
+    {
+        const int error = errno;
+        ::unlink(path.c_str());
+        fail(error, "cannot complete");
+    }
+    return true;
+}
 
 void CommitFileAtomically(const std::filesystem::path& target, std::string_view bytes, const char* operation)
 {

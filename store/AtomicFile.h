@@ -15,4 +15,31 @@ namespace velquin
 // temporary is left then, and an older non-empty file under target is left as it was.
 void CommitFileAtomically(const std::filesystem::path& target, std::string_view bytes, const char* operation);
 
+// A whole output file that has no name yet: its bytes wait in an unnamed file of the folder, which takes
+// a name in one step and never replaces anything. This is how a saver that must not overwrite commits a
+// file under the first free name, with no empty file reserving the name meanwhile.
+class UnnamedOutputFile
+{
+public:
+    UnnamedOutputFile() = default;
+    // Closes the file; if it never took a name, it vanishes.
+    ~UnnamedOutputFile();
+    UnnamedOutputFile(const UnnamedOutputFile&) = delete;
+    UnnamedOutputFile& operator=(const UnnamedOutputFile&) = delete;
+
+    // Writes bytes into a new unnamed file of folder. False, with nothing made, where the folder's file
+    // system (or a missing /proc) gives no unnamed files: the caller then names its file the usual way.
+    // Throws CRdoError (WriteFailed, naming operation and folder) when the write itself fails.
+    bool Create(const std::filesystem::path& folder, std::string_view bytes, const char* operation);
+
+    // Gives the file the name path. False, with nothing changed, when something (a file, a folder, a
+    // link, even a broken one) stands under the name already. Throws CRdoError (WriteFailed, naming
+    // operation and path) on any other failure. Called at most once with success.
+    bool TakeName(const std::filesystem::path& path);
+
+private:
+    int m_fd = -1;
+    const char* m_pOperation = "";
+};
+
 } // namespace velquin

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <functional>
 #include <set>
 
 namespace velquin::test::save
@@ -15,6 +16,38 @@ namespace velquin::test::save
 namespace
 {
 namespace fs = std::filesystem;
+
+// The two ways the file save hands an item to its writer: the item's bytes, written unnamed and named
+// once whole (the program's own writers), or a path reserved first (the PDF writer).
+enum class Road
+{
+    Render,
+    SaveAs,
+};
+const Road kRoads[] = {Road::Render, Road::SaveAs};
+
+const char* RoadName(Road road)
+{
+    return road == Road::Render ? "render" : "saveAs";
+}
+
+// Binds bytesOf (the file's bytes for an item; may throw) as the saver's writer on road.
+void BindWriter(CSavetoAll& saver, Road road, std::function<std::string(const MapiMessage& item)> bytesOf)
+{
+    if (road == Road::Render)
+    {
+        saver.m_ops.saveAs = nullptr;
+        saver.m_ops.render = [bytesOf](const MapiMessage& item, const std::string&, int, std::string& storage)
+        {
+            storage = bytesOf(item);
+            return std::string_view(storage);
+        };
+        return;
+    }
+    saver.m_ops.render = nullptr;
+    saver.m_ops.saveAs = [bytesOf](const MapiMessage& item, const std::string&, const fs::path& path, int)
+    { CommitFileAtomically(path, bytesOf(item), "SaveAs"); };
+}
 
 class SaveAsFilesTest : public ::testing::Test
 {
@@ -29,20 +62,20 @@ protected:
     }
 
     // The stand-in writer puts the subject into the file and fails for the subject "unwritable".
-    bool Run()
+    bool Run(Road road = Road::Render)
     {
         return RunSaveJob(state, frame,
-                          [](CSavetoAll& saver)
+                          [road](CSavetoAll& saver)
                           {
                               saver.m_ops.import = ImportHeadersOnly;
-                              saver.m_ops.saveAs = [](const MapiMessage& item, const std::string&,
-                                                      const fs::path& path, int kind)
-                              {
-                                  if (item.Subject() == "unwritable")
-                                      throw CRdoError(CRdoError::Code::WriteFailed, "SaveAs", "disk full");
-                                  std::ofstream(path, std::ios::binary)
-                                      << item.Subject() << ExtensionForOutput(kind);
-                              };
+                              BindWriter(saver, road,
+                                         [](const MapiMessage& item)
+                                         {
+                                             if (item.Subject() == "unwritable")
+                                                 throw CRdoError(CRdoError::Code::WriteFailed, "SaveAs",
+                                                                 "disk full");
+                                             return item.Subject();
+                                         });
                           });
     }
 
@@ -71,16 +104,31 @@ TEST_F(SaveAsFilesTest, NamesFilesAfterSubjectsAndLeavesNothingForFailures)
                                  MboxMessage("a@example.org", "Re: a/b, c?") +
                                  MboxMessage("a@example.org", "unwritable"));
     frame.Add(root, "Inbox", (dir / "Inbox").string());
-    frame.tree.SetCheck(root, CheckState::Checked);
+    // A file of another program already holds the first name: it is skipped, never replaced.
+    fs::create_directories(dir / "out" / "Inbox");
+    WriteFile(dir / "out" / "Inbox" / "Report.eml", "not ours");
 
-    EXPECT_TRUE(Run());
+    for (Road road : kRoads)
+    {
+        for (const auto& entry : fs::directory_iterator(dir / "out" / "Inbox"))
+            if (entry.path().filename() != "Report.eml")
+                fs::remove(entry.path());
+        state.m_saveOutcome = {};
+        frame.tree.SetCheck(root, CheckState::Checked);
 
-    EXPECT_EQ(OutputFiles(), (std::set<std::string>{"Inbox/Report.eml", "Inbox/Report1.eml",
-                                                    "Inbox/unknown.eml", "Inbox/Re_ a_b_ c_.eml"}));
-    EXPECT_EQ(state.m_saveOutcome.nSaved, 4);
-    EXPECT_EQ(state.m_saveOutcome.nFailed, 1);
-    ASSERT_EQ(state.m_saveOutcome.arrFailures.size(), 1u);
-    EXPECT_NE(state.m_saveOutcome.arrFailures[0].find("disk full"), std::string::npos);
+        EXPECT_TRUE(Run(road));
+
+        EXPECT_EQ(OutputFiles(),
+                  (std::set<std::string>{"Inbox/Report.eml", "Inbox/Report1.eml", "Inbox/Report2.eml",
+                                         "Inbox/unknown.eml", "Inbox/Re_ a_b_ c_.eml"}))
+            << RoadName(road);
+        EXPECT_EQ(ReadFile(dir / "out" / "Inbox" / "Report.eml"), "not ours") << RoadName(road);
+        EXPECT_EQ(ReadFile(dir / "out" / "Inbox" / "Report2.eml"), "Report") << RoadName(road);
+        EXPECT_EQ(state.m_saveOutcome.nSaved, 4) << RoadName(road);
+        EXPECT_EQ(state.m_saveOutcome.nFailed, 1) << RoadName(road);
+        ASSERT_EQ(state.m_saveOutcome.arrFailures.size(), 1u) << RoadName(road);
+        EXPECT_NE(state.m_saveOutcome.arrFailures[0].find("disk full"), std::string::npos) << RoadName(road);
+    }
 }
 
 // Output folders repeat the tree below the scan root; tree texts that are path syntax ("..", "a/b") stay
@@ -159,9 +207,9 @@ TEST_F(SaveAsFilesTest, StopKeepsTheTicksOfFoldersNotReached)
     EXPECT_EQ(frame.tree.GetCheck(a), CheckState::Unchecked);
 }
 
-// Many mails on four writer threads: every mail gets exactly one file with its own content, names are
-// chosen in mail order (the n-th "dup" is dup<n>), and failures are counted and logged in mail order,
-// a write failure before a mail that could not be read.
+// Many mails on four writer threads, through both roads: every mail gets exactly one file with its own
+// content, names are chosen in mail order (the n-th "dup" is dup<n>), and failures are counted and
+// logged in mail order, a write failure before a mail that could not be read.
 TEST_F(SaveAsFilesTest, WriterThreadsSaveEveryMailOnceInOrder)
 {
     std::string mbox;
@@ -172,47 +220,54 @@ TEST_F(SaveAsFilesTest, WriterThreadsSaveEveryMailOnceInOrder)
     }
     WriteFile(dir / "Inbox", mbox);
     frame.Add(root, "Inbox", (dir / "Inbox").string());
-    frame.tree.SetCheck(root, CheckState::Checked);
-    EXPECT_TRUE(RunSaveJob(
-        state, frame,
-        [](CSavetoAll& saver)
-        {
-            saver.m_nWriterThreads = 4;
-            auto extract = saver.m_ops.extract;
-            saver.m_ops.extract = [extract, n = 0](const std::string& file, int64_t start, int64_t length,
-                                                   std::string& message) mutable
-            { return n++ != 156 && extract(file, start, length, message); };
-            saver.m_ops.import = ImportHeadersOnly;
-            saver.m_ops.saveAs = [](const MapiMessage& item, const std::string&, const fs::path& path, int)
-            {
-                if (item.Subject() == "unwritable")
-                    throw CRdoError(CRdoError::Code::WriteFailed, "SaveAs", "disk full");
-                std::ofstream(path, std::ios::binary) << item.Props().GetText(PR_SENDER_NAME);
-            };
-        }));
-
-    std::set<std::string> expected;
-    for (int i = 0; i < 300; ++i)
-        if (i != 155 && i != 156)
-            expected.insert(i % 10 == 0 ? "Inbox/dup" + (i ? std::to_string(i / 10) : "") + ".eml"
-                                        : "Inbox/m" + std::to_string(i) + ".eml");
-    EXPECT_EQ(OutputFiles(), expected);
-    for (int i = 0; i < 300; i += 10)
+    for (Road road : kRoads)
     {
-        const fs::path file = dir / "out" / "Inbox" / ("dup" + (i ? std::to_string(i / 10) : "") + ".eml");
-        std::ifstream in(file);
-        const std::string content((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-        EXPECT_EQ(content, "s" + std::to_string(i) + "@example.org") << file;
+        fs::remove_all(dir / "out" / "Inbox");
+        state.m_saveOutcome = {};
+        frame.tree.SetCheck(root, CheckState::Checked);
+        EXPECT_TRUE(RunSaveJob(
+            state, frame,
+            [road](CSavetoAll& saver)
+            {
+                saver.m_nWriterThreads = 4;
+                auto extract = saver.m_ops.extract;
+                saver.m_ops.extract = [extract, n = 0](const std::string& file, int64_t start, int64_t length,
+                                                       std::string& message) mutable
+                { return n++ != 156 && extract(file, start, length, message); };
+                saver.m_ops.import = ImportHeadersOnly;
+                BindWriter(saver, road,
+                           [](const MapiMessage& item)
+                           {
+                               if (item.Subject() == "unwritable")
+                                   throw CRdoError(CRdoError::Code::WriteFailed, "SaveAs", "disk full");
+                               return item.Props().GetText(PR_SENDER_NAME);
+                           });
+            }));
+
+        std::set<std::string> expected;
+        for (int i = 0; i < 300; ++i)
+            if (i != 155 && i != 156)
+                expected.insert(i % 10 == 0 ? "Inbox/dup" + (i ? std::to_string(i / 10) : "") + ".eml"
+                                            : "Inbox/m" + std::to_string(i) + ".eml");
+        EXPECT_EQ(OutputFiles(), expected) << RoadName(road);
+        for (int i = 0; i < 300; i += 10)
+        {
+            const fs::path file =
+                dir / "out" / "Inbox" / ("dup" + (i ? std::to_string(i / 10) : "") + ".eml");
+            EXPECT_EQ(ReadFile(file), "s" + std::to_string(i) + "@example.org") << file << RoadName(road);
+        }
+        EXPECT_EQ(state.m_saveOutcome.nSaved, 298) << RoadName(road);
+        EXPECT_EQ(state.m_saveOutcome.nFailed, 2) << RoadName(road);
+        ASSERT_EQ(state.m_saveOutcome.arrFailures.size(), 2u) << RoadName(road);
+        EXPECT_NE(state.m_saveOutcome.arrFailures[0].find("disk full"), std::string::npos) << RoadName(road);
+        EXPECT_NE(state.m_saveOutcome.arrFailures[1].find("could not be read"), std::string::npos)
+            << RoadName(road);
     }
-    EXPECT_EQ(state.m_saveOutcome.nSaved, 298);
-    EXPECT_EQ(state.m_saveOutcome.nFailed, 2);
-    ASSERT_EQ(state.m_saveOutcome.arrFailures.size(), 2u);
-    EXPECT_NE(state.m_saveOutcome.arrFailures[0].find("disk full"), std::string::npos);
-    EXPECT_NE(state.m_saveOutcome.arrFailures[1].find("could not be read"), std::string::npos);
 }
 
-// A stop during a save on writer threads: the files written are the first mails in order, each whole and
-// counted, and nothing is left of the mails after them (no reserved name, no temporary file).
+// A stop during a save on writer threads, through both roads: the files written are the first mails in
+// order, each whole and counted, and nothing is left of the mails after them (no reserved name, no
+// temporary file).
 TEST_F(SaveAsFilesTest, StopOnWriterThreadsLeavesOnlyWholeFilesOfTheFirstMails)
 {
     std::string mbox;
@@ -220,36 +275,39 @@ TEST_F(SaveAsFilesTest, StopOnWriterThreadsLeavesOnlyWholeFilesOfTheFirstMails)
         mbox += MboxMessage("a@example.org", "m" + std::to_string(1000 + i));
     WriteFile(dir / "Inbox", mbox);
     frame.Add(root, "Inbox", (dir / "Inbox").string());
-    frame.tree.SetCheck(root, CheckState::Checked);
-    EXPECT_TRUE(RunSaveJob(state, frame,
-                           [this](CSavetoAll& saver)
-                           {
-                               saver.m_nWriterThreads = 4;
-                               saver.m_ops.import = [this](const std::string& message)
-                               {
-                                   MapiMessage item = ImportHeadersOnly(message);
-                                   if (item.Subject() == "m1080")
-                                       state.m_bStopProcess = true;
-                                   return item;
-                               };
-                               saver.m_ops.saveAs =
-                                   [](const MapiMessage& item, const std::string&, const fs::path& path, int)
-                               { CommitFileAtomically(path, item.Subject(), "SaveAs"); };
-                           }));
-    const std::set<std::string> files = OutputFiles();
-    ASSERT_FALSE(files.empty());
-    ASSERT_LE(files.size(), 81u);
-    EXPECT_EQ(state.m_saveOutcome.nSaved, int64_t(files.size()));
-    int i = 1000;
-    for (const std::string& name : files) // sorted, and the names sort in mail order
+    for (Road road : kRoads)
     {
-        EXPECT_EQ(name, "Inbox/m" + std::to_string(i) + ".eml");
-        std::ifstream in(dir / "out" / name);
-        const std::string content((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-        EXPECT_EQ(content, "m" + std::to_string(i++));
+        fs::remove_all(dir / "out" / "Inbox");
+        state.m_saveOutcome = {};
+        state.m_bStopProcess = false;
+        frame.tree.SetCheck(root, CheckState::Checked);
+        EXPECT_TRUE(RunSaveJob(state, frame,
+                               [this, road](CSavetoAll& saver)
+                               {
+                                   saver.m_nWriterThreads = 4;
+                                   saver.m_ops.import = [this](const std::string& message)
+                                   {
+                                       MapiMessage item = ImportHeadersOnly(message);
+                                       if (item.Subject() == "m1080")
+                                           state.m_bStopProcess = true;
+                                       return item;
+                                   };
+                                   BindWriter(saver, road,
+                                              [](const MapiMessage& item) { return item.Subject(); });
+                               }));
+        std::set<std::string> files = OutputFiles();
+        ASSERT_FALSE(files.empty()) << RoadName(road);
+        ASSERT_LE(files.size(), 81u) << RoadName(road);
+        EXPECT_EQ(state.m_saveOutcome.nSaved, int64_t(files.size())) << RoadName(road);
+        int i = 1000;
+        for (const std::string& name : files) // sorted, and the names sort in mail order
+        {
+            EXPECT_EQ(name, "Inbox/m" + std::to_string(i) + ".eml") << RoadName(road);
+            EXPECT_EQ(ReadFile(dir / "out" / name), "m" + std::to_string(i++)) << RoadName(road);
+        }
+        for (const auto& entry : fs::directory_iterator(dir / "out" / "Inbox"))
+            EXPECT_EQ(entry.path().filename().string().front(), 'm') << "left behind: " << entry.path();
     }
-    for (const auto& entry : fs::directory_iterator(dir / "out" / "Inbox"))
-        EXPECT_EQ(entry.path().filename().string().front(), 'm') << "left behind: " << entry.path();
 }
 
 } // namespace

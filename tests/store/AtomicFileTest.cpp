@@ -1,6 +1,7 @@
 // Committing an output file: whatever stood under the name before, the name ends up holding exactly the new
 // bytes and nothing temporary is left beside it.
 #include "store/AtomicFile.h"
+#include "store/CRdoError.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -70,4 +71,37 @@ TEST(AtomicFile, ReplacesWhateverStoodUnderTheName)
             entries += entry.path() != elsewhere;
         EXPECT_EQ(entries, 1u) << c.name << ": something temporary was left";
     }
+}
+
+// An unnamed output file takes a name only where nothing stands: a file, a folder or a link (even a
+// broken one) under the name is left as it was. Never named, it leaves nothing behind.
+TEST(UnnamedOutputFile, TakesOnlyAFreeNameAndVanishesUnnamed)
+{
+    test::TempDir dir;
+    std::ofstream(dir.Path() / "file") << "older";
+    std::filesystem::create_directory(dir.Path() / "folder");
+    std::filesystem::create_symlink(dir.Path() / "nowhere", dir.Path() / "broken");
+    {
+        UnnamedOutputFile file;
+        ASSERT_TRUE(file.Create(dir.Path(), "new bytes", "SaveAs"));
+        for (const char* taken : {"file", "folder", "broken"})
+            EXPECT_FALSE(file.TakeName(dir.Path() / taken)) << taken;
+        EXPECT_TRUE(file.TakeName(dir.Path() / "free"));
+    }
+    EXPECT_EQ(ReadAll(dir.Path() / "free"), "new bytes");
+    EXPECT_EQ(ReadAll(dir.Path() / "file"), "older");
+    EXPECT_TRUE(std::filesystem::is_directory(dir.Path() / "folder"));
+    EXPECT_FALSE(std::filesystem::exists(dir.Path() / "nowhere"));
+    {
+        UnnamedOutputFile file;
+        ASSERT_TRUE(file.Create(dir.Path(), "never named", "SaveAs"));
+    }
+    size_t entries = 0;
+    for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(dir.Path()))
+        ++entries;
+    EXPECT_EQ(entries, 4u);
+    // A missing folder is an error of the name, not of the write.
+    UnnamedOutputFile file;
+    ASSERT_TRUE(file.Create(dir.Path(), "x", "SaveAs"));
+    EXPECT_THROW(file.TakeName(dir.Path() / "missing" / "x"), CRdoError);
 }
