@@ -3,6 +3,7 @@
 
 #include "app/CMainFrame.h"
 #include "platform/CRegistry.h"
+#include "platform/MemoryTuning.h"
 #include "platform/SettingsStore.h"
 #include "platform/TempFolders.h"
 #include "res/StringTable.h"
@@ -18,6 +19,7 @@ int g_bShowInGroup = 0;
 
 bool CVelquinApp::OnInit()
 {
+    TuneAllocatorForMailWork();
     if (!wxApp::OnInit())
         return false;
 

@@ -4,6 +4,7 @@
 //   msg_bench convert IN OUT [THREADS]         converts every .eml of IN into OUT, prints
 //                                              "messages N seconds S threads T cpu_seconds C"
 #include "output/ParallelItemWriter.h"
+#include "platform/MemoryTuning.h"
 #include "store/EmlImporter.h"
 #include "store/MsgWriter.h"
 
@@ -83,6 +84,7 @@ std::string Message(std::mt19937& rng, int n)
 
 int main(int argc, char** argv)
 {
+    TuneAllocatorForMailWork(); // as the program does
     if (argc == 5 && std::string(argv[1]) == "generate")
     {
         std::mt19937 rng(unsigned(std::stoul(argv[4])));

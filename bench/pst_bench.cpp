@@ -7,6 +7,7 @@
 // the peak RSS is the writer's and the importer's own.
 #include "bench/support/MboxGenerator.h"
 #include "engine/MboxSplitter.h"
+#include "platform/MemoryTuning.h"
 #include "store/EmlImporter.h"
 #include "store/IMessageStore.h"
 
@@ -95,6 +96,7 @@ int Convert(const char* mboxPath, const char* pstPath)
 
 int main(int argc, char** argv)
 {
+    TuneAllocatorForMailWork(); // as the program does
     if (argc == 6 && std::string(argv[1]) == "generate")
         return MboxGenerator::WriteFile(
                    argv[3], uint64_t(std::stoul(argv[4])) * 1000000, unsigned(std::stoul(argv[5])),

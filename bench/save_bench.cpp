@@ -7,6 +7,7 @@
 #include "bench/support/MboxGenerator.h"
 #include "frame/FolderTreeModel.h"
 #include "output/SaveJob.h"
+#include "platform/MemoryTuning.h"
 
 #include <chrono>
 #include <cstdio>
@@ -69,6 +70,7 @@ int Save(const fs::path& file, const fs::path& outDir)
 
 int main(int argc, char** argv)
 {
+    TuneAllocatorForMailWork(); // as the program does
     const std::string mode = argc > 1 ? argv[1] : "";
     if (mode == "generate" && argc == 6)
         return MboxGenerator::WriteFile(argv[2], std::stoull(argv[3]), unsigned(std::stoul(argv[4])),

@@ -76,7 +76,8 @@ ItemWriteResult ItemNamingTurn::Defer(ItemWriteResult result, Step step)
 
 unsigned ParallelItemWriter::DefaultThreadCount()
 {
-    return std::clamp(std::thread::hardware_concurrency(), 1u, 4u);
+    const unsigned machine = std::thread::hardware_concurrency();
+    return std::clamp(machine > 1 ? machine - 1 : 1u, 1u, kMaxDefaultThreads);
 }
 
 ParallelItemWriter::ParallelItemWriter(unsigned threads, Work work, const std::atomic<bool>* pStop)

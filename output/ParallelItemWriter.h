@@ -104,6 +104,7 @@ public:
     static constexpr size_t kMaxQueuedJobs = 16;
     static constexpr size_t kMaxQueuedBytes = size_t(64) << 20;
     static constexpr size_t kMaxDeferredJobs = 64;
+    static constexpr unsigned kMaxDefaultThreads = 6;
 
     // Starts threads writers (at least one); pStop is the save's stop flag (may be null).
     ParallelItemWriter(unsigned threads, Work work, const std::atomic<bool>* pStop);
@@ -112,8 +113,9 @@ public:
     ParallelItemWriter(const ParallelItemWriter&) = delete;
     ParallelItemWriter& operator=(const ParallelItemWriter&) = delete;
 
-    // The number of writer threads a save uses: the machine's threads, at most 4 (more only adds
-    // contention in the file system for small files).
+    // The number of writer threads a save uses: one fewer than the machine's threads (the walking
+    // thread reads the mailbox meanwhile), at least one and at most kMaxDefaultThreads (past that the
+    // walking thread cannot keep more busy).
     static unsigned DefaultThreadCount();
 
     // Queues a job; blocks while the queue is full (invariant 4).
