@@ -18,26 +18,19 @@ namespace velquin
 namespace
 {
 
-// True when nothing stands under the name, or only the empty file that reserved it for this output.
-bool NameIsFreeOrReserved(const std::filesystem::path& target, bool& reserved)
-{
-    struct stat info;
-    reserved = ::lstat(target.c_str(), &info) == 0;
-    return !reserved || (S_ISREG(info.st_mode) && info.st_size == 0);
-}
-
-// The file savers' targets are the empty files that reserved their names, and renaming over an existing
-// file makes ext4 push the new file's data to disk at once (its guard for programs that rewrite a file
-// without syncing it), so each mail would wait on the disk. Instead the bytes go into an unnamed file of
-// the target's folder, which gets its name in one step once it is whole: a reserved empty file loses
-// nothing by going first. Should another file take the name in that moment, the name is not taken from
-// it here and the usual path below replaces it, as it replaces any older file. False (nothing done) where
-// the folder's file system has no unnamed files, or /proc is missing, or the name holds a real file.
+// Renaming over an existing file makes ext4 push the new file's data to disk at once (its guard for
+// programs that rewrite a file without syncing it), so a commit under a free name goes through an unnamed
+// file of the target's folder instead, which gets its name in one step once it is whole. Should another
+// file take the name in that moment, the name is not taken from it here and the usual path below
+// replaces it, as it replaces any older file. A name that holds a file already (the empty file that
+// reserved it included) is replaced by rename, which never leaves the name free for a moment: a
+// reservation must not be lost to another saver looking for a free name. False (nothing done) where the
+// name is taken, the folder's file system has no unnamed files, or /proc is missing.
 bool CommitThroughUnnamedFile(const std::filesystem::path& target, std::string_view bytes,
                               const std::function<void(const std::string&)>& fail)
 {
-    bool reserved = false;
-    if (!NameIsFreeOrReserved(target, reserved))
+    struct stat info;
+    if (::lstat(target.c_str(), &info) == 0)
         return false;
     const std::filesystem::path folder = target.has_parent_path() ? target.parent_path() : ".";
     const int fd = ::open(folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0644);
@@ -48,8 +41,6 @@ bool CommitThroughUnnamedFile(const std::filesystem::path& target, std::string_v
         ::close(fd); // the unnamed file vanishes with its descriptor
         fail(std::string("cannot write (") + std::strerror(error) + ")");
     }
-    if (reserved)
-        ::unlink(target.c_str());
     char self[64];
     std::snprintf(self, sizeof self, "/proc/self/fd/%d", fd);
     if (::linkat(AT_FDCWD, self, AT_FDCWD, target.c_str(), AT_SYMLINK_FOLLOW) != 0)

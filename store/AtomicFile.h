@@ -9,10 +9,11 @@ namespace velquin
 {
 
 // Writes bytes to a new unnamed file in the target's folder and links it under target when the name is
-// free or holds an empty file (the one that reserved the name); elsewhere, or where the file system has
-// no unnamed files, writes a temporary file beside the target (never following a link) and renames it
-// over target. Throws CRdoError (WriteFailed, naming operation and target) on any failure; nothing
-// temporary is left then, and an older non-empty file under target is left as it was.
+// free; where the name holds a file (an older one, or the empty file that reserved it) or the file
+// system has no unnamed files, writes a temporary file beside the target (never following a link) and
+// renames it over target, so a reserved name is never free in between. Throws CRdoError (WriteFailed, naming
+// operation and target) on any failure; nothing temporary is left then, and an older file under target is
+// left as it was.
 void CommitFileAtomically(const std::filesystem::path& target, std::string_view bytes, const char* operation);
 
 // A whole output file that has no name yet: its bytes wait in an unnamed file of the folder, which takes
