@@ -1,5 +1,5 @@
 // Benchmark driver for .msg output: generates RFC 822 messages from a fixed seed, and writes them as
-// .msg files through the file saver's road (the writer threads, import, name from the subject, SaveAs).
+// .msg files through the file saver's road (the writer threads: import, the .msg bytes, the name in turn).
 //   msg_bench generate DIR COUNT SEED          writes COUNT .eml files into DIR
 //   msg_bench convert IN OUT [THREADS]         converts every .eml of IN into OUT, prints
 //                                              "messages N seconds S threads T cpu_seconds C"
