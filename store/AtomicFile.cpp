@@ -9,7 +9,6 @@
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
-#include <functional>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -17,45 +16,6 @@ namespace velquin
 {
 namespace
 {
-
-// Renaming over an existing file makes ext4 push the new file's data to disk at once (its guard for
-// programs that rewrite a file without syncing it), so a commit under a free name goes through an unnamed
-// file of the target's folder instead, which gets its name in one step once it is whole. Should another
-// file take the name in that moment, the name is not taken from it here and the usual path below
-// replaces it, as it replaces any older file. A name that holds a file already (the empty file that
-// reserved it included) is replaced by rename, which never leaves the name free for a moment: a
-// reservation must not be lost to another saver looking for a free name. False (nothing done) where the
-// name is taken, the folder's file system has no unnamed files, or /proc is missing.
-bool CommitThroughUnnamedFile(const std::filesystem::path& target, std::string_view bytes,
-                              const std::function<void(const std::string&)>& fail)
-{
-    struct stat info;
-    if (::lstat(target.c_str(), &info) == 0)
-        return false;
-    const std::filesystem::path folder = target.has_parent_path() ? target.parent_path() : ".";
-    const int fd = ::open(folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0644);
-    if (fd < 0)
-        return false;
-    if (const int error = WriteAllToFd(fd, bytes))
-    {
-        ::close(fd); // the unnamed file vanishes with its descriptor
-        fail(std::string("cannot write (") + std::strerror(error) + ")");
-    }
-    char self[64];
-    std::snprintf(self, sizeof self, "/proc/self/fd/%d", fd);
-    if (::linkat(AT_FDCWD, self, AT_FDCWD, target.c_str(), AT_SYMLINK_FOLLOW) != 0)
-    {
-        ::close(fd);
-        return false;
-    }
-    if (::close(fd) != 0)
-    {
-        const int error = errno;
-        ::unlink(target.c_str());
-        fail(std::string("cannot complete (") + std::strerror(error) + ")");
-    }
-    return true;
-}
 
 // Linking an unnamed file goes through its /proc/self/fd entry (the direct way needs a privilege).
 bool UnnamedFilesCanBeLinked()
@@ -127,8 +87,19 @@ void CommitFileAtomically(const std::filesystem::path& target, std::string_view 
     { throw CRdoError(CRdoError::Code::WriteFailed, operation, what + " " + target.string()); };
     if (target.filename().empty())
         fail("no file name in");
-    if (CommitThroughUnnamedFile(target, bytes, fail))
-        return;
+    // Renaming over an existing file makes ext4 push the new file's data to disk at once (its guard for
+    // programs that rewrite a file without syncing it), so a free name is given to an unnamed file once
+    // it is whole. Should another file take the name in that moment, it is replaced below like any
+    // older file. A name that holds a file already (the empty file that reserved it included) is
+    // replaced by rename, which never leaves the name free for a moment: a reservation must not be lost
+    // to another saver looking for a free name.
+    if (struct stat info; ::lstat(target.c_str(), &info) != 0)
+    {
+        UnnamedOutputFile unnamed;
+        if (unnamed.Create(target.has_parent_path() ? target.parent_path() : ".", bytes, operation) &&
+            unnamed.TakeName(target))
+            return;
+    }
     std::filesystem::path temp;
     int fd = -1;
     for (int attempt = 0; attempt < 100 && fd < 0; ++attempt)
