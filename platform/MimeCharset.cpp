@@ -4,6 +4,7 @@
 #include "platform/TextConv.h"
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <iconv.h>
 #include <mutex>
@@ -59,32 +60,8 @@ struct EncodedWord
 
 std::string DecodeBase64(std::string_view text)
 {
-    std::string out;
-    unsigned value = 0;
-    int bits = 0;
-    for (const char c : text)
-    {
-        int digit;
-        if (c >= 'A' && c <= 'Z')
-            digit = c - 'A';
-        else if (c >= 'a' && c <= 'z')
-            digit = c - 'a' + 26;
-        else if (c >= '0' && c <= '9')
-            digit = c - '0' + 52;
-        else if (c == '+')
-            digit = 62;
-        else if (c == '/')
-            digit = 63;
-        else
-            continue; // padding and stray characters
-        value = (value << 6) | static_cast<unsigned>(digit);
-        bits += 6;
-        if (bits >= 8)
-        {
-            bits -= 8;
-            out += static_cast<char>((value >> bits) & 0xff);
-        }
-    }
+    std::string out(Base64DecodedBound(text.size()), '\0');
+    out.resize(DecodeBase64Into(text, reinterpret_cast<uint8_t*>(out.data())));
     return out;
 }
 
@@ -313,6 +290,63 @@ std::string FormatAddressHeaders(const std::vector<std::string>& rawValues)
         out += shown;
     }
     return out;
+}
+
+size_t DecodeBase64Into(std::string_view text, uint8_t* out)
+{
+    static constexpr std::array<int8_t, 256> kValue = []
+    {
+        std::array<int8_t, 256> t{};
+        t.fill(-1);
+        const char alphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+        for (int i = 0; i < 64; ++i)
+            t[static_cast<unsigned char>(alphabet[i])] = static_cast<int8_t>(i);
+        return t;
+    }();
+    const auto* in = reinterpret_cast<const uint8_t*>(text.data());
+    const uint8_t* const end = in + text.size();
+    uint8_t* o = out;
+    uint32_t bitsIn = 0; // the latest digits; only the low bits not yet written matter
+    int pending = 0;     // bits not yet written
+    while (in < end)
+    {
+        // A line's run of whole groups, four digits to three bytes at a time, while nothing is pending.
+        if (pending == 0)
+        {
+            while (end - in >= 4)
+            {
+                const int a = kValue[in[0]], b = kValue[in[1]], c = kValue[in[2]], d = kValue[in[3]];
+                if ((a | b | c | d) < 0)
+                    break;
+                const uint32_t group = uint32_t(a) << 18 | uint32_t(b) << 12 | uint32_t(c) << 6 | uint32_t(d);
+                o[0] = uint8_t(group >> 16);
+                o[1] = uint8_t(group >> 8);
+                o[2] = uint8_t(group);
+                o += 3;
+                in += 4;
+            }
+            if (in == end)
+                break;
+        }
+        const uint8_t c = *in++;
+        const int digit = kValue[c];
+        if (digit < 0)
+        {
+            // Padding ends a group: its left-over bits are fill, and text after it (two encoded texts
+            // run together) starts a new group. Line breaks and stray characters are skipped.
+            if (c == '=')
+                pending = 0;
+            continue;
+        }
+        bitsIn = (bitsIn << 6) | uint32_t(digit);
+        pending += 6;
+        if (pending >= 8)
+        {
+            pending -= 8;
+            *o++ = uint8_t(bitsIn >> pending);
+        }
+    }
+    return size_t(o - out);
 }
 
 GMimeParserOptions* GMimeReaderOptions()

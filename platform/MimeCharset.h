@@ -4,6 +4,8 @@
 
 #include <gmime/gmime.h>
 
+#include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -26,6 +28,18 @@ std::string DecodeToUtf8(std::string_view bytes, std::string_view charset);
 // encoded word in a charset nobody knows still keeps its letters. With addressSyntax, a decoded word
 // that holds address specials ("," "<" "@"...) is quoted, so decoding never splits or merges addresses.
 std::string DecodeHeaderText(std::string_view raw, bool addressSyntax = false);
+
+// Room enough for the bytes of size characters of base64.
+constexpr size_t Base64DecodedBound(size_t size)
+{
+    return size / 4 * 3 + 3;
+}
+
+// Writes the bytes of base64 text to out (room for Base64DecodedBound(text.size()) bytes) and returns
+// their number. Each byte is written as soon as its bits are in, so a text cut short keeps every whole
+// byte it carried; padding ends a group, so two texts run together decode as both; line breaks and other
+// characters outside the alphabet are skipped.
+size_t DecodeBase64Into(std::string_view text, uint8_t* out);
 
 // Address header values (raw, as many as the message has of one name) as display text:
 // "Name <addr>, addr2", a name quoted when it holds specials; text that parses to no address is shown

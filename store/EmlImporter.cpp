@@ -7,6 +7,7 @@
 // carry a Content-ID are the HTML's inline pictures: hidden attachments rendered in the body.
 #include "store/EmlImporter.h"
 
+#include "platform/MimeCharset.h"
 #include "platform/TextConv.h"
 #include "store/CRdoError.h"
 #include "store/CharsetText.h"
@@ -128,15 +129,20 @@ Bytes PartContent(GMimePart* part)
     const bool direct = encoding == GMIME_CONTENT_ENCODING_DEFAULT ||
                         encoding == GMIME_CONTENT_ENCODING_7BIT || encoding == GMIME_CONTENT_ENCODING_8BIT ||
                         encoding == GMIME_CONTENT_ENCODING_BINARY;
-    const bool decodable =
-        encoding == GMIME_CONTENT_ENCODING_BASE64 || encoding == GMIME_CONTENT_ENCODING_QUOTEDPRINTABLE;
     if (raw.data() && direct)
     {
         const auto* bytes = reinterpret_cast<const uint8_t*>(raw.data());
         out.assign(bytes, bytes + raw.size()); // same element type, so one block copy
         return out;
     }
-    if (raw.data() && decodable)
+    if (raw.data() && encoding == GMIME_CONTENT_ENCODING_BASE64)
+    {
+        // Attachments are mostly base64: decoded a group at a time, straight into the result.
+        out.resize(Base64DecodedBound(raw.size()));
+        out.resize(DecodeBase64Into(raw, out.data()));
+        return out;
+    }
+    if (raw.data() && encoding == GMIME_CONTENT_ENCODING_QUOTEDPRINTABLE)
     {
         // Decoded through a small buffer that stays in cache: sizing the result up front would clear
         // every byte of it first.
