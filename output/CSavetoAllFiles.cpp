@@ -42,6 +42,12 @@ std::string AttachmentNameList(const MapiMessage& item)
     return names;
 }
 
+// The failure line of a mail whose file could not be written.
+std::string WritingFailed(const fs::path& path, const CRdoError& e)
+{
+    return "writing " + path.string() + " failed: " + e.what();
+}
+
 } // namespace
 
 void CSavetoAll::SaveAsFiles()
@@ -191,7 +197,7 @@ ItemWriteResult WriteMailFile(const SaveOperations& ops, int outputType, bool re
     const std::string extension = ExtensionForOutput(outputType);
     const auto failed = [&](const fs::path& path, const CRdoError& e)
     {
-        result.strFailure = "writing " + path.string() + " failed: " + e.what();
+        result.strFailure = WritingFailed(path, e);
         return result;
     };
 
@@ -233,7 +239,7 @@ ItemWriteResult WriteMailFile(const SaveOperations& ops, int outputType, bool re
                               }
                               catch (const CRdoError& e)
                               {
-                                  r.strFailure = "writing " + path.string() + " failed: " + e.what();
+                                  r.strFailure = WritingFailed(path, e);
                               }
                           });
     }
