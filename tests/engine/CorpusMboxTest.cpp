@@ -3,6 +3,7 @@
 // stored (LF) and after turning every LF into CR LF; both are checked.
 #include "engine/CMailboxEngine.h"
 #include "engine/MboxSplitter.h"
+#include "support/FileText.h"
 
 #include "engine/MboxFixtures.h"
 #include "engine/RecordingFrame.h"
@@ -14,6 +15,7 @@
 #include <sstream>
 
 using namespace velquin;
+using velquin::test::ReadFileText;
 
 namespace
 {
@@ -23,14 +25,6 @@ std::filesystem::path CorpusFolder()
     if (const char* env = std::getenv("VELQUIN_CORPUS"); env && *env)
         return env;
     return std::filesystem::path(VELQUIN_SOURCE_DIR) / ".." / "shared" / "corpus";
-}
-
-std::string ReadAll(const std::filesystem::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
 }
 
 // The Subject header value of a message's header block (first line only).
@@ -85,7 +79,7 @@ TEST(CorpusMboxTest, CutAtTheManifestOffsets)
     };
     for (const auto& c : cases)
     {
-        std::string stored = ReadAll(root / c.file);
+        std::string stored = ReadFileText(root / c.file);
         ASSERT_FALSE(stored.empty()) << c.file;
         for (bool crlf : {false, true})
         {
@@ -101,7 +95,7 @@ TEST(CorpusMboxTest, CutAtTheManifestOffsets)
                     << id << " message " << n;
             if (!c.offsets)
                 continue;
-            auto expected = nlohmann::json::parse(ReadAll(
+            auto expected = nlohmann::json::parse(ReadFileText(
                 root / (std::string(c.offsets) + (crlf ? ".dos-offsets.json" : ".unix-offsets.json"))));
             ASSERT_EQ(expected.size(), c.count) << id;
             for (size_t i = 0; i < c.count; ++i)

@@ -2,6 +2,7 @@
 #include "MimeTestFrame.h"
 #include "engine/CMailboxEngine.h"
 #include "platform/CdoMessage.h"
+#include "support/FileText.h"
 
 #include <gtest/gtest.h>
 
@@ -10,19 +11,12 @@
 #include <sstream>
 
 using namespace velquin;
+using velquin::test::ReadFileText;
 using velquin::test::mime::MimeFixture;
 using velquin::test::mime::RecordingFrame;
 
 namespace
 {
-
-std::string ReadAll(const std::filesystem::path& file)
-{
-    std::ifstream in(file, std::ios::binary);
-    std::ostringstream out;
-    out << in.rdbuf();
-    return out.str();
-}
 
 struct ReadCase
 {
@@ -88,7 +82,7 @@ TEST(ReadMessage, FromMemoryMatchesTheFile)
     engine.m_nCurrentStart = 5;
     engine.m_nCurrentLength = 6;
     engine.ReadMessage(MimeFixture("rfc2231-names.eml"), 1);
-    engine.ReadMessage(ReadAll(MimeFixture("rfc2231-names.eml")), 1234567890123LL, 4321, 2);
+    engine.ReadMessage(ReadFileText(MimeFixture("rfc2231-names.eml")), 1234567890123LL, 4321, 2);
     ASSERT_EQ(frame.rows.size(), 2u);
     const MailItemDetail& a = *frame.rows[0];
     const MailItemDetail& b = *frame.rows[1];

@@ -1,6 +1,7 @@
 // The summary pass behind mail rows gives the same fields as the full parse of the message object.
 #include "platform/MessageSummary.h"
 #include "platform/CdoMessage.h"
+#include "support/FileText.h"
 
 #include <gtest/gtest.h>
 
@@ -9,17 +10,10 @@
 #include <sstream>
 
 using namespace velquin;
+using velquin::test::ReadFileText;
 
 namespace
 {
-
-std::string ReadAll(const std::filesystem::path& file)
-{
-    std::ifstream in(file, std::ios::binary);
-    std::ostringstream out;
-    out << in.rdbuf();
-    return out.str();
-}
 
 void ExpectSameAsFullParse(const std::string& bytes)
 {
@@ -67,7 +61,7 @@ TEST(MessageSummary, MatchesTheFullParseOnFixturesAndCorpus)
     for (const auto& file : files)
     {
         SCOPED_TRACE(file.string());
-        const std::string lf = ReadAll(file);
+        const std::string lf = ReadFileText(file);
         ExpectSameAsFullParse(lf);
         std::string crlf;
         for (size_t i = 0; i < lf.size(); ++i)

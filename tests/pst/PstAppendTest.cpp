@@ -82,7 +82,7 @@ TEST(PstAppend, PasswordOpensOnlyWithTheRightOne)
     const fs::path open = dir.Path() / "open.pst";
     WritePst(locked, "Inbox", 2, "Geheim-42");
     WritePst(open, "Inbox", 1);
-    const std::string lockedBytes = ReadFile(locked);
+    const std::string lockedBytes = ReadFileText(locked);
     struct Case
     {
         const char* id;
@@ -128,7 +128,7 @@ TEST(PstAppend, PasswordOpensOnlyWithTheRightOne)
         ASSERT_NE(store->RootFolder()->FindSubfolder("INBOX"), nullptr);
         store->LogOff();
     }
-    EXPECT_EQ(ReadFile(locked), lockedBytes);
+    EXPECT_EQ(ReadFileText(locked), lockedBytes);
     EXPECT_FALSE(fs::exists(locked.string() + ".part"));
 }
 
@@ -225,7 +225,7 @@ TEST(PstAppend, UnsafeFilesAreRefusedUntouched)
     TempDir dir;
     const fs::path ours = dir.Path() / "ours.pst";
     WritePst(ours, "Inbox", 40);
-    const std::string good = ReadFile(ours);
+    const std::string good = ReadFileText(ours);
     auto flip = [](std::string bytes, size_t offset)
     {
         bytes[offset] = static_cast<char>(bytes[offset] ^ 0x5A);
@@ -239,7 +239,7 @@ TEST(PstAppend, UnsafeFilesAreRefusedUntouched)
         bool probeOpens; // damage inside a message is found only when the file is carried over
     };
     const Case cases[] = {
-        {"ANSI sample", ReadFile(kCorpus / "sample2.pst"), CRdoError::Code::NotSupported, false},
+        {"ANSI sample", ReadFileText(kCorpus / "sample2.pst"), CRdoError::Code::NotSupported, false},
         {"not a PST", "keep me, I am no PST", CRdoError::Code::NotSupported, false},
         {"header checksum", flip(good, 0x30), CRdoError::Code::Damaged, false},
         {"truncated", good.substr(0, good.size() / 2), CRdoError::Code::Damaged, false},
@@ -269,7 +269,7 @@ TEST(PstAppend, UnsafeFilesAreRefusedUntouched)
             EXPECT_NE(std::string(e.what()).find(path.string()), std::string::npos) << e.what();
         }
         EXPECT_TRUE(refused);
-        EXPECT_TRUE(ReadFile(path) == c.bytes);
+        EXPECT_TRUE(ReadFileText(path) == c.bytes);
         EXPECT_FALSE(fs::exists(path.string() + ".part"));
     }
 }

@@ -64,7 +64,7 @@ TEST(PstWriterLarge, FileOver4GiBReadsBackToItsLastMessage)
     auto lastAtt =
         FilesUnder(dir.Path() / "pff.export", [](const auto& p) { return p.filename() == "1_last.txt"; });
     ASSERT_EQ(lastAtt.size(), 1u);
-    EXPECT_EQ(ReadFile(lastAtt[0]), "ok");
+    EXPECT_EQ(ReadFileText(lastAtt[0]), "ok");
     auto chunks =
         FilesUnder(dir.Path() / "pff.export", [](const auto& p) { return p.filename() == "1_chunk.bin"; });
     EXPECT_EQ(chunks.size(), bigMessages);

@@ -2,6 +2,7 @@
 // collects what they report, so tests compare with what another implementation sees.
 #pragma once
 
+#include "support/FileText.h"
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -43,14 +44,6 @@ inline CommandResult RunCommand(const std::string& command)
         r.output.append(buffer.data(), n);
     r.status = ::pclose(pipe);
     return r;
-}
-
-inline std::string ReadFile(const std::filesystem::path& p)
-{
-    std::ifstream in(p, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
 }
 
 // Every regular file under dir whose name matches the predicate.

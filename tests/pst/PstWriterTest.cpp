@@ -125,7 +125,7 @@ TEST(PstWriter, UnfinishedStoreLeavesNoFileAndExistingFileIsKept)
         std::ofstream(existing) << "keep me";
     }
     EXPECT_THROW(OpenPstStore(existing, ""), CRdoError);
-    EXPECT_EQ(ReadFile(existing), "keep me");
+    EXPECT_EQ(ReadFileText(existing), "keep me");
 }
 
 // Mail sets that push each structure past its one-block form: many rows in a contents table (row

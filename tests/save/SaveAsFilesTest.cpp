@@ -122,8 +122,8 @@ TEST_F(SaveAsFilesTest, NamesFilesAfterSubjectsAndLeavesNothingForFailures)
                   (std::set<std::string>{"Inbox/Report.eml", "Inbox/Report1.eml", "Inbox/Report2.eml",
                                          "Inbox/unknown.eml", "Inbox/Re_ a_b_ c_.eml"}))
             << RoadName(road);
-        EXPECT_EQ(ReadFile(dir / "out" / "Inbox" / "Report.eml"), "not ours") << RoadName(road);
-        EXPECT_EQ(ReadFile(dir / "out" / "Inbox" / "Report2.eml"), "Report") << RoadName(road);
+        EXPECT_EQ(ReadFileText(dir / "out" / "Inbox" / "Report.eml"), "not ours") << RoadName(road);
+        EXPECT_EQ(ReadFileText(dir / "out" / "Inbox" / "Report2.eml"), "Report") << RoadName(road);
         EXPECT_EQ(state.m_saveOutcome.nSaved, 4) << RoadName(road);
         EXPECT_EQ(state.m_saveOutcome.nFailed, 1) << RoadName(road);
         ASSERT_EQ(state.m_saveOutcome.arrFailures.size(), 1u) << RoadName(road);
@@ -254,7 +254,7 @@ TEST_F(SaveAsFilesTest, WriterThreadsSaveEveryMailOnceInOrder)
         {
             const fs::path file =
                 dir / "out" / "Inbox" / ("dup" + (i ? std::to_string(i / 10) : "") + ".eml");
-            EXPECT_EQ(ReadFile(file), "s" + std::to_string(i) + "@example.org") << file << RoadName(road);
+            EXPECT_EQ(ReadFileText(file), "s" + std::to_string(i) + "@example.org") << file << RoadName(road);
         }
         EXPECT_EQ(state.m_saveOutcome.nSaved, 298) << RoadName(road);
         EXPECT_EQ(state.m_saveOutcome.nFailed, 2) << RoadName(road);
@@ -303,7 +303,7 @@ TEST_F(SaveAsFilesTest, StopOnWriterThreadsLeavesOnlyWholeFilesOfTheFirstMails)
         for (const std::string& name : files) // sorted, and the names sort in mail order
         {
             EXPECT_EQ(name, "Inbox/m" + std::to_string(i) + ".eml") << RoadName(road);
-            EXPECT_EQ(ReadFile(dir / "out" / name), "m" + std::to_string(i++)) << RoadName(road);
+            EXPECT_EQ(ReadFileText(dir / "out" / name), "m" + std::to_string(i++)) << RoadName(road);
         }
         for (const auto& entry : fs::directory_iterator(dir / "out" / "Inbox"))
             EXPECT_EQ(entry.path().filename().string().front(), 'm') << "left behind: " << entry.path();

@@ -8,6 +8,7 @@
 #include "output/CSavetoAll.h"
 #include "store/CRdoError.h"
 #include "store/MemoryMessageStore.h"
+#include "support/FileText.h"
 
 #include <fstream>
 #include <iterator>
@@ -167,12 +168,6 @@ inline void WriteFile(const std::filesystem::path& path, const std::string& text
 {
     std::filesystem::create_directories(path.parent_path());
     std::ofstream(path, std::ios::binary) << text;
-}
-
-inline std::string ReadFile(const std::filesystem::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
 }
 
 // Mbox folders under parent, each a file in dir named after its folder with one mail per subject, all

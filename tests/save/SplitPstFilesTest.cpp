@@ -26,7 +26,7 @@ std::map<std::string, int> SubjectsOf(const fs::path& pst, const fs::path& work)
     EXPECT_EQ(run.status, 0) << run.output;
     std::map<std::string, int> out;
     for (const fs::path& mbox : FilesUnder(work, [](const fs::path& p) { return p.filename() == "mbox"; }))
-        for (const std::string& line : Lines(ReadFile(mbox)))
+        for (const std::string& line : Lines(ReadFileText(mbox)))
             if (line.rfind("Subject: ", 0) == 0)
                 out[line.substr(9)] += 1;
     return out;
@@ -55,7 +55,7 @@ TEST(SplitPstFiles, EveryMailOnceAcrossTheParts)
         store->RootFolder()->AddSubfolder("Theirs", "IPF.Note")->SaveMessage(MapiMessage(), 0);
         store->LogOff();
     }
-    const std::string takenBytes = ReadFile(taken);
+    const std::string takenBytes = ReadFileText(taken);
 
     std::string mbox;
     for (int i = 0; i < 1200; ++i)
@@ -68,7 +68,7 @@ TEST(SplitPstFiles, EveryMailOnceAcrossTheParts)
     EXPECT_TRUE(RunSaveJob(state, frame, [](CSavetoAll& saver) { saver.m_ops.import = ImportHeadersOnly; }));
     EXPECT_TRUE(state.m_saveOutcome.Complete()) << state.m_saveOutcome.strError;
     EXPECT_EQ(state.m_saveOutcome.nSaved, 1200);
-    EXPECT_EQ(ReadFile(taken), takenBytes);
+    EXPECT_EQ(ReadFileText(taken), takenBytes);
 
     const std::map<std::string, size_t> expectParts = {
         {"Outlook.pst", 499}, {"Outlook2.pst", 500}, {"Outlook3.pst", 201}};

@@ -2,6 +2,7 @@
 // bytes and nothing temporary is left beside it.
 #include "store/AtomicFile.h"
 #include "store/CRdoError.h"
+#include "support/FileText.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -10,16 +11,11 @@
 #include <iterator>
 
 using namespace velquin;
+using velquin::test::ReadFileText;
 namespace fs = std::filesystem;
 
 namespace
 {
-
-std::string ReadAll(const fs::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
 
 } // namespace
 
@@ -63,7 +59,7 @@ TEST(AtomicFile, ReplacesWhateverStoodUnderTheName)
         CommitFileAtomically(target, c.bytes, "SaveAs");
 
         EXPECT_FALSE(fs::is_symlink(target)) << c.name;
-        EXPECT_EQ(ReadAll(target), c.bytes) << c.name;
+        EXPECT_EQ(ReadFileText(target), c.bytes) << c.name;
         if (c.before == Before::LinkToEmptyFile)
             EXPECT_EQ(fs::file_size(elsewhere), 0u) << c.name;
         size_t entries = 0;
@@ -88,8 +84,8 @@ TEST(UnnamedOutputFile, TakesOnlyAFreeNameAndVanishesUnnamed)
             EXPECT_FALSE(file.TakeName(dir.Path() / taken)) << taken;
         EXPECT_TRUE(file.TakeName(dir.Path() / "free"));
     }
-    EXPECT_EQ(ReadAll(dir.Path() / "free"), "new bytes");
-    EXPECT_EQ(ReadAll(dir.Path() / "file"), "older");
+    EXPECT_EQ(ReadFileText(dir.Path() / "free"), "new bytes");
+    EXPECT_EQ(ReadFileText(dir.Path() / "file"), "older");
     EXPECT_TRUE(std::filesystem::is_directory(dir.Path() / "folder"));
     EXPECT_FALSE(std::filesystem::exists(dir.Path() / "nowhere"));
     {

@@ -396,7 +396,7 @@ TEST_F(ItemsRoundTripTest, EveryItemComesBackThroughEachReader)
     ASSERT_EQ(readpst.status, 0) << readpst.output;
     std::string calendarText, contactText;
     for (const fs::path& f : FilesUnder(readpstOut, [](const fs::path&) { return true; }))
-        (f.filename() == "calendar" ? calendarText : contactText) += ReadFile(f);
+        (f.filename() == "calendar" ? calendarText : contactText) += ReadFileText(f);
     const std::vector<std::string> events = Blocks(calendarText, "BEGIN:VEVENT");
     const std::vector<std::string> cards = Blocks(contactText, "BEGIN:VCARD");
 
@@ -413,7 +413,7 @@ TEST_F(ItemsRoundTripTest, EveryItemComesBackThroughEachReader)
                                                    n == "Contact.txt" || n == "DistributionList.txt";
                                         }))
     {
-        const std::string text = FoldTabs(ReadFile(f));
+        const std::string text = FoldTabs(ReadFileText(f));
         const size_t at = text.find("\nSubject: ");
         if (at != std::string::npos)
             exported[text.substr(at + 10, text.find('\n', at + 10) - at - 10)] = f;
@@ -437,11 +437,12 @@ TEST_F(ItemsRoundTripTest, EveryItemComesBackThroughEachReader)
                 EXPECT_TRUE(HasLine(*block, line)) << line << "\nin\n" << *block;
         }
         ASSERT_TRUE(exported.count(c.subject)) << "pffexport lost the item";
-        const std::string text = FoldTabs(ReadFile(exported[c.subject]));
+        const std::string text = FoldTabs(ReadFileText(exported[c.subject]));
         for (const std::string& line : c.pffexport)
             EXPECT_TRUE(HasLine(text, line)) << line << "\nin\n" << text;
         for (const auto& [name, content] : c.attachments)
-            EXPECT_EQ(ReadFile(exported[c.subject].parent_path() / "Attachments" / name), content) << name;
+            EXPECT_EQ(ReadFileText(exported[c.subject].parent_path() / "Attachments" / name), content)
+                << name;
         for (const std::string& fact : c.facts)
             EXPECT_TRUE(HasLine(facts.output, c.subject + std::string("\t") + fact)) << fact << "\nin\n"
                                                                                      << facts.output;
