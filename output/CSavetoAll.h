@@ -66,7 +66,9 @@ struct SaveOperations
     std::function<std::string_view(const MapiMessage& item, const std::string& message, int outputType,
                                    std::string& storage)>
         render;
-    // Writes the item imported from message as a file of the output kind at path; throws CRdoError.
+    // Writes the item imported from message as a file of the output kind at path, a name reserved for it;
+    // throws CRdoError. For writers that draw straight into their file (the PDF writer); used when
+    // render is empty.
     std::function<void(const MapiMessage& item, const std::string& message, const std::filesystem::path& path,
                        int outputType)>
         saveAs;

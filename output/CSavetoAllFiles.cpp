@@ -205,21 +205,22 @@ ItemWriteResult WriteMailFile(const SaveOperations& ops, int outputType, bool re
     // name meanwhile, and the writers wait on each other for no more than a link.
     std::string storage;
     std::string_view bytes;
-    const auto unnamed = std::make_shared<UnnamedOutputFile>();
-    bool isUnnamed = false;
+    std::shared_ptr<UnnamedOutputFile> unnamed; // set once the bytes wait in an unnamed file
     if (ops.render)
     {
         try
         {
             bytes = ops.render(item, job.message, outputType, storage);
-            isUnnamed = unnamed->Create(job.folder, bytes, "SaveAs");
+            auto file = std::make_shared<UnnamedOutputFile>();
+            if (file->Create(job.folder, bytes, "SaveAs"))
+                unnamed = std::move(file);
         }
         catch (const CRdoError& e)
         {
             return failed(job.folder / (result.strFileName + extension), e);
         }
     }
-    if (isUnnamed)
+    if (unnamed)
     {
         // Named in turn, possibly by another writer thread, while this one goes on to the next mail.
         // An abandoned job's step is dropped, and its unnamed file vanishes with it.

@@ -40,9 +40,7 @@ bool ItemNamingTurn::Take()
         return m_bGranted;
     ParallelItemWriter& w = *m_pWriter;
     std::unique_lock lock(w.m_mutex);
-    ++w.m_nTurnWaiters;
     w.m_turnChanged.wait(lock, [&] { return w.m_nNextTurn == m_nSequence; });
-    --w.m_nTurnWaiters;
     m_bGranted = w.GrantTurnLocked(m_bStartedAfterStop);
     return m_bGranted;
 }
@@ -145,9 +143,7 @@ std::vector<ItemWriteResult> ParallelItemWriter::Finish()
     std::unique_lock lock(m_mutex);
     while (m_nNextDelivered < m_nSubmitted)
     {
-        m_bFinishWaiting = true;
         m_resultAdded.wait(lock, [&] { return m_finished.count(m_nNextDelivered) != 0; });
-        m_bFinishWaiting = false;
         for (ItemWriteResult& r : TakeReadyLocked())
             all.push_back(std::move(r));
     }
@@ -190,9 +186,9 @@ void ParallelItemWriter::AdvanceTurnLocked(std::unique_lock<std::mutex>& lock)
         resultAdded = true;
         ++m_nNextTurn;
     }
-    if (m_nTurnWaiters)
-        m_turnChanged.notify_all();
-    if (resultAdded && m_bFinishWaiting)
+    // Waking a condition nobody waits on costs no system call.
+    m_turnChanged.notify_all();
+    if (resultAdded)
         m_resultAdded.notify_one();
 }
 
@@ -212,9 +208,7 @@ void ParallelItemWriter::Run()
                 if (m_deferred.size() < kMaxDeferredJobs)
                     break;
                 // Invariant 4: the job whose turn it is runs on another thread, which will drain these.
-                ++m_nTurnWaiters;
                 m_turnChanged.wait(lock, [&] { return m_bClosing || m_deferred.size() < kMaxDeferredJobs; });
-                --m_nTurnWaiters;
             }
             job = std::move(m_queue.front());
             m_queue.pop_front();
@@ -240,8 +234,7 @@ void ParallelItemWriter::Run()
         if (!turn.m_bGranted)
             result = ItemWriteResult{ItemWriteResult::Status::Abandoned, std::move(job.extent), {}, {}, {}};
         m_finished.emplace(turn.m_nSequence, std::move(result));
-        if (m_bFinishWaiting)
-            m_resultAdded.notify_one();
+        m_resultAdded.notify_one();
         if (!turn.m_bPassed)
         {
             lock.unlock();

@@ -150,10 +150,8 @@ private:
     std::mutex m_mutex;
     std::condition_variable m_jobQueued;   // a job was queued, or the writer closes
     std::condition_variable m_jobTaken;    // room in the queue
-    std::condition_variable m_turnChanged; // a turn was passed
+    std::condition_variable m_turnChanged; // a turn was passed, so deferred jobs may have left
     std::condition_variable m_resultAdded;
-    size_t m_nTurnWaiters = 0; // writers blocked in Take or on kMaxDeferredJobs
-    bool m_bFinishWaiting = false;
     std::deque<ItemWriteJob> m_queue;
     size_t m_nQueuedBytes = 0;
     size_t m_nSubmitted = 0;

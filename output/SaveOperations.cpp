@@ -3,7 +3,6 @@
 #include "output/CSavetoAll.h"
 
 #include "engine/CMailboxEngine.h"
-#include "store/AtomicFile.h"
 #include "store/CRdoError.h"
 #include "store/CRdoRecurrencePattern.h"
 #include "store/EmlImporter.h"
@@ -106,12 +105,6 @@ SaveOperations DefaultSaveOperations(ConversionState& state, IFrameServices& fra
                             "output kind " + std::to_string(outputType));
         }
         return storage;
-    };
-    ops.saveAs = [render = ops.render](const MapiMessage& item, const std::string& message,
-                                       const std::filesystem::path& path, int outputType)
-    {
-        std::string storage;
-        CommitFileAtomically(path, render(item, message, outputType, storage), "SaveAs");
     };
     ops.repairMacMbox = [engine, &state](MapiMessage& item, const std::string& message)
     { RepairMacMboxItem(*engine, state, item, message); };

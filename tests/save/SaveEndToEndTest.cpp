@@ -172,7 +172,7 @@ protected:
     bool HasWriters()
     {
         const SaveOperations ops = DefaultSaveOperations(state, frame);
-        return ops.import && ops.saveAs;
+        return ops.import && ops.render;
     }
 
     TempDir dir;
