@@ -7,13 +7,12 @@
 #include "frame/CloseReport.h"
 #include "frame/SettingsXml.h"
 #include "platform/CRegistry.h"
+#include "platform/FileWrite.h"
 #include "platform/SettingsStore.h"
 #include "res/StringTable.h"
 #include "store/CRdoSession.h"
 
 #include <chrono>
-#include <fstream>
-#include <sstream>
 #include <thread>
 
 namespace velquin
@@ -26,14 +25,13 @@ std::string Text(int id)
     return std::string(GetResourceString(id));
 }
 
+// A small file that may have been planted: read only when it is a regular file of sensible size.
 std::string ReadWholeFile(const std::filesystem::path& path, bool& opened)
 {
-    std::ifstream in(path, std::ios::binary);
-    opened = static_cast<bool>(in);
-    std::ostringstream bytes;
-    if (opened)
-        bytes << in.rdbuf();
-    return bytes.str();
+    constexpr size_t kMaxBytes = 16u << 20;
+    std::string bytes;
+    opened = !path.empty() && ReadSmallFile(path, kMaxBytes, bytes) == 0;
+    return bytes;
 }
 
 } // namespace
@@ -44,14 +42,15 @@ std::filesystem::path CMainFrame::ResumeFolder() const
     // user's settings unless a folder was given.
     if (!m_state.m_strInstallPath.empty())
         return m_state.m_strInstallPath;
-    return SettingsStore::DefaultUserFile().parent_path();
+    return SettingsStore::Instance().PrivateFolder();
 }
 
 bool CMainFrame::TakeResumeFile()
 {
-    const std::filesystem::path file = SettingsFilePath(ResumeFolder());
+    const std::filesystem::path folder = ResumeFolder();
+    const std::filesystem::path file = SettingsFilePath(folder);
     bool opened = false;
-    const std::string bytes = ReadWholeFile(file, opened);
+    const std::string bytes = folder.empty() ? std::string() : ReadWholeFile(file, opened);
     bool taken = false;
     if (opened)
     {

@@ -23,12 +23,17 @@ bool CVelquinApp::OnInit()
     if (!wxApp::OnInit())
         return false;
 
-    // One instance per user. The lock lives in the user's configuration folder, so a second start with
-    // the same settings is refused while runs with separate configuration folders (tests) stay apart.
-    const auto configDir = SettingsStore::DefaultUserFile().parent_path().parent_path();
-    m_pInstanceChecker = std::make_unique<wxSingleInstanceChecker>();
-    if (!m_pInstanceChecker->Create(".Velquin-" + wxGetUserId(), configDir.string()) ||
-        m_pInstanceChecker->IsAnotherRunning())
+    // One instance per user. The lock lives in the user's private settings folder (no other user can
+    // plant or remove it there), so a second start with the same settings is refused while runs with
+    // separate configuration folders (tests) stay apart.
+    // Without any private folder the lock is not taken: a lock in a shared folder could be planted by
+    // another user to keep the program from starting.
+    const std::filesystem::path lockFolder = InstanceLockFolder();
+    if (!lockFolder.empty())
+        m_pInstanceChecker = std::make_unique<wxSingleInstanceChecker>();
+    if (m_pInstanceChecker &&
+        (!m_pInstanceChecker->Create(".Velquin-" + wxGetUserId(), lockFolder.string()) ||
+         m_pInstanceChecker->IsAnotherRunning()))
     {
         wxMessageBox(wxString::FromUTF8(std::string(GetResourceString(IDS_ALREADY_RUNNING))),
                      "Already running", wxOK | wxICON_WARNING);

@@ -1,15 +1,13 @@
 // The conversion log and its report file.
 #include "frame/ConversionLog.h"
 
-#include "platform/TempFolders.h"
+#include "platform/OutputFile.h"
 #include "res/StringTable.h"
 
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
 #include <cstring>
-#include <fcntl.h>
-#include <unistd.h>
 
 namespace velquin
 {
@@ -162,25 +160,9 @@ bool WriteLogReport(const std::filesystem::path& path, const std::vector<std::st
     std::string bytes;
     for (const std::string& line : lines)
         bytes += line + "\r\n";
-    const std::filesystem::path temp = path.string() + ".part";
-    const int fd = OpenForWriting(temp, false);
-    if (fd < 0)
-    {
-        error = path.string() + ": " + std::strerror(errno);
+    error = WriteFileAtomically(path, bytes);
+    if (!error.empty())
         return false;
-    }
-    const int writeError = WriteAllToFd(fd, bytes);
-    const bool closed = ::close(fd) == 0;
-    const int closeError = errno;
-    if (writeError != 0 || !closed || ::rename(temp.c_str(), path.c_str()) != 0)
-    {
-        error = path.string() + ": " +
-                std::strerror(writeError != 0 ? writeError
-                              : !closed       ? closeError
-                                              : errno);
-        ::unlink(temp.c_str());
-        return false;
-    }
     return true;
 }
 

@@ -2,7 +2,7 @@
 #include "frame/SettingsXml.h"
 
 #include "frame/MailClientTable.h"
-#include "platform/TempFolders.h"
+#include "platform/OutputFile.h"
 
 #include "platform/HtmlEscape.h"
 #include <cctype>
@@ -159,10 +159,14 @@ std::filesystem::path SettingsFilePath(const std::filesystem::path& folder)
 
 bool WriteSettingsFile(const std::filesystem::path& folder, const std::string& text)
 {
+    if (folder.empty())
+        return false; // no folder of the user's to put it in
     std::error_code ec;
     std::filesystem::create_directories(folder, ec);
-    // The zero byte that ends the text is part of the file, as it has always been.
-    return WriteWholeFile(SettingsFilePath(folder), text.c_str(), text.size() + 1);
+    // The zero byte that ends the text is part of the file, as it has always been. An older file stays
+    // whole until the new one replaces it.
+    return WriteFileAtomically(SettingsFilePath(folder), std::string_view(text.c_str(), text.size() + 1))
+        .empty();
 }
 
 } // namespace velquin

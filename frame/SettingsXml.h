@@ -50,7 +50,7 @@ void ApplyResumeSelection(ConversionState& state, const ResumeSelection& selecti
 std::filesystem::path SettingsFilePath(const std::filesystem::path& folder);
 
 // Writes the text, UTF-8 with the zero byte that has always ended it, replacing an older file; false when
-// it cannot be written (nothing half-written is left).
+// it cannot be written or folder is empty (nothing half-written is left, an older file stays whole).
 bool WriteSettingsFile(const std::filesystem::path& folder, const std::string& text);
 
 } // namespace velquin

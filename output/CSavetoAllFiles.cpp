@@ -5,6 +5,7 @@
 #include "output/OutputNames.h"
 #include "output/ParallelItemWriter.h"
 #include "output/PdfWriter.h"
+#include "platform/FolderChain.h"
 #include "platform/TextConv.h"
 #include "store/AtomicFile.h"
 #include "store/CRdoError.h"
@@ -75,16 +76,15 @@ void CSavetoAll::SaveAsFiles()
         m_state.m_strProgressFolder = name;
         m_frame.UpdateProgress();
 
-        fs::path folder = m_state.m_strOutputFolder;
+        std::vector<std::string> parts;
         for (auto part = m_state.m_arrPathParts.rbegin(); part != m_state.m_arrPathParts.rend(); ++part)
             if (!part->empty())
-                folder /= SafeFolderPart(*part);
+                parts.push_back(SafeFolderPart(*part));
         CollectMailExtents(record, name);
-        std::error_code ec;
-        fs::create_directories(folder, ec);
-        if (ec || !fs::is_directory(folder))
+        fs::path folder;
+        if (std::string error = MakeFolderChain(m_state.m_strOutputFolder, parts, folder); !error.empty())
         {
-            RecordFolderFailure(folder.string(), "the folder could not be created: " + ec.message());
+            RecordFolderFailure(folder.string(), error);
             m_arrExtents.clear();
             continue;
         }

@@ -1,6 +1,8 @@
 // The dated output folder.
 #include "output/ConvertedDataFolder.h"
 
+#include "platform/FolderChain.h"
+
 #include <cstdio>
 
 namespace velquin
@@ -29,9 +31,8 @@ std::filesystem::path MakeConvertedDataFolder(const std::filesystem::path& desti
     localtime_r(&now, &local);
     timeText = ConvertedDataTimeText(local);
     const std::filesystem::path folder = ConvertedDataFolderPath(destination, local);
-    std::error_code ec;
-    std::filesystem::create_directory(folder, ec);
-    return std::filesystem::is_directory(folder, ec) ? folder : std::filesystem::path();
+    // A link planted under the folder's name would send the whole save elsewhere.
+    return MakeRealFolder(folder).empty() ? folder : std::filesystem::path();
 }
 
 } // namespace velquin

@@ -5,6 +5,7 @@
 #include "profile/CProfileReader.h"
 #include "res/StringTable.h"
 #include "store/CRdoError.h"
+#include "store/PstProbe.h"
 
 namespace velquin
 {
@@ -91,7 +92,9 @@ void SaveIntoPst(ConversionState& state, CSavetoAll& saver, const fs::path& targ
     std::unique_ptr<IMessageStore> store;
     try
     {
-        store = GetStoreOpener()(target, state.m_strPstPassword);
+        // Only a PST the user chose to add to is followed through a link at its name; a new PST's name
+        // is taken as it stands.
+        store = GetStoreOpener()(state.m_bNewPst ? target : ResolveChosenPst(target), state.m_strPstPassword);
     }
     catch (const CRdoError& e)
     {

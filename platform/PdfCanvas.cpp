@@ -2,7 +2,7 @@
 // that fontconfig can pick a fallback font for every script the main font lacks.
 #include "platform/PdfCanvas.h"
 
-#include "platform/TempFolders.h"
+#include "platform/OutputFile.h"
 #include "platform/TextConv.h"
 
 #include <cairo-pdf.h>
@@ -11,7 +11,6 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <random>
 #include <unistd.h>
 
 namespace velquin
@@ -38,45 +37,6 @@ std::string Drawable(std::string_view text)
     for (size_t pos = out.find('\0'); pos != std::string::npos; pos = out.find('\0', pos + 3))
         out.replace(pos, 1, "\xEF\xBF\xBD");
     return out;
-}
-
-// Writes bytes to a fresh temporary file in the folder of target and renames it onto target. The
-// temporary name is short and fixed in form, because target's own name may already use the 255 bytes
-// that a file name can have.
-PdfCanvasResult WriteThenRename(const fs::path& target, const std::string& bytes)
-{
-    std::random_device random;
-    fs::path temp;
-    int fd = -1;
-    for (int attempt = 0; attempt < 16 && fd < 0; ++attempt)
-    {
-        char name[40];
-        std::snprintf(name, sizeof name, ".velquin-pdf-%08x.tmp", static_cast<unsigned>(random()));
-        temp = target.parent_path() / name;
-        fd = OpenForWriting(temp, true);
-        if (fd < 0 && errno != EEXIST)
-            break;
-    }
-    if (fd < 0)
-        return Fail(PdfCanvasCode::kWriteFailed,
-                    "cannot create a file beside " + target.string() + ": " + std::strerror(errno));
-
-    if (const int error = WriteAllToFd(fd, bytes))
-    {
-        ::close(fd);
-        ::unlink(temp.c_str());
-        return Fail(PdfCanvasCode::kWriteFailed, "writing " + target.string() + " (" +
-                                                     std::to_string(bytes.size()) +
-                                                     " bytes) failed: " + std::strerror(error));
-    }
-    if (::close(fd) != 0 || ::rename(temp.c_str(), target.c_str()) != 0)
-    {
-        const int error = errno;
-        ::unlink(temp.c_str());
-        return Fail(PdfCanvasCode::kWriteFailed,
-                    "cannot complete " + target.string() + ": " + std::strerror(error));
-    }
-    return {};
 }
 
 } // namespace
@@ -283,9 +243,11 @@ PdfCanvasResult CPdfCanvas::SaveToFile(const fs::path& file)
         return Fail(PdfCanvasCode::kCairoFailed,
                     "finishing " + file.string() + ": " + cairo_status_to_string(status));
     }
-    PdfCanvasResult written = WriteThenRename(file, d.m_bytes);
+    std::string error = WriteFileAtomically(file, d.m_bytes);
     d.Close();
-    return written;
+    if (!error.empty())
+        return Fail(PdfCanvasCode::kWriteFailed, std::move(error));
+    return {};
 }
 
 int CPdfCanvas::PageCount() const

@@ -1,12 +1,18 @@
 // Reading and writing the settings file that stands in for the registry.
 #include "platform/SettingsStore.h"
 
+#include "platform/FileWrite.h"
+#include "platform/OutputFile.h"
 #include "platform/TextConv.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdlib>
-#include <fstream>
+#include <cstring>
+#include <fcntl.h>
+#include <pwd.h>
 #include <sstream>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace velquin
@@ -150,6 +156,20 @@ std::string FormatValue(const RegValue& v)
     return {};
 }
 
+// The home folder the user database gives, for a start without HOME.
+fs::path HomeOfUser()
+{
+    std::vector<char> buffer(16384);
+    struct passwd entry
+    {
+    };
+    struct passwd* found = nullptr;
+    if (::getpwuid_r(::geteuid(), &entry, buffer.data(), buffer.size(), &found) != 0 || !found ||
+        !found->pw_dir || !*found->pw_dir)
+        return {};
+    return found->pw_dir;
+}
+
 } // namespace
 
 std::vector<uint8_t> RegValue::RawData() const
@@ -186,15 +206,71 @@ SettingsStore& SettingsStore::Instance()
 
 fs::path SettingsStore::DefaultUserFile()
 {
-    const char* xdg = std::getenv("XDG_CONFIG_HOME");
-    fs::path base;
-    if (xdg && *xdg)
-        base = xdg;
-    else if (const char* home = std::getenv("HOME"); home && *home)
-        base = fs::path(home) / ".config";
-    else
-        base = fs::temp_directory_path();
+    const auto fromEnvironment = [](const char* name) -> fs::path
+    {
+        const char* value = std::getenv(name);
+        return value && *value ? fs::path(value) : fs::path();
+    };
+    fs::path base = fromEnvironment("XDG_CONFIG_HOME");
+    if (base.empty())
+    {
+        fs::path home = fromEnvironment("HOME");
+        if (home.empty())
+            home = HomeOfUser();
+        if (!home.empty())
+            base = home / ".config";
+    }
+    if (base.empty())
+        base = fromEnvironment("XDG_RUNTIME_DIR");
+    // A user with none of those keeps no settings: a folder in the shared temporary folder could have
+    // been made first by another user, with a settings file or a lock of theirs in it.
+    if (base.empty())
+        return {};
     return base / "velquin" / "settings.ini";
+}
+
+std::string SettingsStore::CheckFolder(const fs::path& folder)
+{
+    struct stat st
+    {
+    };
+    if (::stat(folder.c_str(), &st) != 0)
+        return folder.string() + ": " + std::strerror(errno);
+    if (!S_ISDIR(st.st_mode))
+        return folder.string() + " is not a folder";
+    if (st.st_uid != ::geteuid())
+        return folder.string() + " belongs to another user";
+    if (st.st_mode & (S_IWGRP | S_IWOTH))
+        return folder.string() + " can be written by other users";
+    return {};
+}
+
+fs::path SettingsStore::PrivateFolder()
+{
+    std::lock_guard lock(m_mutex);
+    return MakeUserFolderLocked() ? m_userFile.parent_path() : fs::path();
+}
+
+fs::path InstanceLockFolder()
+{
+    if (fs::path folder = SettingsStore::Instance().PrivateFolder(); !folder.empty())
+        return folder;
+    const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+    if (runtime && *runtime && SettingsStore::CheckFolder(runtime).empty())
+        return runtime;
+    return {};
+}
+
+bool SettingsStore::MakeUserFolderLocked()
+{
+    if (m_userFile.empty() || !m_userFile.has_parent_path())
+        return false;
+    const fs::path folder = m_userFile.parent_path();
+    std::error_code ec;
+    if (folder.has_parent_path())
+        fs::create_directories(folder.parent_path(), ec);
+    ::mkdir(folder.c_str(), 0700);
+    return CheckFolder(folder).empty();
 }
 
 fs::path SettingsStore::DefaultSystemFile()
@@ -210,10 +286,21 @@ void SettingsStore::SetFiles(fs::path userFile, fs::path systemFile)
     m_loaded = false;
 }
 
-SettingsStore::Sections SettingsStore::ReadFile(const fs::path& file)
+SettingsStore::Sections SettingsStore::ReadFile(const fs::path& file, ReadStatus& status)
 {
     Sections sections;
-    std::ifstream in(file, std::ios::binary);
+    status = ReadStatus::Missing;
+    if (file.empty())
+        return sections;
+    // Never blocks on a pipe planted as the file, and reads no more than a settings file can hold: a
+    // link to a device or an endless file is refused, not read.
+    std::string text;
+    const int error = ReadSmallFile(file, kMaxFileBytes, text);
+    status = error == 0 ? ReadStatus::Read : error == ENOENT ? ReadStatus::Missing : ReadStatus::Refused;
+    if (status != ReadStatus::Read)
+        return sections;
+
+    std::istringstream in(text);
     std::string line;
     Section* current = nullptr;
     while (std::getline(in, line))
@@ -241,12 +328,28 @@ SettingsStore::Sections SettingsStore::ReadFile(const fs::path& file)
     return sections;
 }
 
+SettingsStore::Sections SettingsStore::ReadUserFileLocked(ReadStatus& status)
+{
+    // A folder that another user owns or may write could hold a file planted for us: not read.
+    status = ReadStatus::Missing;
+    std::error_code ec;
+    if (m_userFile.empty() || !fs::exists(m_userFile.parent_path(), ec))
+        return {};
+    if (!CheckFolder(m_userFile.parent_path()).empty())
+    {
+        status = ReadStatus::Refused;
+        return {};
+    }
+    return ReadFile(m_userFile, status);
+}
+
 void SettingsStore::LoadLocked()
 {
     if (m_loaded)
         return;
-    m_user = ReadFile(m_userFile);
-    m_system = ReadFile(m_systemFile);
+    ReadStatus status = ReadStatus::Missing;
+    m_user = ReadUserFileLocked(status);
+    m_system = ReadFile(m_systemFile, status);
     m_loaded = true;
 }
 
@@ -268,17 +371,11 @@ bool SettingsStore::KeyExists(const std::string& key)
 bool SettingsStore::IsWritable()
 {
     std::lock_guard lock(m_mutex);
-    std::error_code ec;
-    if (fs::exists(m_userFile, ec))
+    if (!MakeUserFolderLocked())
+        return false;
+    if (struct stat st{}; ::lstat(m_userFile.c_str(), &st) == 0)
         return ::access(m_userFile.c_str(), W_OK) == 0;
-    fs::path dir = m_userFile.parent_path();
-    while (!dir.empty() && !fs::exists(dir, ec))
-    {
-        if (dir == dir.parent_path())
-            return false;
-        dir = dir.parent_path();
-    }
-    return !dir.empty() && ::access(dir.c_str(), W_OK) == 0;
+    return ::access(m_userFile.parent_path().c_str(), W_OK) == 0;
 }
 
 std::optional<RegValue> SettingsStore::GetValue(const std::string& key, const std::string& name)
@@ -323,8 +420,12 @@ bool SettingsStore::SetValue(const std::string& key, const std::string& name, co
 {
     std::lock_guard lock(m_mutex);
     LoadLocked();
-    // Re-read the user file so that another process's writes since our load are kept.
-    Sections updated = ReadFile(m_userFile);
+    // Re-read the user file so that another process's writes since our load are kept. A file that
+    // could not be read whole is not replaced: what it holds would be lost.
+    ReadStatus status = ReadStatus::Missing;
+    Sections updated = ReadUserFileLocked(status);
+    if (status == ReadStatus::Refused)
+        return false;
     Section& section = updated[Lower(key)];
     if (section.name.empty())
         section.name = key;
@@ -337,34 +438,17 @@ bool SettingsStore::SetValue(const std::string& key, const std::string& name, co
 
 bool SettingsStore::WriteUserFileLocked(const Sections& sections)
 {
-    std::error_code ec;
-    fs::create_directories(m_userFile.parent_path(), ec);
-    const fs::path temp = m_userFile.string() + ".tmp" + std::to_string(::getpid());
-    {
-        std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-        if (!out)
-            return false;
-        for (const auto& [lower, section] : sections)
-        {
-            out << '[' << section.name << "]\n";
-            for (const auto& [lowerName, entry] : section.values)
-                out << (entry.name.empty() ? "@" : entry.name) << '=' << FormatValue(entry.value) << '\n';
-            out << '\n';
-        }
-        out.flush();
-        if (!out)
-        {
-            fs::remove(temp, ec);
-            return false;
-        }
-    }
-    fs::rename(temp, m_userFile, ec);
-    if (ec)
-    {
-        fs::remove(temp, ec);
+    if (!MakeUserFolderLocked())
         return false;
+    std::string text;
+    for (const auto& [lower, section] : sections)
+    {
+        text += '[' + section.name + "]\n";
+        for (const auto& [lowerName, entry] : section.values)
+            text += (entry.name.empty() ? "@" : entry.name) + '=' + FormatValue(entry.value) + '\n';
+        text += '\n';
     }
-    return true;
+    return WriteFileAtomically(m_userFile, text, 0600).empty();
 }
 
 } // namespace velquin

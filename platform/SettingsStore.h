@@ -11,8 +11,12 @@
 //   @=sz:text               (the key's default value)
 //
 // Reads look at the user file first, then at the system file; writes go to the user file only, which is
-// rewritten through a temporary file and a rename so that a crash never leaves half a file. A missing or
+// rewritten whole through WriteFileAtomically so that a crash never leaves half a file. A missing or
 // unreadable file reads as empty: the callers then keep their defaults.
+//
+// Files around the settings are not trusted: a file that is not a regular one (a pipe, a link to a
+// device) or larger than kMaxFileBytes is not read, nor is the user file in a folder that another user
+// owns or may write; the user file is then never replaced either, so nothing it held is lost.
 #pragma once
 
 #include <cstdint>
@@ -52,9 +56,22 @@ public:
     // The process-wide store, on the files of Paths() at first use.
     static SettingsStore& Instance();
 
-    // Where the files live: $XDG_CONFIG_HOME/velquin/settings.ini (else ~/.config/...) for the user,
-    // /etc/velquin/settings.ini for the machine.
+    // Where the files live: $XDG_CONFIG_HOME/velquin/settings.ini (else ~/.config/... from HOME or the
+    // user database, else $XDG_RUNTIME_DIR/velquin/...) for the user, /etc/velquin/settings.ini for the
+    // machine. Empty for a user with none of those: no settings are kept then (reads give the defaults,
+    // writes fail), rather than in the shared temporary folder.
     static std::filesystem::path DefaultUserFile();
+
+    // Why a folder may not hold the user's settings (not a folder, another user's, writable by others);
+    // empty when it may.
+    static std::string CheckFolder(const std::filesystem::path& folder);
+
+    // The user file's folder, made (mode 0700) when missing; empty when it cannot be made or fails
+    // CheckFolder. Private to the user: the single-instance lock lives there too.
+    std::filesystem::path PrivateFolder();
+
+    // The largest settings file that is read.
+    static constexpr size_t kMaxFileBytes = 4u << 20;
     static std::filesystem::path DefaultSystemFile();
 
     // Points the store at other files (tests) and forgets what it had read.
@@ -82,8 +99,17 @@ private:
     };
     using Sections = std::map<std::string, Section>; // by lower-case key path
 
+    enum class ReadStatus
+    {
+        Missing, // no file: reads as empty, and may be written
+        Read,
+        Refused, // there but not read (see above): reads as empty, never replaced
+    };
+
     void LoadLocked();
-    static Sections ReadFile(const std::filesystem::path& file);
+    static Sections ReadFile(const std::filesystem::path& file, ReadStatus& status);
+    Sections ReadUserFileLocked(ReadStatus& status);
+    bool MakeUserFolderLocked();
     bool WriteUserFileLocked(const Sections& sections);
 
     std::mutex m_mutex;
@@ -93,5 +119,9 @@ private:
     Sections m_user;
     Sections m_system;
 };
+
+// Where the single-instance lock lives: the private settings folder, else $XDG_RUNTIME_DIR when it
+// passes SettingsStore::CheckFolder; empty when neither can be had.
+std::filesystem::path InstanceLockFolder();
 
 } // namespace velquin

@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
@@ -42,6 +43,9 @@ fs::path TempFolders::RunFolder()
         if (::lstat(m_run.c_str(), &st) == 0 && S_ISDIR(st.st_mode))
             return m_run;
         m_run.clear();
+        if (m_lockFd >= 0)
+            ::close(m_lockFd);
+        m_lockFd = -1;
     }
     fs::path base = m_base;
     if (base.empty())
@@ -49,12 +53,22 @@ fs::path TempFolders::RunFolder()
         const char* tmp = std::getenv("TMPDIR");
         base = tmp && *tmp ? fs::path(tmp) : fs::path("/tmp");
     }
-    std::string pattern = (base / "velquin-XXXXXX").string();
+    RemoveStaleRunFolders(base);
+    std::string pattern = (base / (std::string(kRunFolderPrefix) + "XXXXXX")).string();
     std::vector<char> buffer(pattern.begin(), pattern.end());
     buffer.push_back('\0');
     if (!::mkdtemp(buffer.data())) // mkdtemp makes the folder with mode 0700
         return {};
     m_run = buffer.data();
+    // The lock is held as long as the run lives: a later start that can take it knows the run that made
+    // the folder is gone.
+    m_lockFd =
+        ::open((m_run / kRunLockName).c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (m_lockFd >= 0 && ::flock(m_lockFd, LOCK_EX | LOCK_NB) != 0)
+    {
+        ::close(m_lockFd);
+        m_lockFd = -1;
+    }
     return m_run;
 }
 
@@ -75,6 +89,44 @@ void TempFolders::RemoveAll()
     std::error_code ec;
     fs::remove_all(m_run, ec); // remove_all does not follow links inside the folder
     m_run.clear();
+    if (m_lockFd >= 0)
+        ::close(m_lockFd);
+    m_lockFd = -1;
+}
+
+int RemoveStaleRunFolders(const fs::path& base)
+{
+    int removed = 0;
+    std::error_code ec;
+    const std::string prefix = kRunFolderPrefix;
+    for (fs::directory_iterator it(base, ec), end; !ec && it != end; it.increment(ec))
+    {
+        const std::string name = it->path().filename().string();
+        // mkdtemp's form exactly: the prefix and six characters.
+        if (name.size() != prefix.size() + 6 || name.compare(0, prefix.size(), prefix) != 0)
+            continue;
+        struct stat st
+        {
+        };
+        if (::lstat(it->path().c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::geteuid())
+            continue;
+        // A folder without our lock file is not known to be a run's and stays.
+        const int fd =
+            ::open((it->path() / kRunLockName).c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+        if (fd < 0)
+            continue;
+        struct stat lockInfo
+        {
+        };
+        if (::fstat(fd, &lockInfo) == 0 && S_ISREG(lockInfo.st_mode) && ::flock(fd, LOCK_EX | LOCK_NB) == 0)
+        {
+            std::error_code removeError;
+            fs::remove_all(it->path(), removeError);
+            removed += !removeError;
+        }
+        ::close(fd);
+    }
+    return removed;
 }
 
 void TempFolders::SetBase(const fs::path& base)
@@ -82,50 +134,6 @@ void TempFolders::SetBase(const fs::path& base)
     RemoveAll();
     std::lock_guard lock(m_mutex);
     m_base = base;
-}
-
-int OpenForWriting(const fs::path& file, bool exclusive, int mode)
-{
-    int flags = O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC;
-    if (exclusive)
-        flags |= O_EXCL;
-    return ::open(file.c_str(), flags, mode);
-}
-
-int WriteAllToFd(int fd, std::string_view bytes)
-{
-    const char* p = bytes.data();
-    size_t left = bytes.size();
-    while (left > 0)
-    {
-        const ssize_t n = ::write(fd, p, left);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return n < 0 ? errno : ENOSPC;
-        p += n;
-        left -= static_cast<size_t>(n);
-    }
-    return 0;
-}
-
-bool WriteWholeFile(const fs::path& file, const void* data, size_t size)
-{
-    const int fd = OpenForWriting(file, false);
-    if (fd < 0)
-        return false;
-    if (WriteAllToFd(fd, std::string_view(static_cast<const char*>(data), size)) != 0)
-    {
-        ::close(fd);
-        ::unlink(file.c_str());
-        return false;
-    }
-    if (::close(fd) != 0)
-    {
-        ::unlink(file.c_str());
-        return false;
-    }
-    return true;
 }
 
 } // namespace velquin

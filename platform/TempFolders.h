@@ -1,10 +1,13 @@
 // The per-run private folder and the fixed work folders inside it.
 //
-// Each run makes one folder of its own (mode 0700, mkdtemp under $TMPDIR) and creates the work folders
+// Each run makes one folder of its own (mode 0700, mkdtemp under $TMPDIR), removing first those that runs
+// killed before they could remove their own, and creates the work folders
 // "Orvanta1", "OrvanTemp_MBOX", "Tuvak" and "MBOX.V.6" inside it, so that their fixed names stay while
 // no other user can plant or read a file there. A work folder is used only when it is a real directory
 // owned by us: a symbolic link or anything else found in its place is refused, never followed.
 #pragma once
+
+#include "platform/FileWrite.h"
 
 #include <filesystem>
 #include <mutex>
@@ -36,7 +39,18 @@ private:
     std::mutex m_mutex;
     std::filesystem::path m_base;
     std::filesystem::path m_run;
+    int m_lockFd = -1; // the run's lock, held while the run lives
 };
+
+// A run folder is named by this prefix and mkdtemp's six characters, and holds a lock file that its run
+// keeps locked (flock) while it lives.
+inline constexpr const char* kRunFolderPrefix = "velquin-";
+inline constexpr const char* kRunLockName = ".run-lock";
+
+// Removes the run folders of this user under base whose run is gone (killed before it could remove its
+// own): a folder is taken only when its lock file can be locked. Called before a run makes its folder.
+// Returns how many were removed.
+int RemoveStaleRunFolders(const std::filesystem::path& base);
 
 // Names of the work folders.
 inline constexpr const char* kWorkFolderName = "Orvanta1";
@@ -47,16 +61,5 @@ inline constexpr const char* kDownloadFolderName = "MBOX.V.6";
 // Creates the folder with mode 0700 when missing; true when it is then a directory of ours (not a
 // link). Used for every folder that must not be redirected.
 bool EnsurePrivateDirectory(const std::filesystem::path& dir);
-
-// Opens a file for writing, truncated, without following a symbolic link at its place (O_NOFOLLOW);
-// with exclusive set it fails when the name exists. Returns the descriptor or -1 (errno set).
-int OpenForWriting(const std::filesystem::path& file, bool exclusive, int mode = 0644);
-
-// Writes every byte to the descriptor, retrying short and interrupted writes; 0, or the errno of the
-// failure (ENOSPC for a write that made no progress).
-int WriteAllToFd(int fd, std::string_view bytes);
-
-// Writes the whole buffer to the file (replacing it); false on any failure, with nothing left behind.
-bool WriteWholeFile(const std::filesystem::path& file, const void* data, size_t size);
 
 } // namespace velquin

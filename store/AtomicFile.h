@@ -2,29 +2,29 @@
 // target's folder and given the target's name only once complete.
 #pragma once
 
+#include "platform/OutputFile.h"
+
 #include <filesystem>
 #include <string_view>
 
 namespace velquin
 {
 
-// Writes bytes to a new unnamed file in the target's folder and links it under target when the name is
-// free; where the name holds a file (an older one, or the empty file that reserved it) or the file
-// system has no unnamed files, writes a temporary file beside the target (never following a link) and
-// renames it over target, so a reserved name is never free in between. Throws CRdoError (WriteFailed, naming
+// Writes bytes as target's new content through WriteFileAtomically: an unnamed file of the target's
+// folder linked under a free name, or renamed over whatever file or link (never followed) holds it, so
+// a reserved name is never free in between. Throws CRdoError (WriteFailed, naming
 // operation and target) on any failure; nothing temporary is left then, and an older file under target is
 // left as it was.
 void CommitFileAtomically(const std::filesystem::path& target, std::string_view bytes, const char* operation);
 
 // A whole output file that has no name yet: its bytes wait in an unnamed file of the folder, which takes
 // a name in one step and never replaces anything. This is how a saver that must not overwrite commits a
-// file under the first free name, with no empty file reserving the name meanwhile.
+// file under the first free name, with no empty file reserving the name meanwhile. Destroyed before it
+// took a name, the file vanishes.
 class UnnamedOutputFile
 {
 public:
     UnnamedOutputFile() = default;
-    // Closes the file; if it never took a name, it vanishes.
-    ~UnnamedOutputFile();
     UnnamedOutputFile(const UnnamedOutputFile&) = delete;
     UnnamedOutputFile& operator=(const UnnamedOutputFile&) = delete;
 
@@ -39,7 +39,7 @@ public:
     bool TakeName(const std::filesystem::path& path);
 
 private:
-    int m_fd = -1;
+    OutputFile m_file;
     const char* m_pOperation = "";
 };
 

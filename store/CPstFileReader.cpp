@@ -34,7 +34,9 @@ std::string Hex(uint64_t v)
 
 CPstFileReader::CPstFileReader(const std::filesystem::path& path) : m_path(path)
 {
-    m_fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    // Never through a link at the name (a PST chosen through one is resolved before it gets here), and
+    // never waiting on a pipe planted there: the open returns at once and the check below refuses it.
+    m_fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
     if (m_fd < 0)
         Fail(PstReadError::Kind::Io, std::string("cannot open the file: ") + std::strerror(errno));
     struct stat st

@@ -1,10 +1,12 @@
 // Append-only writer of the node database layer of a Unicode PST ([MS-PST] 2.2).
 #include "store/CPstNdbWriter.h"
 
+#include "platform/FileWrite.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
-#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace velquin
@@ -61,26 +63,30 @@ CPstNdbWriter::~CPstNdbWriter()
     Abandon();
 }
 
-void CPstNdbWriter::Create(const std::filesystem::path& finalPath)
+void CPstNdbWriter::Create(const std::filesystem::path& finalPath, std::optional<mode_t> exactMode)
 {
     m_finalPath = finalPath;
-    m_tempPath = finalPath;
-    m_tempPath += ".part";
-    m_fd = ::open(m_tempPath.c_str(), O_CREAT | O_TRUNC | O_RDWR | O_NOFOLLOW | O_CLOEXEC, 0644);
-    if (m_fd < 0)
-        throw PstWriteError("cannot create " + m_tempPath.string() + ": " + ErrnoText());
+    const std::filesystem::path folder = finalPath.has_parent_path() ? finalPath.parent_path() : ".";
+    if (const int error = m_file.Open(folder))
+        throw PstWriteError("cannot create a file for " + m_finalPath.string() + " in " + folder.string() +
+                            ": " + std::strerror(error));
+    // Permissions given at creation pass through the umask; a mode that must be kept is set exactly.
+    if (exactMode && ::fchmod(m_file.Fd(), *exactMode) != 0)
+    {
+        const int error = errno;
+        m_file.Discard();
+        throw PstWriteError("cannot give the new " + m_finalPath.string() +
+                            " the permissions of the original: " + std::strerror(error));
+    }
+    m_fd = m_file.Fd();
     m_bufferStart = pst::kFirstAMap;
     StartRegion(0);
 }
 
 void CPstNdbWriter::Abandon()
 {
-    if (m_fd < 0)
-        return;
-    ::close(m_fd);
     m_fd = -1;
-    std::error_code ec;
-    std::filesystem::remove(m_tempPath, ec);
+    m_file.Discard();
 }
 
 uint64_t CPstNdbWriter::ReservedPages(uint64_t index) const
@@ -150,7 +156,7 @@ uint8_t* CPstNdbWriter::BufferFor(uint64_t ib, size_t size)
     // Space is handed out forward, so new bytes always land at or after the pending buffer's start.
     if (ib < m_bufferStart)
         throw PstWriteError("block at offset " + std::to_string(ib) + " lies before the unwritten part of " +
-                            m_tempPath.string());
+                            m_finalPath.string());
     if (!m_buffer)
         m_buffer = std::make_unique_for_overwrite<uint8_t[]>(kBufferCapacity);
     if (ib - m_bufferStart + size > kBufferCapacity)
@@ -185,17 +191,9 @@ void CPstNdbWriter::WriteAt(uint64_t ib, const uint8_t* data, size_t size)
 
 void CPstNdbWriter::PwriteAll(uint64_t ib, const uint8_t* data, size_t size)
 {
-    size_t done = 0;
-    while (done < size)
-    {
-        ssize_t n = ::pwrite(m_fd, data + done, size - done, static_cast<off_t>(ib + done));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            throw PstWriteError("cannot write " + m_tempPath.string() + " at offset " +
-                                std::to_string(ib + done) + ": " + ErrnoText());
-        done += static_cast<size_t>(n);
-    }
+    if (const int error = WriteAllToFdAt(m_fd, {reinterpret_cast<const char*>(data), size}, ib))
+        throw PstWriteError("cannot write " + m_finalPath.string() + " at offset " + std::to_string(ib) +
+                            ": " + std::strerror(error));
 }
 
 void CPstNdbWriter::FlushIfFull()
@@ -415,7 +413,7 @@ CPstNdbWriter::PageRef CPstNdbWriter::WriteBTreePage(uint8_t ptype, uint8_t leve
 CPstNdbWriter::PageRef CPstNdbWriter::BuildIndexLevels(uint8_t ptype, std::vector<PageRef> level)
 {
     if (level.empty())
-        throw PstWriteError("an empty B-tree in " + m_tempPath.string());
+        throw PstWriteError("an empty B-tree in " + m_finalPath.string());
     // BTENTRY {btkey (8), BREF {bid, ib}}: the key is the first key of the child page.
     uint8_t depth = 0;
     while (level.size() > 1)
@@ -481,17 +479,22 @@ void CPstNdbWriter::Commit()
     WriteMapsAndHeader(nbt, bbt);
 
     FlushBuffer();
-    if (::fsync(m_fd) != 0 || ::close(m_fd) != 0)
+    // On disk before it takes the name: a crash must not leave a name on a file of holes.
+    if (::fsync(m_fd) != 0)
     {
-        m_fd = -1;
-        throw PstWriteError("cannot finish " + m_tempPath.string() + ": " + ErrnoText());
+        const int error = errno;
+        Abandon();
+        throw PstWriteError("cannot finish " + m_finalPath.string() + ": " + std::strerror(error));
+    }
+    // Named in one step, replacing whatever stands under the name (the original of an added-to PST) and
+    // never writing through a link there.
+    if (const int error = m_file.Name(m_finalPath, true))
+    {
+        Abandon();
+        throw PstWriteError("cannot give the finished file the name " + m_finalPath.string() + ": " +
+                            std::strerror(error));
     }
     m_fd = -1;
-    std::error_code ec;
-    std::filesystem::rename(m_tempPath, m_finalPath, ec);
-    if (ec)
-        throw PstWriteError("cannot rename " + m_tempPath.string() + " to " + m_finalPath.string() + ": " +
-                            ec.message());
 }
 
 void CPstNdbWriter::WriteMapsAndHeader(const PageRef& nbt, const PageRef& bbt)
@@ -560,7 +563,7 @@ void CPstNdbWriter::WriteMapsAndHeader(const PageRef& nbt, const PageRef& bbt)
 
     FlushBuffer();
     if (::ftruncate(m_fd, static_cast<off_t>(eof)) != 0)
-        throw PstWriteError("cannot extend " + m_tempPath.string() + ": " + ErrnoText());
+        throw PstWriteError("cannot extend " + m_finalPath.string() + ": " + ErrnoText());
 }
 
 } // namespace velquin

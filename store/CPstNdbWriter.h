@@ -2,13 +2,16 @@
 // the two B-trees, the allocation maps and the header.
 #pragma once
 
+#include "platform/OutputFile.h"
 #include "store/PstFormat.h"
 
 #include <algorithm>
 #include <cstdint>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <span>
+#include <sys/types.h>
 #include <vector>
 
 namespace velquin
@@ -22,8 +25,8 @@ namespace velquin
 //  3. Block ids grow by 4 (external) with bit 1 set for internal blocks; page ids grow by 1. Blocks come
 //     in BID order, so each leaf page of the block B-tree is written as soon as it is full; the node
 //     B-tree (whose keys do not come in order) is built at Commit from the recorded entries, sorted.
-//  4. The file lives under a temporary name until Commit renames it, so an interrupted run never leaves
-//     a file that looks like a complete PST.
+//  4. The file has no name (or a hidden temporary one) until Commit names it, so an interrupted run
+//     leaves nothing under the PST's name, and an original that is added to stays as it was until then.
 class CPstNdbWriter
 {
 public:
@@ -40,8 +43,9 @@ public:
     CPstNdbWriter(const CPstNdbWriter&) = delete;
     CPstNdbWriter& operator=(const CPstNdbWriter&) = delete;
 
-    // Creates "<finalPath>.part". Throws PstWriteError when the file cannot be created.
-    void Create(const std::filesystem::path& finalPath);
+    // Creates the file that Commit names finalPath, unnamed in finalPath's folder; exactMode, when
+    // given, are its permissions whatever the umask. Throws PstWriteError when it cannot be created.
+    void Create(const std::filesystem::path& finalPath, std::optional<mode_t> exactMode = std::nullopt);
 
     // One external data block of at most 8176 bytes; returns its BID.
     uint64_t WriteBlock(std::span<const uint8_t> data);
@@ -61,9 +65,10 @@ public:
     // not written yet out of the block B-tree (the space of all of them stays allocated).
     void DropNode(uint32_t nid, uint64_t firstBid, uint64_t endBid);
 
-    // Writes both B-trees, the maps and the header, then renames the file to its final name.
+    // Writes both B-trees, the maps and the header, then gives the file its final name, replacing what
+    // stood there. Throws PstWriteError; the file is abandoned then.
     void Commit();
-    // Closes and deletes the temporary file (what the destructor does when Commit was not reached).
+    // Closes and forgets the unfinished file (what the destructor does when Commit was not reached).
     void Abandon();
 
     // The header's next NID indexes never go below this (an existing file's may be above its nodes).
@@ -115,9 +120,9 @@ private:
     void FlushBuffer();
 
     bool m_encrypt;
-    int m_fd = -1;
+    OutputFile m_file;
+    int m_fd = -1; // m_file's descriptor while it is being written
     std::filesystem::path m_finalPath;
-    std::filesystem::path m_tempPath;
 
     std::unique_ptr<uint8_t[]> m_buffer; // pending bytes starting at m_bufferStart
     size_t m_bufferUsed = 0;

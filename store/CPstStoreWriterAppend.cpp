@@ -8,7 +8,10 @@
 #include "store/PstLtpReader.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <functional>
+#include <sys/stat.h>
 
 namespace velquin
 {
@@ -130,18 +133,15 @@ void CPstStoreWriter::Open(std::unique_ptr<CPstFileReader> source, uint32_t ipmS
     m_ndb.SetNidIndexFloor(std::max<uint32_t>(m_source->NextNidIndex(), 0x400));
     if (forWriting)
     {
-        m_ndb.Create(m_source->Path());
         // The new file takes the original's permissions: a private mailbox must not become readable
         // to others by being added to.
-        std::error_code ec;
-        const auto perms = std::filesystem::status(m_source->Path(), ec).permissions();
-        std::filesystem::path part = m_source->Path();
-        part += ".part";
-        if (!ec)
-            std::filesystem::permissions(part, perms, ec);
-        if (ec)
-            throw PstWriteError("cannot give " + part.string() +
-                                " the permissions of the original: " + ec.message());
+        struct stat original
+        {
+        };
+        if (::stat(m_source->Path().c_str(), &original) != 0)
+            throw PstWriteError("cannot read the permissions of " + m_source->Path().string() + ": " +
+                                std::strerror(errno));
+        m_ndb.Create(m_source->Path(), original.st_mode & 07777);
     }
 }
 

@@ -2,6 +2,7 @@
 #include "store/CRdoSession.h"
 
 #include "store/CRdoError.h"
+#include "store/PstProbe.h"
 #include "store/RdoObjects.h"
 
 #include <mutex>
@@ -95,7 +96,8 @@ void CRdoSession::Logon(const std::string& profileName)
     const std::optional<RdoProfile> profile = resolver ? resolver(profileName) : std::nullopt;
     if (!profile)
         throw CRdoError(CRdoError::Code::NotFound, "Logon", "no profile \"" + profileName + "\"");
-    std::shared_ptr<IMessageStore> store = GetStoreOpener()(profile->defaultStore, {});
+    // The profile's store is one the user set up: a link at its name leads to the file added to.
+    std::shared_ptr<IMessageStore> store = GetStoreOpener()(ResolveChosenPst(profile->defaultStore), {});
     if (!store)
         throw CRdoError(CRdoError::Code::NotFound, "Logon", "no store for profile \"" + profileName + "\"");
     m_state->stores.insert(m_state->stores.begin(), std::move(store));

@@ -37,10 +37,7 @@ ExistingPst OpenExistingPst(const std::filesystem::path& path, const std::string
     ExistingPst out;
     try
     {
-        // Through a link the file it names is the one read and, at log-off, replaced.
-        std::error_code ec;
-        const std::filesystem::path real = std::filesystem::canonical(path, ec);
-        out.reader = std::make_unique<CPstFileReader>(ec ? path : real);
+        out.reader = std::make_unique<CPstFileReader>(path);
         auto store = out.reader->FindNode(pst::kNidMessageStore);
         if (!store)
             throw PstReadError(PstReadError::Kind::Damaged,
@@ -71,13 +68,23 @@ ExistingPst OpenExistingPst(const std::filesystem::path& path, const std::string
     return out;
 }
 
-PstProbe ProbePstFile(const std::filesystem::path& path, const std::string& password)
+std::filesystem::path ResolveChosenPst(const std::filesystem::path& path)
+{
+    std::error_code ec;
+    if (!std::filesystem::is_symlink(path, ec) || !std::filesystem::is_regular_file(path, ec))
+        return path;
+    const std::filesystem::path real = std::filesystem::canonical(path, ec);
+    return ec ? path : real;
+}
+
+PstProbe ProbePstFile(const std::filesystem::path& chosen, const std::string& password)
 {
     PstProbe probe;
     std::error_code ec;
+    const std::filesystem::path path = ResolveChosenPst(chosen);
     if (!std::filesystem::is_regular_file(path, ec))
     {
-        probe.reason = path.string() + ": no such PST file";
+        probe.reason = chosen.string() + ": no such PST file";
         return probe;
     }
     try

@@ -26,7 +26,12 @@ struct PstProbe
     std::string reason; // names the file and what is wrong; empty when it opens. Never holds the password.
 };
 
-// Reads the file only; nothing is written or renamed.
+// The PST that a user chose to add to, with links at its name resolved to the file they lead to, so that
+// the file added to and replaced at the end is that one. Only a regular file is resolved; anything else
+// comes back as given, for the opener to refuse. A new PST's name is never resolved.
+std::filesystem::path ResolveChosenPst(const std::filesystem::path& path);
+
+// Reads the file only (through ResolveChosenPst); nothing is written or renamed.
 PstProbe ProbePstFile(const std::filesystem::path& path, const std::string& password);
 
 // An existing PST that passed the header, store and password checks.
@@ -36,7 +41,8 @@ struct ExistingPst
     uint32_t ipmSubtree = 0; // NID of the folder the savers build under
 };
 
-// Throws CRdoError: NotFound, NotSupported (ANSI, other layouts), Damaged, PasswordNeeded, PasswordWrong.
+// Opens the file at path itself, never through a link. Throws CRdoError: NotFound, NotSupported (ANSI,
+// other layouts, not a regular file), Damaged, PasswordNeeded, PasswordWrong.
 ExistingPst OpenExistingPst(const std::filesystem::path& path, const std::string& password);
 
 } // namespace velquin

@@ -1,0 +1,152 @@
+// Writing whole buffers to descriptors, with the fault hook of the tests.
+#include "platform/FileWrite.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace velquin
+{
+namespace
+{
+
+constexpr int64_t kNoFault = -1;
+std::atomic<int64_t> g_faultBudget{kNoFault};
+std::atomic<int> g_faultError{0};
+std::atomic<uint64_t> g_bytesWritten{0};
+
+// How many of the wanted bytes the next write may take: all of them, unless an armed fault's budget
+// is smaller. 0 means the fault strikes now.
+size_t TakeFromBudget(size_t wanted)
+{
+    int64_t budget = g_faultBudget.load(std::memory_order_relaxed);
+    while (budget != kNoFault)
+    {
+        const int64_t take = std::min<int64_t>(budget, static_cast<int64_t>(wanted));
+        if (g_faultBudget.compare_exchange_weak(budget, budget - take, std::memory_order_relaxed))
+            return static_cast<size_t>(take);
+    }
+    return wanted;
+}
+
+// One write loop for both forms: offset < 0 writes at the descriptor's position.
+int WriteLoop(int fd, std::string_view bytes, int64_t offset)
+{
+    const char* p = bytes.data();
+    size_t left = bytes.size();
+    while (left > 0)
+    {
+        const size_t allowed = TakeFromBudget(left);
+        if (allowed == 0)
+            return g_faultError.load(std::memory_order_relaxed);
+        const ssize_t n = offset < 0 ? ::write(fd, p, allowed) : ::pwrite(fd, p, allowed, offset);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return n < 0 ? errno : ENOSPC;
+        g_bytesWritten.fetch_add(static_cast<uint64_t>(n), std::memory_order_relaxed);
+        p += n;
+        left -= static_cast<size_t>(n);
+        if (offset >= 0)
+            offset += n;
+    }
+    return 0;
+}
+
+} // namespace
+
+void WriteFault::Arm(uint64_t budget, int error)
+{
+    g_faultError.store(error, std::memory_order_relaxed);
+    g_faultBudget.store(static_cast<int64_t>(std::min<uint64_t>(budget, INT64_MAX)),
+                        std::memory_order_relaxed);
+}
+
+void WriteFault::Disarm()
+{
+    g_faultBudget.store(kNoFault, std::memory_order_relaxed);
+}
+
+uint64_t WriteFault::BytesWritten()
+{
+    return g_bytesWritten.load(std::memory_order_relaxed);
+}
+
+int OpenForWriting(const std::filesystem::path& file, bool exclusive, int mode)
+{
+    int flags = O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC;
+    if (exclusive)
+        flags |= O_EXCL;
+    return ::open(file.c_str(), flags, mode);
+}
+
+int WriteAllToFd(int fd, std::string_view bytes)
+{
+    return WriteLoop(fd, bytes, -1);
+}
+
+int WriteAllToFdAt(int fd, std::string_view bytes, uint64_t offset)
+{
+    return WriteLoop(fd, bytes, static_cast<int64_t>(offset));
+}
+
+bool WriteWholeFile(const std::filesystem::path& file, const void* data, size_t size)
+{
+    const int fd = OpenForWriting(file, false);
+    if (fd < 0)
+        return false;
+    if (WriteAllToFd(fd, std::string_view(static_cast<const char*>(data), size)) != 0)
+    {
+        ::close(fd);
+        ::unlink(file.c_str());
+        return false;
+    }
+    if (::close(fd) != 0)
+    {
+        ::unlink(file.c_str());
+        return false;
+    }
+    return true;
+}
+
+int ReadSmallFile(const std::filesystem::path& file, size_t maxBytes, std::string& bytes)
+{
+    bytes.clear();
+    const int fd = ::open(file.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return errno;
+    struct stat st
+    {
+    };
+    int error = 0;
+    if (::fstat(fd, &st) != 0)
+        error = errno;
+    else if (!S_ISREG(st.st_mode))
+        error = EINVAL;
+    else if (static_cast<uint64_t>(st.st_size) > maxBytes)
+        error = EFBIG;
+    char buffer[16384];
+    while (error == 0)
+    {
+        const ssize_t n = ::read(fd, buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            error = errno;
+        else if (n == 0)
+            break;
+        else if (bytes.size() + static_cast<size_t>(n) > maxBytes)
+            error = EFBIG; // grew while being read
+        else
+            bytes.append(buffer, static_cast<size_t>(n));
+    }
+    ::close(fd);
+    if (error != 0)
+        bytes.clear();
+    return error;
+}
+
+} // namespace velquin

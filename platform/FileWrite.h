@@ -1,0 +1,48 @@
+// The writes of every output file go through here: opening without following links, writing every
+// byte, and a fault that tests arm to make those writes fail part-way, as a full disk would. Beside
+// them, the one careful read of small files that may have been planted (settings, the resume file).
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+namespace velquin
+{
+
+// Opens a file for writing, truncated, without following a symbolic link at its place (O_NOFOLLOW);
+// with exclusive set it fails when the name exists. Returns the descriptor or -1 (errno set).
+int OpenForWriting(const std::filesystem::path& file, bool exclusive, int mode = 0644);
+
+// Writes every byte to the descriptor, retrying short and interrupted writes; 0, or the errno of the
+// failure (ENOSPC for a write that made no progress).
+int WriteAllToFd(int fd, std::string_view bytes);
+
+// The same at a file offset (pwrite): the PST writer places its pages out of order.
+int WriteAllToFdAt(int fd, std::string_view bytes, uint64_t offset);
+
+// Writes the whole buffer to the file (replacing it); false on any failure, with nothing left behind.
+// For scratch files of the run's private folder; output files take WriteFileAtomically.
+bool WriteWholeFile(const std::filesystem::path& file, const void* data, size_t size);
+
+// Reads a regular file of at most maxBytes whole into bytes. Never waits on a pipe or device planted
+// at the name (O_NONBLOCK; only regular files are read) and never reads without bound. 0, ENOENT for
+// no file, EFBIG for a larger one, EINVAL for one that is not regular, or another errno; bytes is
+// empty unless 0 is returned.
+int ReadSmallFile(const std::filesystem::path& file, size_t maxBytes, std::string& bytes);
+
+// A fault for tests: once budget more bytes have gone through the two writers above, each write fails
+// with error (after writing what is left of the budget, as a disk that fills does). Process-wide, for
+// every thread; Disarm ends it. Bytes are counted whether or not a fault is armed.
+class WriteFault
+{
+public:
+    static void Arm(uint64_t budget, int error);
+    static void Disarm();
+    // Bytes written through the two writers since the process started.
+    static uint64_t BytesWritten();
+};
+
+} // namespace velquin

@@ -1,0 +1,311 @@
+// Writes that fail part-way, as on a full disk: every writer is run through a real save (or its real
+// write) while the write hook or a file size limit makes the disk give out, and must leave no partial
+// file under a target name and no temporary file, keep an added-to PST and older files byte for byte,
+// name the path in what it reports, and go on (files) or stop (PST) as the save's rules say. Neither way
+// of failing depends on permissions, so the tests hold when run as root.
+#include "SaveTestFrame.h"
+#include "frame/ConversionLog.h"
+#include "frame/SettingsXml.h"
+#include "output/SaveCompletion.h"
+#include "output/SaveJob.h"
+#include "platform/FileWrite.h"
+#include "platform/SettingsStore.h"
+#include "support/TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <cstring>
+#include <sys/resource.h>
+
+namespace velquin::test::save
+{
+namespace
+{
+namespace fs = std::filesystem;
+
+enum class Writer
+{
+    NewPst,
+    AddedPst,
+    Msg,
+    Eml,
+    Rtf,
+    Html,
+    Pdf,
+    LogReport,
+    Settings,
+    SettingXml,
+};
+
+enum class Fault
+{
+    FirstByte, // the write hook fails the very first byte with ENOSPC
+    Halfway,   // the write hook lets half the bytes of a clean run through, then ENOSPC
+    SizeLimit, // RLIMIT_FSIZE at half the largest file of a clean run: the kernel's own EFBIG
+};
+
+// Files under root (recursively) with their sizes, by path relative to root.
+std::map<std::string, uintmax_t> FilesUnder(const fs::path& root)
+{
+    std::map<std::string, uintmax_t> files;
+    for (const auto& entry : fs::recursive_directory_iterator(root))
+        if (!entry.is_directory())
+            files[fs::relative(entry.path(), root).string()] =
+                entry.is_regular_file() ? entry.file_size() : 0;
+    return files;
+}
+
+uintmax_t LargestFile(const std::map<std::string, uintmax_t>& files)
+{
+    uintmax_t largest = 0;
+    for (const auto& [name, size] : files)
+        largest = std::max(largest, size);
+    return largest;
+}
+
+// A file size limit for one scope; the signal it raises is ignored so that the write fails with EFBIG.
+class ScopedFileSizeLimit
+{
+public:
+    explicit ScopedFileSizeLimit(rlim_t bytes)
+    {
+        ::getrlimit(RLIMIT_FSIZE, &m_old);
+        m_oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit limit = m_old;
+        limit.rlim_cur = bytes;
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+    }
+    ~ScopedFileSizeLimit()
+    {
+        ::setrlimit(RLIMIT_FSIZE, &m_old);
+        std::signal(SIGXFSZ, m_oldHandler);
+    }
+
+private:
+    rlimit m_old{};
+    void (*m_oldHandler)(int) = SIG_DFL;
+};
+
+// The fault of a row, armed for one scope: budget and size limit come from the clean run.
+class ScopedFault
+{
+public:
+    ScopedFault(Fault fault, uint64_t cleanBytes, uintmax_t largestFile)
+    {
+        if (fault == Fault::FirstByte)
+            WriteFault::Arm(0, ENOSPC);
+        else if (fault == Fault::Halfway)
+            WriteFault::Arm(cleanBytes / 2, ENOSPC);
+        else
+            m_limit = std::make_unique<ScopedFileSizeLimit>(std::max<uintmax_t>(largestFile / 2, 1));
+    }
+    ~ScopedFault() { WriteFault::Disarm(); }
+
+private:
+    std::unique_ptr<ScopedFileSizeLimit> m_limit;
+};
+
+std::string ErrorText(Fault fault)
+{
+    return std::strerror(fault == Fault::SizeLimit ? EFBIG : ENOSPC);
+}
+
+class WriteFaultTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        SettingsStore::Instance().SetFiles(dir / "settings.ini", dir / "system.ini");
+        // Bodies long enough that a fault lands inside a file, not between files.
+        std::string body;
+        for (int i = 0; i < 120; ++i)
+            body += "Line " + std::to_string(i) + " of a mail long enough to be cut part-way.\n";
+        std::string mbox;
+        for (const char* subject : {"one", "two", "three", "four"})
+            mbox += MboxMessage("a@example.org", subject, "Mon, 04 Mar 2024 10:00:00 +0000", body);
+        WriteFile(dir / "in" / "Inbox", mbox);
+    }
+    void TearDown() override
+    {
+        WriteFault::Disarm();
+        SettingsStore::Instance().SetFiles({}, {});
+    }
+
+    static int OutputKind(Writer writer)
+    {
+        switch (writer)
+        {
+        case Writer::Msg:
+            return kOutputMsg;
+        case Writer::Eml:
+            return kOutputEml;
+        case Writer::Rtf:
+            return kOutputRtf;
+        case Writer::Html:
+            return kOutputHtml;
+        case Writer::Pdf:
+            return kOutputPdf;
+        default:
+            return kOutputPst;
+        }
+    }
+
+    // A save of the four mails of Inbox into target (a folder, or the PST added to), through the real
+    // importer and writers.
+    void Save(Writer writer, const fs::path& target)
+    {
+        state = std::make_unique<ConversionState>();
+        frame.log.clear();
+        frame.tree.Clear();
+        state->m_bThunderbird = 1;
+        state->m_nOutputType = OutputKind(writer);
+        state->m_bNewPst = writer != Writer::AddedPst;
+        state->m_strOutputFolder = target.string();
+        state->m_hScanRootItem = frame.Add(0, "Root", "");
+        frame.Add(state->m_hScanRootItem, "Inbox", (dir / "in" / "Inbox").string());
+        frame.tree.SetCheck(state->m_hScanRootItem, CheckState::Checked);
+        ASSERT_TRUE(RunSaveJob(*state, frame));
+    }
+
+    // Writes what the writer writes under the row's name in folder; the text of a reported failure, or
+    // empty when it reports none.
+    std::string WriteOnce(Writer writer, const fs::path& folder)
+    {
+        std::string error;
+        switch (writer)
+        {
+        case Writer::LogReport:
+            return WriteLogReport(folder / "LogReport.txt", {"line one", "line two", std::string(4000, 'x')},
+                                  error)
+                       ? std::string()
+                       : error;
+        case Writer::Settings:
+            SettingsStore::Instance().SetFiles(folder / "settings.ini", dir / "system.ini");
+            return SettingsStore::Instance().SetValue("HKEY_CURRENT_USER\\Software\\Orvanta\\Velquin", "Path",
+                                                      RegValue{RegType::String, std::string(4000, 'p')})
+                       ? std::string()
+                       : "settings not written";
+        case Writer::SettingXml:
+            return WriteSettingsFile(folder, BuildSettingsXml(3, std::string(4000, 'f')))
+                       ? std::string()
+                       : "Setting.xml not written";
+        default:
+            Save(writer, writer == Writer::AddedPst ? folder / "Outlook.pst" : folder);
+            return state->m_saveOutcome.Complete()
+                       ? std::string()
+                       : state->m_saveOutcome.strError + (state->m_saveOutcome.arrFailures.empty()
+                                                             ? std::string()
+                                                             : state->m_saveOutcome.arrFailures.front());
+        }
+    }
+
+    TempDir dir;
+    std::unique_ptr<ConversionState> state = std::make_unique<ConversionState>();
+    RecordingFrame frame;
+};
+
+// Every writer under every fault: the clean run gives the files and the bytes; the faulted run, in a
+// folder that holds the clean run's files already where the writer replaces or adds to a file, must
+// report the failure with the path, leave each file whole or absent and nothing temporary.
+TEST_F(WriteFaultTest, EveryWriterLeavesNoPartialFileAndSaysWhichPath)
+{
+    struct Case
+    {
+        const char* name;
+        Writer writer;
+        bool replacesAFile; // the faulted run finds the clean run's file under the name
+    };
+    const Case cases[] = {
+        {"new PST", Writer::NewPst, false},        {"PST added to", Writer::AddedPst, true},
+        {"MSG files", Writer::Msg, false},         {"EML files", Writer::Eml, false},
+        {"RTF files", Writer::Rtf, false},         {"HTML files", Writer::Html, false},
+        {"PDF files", Writer::Pdf, false},         {"conversion log", Writer::LogReport, true},
+        {"settings file", Writer::Settings, true}, {"Setting.xml", Writer::SettingXml, true},
+    };
+    const Fault faults[] = {Fault::FirstByte, Fault::Halfway, Fault::SizeLimit};
+    int folders = 0;
+    for (const Case& c : cases)
+    {
+        // The clean run, which the faulted runs are measured against.
+        const fs::path clean = dir / ("clean" + std::to_string(folders++));
+        fs::create_directories(clean);
+        if (c.writer == Writer::AddedPst)
+            ASSERT_EQ(WriteOnce(Writer::NewPst, clean), "") << c.name;
+        const uint64_t before = WriteFault::BytesWritten();
+        ASSERT_EQ(WriteOnce(c.writer, clean), "") << c.name;
+        const uint64_t cleanBytes = WriteFault::BytesWritten() - before;
+        const std::map<std::string, uintmax_t> cleanFiles = FilesUnder(clean);
+        ASSERT_FALSE(cleanFiles.empty()) << c.name;
+
+        for (Fault fault : faults)
+        {
+            SCOPED_TRACE(std::string(c.name) + ", fault " + std::to_string(int(fault)));
+            const fs::path out = dir / ("out" + std::to_string(folders++));
+            fs::create_directories(out);
+            // What the writer replaces or adds to: the first version, to be kept byte for byte.
+            if (c.writer == Writer::AddedPst)
+                ASSERT_EQ(WriteOnce(Writer::NewPst, out), "");
+            else if (c.replacesAFile)
+                ASSERT_EQ(WriteOnce(c.writer, out), "");
+            std::map<std::string, std::string> older;
+            for (const auto& [name, size] : FilesUnder(out))
+                older[name] = ReadFileText(out / name);
+
+            std::string report;
+            {
+                ScopedFault armed(fault, cleanBytes, LargestFile(cleanFiles));
+                report = WriteOnce(c.writer, out);
+            }
+
+            ASSERT_NE(report, "") << "the failure was not reported";
+            if (c.writer != Writer::Settings && c.writer != Writer::SettingXml)
+            {
+                EXPECT_NE(report.find(out.string()), std::string::npos) << "no path in: " << report;
+                EXPECT_NE(report.find(ErrorText(fault)), std::string::npos) << "no reason in: " << report;
+            }
+            // Each file is the older one byte for byte, or a whole new one the size of the clean run's.
+            for (const auto& [name, size] : FilesUnder(out))
+            {
+                EXPECT_NE(name.front(), '.') << "a temporary file was left: " << name;
+                EXPECT_EQ(name.find(".part"), std::string::npos) << "a temporary file was left: " << name;
+                if (older.count(name))
+                    EXPECT_EQ(ReadFileText(out / name), older[name]) << name << " was changed";
+                else if (cleanFiles.count(name))
+                    EXPECT_EQ(size, cleanFiles.at(name)) << name << " is not whole";
+                else
+                    ADD_FAILURE() << "a file the clean run did not write: " << name;
+            }
+            for (const auto& [name, text] : older)
+                EXPECT_TRUE(fs::exists(out / name)) << name << " was removed";
+
+            if (c.writer == Writer::NewPst || c.writer == Writer::AddedPst)
+            {
+                // The PST stops the save: it ends on the error, which the log and the dialog carry.
+                EXPECT_TRUE(state->m_saveOutcome.bEndedOnError);
+                const SaveCompletionText text = DescribeSaveCompletion(*state);
+                EXPECT_TRUE(text.bWarning);
+                EXPECT_NE(text.strMessage.find(state->m_saveOutcome.strError), std::string::npos);
+                EXPECT_FALSE(frame.log.empty());
+                if (!frame.log.empty())
+                    EXPECT_NE(frame.log.back().find("Outlook.pst"), std::string::npos) << frame.log.back();
+            }
+            else if (OutputKind(c.writer) != kOutputPst)
+            {
+                // A file save goes on past each failed file: every mail is saved or counted as failed,
+                // and each failure is in the log with its path.
+                const SaveOutcome& outcome = state->m_saveOutcome;
+                EXPECT_EQ(outcome.nSaved + outcome.nFailed, 4);
+                EXPECT_GE(outcome.nFailed, 1);
+                EXPECT_FALSE(outcome.bEndedOnError);
+                EXPECT_EQ(static_cast<int64_t>(frame.log.size()), outcome.nFailed);
+                for (const std::string& line : frame.log)
+                    EXPECT_NE(line.find(out.string()), std::string::npos) << line;
+                EXPECT_TRUE(DescribeSaveCompletion(*state).bWarning);
+            }
+        }
+    }
+}
+
+} // namespace
+} // namespace velquin::test::save
