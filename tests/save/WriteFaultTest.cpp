@@ -17,6 +17,8 @@
 #include <csignal>
 #include <cstring>
 #include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace velquin::test::save
 {
@@ -305,6 +307,41 @@ TEST_F(WriteFaultTest, EveryWriterLeavesNoPartialFileAndSaysWhichPath)
             }
         }
     }
+}
+
+// A run killed in the middle of a new PST leaves nothing in the user's folder: the PST had no name yet.
+TEST_F(WriteFaultTest, KilledRunLeavesNoFileBehind)
+{
+    const fs::path out = dir / "out";
+    fs::create_directories(out);
+    const pid_t child = ::fork();
+    if (child == 0)
+    {
+        state->m_bThunderbird = 1;
+        state->m_nOutputType = kOutputPst;
+        state->m_bNewPst = 1;
+        state->m_strOutputFolder = out.string();
+        state->m_hScanRootItem = frame.Add(0, "Root", "");
+        frame.Add(state->m_hScanRootItem, "Inbox", (dir / "in" / "Inbox").string());
+        frame.tree.SetCheck(state->m_hScanRootItem, CheckState::Checked);
+        RunSaveJob(*state, frame,
+                   [this](CSavetoAll& saver)
+                   {
+                       const auto import = DefaultSaveOperations(*state, frame).import;
+                       saver.m_ops.import = [import](const std::string& message)
+                       {
+                           static int imported = 0;
+                           if (++imported == 3)
+                               ::raise(SIGKILL); // two mails are in the PST by now
+                           return import(message);
+                       };
+                   });
+        ::_exit(0); // not reached when the kill came
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status)) << "the save ended before it was killed";
+    EXPECT_TRUE(fs::is_empty(out)) << FilesUnder(out).begin()->first;
 }
 
 } // namespace
