@@ -65,17 +65,7 @@ protected:
     // tree holds Inbox under a folder "Mail".
     void Save(int kind, bool newPst, const fs::path& target, bool nested = false)
     {
-        state = std::make_unique<ConversionState>();
-        frame.log.clear();
-        frame.tree.Clear();
-        state->m_bThunderbird = 1;
-        state->m_nOutputType = kind;
-        state->m_bNewPst = newPst;
-        state->m_strOutputFolder = target.string();
-        state->m_hScanRootItem = frame.Add(0, "Root", "");
-        const TreeItem parent = nested ? frame.Add(state->m_hScanRootItem, "Mail", "") : state->m_hScanRootItem;
-        frame.Add(parent, "Inbox", (dir / "in" / "Inbox").string());
-        frame.tree.SetCheck(state->m_hScanRootItem, CheckState::Checked);
+        state = OneMailboxSave(frame, kind, newPst, target, dir / "in" / "Inbox", nested);
         ASSERT_TRUE(RunSaveJob(*state, frame));
     }
 
@@ -180,7 +170,8 @@ TEST_F(HostileFilesTest, PlantedFilesAroundTheOutputAreRefusedNeverFollowed)
         {
             EXPECT_TRUE(outcome.Complete());
             EXPECT_TRUE(fs::is_symlink(planted)) << "the link was replaced by a file";
-            EXPECT_NE(ReadFileText(outside / "Outlook.pst"), outsideBefore.at("Outlook.pst")) << "not added to";
+            EXPECT_NE(ReadFileText(outside / "Outlook.pst"), outsideBefore.at("Outlook.pst"))
+                << "not added to";
             EXPECT_TRUE(frame.log.empty());
             continue;
         }

@@ -189,6 +189,26 @@ AddMboxFolders(RecordingFrame& frame, TreeItem parent, const std::filesystem::pa
     return items;
 }
 
+// A fresh state for a save of one mailbox file, shown as the ticked folder "Inbox" (under a folder
+// "Mail" when nested) of a Thunderbird scan, as kind into target through the program's own writers.
+inline std::unique_ptr<ConversionState> OneMailboxSave(RecordingFrame& frame, int kind, bool newPst,
+                                                       const std::filesystem::path& target,
+                                                       const std::filesystem::path& mbox, bool nested = false)
+{
+    auto state = std::make_unique<ConversionState>();
+    frame.log.clear();
+    frame.tree.Clear();
+    state->m_bThunderbird = 1;
+    state->m_nOutputType = kind;
+    state->m_bNewPst = newPst;
+    state->m_strOutputFolder = target.string();
+    state->m_hScanRootItem = frame.Add(0, "Root", "");
+    const TreeItem parent = nested ? frame.Add(state->m_hScanRootItem, "Mail", "") : state->m_hScanRootItem;
+    frame.Add(parent, "Inbox", mbox.string());
+    frame.tree.SetCheck(state->m_hScanRootItem, CheckState::Checked);
+    return state;
+}
+
 // A stand-in for the store's importer: the item gets the message's Subject and From lines only.
 inline MapiMessage ImportHeadersOnly(const std::string& message)
 {

@@ -157,16 +157,8 @@ protected:
     // importer and writers.
     void Save(Writer writer, const fs::path& target)
     {
-        state = std::make_unique<ConversionState>();
-        frame.log.clear();
-        frame.tree.Clear();
-        state->m_bThunderbird = 1;
-        state->m_nOutputType = OutputKind(writer);
-        state->m_bNewPst = writer != Writer::AddedPst;
-        state->m_strOutputFolder = target.string();
-        state->m_hScanRootItem = frame.Add(0, "Root", "");
-        frame.Add(state->m_hScanRootItem, "Inbox", (dir / "in" / "Inbox").string());
-        frame.tree.SetCheck(state->m_hScanRootItem, CheckState::Checked);
+        state = OneMailboxSave(frame, OutputKind(writer), writer != Writer::AddedPst, target,
+                               dir / "in" / "Inbox");
         ASSERT_TRUE(RunSaveJob(*state, frame));
     }
 
@@ -197,8 +189,8 @@ protected:
             return state->m_saveOutcome.Complete()
                        ? std::string()
                        : state->m_saveOutcome.strError + (state->m_saveOutcome.arrFailures.empty()
-                                                             ? std::string()
-                                                             : state->m_saveOutcome.arrFailures.front());
+                                                              ? std::string()
+                                                              : state->m_saveOutcome.arrFailures.front());
         }
     }
 
@@ -317,13 +309,7 @@ TEST_F(WriteFaultTest, KilledRunLeavesNoFileBehind)
     const pid_t child = ::fork();
     if (child == 0)
     {
-        state->m_bThunderbird = 1;
-        state->m_nOutputType = kOutputPst;
-        state->m_bNewPst = 1;
-        state->m_strOutputFolder = out.string();
-        state->m_hScanRootItem = frame.Add(0, "Root", "");
-        frame.Add(state->m_hScanRootItem, "Inbox", (dir / "in" / "Inbox").string());
-        frame.tree.SetCheck(state->m_hScanRootItem, CheckState::Checked);
+        state = OneMailboxSave(frame, kOutputPst, true, out, dir / "in" / "Inbox");
         RunSaveJob(*state, frame,
                    [this](CSavetoAll& saver)
                    {
