@@ -3,6 +3,7 @@
 // not hang, that nothing outside the output folder changed, and what the counts, the dialog and the log
 // say.
 #include "SaveTestFrame.h"
+#include "output/ConvertedDataFolder.h"
 #include "output/SaveCompletion.h"
 #include "output/SaveJob.h"
 #include "platform/SettingsStore.h"
@@ -184,6 +185,22 @@ TEST_F(HostileFilesTest, PlantedFilesAroundTheOutputAreRefusedNeverFollowed)
         if (outcome.bEndedOnError)
             EXPECT_NE(text.strMessage.find(planted.string()), std::string::npos) << text.strMessage;
     }
+}
+
+// The dated output folder of a new save is made as a real folder: a link planted under its name (for
+// the seconds around the save) is refused, and the folder it leads to stays empty.
+TEST_F(HostileFilesTest, PlantedLinkAtTheDatedOutputFolderIsRefused)
+{
+    const std::time_t now = std::time(nullptr);
+    for (std::time_t t = now - 1; t <= now + 5; ++t)
+    {
+        std::tm local{};
+        localtime_r(&t, &local);
+        fs::create_symlink(outside / "folder", ConvertedDataFolderPath(dir / "out", local));
+    }
+    std::string timeText;
+    EXPECT_EQ(MakeConvertedDataFolder(dir / "out", timeText), fs::path());
+    EXPECT_TRUE(fs::is_empty(outside / "folder"));
 }
 
 } // namespace
