@@ -31,15 +31,78 @@ bool CBiSplitterWnd::SetPaneWindow(int pane, wxWindow* window)
 
 bool CBiSplitterWnd::ShowPane(int pane)
 {
-    if (!m_layout.SetPaneShown(pane, true))
+    m_layout.SetSplitterShown(IsShown());
+    if (!m_layout.ShowPane(pane))
         return false;
+    ApplySplitterShown();
     RecalcLayout();
     return true;
 }
 
 bool CBiSplitterWnd::HidePane(int pane)
 {
-    if (!m_layout.SetPaneShown(pane, false))
+    m_layout.SetSplitterShown(IsShown());
+    if (!m_layout.HidePane(pane))
+        return false;
+    if (m_pPane[pane] && m_pPane[pane] != m_pPane[1 - pane])
+        m_pPane[pane]->Hide();
+    ApplySplitterShown();
+    RecalcLayout();
+    return true;
+}
+
+void CBiSplitterWnd::ApplySplitterShown()
+{
+    if (m_layout.IsSplitterShown() == IsShown())
+        return;
+    Show(m_layout.IsSplitterShown());
+    // The parent lays out again: the area the splitter leaves, or takes back, is its to fill.
+    if (GetParent())
+        GetParent()->Layout();
+}
+
+int CBiSplitterWnd::PaneOfWindow(const wxWindow* window) const
+{
+    if (!window)
+        return -1;
+    for (int pane = 0; pane < 2; ++pane)
+        if (m_pPane[pane] == window)
+            return pane;
+    return -1;
+}
+
+bool CBiSplitterWnd::ShowPaneByWindow(wxWindow* window)
+{
+    const int pane = PaneOfWindow(window);
+    return pane >= 0 && ShowPane(pane);
+}
+
+bool CBiSplitterWnd::HidePaneByWindow(wxWindow* window)
+{
+    const int pane = PaneOfWindow(window);
+    return pane >= 0 && HidePane(pane);
+}
+
+bool CBiSplitterWnd::ToggleMaximizePane(int pane)
+{
+    if (!m_layout.ToggleMaximizePane(pane))
+        return false;
+    RecalcLayout();
+    return true;
+}
+
+bool CBiSplitterWnd::SetActivePane(int pane)
+{
+    if (!m_layout.SetActivePane(pane))
+        return false;
+    if (wxWindow* window = m_pPane[pane]; window && window->IsShown())
+        window->SetFocus();
+    return true;
+}
+
+bool CBiSplitterWnd::SetPaneStyle(int pane, int mask, int bits)
+{
+    if (!m_layout.SetPaneStyle(pane, mask, bits))
         return false;
     RecalcLayout();
     return true;
@@ -70,6 +133,12 @@ void CBiSplitterWnd::SetBarPosition(int pos)
     RecalcLayout();
 }
 
+void CBiSplitterWnd::SetBarProportion(int permille)
+{
+    m_layout.SetBarPosition(permille, 1000);
+    RecalcLayout();
+}
+
 void CBiSplitterWnd::SetBarWidth(int width)
 {
     m_layout.SetBarWidth(width);
@@ -85,9 +154,11 @@ void CBiSplitterWnd::RecalcLayout()
         wxWindow* window = m_pPane[pane];
         if (!window)
             continue;
-        if (!m_layout.IsPaneShown(pane))
+        if (!m_layout.IsPaneVisible(pane))
         {
-            window->Hide();
+            // A window shown in both panes stays up while either pane shows it.
+            if (window != m_pPane[1 - pane] || !m_layout.IsPaneVisible(1 - pane))
+                window->Hide();
             continue;
         }
         const SplitRect& r = m_layout.PaneRect(pane);
@@ -139,6 +210,11 @@ void CBiSplitterWnd::OnLeftUp(wxMouseEvent& event)
         ReleaseMouse();
     // The layout clamps a drop beyond either edge.
     SetBarPosition(m_layout.IsSideBySide() ? event.GetX() : event.GetY());
+    // The pane that was active before the drag is active again.
+    if (GetActivePane() != -1)
+        SetActivePane(GetActivePane());
+    if (m_onBarMoved)
+        m_onBarMoved();
 }
 
 void CBiSplitterWnd::OnCaptureLost(wxMouseCaptureLostEvent&)

@@ -148,7 +148,8 @@ int CMainFrame::ShowMessageBox(const std::string& caption, const std::string& te
         [&]
         {
             BeginMessageBox(m_state);
-            SingleLineStartStop box(this, caption, text, static_cast<int>(icon), singleButton, std::string());
+            SingleLineStartStop box(MessageBoxParent(), caption, text, static_cast<int>(icon), singleButton,
+                                    std::string());
             answer = RecordMessageBoxAnswer(m_state, singleButton, box.RunModal());
         });
     return answer;
@@ -160,7 +161,8 @@ void CMainFrame::ShowMessageDialog(const std::string& caption, const std::string
     RunOnUiThread(
         [&]
         {
-            SingleLineStartStop box(this, caption, text, static_cast<int>(icon), true, std::string());
+            SingleLineStartStop box(MessageBoxParent(), caption, text, static_cast<int>(icon), true,
+                                    std::string());
             box.RunModal();
         });
 }

@@ -21,6 +21,7 @@ class wxRibbonPage;
 class wxRibbonButtonBar;
 class wxButton;
 class wxImageList;
+class wxSplitterWindow;
 
 namespace velquin
 {
@@ -106,6 +107,12 @@ public:
     void OnActivateNavPage(int show);
 
     // --- Select Mailbox, the resume file and the end of the run (CMainFrameSelect.cpp) ---
+    // The start of the run: the window shown maximised, then Select Mailbox once the main loop runs, so
+    // the window is up and drawn behind the start dialog.
+    void StartUp();
+    // The window a message box belongs to: the topmost modal dialog shown over this window, else this
+    // window. A box over the start dialog must come back to the dialog, not put the window above it.
+    wxWindow* MessageBoxParent();
     // Command 104, also run once at start: takes up a resume file, else runs the start dialog; then the
     // file check and the scan. Closing the start dialog leaves the session as it was.
     void OnSelectMailbox();
@@ -144,6 +151,9 @@ public:
     CLeftTreeCtrl& FolderTreeCtrl();
     COutlookBar& NavigationBar() { return *m_pNavigationBar; }
     CBiSplitterWnd& Splitter() { return *m_pSplitter; }
+    // The sash between the folder pane and the views.
+    wxSplitterWindow& FolderPaneSplitter() { return *m_pBody; }
+    bool ReadingPaneRight() const { return m_bReadingPaneRight != 0; }
 
 private:
     // Handles the end notice once the job's dialog is closed.
@@ -165,6 +175,7 @@ private:
     void CreateClient();
     void LayoutStatusBar();
     void OnClose(wxCloseEvent& event);
+    void OnFrameSize(wxSizeEvent& event);
     void RunSteps(const std::vector<FrameStep>& steps);
     int LoadFileTypeIcon(const std::string& extension);
 
@@ -180,6 +191,7 @@ private:
     bool m_bExitConfirmed = false; // the Exit command asked already
     bool m_bReportOnClose = true;  // the window's close writes the report; the Exit command does not
     std::string m_strFeedbackUrl;
+    std::vector<std::pair<TreeItem, CheckState>> m_savedChecks; // the ticks before the running save
 
     // --- the window's parts ---
     wxRibbonBar* m_pRibbon = nullptr;
@@ -189,6 +201,7 @@ private:
     wxRibbonButtonBar* m_pHomeButtons = nullptr;
     wxRibbonButtonBar* m_pViewButtons = nullptr;
     wxButton* m_pSaveStatusButton = nullptr;
+    wxSplitterWindow* m_pBody = nullptr;
     COutlookBar* m_pNavigationBar = nullptr;
     CBiSplitterWnd* m_pSplitter = nullptr;
     CScanListFormView* m_pScanListView = nullptr;
@@ -206,6 +219,9 @@ private:
     int m_nMailPaneStyle = 49; // 49 grid and reading pane side by side, 50 reading pane below
     int m_bReadingPaneRight = 1;
     int m_bReadingPaneSwitchable = 0;
+    int m_nBarPermille[2] = {333, 500}; // the bar's place below (0) and beside (1) the grid
+    bool m_bWasMaximized = false;
+    bool m_bRestoredOnce = false;
 
     // Shared with pending calls so that a call meant for a closed window sees it is gone.
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);

@@ -9,6 +9,7 @@
 #include "output/ui/CSaveFileOptionDlg.h"
 #include "output/ui/DialogHelpers.h"
 #include "output/ui/SelectOutlookProfile.h"
+#include "views/CLeftTreeCtrl.h"
 #include "views/CLogReport.h"
 
 namespace velquin
@@ -79,6 +80,9 @@ void CMainFrame::OnSaveConvertedFile()
     }
     if (choice == -1)
         return;
+    // The savers untick each folder as they write it; a completed save gives the user's ticks back, so
+    // the same mailbox can be saved again (to another kind or place) without converting it again.
+    m_savedChecks = m_tree.CheckStates();
     RunProgressJob(kModeSave);
     // The saver has opened the PST with it; it is not kept beyond the save.
     WipeSecret(m_state.m_strPstPassword);
@@ -86,6 +90,9 @@ void CMainFrame::OnSaveConvertedFile()
 
 void CMainFrame::OnSaveCompleted()
 {
+    m_tree.RestoreCheckStates(m_savedChecks);
+    m_savedChecks.clear();
+    FolderTreeCtrl().SyncFromModel();
     {
         CSaveCompleteDialog dialog(this, m_state, *this);
         dialog.ShowModal();

@@ -14,6 +14,7 @@
 
 #include <chrono>
 #include <thread>
+#include <wx/dialog.h>
 
 namespace velquin
 {
@@ -62,6 +63,38 @@ bool CMainFrame::TakeResumeFile()
     std::error_code ec;
     std::filesystem::remove(file, ec);
     return taken;
+}
+
+void CMainFrame::StartUp()
+{
+    // Shown at its restored size first, then maximised: a window maximised before it is first shown
+    // leaves the toolkit no size to restore down to.
+    Show();
+    Maximize();
+    CallAfter(
+        [alive = m_alive, this]
+        {
+            if (*alive)
+                OnSelectMailbox();
+        });
+}
+
+wxWindow* CMainFrame::MessageBoxParent()
+{
+    // The top-level list holds windows in the order they were made; the last shown modal one is on top.
+    const auto ours = [this](wxWindow* window)
+    {
+        for (wxWindow* w = window; w; w = w->GetParent())
+            if (w == this)
+                return true;
+        return false;
+    };
+    wxWindow* parent = this;
+    for (wxWindow* window : wxTopLevelWindows)
+        if (auto* dialog = dynamic_cast<wxDialog*>(window);
+            dialog && dialog->IsModal() && dialog->IsShown() && ours(dialog))
+            parent = dialog;
+    return parent;
 }
 
 void CMainFrame::OnSelectMailbox()

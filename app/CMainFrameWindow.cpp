@@ -16,6 +16,7 @@
 
 #include <wx/artprov.h>
 #include <wx/button.h>
+#include <wx/display.h>
 #include <wx/iconloc.h>
 #include <wx/imaglist.h>
 #include <wx/mimetype.h>
@@ -24,6 +25,7 @@
 #include <wx/ribbon/page.h>
 #include <wx/ribbon/panel.h>
 #include <wx/sizer.h>
+#include <wx/splitter.h>
 #include <wx/statusbr.h>
 
 namespace velquin
@@ -87,17 +89,81 @@ wxBitmap Art(const char* id)
     return wxArtProvider::GetBitmap(id, wxART_TOOLBAR, wxSize(32, 32));
 }
 
+// A double word of the window layout's workspace; the default when it is missing.
+uint32_t ReadLayoutValue(const char* name, uint32_t fallback)
+{
+    CRegistry key;
+    uint32_t value = fallback;
+    if (!key.Open(RegRoot::CurrentUser, kWorkspaceKey, RegAccess::Read) || !key.ReadDword(name, value))
+        return fallback;
+    return value;
+}
+
+void WriteLayoutValue(const char* name, uint32_t value)
+{
+    RegValue stored;
+    stored.type = RegType::Dword;
+    stored.dword = value;
+    SettingsStore::Instance().SetValue(CRegistry::RootName(RegRoot::CurrentUser) + "\\" + kWorkspaceKey, name,
+                                       stored);
+}
+
+int DisplayScale()
+{
+    auto* app = dynamic_cast<CVelquinApp*>(wxTheApp);
+    return app ? app->m_nDisplayScale : 100;
+}
+
+// Where the bar between the grid and the reading pane starts, in thousandths of the splitter's extent:
+// beside the grid the pane takes half, so the grid keeps From, Subject and Date readable; below it the
+// grid keeps the top third.
+constexpr uint32_t kBarSideBySide = 500, kBarBelow = 333;
+
 } // namespace
 
 CMainFrame::CMainFrame(int appLook, int calendarView)
     : wxFrame(nullptr, wxID_ANY, "Velquin", wxDefaultPosition, wxSize(1200, 800)),
       m_nCalendarView(calendarView)
 {
+    // Restore-down gives the window this size back (the maximised start leaves the toolkit none of its
+    // own), and no smaller one than the minimum.
+    SetSizeHints(FromDIP(wxSize(800, 560)));
+    SetSize(FromDIP(wxSize(1200, 800)));
+    Bind(wxEVT_SIZE, &CMainFrame::OnFrameSize, this);
     CreateRibbon();
     CreateStatusBarPanes();
     CreateClient();
     OnAppLook(AppLookCommand(appLook));
     Bind(wxEVT_CLOSE_WINDOW, &CMainFrame::OnClose, this);
+}
+
+void CMainFrame::OnFrameSize(wxSizeEvent& event)
+{
+    event.Skip();
+    const bool maximized = IsMaximized();
+    // The window manager restores a window that was maximised as it was first shown to whatever size
+    // it recorded then, which may be the minimum: the first restore-down gets the window's own size.
+    if (m_bWasMaximized && !maximized && !m_bRestoredOnce)
+    {
+        m_bRestoredOnce = true;
+        const wxSize wanted = FromDIP(wxSize(1200, 800));
+        const wxRect area = wxDisplay(wxDisplay::GetFromWindow(this) == wxNOT_FOUND
+                                          ? 0u
+                                          : static_cast<unsigned>(wxDisplay::GetFromWindow(this)))
+                                .GetClientArea();
+        const wxSize size(std::min(wanted.x, area.width), std::min(wanted.y, area.height));
+        if (GetSize().x < size.x || GetSize().y < size.y)
+            CallAfter(
+                [this, size]
+                {
+                    if (!IsMaximized())
+                    {
+                        SetSize(size);
+                        CentreOnScreen();
+                    }
+                });
+    }
+    m_bWasMaximized = maximized;
 }
 
 void CMainFrame::CreateRibbon()
@@ -201,15 +267,17 @@ void CMainFrame::LayoutStatusBar()
 
 void CMainFrame::CreateClient()
 {
-    auto* body = new wxPanel(this, wxID_ANY);
+    // The folder pane and the views with a sash between them that the user drags to widen the folders.
+    m_pBody = new wxSplitterWindow(this, wxID_ANY, wxDefaultPosition, wxDefaultSize,
+                                   wxSP_LIVE_UPDATE | wxSP_3DSASH | wxSP_NO_XP_THEME);
+    m_pBody->SetMinimumPaneSize(FromDIP(120));
+    auto* body = m_pBody;
     m_pNavigationBar = new COutlookBar(body, 135, m_tree);
-    m_pNavigationBar->SetMinSize(FromDIP(wxSize(250, -1)));
-    auto* scale = dynamic_cast<CVelquinApp*>(wxTheApp);
-    m_pNavigationBar->FolderTree().Initialize(scale ? scale->m_nDisplayScale : 100);
+    m_pNavigationBar->FolderTree().Initialize(DisplayScale());
 
     m_pSplitter = new CBiSplitterWnd(body, wxID_ANY, 50);
-    m_pScanListView = new CScanListFormView(m_pSplitter, kViewScanList);
-    m_pMailView = new CMailView(m_pSplitter, kViewMail, g_bShowInGroup != 0);
+    m_pScanListView = new CScanListFormView(m_pSplitter, kViewScanList, DisplayScale());
+    m_pMailView = new CMailView(m_pSplitter, kViewMail, g_bShowInGroup != 0, DisplayScale());
 
     // File-type icons of the attachments: the generic file image first, the desktop's icons as met.
     m_pFileTypeImages = new wxImageList(16, 16, true, 8);
@@ -226,10 +294,9 @@ void CMainFrame::CreateClient()
                            m_pCalendarView, m_pContactView, m_pTasksView})
         view->Hide();
 
-    auto* sizer = new wxBoxSizer(wxHORIZONTAL);
-    sizer->Add(m_pNavigationBar, 0, wxEXPAND);
-    sizer->Add(m_pSplitter, 1, wxEXPAND | wxLEFT, 2);
-    body->SetSizer(sizer);
+    m_pBody->SplitVertically(m_pNavigationBar, m_pSplitter, FromDIP(250));
+    // The frame's own growth goes to the views; the folder pane keeps the width the user gave it.
+    m_pBody->SetSashGravity(0.0);
     auto* frameSizer = new wxBoxSizer(wxVERTICAL);
     frameSizer->Add(m_pRibbon, 0, wxEXPAND);
     frameSizer->Add(body, 1, wxEXPAND);
@@ -248,13 +315,40 @@ void CMainFrame::CreateClient()
         m_state.m_hSelectedFolderItem = node;
         OnFolderSelected(node);
     };
+    m_pReadingPane->m_onNotice = [this](const std::string& caption, const std::string& text)
+    { ShowMessageDialog(caption, text, MessageIcon::Information); };
     m_pMailView->m_onRowSelected = [this](MailItemDetail* item)
     {
         // A row chosen while a folder still loads starts no preview.
         if (m_state.m_nRunningMode == kModeNone)
             StartItemPreview(item);
     };
-    m_pMailView->m_onCountChanged = [this](size_t rows) { ShowItemCount(static_cast<int>(rows)); };
+    m_pMailView->m_onCountChanged = [this](size_t rows)
+    {
+        if (m_nCurrentView == 1)
+            ShowItemCount(static_cast<int>(rows));
+    };
+    m_pSplitter->m_onBarMoved = [this]
+    {
+        // The bar's place beside or below the grid is kept for the next start.
+        if (m_nCurrentView != 1)
+            return;
+        const wxSize size = m_pSplitter->GetClientSize();
+        const int extent = m_bReadingPaneRight ? size.x : size.y;
+        if (extent <= 0)
+            return;
+        m_nBarPermille[m_bReadingPaneRight ? 1 : 0] =
+            static_cast<int>(int64_t{m_pSplitter->Layout().BarPosition()} * 1000 / extent);
+        WriteLayoutValue(m_bReadingPaneRight ? "MailBarBeside" : "MailBarBelow",
+                         static_cast<uint32_t>(m_nBarPermille[m_bReadingPaneRight ? 1 : 0]));
+    };
+    // The reading pane stands where the user left it (beside the grid the first time).
+    m_bReadingPaneRight = ReadLayoutValue("ReadingPaneRight", 1) != 0 ? 1 : 0;
+    m_nMailPaneStyle = m_bReadingPaneRight ? 49 : 50;
+    m_nBarPermille[0] =
+        static_cast<int>(std::min<uint32_t>(ReadLayoutValue("MailBarBelow", kBarBelow), 1000));
+    m_nBarPermille[1] =
+        static_cast<int>(std::min<uint32_t>(ReadLayoutValue("MailBarBeside", kBarSideBySide), 1000));
     m_pNavigationBar->m_canChangePage = [this] { return m_state.m_bNavPagesEnabled != 0; };
     m_pNavigationBar->m_onPageChanged = [this](int page)
     {
@@ -326,6 +420,7 @@ void CMainFrame::SwitchView(int view)
         m_pSplitter->ShowPane(1);
         SelectNavPage(COutlookBar::kPageMail);
         m_pSplitter->SetSplitterStyle(0x3F, m_nMailPaneStyle);
+        m_pSplitter->SetBarProportion(m_nBarPermille[m_bReadingPaneRight ? 1 : 0]);
     }
     else
     {
@@ -335,7 +430,7 @@ void CMainFrame::SwitchView(int view)
     }
     m_nCurrentView = view;
     m_pSplitter->RecalcLayout();
-    ShowItemCount(view == 1 ? static_cast<int>(m_pMailView->RowCount()) : 0);
+    ShowItemCount(view == 1 ? static_cast<int>(m_pMailView->ShownRowCount()) : 0);
 }
 
 void CMainFrame::SelectNavPage(int page)
@@ -372,11 +467,7 @@ void CMainFrame::OnAppLook(int command)
     Layout();
     // The window layout's workspace keeps the style's command as ApplicationLook; nothing reads it back,
     // the next start takes AppTheme.
-    RegValue value;
-    value.type = RegType::Dword;
-    value.dword = static_cast<uint32_t>(command);
-    SettingsStore::Instance().SetValue(CRegistry::RootName(RegRoot::CurrentUser) + "\\" + kWorkspaceKey,
-                                       "ApplicationLook", value);
+    WriteLayoutValue("ApplicationLook", static_cast<uint32_t>(command));
 }
 
 void CMainFrame::OnChooseAppLook(int command)
@@ -409,6 +500,7 @@ void CMainFrame::OnSwitchReadingPane()
         m_nMailPaneStyle = 49;
         m_bReadingPaneRight = 1;
     }
+    WriteLayoutValue("ReadingPaneRight", static_cast<uint32_t>(m_bReadingPaneRight));
     SwitchView(1);
 }
 

@@ -21,8 +21,12 @@ CMultipleSaveDlg::CMultipleSaveDlg(wxWindow* parent, ConversionState& state, IFr
     auto* sizer = new wxBoxSizer(wxVERTICAL);
     auto* row = new wxBoxSizer(wxHORIZONTAL);
     row->Add(new wxStaticText(this, wxID_ANY, "Destination Path:"), 0, wxALIGN_CENTER_VERTICAL | wxRIGHT, 6);
-    m_pPath = new wxTextCtrl(this, wxID_ANY, "", wxDefaultPosition, FromDIP(wxSize(360, -1)), wxTE_READONLY);
+    // The path may be typed as well as browsed for.
+    m_pPath = new wxTextCtrl(this, wxID_ANY, "", wxDefaultPosition, FromDIP(wxSize(360, -1)));
     m_pPath->SetName("DestinationPath");
+    m_pPath->Bind(wxEVT_TEXT,
+                  [this](wxCommandEvent&) { m_destination.Typed(m_pPath->GetValue().utf8_string()); });
+    BindEditMenu(m_pPath);
     row->Add(m_pPath, 1, wxRIGHT, 6);
     auto* browse = new wxButton(this, wxID_ANY, "Browse");
     browse->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { OnBrowse(); });
@@ -38,7 +42,8 @@ CMultipleSaveDlg::CMultipleSaveDlg(wxWindow* parent, ConversionState& state, IFr
     m_pSave->SetBackgroundColour(wxColour(43, 87, 154));
     m_pSave->SetForegroundColour(*wxWHITE);
     m_pSave->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { OnSave(); });
-    m_pSave->Disable();
+    // Enter presses Save; Save with no path says so, so it is never greyed out.
+    m_pSave->SetDefault();
     bottom->Add(m_pSave, 0);
     sizer->Add(bottom, 0, wxALL | wxEXPAND, 10);
     SetSizerAndFit(sizer);
@@ -63,7 +68,6 @@ void CMultipleSaveDlg::OnApplyAdvancedFilter(wxWindow* parent, ConversionState& 
 
 void CMultipleSaveDlg::OnBrowse()
 {
-    m_pSave->Disable();
     const std::optional<std::string> path =
         m_state.m_bBrowseForFolder
             ? Desktop().pickFolder(this, ResText(CSaveDestination::kBrowseTitle))
@@ -71,7 +75,8 @@ void CMultipleSaveDlg::OnBrowse()
     m_destination.Browsed(path);
     if (path)
         m_pPath->ChangeValue(wxString::FromUTF8(m_destination.ShownPath()));
-    m_pSave->Enable(m_destination.SaveEnabled());
+    else
+        m_destination.Typed(m_pPath->GetValue().utf8_string()); // a cancelled Browse keeps what is there
 }
 
 void CMultipleSaveDlg::OnSave()
@@ -82,6 +87,10 @@ void CMultipleSaveDlg::OnSave()
         if (!failed.empty())
             ShowStringBox(m_frame, CSaveDestination::kSaveCaption, CSaveDestination::kFolderFailedText,
                           MessageIcon::Error, failed);
+        else
+            m_frame.ShowMessageBox(ResText(CSaveDestination::kSaveCaption).utf8_string(),
+                                   "\n" + ResText(CSaveDestination::kBrowseTitle).utf8_string() + ".",
+                                   MessageIcon::Information, true);
         return;
     }
     m_nChoiceResult = m_destination.m_nChoiceResult;

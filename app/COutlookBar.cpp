@@ -7,8 +7,10 @@
 #include <wx/artprov.h>
 #include <wx/calctrl.h>
 #include <wx/listbox.h>
+#include <wx/settings.h>
 #include <wx/simplebook.h>
 #include <wx/sizer.h>
+#include <wx/stattext.h>
 #include <wx/tglbtn.h>
 
 namespace velquin
@@ -46,7 +48,17 @@ COutlookBar::COutlookBar(wxWindow* parent, wxWindowID id, FolderTreeModel& tree)
     m_pTaskFolders = new wxListBox(m_pBook, wxID_ANY);
     m_pBook->AddPage(m_pTaskFolders, "");
 
+    // The pane's caption bar, as docked panes have one.
+    auto* captionBar = new wxPanel(this, wxID_ANY);
+    captionBar->SetBackgroundColour(wxSystemSettings::GetColour(wxSYS_COLOUR_BTNFACE));
+    m_pCaption = new wxStaticText(captionBar, wxID_ANY, "Shortcuts");
+    m_pCaption->SetFont(m_pCaption->GetFont().Bold());
+    auto* captionSizer = new wxBoxSizer(wxHORIZONTAL);
+    captionSizer->Add(m_pCaption, 0, wxALL, FromDIP(4));
+    captionBar->SetSizer(captionSizer);
+
     auto* sizer = new wxBoxSizer(wxVERTICAL);
+    sizer->Add(captionBar, 0, wxEXPAND);
     sizer->Add(m_pBook, 1, wxEXPAND);
     for (int page = kPageMail; page <= kPageTasks; ++page)
     {
@@ -101,6 +113,11 @@ wxString COutlookBar::GetPageLabel(int page) const
     if (m_pButtons[page - 1])
         return m_pButtons[page - 1]->GetLabel();
     return wxString::FromUTF8(std::string(GetResourceString(kPages[page - 1].labelId)));
+}
+
+wxString COutlookBar::GetCaption() const
+{
+    return m_pCaption->GetLabel();
 }
 
 void COutlookBar::ResetPages()

@@ -8,6 +8,7 @@
 #include <wx/panel.h>
 
 class wxSimplebook;
+class wxStaticText;
 class wxToggleButton;
 class wxListBox;
 
@@ -41,6 +42,8 @@ public:
     // The label of a page's button (a scan may add counts).
     void SetPageLabel(int page, const wxString& label);
     wxString GetPageLabel(int page) const;
+    // The caption over the pages ("Shortcuts").
+    wxString GetCaption() const;
 
     // Puts back the plain page labels and empties the calendar, contact and task folder lists.
     void ResetPages();
@@ -53,6 +56,7 @@ public:
 private:
     void OnPageButton(int page);
 
+    wxStaticText* m_pCaption = nullptr;
     wxSimplebook* m_pBook = nullptr;
     wxToggleButton* m_pButtons[4] = {};
     CLeftTreeCtrl* m_pFolderTree = nullptr;

@@ -6,6 +6,8 @@
 #include "frame/DefaultProfilePath.h"
 #include "frame/MailClientTable.h"
 #include "frame/StartSelection.h"
+#include "frame/WindowText.h"
+#include "output/ui/DialogHelpers.h"
 #include "res/StringTable.h"
 #include "scan/ui/CSelectedFilesGridCtrl.h"
 
@@ -57,6 +59,7 @@ CStartRecovery::CStartRecovery(CMainFrame& frame)
     form->Add(m_pClientList, 1, wxEXPAND);
     form->Add(new wxStaticText(this, 1017, "File Path"), 0, wxALIGN_CENTER_VERTICAL);
     m_pPathBox = new wxTextCtrl(this, 1002, wxString(), wxDefaultPosition, wxDefaultSize, wxTE_READONLY);
+    BindEditMenu(m_pPathBox);
     form->Add(m_pPathBox, 1, wxEXPAND);
     all->Add(form, 0, wxEXPAND | wxLEFT | wxRIGHT, 10);
 
@@ -105,6 +108,16 @@ CStartRecovery::CStartRecovery(CMainFrame& frame)
     m_pConvert->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { OnConvert(); });
     m_pStop->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { OnStop(); });
     Bind(wxEVT_CLOSE_WINDOW, &CStartRecovery::OnCloseWindow, this);
+    // The dialog comes up over the maximised main window, which may still be on its way to the screen
+    // when the dialog is shown: it is raised (and given the focus) once it shows, so the window manager
+    // does not leave it behind a window it blocks.
+    Bind(wxEVT_SHOW,
+         [this](wxShowEvent& event)
+         {
+             event.Skip();
+             if (event.IsShown())
+                 CallAfter([this] { Raise(); });
+         });
     RestoreFindHandler();
 }
 
@@ -351,15 +364,8 @@ void CStartRecovery::OnFindFilesDone(int foundFiles)
     m_nListedFiles = ListFoundFiles(m_state, m_pGrid->Model());
     m_pGrid->Relay();
     SetSearching(false);
-    std::string text = Text(229);
-    if (foundFiles != 0 && m_nListedFiles > 0)
-    {
-        text = Text(228);
-        const size_t at = text.find("%d");
-        if (at != std::string::npos)
-            text.replace(at, 2, std::to_string(m_nListedFiles));
-    }
-    m_frame.ShowMessageBox(Text(227), text, MessageIcon::Information, true);
+    m_frame.ShowMessageBox(Text(227), FindCompleteText(foundFiles, m_nListedFiles), MessageIcon::Information,
+                           true);
     m_pConvert->Enable();
 }
 

@@ -62,16 +62,7 @@ bool CVelquinApp::OnInit()
 
     m_pMainFrame = new CMainFrame(m_nAppLook, m_nCalendarView);
     SetTopWindow(m_pMainFrame);
-    m_pMainFrame->Maximize();
-    m_pMainFrame->Show();
-    // The first thing the user sees is the start dialog (or the scan of a resumed selection). It runs
-    // once the main loop does, so the window is up and drawn behind it.
-    CallAfter(
-        [this]
-        {
-            if (m_pMainFrame)
-                m_pMainFrame->OnSelectMailbox();
-        });
+    m_pMainFrame->StartUp();
     return true;
 }
 

@@ -1,6 +1,8 @@
 // The program's message box.
 #include "app/SingleLineStartStop.h"
 
+#include "frame/WindowText.h"
+
 #include <wx/artprov.h>
 #include <wx/button.h>
 #include <wx/sizer.h>
@@ -30,7 +32,7 @@ const char* SingleLineStartStop::ArtOfKind(int iconKind)
 SingleLineStartStop::SingleLineStartStop(wxWindow* parent, const std::string& caption,
                                          const std::string& message, int iconKind, bool singleButton,
                                          const std::string& linkText)
-    : wxDialog(parent, wxID_ANY, wxString::FromUTF8(caption)), m_bSingleButton(singleButton)
+    : wxDialog(parent, wxID_ANY, wxString::FromUTF8(TitleText(caption))), m_bSingleButton(singleButton)
 {
     auto* top = new wxBoxSizer(wxHORIZONTAL);
     const wxString art = ArtOfKind(iconKind);

@@ -118,7 +118,13 @@ void CMailboxEngine::PreviewMessage()
         names += name + "/";
     }
     if (!names.empty() && m_state.m_pPreviewItem)
+    {
+        // The preview lists every part it saved, the unnamed ones under names of their type, so the
+        // reading pane shows them even where the row's quick read found no name.
         m_state.m_pPreviewItem->strAttachmentNames = names;
+        m_state.m_pPreviewItem->nHasAttachment = 1;
+        m_state.m_pPreviewItem->nAttachmentCount = static_cast<int32_t>(m_state.m_arrAttachmentNames.size());
+    }
     m_frame.PreviewReady(m_state.m_pPreviewItem);
 }
 

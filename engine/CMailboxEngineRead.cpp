@@ -153,10 +153,13 @@ void CMailboxEngine::ReadLoaded(const MessageSummary& message, int number, bool 
             m_state.m_bCurrentHasAttachment = item->nHasAttachment = 1;
             m_state.m_arrAttachmentNames.push_back(std::move(name));
         }
-        else if (!name.empty())
+        else
         {
+            // An attachment without a name (an attached message, a delivery report) is an attachment
+            // all the same: the row shows the clip, and the preview names it by its type.
             m_state.m_bCurrentHasAttachment = item->nHasAttachment = 1;
-            m_state.m_arrAttachmentNames.push_back(std::move(name));
+            if (!name.empty())
+                m_state.m_arrAttachmentNames.push_back(std::move(name));
         }
     }
 
@@ -177,7 +180,7 @@ void CMailboxEngine::ReadLoaded(const MessageSummary& message, int number, bool 
         item->strAttachmentNames += name;
         item->strAttachmentNames += '/';
     }
-    item->nAttachmentCount = item->strAttachmentNames.empty() ? 0 : static_cast<int32_t>(attachments.size());
+    item->nAttachmentCount = item->nHasAttachment ? static_cast<int32_t>(attachments.size()) : 0;
 
     m_frame.AddMailRow(std::move(item), number);
 }

@@ -39,7 +39,7 @@ struct MailItemDetail
     std::string strBcc;
     int64_t nStartOffset = 0;     // inside its mailbox file
     OleDate dtDate;               // sent, else received, else the current time
-    int32_t nAttachmentCount = 0; // 0 when the attachment names are empty
+    int32_t nAttachmentCount = 0; // the attachments, named or not; 0 when there are none
     int32_t nLength = 0;          // low 32 bits of the extent length
     std::string strLabel;         // first Gmail label, Google Takeout mailboxes only
 };

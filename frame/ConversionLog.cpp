@@ -1,6 +1,7 @@
 // The conversion log and its report file.
 #include "frame/ConversionLog.h"
 
+#include "frame/FormatFileSize.h"
 #include "platform/OutputFile.h"
 #include "res/StringTable.h"
 
@@ -15,7 +16,7 @@ namespace
 {
 
 constexpr int kFileSelected = 252, kSize = 253, kStarted = 254, kCompleted = 207, kTotalMails = 208;
-constexpr int kGB = 160, kMB = 161, kKB = 162, kFilesProcessed = 255, kFilesSelected = 256;
+constexpr int kFilesProcessed = 255, kFilesSelected = 256;
 
 std::string Text(int id)
 {
@@ -36,29 +37,7 @@ std::string FormatLogSize(int64_t bytes)
 {
     if (bytes < 0)
         return {};
-    double value = 0;
-    int unit = kKB;
-    if (bytes >= (int64_t(1) << 30))
-    {
-        value = double(bytes) / double(int64_t(1) << 30);
-        unit = kGB;
-    }
-    else if (bytes >= (int64_t(1) << 20))
-    {
-        value = double(bytes) / double(int64_t(1) << 20);
-        unit = kMB;
-    }
-    else
-        value = double(bytes) / 1024.0;
-    char number[64];
-    std::snprintf(number, sizeof number, "%f", value);
-    std::string text = number;
-    // The C locale's point, whatever the user's locale: printf with "%f" uses the program's locale, which
-    // is "C" unless changed; a comma is taken as the point all the same.
-    const size_t point = text.find_first_of(".,");
-    if (point != std::string::npos && text.size() > point + 3)
-        text.resize(point + 3);
-    return Text(kSize) + text + " " + Text(unit);
+    return Text(kSize) + FormatSizeText(static_cast<uint64_t>(bytes));
 }
 
 std::string FormatLogTime(const std::string& ctimeText, int fallbackYear)

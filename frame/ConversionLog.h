@@ -12,8 +12,8 @@
 namespace velquin
 {
 
-// "Size: 1.50 MB": the size in GB, MB or KB with two decimals cut, not rounded, after printf's own
-// six-decimal rounding; empty for a negative size.
+// "Size: 1.50 MB": "Size: " and the size text every list shows (FormatSizeText); empty for a negative
+// size.
 std::string FormatLogSize(int64_t bytes);
 
 // A ctime text ("Sun Dec 13 18:50:45 2026") as the log shows it: "Sun Dec 13, 2026  at 18:50:45". The

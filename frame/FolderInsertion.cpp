@@ -73,11 +73,13 @@ TreeItem InsertScannedFolder(ConversionState& state, FolderTreeModel& tree,
         parent = folder.hParent;
     else if (state.m_bInsertUnderParent && state.m_hInsertParentItem)
         parent = state.m_hInsertParentItem;
-    if (HasNamedFamily(state) && ScansClientFolder(state))
+    // A walked profile or folder shows its folders sorted by name; chosen files keep the user's order.
+    const bool sorted = HasNamedFamily(state) && ScansClientFolder(state);
+    if (sorted)
         icon = WellKnownIcon(folder.strName, icon);
     stParentChildRelationShip copy = folder;
     copy.nExtra = 0;
-    const TreeItem item = tree.InsertItem(parent, folder.strName, icon, copy);
+    const TreeItem item = tree.InsertItem(parent, folder.strName, icon, copy, sorted);
     if (!item)
         return 0;
     // Every inserted folder starts ticked for conversion.

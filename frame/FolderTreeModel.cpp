@@ -39,7 +39,7 @@ int FolderTreeModel::IconForFolder(const std::string& name, int kind)
 }
 
 TreeItem FolderTreeModel::InsertItem(TreeItem parent, const std::string& text, int icon,
-                                     const stParentChildRelationShip& data)
+                                     const stParentChildRelationShip& data, bool sorted)
 {
     std::lock_guard lock(m_mutex);
     auto p = m_nodes.find(parent);
@@ -55,7 +55,13 @@ TreeItem FolderTreeModel::InsertItem(TreeItem parent, const std::string& text, i
     node.data.hParent = parent;
     node.check =
         parent != 0 && p->second.check == CheckState::Checked ? CheckState::Checked : CheckState::Unchecked;
-    p->second.children.push_back(node.id);
+    auto& siblings = p->second.children;
+    auto at = siblings.end();
+    if (sorted)
+        at = std::find_if(siblings.begin(), siblings.end(),
+                          [&](TreeItem sibling)
+                          { return ::strcasecmp(m_nodes.at(sibling).text.c_str(), text.c_str()) > 0; });
+    siblings.insert(at, node.id);
     const TreeItem id = node.id;
     m_nodes.emplace(id, std::move(node));
     UpdateAncestorsLocked(id);
@@ -105,6 +111,26 @@ TreeItem FolderTreeModel::FindChild(TreeItem parent, const std::string& text, bo
             return child;
     }
     return 0;
+}
+
+std::vector<std::pair<TreeItem, CheckState>> FolderTreeModel::CheckStates() const
+{
+    std::lock_guard lock(m_mutex);
+    std::vector<std::pair<TreeItem, CheckState>> states;
+    states.reserve(m_nodes.size());
+    for (const auto& [id, node] : m_nodes)
+        if (id != 0)
+            states.emplace_back(id, node.check);
+    return states;
+}
+
+void FolderTreeModel::RestoreCheckStates(const std::vector<std::pair<TreeItem, CheckState>>& states)
+{
+    std::lock_guard lock(m_mutex);
+    // The states were taken together, so they agree with each other as they are.
+    for (const auto& [id, check] : states)
+        if (auto it = m_nodes.find(id); it != m_nodes.end() && id != 0)
+            it->second.check = check;
 }
 
 bool FolderTreeModel::Exists(TreeItem id) const

@@ -5,7 +5,8 @@
 // Invariants:
 //  1. Every node but the root has exactly one parent that exists; ids are never reused (after Clear the
 //     numbering goes on), so a stale id finds nothing instead of another node.
-//  2. Children keep their insertion order.
+//  2. Children keep their insertion order, except those inserted sorted, which go before the first
+//     sibling whose text sorts after theirs (without regard to case).
 //  3. A node's check state agrees with its children: checked when all are checked, unchecked when all
 //     are unchecked, mixed otherwise. SetCheck keeps this for the whole tree.
 // All operations are safe to call from any thread.
@@ -62,11 +63,12 @@ public:
     };
     static int IconForFolder(const std::string& name, int kind);
 
-    // Inserts a node as the last child of parent (0 for the top level). Returns 0 when the parent does
-    // not exist. The new node takes the parent's check state when the parent is checked, so a folder
-    // found under a ticked folder is ticked too.
+    // Inserts a node as the last child of parent (0 for the top level), or, when sorted, in the order of
+    // the siblings' texts compared without regard to case (after siblings of equal text). Returns 0 when
+    // the parent does not exist. The new node takes the parent's check state when the parent is checked,
+    // so a folder found under a ticked folder is ticked too.
     TreeItem InsertItem(TreeItem parent, const std::string& text, int icon,
-                        const stParentChildRelationShip& data);
+                        const stParentChildRelationShip& data, bool sorted = false);
 
     // Inserts a scanned folder under parent with the icon its name and kind give; the stored copy has
     // its item and parent filled in and its builder's extra value dropped. Returns the new node (0 when
@@ -85,6 +87,11 @@ public:
     // Sets the node and its whole subtree to the state (Mixed is taken as Checked) and brings every
     // ancestor in line. False when the node does not exist.
     bool SetCheck(TreeItem id, CheckState state);
+
+    // Every node's check state, and the same states put back (nodes gone since are skipped): a save
+    // marks the folders it wrote, and the ticks the user chose come back once it has completed.
+    std::vector<std::pair<TreeItem, CheckState>> CheckStates() const;
+    void RestoreCheckStates(const std::vector<std::pair<TreeItem, CheckState>>& states);
 
     // Nodes in tree order (depth first, parents before children) below and including root (0: all).
     std::vector<TreeItem> Walk(TreeItem root = 0) const;

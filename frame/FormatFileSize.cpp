@@ -23,21 +23,21 @@ std::string FormatFileSize(int64_t bytes)
     return buffer;
 }
 
-std::string FormatFoundFileSize(uint64_t bytes)
+std::string FormatSizeText(uint64_t bytes)
 {
     struct Unit
     {
         uint64_t size;
         const char* suffix;
     };
-    static constexpr Unit kUnits[] = {{1073741824, "GB"}, {1048576, "MB"}, {1024, " KB"}};
+    static constexpr Unit kUnits[] = {{1073741824, " GB"}, {1048576, " MB"}, {1024, " KB"}};
     for (const Unit& unit : kUnits)
     {
         if (bytes < unit.size)
             continue;
         // Six decimals first, then everything after the second one dropped: the figure is cut, not
-        // rounded, as these sizes have always been shown. to_chars ignores the C library's locale, so
-        // a user's decimal comma never reaches the text.
+        // rounded, so a file just under a unit never reads as a whole one. to_chars ignores the C
+        // library's locale, so a user's decimal comma never reaches the text.
         char buffer[64];
         const double value = static_cast<double>(bytes) / static_cast<double>(unit.size);
         const auto result = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, 6);
@@ -47,7 +47,7 @@ std::string FormatFoundFileSize(uint64_t bytes)
             text.resize(point + 3);
         return text + unit.suffix;
     }
-    return std::to_string(bytes) + "(Bytes)";
+    return std::to_string(bytes) + " bytes";
 }
 
 } // namespace velquin

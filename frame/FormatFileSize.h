@@ -12,9 +12,9 @@ namespace velquin
 // the sizes have always been shown.
 std::string FormatFileSize(int64_t bytes);
 
-// The size of a mailbox file found by the file search: "%d(Bytes)" below 1024, else the value in
-// " KB", "MB" or "GB" cut (not rounded) after its second decimal, as in "4.88 KB" for 5000 bytes and
-// "1.50GB". The decimal point is always '.', whatever the user's locale.
-std::string FormatFoundFileSize(uint64_t bytes);
+// The size of a mailbox file as every list and the log show it: "N bytes" below 1024, else the value
+// in " KB", " MB" or " GB" cut (not rounded) after its second decimal, as in "4.88 KB" for 5000 bytes
+// and "1.50 GB". The decimal point is always '.', whatever the user's locale.
+std::string FormatSizeText(uint64_t bytes);
 
 } // namespace velquin

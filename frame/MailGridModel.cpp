@@ -133,7 +133,10 @@ void MailGridModel::AddRow(std::unique_ptr<MailItemDetail> row)
     if (NeedsRebuild())
         m_bDirty = true;
     else
+    {
         m_entries.push_back(Entry{static_cast<int>(m_rows.size() - 1), 0, 0});
+        ++m_nShownRows;
+    }
 }
 
 void MailGridModel::AddRows(std::vector<std::unique_ptr<MailItemDetail>> rows)
@@ -148,6 +151,7 @@ void MailGridModel::Clear()
     m_rows.clear();
     m_entries.clear();
     m_headers.clear();
+    m_nShownRows = 0;
     m_bDirty = false;
 }
 
@@ -164,9 +168,36 @@ void MailGridModel::ArrangeBy(int column)
     }
     else
     {
-        m_bSorted = true;
+        m_nSortColumn = column;
+        m_bAscending = true;
     }
     m_bDirty = true;
+}
+
+void MailGridModel::SortByHeader(int column)
+{
+    if (column < 0 || column >= kColumnCount)
+        return;
+    m_bAscending = column == m_nSortColumn ? !m_bAscending : true;
+    m_nSortColumn = column;
+    m_bDirty = true;
+}
+
+std::vector<int> MailGridModel::ColumnWidths(int gridWidth, int minTextWidth)
+{
+    std::vector<int> widths = {40, 40, 40, 160, 160, 210, 120};
+    const int fixed = widths[kColImportance] + widths[kColType] + widths[kColAttachment] + widths[kColDate];
+    const int base = widths[kColFrom] + widths[kColTo] + widths[kColSubject];
+    const int room = std::max(gridWidth - fixed, 3 * minTextWidth);
+    int given = 0;
+    for (int c : {kColFrom, kColTo})
+    {
+        widths[c] = std::max(minTextWidth, static_cast<int>(int64_t{room} * widths[c] / base));
+        given += widths[c];
+    }
+    // Subject takes what is left, so the columns fill the grid to the pixel.
+    widths[kColSubject] = std::max(minTextWidth, room - given);
+    return widths;
 }
 
 void MailGridModel::ShowInGroups(bool on)
@@ -194,7 +225,7 @@ void MailGridModel::SetFilter(int column, const std::string& text)
 
 bool MailGridModel::NeedsRebuild() const
 {
-    if (m_bSorted || !m_groupColumns.empty())
+    if (m_nSortColumn >= 0 || !m_groupColumns.empty())
         return true;
     for (const auto& f : m_filters)
         if (!f.empty())
@@ -297,21 +328,26 @@ void MailGridModel::Rebuild()
         if (PassesFilter(*m_rows[i]))
             order.push_back(static_cast<int>(i));
 
+    // Group levels first (ascending), then the sort column inside the groups in its direction.
     std::vector<std::vector<uint32_t>> ranks;
-    if (!m_groupColumns.empty())
-        for (int column : m_groupColumns)
-            ranks.push_back(RankColumn(order, column, true));
-    else if (m_bSorted)
-        ranks.push_back(RankColumn(order, m_nArrangeColumn, false));
+    for (int column : m_groupColumns)
+        ranks.push_back(RankColumn(order, column, true));
+    const size_t groupLevels = ranks.size();
+    if (m_nSortColumn >= 0)
+        ranks.push_back(RankColumn(order, m_nSortColumn, false));
     if (!ranks.empty())
         std::stable_sort(order.begin(), order.end(),
-                         [&ranks](int a, int b)
+                         [&](int a, int b)
                          {
-                             for (const auto& r : ranks)
+                             for (size_t level = 0; level < ranks.size(); ++level)
+                             {
+                                 const auto& r = ranks[level];
                                  if (r[a] != r[b])
-                                     return r[a] < r[b];
+                                     return level >= groupLevels && !m_bAscending ? r[a] > r[b] : r[a] < r[b];
+                             }
                              return false;
                          });
+    m_nShownRows = order.size();
 
     m_entries.clear();
     m_headers.clear();

@@ -57,6 +57,12 @@ public:
     // Sorts by the column, ascending, replacing an earlier sort; with groups shown the column becomes the
     // first grouping level instead (the Importance column is dropped from the levels first).
     void ArrangeBy(int column);
+    // A click on a column header: sorts by that column, ascending, or, when the rows are sorted by it
+    // already, turns the order round. With groups shown the rows are sorted inside their groups.
+    void SortByHeader(int column);
+    // The column the rows are sorted by (-1: arrival order) and its direction, for the header's arrow.
+    int SortColumn() const { return m_nSortColumn; }
+    bool SortAscending() const { return m_bAscending; }
     // Turns grouping on or off; on, the rows are grouped by the last arranged column alone.
     void ShowInGroups(bool on);
     bool GroupsShown() const { return m_bShowGroups; }
@@ -81,6 +87,16 @@ public:
     int FirstRowPosition() const;
     // The display position of a row; -1 when it is filtered out.
     int PositionOfItem(const MailItemDetail* item) const;
+    // The mail rows shown (those the filter lets through), group headers not counted.
+    size_t ShownRowCount() const { return m_nShownRows; }
+
+    // The widths of the seven columns for a grid of that width, in the same units as the base widths
+    // (40, 40, 40, 160, 160, 210, 120): the picture columns and Date keep theirs; From, To and Subject
+    // share the rest in the proportion of their base widths, none narrower than minTextWidth (the grid
+    // scrolls sideways below that).
+    static std::vector<int> ColumnWidths(int gridWidth, int minTextWidth = 70);
+    // The grid width at which every column has its base width.
+    static constexpr int kBaseGridWidth = 770;
 
     // The text of a cell as the grid shows it.
     static std::string CellText(const MailItemDetail& item, int column);
@@ -97,7 +113,9 @@ private:
     std::vector<int> m_groupColumns; // outermost first
     std::string m_filters[kColumnCount];
     int m_nArrangeColumn = kColDate;
-    bool m_bSorted = false; // an Arrange By without groups is in force
+    int m_nSortColumn = -1; // an Arrange By without groups, or a header click, is in force
+    bool m_bAscending = true;
+    size_t m_nShownRows = 0;
     bool m_bShowGroups = false;
     bool m_bDirty = false;
 };

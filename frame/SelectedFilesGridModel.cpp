@@ -9,20 +9,6 @@
 namespace velquin
 {
 
-std::string FormatSizeText(uint64_t bytes)
-{
-    struct Unit
-    {
-        uint64_t size;
-        const char* suffix;
-    };
-    static constexpr Unit kUnits[] = {{1073741824, "GB"}, {1048576, "MB"}, {1024, "KB"}};
-    for (const Unit& unit : kUnits)
-        if (bytes >= unit.size)
-            return std::to_string(bytes / unit.size) + unit.suffix; // integer division: cut, not rounded
-    return std::string();
-}
-
 double SizeTextValue(const std::string& text)
 {
     // The number at the start (from_chars reads '.' whatever the locale), then the unit after it. Both
@@ -49,7 +35,8 @@ double SizeTextValue(const std::string& text)
 
 bool IsEmptySizeText(const std::string& text)
 {
-    return text == "0" || text == "0(Bytes)" || text == "0 KB" || text == "0 GB" || text == "0 MB";
+    return text == "0" || text == "0 bytes" || text == "0(Bytes)" || text == "0 KB" || text == "0 GB" ||
+           text == "0 MB";
 }
 
 void SelectedFilesGridModel::AddFileRow(const std::string& path, const std::string& size, bool ticked)

@@ -17,11 +17,8 @@ struct SelectedFileRow
     std::string strSize;
 };
 
-// The size text of a file chosen with Select File: the whole number of GB, MB or KB ("1KB" for 1536
-// bytes, "5GB" for 5 GiB), cut, not rounded; empty below 1024 bytes.
-std::string FormatSizeText(uint64_t bytes);
-
-// The byte value of a size text of either form ("1.57GB", "4.88 KB", "1023(Bytes)", "5GB"): the number
+// The byte value of a size text ("1.57 GB", "4.88 KB", "1023 bytes"; also the older "1.57GB",
+// "1023(Bytes)", "5GB"): the number
 // at its start times its unit. A text without a number reads as 0, an unknown unit as bytes. The
 // decimal point is '.', whatever the user's locale.
 double SizeTextValue(const std::string& text);

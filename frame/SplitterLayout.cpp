@@ -16,6 +16,53 @@ bool SplitterLayout::SetPaneShown(int pane, bool shown)
     return true;
 }
 
+bool SplitterLayout::HidePane(int pane)
+{
+    if (pane != 0 && pane != 1)
+        return false;
+    m_bShown[pane] = false;
+    if (!m_bShown[1 - pane])
+        m_bSplitterShown = false;
+    if (m_nMaximizedPane == pane)
+        m_nMaximizedPane = -1;
+    return true;
+}
+
+bool SplitterLayout::ShowPane(int pane)
+{
+    if (pane != 0 && pane != 1)
+        return false;
+    if (!m_bShown[pane] && m_bShown[1 - pane] && !m_bSplitterShown)
+        m_bShown[1 - pane] = false; // the hidden splitter comes back with this pane alone
+    m_bShown[pane] = true;
+    m_bSplitterShown = true;
+    return true;
+}
+
+bool SplitterLayout::ToggleMaximizePane(int pane)
+{
+    if (pane != 0 && pane != 1)
+        return false;
+    m_nMaximizedPane = m_nMaximizedPane == -1 ? pane : -1;
+    return true;
+}
+
+bool SplitterLayout::SetActivePane(int pane)
+{
+    if (pane != 0 && pane != 1)
+        return false;
+    m_nActivePane = pane;
+    return true;
+}
+
+bool SplitterLayout::SetPaneStyle(int pane, int mask, int bits)
+{
+    if (pane != 0 && pane != 1)
+        return false;
+    m_nPaneStyle[pane] = (m_nPaneStyle[pane] & ~mask) | bits;
+    return true;
+}
+
 void SplitterLayout::SetBarPosition(int pos, int extent)
 {
     m_nBarPos = pos;
@@ -28,16 +75,20 @@ void SplitterLayout::Layout(int width, int height)
     if (width <= 0 || height <= 0)
         return;
     const SplitRect whole{0, 0, width, height};
-    if (!m_bShown[0] && !m_bShown[1])
+    // A maximised pane covers the other one as if it were hidden; the other keeps its own flag.
+    bool shownNow[2] = {m_bShown[0], m_bShown[1]};
+    if (m_nMaximizedPane != -1 && m_bShown[m_nMaximizedPane])
+        shownNow[1 - m_nMaximizedPane] = false;
+    if (!shownNow[0] && !shownNow[1])
     {
         m_bBarShown = false;
         m_rcPane[0] = m_rcPane[1] = m_rcBar = SplitRect{};
         return;
     }
-    if (m_bShown[0] != m_bShown[1])
+    if (shownNow[0] != shownNow[1])
     {
         m_bBarShown = false;
-        const int shown = m_bShown[0] ? 0 : 1;
+        const int shown = shownNow[0] ? 0 : 1;
         m_rcPane[shown] = whole;
         m_rcPane[1 - shown] = SplitRect{};
         m_rcBar = SplitRect{};

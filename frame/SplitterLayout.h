@@ -31,7 +31,38 @@ public:
 
     // Panes are 0 and 1; any other number is refused (false, nothing changes).
     bool SetPaneShown(int pane, bool shown);
+    // The pane's own flag; a maximised other pane covers it in the layout without changing it.
     bool IsPaneShown(int pane) const { return pane == 0 || pane == 1 ? m_bShown[pane] : false; }
+
+    // Whether the pane's window shows now: its pane is shown, the splitter is, and the other pane is not
+    // maximised over it.
+    bool IsPaneVisible(int pane) const
+    {
+        return IsPaneShown(pane) && m_bSplitterShown && (m_nMaximizedPane == -1 || m_nMaximizedPane == pane);
+    }
+
+    // Whether the splitter window itself is shown. Hiding the last shown pane hides the splitter
+    // instead; showing a pane brings it back.
+    bool IsSplitterShown() const { return m_bSplitterShown; }
+    void SetSplitterShown(bool shown) { m_bSplitterShown = shown; }
+    // Hides the pane: the other one fills the splitter, or, when it is hidden too, the splitter hides.
+    bool HidePane(int pane);
+    // Shows the pane; a hidden splitter shows again with this pane alone.
+    bool ShowPane(int pane);
+
+    // Gives one pane the whole splitter, or, when a pane is maximised, gives both their place back.
+    // Refuses other pane numbers.
+    bool ToggleMaximizePane(int pane);
+    // The maximised pane; -1 when none is.
+    int MaximizedPane() const { return m_nMaximizedPane; }
+
+    // The pane activated last; -1 until one is.
+    int ActivePane() const { return m_nActivePane; }
+    bool SetActivePane(int pane);
+
+    // A pane's style word (border, caption and button bits; the main window's panes have none).
+    int PaneStyle(int pane) const { return pane == 0 || pane == 1 ? m_nPaneStyle[pane] : 0; }
+    bool SetPaneStyle(int pane, int mask, int bits);
 
     // Places the bar at pos for a splitter of that extent (width side by side, else height); later
     // resizes keep the bar in proportion.
@@ -55,6 +86,10 @@ private:
     int m_nSavedExtent = 0;
     int m_nBarWidth = 5;
     bool m_bShown[2] = {true, true};
+    bool m_bSplitterShown = true;
+    int m_nMaximizedPane = -1;
+    int m_nActivePane = -1;
+    int m_nPaneStyle[2] = {0, 0};
     bool m_bBarShown = false;
     SplitRect m_rcPane[2];
     SplitRect m_rcBar;

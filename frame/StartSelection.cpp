@@ -2,6 +2,7 @@
 #include "frame/StartSelection.h"
 
 #include "frame/DefaultProfilePath.h"
+#include "frame/FormatFileSize.h"
 #include "frame/MailClientTable.h"
 #include "frame/SettingsXml.h"
 

@@ -18,6 +18,16 @@ void CSaveDestination::Browsed(const std::optional<std::string>& path)
     m_bSaveEnabled = true;
 }
 
+void CSaveDestination::Typed(const std::string& text)
+{
+    m_strShown = text;
+    const size_t first = text.find_first_not_of(" \t");
+    const size_t last = text.find_last_not_of(" \t");
+    m_state.m_strOutputFolder =
+        first == std::string::npos ? std::string() : text.substr(first, last - first + 1);
+    m_bSaveEnabled = !m_state.m_strOutputFolder.empty();
+}
+
 bool CSaveDestination::Save(std::string& failedPath)
 {
     if (!m_bSaveEnabled)

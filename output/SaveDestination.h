@@ -22,12 +22,16 @@ public:
     // The outcome of Browse: the chosen folder (or PST file), nullopt when cancelled. Each Browse
     // disables Save until it succeeds.
     void Browsed(const std::optional<std::string>& path);
+    // The path as the user types it into the path box: Save takes it (blanks around it dropped) once it
+    // is not empty.
+    void Typed(const std::string& text);
     bool SaveEnabled() const { return m_bSaveEnabled; }
     const std::string& ShownPath() const { return m_strShown; }
 
     // Save: for new output, creates the dated folder under the chosen one and leaves its path in
-    // m_strOutputFolder. False when it could not be created; failedPath then names it and the dialog stays
-    // open (nothing is saved into a folder that is not there).
+    // m_strOutputFolder. False when no path is chosen (failedPath stays empty) or the folder could not be
+    // created (failedPath names it); the dialog then stays open and says which (nothing is saved into a
+    // folder that is not there).
     bool Save(std::string& failedPath);
     // The window's close button: no destination, choice result -1.
     void Close();

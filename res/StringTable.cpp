@@ -91,8 +91,8 @@ constexpr StringEntry kStrings[] = {
     {225, "File Size"},
     {226, "\nDo you want to stop the current process?"},
     {227, "Find Complete"},
-    {228, "\nFind process complete.%d files found."},
-    {229, "\nFind process complete.No files found."},
+    {228, "\nFind process complete. %d files found."},
+    {229, "\nFind process complete. No files found."},
     {230, "\nSelect the mailbox file to be converted and then click 'Convert'."},
     {233, "\nThis action will clear the current selection. Do you want to select an Identity Folder?"},
     {235, "Select Identity"},
@@ -121,8 +121,16 @@ constexpr StringEntry kStrings[] = {
     {273, "Save as PST."},
     {274, "Select this option if you want to save the converted mailbox as a new PST file."},
     {275, "Export to Existing Outlook Profile."},
+    {276,
+     "This option allows you to save the converted mailbox as a part of an existing MS Outlook profile."},
+    {277,
+     "This will not make any changes to the settings of your exisitng profile. If the selected profile is "
+     "password protected, you will be asked to provide the password."},
     {278, "Export to Microsoft 365."},
     {279, "You can export the converted mailbox to your Microsoft 365 account using this option."},
+    {280,
+     "You need to have MS Office 2010 SP2 or higher version and an active internet connection to use this "
+     "option."},
     {281, "Other Formats."},
     {282, "You can save the mails of the converted mailbox in other formats as well like MSG, EML, RTF, PDF, "
           "HTML"},

@@ -126,7 +126,7 @@ void SearchMailboxFiles(ConversionState& state, FindSearchContext& context, cons
         const auto size = entry.file_size(ec);
         if (ec)
             continue;
-        state.m_arrFindFiles.push_back({path, FormatFoundFileSize(size)});
+        state.m_arrFindFiles.push_back({path, FormatSizeText(size)});
         ++context.m_nFoundFiles;
     }
 

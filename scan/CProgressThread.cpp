@@ -3,6 +3,8 @@
 
 #include "engine/TimeText.h"
 
+#include <filesystem>
+
 namespace velquin
 {
 
@@ -63,6 +65,16 @@ void CProgressThread::ScanChosenFile(const std::string& path, int index)
     }
 }
 
+void CProgressThread::LogScannedFile(const std::string& path)
+{
+    // The row's size is this file's own: the size the file check left belongs to whichever file it
+    // looked at last, and not every family's scan goes through that check.
+    std::error_code ec;
+    const auto size = std::filesystem::file_size(path, ec);
+    m_state.m_nLogFileSize = ec ? -1 : static_cast<int64_t>(size);
+    m_frame.AddLogLine(path);
+}
+
 void CProgressThread::RunScan()
 {
     m_state.m_strProgressFolder.clear();
@@ -76,7 +88,7 @@ void CProgressThread::RunScan()
             if (IWorkerSource* source = Source(*key))
                 source->StartScan(m_state.m_strSelectedPath);
         if (m_state.m_bFileChosen)
-            m_frame.AddLogLine(m_state.m_strSelectedPath);
+            LogScannedFile(m_state.m_strSelectedPath);
     }
     else
     {
@@ -89,7 +101,7 @@ void CProgressThread::RunScan()
             m_state.m_strLogTime = GetCurrentTimeText();
             ScanChosenFile(files[i].strPath, static_cast<int>(i));
             // Logged whatever the family: the log lists every file the user chose and the scan reached.
-            m_frame.AddLogLine(files[i].strPath);
+            LogScannedFile(files[i].strPath);
         }
     }
 

@@ -29,6 +29,8 @@ public:
 
 private:
     void RunScan();
+    // The log row of a scanned file, with that file's size (none when it cannot be read).
+    void LogScannedFile(const std::string& path);
     void RunLoadFolder();
     void RunSave();
     void ScanChosenFile(const std::string& path, int index);

@@ -2,7 +2,9 @@
 #include "views/CLeftTreeCtrl.h"
 
 #include "frame/FolderInsertion.h"
+#include "frame/WindowText.h"
 
+#include <set>
 #include <wx/artprov.h>
 #include <wx/dcmemory.h>
 #include <wx/imaglist.h>
@@ -36,6 +38,18 @@ CLeftTreeCtrl::CLeftTreeCtrl(wxWindow* parent, wxWindowID id, FolderTreeModel& m
     Bind(wxEVT_TREE_STATE_IMAGE_CLICK, &CLeftTreeCtrl::OnStateImageClick, this);
     Bind(wxEVT_TREE_SEL_CHANGED, &CLeftTreeCtrl::OnSelChanged, this);
     Bind(wxEVT_LEFT_DOWN, &CLeftTreeCtrl::OnLeftDown, this);
+    // The second click of a quick pair on a check box toggles it again, as a second click would.
+    Bind(wxEVT_LEFT_DCLICK, &CLeftTreeCtrl::OnLeftDown, this);
+    // The toolkit's tree toggles a check box on the button's release, after the press has selected the
+    // row (and started that folder's load): the press toggles it here, and its release goes no further.
+    Bind(wxEVT_LEFT_UP,
+         [this](wxMouseEvent& event)
+         {
+             int flags = 0;
+             HitTest(event.GetPosition(), flags);
+             if (!(flags & wxTREE_HITTEST_ONITEMSTATEICON))
+                 event.Skip();
+         });
 }
 
 void CLeftTreeCtrl::Initialize(int displayScale)
@@ -77,6 +91,7 @@ wxTreeItemId CLeftTreeCtrl::ItemOf(TreeItem node) const
 void CLeftTreeCtrl::SyncFromModel()
 {
     // Walk gives parents before children, so every parent is mirrored before its folders.
+    std::set<TreeItem> grown;
     for (TreeItem id : m_model.Walk(0))
     {
         if (m_items.count(id))
@@ -87,13 +102,47 @@ void CLeftTreeCtrl::SyncFromModel()
         const wxTreeItemId parent = node->parent ? ItemOf(node->parent) : m_hiddenRoot;
         if (!parent.IsOk())
             continue;
-        const wxTreeItemId item = AppendItem(parent, wxString::FromUTF8(node->text), node->icon, node->icon);
+        // Placed where the model has it among the siblings shown so far (sorted folders may come in
+        // before folders that arrived earlier).
+        size_t before = 0;
+        for (TreeItem sibling : m_model.GetChildren(node->parent))
+        {
+            if (sibling == id)
+                break;
+            if (m_items.count(sibling))
+                ++before;
+        }
+        const wxTreeItemId item =
+            InsertItem(parent, before, wxString::FromUTF8(node->text), node->icon, node->icon);
         m_items.emplace(id, item);
         m_nodes.emplace(item.GetID(), id);
+        grown.insert(node->parent);
         if (parent != m_hiddenRoot)
             Expand(parent);
     }
+    // The scan roots keep their whole text: it names what was scanned.
+    grown.erase(0);
+    for (TreeItem parent : grown)
+        LabelChildren(parent);
     ShowChecks();
+}
+
+void CLeftTreeCtrl::LabelChildren(TreeItem parent)
+{
+    // Files chosen by their whole path would show as long paths that the pane cuts alike: each shows
+    // as its name with just enough of its folders to tell it from its siblings.
+    const std::vector<TreeItem> children = m_model.GetChildren(parent);
+    std::vector<std::string> texts;
+    for (TreeItem child : children)
+    {
+        const auto node = m_model.GetNode(child);
+        texts.push_back(node ? node->text : std::string());
+    }
+    const std::vector<std::string> labels = DistinctPathLabels(texts);
+    for (size_t i = 0; i < children.size(); ++i)
+        if (const wxTreeItemId item = ItemOf(children[i]); item.IsOk())
+            if (const wxString label = wxString::FromUTF8(labels[i]); GetItemText(item) != label)
+                SetItemText(item, label);
 }
 
 void CLeftTreeCtrl::ShowChecks()
@@ -113,16 +162,29 @@ void CLeftTreeCtrl::DeleteAllFolders()
 void CLeftTreeCtrl::OnLeftDown(wxMouseEvent& event)
 {
     int flags = 0;
-    HitTest(event.GetPosition(), flags);
-    if (!(flags & wxTREE_HITTEST_ONITEMSTATEICON))
+    const wxTreeItemId item = HitTest(event.GetPosition(), flags);
+    if (!(flags & wxTREE_HITTEST_ONITEMSTATEICON) || !item.IsOk())
+    {
         m_bCheckClick = false;
-    event.Skip();
+        event.Skip();
+        return;
+    }
+    // A click on a check box toggles it at once and goes no further: it never selects the row (a
+    // selection would load the folder, and a tree without the focus would take the click for that).
+    SetFocus();
+    ToggleCheckOf(item);
 }
 
 void CLeftTreeCtrl::OnStateImageClick(wxTreeEvent& event)
 {
+    // The toolkit's own notice of a check-box click (the keyboard's, or a click that reached it).
+    ToggleCheckOf(event.GetItem());
+}
+
+void CLeftTreeCtrl::ToggleCheckOf(const wxTreeItemId& item)
+{
     m_bCheckClick = true;
-    if (ToggleFolderCheck(m_model, m_hScanRootItem, NodeOf(event.GetItem())))
+    if (ToggleFolderCheck(m_model, m_hScanRootItem, NodeOf(item)))
         ShowChecks();
 }
 

@@ -44,7 +44,9 @@ private:
     void OnStateImageClick(wxTreeEvent& event);
     void OnSelChanged(wxTreeEvent& event);
     void OnLeftDown(wxMouseEvent& event);
+    void ToggleCheckOf(const wxTreeItemId& item);
     void ShowChecks();
+    void LabelChildren(TreeItem parent);
 
     FolderTreeModel& m_model;
     wxTreeItemId m_hiddenRoot;

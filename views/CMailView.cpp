@@ -14,7 +14,6 @@ namespace velquin
 namespace
 {
 
-constexpr int kColumnWidths[MailGridModel::kColumnCount] = {40, 40, 40, 160, 160, 210, 120};
 constexpr int kShowInGroupsCmd = 32881;
 // Rows reach the list at most this often while a folder loads.
 constexpr int kBatchMs = 100;
@@ -61,28 +60,31 @@ wxItemAttr* CMailReportCtrl::OnGetItemAttr(long item) const
     return nullptr;
 }
 
-CMailView::CMailView(wxWindow* parent, wxWindowID id, bool showInGroups)
+CMailView::CMailView(wxWindow* parent, wxWindowID id, bool showInGroups, int displayScale)
     : wxPanel(parent, id), m_batchTimer(this)
 {
     m_pGrid = new CMailReportCtrl(this, wxID_ANY, m_model);
-    m_pGrid->AssignImageList(MakeRowImages(16), wxIMAGE_LIST_SMALL);
+    m_pGrid->AssignImageList(MakeRowImages(GridImageSize(displayScale)), wxIMAGE_LIST_SMALL);
+    const std::vector<int> widths = MailGridModel::ColumnWidths(MailGridModel::kBaseGridWidth);
     for (int c = 0; c < MailGridModel::kColumnCount; ++c)
     {
         const bool centred = c <= MailGridModel::kColAttachment;
-        // The first three columns show a picture in their cells; their header names stay for the menu.
+        // The first three columns show a picture in their header and cells; their names stay for the menu.
         m_pGrid->AppendColumn(centred ? wxString()
                                       : wxString::FromUTF8(std::string(GetResourceString(137 + c))),
-                              centred ? wxLIST_FORMAT_CENTRE : wxLIST_FORMAT_LEFT, FromDIP(kColumnWidths[c]));
+                              centred ? wxLIST_FORMAT_CENTRE : wxLIST_FORMAT_LEFT, FromDIP(widths[c]));
+        if (centred)
+            SetColumnImage(*m_pGrid, c, HeaderImageOfColumn(c));
     }
 
     // The filter bar: one search box over each of From, To, Subject and Date.
     auto* filters = new wxBoxSizer(wxHORIZONTAL);
-    filters->AddSpacer(FromDIP(kColumnWidths[0] + kColumnWidths[1] + kColumnWidths[2]));
+    filters->AddSpacer(FromDIP(widths[0] + widths[1] + widths[2]));
     for (int i = 0; i < 4; ++i)
     {
         const int column = MailGridModel::kColFrom + i;
         m_pFilter[i] = new wxTextCtrl(this, wxID_ANY, wxString(), wxDefaultPosition,
-                                      wxSize(FromDIP(kColumnWidths[column]), -1));
+                                      wxSize(FromDIP(widths[column]), -1));
         m_pFilter[i]->SetHint(wxString::FromUTF8(std::string(GetResourceString(144))));
         m_pFilter[i]->Bind(wxEVT_TEXT,
                            [this, column, i](wxCommandEvent&)
@@ -102,6 +104,14 @@ CMailView::CMailView(wxWindow* parent, wxWindowID id, bool showInGroups)
 
     Bind(wxEVT_TIMER, [this](wxTimerEvent&) { FlushRows(); });
     m_pGrid->Bind(wxEVT_LIST_COL_RIGHT_CLICK, &CMailView::OnColumnRightClick, this);
+    m_pGrid->Bind(wxEVT_LIST_COL_CLICK, [this](wxListEvent& e) { OnHeaderClick(e.GetColumn()); });
+    m_pGrid->Bind(wxEVT_SIZE,
+                  [this](wxSizeEvent& e)
+                  {
+                      e.Skip();
+                      // After the grid has taken its new size (its client width is read).
+                      CallAfter([this] { FitColumns(); });
+                  });
     m_pGrid->Bind(wxEVT_LIST_ITEM_SELECTED, &CMailView::OnSelected, this);
     Bind(
         wxEVT_MENU, [this](wxCommandEvent& e) { OnArrangeBy(e.GetId()); }, 32873, 32880);
@@ -124,12 +134,86 @@ void CMailView::FlushRows()
 
 void CMailView::Reshow()
 {
-    m_model.Refresh();
+    // The selection stays with its mail, wherever a new order or filter puts it (or goes, when the
+    // filter hides it): positions change, the mail does not.
+    const MailItemDetail* selected = SelectedItem();
+    const long before = m_pGrid->GetNextItem(-1, wxLIST_NEXT_ALL, wxLIST_STATE_SELECTED);
+    const bool changed = m_model.Refresh();
     if (static_cast<size_t>(m_pGrid->GetItemCount()) != m_model.EntryCount())
         m_pGrid->SetItemCount(static_cast<long>(m_model.EntryCount()));
+    if (changed && selected)
+    {
+        const int now = m_model.PositionOfItem(selected);
+        if (now != before)
+        {
+            // Moved quietly: the mail is the one the reading pane shows already.
+            m_bQuietSelection = true;
+            if (before >= 0 && before < m_pGrid->GetItemCount())
+                m_pGrid->SetItemState(before, 0, wxLIST_STATE_SELECTED | wxLIST_STATE_FOCUSED);
+            if (now >= 0)
+            {
+                m_pGrid->SetItemState(now, wxLIST_STATE_SELECTED | wxLIST_STATE_FOCUSED,
+                                      wxLIST_STATE_SELECTED | wxLIST_STATE_FOCUSED);
+                m_pGrid->EnsureVisible(now);
+            }
+            m_bQuietSelection = false;
+        }
+    }
     m_pGrid->Refresh();
     if (m_onCountChanged)
-        m_onCountChanged(m_model.RowCount());
+        m_onCountChanged(m_model.ShownRowCount());
+}
+
+MailItemDetail* CMailView::SelectedItem() const
+{
+    const long position = m_pGrid->GetNextItem(-1, wxLIST_NEXT_ALL, wxLIST_STATE_SELECTED);
+    return position < 0 ? nullptr : m_model.ItemAt(static_cast<size_t>(position));
+}
+
+void CMailView::SetFilterText(int box, const wxString& text)
+{
+    if (box >= 0 && box < 4)
+        m_pFilter[box]->SetValue(text); // sends the text event, as typing does
+}
+
+void CMailView::OnHeaderClick(int column)
+{
+    if (column < 0 || column >= MailGridModel::kColumnCount)
+        return;
+    m_model.SortByHeader(column);
+    ShowSortArrow();
+    Reshow();
+}
+
+void CMailView::ShowSortArrow()
+{
+    if (m_model.SortColumn() < 0)
+        m_pGrid->RemoveSortIndicator();
+    else
+        m_pGrid->ShowSortIndicator(m_model.SortColumn(), m_model.SortAscending());
+}
+
+void CMailView::FitColumns()
+{
+    const int width = m_pGrid->GetClientSize().x;
+    if (width <= 0)
+        return;
+    const std::vector<int> widths = MailGridModel::ColumnWidths(ToDIP(width));
+    for (int c = 0; c < MailGridModel::kColumnCount; ++c)
+        if (m_pGrid->GetColumnWidth(c) != FromDIP(widths[c]))
+            m_pGrid->SetColumnWidth(c, FromDIP(widths[c]));
+    bool moved = false;
+    for (int i = 0; i < 4; ++i)
+    {
+        const wxSize size(FromDIP(widths[MailGridModel::kColFrom + i]), -1);
+        if (m_pFilter[i]->GetMinSize().x != size.x)
+        {
+            m_pFilter[i]->SetMinSize(size);
+            moved = true;
+        }
+    }
+    if (moved)
+        Layout();
 }
 
 void CMailView::RemoveAll()
@@ -171,6 +255,7 @@ void CMailView::OnArrangeBy(int command)
         return;
     m_model.ArrangeBy(column);
     m_nArrangeCmd = command;
+    ShowSortArrow();
     Reshow();
 }
 
@@ -205,6 +290,8 @@ void CMailView::OnColumnRightClick(wxListEvent& event)
 
 void CMailView::OnSelected(wxListEvent& event)
 {
+    if (m_bQuietSelection)
+        return;
     MailItemDetail* item = m_model.ItemAt(event.GetIndex());
     if (item && m_onRowSelected)
         m_onRowSelected(item);

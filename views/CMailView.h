@@ -33,7 +33,8 @@ private:
 class CMailView : public wxPanel
 {
 public:
-    CMailView(wxWindow* parent, wxWindowID id, bool showInGroups);
+    // Its pictures are sized for the display scale in percent.
+    CMailView(wxWindow* parent, wxWindowID id, bool showInGroups, int displayScale = 100);
 
     // Takes one row; it is shown with the next batch.
     void AddMailRow(std::unique_ptr<MailItemDetail> item);
@@ -42,6 +43,14 @@ public:
     // Empties the grid (a new folder or scan).
     void RemoveAll();
     size_t RowCount() const { return m_model.RowCount(); }
+    // The mail rows the filter lets through.
+    size_t ShownRowCount() const { return m_model.ShownRowCount(); }
+    // The mail of the selected row; null when none is selected.
+    MailItemDetail* SelectedItem() const;
+    // Sets a filter box's text as typing does (0 From, 1 To, 2 Subject, 3 Date).
+    void SetFilterText(int box, const wxString& text);
+    // A click on the header of the column.
+    void OnHeaderClick(int column);
     // Selects the first mail row (after any group header); false when none is shown.
     bool SelectFirstRow();
     // Selects the row of an item; false when it is not shown.
@@ -56,11 +65,15 @@ public:
 
     // A row was selected by the user (not during a folder load; the frame decides).
     std::function<void(MailItemDetail*)> m_onRowSelected;
-    // The row count changed.
+    // The count of shown rows changed (a batch arrived, a filter was typed).
     std::function<void(size_t)> m_onCountChanged;
 
 private:
     void Reshow();
+    // Spreads the grid's width over the columns and lines the filter boxes up under theirs.
+    void FitColumns();
+    // The header's arrow on the sorted column, pointing the way of the order.
+    void ShowSortArrow();
     void OnColumnRightClick(wxListEvent& event);
     void OnSelected(wxListEvent& event);
 
@@ -68,6 +81,7 @@ private:
     CMailReportCtrl* m_pGrid = nullptr;
     wxTextCtrl* m_pFilter[4] = {};
     wxTimer m_batchTimer;
+    bool m_bQuietSelection = false; // the selection follows its mail after a new order or filter
 };
 
 } // namespace velquin

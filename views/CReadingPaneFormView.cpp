@@ -5,7 +5,10 @@
 #include "frame/TempFolderCleanup.h"
 #include "platform/TempFolders.h"
 
+#include <algorithm>
+#include <memory>
 #include <wx/listctrl.h>
+#include <wx/mimetype.h>
 #include <wx/sizer.h>
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
@@ -125,8 +128,24 @@ void CReadingPaneFormView::OnShowPreviewItem(const MailItemDetail* item)
             m_pAttachments->InsertItem(index++, wxString::FromUTF8(name), m_icons.IconForFile(name));
             m_arrShownAttachments.push_back(name);
         }
+        FitAttachmentList();
     }
     Layout();
+}
+
+void CReadingPaneFormView::FitAttachmentList()
+{
+    constexpr int kMostRowsShown = 6;
+    const int count = std::max(1, std::min(m_pAttachments->GetItemCount(), kMostRowsShown));
+    wxRect row;
+    int rowHeight = m_pAttachments->GetCharHeight() + FromDIP(6);
+    if (m_pAttachments->GetItemCount() > 0 && m_pAttachments->GetItemRect(0, row) && row.height > 0)
+        rowHeight = row.height;
+    // The border and the room a horizontal scroll bar might take are added, so the last row is whole.
+    const int height =
+        count * rowHeight + (m_pAttachments->GetSize().y - m_pAttachments->GetClientSize().y) + FromDIP(4);
+    m_pAttachments->SetMinSize(wxSize(-1, height));
+    m_pAttachments->SetSize(wxSize(m_pAttachments->GetSize().x, height));
 }
 
 bool CReadingPaneFormView::OpenAttachment(long index)
@@ -139,12 +158,36 @@ bool CReadingPaneFormView::OpenAttachment(long index)
     std::error_code ec;
     if (!IsInsidePrivateFolder(path) || !fs::is_regular_file(fs::symlink_status(path, ec)))
         return false;
+    // The desktop's opener starts whether or not anything can show the file: ask first whether a
+    // program is known for the type, so that a failure can be told.
+    const std::string extension = path.extension().string();
+    std::unique_ptr<wxFileType> type(extension.size() > 1 ? wxTheMimeTypesManager->GetFileTypeFromExtension(
+                                                                wxString::FromUTF8(extension.substr(1)))
+                                                          : nullptr);
+    wxString command;
+    if (!type ||
+        !type->GetOpenCommand(&command, wxFileType::MessageParameters(wxString::FromUTF8(path.string()))) ||
+        command.empty())
+        return false;
     return wxLaunchDefaultApplication(wxString::FromUTF8(path.string()));
 }
 
 void CReadingPaneFormView::OnAttachmentActivated(wxListEvent& event)
 {
-    OpenAttachment(event.GetIndex());
+    OnAttachmentOpenRequested(event.GetIndex());
+}
+
+void CReadingPaneFormView::OnAttachmentOpenRequested(long index)
+{
+    if (index < 0 || static_cast<size_t>(index) >= m_arrShownAttachments.size())
+        return;
+    if (OpenAttachment(index))
+        return;
+    // Nothing opened it: said, not left to a silent double click.
+    if (m_onNotice)
+        m_onNotice("Open Attachment", "\nNo application on this computer can open the attachment \"" +
+                                          m_arrShownAttachments[index] +
+                                          "\".\nSave the mail to keep the attachment with it.");
 }
 
 wxString CReadingPaneFormView::FieldText(int field) const

@@ -8,6 +8,7 @@
 #include "frame/FileTypeIcons.h"
 
 #include <filesystem>
+#include <functional>
 #include <wx/html/htmlwin.h>
 #include <wx/panel.h>
 
@@ -44,16 +45,23 @@ public:
     void OnShowPreviewItem(const MailItemDetail* item);
     // Opens the listed attachment at the index; false when it is not one of ours or cannot be opened.
     bool OpenAttachment(long index);
+    // A double click on the attachment at the index: opened, or the user is told why not.
+    void OnAttachmentOpenRequested(long index);
+    // Tells the user (caption, text) that an attachment could not be opened; the frame shows the box.
+    std::function<void(const std::string&, const std::string&)> m_onNotice;
 
     // The page shown last (UTF-8), for tests and the preview file.
     const std::string& ShownPage() const { return m_strShownPage; }
     wxString FieldText(int field) const; // 0 From, 1 To, 2 Subject, 3 Cc, 4 Bcc
     int AttachmentCount() const;
     bool AttachmentsShown() const;
+    wxListCtrl& AttachmentList() { return *m_pAttachments; }
 
 private:
     void OnAttachmentActivated(wxListEvent& event);
     std::filesystem::path PreviewFolder() const;
+    // The list is as tall as its rows, up to a few; more rows scroll.
+    void FitAttachmentList();
 
     ConversionState& m_state;
     FileTypeIcons& m_icons;

@@ -7,10 +7,10 @@
 namespace velquin
 {
 
-CScanListFormView::CScanListFormView(wxWindow* parent, wxWindowID id)
+CScanListFormView::CScanListFormView(wxWindow* parent, wxWindowID id, int displayScale)
     : wxListCtrl(parent, id, wxDefaultPosition, wxDefaultSize, wxLC_REPORT)
 {
-    AssignImageList(MakeRowImages(16), wxIMAGE_LIST_SMALL);
+    AssignImageList(MakeRowImages(GridImageSize(displayScale)), wxIMAGE_LIST_SMALL);
     // Widths in pixels, as the scan list has always had them (not scaled).
     static constexpr int kWidths[] = {40, 40, 40, 150, 150, 200, 120};
     for (int c = 0; c < 7; ++c)
@@ -18,6 +18,8 @@ CScanListFormView::CScanListFormView(wxWindow* parent, wxWindowID id)
         const bool centred = c <= 2;
         AppendColumn(centred ? wxString() : wxString::FromUTF8(std::string(GetResourceString(137 + c))),
                      centred ? wxLIST_FORMAT_CENTRE : wxLIST_FORMAT_LEFT, kWidths[c]);
+        if (centred)
+            SetColumnImage(*this, c, HeaderImageOfColumn(c));
     }
 }
 

@@ -10,7 +10,8 @@ namespace velquin
 class CScanListFormView : public wxListCtrl
 {
 public:
-    CScanListFormView(wxWindow* parent, wxWindowID id);
+    // Its pictures are sized for the display scale in percent.
+    CScanListFormView(wxWindow* parent, wxWindowID id, int displayScale = 100);
 
     // Empties the grid; nothing ever adds rows, but a scan clears it as if it could.
     void RemoveAll() { DeleteAllItems(); }

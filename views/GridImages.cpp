@@ -4,6 +4,9 @@
 #include <wx/bitmap.h>
 #include <wx/dcmemory.h>
 #include <wx/imaglist.h>
+#include <wx/listctrl.h>
+
+#include <algorithm>
 
 namespace velquin
 {
@@ -51,11 +54,48 @@ void PaperClip(wxDC& dc, int s)
     dc.DrawLine(s / 2, s / 4, s / 2, s - s / 4);
 }
 
+void Page(wxDC& dc, int s)
+{
+    dc.SetPen(wxPen(wxColour(90, 110, 140)));
+    dc.SetBrush(*wxWHITE_BRUSH);
+    dc.DrawRectangle(s / 4, 1, s / 2, s - 2);
+    for (int y = s / 4; y < s - s / 4; y += std::max(2, s / 6))
+        dc.DrawLine(s / 4 + 2, y, s - s / 4 - 2, y);
+}
+
+void Exclamation(wxDC& dc, int s)
+{
+    dc.SetPen(wxPen(wxColour(200, 30, 30), std::max(2, s / 8)));
+    dc.DrawLine(s / 2, 2, s / 2, s - s / 3);
+    dc.DrawPoint(s / 2, s - 3);
+}
+
+void Flag(wxDC& dc, int s)
+{
+    dc.SetPen(wxPen(wxColour(80, 80, 80)));
+    dc.DrawLine(s / 4, 1, s / 4, s - 1);
+    dc.SetBrush(wxBrush(wxColour(200, 30, 30)));
+    dc.DrawRectangle(s / 4, 2, s / 2, s / 3);
+}
+
+void Bin(wxDC& dc, int s)
+{
+    dc.SetPen(wxPen(wxColour(80, 80, 80)));
+    dc.SetBrush(wxBrush(wxColour(210, 210, 210)));
+    dc.DrawRectangle(s / 4, s / 4, s / 2, s - s / 4 - 2);
+    dc.DrawLine(s / 6, s / 4, s - s / 6, s / 4);
+}
+
 } // namespace
+
+int GridImageSize(int displayScale)
+{
+    return displayScale >= 150 ? 24 : 16;
+}
 
 wxImageList* MakeRowImages(int size)
 {
-    auto* images = new wxImageList(size, size, true, 22);
+    auto* images = new wxImageList(size, size, true, 27);
     for (int i = 0; i < 22; ++i)
     {
         if (i % 11 == kRowImageOpenEnvelope)
@@ -65,7 +105,32 @@ wxImageList* MakeRowImages(int size)
         else
             images->Add(Blank(size));
     }
+    for (auto paint : {Page, Exclamation, PaperClip, Flag, Bin})
+        images->Add(Draw(size, paint));
     return images;
+}
+
+void SetColumnImage(wxListCtrl& list, int column, int image)
+{
+    wxListItem item;
+    item.SetMask(wxLIST_MASK_IMAGE);
+    item.SetImage(image);
+    list.SetColumn(column, item);
+}
+
+int HeaderImageOfColumn(int column)
+{
+    switch (column)
+    {
+    case 0:
+        return kHeaderImageImportance;
+    case 1:
+        return kHeaderImagePage;
+    case 2:
+        return kHeaderImagePaperClip;
+    default:
+        return -1;
+    }
 }
 
 } // namespace velquin

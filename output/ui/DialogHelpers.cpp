@@ -3,8 +3,11 @@
 
 #include "res/StringTable.h"
 
+#include <memory>
 #include <wx/dirdlg.h>
 #include <wx/filedlg.h>
+#include <wx/menu.h>
+#include <wx/textctrl.h>
 #include <wx/utils.h>
 
 namespace velquin
@@ -31,6 +34,36 @@ wxStaticText* MakeLink(wxWindow* parent, const wxString& label, std::function<vo
     link->SetName(label);
     link->Bind(wxEVT_LEFT_UP, [onClick = std::move(onClick)](wxMouseEvent&) { onClick(); });
     return link;
+}
+
+wxMenu* MakeEditMenu(wxTextCtrl* field)
+{
+    auto* menu = new wxMenu;
+    menu->SetTitle("My menu");
+    menu->Append(wxID_CUT, "Cut")->Enable(field->CanCut());
+    menu->Append(wxID_COPY, "Copy")->Enable(field->CanCopy());
+    menu->Append(wxID_PASTE, "Paste")->Enable(field->CanPaste());
+    return menu;
+}
+
+void BindEditMenu(wxTextCtrl* field)
+{
+    field->Bind(wxEVT_CONTEXT_MENU,
+                [field](wxContextMenuEvent&)
+                {
+                    std::unique_ptr<wxMenu> menu(MakeEditMenu(field));
+                    menu->Bind(wxEVT_MENU,
+                               [field](wxCommandEvent& e)
+                               {
+                                   if (e.GetId() == wxID_CUT)
+                                       field->Cut();
+                                   else if (e.GetId() == wxID_COPY)
+                                       field->Copy();
+                                   else if (e.GetId() == wxID_PASTE)
+                                       field->Paste();
+                               });
+                    field->PopupMenu(menu.get());
+                });
 }
 
 DesktopServices& Desktop()

@@ -10,6 +10,9 @@
 #include <string>
 #include <wx/stattext.h>
 
+class wxMenu;
+class wxTextCtrl;
+
 namespace velquin
 {
 
@@ -22,6 +25,12 @@ void ShowStringBox(IFrameServices& frame, int captionId, int textId, MessageIcon
 
 // A static text drawn as a link (blue, underlined, hand cursor) that calls onClick when clicked.
 wxStaticText* MakeLink(wxWindow* parent, const wxString& label, std::function<void()> onClick);
+
+// The pop-up "My menu" with Cut, Copy and Paste for a text field, each enabled as the field allows it
+// (a read-only field offers Copy alone); the caller takes ownership.
+wxMenu* MakeEditMenu(wxTextCtrl* field);
+// Shows that menu on the field's right click and carries out the chosen command on the field.
+void BindEditMenu(wxTextCtrl* field);
 
 struct DesktopServices
 {

@@ -1,6 +1,9 @@
 // The file grid with its check column.
 #include "scan/ui/CSelectedFilesGridCtrl.h"
 
+#include <algorithm>
+#include <wx/control.h>
+#include <wx/dcclient.h>
 #include <wx/dcmemory.h>
 #include <wx/imaglist.h>
 #include <wx/renderer.h>
@@ -45,6 +48,14 @@ CSelectedFilesGridCtrl::CSelectedFilesGridCtrl(wxWindow* parent, wxWindowID id,
         InsertColumn(static_cast<long>(i + 1), captions[i], wxLIST_FORMAT_LEFT, FromDIP(i == 0 ? 380 : 110));
 
     Bind(wxEVT_LIST_COL_CLICK, &CSelectedFilesGridCtrl::OnColumnClick, this);
+    // The path column takes the grid's width; its texts are shortened again whenever it changes.
+    Bind(wxEVT_LIST_COL_END_DRAG, [this](wxListEvent&) { CallAfter([this] { Relay(); }); });
+    Bind(wxEVT_SIZE,
+         [this](wxSizeEvent& event)
+         {
+             event.Skip();
+             CallAfter([this] { FitPathColumn(); });
+         });
     Bind(wxEVT_LIST_ITEM_CHECKED, &CSelectedFilesGridCtrl::OnItemChecked, this);
     Bind(wxEVT_LIST_ITEM_UNCHECKED, &CSelectedFilesGridCtrl::OnItemChecked, this);
 }
@@ -83,7 +94,7 @@ void CSelectedFilesGridCtrl::Relay()
     for (size_t i = 0; i < rows.size(); ++i)
     {
         const long item = InsertItem(static_cast<long>(i), wxString(), -1);
-        SetItem(item, 1, wxString::FromUTF8(rows[i].strPath));
+        SetItem(item, 1, ShownText(rows[i].strPath, 1));
         if (GetColumnCount() > 2)
             SetItem(item, 2, wxString::FromUTF8(rows[i].strSize));
         CheckItem(item, rows[i].bTicked);
@@ -94,6 +105,34 @@ void CSelectedFilesGridCtrl::Relay()
     SetColumn(0, header);
     Thaw();
     m_bRelaying = false;
+}
+
+wxString CSelectedFilesGridCtrl::ShownText(const std::string& text, int column)
+{
+    // Paths found by a search share their start (the searched folder) and differ at their end: a long
+    // one loses its middle, never its file name, so no two rows look alike.
+    const wxString whole = wxString::FromUTF8(text);
+    const int room = GetColumnWidth(column) - FromDIP(12);
+    if (room <= 0)
+        return whole;
+    wxClientDC dc(this);
+    dc.SetFont(GetFont());
+    return wxControl::Ellipsize(whole, dc, wxELLIPSIZE_MIDDLE, room);
+}
+
+void CSelectedFilesGridCtrl::FitPathColumn()
+{
+    if (GetColumnCount() < 2)
+        return;
+    int others = 0;
+    for (int c = 0; c < GetColumnCount(); ++c)
+        if (c != 1)
+            others += GetColumnWidth(c);
+    const int width = std::max(FromDIP(120), GetClientSize().x - others);
+    if (width == GetColumnWidth(1))
+        return;
+    SetColumnWidth(1, width);
+    Relay();
 }
 
 void CSelectedFilesGridCtrl::OnHeaderCheckClick()

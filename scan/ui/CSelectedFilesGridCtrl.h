@@ -28,6 +28,10 @@ public:
     void RemoveAllRows();
     // Shows the model again (after the model was changed directly).
     void Relay();
+    // The text a cell shows: shortened in its middle to fit the column.
+    wxString ShownText(const std::string& text, int column);
+    // The path column takes what the grid's width leaves beside the others.
+    void FitPathColumn();
 
     // The header check and every row's tick, as a header click gives them.
     void OnHeaderCheckClick();

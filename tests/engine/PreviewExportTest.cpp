@@ -43,6 +43,8 @@ protected:
         m_state.m_nPreviewOffset = static_cast<int64_t>(before.size());
         m_state.m_nPreviewSize = static_cast<int>(message.size());
         m_item.strAttachmentNames = "kept/";
+        m_item.nHasAttachment = 0; // the row's quick read found no named attachment
+        m_item.nAttachmentCount = 0;
         m_state.m_pPreviewItem = &m_item;
         m_engine.PreviewMessage();
     }
@@ -84,6 +86,8 @@ TEST_F(PreviewExportTest, PreviewSavesEveryAttachmentUnderASafeUniqueName)
          {"one", "two", "three"},
          "escape.txt/win.txt/123.dat/"},
         {"embedded-unnamed.eml", {"123.eml", "pic.png"}, {"", ""}, "123.eml/pic.png/"},
+        // A delivery report: its status part and the returned message are listed though neither is named.
+        {"delivery-report.eml", {"123.txt", "123.eml"}, {"", ""}, "123.txt/123.eml/"},
         {"html-only.eml", {}, {}, "kept/"},
     };
     for (const auto& c : cases)
@@ -96,6 +100,8 @@ TEST_F(PreviewExportTest, PreviewSavesEveryAttachmentUnderASafeUniqueName)
         EXPECT_EQ(SavedNames(), c.files);
         EXPECT_EQ(m_state.m_arrAttachmentNames, c.files);
         EXPECT_EQ(m_item.strAttachmentNames, c.rowNames);
+        EXPECT_EQ(m_item.nHasAttachment, c.files.empty() ? 0 : 1) << "the pane shows the list by this flag";
+        EXPECT_EQ(m_item.nAttachmentCount, c.files.empty() ? 0 : static_cast<int>(c.files.size()));
         const std::filesystem::path folder = m_state.m_strAttachmentFolder;
         EXPECT_EQ(folder.filename(), "Orvanta1Attachments");
         for (size_t i = 0; i < c.files.size(); ++i)

@@ -2,6 +2,7 @@
 #include "engine/MailRecords.h"
 #include "frame/ConversionState.h"
 #include "frame/FormatFileSize.h"
+#include "frame/WindowText.h"
 
 #include <gtest/gtest.h>
 
@@ -63,4 +64,54 @@ TEST(ConversionState, StartsWithNothingChosen)
 
     EXPECT_EQ(state.SanitizeFileName("a/b"), "a_b");
     EXPECT_EQ(state.m_strItemFileName, "a_b");
+}
+
+// A title shows no line break (the toolkit draws it as a box); the search's report has a blank after
+// its full stop.
+TEST(WindowText, TitlesAndTheSearchReport)
+{
+    struct TitleCase
+    {
+        const char* text;
+        const char* title;
+    };
+    for (const TitleCase& c :
+         {TitleCase{"\nSelect MBOX File", "Select MBOX File"}, TitleCase{"\r\n\nSave", "Save"},
+          TitleCase{"Exit", "Exit"}, TitleCase{"\n", ""}, TitleCase{"A\nB", "A\nB"}})
+        EXPECT_EQ(TitleText(c.text), c.title) << c.text;
+
+    struct FindCase
+    {
+        int found, listed;
+        const char* text;
+    };
+    for (const FindCase& c : {FindCase{5, 5, "\nFind process complete. 5 files found."},
+                              FindCase{7, 2, "\nFind process complete. 2 files found."},
+                              FindCase{0, 0, "\nFind process complete. No files found."},
+                              FindCase{3, 0, "\nFind process complete. No files found."}})
+        EXPECT_EQ(FindCompleteText(c.found, c.listed), c.text) << c.found << " " << c.listed;
+}
+
+// Chosen files show as their names, with just enough of their folders to tell apart siblings whose
+// names are equal; folder names that are not paths stay as they are.
+TEST(WindowText, PathLabelsAreShortAndDistinct)
+{
+    struct Case
+    {
+        std::vector<std::string> texts, labels;
+    };
+    const Case cases[] = {
+        {{"/home/u/.thunderbird/p/Mail/Local Folders/Inbox",
+          "/home/u/.thunderbird/p/ImapMail/imap.org/Inbox"},
+         {"Local Folders/Inbox", "imap.org/Inbox"}},
+        {{"/m/a/Inbox", "/m/b/Inbox", "/m/b/Sent"}, {"a/Inbox", "b/Inbox", "Sent"}},
+        {{"/x/one/Inbox", "/y/one/Inbox"}, {"x/one/Inbox", "y/one/Inbox"}},
+        {{"Inbox", "Sent"}, {"Inbox", "Sent"}},
+        {{"/m/Inbox", "/m/Inbox"}, {"Inbox", "Inbox"}},
+        {{"Inbox", "/m/Inbox"}, {"Inbox", "m/Inbox"}},
+        {{"work/2024", "../x", "/m/x"}, {"work/2024", "../x", "x"}},
+        {{}, {}},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(DistinctPathLabels(c.texts), c.labels) << (c.texts.empty() ? "" : c.texts[0]);
 }

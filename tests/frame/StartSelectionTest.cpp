@@ -4,6 +4,7 @@
 #include "frame/StartSelection.h"
 #include "frame/CloseReport.h"
 #include "frame/DefaultProfilePath.h"
+#include "frame/FormatFileSize.h"
 #include "frame/MailClientTable.h"
 #include "frame/SelectedFilesGridModel.h"
 #include "frame/SettingsXml.h"
@@ -174,9 +175,13 @@ TEST(SelectedFilesGrid, SizesCompareByValueWithUnits)
         uint64_t bytes;
         const char* text;
     };
-    for (const SizeCase& c :
-         {SizeCase{1023, ""}, SizeCase{1536, "1KB"}, SizeCase{1048576, "1MB"}, SizeCase{5ull << 30, "5GB"}})
+    for (const SizeCase& c : {SizeCase{1023, "1023 bytes"}, SizeCase{1536, "1.50 KB"},
+                              SizeCase{1048576, "1.00 MB"}, SizeCase{5ull << 30, "5.00 GB"}})
+    {
         EXPECT_EQ(FormatSizeText(c.bytes), c.text) << c.bytes;
+        EXPECT_DOUBLE_EQ(SizeTextValue(c.text), double(c.bytes)) << c.text;
+    }
+    EXPECT_TRUE(IsEmptySizeText(FormatSizeText(0)));
 }
 
 // A ticked file row leaves the header box empty; a header click ticks all, a second unticks all; a
@@ -277,7 +282,7 @@ TEST(StartSelection, FoundFilesCountTheRowsThisSearchAdded)
     WriteFile(dir / "Inbox", std::string(1536, 'x'));
     state.m_strSelectedPath = (dir / "Inbox").string();
     EXPECT_TRUE(AddChosenFileRow(state, grid));
-    EXPECT_EQ(grid.Rows().back().strSize, "1KB");
+    EXPECT_EQ(grid.Rows().back().strSize, "1.50 KB");
     EXPECT_TRUE(grid.Rows().back().bTicked);
     EXPECT_FALSE(AddChosenFileRow(state, grid)); // listed already
     state.m_strSelectedPath = (dir / "missing").string();

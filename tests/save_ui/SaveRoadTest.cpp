@@ -21,10 +21,13 @@
 #include <gtest/gtest.h>
 #include <set>
 #include <sstream>
+#include <unistd.h>
 #include <wx/choice.h>
+#include <wx/textctrl.h>
 
 // Xlib last: its macros would break the headers above.
 #include "support/WindowShot.h"
+#include "support/XWindowSearch.h"
 
 namespace velquin
 {
@@ -192,7 +195,14 @@ protected:
                   else
                   {
                       ASSERT_TRUE(d.WaitFor("Choose Destination"));
-                      EXPECT_FALSE(d.Enabled("Choose Destination", "Save")) << "Save waits for a Browse";
+                      EXPECT_TRUE(OnUi(
+                          []
+                          {
+                              auto* path = test::FindControl<wxTextCtrl>(
+                                  test::ModalDialog("Choose Destination"), "DestinationPath");
+                              return path && path->GetValue().empty();
+                          }))
+                          << "the destination starts empty";
                       ASSERT_TRUE(d.Press("Choose Destination", "Browse"));
                       ASSERT_TRUE(d.WaitUntil(
                           []
@@ -319,6 +329,58 @@ TEST_F(SaveRoadTest, MicrosoftProfileReceivesTheTickedMail)
     EXPECT_EQ(frame->State().m_saveOutcome.nSaved, 1) << message;
     EXPECT_NE(message.find("Items saved: 1"), std::string::npos) << message;
     Check("pst", dir.Path() / "office.pst", 1);
+}
+
+// The destination takes a typed path, Save with no path says so, and Enter presses Save; a mailbox that
+// was saved saves again, its ticks as they were, without being converted again.
+TEST_F(SaveRoadTest, ATypedDestinationAndASecondSaveOfTheSameScan)
+{
+    ScanThroughTheStartDialog();
+    Tick({"Sent"});
+    fs::create_directories(out);
+    for (int round = 1; round <= 2; ++round)
+    {
+        SCOPED_TRACE("save " + std::to_string(round));
+        Drive([&] { frame->OnSaveConvertedFile(); },
+              [&](DialogDriver& d)
+              {
+                  ASSERT_TRUE(d.WaitFor("Save As")) << "Save refused the scanned mailbox";
+                  ASSERT_TRUE(d.ChooseOption("Save As", "Other Formats"));
+                  ASSERT_TRUE(d.SelectItem("Save As", "FormatList", 2));
+                  ASSERT_TRUE(d.Press("Save As", "Next"));
+                  ASSERT_TRUE(d.WaitFor("Choose Destination"));
+                  ASSERT_TRUE(d.Press("Choose Destination", "Save"));
+                  ASSERT_TRUE(d.WaitFor("Save")) << "Save with no destination said nothing";
+                  ASSERT_TRUE(d.Press("Save", "OK"));
+                  ASSERT_TRUE(d.WaitFor("Choose Destination"));
+                  ASSERT_TRUE(
+                      d.SetText("Choose Destination", "DestinationPath", wxString::FromUTF8(out.string())));
+                  ASSERT_TRUE(OnUi(
+                      []
+                      {
+                          auto* path = test::FindControl<wxTextCtrl>(test::ModalDialog("Choose Destination"),
+                                                                     "DestinationPath");
+                          if (path)
+                              path->SetFocus();
+                          return path != nullptr;
+                      }));
+                  // Enter in the path box, from the keyboard: the dialog's default button is Save.
+                  Display* x = test::OpenTestDisplay();
+                  ASSERT_NE(x, nullptr);
+                  const Window window = test::WaitForWindowNamed(x, "Choose Destination", 30, ::getpid());
+                  EXPECT_NE(window, 0u);
+                  if (window)
+                      EXPECT_TRUE(test::PressKeyIn(x, window, XK_Return));
+                  XCloseDisplay(x);
+                  ASSERT_TRUE(d.WaitFor("Saving Completed"));
+                  ASSERT_TRUE(d.Press("Saving Completed", "OK"));
+                  ASSERT_TRUE(d.WaitGone("Saving Completed"));
+              });
+        EXPECT_EQ(frame->State().m_saveOutcome.nSaved, 1);
+        EXPECT_EQ(fs::path(frame->State().m_strOutputFolder).parent_path(), out);
+        EXPECT_NE(frame->Tree().GetCheck(frame->State().m_hScanRootItem), CheckState::Unchecked)
+            << "the ticks did not come back after the save";
+    }
 }
 
 // Nothing ticked: Save says so and opens no dialog. The log report lists the scanned files and saves

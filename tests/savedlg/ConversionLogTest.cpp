@@ -19,12 +19,12 @@ TEST(ConversionLog, SizesAreCutToTwoDecimals)
         int64_t bytes;
         const char* text;
     };
-    const Case cases[] = {{500, "Size: 0.48 KB"},
+    const Case cases[] = {{500, "Size: 500 bytes"},
                           {1048575, "Size: 1023.99 KB"},
                           {1572864, "Size: 1.50 MB"},
                           {1073741824, "Size: 1.00 GB"},
                           {2147483647, "Size: 2.00 GB"},
-                          {0, "Size: 0.00 KB"},
+                          {0, "Size: 0 bytes"},
                           {-1, ""}};
     for (const Case& c : cases)
         EXPECT_EQ(FormatLogSize(c.bytes), c.text) << c.bytes;

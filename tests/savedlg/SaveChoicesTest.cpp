@@ -7,6 +7,7 @@
 #include "output/SaveFilterModel.h"
 #include "output/SaveKindChoice.h"
 #include "platform/WebLink.h"
+#include "res/StringTable.h"
 #include "store/CRdoSession.h"
 #include "support/TempDir.h"
 
@@ -81,6 +82,20 @@ TEST(SaveKindChoice, EveryOptionSetsKindNewOutputAndBrowse)
     }
     EXPECT_EQ(CSaveKindChoice::TextsOf(Option::kSaveAsPst).noteId, 0);
     EXPECT_EQ(CSaveKindChoice::TextsOf(Option::kOffice365).titleId, 278);
+}
+
+// Every title, description and note the dialog names is in the string table: a missing one shows as a
+// blank description under its option.
+TEST(SaveKindChoiceTest, EveryOptionTextExists)
+{
+    using Option = CSaveKindChoice::Option;
+    for (Option o : {Option::kSaveAsPst, Option::kExistingProfile, Option::kOffice365, Option::kOtherFormats})
+    {
+        const auto texts = CSaveKindChoice::TextsOf(o);
+        for (int id : {texts.titleId, texts.descriptionId, texts.noteId})
+            if (id != 0)
+                EXPECT_FALSE(GetResourceString(id).empty()) << "option " << int(o) << " text " << id;
+    }
 }
 
 class SaveFilterTest : public ::testing::Test
@@ -229,6 +244,37 @@ TEST(SaveDestination, SaveMakesTheDatedFolderAndReportsAFolderItCannotMake)
     existing.Browsed((dir.Path() / "mine.pst").string());
     ASSERT_TRUE(existing.Save(failed));
     EXPECT_EQ(state.m_strOutputFolder, (dir.Path() / "mine.pst").string());
+}
+
+// A path typed into the box is taken as a browsed one would be; blanks alone are no path, and Save
+// without a path refuses without naming a folder (the dialog says to choose one).
+TEST(SaveDestination, ATypedPathIsTakenAndAnEmptyOneRefused)
+{
+    test::TempDir dir;
+    ConversionState state;
+    state.m_bNewPst = 1;
+    CSaveDestination destination(state);
+    std::string failed;
+    EXPECT_FALSE(destination.Save(failed));
+    EXPECT_TRUE(failed.empty());
+    struct Case
+    {
+        std::string typed, taken;
+    };
+    for (const Case& c : {Case{"   ", ""}, Case{"", ""}, Case{" /data/out ", "/data/out"}, Case{"\tx", "x"}})
+    {
+        destination.Typed(c.typed);
+        EXPECT_EQ(destination.SaveEnabled(), !c.taken.empty()) << c.typed;
+        EXPECT_EQ(state.m_strOutputFolder, c.taken) << c.typed;
+        EXPECT_EQ(destination.ShownPath(), c.typed);
+    }
+    destination.Typed("  ");
+    EXPECT_FALSE(destination.Save(failed));
+    EXPECT_TRUE(failed.empty());
+    destination.Typed(dir.Path().string());
+    ASSERT_TRUE(destination.Save(failed));
+    EXPECT_EQ(fs::path(state.m_strOutputFolder).parent_path(), dir.Path());
+    EXPECT_EQ(destination.m_nChoiceResult, 1);
 }
 
 TEST(Office365Choice, ProfilesAreListedSortedAndOneMustBeChosen)

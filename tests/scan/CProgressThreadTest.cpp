@@ -5,6 +5,9 @@
 #include "scan/CPreviewThread.h"
 #include "scan/JobRunner.h"
 #include "support/RecordingFrameServices.h"
+#include "support/TempDir.h"
+
+#include <fstream>
 
 #include <gtest/gtest.h>
 
@@ -94,6 +97,28 @@ TEST_F(WorkerTest, FileListScanCallsTheFamilysEngineScanAndLogsEveryFile)
         EXPECT_EQ(state.m_bLogAvailable, 1);
         EXPECT_EQ(state.m_nRunningMode, kModeNone);
     }
+}
+
+// Each chosen file's log row carries that file's size, not the size the file check left from whichever
+// file it looked at last (a Takeout mbox is not checked the way a profile file is).
+TEST_F(WorkerTest, EachLoggedFileCarriesItsOwnSize)
+{
+    test::TempDir dir;
+    const std::string small = (dir.Path() / "small.mbox").string(), big = (dir.Path() / "big.mbox").string();
+    std::ofstream(small, std::ios::binary) << std::string(100, 'x');
+    std::ofstream(big, std::ios::binary) << std::string(5000, 'x');
+    m_state.m_bGoogleTakeout = 1;
+    m_state.m_nLogFileSize = 777; // left by an earlier check
+    ChooseFiles({small.c_str(), big.c_str(), "/no/such/file"});
+    std::vector<int64_t> sizes;
+    m_frame.SetHook(
+        [&](const std::string& line)
+        {
+            if (line.rfind("AddLogLine ", 0) == 0)
+                sizes.push_back(m_state.m_nLogFileSize);
+        });
+    RunMode(kModeScan, LoggingTable(m_log));
+    EXPECT_EQ(sizes, (std::vector<int64_t>{100, 5000, -1}));
 }
 
 // A chosen folder or profile goes to the scan entry of the family's source class (the first matching

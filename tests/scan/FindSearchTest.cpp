@@ -85,12 +85,12 @@ TEST(FindSearch, FindsEachFamilysMailboxesInTreeOrderWithTheirSizes)
         std::vector<Found> expected;
     };
     using C = ConversionState;
-    const std::vector<Found> mbx = {{"B.MBX", "4.88 KB"}, {"a.mbx", "1.00 KB"}, {"Sub/d.mbx", "1.00MB"}};
-    const std::vector<Found> mbox = {{"c.mbox", "0(Bytes)"}, {"Sub/e.mbox", "1.50GB"}};
+    const std::vector<Found> mbx = {{"B.MBX", "4.88 KB"}, {"a.mbx", "1.00 KB"}, {"Sub/d.mbx", "1.00 MB"}};
+    const std::vector<Found> mbox = {{"c.mbox", "0 bytes"}, {"Sub/e.mbox", "1.50 GB"}};
     // INBOX and Inbox are two files here; Trash is too short, Notes has no separator, Inbox.msf has an
     // extension, Fifo is not a regular file.
     const std::vector<Found> mozilla = {
-        {"INBOX", "1023(Bytes)"}, {"Inbox", "200(Bytes)"}, {"Sub/Drafts", "300(Bytes)"}};
+        {"INBOX", "1023 bytes"}, {"Inbox", "200 bytes"}, {"Sub/Drafts", "300 bytes"}};
     const Case cases[] = {
         {&C::m_bMbxFile, mbx},       {&C::m_bEudora, mbx},         {&C::m_bMulberry, mbx},
         {&C::m_bMacMbox, mbox},      {&C::m_bGoogleTakeout, mbox}, {&C::m_bThunderbird, mozilla},
@@ -152,13 +152,22 @@ TEST(FindSearch, TheThreadReportsItsCountAndAStoppedSearchStillReports)
     EXPECT_EQ(frame.Calls(), (std::vector<std::string>{"FindFilesDone 2 0", "FindFilesDone 0 0"}));
 }
 
+// One form for every size the user reads: two decimals cut, one blank before the unit.
 TEST(FindSearch, SizeTextsAreCutAfterTwoDecimals)
 {
     const std::pair<uint64_t, const char*> cases[] = {
-        {0, "0(Bytes)"},        {1023, "1023(Bytes)"},   {1024, "1.00 KB"},
-        {5000, "4.88 KB"},      {1048575, "1023.99 KB"}, {1048576, "1.00MB"},
-        {1073741824, "1.00GB"}, {1610612736, "1.50GB"},  {5497558138880ull, "5120.00GB"},
+        {0, "0 bytes"},
+        {1023, "1023 bytes"},
+        {1024, "1.00 KB"},
+        {5000, "4.88 KB"},
+        {1048575, "1023.99 KB"},
+        {1048576, "1.00 MB"},
+        {1122000, "1.07 MB"},
+        {277504, "271.00 KB"},
+        {1073741824, "1.00 GB"},
+        {1610612736, "1.50 GB"},
+        {5497558138880ull, "5120.00 GB"},
     };
     for (const auto& [bytes, text] : cases)
-        EXPECT_EQ(FormatFoundFileSize(bytes), text) << bytes;
+        EXPECT_EQ(FormatSizeText(bytes), text) << bytes;
 }

@@ -60,7 +60,8 @@ TEST(JobEndSteps, OrderAndOutcomeByHowTheJobEnded)
     }
 
     ConversionState state;
-    EXPECT_EQ(PlanJobEnd(state, JobEnd::FolderLoaded, kModeLoadFolder, true), std::vector<FrameStep>{{S::SelectFirstMailRow}});
+    EXPECT_EQ(PlanJobEnd(state, JobEnd::FolderLoaded, kModeLoadFolder, true),
+              std::vector<FrameStep>{{S::SelectFirstMailRow}});
     EXPECT_TRUE(PlanJobEnd(state, JobEnd::FolderLoaded, kModeLoadFolder, false).empty());
 }
 
@@ -105,13 +106,15 @@ TEST(FolderInsertion, RootTextParentsAndPictures)
         const char* rootText;
         int inboxIcon;   // of a folder named "INBOX"
         int deletedIcon; // of a calendar folder named "deleted items"
+        bool sorted;     // siblings by name (without regard to case), else in the order found
     };
     const Case cases[] = {
-        {"profile walk", 1, 0, 0, 0, "/home/u/.thunderbird", 0, 3},
-        {"opera folder", 0, 1, 0, 0, "/home/u/.thunderbird", 0, 5},
-        {"chosen files", 1, 0, 0, 1, "Root", 0, 5},
-        {"takeout files", 0, 0, 1, 1, "/home/u/.thunderbird", 0, 5},
-        {"no family", 0, 0, 0, 0, "Root", 0, 5},
+        {"profile walk", 1, 0, 0, 0, "/home/u/.thunderbird", 0, 3, true},
+        {"opera folder", 0, 1, 0, 0, "/home/u/.thunderbird", 0, 5, false},
+        {"chosen files", 1, 0, 0, 1, "Root", 0, 5, false},
+        {"takeout files", 0, 0, 1, 1, "/home/u/.thunderbird", 0, 5, false},
+        {"takeout folder", 0, 0, 1, 0, "/home/u/.thunderbird", 0, 3, true},
+        {"no family", 0, 0, 0, 0, "Root", 0, 5, false},
     };
     for (const auto& c : cases)
     {
@@ -139,8 +142,16 @@ TEST(FolderInsertion, RootTextParentsAndPictures)
         EXPECT_EQ(tree.GetNode(inbox)->icon, c.inboxIcon) << c.what;
         EXPECT_EQ(tree.GetNode(deleted)->icon, c.deletedIcon) << c.what;
         EXPECT_EQ(tree.GetParent(inbox), local) << c.what;
-        EXPECT_EQ(state.m_hLastInsertedItem, deleted);
         EXPECT_EQ(tree.GetCheck(inbox), CheckState::Checked);
+        folder.strName = "Archive";
+        folder.nKind = kFolderMail;
+        const TreeItem archive = InsertScannedFolder(state, tree, folder);
+        folder.strName = "zeta";
+        const TreeItem zeta = InsertScannedFolder(state, tree, folder);
+        EXPECT_EQ(tree.GetChildren(local), c.sorted ? (std::vector<TreeItem>{archive, deleted, inbox, zeta})
+                                                    : (std::vector<TreeItem>{inbox, deleted, archive, zeta}))
+            << c.what;
+        EXPECT_EQ(state.m_hLastInsertedItem, zeta);
         ASSERT_EQ(state.m_arrCalendarFolders.size(), 1u);
         EXPECT_EQ(state.m_arrCalendarFolders[0].hItem, deleted);
         // A parent named in the record wins over the state's insert parent.

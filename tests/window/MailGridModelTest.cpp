@@ -116,6 +116,88 @@ TEST_F(MailGridTest, FilterBarMatchesEveryFilledColumnWithoutCase)
     }
 }
 
+// A header click sorts by its column; a second click on it turns the order round (equal keys keep their
+// arrival order both ways); with groups shown the rows are sorted inside their groups.
+TEST_F(MailGridTest, HeaderClickSortsAndASecondClickTurnsTheOrder)
+{
+    struct Step
+    {
+        int column;
+        std::vector<std::string> expected;
+        bool ascending;
+    };
+    const Step steps[] = {
+        {MailGridModel::kColSubject, {"s1", "s2", "s3", "s4"}, true},
+        {MailGridModel::kColSubject, {"s4", "s3", "s2", "s1"}, false},
+        {MailGridModel::kColFrom, {"s2", "s4", "s3", "s1"}, true},
+        {MailGridModel::kColFrom, {"s1", "s3", "s2", "s4"}, false},
+        {MailGridModel::kColDate, {"s3", "s2", "s4", "s1"}, true},
+    };
+    for (const Step& step : steps)
+    {
+        grid.SortByHeader(step.column);
+        grid.Refresh();
+        EXPECT_EQ(Shown(grid), step.expected) << step.column;
+        EXPECT_EQ(grid.SortColumn(), step.column);
+        EXPECT_EQ(grid.SortAscending(), step.ascending);
+    }
+    grid.SortByHeader(MailGridModel::kColDate); // newest first
+    grid.ShowInGroups(true);                    // grouped by Date, the last arranged column
+    grid.Refresh();
+    EXPECT_EQ(Shown(grid), (std::vector<std::string>{"#Date: (none)", "s3", "#Date: 2024-03-01", "s2",
+                                                     "#Date: 2024-03-02", "s1", "s4"}));
+    grid.ShowInGroups(false);
+    grid.SortByHeader(7);
+    grid.SortByHeader(-1);
+    EXPECT_EQ(grid.SortColumn(), MailGridModel::kColDate) << "no such column: nothing changes";
+}
+
+// The count of mail rows shown follows the filter and leaves the group headers out.
+TEST_F(MailGridTest, ShownRowsFollowTheFilter)
+{
+    EXPECT_EQ(grid.ShownRowCount(), 4u);
+    grid.SetFilter(MailGridModel::kColFrom, "ali");
+    grid.ShowInGroups(true);
+    grid.Refresh();
+    EXPECT_EQ(grid.ShownRowCount(), 2u);
+    EXPECT_GT(grid.EntryCount(), 2u);
+    EXPECT_EQ(grid.RowCount(), 4u);
+    grid.SetFilter(MailGridModel::kColFrom, "");
+    grid.ShowInGroups(false);
+    grid.Refresh();
+    grid.AddRow(Mail("dave", "s5", OleDate::FromLocal(2024, 1, 1)));
+    EXPECT_EQ(grid.ShownRowCount(), 5u);
+    grid.Clear();
+    EXPECT_EQ(grid.ShownRowCount(), 0u);
+}
+
+// The text columns fill the grid's width in their base proportion; the picture columns and Date keep
+// theirs; a narrow grid keeps every text column readable.
+TEST(MailGridColumns, TextColumnsShareTheWidth)
+{
+    struct Case
+    {
+        int width;
+        std::vector<int> widths;
+    };
+    const Case cases[] = {
+        {770, {40, 40, 40, 160, 160, 210, 120}}, // the base widths exactly
+        {1300, {40, 40, 40, 320, 320, 420, 120}},
+        {480, {40, 40, 40, 72, 72, 96, 120}},
+        {200, {40, 40, 40, 70, 70, 70, 120}}, // too narrow: the grid scrolls sideways
+    };
+    for (const Case& c : cases)
+    {
+        const auto widths = MailGridModel::ColumnWidths(c.width);
+        EXPECT_EQ(widths, c.widths) << c.width;
+        int sum = 0;
+        for (int w : widths)
+            sum += w;
+        if (c.width >= 770)
+            EXPECT_EQ(sum, c.width) << c.width;
+    }
+}
+
 TEST_F(MailGridTest, RowsArrivingLaterJoinTheOrderInForce)
 {
     // With nothing in force a row shows at once; with an order it shows after the next refresh.

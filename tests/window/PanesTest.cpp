@@ -53,6 +53,62 @@ TEST(SplitterLayout, KeepsTheBarInProportionAndRefusesOtherPanes)
     EXPECT_TRUE(split.IsPaneShown(0) && split.IsPaneShown(1));
 }
 
+// Hiding and showing by the splitter's rules: the last shown pane hidden hides the splitter, a pane
+// shown while the splitter is hidden comes back alone; a maximised pane covers the other without
+// changing its flag; the active pane and the pane styles are kept per pane.
+TEST(SplitterLayout, HideShowMaximiseAndActivePane)
+{
+    SplitterLayout split(0x31); // side by side, proportional
+    split.SetBarPosition(300, 1000);
+    split.Layout(1000, 400);
+
+    ASSERT_TRUE(split.HidePane(1));
+    EXPECT_TRUE(split.IsSplitterShown());
+    ASSERT_TRUE(split.HidePane(0));
+    EXPECT_FALSE(split.IsSplitterShown()) << "no pane left: the splitter hides itself";
+    ASSERT_TRUE(split.ShowPane(1));
+    EXPECT_TRUE(split.IsSplitterShown());
+    EXPECT_FALSE(split.IsPaneShown(0));
+    EXPECT_TRUE(split.IsPaneShown(1));
+
+    // Pane hidden, the other shown, the splitter hidden: the pane comes back alone.
+    split.SetSplitterShown(false);
+    ASSERT_TRUE(split.ShowPane(0));
+    EXPECT_TRUE(split.IsPaneShown(0));
+    EXPECT_FALSE(split.IsPaneShown(1));
+    ASSERT_TRUE(split.ShowPane(1));
+    split.Layout(1000, 400);
+    EXPECT_EQ(split.PaneRect(0).width, 300);
+
+    ASSERT_TRUE(split.ToggleMaximizePane(1));
+    split.Layout(1000, 400);
+    EXPECT_EQ(split.PaneRect(1), (SplitRect{0, 0, 1000, 400}));
+    EXPECT_FALSE(split.BarShown());
+    EXPECT_TRUE(split.IsPaneShown(0)) << "a covered pane keeps its own flag";
+    EXPECT_FALSE(split.IsPaneVisible(0));
+    ASSERT_TRUE(split.ToggleMaximizePane(1));
+    split.Layout(1000, 400);
+    EXPECT_EQ(split.PaneRect(0).width, 300) << "both panes take their places back";
+    EXPECT_TRUE(split.BarShown());
+
+    EXPECT_EQ(split.ActivePane(), -1);
+    EXPECT_TRUE(split.SetActivePane(1));
+    EXPECT_EQ(split.ActivePane(), 1);
+    EXPECT_TRUE(split.SetPaneStyle(0, 0xFF, 264));
+    EXPECT_TRUE(split.SetPaneStyle(0, 0x08, 0));
+    EXPECT_EQ(split.PaneStyle(0), 256);
+    EXPECT_EQ(split.PaneStyle(1), 0);
+    for (int pane : {-1, 2})
+    {
+        EXPECT_FALSE(split.SetActivePane(pane)) << pane;
+        EXPECT_FALSE(split.ToggleMaximizePane(pane)) << pane;
+        EXPECT_FALSE(split.HidePane(pane)) << pane;
+        EXPECT_FALSE(split.ShowPane(pane)) << pane;
+        EXPECT_FALSE(split.SetPaneStyle(pane, 1, 1)) << pane;
+    }
+    EXPECT_EQ(split.ActivePane(), 1);
+}
+
 TEST(PreviewPage, ChoosesTheBodyAndKeepsMailInert)
 {
     struct Case
