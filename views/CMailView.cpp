@@ -205,7 +205,8 @@ void CMailView::FitColumns()
     bool moved = false;
     for (int i = 0; i < 4; ++i)
     {
-        const wxSize size(FromDIP(widths[MailGridModel::kColFrom + i]), -1);
+        // The box keeps the height it was made with; only its width follows its column.
+        const wxSize size(FromDIP(widths[MailGridModel::kColFrom + i]), m_pFilter[i]->GetSize().y);
         if (m_pFilter[i]->GetMinSize().x != size.x)
         {
             m_pFilter[i]->SetMinSize(size);
