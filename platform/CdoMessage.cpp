@@ -257,7 +257,8 @@ bool CdoMessage::LoadFromMemory(std::string_view bytes)
 {
     Clear();
     GMimeParserOptions* options = GMimeReaderOptions();
-    GMimeStream* stream = g_mime_stream_mem_new_with_buffer(bytes.data(), bytes.size());
+    // An empty view may have no buffer, which GMime refuses.
+    GMimeStream* stream = g_mime_stream_mem_new_with_buffer(bytes.empty() ? "" : bytes.data(), bytes.size());
     GMimeParser* parser = g_mime_parser_new_with_stream(stream);
     g_mime_parser_set_format(parser, GMIME_FORMAT_MESSAGE);
     m_message = g_mime_parser_construct_message(parser, options);
