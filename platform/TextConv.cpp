@@ -1,6 +1,8 @@
 // UTF-8 <-> UTF-16 conversion with replacement of malformed input.
 #include "platform/TextConv.h"
 
+#include <cstring>
+
 namespace velquin
 {
 namespace
@@ -174,6 +176,27 @@ std::string Utf16ToUtf8(std::u16string_view utf16)
         AppendUtf8(out, cp);
     }
     return out;
+}
+
+size_t ReplaceNulCharacters(std::string& utf8)
+{
+    const char* first = static_cast<const char*>(std::memchr(utf8.data(), 0, utf8.size()));
+    if (!first)
+        return 0;
+    size_t count = 0;
+    std::string out;
+    out.reserve(utf8.size() + 16);
+    size_t from = 0;
+    for (size_t at = size_t(first - utf8.data()); at != std::string::npos; at = utf8.find('\0', from))
+    {
+        out.append(utf8, from, at - from);
+        out += "\xEF\xBF\xBD";
+        from = at + 1;
+        ++count;
+    }
+    out.append(utf8, from, std::string::npos);
+    utf8.swap(out);
+    return count;
 }
 
 bool IsValidUtf8(std::string_view text)

@@ -21,6 +21,11 @@ std::string Utf16ToUtf8(std::u16string_view utf16);
 // True when every byte sequence of the text is well-formed UTF-8.
 bool IsValidUtf8(std::string_view text);
 
+// Each U+0000 becomes U+FFFD; returns how many did. Readers of every format we write end a text at
+// U+0000 (PST and MSG readers, RTF, PDF drawing, C APIs), so all after it would vanish; U+FFFD is what
+// Unicode and the HTML parser put for a character that cannot be shown, so the place stays visible.
+size_t ReplaceNulCharacters(std::string& utf8);
+
 // Number of code points of well-formed UTF-8 text (an invalid byte counts as one).
 size_t Utf8Length(std::string_view utf8);
 

@@ -107,4 +107,12 @@ std::string DecodeToUtf8(std::string_view bytes, const char* charset, bool* loss
     return out;
 }
 
+void DecodeToUtf8InPlace(std::string& text, const char* charset, bool* lossy)
+{
+    // What DecodeToUtf8 keeps as it stands, without the copy.
+    if ((!charset || !*charset || IsUtf8Name(charset) || IsAsciiName(charset)) && IsValidUtf8(text))
+        return;
+    text = DecodeToUtf8(text, charset, lossy);
+}
+
 } // namespace velquin

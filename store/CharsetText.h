@@ -13,6 +13,10 @@ namespace velquin
 // character. lossy (when given) is set when a fallback or a replacement character was needed.
 std::string DecodeToUtf8(std::string_view bytes, const char* charset, bool* lossy = nullptr);
 
+// The same on the text's own buffer: text that is UTF-8 already, where its charset allows that, stays
+// where it is, so a body of hundreds of MB is not copied.
+void DecodeToUtf8InPlace(std::string& text, const char* charset, bool* lossy = nullptr);
+
 // Bytes read as windows-1252 (the 0x80-0x9F range as Windows shows it, else Latin-1).
 std::string Windows1252ToUtf8(std::string_view bytes);
 

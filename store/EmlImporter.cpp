@@ -26,6 +26,8 @@
 #include <mutex>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
+#include <vector>
 
 namespace velquin
 {
@@ -115,12 +117,17 @@ std::string_view RawInPlace(GMimeStream* stream)
     return std::string_view(reinterpret_cast<const char*>(array->data) + start, size_t(end - start));
 }
 
-// The decoded content of a part. Base64, quoted-printable and unencoded content is decoded straight from
-// the message buffer into a buffer of the right size; anything else (uuencode, whose "begin" line the
-// filter finds) goes through GMime's decoding stream.
-Bytes PartContent(GMimePart* part)
+// The decoded content of a part, as Bytes (an attachment) or std::string (a text body); with roomForCr
+// the buffer has room for a CR before every LF of lines of 16 bytes or more, so ToCrLfInPlace need not
+// move it. Base64, quoted-printable and unencoded content is decoded straight
+// from the message buffer into a buffer of the right size; anything else (uuencode, whose "begin" line
+// the filter finds) goes through GMime's decoding stream.
+template <typename Out>
+Out PartContent(GMimePart* part, bool roomForCr = false)
 {
-    Bytes out;
+    using Unit = typename Out::value_type;
+    const auto room = [roomForCr](size_t n) { return roomForCr ? n + n / 16 + 64 : n; };
+    Out out;
     GMimeDataWrapper* content = g_mime_part_get_content(part);
     if (!content)
         return out;
@@ -131,15 +138,17 @@ Bytes PartContent(GMimePart* part)
                         encoding == GMIME_CONTENT_ENCODING_BINARY;
     if (raw.data() && direct)
     {
-        const auto* bytes = reinterpret_cast<const uint8_t*>(raw.data());
-        out.assign(bytes, bytes + raw.size()); // same element type, so one block copy
+        out.reserve(room(raw.size()));
+        const auto* bytes = reinterpret_cast<const Unit*>(raw.data());
+        out.assign(bytes, bytes + raw.size()); // same element size, so one block copy
         return out;
     }
     if (raw.data() && encoding == GMIME_CONTENT_ENCODING_BASE64)
     {
         // Attachments are mostly base64: decoded a group at a time, straight into the result.
+        out.reserve(room(Base64DecodedBound(raw.size())));
         out.resize(Base64DecodedBound(raw.size()));
-        out.resize(DecodeBase64Into(raw, out.data()));
+        out.resize(DecodeBase64Into(raw, reinterpret_cast<uint8_t*>(out.data())));
         return out;
     }
     if (raw.data() && encoding == GMIME_CONTENT_ENCODING_QUOTEDPRINTABLE)
@@ -148,7 +157,7 @@ Bytes PartContent(GMimePart* part)
         // every byte of it first.
         GMimeEncoding state;
         g_mime_encoding_init_decode(&state, encoding);
-        out.reserve(g_mime_encoding_outlen(&state, raw.size()));
+        out.reserve(room(g_mime_encoding_outlen(&state, raw.size())));
         constexpr size_t kChunk = 16384;
         const std::unique_ptr<char[]> decoded(new char[g_mime_encoding_outlen(&state, kChunk) + 64]);
         for (size_t at = 0; at < raw.size(); at += kChunk)
@@ -157,7 +166,7 @@ Bytes PartContent(GMimePart* part)
             const size_t got = at + n < raw.size()
                                    ? g_mime_encoding_step(&state, raw.data() + at, n, decoded.get())
                                    : g_mime_encoding_flush(&state, raw.data() + at, n, decoded.get());
-            const auto* bytes = reinterpret_cast<const uint8_t*>(decoded.get());
+            const auto* bytes = reinterpret_cast<const Unit*>(decoded.get());
             out.insert(out.end(), bytes, bytes + got);
         }
         return out;
@@ -165,9 +174,35 @@ Bytes PartContent(GMimePart* part)
     GMimeStream* mem = g_mime_stream_mem_new();
     g_mime_data_wrapper_write_to_stream(content, mem);
     GByteArray* array = g_mime_stream_mem_get_byte_array(GMIME_STREAM_MEM(mem));
-    out.assign(array->data, array->data + array->len);
+    out.reserve(room(array->len));
+    const auto* bytes = reinterpret_cast<const Unit*>(array->data);
+    out.assign(bytes, bytes + array->len);
     g_object_unref(mem);
     return out;
+}
+
+// Every LF without a CR before it gets one, in the text's own buffer when its capacity allows (a body of
+// hundreds of MB is not copied for a few bytes more per line).
+void ToCrLfInPlace(std::string& text)
+{
+    size_t bare = 0;
+    const char* const begin = text.data();
+    const char* const end = begin + text.size();
+    for (const char* p = begin; (p = static_cast<const char*>(std::memchr(p, '\n', size_t(end - p)))); ++p)
+        if (p == begin || p[-1] != '\r')
+            ++bare;
+    if (bare == 0)
+        return;
+    size_t from = text.size();
+    text.resize(text.size() + bare);
+    // Back to front: the write position stays ahead of the read position until every CR is in.
+    for (size_t to = text.size(); to != from;)
+    {
+        const char c = text[--from];
+        text[--to] = c;
+        if (c == '\n' && (from == 0 || text[from - 1] != '\r'))
+            text[--to] = '\r';
+    }
 }
 
 std::string MimeTypeOf(GMimeObject* object)
@@ -338,6 +373,142 @@ GDateTime* ReceivedDate(GMimeObject* object)
     return nullptr;
 }
 
+// A parse of bytes that stay where the caller keeps them: the array borrows them (taken, then given back
+// unfreed) and the stream does not own the array. GMime only reads a parser's stream, and every part keeps
+// a window on it, so the bytes must live until the parse is gone.
+class BorrowedParse
+{
+public:
+    explicit BorrowedParse(std::string_view bytes)
+        : m_borrowed(
+              g_byte_array_new_take(reinterpret_cast<guint8*>(const_cast<char*>(bytes.data())), bytes.size()))
+    {
+        GMimeStream* stream = g_mime_stream_mem_new_with_byte_array(m_borrowed);
+        g_mime_stream_mem_set_owner(GMIME_STREAM_MEM(stream), FALSE);
+        GMimeParser* parser = g_mime_parser_new_with_stream(stream);
+        g_mime_parser_set_format(parser, GMIME_FORMAT_MESSAGE);
+        message = g_mime_parser_construct_message(parser, ParserOptions());
+        g_object_unref(parser);
+        g_object_unref(stream);
+    }
+    BorrowedParse(const BorrowedParse&) = delete;
+    BorrowedParse& operator=(BorrowedParse&& other) noexcept
+    {
+        Release();
+        message = std::exchange(other.message, nullptr);
+        m_borrowed = std::exchange(other.m_borrowed, nullptr);
+        return *this;
+    }
+    ~BorrowedParse() { Release(); }
+
+    GMimeMessage* message = nullptr;
+
+private:
+    void Release()
+    {
+        if (message)
+            g_object_unref(message);
+        if (m_borrowed)
+            g_byte_array_free(m_borrowed, FALSE);
+        message = nullptr;
+        m_borrowed = nullptr;
+    }
+
+    GByteArray* m_borrowed;
+};
+
+// Visits every object of a parse, the embedded messages' too, in document order and without recursion:
+// GMime nests multiparts up to 1024 levels.
+template <typename Visit>
+void ForEachObject(GMimeObject* root, const Visit& visit)
+{
+    std::vector<GMimeObject*> pending{root};
+    while (!pending.empty())
+    {
+        GMimeObject* object = pending.back();
+        pending.pop_back();
+        if (!object)
+            continue;
+        visit(object);
+        if (GMIME_IS_MULTIPART(object))
+            for (int i = g_mime_multipart_get_count(GMIME_MULTIPART(object)); i-- > 0;)
+                pending.push_back(g_mime_multipart_get_part(GMIME_MULTIPART(object), i));
+        else if (GMIME_IS_MESSAGE_PART(object))
+        {
+            if (GMimeMessage* inner = g_mime_message_part_get_message(GMIME_MESSAGE_PART(object)))
+                pending.push_back(GMIME_OBJECT(inner));
+        }
+        else if (GMIME_IS_MESSAGE(object))
+            pending.push_back(g_mime_message_get_mime_part(GMIME_MESSAGE(object)));
+    }
+}
+
+// The bytes with every NUL inside a header (its name, value and folded lines) replaced by U+FFFD;
+// replaced counts them. The headers are found where the parse of the same bytes saw them.
+std::string WithoutNulInHeaders(std::string_view mime, GMimeMessage* parsed, size_t& replaced)
+{
+    std::vector<std::pair<size_t, size_t>> ranges;
+    ForEachObject(GMIME_OBJECT(parsed),
+                  [&](GMimeObject* object)
+                  {
+                      GMimeHeaderList* headers = g_mime_object_get_header_list(object);
+                      const int count = headers ? g_mime_header_list_get_count(headers) : 0;
+                      for (int i = 0; i < count; ++i)
+                      {
+                          const gint64 offset =
+                              g_mime_header_get_offset(g_mime_header_list_get_header_at(headers, i));
+                          if (offset < 0 || size_t(offset) >= mime.size())
+                              continue;
+                          // The header runs to the end of its last line: one not followed by a folded one.
+                          size_t end = size_t(offset);
+                          do
+                          {
+                              const size_t newline = mime.find('\n', end);
+                              end = newline == std::string_view::npos ? mime.size() : newline + 1;
+                          } while (end < mime.size() && (mime[end] == ' ' || mime[end] == '\t'));
+                          ranges.emplace_back(size_t(offset), end);
+                      }
+                  });
+    std::sort(ranges.begin(), ranges.end());
+    std::string out;
+    size_t copied = 0; // mime[0, copied) is in out
+    for (const auto& [start, end] : ranges)
+        for (size_t at = std::max(start, copied); at < end; ++at)
+        {
+            if (mime[at] != '\0')
+                continue;
+            if (out.empty())
+                out.reserve(mime.size() + 64);
+            out.append(mime.substr(copied, at - copied));
+            out += "\xEF\xBF\xBD";
+            copied = at + 1;
+            ++replaced;
+        }
+    if (replaced)
+        out.append(mime.substr(copied));
+    return out;
+}
+
+// Bodies up to this size also get a compressed RTF copy, for the readers that show RTF. Past it the copy
+// would take as much memory again as the body and hold nothing the body does not; Outlook makes its own
+// RTF from the plain or HTML body when it needs one.
+constexpr size_t kMaxRtfBodyBytes = size_t(8) << 20;
+
+// How often one import reads parts past GMime's 1024 levels again, each time 1024 levels more; each read
+// holds a copy of what lies deeper while its parts are walked, so a hostile message of endless nesting
+// costs a bounded number of copies.
+constexpr int kMaxReparses = 3;
+
+// True when a line of text is the delimiter "--boundary" (or the closing one).
+bool HasDelimiterLine(std::string_view text, std::string_view boundary)
+{
+    const std::string delimiter = "--" + std::string(boundary);
+    for (size_t at = text.find(delimiter); at != std::string_view::npos; at = text.find(delimiter, at + 1))
+        if (at == 0 || text[at - 1] == '\n')
+            return true;
+    return false;
+}
+
 class Importer
 {
 public:
@@ -353,31 +524,50 @@ private:
     {
         bool havePlain = false;
         bool haveHtml = false;
-        std::string plain;
+        std::string plain; // CRLF line ends
         std::string html;
     };
 
-    void Walk(GMimeObject* object, MapiMessage& out, Bodies& bodies, int depth, bool relatedPart);
+    void Walk(GMimeObject* root, MapiMessage& out, Bodies& bodies, int depth);
     void AddLeaf(GMimePart* part, MapiMessage& out, Bodies& bodies, bool relatedPart);
-    void AddEmbedded(GMimeMessagePart* part, MapiMessage& out, int depth);
-    std::string DecodeText(GMimePart* part, const Bytes& bytes);
+    void AddUnsplit(GMimeMultipart* multipart, MapiMessage& out, Bodies& bodies, int depth);
+    void AddEmbedded(GMimeMessage* inner, const char* fileName, MapiMessage& out, int depth);
+    std::string BodyText(GMimePart* part, bool crlf);
+    void DecodeText(GMimeObject* object, std::string& text);
     void Envelope(GMimeMessage* message, MapiMessage& out);
     void Note(const char* code, std::string detail) { m_notes.push_back({code, std::move(detail)}); }
+    std::string UnnamedFileName(const std::string& type)
+    {
+        char name[32];
+        std::snprintf(name, sizeof name, "ATT%05d", ++m_unnamed);
+        return name + ExtensionForMimeType(type);
+    }
 
     const EmlImportLimits& m_limits;
     std::vector<EmlImportNote>& m_notes;
     size_t m_parts = 0;
     int m_unnamed = 0;
+    int m_reparses = 0; // parts read again past the parser's depth (AddUnsplit)
 };
 
-std::string Importer::DecodeText(GMimePart* part, const Bytes& bytes)
+void Importer::DecodeText(GMimeObject* object, std::string& text)
 {
-    const char* charset = g_mime_object_get_content_type_parameter(GMIME_OBJECT(part), "charset");
+    const char* charset = g_mime_object_get_content_type_parameter(object, "charset");
     bool lossy = false;
-    std::string text = DecodeToUtf8(
-        std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()), charset, &lossy);
+    DecodeToUtf8InPlace(text, charset, &lossy);
     if (lossy)
         Note("charset-fallback", std::string("charset \"") + (charset ? charset : "") + "\"");
+    if (const size_t nuls = ReplaceNulCharacters(text))
+        Note("nul-replaced", std::to_string(nuls) + " NUL characters of a text body became U+FFFD");
+}
+
+// Decoded in as few copies as the size allows: a body of hundreds of MB is held once, not three times.
+std::string Importer::BodyText(GMimePart* part, bool crlf)
+{
+    std::string text = PartContent<std::string>(part, crlf);
+    DecodeText(GMIME_OBJECT(part), text);
+    if (crlf)
+        ToCrLfInPlace(text);
     return text;
 }
 
@@ -471,12 +661,8 @@ void Importer::Envelope(GMimeMessage* message, MapiMessage& out)
     props.SetLong(PR_SENSITIVITY, 0);
 }
 
-void Importer::AddEmbedded(GMimeMessagePart* part, MapiMessage& out, int depth)
+void Importer::AddEmbedded(GMimeMessage* inner, const char* fileName, MapiMessage& out, int depth)
 {
-    GMimeMessage* inner = g_mime_message_part_get_message(part);
-    const char* fileName = g_mime_object_get_content_disposition_parameter(GMIME_OBJECT(part), "filename");
-    if (!inner)
-        return;
     if (depth + 1 > m_limits.maxNestingDepth)
     {
         // Too deep to take apart: keep the whole message as an .eml file so nothing is lost.
@@ -497,37 +683,82 @@ void Importer::AddEmbedded(GMimeMessagePart* part, MapiMessage& out, int depth)
     a.props.SetText(PR_ATTACH_MIME_TAG, "message/rfc822");
 }
 
+// A multipart of which GMime split out no part keeps its content in its prologue, for one of two
+// reasons: the parser follows 1024 levels of nesting and leaves what lies deeper there, delimiter lines
+// and all; or the boundary never occurs (a mailer's fault) and all of it is text before any delimiter.
+void Importer::AddUnsplit(GMimeMultipart* multipart, MapiMessage& out, Bodies& bodies, int depth)
+{
+    const char* prologue = g_mime_multipart_get_prologue(multipart);
+    const std::string_view content = prologue ? prologue : "";
+    if (content.find_first_not_of(" \t\r\n") == std::string_view::npos)
+        return;
+    GMimeObject* object = GMIME_OBJECT(multipart);
+    const std::string type = MimeTypeOf(object);
+    const char* boundary = g_mime_multipart_get_boundary(multipart);
+    if (boundary && *boundary && HasDelimiterLine(content, boundary))
+    {
+        const std::string entity =
+            "Content-Type: " + type + "; boundary=\"" + boundary + "\"\r\n\r\n" + std::string(content);
+        if (m_reparses < kMaxReparses)
+        {
+            // Read again on its own, where the parser counts levels from the top again, and walked as
+            // part of this message: its body and attachments come out as if the parser had gone on.
+            ++m_reparses;
+            BorrowedParse parse(entity);
+            GMimeObject* root = parse.message ? g_mime_message_get_mime_part(parse.message) : nullptr;
+            if (root)
+            {
+                Walk(root, out, bodies, depth);
+                return;
+            }
+        }
+        // Deeper still: kept whole as an attached message, which a mail program opens level by level.
+        MapiAttachment& a = out.AddFileAttachment("Nested parts.eml", Bytes(entity.begin(), entity.end()));
+        a.props.SetText(PR_ATTACH_MIME_TAG, "message/rfc822");
+        Note("nesting-cut", "MIME parts nested more than " + std::to_string((kMaxReparses + 1) * 1024) +
+                                " levels deep were kept as an attached message");
+        return;
+    }
+    Note("multipart-unsplit", "a " + type + " whose boundary never occurs was kept as text");
+    std::string text(content);
+    DecodeText(object, text);
+    ToCrLfInPlace(text);
+    if (!bodies.havePlain && !bodies.haveHtml)
+    {
+        bodies.havePlain = true;
+        bodies.plain = std::move(text);
+        return;
+    }
+    MapiAttachment& a = out.AddFileAttachment(UnnamedFileName("text/plain"), Bytes(text.begin(), text.end()));
+    a.props.SetText(PR_ATTACH_MIME_TAG, "text/plain");
+}
+
 void Importer::AddLeaf(GMimePart* part, MapiMessage& out, Bodies& bodies, bool relatedPart)
 {
     GMimeObject* object = GMIME_OBJECT(part);
     const std::string type = MimeTypeOf(object);
     const bool attachment = g_mime_part_is_attachment(part);
-    Bytes data = PartContent(part);
 
     if (!attachment && !relatedPart)
     {
         if (type == "text/plain" && !bodies.havePlain && !bodies.haveHtml)
         {
             bodies.havePlain = true;
-            bodies.plain = DecodeText(part, data);
+            bodies.plain = BodyText(part, true);
             return;
         }
         if (type == "text/html" && !bodies.haveHtml)
         {
             bodies.haveHtml = true;
-            bodies.html = DeclareUtf8(DecodeText(part, data));
+            bodies.html = DeclareUtf8(BodyText(part, false));
             return;
         }
     }
 
     std::string fileName = Trim(Utf8(g_mime_part_get_filename(part)));
     if (fileName.empty())
-    {
-        char name[32];
-        std::snprintf(name, sizeof name, "ATT%05d", ++m_unnamed);
-        fileName = name + ExtensionForMimeType(type);
-    }
-    MapiAttachment& a = out.AddFileAttachment(fileName, std::move(data));
+        fileName = UnnamedFileName(type);
+    MapiAttachment& a = out.AddFileAttachment(fileName, PartContent<Bytes>(part));
     a.props.SetText(PR_ATTACH_MIME_TAG, type);
     // The 8.3 name that old readers show; the long name is the real one.
     std::string ext = a.props.GetText(PR_ATTACH_EXTENSION);
@@ -552,28 +783,42 @@ void Importer::AddLeaf(GMimePart* part, MapiMessage& out, Bodies& bodies, bool r
         a.props.SetBool(PR_ATTACHMENT_HIDDEN, false);
 }
 
-void Importer::Walk(GMimeObject* object, MapiMessage& out, Bodies& bodies, int depth, bool relatedPart)
+void Importer::Walk(GMimeObject* root, MapiMessage& out, Bodies& bodies, int depth)
 {
-    if (++m_parts > m_limits.maxParts)
+    // Parts in document order without recursion, since GMime nests multiparts up to 1024 levels; each
+    // with whether it follows the root of a multipart/related.
+    std::vector<std::pair<GMimeObject*, bool>> pending{{root, false}};
+    while (!pending.empty())
     {
-        if (m_parts == m_limits.maxParts + 1)
-            Note("part-limit", "more than " + std::to_string(m_limits.maxParts) + " MIME parts");
-        return;
+        const auto [object, relatedPart] = pending.back();
+        pending.pop_back();
+        if (++m_parts > m_limits.maxParts)
+        {
+            if (m_parts == m_limits.maxParts + 1)
+                Note("part-limit", "more than " + std::to_string(m_limits.maxParts) + " MIME parts");
+            return;
+        }
+        if (GMIME_IS_MULTIPART(object))
+        {
+            GMimeMultipart* multipart = GMIME_MULTIPART(object);
+            GMimeContentType* ct = g_mime_object_get_content_type(object);
+            const char* subtype = ct ? g_mime_content_type_get_media_subtype(ct) : nullptr;
+            const bool related = subtype && g_ascii_strcasecmp(subtype, "related") == 0;
+            const int count = g_mime_multipart_get_count(multipart);
+            if (count == 0)
+                AddUnsplit(multipart, out, bodies, depth);
+            for (int i = count; i-- > 0;)
+                pending.emplace_back(g_mime_multipart_get_part(multipart, i), related ? i > 0 : relatedPart);
+        }
+        else if (GMIME_IS_MESSAGE_PART(object))
+        {
+            if (GMimeMessage* inner = g_mime_message_part_get_message(GMIME_MESSAGE_PART(object)))
+                AddEmbedded(inner, g_mime_object_get_content_disposition_parameter(object, "filename"), out,
+                            depth);
+        }
+        else if (GMIME_IS_PART(object))
+            AddLeaf(GMIME_PART(object), out, bodies, relatedPart);
     }
-    if (GMIME_IS_MULTIPART(object))
-    {
-        GMimeMultipart* multipart = GMIME_MULTIPART(object);
-        GMimeContentType* ct = g_mime_object_get_content_type(object);
-        const char* subtype = ct ? g_mime_content_type_get_media_subtype(ct) : nullptr;
-        const bool related = subtype && g_ascii_strcasecmp(subtype, "related") == 0;
-        const int count = g_mime_multipart_get_count(multipart);
-        for (int i = 0; i < count; ++i)
-            Walk(g_mime_multipart_get_part(multipart, i), out, bodies, depth, related ? i > 0 : relatedPart);
-    }
-    else if (GMIME_IS_MESSAGE_PART(object))
-        AddEmbedded(GMIME_MESSAGE_PART(object), out, depth);
-    else if (GMIME_IS_PART(object))
-        AddLeaf(GMIME_PART(object), out, bodies, relatedPart);
 }
 
 MapiMessage Importer::Message(GMimeMessage* message, int depth)
@@ -582,29 +827,47 @@ MapiMessage Importer::Message(GMimeMessage* message, int depth)
     Envelope(message, out);
     Bodies bodies;
     if (GMimeObject* root = g_mime_message_get_mime_part(message))
-        Walk(root, out, bodies, depth, false);
+        Walk(root, out, bodies, depth);
 
     PropertyBag& props = out.Props();
     props.SetLong(PR_INTERNET_CPID, 65001);
     props.SetLong(PR_MESSAGE_CODEPAGE, 65001);
+    bool rtf = false;
     if (bodies.haveHtml)
     {
-        props.SetBinary(PR_HTML, Bytes(bodies.html.begin(), bodies.html.end()));
-        props.SetText(PR_BODY, bodies.havePlain ? ToCrLf(bodies.plain) : HtmlToText(bodies.html));
-        props.Set(PR_RTF_COMPRESSED,
-                  MapiValue::DeferredBinary([html = bodies.html]
-                                            { return CompressRtf(HtmlToEncapsulatedRtf(html)); }));
+        if (bodies.html.size() <= kMaxRtfBodyBytes)
+        {
+            props.Set(PR_RTF_COMPRESSED,
+                      MapiValue::DeferredBinary([html = bodies.html]
+                                                { return CompressRtf(HtmlToEncapsulatedRtf(html)); }));
+            rtf = true;
+        }
+        // The HTML leaves its string before the plain text is made from it, so it is never held twice
+        // beside that text.
+        Bytes html(bodies.html.begin(), bodies.html.end());
+        std::string().swap(bodies.html);
+        if (bodies.havePlain)
+            props.SetText(PR_BODY, std::move(bodies.plain));
+        else
+            props.SetText(PR_BODY, HtmlToText(std::string_view(reinterpret_cast<const char*>(html.data()),
+                                                               html.size())));
+        props.SetBinary(PR_HTML, std::move(html));
         props.SetLong(PR_NATIVE_BODY_INFO, NATIVE_BODY_HTML);
     }
     else
     {
-        const std::string plain = ToCrLf(bodies.plain);
-        props.SetText(PR_BODY, plain);
-        props.Set(PR_RTF_COMPRESSED,
-                  MapiValue::DeferredBinary([plain] { return CompressRtf(TextToRtf(plain)); }));
+        if (bodies.plain.size() <= kMaxRtfBodyBytes)
+        {
+            props.Set(
+                PR_RTF_COMPRESSED,
+                MapiValue::DeferredBinary([plain = bodies.plain] { return CompressRtf(TextToRtf(plain)); }));
+            rtf = true;
+        }
+        props.SetText(PR_BODY, std::move(bodies.plain));
         props.SetLong(PR_NATIVE_BODY_INFO, NATIVE_BODY_PLAIN);
     }
-    props.SetBool(PR_RTF_IN_SYNC, true);
+    if (rtf)
+        props.SetBool(PR_RTF_IN_SYNC, true);
 
     // An imported mail was received and has been read: not a draft (unsent) and not bold in the list.
     const bool hasAttachments = !out.Attachments().empty();
@@ -629,42 +892,29 @@ MapiMessage EmlImporter::Import(std::string_view mime)
         throw CRdoError(CRdoError::Code::ImportFailed, "Import",
                         "a message of " + std::to_string(mime.size()) +
                             " bytes is more than one parse can hold");
-    // The parser reads the caller's bytes where they are: the array borrows them (taken, then given
-    // back unfreed below) and the stream does not own the array. GMime only reads a parser's stream, and
-    // every part keeps a window on it, so the array lives until the parsed message is gone.
-    GByteArray* borrowed =
-        g_byte_array_new_take(reinterpret_cast<guint8*>(const_cast<char*>(mime.data())), mime.size());
-    GMimeStream* stream = g_mime_stream_mem_new_with_byte_array(borrowed);
-    g_mime_stream_mem_set_owner(GMIME_STREAM_MEM(stream), FALSE);
-    GMimeParser* parser = g_mime_parser_new_with_stream(stream);
-    g_mime_parser_set_format(parser, GMIME_FORMAT_MESSAGE);
-    GMimeMessage* message = g_mime_parser_construct_message(parser, ParserOptions());
-    g_object_unref(parser);
-    g_object_unref(stream);
-    const auto release = [&]
+    // GMime keeps a header's value only up to a NUL byte: the rest of that header would be lost, so the
+    // message is parsed again from a copy without them. Only a message with a NUL anywhere pays for the
+    // look at its headers, and only one with a NUL in a header for the copy (which outlives the parse).
+    std::string patched;
+    BorrowedParse parse(mime);
+    if (parse.message && std::memchr(mime.data(), 0, mime.size()))
     {
-        if (message)
-            g_object_unref(message);
-        g_byte_array_free(borrowed, FALSE);
-    };
-    if (!message)
-    {
-        release();
+        size_t replaced = 0;
+        patched = WithoutNulInHeaders(mime, parse.message, replaced);
+        if (replaced)
+        {
+            parse = BorrowedParse(patched);
+            m_notes.push_back(
+                {"nul-replaced", std::to_string(replaced) + " NUL bytes in headers became U+FFFD"});
+        }
+        else
+            std::string().swap(patched);
+    }
+    if (!parse.message)
         throw CRdoError(CRdoError::Code::ImportFailed, "Import",
                         "no RFC 822 message in " + std::to_string(mime.size()) + " bytes");
-    }
-    try
-    {
-        Importer importer(m_limits, m_notes);
-        MapiMessage out = importer.Message(message, 0);
-        release();
-        return out;
-    }
-    catch (...)
-    {
-        release();
-        throw;
-    }
+    Importer importer(m_limits, m_notes);
+    return importer.Message(parse.message, 0);
 }
 
 MapiMessage EmlImporter::ImportFile(const std::filesystem::path& file)

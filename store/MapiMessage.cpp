@@ -135,6 +135,12 @@ MapiValue::MapiValue(uint16_t type, Storage value) : m_type(type), m_value(std::
     }
     if (type == PT_CLSID && std::get<Bytes>(m_value).size() != 16)
         throw CRdoError(CRdoError::Code::BadArgument, "MapiValue", "a CLSID needs 16 bytes");
+    // Invariant 5.
+    if (auto* text = std::get_if<std::string>(&m_value))
+        ReplaceNulCharacters(*text);
+    else if (auto* texts = std::get_if<std::vector<std::string>>(&m_value))
+        for (std::string& each : *texts)
+            ReplaceNulCharacters(each);
 }
 
 struct MapiValue::Deferred

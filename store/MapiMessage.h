@@ -10,6 +10,8 @@
 //     of the message that owns the bag (also for its recipients and attachments). An embedded message
 //     has its own map; writers that need one map per file renumber.
 //  4. An attachment with method ATTACH_EMBEDDED_MSG has an embedded message; any other has none.
+//  5. No text value holds U+0000: each becomes U+FFFD as the value is made, since every reader of the
+//     formats we write would end the text there and lose the rest.
 #pragma once
 
 #include "store/PropTags.h"

@@ -348,3 +348,73 @@ TEST(EmlImporter, AttachmentBytesInEveryTransferEncoding)
     // A file that cannot be read is an import failure, like one that cannot be opened.
     EXPECT_THROW(importer.ImportFile(kFixtures), CRdoError);
 }
+
+// Text that GMime would cut or leave unparsed: NUL characters (each kept as U+FFFD, the text after it
+// whole) and parts nested deeper than the parser follows. Each case names the repair it reports.
+TEST(EmlImporter, NulAndDeepNestingKeepTheText)
+{
+    using namespace std::string_literals;
+    const auto nested = [](int levels)
+    {
+        std::string m = "From: a@example.org\r\nSubject: deep\r\nMIME-Version: 1.0\r\n";
+        for (int i = 0; i < levels; ++i)
+            m += "Content-Type: multipart/mixed; boundary=\"b" + std::to_string(i) + "\"\r\n\r\n--b" +
+                 std::to_string(i) + "\r\n";
+        m += "Content-Type: text/plain\r\n\r\nDeepBodyText\r\n";
+        for (int i = levels; i-- > 0;)
+            m += "--b" + std::to_string(i) + "--\r\n";
+        return m;
+    };
+    struct Case
+    {
+        const char* name;
+        std::string mime;
+        const char* subject;    // the subject contains it
+        const char* body;       // the plain body contains it
+        const char* attachment; // the name of an attachment; empty: none
+        const char* note;       // the repair reported; empty: none
+    };
+    const Case cases[] = {
+        {"raw NUL in headers", "From: Ann\0Lee <a@example.org>\r\nSubject: Report \0After\r\n\r\nbody\r\n"s,
+         "Report \xEF\xBF\xBD"
+         "After",
+         "body", "", "nul-replaced"},
+        {"NUL in an encoded word",
+         "From: a@example.org\r\nSubject: =?utf-8?q?Report=00After?=\r\n\r\nbody\r\n", "After", "body", "",
+         ""},
+        {"NUL in a quoted-printable body",
+         "From: a@example.org\r\nSubject: s\r\nContent-Transfer-Encoding: "
+         "quoted-printable\r\n\r\nx=00After\r\n",
+         "s",
+         "x\xEF\xBF\xBD"
+         "After",
+         "", "nul-replaced"},
+        {"1100 levels", nested(1100), "deep", "DeepBodyText", "", ""},
+        {"5000 levels", nested(5000), "deep", "", "Nested parts.eml", "nesting-cut"},
+        {"no boundary",
+         "From: a@example.org\r\nSubject: s\r\nContent-Type: multipart/mixed; "
+         "boundary=zz\r\n\r\nDeepBodyText\r\n",
+         "s", "DeepBodyText", "", "multipart-unsplit"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        EmlImporter importer;
+        const MapiMessage m = importer.Import(c.mime);
+        EXPECT_NE(m.Subject().find(c.subject), std::string::npos) << m.Subject();
+        EXPECT_NE(m.Body().find(c.body), std::string::npos) << m.Body().substr(0, 200);
+        EXPECT_EQ(m.Body().find('\0'), std::string::npos);
+        if (*c.attachment)
+        {
+            ASSERT_FALSE(m.Attachments().empty());
+            EXPECT_EQ(m.Attachments().back().props.GetText(PR_ATTACH_LONG_FILENAME), c.attachment);
+        }
+        if (*c.note)
+        {
+            ASSERT_FALSE(importer.Notes().empty());
+            EXPECT_EQ(importer.Notes()[0].code, c.note);
+        }
+        else
+            EXPECT_TRUE(importer.Notes().empty()) << importer.Notes()[0].code;
+    }
+}
