@@ -55,6 +55,14 @@ std::string ExtensionForOutput(int outputType)
     }
 }
 
+void ReleaseImportedMessage(std::string& message)
+{
+    // The size up to which the mail loop's buffer is kept for reuse.
+    constexpr size_t kKeptBufferBytes = size_t(64) << 20;
+    if (message.capacity() > kKeptBufferBytes)
+        std::string().swap(message);
+}
+
 std::string GetTextAfterLastDot(const std::string& text)
 {
     const size_t dot = text.rfind('.');

@@ -93,6 +93,11 @@ class ItemNamingTurn;
 ItemWriteResult WriteMailFile(const SaveOperations& ops, int outputType, bool repairMacMbox,
                               ItemWriteJob& job, ItemNamingTurn& turn);
 
+// Gives back the memory of a mail's bytes once its item is imported and the bytes are not written as they
+// are (every output kind but EML): a big mail is then never held as bytes, as an item and as the writer's
+// output at once. A buffer of a usual size is kept for the next mail.
+void ReleaseImportedMessage(std::string& message);
+
 // The container class of a store folder for a tree folder's kind.
 std::string ContainerClassForKind(int kind);
 
@@ -209,7 +214,7 @@ private:
     // The PDF of one item; throws CRdoError (WriteFailed) with the writer's reason.
     void WritePdf(const MapiMessage& item, const std::filesystem::path& path);
     // One mail of the store save.
-    void SaveMailToStore(const FileScanDetail2& extent, const std::string& message, IMessageFolder*& folder);
+    void SaveMailToStore(const FileScanDetail2& extent, std::string& message, IMessageFolder*& folder);
     // Starts the next PST part beside the current one; false (with the outcome's error set) when it
     // cannot be created.
     bool SplitPst(IMessageFolder*& folder);

@@ -191,6 +191,8 @@ ItemWriteResult WriteMailFile(const SaveOperations& ops, int outputType, bool re
     }
     if (repairMacMbox)
         ops.repairMacMbox(item, job.message);
+    if (outputType != kOutputEml)
+        ReleaseImportedMessage(job.message);
     result.strSubject = item.Subject();
     result.strFileName =
         result.strSubject.empty() ? std::string("unknown") : SanitizeFileName(result.strSubject, true);

@@ -61,7 +61,7 @@ void CSavetoAll::SaveToStore()
                 m_arrExtents.clear();
                 continue;
             }
-            SaveCollectedMails([&](const FileScanDetail2& extent, const std::string& message, size_t)
+            SaveCollectedMails([&](const FileScanDetail2& extent, std::string& message, size_t)
                                { SaveMailToStore(extent, message, folder); });
             continue;
         }
@@ -110,8 +110,7 @@ IMessageFolder* CSavetoAll::CreateStoreFolder()
     return any ? parent : nullptr;
 }
 
-void CSavetoAll::SaveMailToStore(const FileScanDetail2& extent, const std::string& message,
-                                 IMessageFolder*& folder)
+void CSavetoAll::SaveMailToStore(const FileScanDetail2& extent, std::string& message, IMessageFolder*& folder)
 {
     // The size is tested before the 500th, 1,000th... mail that passed the filter, over the whole save;
     // that mail already goes into the new part.
@@ -131,6 +130,7 @@ void CSavetoAll::SaveMailToStore(const FileScanDetail2& extent, const std::strin
         if (!m_ops.import)
             throw CRdoError(CRdoError::Code::NotSupported, "Import", "no message importer");
         MapiMessage item = m_ops.import(message);
+        ReleaseImportedMessage(message);
         item.Props().SetText(PR_MESSAGE_CLASS, "IPM.Note");
         // Outside a drafts folder an imported mail is a sent or received one, never a draft to send.
         if (folder->DefaultFolderType() != 16)

@@ -2,6 +2,7 @@
 #include "store/CPstNdbWriter.h"
 
 #include "platform/FileWrite.h"
+#include "platform/TextConv.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -287,6 +288,40 @@ uint64_t CPstNdbWriter::WriteData(std::span<const uint8_t> data)
         leaves.push_back(WriteBlock(data.subspan(off, n)));
         sizes.push_back(static_cast<uint32_t>(n));
     }
+    return WriteDataTree(leaves, sizes);
+}
+
+uint64_t CPstNdbWriter::WriteUtf16Data(std::string_view utf8, uint64_t& bytes)
+{
+    std::vector<uint64_t> leaves;
+    std::vector<uint32_t> sizes;
+    std::vector<uint8_t> pending; // encoded, not yet written: less than a block after each round
+    bytes = 0;
+    const auto writeBlocks = [&](bool last)
+    {
+        size_t at = 0;
+        for (; pending.size() - at >= pst::kMaxBlockData || (last && at < pending.size());)
+        {
+            const size_t n = std::min(pst::kMaxBlockData, pending.size() - at);
+            leaves.push_back(WriteBlock(std::span<const uint8_t>(pending).subspan(at, n)));
+            sizes.push_back(static_cast<uint32_t>(n));
+            at += n;
+        }
+        pending.erase(pending.begin(), pending.begin() + static_cast<ptrdiff_t>(at));
+    };
+    // Pieces end between characters, so each encodes as it would within the whole text.
+    constexpr size_t kPieceBytes = 16 * pst::kMaxBlockData;
+    while (!utf8.empty())
+    {
+        std::string_view piece = Utf8PrefixBytes(utf8, kPieceBytes);
+        if (piece.empty())
+            piece = utf8.substr(0, std::min(utf8.size(), kPieceBytes));
+        utf8.remove_prefix(piece.size());
+        AppendUtf16Le(pending, piece);
+        writeBlocks(utf8.empty());
+    }
+    for (uint32_t n : sizes)
+        bytes += n;
     return WriteDataTree(leaves, sizes);
 }
 

@@ -11,6 +11,7 @@
 #include <memory>
 #include <optional>
 #include <span>
+#include <string_view>
 #include <sys/types.h>
 #include <vector>
 
@@ -51,6 +52,9 @@ public:
     uint64_t WriteBlock(std::span<const uint8_t> data);
     // Node data of any size: one block, or an XBLOCK / XXBLOCK tree over 8176-byte blocks. 0 for empty.
     uint64_t WriteData(std::span<const uint8_t> data);
+    // The same for the UTF-16LE form of UTF-8 text, encoded a block at a time: a text of hundreds of MB is
+    // never held a second time, twice the size, as UTF-16. bytes is set to the size written.
+    uint64_t WriteUtf16Data(std::string_view utf8, uint64_t& bytes);
     // A data tree over blocks already written (the blocks of a heap or of a row matrix) and their sizes.
     uint64_t WriteDataTree(const std::vector<uint64_t>& leafBids, const std::vector<uint32_t>& leafSizes);
     // A subnode B-tree (SLBLOCK, or SIBLOCK over SLBLOCKs). Entries need not be sorted. 0 for none.

@@ -35,6 +35,14 @@ CPstPropertyContext::CPstPropertyContext(CPstNdbWriter& writer, std::vector<PstP
         {
             r.hnid = InlineValue(p);
         }
+        else if (!p.borrowedText.empty())
+        {
+            uint64_t bytes = 0;
+            uint32_t nid = subnodes.NewNid(pst::kNidTypeLtp);
+            subnodes.Add(nid, writer.WriteUtf16Data(p.borrowedText, bytes), 0);
+            m_largeBytes += bytes;
+            r.hnid = nid;
+        }
         else if (p.Bytes().size() <= pst::kMaxHeapAlloc)
         {
             if (p.borrowed.data())

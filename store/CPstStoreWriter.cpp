@@ -41,6 +41,9 @@ constexpr uint32_t kValidFolders = 0x1 | 0x8 | 0x80;
 
 const std::vector<uint32_t> kHierarchyColumns = {PR_DISPLAY_NAME, kTagContentCount, kTagContentUnread,
                                                  kTagSubfolders, kTagContainerClass};
+// Texts longer than this (in UTF-8) are written as UTF-16 block by block instead of encoded whole first.
+constexpr size_t kStreamedTextBytes = size_t(64) << 10;
+
 const std::vector<uint32_t> kContentsColumns = {PR_MESSAGE_CLASS,
                                                 PR_SUBJECT,
                                                 PR_SENT_REPRESENTING_NAME,
@@ -329,6 +332,11 @@ std::vector<PstProperty> CPstStoreWriter::Convert(const PropertyBag& bag, const 
         uint16_t type = value.Type();
         if (type == PT_BINARY && value.AsBytes().size() > pst::kMaxHeapAlloc)
             p.borrowed = value.AsBytes(); // attachment bytes are written from the message, not copied
+        else if ((type == PT_UNICODE || type == PT_STRING8) && value.AsText().size() > kStreamedTextBytes)
+        {
+            p.borrowedText = value.AsText(); // a long body is encoded block by block as it is written
+            type = PT_UNICODE;
+        }
         else if (!EncodeValue(value, type, p.value))
             continue; // PT_NULL and PT_OBJECT carry nothing to store
         p.tag = PROP_TAG(type, fileId);

@@ -2,6 +2,8 @@
 // bitmap; TCOLDESCs sorted by tag.
 #include "store/CPstTableBuilder.h"
 
+#include "platform/TextConv.h"
+
 #include <algorithm>
 #include <cstring>
 #include <numeric>
@@ -117,7 +119,14 @@ void CPstTableBuilder::FillRow(size_t start, uint32_t rowId, std::span<const Pst
             continue;
         const Column& c = m_columns[it->second];
         uint16_t type = pst::TagType(c.tag);
-        const std::span<const uint8_t> value = cell.Bytes();
+        std::span<const uint8_t> value = cell.Bytes();
+        std::vector<uint8_t> encoded;
+        if (!cell.borrowedText.empty())
+        {
+            // A cell keeps at most kMaxHeapAlloc bytes, which the UTF-16 of this much UTF-8 always fills.
+            AppendUtf16Le(encoded, Utf8PrefixBytes(cell.borrowedText, 2 * pst::kMaxHeapAlloc));
+            value = encoded;
+        }
         if (pst::IsInlineType(type) || c.cb == 8)
         {
             std::memcpy(row + c.ib, value.data(), std::min<size_t>(c.cb, value.size()));

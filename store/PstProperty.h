@@ -21,6 +21,10 @@ struct PstProperty
     // A large value the writer reads where its owner keeps it (an attachment's bytes) instead of a copy
     // in value; the owner outlives the write. Empty for every other value.
     std::span<const uint8_t> borrowed;
+    // A large PT_UNICODE value that its owner keeps as UTF-8: written as UTF-16LE a block at a time, never
+    // held whole in that form (a body of hundreds of MB would take twice its size again). Bytes() is
+    // empty for it; a table cell encodes the start it keeps.
+    std::string_view borrowedText;
 
     std::span<const uint8_t> Bytes() const
     {
