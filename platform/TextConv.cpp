@@ -138,22 +138,52 @@ std::u16string Utf8ToUtf16(std::string_view utf8)
     return out;
 }
 
+namespace
+{
+
+// Units of two little-endian bytes, whatever the host's byte order.
+struct Le
+{
+    uint8_t b[2];
+};
+static_assert(sizeof(Le) == 2);
+
+Le StoreLe(char16_t c)
+{
+    return Le{{uint8_t(c & 0xFF), uint8_t(c >> 8)}};
+}
+
+} // namespace
+
 void AppendUtf16Le(std::vector<uint8_t>& out, std::string_view utf8)
 {
-    // Units of two little-endian bytes, whatever the host's byte order.
-    struct Le
-    {
-        uint8_t b[2];
-    };
-    static_assert(sizeof(Le) == 2);
     const size_t start = out.size();
     out.resize(start + 2 * utf8.size());
     Le* first = reinterpret_cast<Le*>(out.data() + start);
-    Le* end = ConvertToUtf16<Le>(utf8, first,
-                                 [](char16_t c) {
-                                     return Le{{uint8_t(c & 0xFF), uint8_t(c >> 8)}};
-                                 });
+    Le* end = ConvertToUtf16<Le>(utf8, first, StoreLe);
     out.resize(start + 2 * static_cast<size_t>(end - first));
+}
+
+size_t Utf16Length(std::string_view utf8)
+{
+    size_t units = 0;
+    for (size_t pos = 0; pos < utf8.size();)
+    {
+        if (static_cast<unsigned char>(utf8[pos]) < 0x80)
+        {
+            ++pos;
+            ++units;
+            continue;
+        }
+        units += DecodeOne(utf8, pos) >= 0x10000 ? 2 : 1;
+    }
+    return units;
+}
+
+size_t WriteUtf16Le(std::string_view utf8, uint8_t* out)
+{
+    Le* first = reinterpret_cast<Le*>(out);
+    return 2 * static_cast<size_t>(ConvertToUtf16<Le>(utf8, first, StoreLe) - first);
 }
 
 std::string Utf16ToUtf8(std::u16string_view utf16)

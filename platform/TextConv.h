@@ -15,6 +15,12 @@ std::u16string Utf8ToUtf16(std::string_view utf8);
 // The same as UTF-16LE bytes appended to out, the form PST and MSG files store.
 void AppendUtf16Le(std::vector<uint8_t>& out, std::string_view utf8);
 
+// The number of UTF-16 code units Utf8ToUtf16 makes of the text, counted without making them.
+size_t Utf16Length(std::string_view utf8);
+// Writes those units as UTF-16LE bytes at out, which has room for 2 * Utf16Length(utf8) bytes, and
+// returns the bytes written: a long text goes straight where a file's bytes are laid out.
+size_t WriteUtf16Le(std::string_view utf8, uint8_t* out);
+
 // Unpaired surrogates become U+FFFD.
 std::string Utf16ToUtf8(std::u16string_view utf16);
 

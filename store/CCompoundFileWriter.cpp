@@ -15,6 +15,8 @@
 //     NOSTREAM links.
 #include "store/CCompoundFileWriter.h"
 
+#include "platform/TextConv.h"
+
 #include "store/CRdoError.h"
 
 #include <algorithm>
@@ -164,6 +166,7 @@ uint32_t CCompoundFileWriter::Add(uint32_t parent, std::string_view name, uint8_
     e.name.assign(name.begin(), name.end());
     e.type = type;
     e.data = data;
+    e.size = data.size();
     const uint32_t id = uint32_t(m_entries.size());
     m_entries.push_back(std::move(e));
     m_entries[parent].children.push_back(id);
@@ -186,10 +189,19 @@ void CCompoundFileWriter::AddStreamView(uint32_t parent, std::string_view name, 
     Add(parent, name, kTypeStream, bytes);
 }
 
+uint64_t CCompoundFileWriter::AddUtf16StreamView(uint32_t parent, std::string_view name,
+                                                 std::string_view utf8)
+{
+    const uint32_t id = Add(parent, name, kTypeStream, utf8);
+    m_entries[id].utf16 = true;
+    m_entries[id].size = 2 * uint64_t(Utf16Length(utf8));
+    return m_entries[id].size;
+}
+
 namespace
 {
 
-Layout PlanLayout(const std::vector<std::string_view>& streams, const std::vector<uint8_t>& types,
+Layout PlanLayout(const std::vector<uint64_t>& streams, const std::vector<uint8_t>& types,
                   uint32_t sectorShift)
 {
     Layout l;
@@ -201,7 +213,7 @@ Layout PlanLayout(const std::vector<std::string_view>& streams, const std::vecto
     uint64_t sector = 0;
     for (size_t i = 0; i < n; ++i)
     {
-        const uint64_t size = streams[i].size();
+        const uint64_t size = streams[i];
         if (types[i] != kTypeStream || size == 0)
             continue;
         if (size < kMiniCutoff)
@@ -264,15 +276,15 @@ void CCompoundFileWriter::FinishInto(std::string& out, Version version) const
 {
     const size_t n = m_entries.size();
     std::vector<uint32_t> left(n, kNoStream), right(n, kNoStream), child(n, kNoStream);
-    std::vector<std::string_view> streams(n);
+    std::vector<uint64_t> streams(n); // sizes
     std::vector<uint8_t> types(n);
     uint64_t largest = 0;
     for (size_t i = 0; i < n; ++i)
     {
         const Entry& e = m_entries[i];
-        streams[i] = e.data;
+        streams[i] = e.size;
         types[i] = e.type;
-        largest = std::max<uint64_t>(largest, e.data.size());
+        largest = std::max<uint64_t>(largest, e.size);
         if (e.children.empty())
             continue;
         std::vector<uint32_t> sorted = e.children;
@@ -344,17 +356,16 @@ void CCompoundFileWriter::FinishInto(std::string& out, Version version) const
     {
         if (l.start[i] == kEndOfChain)
             continue;
-        const std::string_view data = streams[i];
-        if (l.inMini[i])
-        {
-            std::memcpy(miniStream + l.start[i] * kMiniSector, data.data(), data.size());
-            chain(miniFat, l.start[i], CeilDiv(data.size(), kMiniSector));
-        }
+        const Entry& e = m_entries[i];
+        char* at = l.inMini[i] ? miniStream + l.start[i] * kMiniSector : sectorAt(l.start[i]);
+        if (e.utf16)
+            WriteUtf16Le(e.data, reinterpret_cast<uint8_t*>(at));
         else
-        {
-            std::memcpy(sectorAt(l.start[i]), data.data(), data.size());
-            chain(fat, l.start[i], CeilDiv(data.size(), ss));
-        }
+            std::memcpy(at, e.data.data(), e.data.size());
+        if (l.inMini[i])
+            chain(miniFat, l.start[i], CeilDiv(e.size, kMiniSector));
+        else
+            chain(fat, l.start[i], CeilDiv(e.size, ss));
     }
     chain(fat, l.miniStreamStart, l.miniStreamSectors);
     chain(fat, l.miniFatStart, l.miniFatSectors);
@@ -389,7 +400,7 @@ void CCompoundFileWriter::FinishInto(std::string& out, Version version) const
         else if (e.type == kTypeStorage)
             PutEntry(p, e.name, e.type, left[i], right[i], child[i], nullptr, 0, 0);
         else
-            PutEntry(p, e.name, e.type, left[i], right[i], kNoStream, nullptr, l.start[i], e.data.size());
+            PutEntry(p, e.name, e.type, left[i], right[i], kNoStream, nullptr, l.start[i], e.size);
     }
     for (size_t slot = n; slot < l.dirSectors * ss / 128; ++slot)
         std::memset(dir + 128 * slot + 68, 0xFF, 12);

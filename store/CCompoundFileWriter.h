@@ -34,6 +34,10 @@ public:
     void AddStream(uint32_t parent, std::string_view name, std::string bytes);
     // Adds a stream over bytes that the caller keeps unchanged until Finish has returned.
     void AddStreamView(uint32_t parent, std::string_view name, std::string_view bytes);
+    // Adds a stream of the UTF-16LE form of UTF-8 text that the caller keeps unchanged until Finish has
+    // returned: the text is encoded straight into the file, never held whole as UTF-16 beside it.
+    // Returns the stream's size.
+    uint64_t AddUtf16StreamView(uint32_t parent, std::string_view name, std::string_view utf8);
 
     // The whole file. Throws CRdoError (WriteFailed) when two entries of one storage have the same name
     // (case-insensitively) or the file cannot be expressed in the chosen version.
@@ -48,6 +52,8 @@ private:
         std::u16string name;
         uint8_t type = 0; // 1 storage, 2 stream, 5 root
         std::string_view data;
+        bool utf16 = false; // data is UTF-8 text; the stream is its UTF-16LE form, size bytes long
+        uint64_t size = 0;
         std::vector<uint32_t> children; // storages only
     };
 

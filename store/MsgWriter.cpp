@@ -41,6 +41,9 @@ constexpr size_t kMaxObjects = 2048;
 constexpr uint8_t kMsgClassId[16] = {0x0B, 0x0D, 0x02, 0x00, 0x00, 0x00, 0x00, 0x00,
                                      0xC0, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x46};
 
+// Texts longer than this (in UTF-8) are encoded into the file where it is laid out.
+constexpr size_t kViewedTextBytes = size_t(64) << 10;
+
 [[noreturn]] void Fail(const std::string& what)
 {
     throw CRdoError(CRdoError::Code::WriteFailed, "SaveAs", what);
@@ -216,6 +219,14 @@ void Writer::Value(uint32_t storage, std::string& entries, uint32_t tag, const M
         break;
     case PT_UNICODE:
     {
+        if (value.AsText().size() > kViewedTextBytes)
+        {
+            // A long body goes into the file from the message, not through a UTF-16 copy of its own.
+            const uint64_t size = m_file.AddUtf16StreamView(storage, SubstgName(tag), value.AsText());
+            PutLe32(entries, uint32_t(std::min<uint64_t>(size + 2, 0xFFFFFFFF)));
+            PutLe32(entries, 0);
+            break;
+        }
         std::string bytes = Utf16Bytes(value.AsText(), false);
         const uint32_t size = uint32_t(bytes.size() + 2);
         variable(std::move(bytes), size);

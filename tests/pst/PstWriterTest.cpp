@@ -268,3 +268,30 @@ TEST(PstWriter, ReplacingAnItemWhoseRowIsWrittenIsRefusedWithNothingChanged)
               r.pffexport.end());
     EXPECT_EQ(r.readpst.size(), 300u);
 }
+
+// Texts long enough for the writer to encode block by block come back whole, with characters of every
+// UTF-8 length (a surrogate pair among them) falling across the pieces and blocks.
+TEST(PstWriter, LongBodiesComeBackWhole)
+{
+    for (size_t size : {size_t(70000), size_t(300001)})
+    {
+        SCOPED_TRACE(size);
+        std::string body;
+        while (body.size() < size)
+            body += "Gr\xC3\xBC\xC3\x9F"
+                    "e \xE2\x82\xAC \xF0\x9D\x84\x9E text " +
+                    std::to_string(body.size()) + " ";
+        TempDir dir;
+        const auto path = dir.Path() / "long.pst";
+        {
+            auto store = OpenPstStore(path, "");
+            IMessageFolder* folder = store->RootFolder()->AddSubfolder("Long", "IPF.Note");
+            folder->SaveMessage(MakeMail("Long", body), 0);
+            store->LogOff();
+        }
+        ReadBack r = ReadWithBothReaders(path, dir.Path());
+        ASSERT_EQ(r.pffexport.size(), 1u);
+        EXPECT_NE(r.pffexport[0].find("\tLong\t" + body + "\t"), std::string::npos);
+        ASSERT_EQ(r.readpst.size(), 1u);
+    }
+}

@@ -1,6 +1,7 @@
 // The .msg layout read back through libgsf's compound-file reader: property stream headers, value
 // streams, the named property map; and writes that fail leave the old file alone.
 #include "store/MsgWriter.h"
+#include "platform/TextConv.h"
 #include "store/CRdoError.h"
 #include "store/EmlImporter.h"
 #include "support/TempDir.h"
@@ -177,4 +178,31 @@ TEST(MsgWriter, FailedWritesLeaveNothingBehind)
     for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator(dir.Path()))
         ++files;
     EXPECT_EQ(files, 1u);
+}
+
+// Texts long enough to be encoded straight into the file are the UTF-16 of the text, as short ones are,
+// with the entry's size counting the terminator.
+TEST(MsgWriter, LongTextsAreTheirUtf16)
+{
+    for (size_t size : {size_t(1000), size_t(70000), size_t(300001)})
+    {
+        SCOPED_TRACE(size);
+        std::string body;
+        while (body.size() < size)
+            body += "Gr\xC3\xBC\xC3\x9F"
+                    "e \xE2\x82\xAC \xF0\x9D\x84\x9E text " +
+                    std::to_string(body.size()) + " ";
+        MapiMessage m;
+        m.Props().SetText(PR_SUBJECT, "Long");
+        m.Props().SetText(PR_BODY, body);
+        CompoundFile file(BuildMsgFile(m));
+        ASSERT_TRUE(file.Valid());
+        const std::u16string units = Utf8ToUtf16(body);
+        const std::string stream = *file.Stream("__substg1.0_1000001F");
+        ASSERT_EQ(stream.size(), 2 * units.size());
+        for (size_t i = 0; i < units.size(); ++i)
+            ASSERT_EQ(uint16_t(uint8_t(stream[2 * i]) | uint8_t(stream[2 * i + 1]) << 8), uint16_t(units[i]))
+                << i;
+        EXPECT_EQ(Entries(*file.Stream("__properties_version1.0"), 32).at(PR_BODY), stream.size() + 2);
+    }
 }
