@@ -12,6 +12,7 @@
 
 #include <cerrno>
 #include <memory>
+#include <new>
 
 namespace velquin
 {
@@ -41,6 +42,12 @@ std::string AttachmentNameList(const MapiMessage& item)
             names += name + ";";
     }
     return names;
+}
+
+// A mail that needs more memory than the save can have fails alone, like one that cannot be read.
+CRdoError OutOfMemory()
+{
+    return CRdoError(CRdoError::Code::WriteFailed, "SaveAs", "not enough memory for this mail");
 }
 
 // The failure line of a mail whose file could not be written.
@@ -189,6 +196,11 @@ ItemWriteResult WriteMailFile(const SaveOperations& ops, int outputType, bool re
         result.strFailure = std::string("import failed: ") + e.what();
         return result;
     }
+    catch (const std::bad_alloc&)
+    {
+        result.strFailure = std::string("import failed: ") + OutOfMemory().what();
+        return result;
+    }
     if (repairMacMbox)
         ops.repairMacMbox(item, job.message);
     if (outputType != kOutputEml)
@@ -220,6 +232,10 @@ ItemWriteResult WriteMailFile(const SaveOperations& ops, int outputType, bool re
         catch (const CRdoError& e)
         {
             return failed(job.folder / (result.strFileName + extension), e);
+        }
+        catch (const std::bad_alloc&)
+        {
+            return failed(job.folder / (result.strFileName + extension), OutOfMemory());
         }
     }
     if (unnamed)
@@ -265,6 +281,12 @@ ItemWriteResult WriteMailFile(const SaveOperations& ops, int outputType, bool re
         std::error_code ec;
         fs::remove(path, ec);
         return failed(path, e);
+    }
+    catch (const std::bad_alloc&)
+    {
+        std::error_code ec;
+        fs::remove(path, ec);
+        return failed(path, OutOfMemory());
     }
     result.status = ItemWriteResult::Status::Saved;
     return result;

@@ -6,6 +6,8 @@
 #include "store/CRdoError.h"
 #include "store/PropTags.h"
 
+#include <new>
+
 namespace velquin
 {
 namespace fs = std::filesystem;
@@ -145,6 +147,11 @@ void CSavetoAll::SaveMailToStore(const FileScanDetail2& extent, std::string& mes
     catch (const CRdoError& e)
     {
         RecordFailure(extent, e.what());
+    }
+    catch (const std::bad_alloc&)
+    {
+        // It alone is lost: what it had taken is given back, and the save goes on with the next mail.
+        RecordFailure(extent, "not enough memory for this mail");
     }
 }
 
