@@ -443,8 +443,9 @@ void ForEachObject(GMimeObject* root, const Visit& visit)
     }
 }
 
-// The bytes with every NUL inside a header (its name, value and folded lines) replaced by U+FFFD;
-// replaced counts them. The headers are found where the parse of the same bytes saw them.
+// The bytes with every NUL inside a header block replaced by U+FFFD; replaced counts them. Each block is
+// found where the parse of the same bytes saw its headers: from the first (GMime puts the first at the
+// start of a From_ line before it) to the end of the last with its folded lines.
 std::string WithoutNulInHeaders(std::string_view mime, GMimeMessage* parsed, size_t& replaced)
 {
     std::vector<std::pair<size_t, size_t>> ranges;
@@ -453,21 +454,25 @@ std::string WithoutNulInHeaders(std::string_view mime, GMimeMessage* parsed, siz
                   {
                       GMimeHeaderList* headers = g_mime_object_get_header_list(object);
                       const int count = headers ? g_mime_header_list_get_count(headers) : 0;
+                      size_t first = mime.size(), last = 0;
                       for (int i = 0; i < count; ++i)
                       {
                           const gint64 offset =
                               g_mime_header_get_offset(g_mime_header_list_get_header_at(headers, i));
                           if (offset < 0 || size_t(offset) >= mime.size())
                               continue;
-                          // The header runs to the end of its last line: one not followed by a folded one.
-                          size_t end = size_t(offset);
-                          do
-                          {
-                              const size_t newline = mime.find('\n', end);
-                              end = newline == std::string_view::npos ? mime.size() : newline + 1;
-                          } while (end < mime.size() && (mime[end] == ' ' || mime[end] == '\t'));
-                          ranges.emplace_back(size_t(offset), end);
+                          first = std::min(first, size_t(offset));
+                          last = std::max(last, size_t(offset));
                       }
+                      if (first > last)
+                          return;
+                      size_t end = last;
+                      do
+                      {
+                          const size_t newline = mime.find('\n', end);
+                          end = newline == std::string_view::npos ? mime.size() : newline + 1;
+                      } while (end < mime.size() && (mime[end] == ' ' || mime[end] == '\t'));
+                      ranges.emplace_back(first, end);
                   });
     std::sort(ranges.begin(), ranges.end());
     std::string out;

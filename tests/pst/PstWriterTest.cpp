@@ -273,7 +273,7 @@ TEST(PstWriter, ReplacingAnItemWhoseRowIsWrittenIsRefusedWithNothingChanged)
 // UTF-8 length (a surrogate pair among them) falling across the pieces and blocks.
 TEST(PstWriter, LongBodiesComeBackWhole)
 {
-    for (size_t size : {size_t(70000), size_t(300001)})
+    for (size_t size : {size_t(1000), size_t(70000), size_t(300001)})
     {
         SCOPED_TRACE(size);
         std::string body;
@@ -281,6 +281,7 @@ TEST(PstWriter, LongBodiesComeBackWhole)
             body += "Gr\xC3\xBC\xC3\x9F"
                     "e \xE2\x82\xAC \xF0\x9D\x84\x9E text " +
                     std::to_string(body.size()) + " ";
+        body += "end"; // the readers' text is compared without white space at its ends
         TempDir dir;
         const auto path = dir.Path() / "long.pst";
         {
@@ -291,7 +292,14 @@ TEST(PstWriter, LongBodiesComeBackWhole)
         }
         ReadBack r = ReadWithBothReaders(path, dir.Path());
         ASSERT_EQ(r.pffexport.size(), 1u);
-        EXPECT_NE(r.pffexport[0].find("\tLong\t" + body + "\t"), std::string::npos);
         ASSERT_EQ(r.readpst.size(), 1u);
+        EXPECT_NE(r.readpst[0].find("\tLong\t" + body + "\t"), std::string::npos)
+            << r.readpst[0].substr(0, 200);
+        // pffexport reads the surrogate pair of U+1D11E as U+1CD1F, whoever wrote it: taken back here.
+        std::string pff = r.pffexport[0];
+        for (size_t at = pff.find("\xF0\x9C\xB4\x9F"); at != std::string::npos;
+             at = pff.find("\xF0\x9C\xB4\x9F", at))
+            pff.replace(at, 4, "\xF0\x9D\x84\x9E");
+        EXPECT_NE(pff.find("\tLong\t" + body + "\t"), std::string::npos) << pff.substr(0, 200);
     }
 }

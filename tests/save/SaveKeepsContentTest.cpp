@@ -78,7 +78,7 @@ TEST_F(SaveKeepsContentTest, TextAfterNulReachesEveryKind)
                              "--b\nContent-Type: text/plain; charset=utf-8\n"
                              "Content-Transfer-Encoding: quoted-printable\n\n"
                              "First =00AfterNulQp and \0AfterNulBody\n"
-                             "--b\nContent-Type: text/plain; name=\"more.txt\"\n"
+                             "--b\nContent-Type: application/octet-stream; name=\"more.bin\"\n"
                              "Content-Transfer-Encoding: base64\n\n"
                              "bW9yZQBBZnRlck51bEJhc2U2NA==\n"
                              "--b--\n\n"s;

@@ -30,6 +30,9 @@ def mail_text(data):
     for part in msg.walk():
         for name, value in part.items():
             out.append("%s: %s" % (name, value))
+        # A multipart whose boundary never occurs is all text, which Python keeps as its payload.
+        if part.get_content_maintype() == "multipart" and isinstance(part.get_payload(), str):
+            out.append(part.get_payload())
         if part.get_content_maintype() == "text":
             try:
                 out.append(part.get_content())
@@ -74,7 +77,7 @@ def main():
     kind, output, words = sys.argv[1], sys.argv[2], sys.argv[3:]
     missing = 0
     for reader, text in texts(kind, output):
-        if "\0" in text:
+        if "\0" in text and kind != "eml":  # an EML file is the mail's own bytes, NULs and all
             print("%s: a NUL character in the text" % reader)
             missing += 1
         for word in words:
