@@ -4,10 +4,13 @@
 
 #include "engine/GmailLabelIndex.h"
 #include "engine/MboxSplitter.h"
+#include "engine/MimeRepair.h"
 #include "engine/PathParts.h"
+#include "res/StringTable.h"
 
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
 #include <fcntl.h>
 #include <strings.h>
 #include <sys/stat.h>
@@ -20,6 +23,7 @@ namespace
 {
 
 constexpr const char* kAllMailFile = "All mail Including Spam and Trash.mbox";
+constexpr int kReadErrorCaption = 60123, kReadErrorText = 60124;
 
 // Size of a regular file that can be opened for reading; -1 when it cannot (a folder is no mailbox).
 int64_t OpenableFileSize(const std::string& path)
@@ -118,7 +122,14 @@ bool CMailboxEngine::CutMailbox(const std::string& path, TreeItem item, CutRule 
             nextNotice = extent.nStart + extent.nLength + step;
         }
     }
-    // A read error ends the cut; the messages before it are still listed.
+    // A read error ends the cut: the messages before it are still listed, and the user is told that the
+    // list stops there.
+    if (splitter.LastError().code == MboxSplitter::ErrorCode::ReadFailed)
+        m_frame.ShowMessageDialog(std::string(GetResourceString(kReadErrorCaption)),
+                                  std::string(GetResourceString(kReadErrorText)) + path + " at offset " +
+                                      std::to_string(splitter.LastError().nOffset) + " (" +
+                                      std::strerror(splitter.LastError().nErrno) + ")",
+                                  MessageIcon::Warning);
     return !m_arrExtents.empty();
 }
 
@@ -262,6 +273,7 @@ void CMailboxEngine::ReadExtents(const std::string& mailboxPath)
             continue;
         m_nCurrentStart = extent.nStart;
         m_nCurrentLength = static_cast<int64_t>(bytes.size());
+        CrLineEndsToLf(bytes);
         ReadListedMessage(bytes, static_cast<int>(i));
         m_state.m_arrAttachmentNames.clear();
         if (++count % 50 == 0)

@@ -62,6 +62,7 @@ bool CMailboxEngine::ExtractMessage(const std::filesystem::path& mailbox, int64_
     {
         if (ReadExtent(mailbox, start, length, message))
         {
+            CrLineEndsToLf(message);
             RepairMimeStructureInPlace(message);
             return true;
         }

@@ -24,13 +24,17 @@ constexpr size_t kMaxCarry = MboxSplitter::kMaxFromLineLength + MboxSplitter::kM
 constexpr std::string_view kNeedle = "\nFrom ";
 constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 
-// The first "\nFrom " in [p, p + n), or nullptr. The hot loop of the cutter: with SSE2 it tests 16 line
-// feed positions at a time for an "F" after them, which is what lets the cut run at page-cache speed.
-const char* FindLineStartFrom(const char* p, size_t n)
+// The first line end followed by "From " in [p, p + n), or nullptr. The hot loop of the cutter: with
+// SSE2 it tests 16 line end positions at a time for an "F" after them, which is what lets the cut run at
+// page-cache speed.
+const char* FindLineStartFrom(const char* p, size_t n, char lineEnd)
 {
+    char needle[kNeedle.size()];
+    std::memcpy(needle, kNeedle.data(), kNeedle.size());
+    needle[0] = lineEnd;
     size_t i = 0;
 #if defined(__SSE2__)
-    const __m128i lf = _mm_set1_epi8('\n');
+    const __m128i lf = _mm_set1_epi8(lineEnd);
     const __m128i f = _mm_set1_epi8('F');
     for (; i + 16 + kNeedle.size() <= n; i += 16)
     {
@@ -41,13 +45,13 @@ const char* FindLineStartFrom(const char* p, size_t n)
         while (mask)
         {
             unsigned bit = static_cast<unsigned>(__builtin_ctz(mask));
-            if (std::memcmp(p + i + bit, kNeedle.data(), kNeedle.size()) == 0)
+            if (std::memcmp(p + i + bit, needle, kNeedle.size()) == 0)
                 return p + i + bit;
             mask &= mask - 1;
         }
     }
 #endif
-    const void* hit = n > i ? ::memmem(p + i, n - i, kNeedle.data(), kNeedle.size()) : nullptr;
+    const void* hit = n > i ? ::memmem(p + i, n - i, needle, kNeedle.size()) : nullptr;
     return static_cast<const char*>(hit);
 }
 
@@ -167,6 +171,25 @@ bool HasSenderAndDate(std::string_view rest)
             return true;
     }
     return false;
+}
+
+// A line rule 2 refused that still reads like a message's first line: its sender is an address, or it
+// carries a time and a year (a date stamp in a form the rule does not know).
+bool LooksLikeFromLine(std::string_view line)
+{
+    if (!line.empty() && line.back() == '\r')
+        line.remove_suffix(1);
+    std::string_view t[24];
+    const size_t n = Tokenize(line.substr(5), t, 24);
+    if (n > 0 && t[0].find('@') != std::string_view::npos)
+        return true;
+    bool time = false, year = false;
+    for (size_t i = 0; i < n; ++i)
+    {
+        time = time || IsTime(t[i]);
+        year = year || IsYear(t[i]);
+    }
+    return time && year;
 }
 
 LineKind ClassifyFromLine(std::string_view line)
@@ -296,22 +319,27 @@ MboxSplitter::Verdict MboxSplitter::Classify(size_t pos) const
 {
     const char* p = m_buffer.data() + pos;
     size_t n = m_nLength - pos;
-    const char* nl = static_cast<const char*>(std::memchr(p, '\n', std::min(n, kMaxFromLineLength)));
+    const char* nl = static_cast<const char*>(std::memchr(p, m_cLineEnd, std::min(n, kMaxFromLineLength)));
     if (!nl && n >= kMaxFromLineLength)
         return Verdict::NotSeparator;
     if (!nl && !m_bEof)
         return Verdict::NeedMore;
     size_t lineLength = nl ? static_cast<size_t>(nl - p) : n;
-    LineKind kind = ClassifyFromLine(std::string_view(p, lineLength));
-    if (kind != LineKind::NeedsHeaderAfter)
-        return kind == LineKind::Yes ? Verdict::Separator : Verdict::NotSeparator;
+    const std::string_view line(p, lineLength);
+    LineKind kind = ClassifyFromLine(line);
+    if (kind == LineKind::Yes)
+        return Verdict::Separator;
+    // Only a line that reads like a message start needs the next line: the address-only form to be a
+    // separator, any other to be reported as one kept in its message.
+    if (kind == LineKind::No && !LooksLikeFromLine(line))
+        return Verdict::NotSeparator;
     if (!nl)
-        return Verdict::NotSeparator; // the address is the last line of the file
+        return Verdict::NotSeparator; // the last line of the file starts nothing
     std::string_view next(nl + 1, n - lineLength - 1);
     switch (StartsWithHeaderName(next))
     {
     case HeaderStart::Yes:
-        return Verdict::Separator;
+        return kind == LineKind::NeedsHeaderAfter ? Verdict::Separator : Verdict::Suspect;
     case HeaderStart::No:
         return Verdict::NotSeparator;
     case HeaderStart::Unknown:
@@ -320,13 +348,57 @@ MboxSplitter::Verdict MboxSplitter::Classify(size_t pos) const
     return m_bEof ? Verdict::NotSeparator : Verdict::NeedMore;
 }
 
-bool MboxSplitter::Accept(int64_t offset)
+bool MboxSplitter::Accept(int64_t offset, size_t pos)
 {
     if (m_nLastSeparator >= 0 && offset - m_nLastSeparator < kMinSeparatorDistance)
+    {
+        Reject(offset, pos, RejectReason::TooClose);
         return false;
+    }
     m_nLastSeparator = offset;
     ++m_nSeparators;
     return true;
+}
+
+void MboxSplitter::Reject(int64_t offset, size_t pos, RejectReason reason)
+{
+    std::string text;
+    for (size_t i = pos; i < m_nLength && text.size() < kMaxRejectedLineText; ++i)
+    {
+        const unsigned char c = static_cast<unsigned char>(m_buffer[i]);
+        if (c == '\n' || c == '\r')
+            break;
+        text += c < 0x20 || c == 0x7F ? '?' : char(c);
+    }
+    m_arrRejected.push_back({offset, reason, std::move(text)});
+}
+
+bool MboxSplitter::DecideLineEnd()
+{
+    for (size_t i = 0; i < m_nLength; ++i)
+    {
+        const char c = m_buffer[i];
+        if (c == '\n')
+        {
+            m_cLineEnd = '\n';
+            return true;
+        }
+        if (c != '\r')
+            continue;
+        if (i + 1 < m_nLength || m_bEof)
+        {
+            m_cLineEnd = i + 1 < m_nLength && m_buffer[i + 1] == '\n' ? '\n' : '\r';
+            return true;
+        }
+        break; // a CR at the end of what was read: the next byte tells
+    }
+    // Without a line end in the first bytes that can be held back, the file is taken as LF-ended.
+    if (m_bEof || m_nLength >= kMaxCarry)
+    {
+        m_cLineEnd = '\n';
+        return true;
+    }
+    return false;
 }
 
 bool MboxSplitter::FindNextSeparator(int64_t& offset)
@@ -337,6 +409,12 @@ bool MboxSplitter::FindNextSeparator(int64_t& offset)
         {
             m_bStopped = true;
             return false;
+        }
+        if (!m_cLineEnd && !DecideLineEnd())
+        {
+            if (!Refill(0))
+                return false;
+            continue;
         }
         if (!m_bStartChecked)
         {
@@ -359,17 +437,20 @@ bool MboxSplitter::FindNextSeparator(int64_t& offset)
                     continue;
                 }
                 m_bStartChecked = true;
-                if (v == Verdict::Separator && Accept(static_cast<int64_t>(start)))
+                if (v == Verdict::Separator && Accept(static_cast<int64_t>(start), start))
                 {
                     offset = static_cast<int64_t>(start);
                     return true;
                 }
+                if (v == Verdict::Suspect)
+                    Reject(static_cast<int64_t>(start), start, RejectReason::NotFromLine);
             }
             m_bStartChecked = true;
         }
 
-        const char* hit =
-            m_nLength > m_nScan ? FindLineStartFrom(m_buffer.data() + m_nScan, m_nLength - m_nScan) : nullptr;
+        const char* hit = m_nLength > m_nScan
+                              ? FindLineStartFrom(m_buffer.data() + m_nScan, m_nLength - m_nScan, m_cLineEnd)
+                              : nullptr;
         if (hit)
         {
             size_t lf = static_cast<size_t>(hit - m_buffer.data());
@@ -382,11 +463,13 @@ bool MboxSplitter::FindNextSeparator(int64_t& offset)
             }
             m_nScan = lf + 1;
             int64_t at = m_nBase + static_cast<int64_t>(lf + 1);
-            if (v == Verdict::Separator && Accept(at))
+            if (v == Verdict::Separator && Accept(at, lf + 1))
             {
                 offset = at;
                 return true;
             }
+            if (v == Verdict::Suspect)
+                Reject(at, lf + 1, RejectReason::NotFromLine);
             continue;
         }
         if (m_bEof)
@@ -431,7 +514,7 @@ bool MboxSplitter::Next(FileScanDetail& extent)
 }
 
 std::vector<FileScanDetail> MboxSplitter::SplitFile(const std::filesystem::path& path, Options options,
-                                                    Error* error)
+                                                    Error* error, std::vector<RejectedLine>* rejected)
 {
     std::vector<FileScanDetail> extents;
     MboxSplitter splitter(options);
@@ -443,7 +526,18 @@ std::vector<FileScanDetail> MboxSplitter::SplitFile(const std::filesystem::path&
     }
     if (error)
         *error = splitter.LastError();
+    if (rejected)
+        *rejected = splitter.Rejected();
     return extents;
+}
+
+std::string MboxSplitter::DescribeRejected(const RejectedLine& line)
+{
+    return "from-line-joined: the line \"" + line.strLine + "\" at offset " + std::to_string(line.nOffset) +
+           " looks like the start of a message but was kept in the message before it: " +
+           (line.reason == RejectReason::TooClose
+                ? "it is less than " + std::to_string(kMinSeparatorDistance) + " bytes after the one before"
+                : std::string("its sender and date are not those of a From_ line"));
 }
 
 std::vector<FileScanDetail> MboxSplitter::SplitMemory(std::string_view data, Options options)

@@ -17,6 +17,11 @@
 //     always skipped that far after a marker; tiny stubs are kept with the message that follows).
 //  4. Whatever lies before the first separator belongs to the first message. A file without any
 //     separator is one whole message or nothing, as the listing chooses.
+//  5. The line end is the file's own: a file whose first line end is a lone CR (old Mac mail) has CR
+//     line ends, and a lone CR then ends each line; otherwise LF does (CR LF included).
+//  6. A line that looks like a message start but is not one by rules 2 and 3 stays in the message
+//     before it, and is reported (Rejected): a separator too close to the one before, or a "From " line
+//     with an address or a date stamp, followed by a header line, whose form rule 2 does not accept.
 #pragma once
 
 #include "engine/MailRecords.h"
@@ -25,6 +30,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -72,6 +78,20 @@ public:
         int nErrno = 0;
     };
 
+    // A line that looked like a message start and was kept in the message before it (rule 6).
+    enum class RejectReason
+    {
+        TooClose,   // a separator less than kMinSeparatorDistance bytes after the one before
+        NotFromLine // a From_-like line followed by a header, not in a form rule 2 accepts
+    };
+    struct RejectedLine
+    {
+        int64_t nOffset = 0;
+        RejectReason reason = RejectReason::NotFromLine;
+        std::string strLine; // the line's first kMaxRejectedLineText bytes, control characters as "?"
+    };
+    static constexpr size_t kMaxRejectedLineText = 80;
+
     explicit MboxSplitter(Options options = {});
     ~MboxSplitter();
     MboxSplitter(const MboxSplitter&) = delete;
@@ -91,14 +111,22 @@ public:
     int64_t SeparatorCount() const { return m_nSeparators; }
     bool Stopped() const { return m_bStopped; }
     const Error& LastError() const { return m_error; }
+    // Rule 6's lines found so far, in file order.
+    const std::vector<RejectedLine>& Rejected() const { return m_arrRejected; }
+    // True when the file has CR line ends (rule 5); decided with the first line end.
+    bool HasCrLineEnds() const { return m_cLineEnd == '\r'; }
 
     // The separator test of rule 2 on one line (without its line end; a trailing CR is ignored), with
     // the start of the next line for the address-only form.
     static bool IsSeparatorLine(std::string_view line, std::string_view nextLine);
 
-    // Every extent of a file; on failure the extents found before it, with the error in *error.
+    // Every extent of a file; on failure the extents found before it, with the error in *error; the lines
+    // of rule 6 in *rejected.
     static std::vector<FileScanDetail> SplitFile(const std::filesystem::path& path, Options options = {},
-                                                 Error* error = nullptr);
+                                                 Error* error = nullptr,
+                                                 std::vector<RejectedLine>* rejected = nullptr);
+    // The text of a rejection for a report: "... at offset N ... kept in the message before it: why".
+    static std::string DescribeRejected(const RejectedLine& line);
     static std::vector<FileScanDetail> SplitMemory(std::string_view data, Options options = {});
 
 private:
@@ -106,13 +134,19 @@ private:
     {
         Separator,
         NotSeparator,
+        Suspect, // not a separator, but a From_-like line before a header (rule 6)
         NeedMore,
     };
 
     bool FindNextSeparator(int64_t& offset);
+    // Decides the line end (rule 5); false when more bytes are needed first.
+    bool DecideLineEnd();
     Verdict Classify(size_t pos) const;
     bool Refill(size_t keepFrom);
-    bool Accept(int64_t offset);
+    // Takes the separator at offset (line at buffer position pos) unless rule 3 keeps it in the message
+    // before; a kept one is recorded.
+    bool Accept(int64_t offset, size_t pos);
+    void Reject(int64_t offset, size_t pos, RejectReason reason);
 
     Options m_options;
     int m_fd = -1;
@@ -127,6 +161,8 @@ private:
     size_t m_nScan = 0;   // where the search for the next "\nFrom " goes on
     bool m_bStartChecked = false;
     bool m_bEof = false;
+    char m_cLineEnd = 0; // '\n' or '\r' once decided
+    std::vector<RejectedLine> m_arrRejected;
 
     int64_t m_nBytesRead = 0;
     int64_t m_nMessageStart = 0;

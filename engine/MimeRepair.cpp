@@ -342,6 +342,14 @@ std::string Repair(const TopLevel& top)
 
 } // namespace
 
+bool CrLineEndsToLf(std::string& message)
+{
+    if (message.find('\n') != std::string::npos || message.find('\r') == std::string::npos)
+        return false;
+    std::replace(message.begin(), message.end(), '\r', '\n');
+    return true;
+}
+
 std::string NormalizeLineEndings(std::string_view text)
 {
     std::string out;

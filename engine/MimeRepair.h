@@ -22,6 +22,10 @@ namespace velquin
 // Every CR LF pair and every lone CR becomes one LF; all other bytes stay.
 std::string NormalizeLineEndings(std::string_view text);
 
+// A message of a mailbox with CR line ends (old Mac mail) holds no LF: each CR becomes an LF in place, so
+// the message reads like any other. A message with any LF is left as it is. True when it changed.
+bool CrLineEndsToLf(std::string& message);
+
 // The message as it must be written: repaired when it is a nested Apple Mail message, else unchanged.
 std::string RepairMimeStructure(std::string_view message);
 // The same on the message's own bytes, which stay untouched (not copied) when no repair is needed.

@@ -174,6 +174,20 @@ constexpr StringEntry kStrings[] = {
     {60108, "\nThe output folder could not be created: "},
     {60109, "Items left out by the filter: "},
     {60110, "\nThe log file could not be written: "},
+    {60111, "Items saved with repairs (listed in the log report): "},
+    {60112, "Folders and items of a kind not supported (listed in the log report): "},
+    {60113, "View List"},
+    {60114, "Save Details"},
+    {60115, "Saved with repairs"},
+    {60116, "Not saved"},
+    {60117, "Not supported"},
+    {60118, "Result"},
+    {60119, "Items"},
+    {60120, "Item and reason"},
+    {60121, "Job Failed"},
+    {60122, "\nThe job ended on an error and did not finish: "},
+    {60123, "Read Error"},
+    {60124, "\nThe mailbox could not be read to its end; the messages after the error are not listed: "},
 };
 
 const StringEntry* Find(int id)

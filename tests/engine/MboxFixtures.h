@@ -39,6 +39,15 @@ inline std::string ToCrlf(const std::string& lf)
     return out;
 }
 
+// The same text with the carriage-return line ends of old Mac mail.
+inline std::string ToCr(std::string lf)
+{
+    for (char& c : lf)
+        if (c == '\n')
+            c = '\r';
+    return lf;
+}
+
 // One plain message with the given separator line (without its line end) and subject.
 inline std::string Message(const std::string& separator, const std::string& subject,
                            const std::string& body = "Hello there,\nsee you soon.\n")

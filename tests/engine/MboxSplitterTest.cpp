@@ -11,6 +11,7 @@
 using namespace velquin;
 using velquin::test::Message;
 using velquin::test::Strip;
+using velquin::test::ToCr;
 using velquin::test::ToCrlf;
 
 namespace
@@ -112,15 +113,74 @@ TEST(MboxSplitterTest, CutsAtSeparatorLinesOnly)
     };
     for (const auto& c : cases)
     {
-        for (bool crlf : {false, true})
+        for (const char* ends : {"lf", "crlf", "cr"})
         {
-            auto m = Strip(crlf ? ToCrlf(c.marked) : c.marked);
+            const std::string e = ends;
+            auto m = Strip(e == "crlf" ? ToCrlf(c.marked) : e == "cr" ? ToCr(c.marked) : c.marked);
             auto extents = MboxSplitter::SplitMemory(m.text);
-            std::string id = std::string(c.id) + (crlf ? " crlf" : " lf");
+            std::string id = std::string(c.id) + " " + ends;
             EXPECT_EQ(Starts(extents), m.starts) << id;
             ExpectTiled(extents, m.text.size(), id.c_str());
         }
     }
+}
+
+// A line that looks like a message start but is not one stays in its message and is reported with its
+// offset and why; body lines that merely begin with "From " are not reported. The same with every line
+// end and window size.
+TEST(MboxSplitterTest, LinesKeptInTheirMessageAreReported)
+{
+    using Reason = MboxSplitter::RejectReason;
+    struct Rejected
+    {
+        std::string line;
+        Reason reason;
+    };
+    struct Case
+    {
+        const char* id;
+        std::string marked;
+        std::vector<Rejected> rejected;
+    } cases[] = {
+        {"date_in_another_form",
+         Message(velquin::test::kMuttFrom, "A") +
+             "From bob@example.org 2024-03-05 10:00\nFrom: bob@example.org\nSubject: B\n\nbody\n",
+         {{"From bob@example.org 2024-03-05 10:00", Reason::NotFromLine}}},
+        {"date_stamp_without_address",
+         Message("From - ", "A") + "From Bob Smith Tue, 5 Mar 2024 10:00:00\nSubject: B\n\nbody\n",
+         {{"From Bob Smith Tue, 5 Mar 2024 10:00:00", Reason::NotFromLine}}},
+        {"separator_too_close",
+         "\x01"
+         "From - \n" +
+             Message(velquin::test::kMuttFrom, "A").substr(1),
+         {{velquin::test::kMuttFrom, Reason::TooClose}}},
+        {"body_lines_stay_quiet",
+         Message("From - ", "A", "From here on\nNote: nothing\nFrom ann@example.com\nwrote this\n"),
+         {}},
+    };
+    for (const auto& c : cases)
+        for (const char* ends : {"lf", "crlf", "cr"})
+            for (size_t window : {size_t(1), size_t(7), size_t(64), MboxSplitter::kDefaultWindowSize})
+            {
+                const std::string e = ends;
+                auto m = Strip(e == "crlf" ? ToCrlf(c.marked) : e == "cr" ? ToCr(c.marked) : c.marked);
+                const std::string id = std::string(c.id) + " " + ends + " window " + std::to_string(window);
+                MboxSplitter splitter({.nWindowSize = window});
+                splitter.OpenMemory(m.text.data(), m.text.size());
+                std::vector<FileScanDetail> extents;
+                for (FileScanDetail extent; splitter.Next(extent);)
+                    extents.push_back(extent);
+                EXPECT_EQ(Starts(extents), m.starts) << id;
+                EXPECT_EQ(splitter.HasCrLineEnds(), e == "cr") << id;
+                ASSERT_EQ(splitter.Rejected().size(), c.rejected.size()) << id;
+                for (size_t i = 0; i < c.rejected.size(); ++i)
+                {
+                    const auto& got = splitter.Rejected()[i];
+                    EXPECT_EQ(got.strLine, c.rejected[i].line) << id;
+                    EXPECT_EQ(got.reason, c.rejected[i].reason) << id;
+                    EXPECT_EQ(m.text.compare(size_t(got.nOffset), got.strLine.size(), got.strLine), 0) << id;
+                }
+            }
 }
 
 // The listings differ only in where an extent ends and in a file without separators.
@@ -168,9 +228,10 @@ TEST(MboxSplitterTest, EveryWindowSizeGivesTheSameExtents)
                           "From here on\n" + std::string(static_cast<size_t>(i * 37), 'b') + "\n");
         marked += Message("From 1844347792267117879@xxx", "G" + std::to_string(i));
     }
-    for (bool crlf : {false, true})
+    for (const char* ends : {"lf", "crlf", "cr"})
     {
-        auto m = Strip(crlf ? ToCrlf(marked) : marked);
+        const std::string e = ends;
+        auto m = Strip(e == "crlf" ? ToCrlf(marked) : e == "cr" ? ToCr(marked) : marked);
         velquin::test::TempDir dir;
         std::ofstream(dir / "box.mbox", std::ios::binary) << m.text;
         std::vector<size_t> sizes;
@@ -182,7 +243,7 @@ TEST(MboxSplitterTest, EveryWindowSizeGivesTheSameExtents)
         {
             MboxSplitter::Options options{.nWindowSize = w};
             auto fromFile = MboxSplitter::SplitFile(dir / "box.mbox", options);
-            ASSERT_EQ(Starts(fromFile), m.starts) << "window " << w << (crlf ? " crlf" : " lf");
+            ASSERT_EQ(Starts(fromFile), m.starts) << "window " << w << " " << ends;
             ASSERT_EQ(Starts(MboxSplitter::SplitMemory(m.text, options)), m.starts) << "window " << w;
         }
     }
