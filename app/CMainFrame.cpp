@@ -5,7 +5,9 @@
 #include "engine/TimeText.h"
 #include "frame/ConversionLog.h"
 #include "frame/FolderInsertion.h"
+#include "frame/JobFailure.h"
 #include "frame/MessageBoxAnswer.h"
+#include "res/StringTable.h"
 #include "scan/CPreviewThread.h"
 #include "scan/CProgressThread.h"
 #include "scan/ui/CDetectFile.h"
@@ -20,6 +22,12 @@
 
 namespace velquin
 {
+namespace
+{
+
+constexpr int kJobFailedCaption = 60121, kJobFailedText = 60122;
+
+} // namespace
 
 CMainFrame::~CMainFrame()
 {
@@ -219,35 +227,62 @@ void CMainFrame::RunProgressJob(int mode, const WorkerSourceTable& sources)
     worker.m_nMode = mode;
     m_nLastJobMode = mode;
     m_state.m_nRunningMode = mode;
+    std::exception_ptr failure;
     {
         CProgressControl dialog(this, m_state, [&worker] { worker.Run(); });
         m_pProgressDlg = &dialog;
         m_bInModalJob = true;
         dialog.ShowModal();
         m_pProgressDlg = nullptr;
+        failure = dialog.JobFailure();
     }
     // The dialog has joined the job, so its end notice is in by now.
     m_bInModalJob = false;
+    if (failure)
+        ReportJobFailure(mode, failure);
     HandleJobEnd();
 }
 
 void CMainFrame::RunPreviewJob(const WorkerSourceTable& sources)
 {
     CPreviewThread worker(m_state, *this, sources);
-    CProgressControl dialog(
-        this, m_state, [&worker] { worker.Run(); }, true);
-    m_pProgressDlg = &dialog;
-    dialog.ShowModal();
-    m_pProgressDlg = nullptr;
+    std::exception_ptr failure;
+    {
+        CProgressControl dialog(
+            this, m_state, [&worker] { worker.Run(); }, true);
+        m_pProgressDlg = &dialog;
+        dialog.ShowModal();
+        m_pProgressDlg = nullptr;
+        failure = dialog.JobFailure();
+    }
+    if (failure)
+        ReportJobFailure(kModeNone, failure);
 }
 
 int CMainFrame::RunFileCheck()
 {
+    std::exception_ptr failure;
     {
         CDetectFile dialog(this, m_state);
         dialog.ShowModal();
+        failure = dialog.JobFailure();
     }
+    if (failure)
+        ReportJobFailure(kModeNone, failure);
     return m_state.m_nValidMailbox;
+}
+
+void CMainFrame::ReportJobFailure(int mode, std::exception_ptr failure)
+{
+    // The worker never reached its end: whatever notice it left is dropped, as the box says how it ended.
+    {
+        std::lock_guard lock(m_jobEndMutex);
+        m_pendingJobEnd.reset();
+    }
+    const std::string text = SettleFailedJob(m_state, mode, failure);
+    ShowMessageBox(std::string(GetResourceString(kJobFailedCaption)),
+                   std::string(GetResourceString(kJobFailedText)) + text, MessageIcon::Error, true);
+    UpdateCommandStates();
 }
 
 } // namespace velquin

@@ -9,6 +9,7 @@
 #include "frame/ScanFinishedPlan.h"
 #include "scan/WorkerSources.h"
 
+#include <exception>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -67,6 +68,8 @@ public:
     void RunProgressJob(int mode, const WorkerSourceTable& sources = DefaultWorkerSources());
     // Prepares the state's preview item behind the progress dialog in its preview form.
     void RunPreviewJob(const WorkerSourceTable& sources = DefaultWorkerSources());
+    // A job ended on an exception that escaped its worker: the state is put right and the user told.
+    void ReportJobFailure(int mode, std::exception_ptr failure);
     // Checks the chosen mailbox files behind the check's wait dialog; returns the answer (0: refuse).
     int RunFileCheck();
 

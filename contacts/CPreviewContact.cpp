@@ -139,7 +139,7 @@ void CPreviewContact::SaveContact(IMessageFolder& folder, ItemSaveRequest& reque
         if (name.empty())
             name = item.Props().GetText(PR_DISPLAY_NAME);
         folder.SaveMessage(item, 0);
-        outcome.nSaved += 1;
+        outcome.ItemSaved();
     }
     catch (const CRdoError& e)
     {

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "engine/MailRecords.h"
+#include "frame/SaveOutcome.h"
 
 #include <cstdint>
 #include <string>
@@ -55,29 +56,6 @@ struct OutlookShortcutBarFoldersDetails
 {
     TreeItem hItem = 0;
     std::string strDisplayName;
-};
-
-// How a save ended, for the "Saving Completed" dialog and the log: every item the save met is either
-// saved, left out by the save filter, or failed with a line saying why.
-struct SaveOutcome
-{
-    int64_t nSaved = 0;
-    int64_t nFailed = 0;
-    int64_t nFiltered = 0;
-    std::vector<std::string> arrFailures; // one line per failed item: what, which file and offset, why
-    bool bEndedOnError = false;           // the save could not go on (a store that would not open...)
-    std::string strError;                 // the reason that ended it, naming the path
-
-    // Counts one item that could not be saved and says which, where and why, in the log's wording.
-    void ItemFailed(const std::string& what, const std::string& name, const std::string& folder,
-                    const std::string& reason)
-    {
-        nFailed += 1;
-        arrFailures.push_back(what + " \"" + name + "\" in folder \"" + folder + "\": " + reason);
-    }
-
-    // Complete only when nothing was lost.
-    bool Complete() const { return !bEndedOnError && nFailed == 0; }
 };
 
 struct PstFolderInfo

@@ -12,6 +12,7 @@
 #include <cctype>
 #include <chrono>
 #include <ctime>
+#include <new>
 #include <set>
 #include <sys/stat.h>
 
@@ -61,6 +62,31 @@ void ReleaseImportedMessage(std::string& message)
     constexpr size_t kKeptBufferBytes = size_t(64) << 20;
     if (message.capacity() > kKeptBufferBytes)
         std::string().swap(message);
+}
+
+std::string ExtentText(const FileScanDetail2& extent)
+{
+    return extent.strSourceFile + " at offset " + std::to_string(extent.nStart) + " (" +
+           std::to_string(extent.nLength) + " bytes)";
+}
+
+std::string MailText(const FileScanDetail2& extent, const std::string& subject)
+{
+    return ExtentText(extent) + ", \"" + subject + "\"";
+}
+
+std::vector<std::string> RepairsOf(const FileScanDetail2& extent, const MapiMessage& item)
+{
+    std::vector<std::string> repairs = extent.arrRepairs;
+    repairs.insert(repairs.end(), item.RepairNotes().begin(), item.RepairNotes().end());
+    return repairs;
+}
+
+std::string UnhandledText(const std::exception& e)
+{
+    if (dynamic_cast<const std::bad_alloc*>(&e))
+        return "not enough memory for this mail";
+    return std::string("the message could not be handled: ") + e.what();
 }
 
 std::string GetTextAfterLastDot(const std::string& text)
@@ -135,24 +161,42 @@ void CSavetoAll::CollectSplitExtents(const std::string& path, bool wholeFileWith
     MboxSplitOptions options;
     options.bWholeFileWithoutSeparator = wholeFileWithoutSeparator;
     options.pStop = &m_state.m_bStopProcess;
-    MboxSplitter::Error error;
-    for (const FileScanDetail& extent : MboxSplitter::SplitFile(path, options, &error))
-        m_arrExtents.push_back({extent.nLength, extent.nStart, extent.strLabel, path});
+    MboxSplitter splitter(options);
+    if (splitter.Open(path))
+    {
+        FileScanDetail extent;
+        while (splitter.Next(extent))
+            m_arrExtents.push_back({extent.nLength, extent.nStart, extent.strLabel, path, {}});
+    }
+    NoteRejectedLines(splitter.Rejected());
+    const MboxSplitter::Error& error = splitter.LastError();
+    // Bytes without a single message start are no mail anyone can list, but they are not nothing.
+    if (error.code == MboxSplitter::ErrorCode::None && !splitter.Stopped() && m_arrExtents.empty() &&
+        splitter.BytesRead() > 0)
+        m_state.m_saveOutcome.ItemsFailed("no message: " + path + ": no line in its " +
+                                          std::to_string(splitter.BytesRead()) +
+                                          " bytes starts a message (a From_ line); nothing of it was saved");
     if (error.code == MboxSplitter::ErrorCode::OpenFailed)
-    {
-        m_state.m_saveOutcome.nFailed += 1;
-        m_state.m_saveOutcome.arrFailures.push_back("open failed: " + path +
-                                                    ": mailbox could not be opened (errno " +
-                                                    std::to_string(error.nErrno) + ")");
-    }
+        m_state.m_saveOutcome.ItemsFailed("open failed: " + path + ": mailbox could not be opened (errno " +
+                                          std::to_string(error.nErrno) + ")");
     else if (error.code == MboxSplitter::ErrorCode::ReadFailed)
-    {
-        m_state.m_saveOutcome.nFailed += 1;
-        m_state.m_saveOutcome.arrFailures.push_back("read failed: " + path + " at offset " +
-                                                    std::to_string(error.nOffset) +
-                                                    ": the rest of the mailbox was not saved");
-    }
+        m_state.m_saveOutcome.ItemsFailed("read failed: " + path + " at offset " +
+                                          std::to_string(error.nOffset) +
+                                          ": the rest of the mailbox was not saved");
     m_state.m_strProgressItem.clear();
+}
+
+void CSavetoAll::NoteRejectedLines(const std::vector<MboxSplitter::RejectedLine>& rejected)
+{
+    // Both lists are in file order: each line goes to the message that holds it.
+    size_t at = 0;
+    for (const MboxSplitter::RejectedLine& line : rejected)
+    {
+        while (at < m_arrExtents.size() && m_arrExtents[at].nStart + m_arrExtents[at].nLength <= line.nOffset)
+            ++at;
+        if (at < m_arrExtents.size() && m_arrExtents[at].nStart <= line.nOffset)
+            m_arrExtents[at].arrRepairs.push_back(MboxSplitter::DescribeRejected(line));
+    }
 }
 
 void CSavetoAll::CollectMboxExtents(const std::string& path)
@@ -174,8 +218,7 @@ void CSavetoAll::CollectAppleMboxExtents(const std::string& path)
     if (file.empty())
     {
         m_arrExtents.clear();
-        m_state.m_saveOutcome.arrFailures.push_back("no data: " + path +
-                                                    ": the mailbox folder holds no mbox file");
+        m_state.m_saveOutcome.ItemsFailed("no data: " + path + ": the mailbox folder holds no mbox file");
         return;
     }
     CollectSplitExtents(file, true);
@@ -198,13 +241,11 @@ void CSavetoAll::CollectMbxFolderExtents(const std::string& path)
         if (::stat(file.c_str(), &st) != 0 || !S_ISREG(st.st_mode))
         {
             // One unreadable file is one lost message, not the end of the folder.
-            m_state.m_saveOutcome.nFailed += 1;
-            m_state.m_saveOutcome.arrFailures.push_back("open failed: " + file +
-                                                        ": message file could not be opened");
+            m_state.m_saveOutcome.ItemsFailed("open failed: " + file + ": message file could not be opened");
             continue;
         }
         if (st.st_size > 0)
-            m_arrExtents.push_back({int64_t(st.st_size), 0, {}, file});
+            m_arrExtents.push_back({int64_t(st.st_size), 0, {}, file, {}});
     }
 }
 
@@ -227,7 +268,7 @@ void CSavetoAll::CollectLabelExtents(const std::string& path, const std::string&
         if (position < 0 || size_t(position) >= messages->second.size())
             continue;
         const FileScanDetail& extent = messages->second[size_t(position)];
-        m_arrExtents.push_back({extent.nLength, extent.nStart, extent.strLabel, mbox});
+        m_arrExtents.push_back({extent.nLength, extent.nStart, extent.strLabel, mbox, {}});
     }
 }
 
@@ -293,33 +334,60 @@ void CSavetoAll::SaveCollectedMails(const MailSaver& save, const std::function<v
             RecordFailure(extent, "the message could not be read");
             continue;
         }
-        m_state.m_bSkipItem = 0;
-        const bool filtered = m_ops.filteredOut && m_ops.filteredOut(message);
-        UpdateProgressThrottled();
-        if (filtered)
+        try
         {
-            m_state.m_bSkipItem = 1;
-            m_state.m_saveOutcome.nFiltered += 1;
-            continue;
+            m_state.m_bSkipItem = 0;
+            const bool filtered = m_ops.filteredOut && m_ops.filteredOut(message);
+            UpdateProgressThrottled();
+            if (filtered)
+            {
+                m_state.m_bSkipItem = 1;
+                m_state.m_saveOutcome.ItemFiltered();
+                continue;
+            }
+            save(extent, message, n);
         }
-        save(extent, message, n);
+        catch (const std::exception& e)
+        {
+            // One mail that cannot be handled (too big for the memory left, most likely) is that mail
+            // lost, not the rest of the save; its bytes are given back before the next one.
+            std::string().swap(message);
+            if (settle)
+                settle();
+            RecordFailure(extent, UnhandledText(e));
+        }
     }
     m_arrExtents.clear();
 }
 
 void CSavetoAll::RecordFailure(const FileScanDetail2& extent, const std::string& why)
 {
-    m_state.m_saveOutcome.nFailed += 1;
-    m_state.m_saveOutcome.arrFailures.push_back(extent.strSourceFile + " at offset " +
-                                                std::to_string(extent.nStart) + " (" +
-                                                std::to_string(extent.nLength) + " bytes): " + why);
+    m_state.m_saveOutcome.ItemsFailed(ExtentText(extent) + ": " + why);
+}
+
+void CSavetoAll::RecordUnsupportedFolder(const stParentChildRelationShip& record, const std::string& name,
+                                         const std::string& why)
+{
+    const char* kind = record.nKind == kFolderCalendar   ? "calendar"
+                       : record.nKind == kFolderContacts ? "address book"
+                       : record.nKind == kFolderTasks    ? "task list"
+                                                         : "folder";
+    m_state.m_saveOutcome.ItemsUnsupported(std::string(kind) + " \"" + name + "\" (" + record.strPath +
+                                           "): " + why);
+}
+
+std::string CSavetoAll::FolderErrorText() const
+{
+    return m_strFolderError.empty() ? std::string() : ": " + m_strFolderError;
 }
 
 void CSavetoAll::RecordFolderFailure(const std::string& folder, const std::string& why)
 {
-    m_state.m_saveOutcome.nFailed += int64_t(m_arrExtents.size());
-    m_state.m_saveOutcome.arrFailures.push_back(folder + ": " + std::to_string(m_arrExtents.size()) +
-                                                " messages not saved: " + why);
+    if (m_arrExtents.empty())
+        return;
+    m_state.m_saveOutcome.ItemsFailed(folder + ": " + std::to_string(m_arrExtents.size()) +
+                                          " messages not saved: " + why,
+                                      int64_t(m_arrExtents.size()));
 }
 
 void CSavetoAll::UpdateProgressThrottled()

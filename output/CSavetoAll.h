@@ -3,17 +3,21 @@
 // source and extracting the messages one by one.
 //
 // What the save promises, whatever goes wrong on the way:
-//  1. Every message that the collectors find is saved, left out by the save filter, or counted as
-//     failed with a line naming the file, the offset and the cause (SaveOutcome). Nothing is written
-//     for a message that could not be read or imported: no empty "unknown" file, no item that holds
-//     only its message class.
+//  1. Every message that the collectors find is saved, saved with its repairs named (what the cut joined
+//     into it, what the import cut or could not keep), left out by the save filter, or counted as failed
+//     with a line naming the file, the offset and the cause (SaveOutcome). Nothing is written for a
+//     message that could not be read or imported: no empty "unknown" file, no item that holds only its
+//     message class. A ticked folder of a kind nothing saves yet is counted as not supported, and no
+//     empty folder stands in for it.
 //  2. A store that cannot be opened, or a split part that cannot be created, ends the save with an
-//     error naming the path; the save is then not reported complete.
+//     error naming the path; the save is then not reported complete. A store that cannot be completed
+//     takes what was written into it along: those items count as failed.
 //  3. Every output folder and file name is made from tree texts and labels through SanitizeFileName, so
 //     nothing is written outside the output folder.
 #pragma once
 
 #include "engine/MailRecords.h"
+#include "engine/MboxSplitter.h"
 #include "frame/ConversionState.h"
 #include "frame/FolderTreeModel.h"
 #include "frame/IFrameServices.h"
@@ -23,6 +27,7 @@
 #include "store/MapiMessage.h"
 
 #include <cstdint>
+#include <exception>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -41,6 +46,7 @@ struct FileScanDetail2
     int64_t nStart = 0;
     std::string strLabel;
     std::string strSourceFile;
+    std::vector<std::string> arrRepairs; // what the cut joined into this message (a rejected From_ line)
 };
 
 // The kind of the tree folder being saved (1 mail, 2 calendar, 3 contacts, 4 tasks; 0 between folders);
@@ -98,6 +104,16 @@ ItemWriteResult WriteMailFile(const SaveOperations& ops, int outputType, bool re
 // output at once. A buffer of a usual size is kept for the next mail.
 void ReleaseImportedMessage(std::string& message);
 
+// Where a message came from, for its line in the outcome: "FILE at offset N (L bytes)".
+std::string ExtentText(const FileScanDetail2& extent);
+// The line of a saved mail: where it came from and its subject.
+std::string MailText(const FileScanDetail2& extent, const std::string& subject);
+// What had to be repaired in a mail: the cut's notes, then the import's.
+std::vector<std::string> RepairsOf(const FileScanDetail2& extent, const MapiMessage& item);
+
+// The failure line of a mail whose save ended in an exception other than the store's own.
+std::string UnhandledText(const std::exception& e);
+
 // The container class of a store folder for a tree folder's kind.
 std::string ContainerClassForKind(int kind);
 
@@ -153,6 +169,11 @@ public:
     // logs off the last one (m_pStore).
     void SaveToStore();
 
+    // Completes the store being written (m_pStore) and releases it, with its root folder. False when it
+    // could not be completed: everything written into it since SaveToStore (or the split) opened it is
+    // counted as lost, and the save ends on the error, which names the file.
+    bool CloseStore();
+
     // The innermost folder of m_arrPathParts under the root folder, found or created (with the container
     // class of g_nSaveFolderKind); null when none could be had (the reason is in the outcome).
     IMessageFolder* CreateStoreFolder();
@@ -190,6 +211,9 @@ public:
 private:
     // The shared part of the collectors that cut an mbox file.
     void CollectSplitExtents(const std::string& path, bool wholeFileWithoutSeparator);
+    // Names, in the message that holds each, the lines the cut kept in it although they looked like
+    // message starts.
+    void NoteRejectedLines(const std::vector<MboxSplitter::RejectedLine>& rejected);
     // Fills m_arrPathParts for the record (tree path, or the file name for chosen files); false when the
     // folder has no name to save under.
     bool CollectPathParts(TreeItem item, const stParentChildRelationShip& record, std::string& name);
@@ -220,11 +244,16 @@ private:
     bool SplitPst(IMessageFolder*& folder);
 
     void RecordFailure(const FileScanDetail2& extent, const std::string& why);
+    // Counts a ticked calendar, address book or task list as not saved, naming it and why.
+    void RecordUnsupportedFolder(const stParentChildRelationShip& record, const std::string& name,
+                                 const std::string& why);
+    // ": " and why the last CreateStoreFolder made none, when it said; empty otherwise.
+    std::string FolderErrorText() const;
     // The common part of both item writers (subject, sender, received date, categories) and the save.
     void ApplyItemContext(MapiMessage& item, const SaveItemContext& context);
     void SaveItem(IMessageFolder& folder, MapiMessage& item, const std::string& what);
-    // Records that a recurring item had to be saved without its recurrence.
-    void NoteLostRecurrence(const char* what, const ItemSaveRequest& request);
+    // Notes on the item that it is saved without its recurrence.
+    static void NoteLostRecurrence(MapiMessage& item, const char* what);
     // Counts every extent of m_arrExtents as failed for one reason (a folder that could not be made).
     void RecordFolderFailure(const std::string& folder, const std::string& why);
     void UpdateProgressThrottled();
@@ -240,6 +269,9 @@ private:
     IFrameServices& m_frame;
     FolderTreeModel& m_tree;
     int64_t m_nLastProgressMs = 0;
+    std::string m_strFolderError; // why the last CreateStoreFolder made no folder
+    // The outcome when m_pStore was opened: what was written since is lost if it cannot be completed.
+    SaveOutcome::Mark m_storeMark;
 };
 
 } // namespace velquin

@@ -74,12 +74,20 @@ void CSavetoAll::SaveAsFiles()
             break;
         handled.push_back(item);
         const auto node = m_tree.GetNode(item);
-        if (!node || node->data.nKind != kFolderMail)
-            continue; // calendars, contacts and tasks are written into stores only
+        if (!node)
+            continue;
         stParentChildRelationShip record = node->data;
         std::string name;
         if (!CollectPathParts(item, record, name))
             continue;
+        if (record.nKind != kFolderMail)
+        {
+            // Only mail becomes files; a ticked calendar, address book or task list is named as left.
+            if (record.nKind == kFolderCalendar || record.nKind == kFolderContacts ||
+                record.nKind == kFolderTasks)
+                RecordUnsupportedFolder(record, name, "only mail is saved as files");
+            continue;
+        }
         m_state.m_strProgressFolder = name;
         m_frame.UpdateProgress();
 
@@ -175,7 +183,7 @@ void CSavetoAll::DeliverMailFileResult(ItemWriteResult& result)
     if (result.status == ItemWriteResult::Status::Failed)
         RecordFailure(result.extent, result.strFailure);
     else
-        m_state.m_saveOutcome.nSaved += 1;
+        m_state.m_saveOutcome.ItemSaved(MailText(result.extent, result.strSubject), result.arrRepairs);
 }
 
 ItemWriteResult WriteMailFile(const SaveOperations& ops, int outputType, bool repairMacMbox,
@@ -206,6 +214,8 @@ ItemWriteResult WriteMailFile(const SaveOperations& ops, int outputType, bool re
     if (outputType != kOutputEml)
         ReleaseImportedMessage(job.message);
     result.strSubject = item.Subject();
+    // An EML file is the message's own bytes, whatever its import had to repair.
+    result.arrRepairs = outputType == kOutputEml ? job.extent.arrRepairs : RepairsOf(job.extent, item);
     result.strFileName =
         result.strSubject.empty() ? std::string("unknown") : SanitizeFileName(result.strSubject, true);
     const std::string extension = ExtensionForOutput(outputType);

@@ -122,11 +122,10 @@ void CSavetoAll::ApplyItemContext(MapiMessage& item, const SaveItemContext& cont
                       MapiValue::MvUnicode(Categories(context.m_strKeywords)));
 }
 
-void CSavetoAll::NoteLostRecurrence(const char* what, const ItemSaveRequest& request)
+void CSavetoAll::NoteLostRecurrence(MapiMessage& item, const char* what)
 {
-    const std::string subject = request.m_pContext ? request.m_pContext->m_strSubject : std::string();
-    m_state.m_saveOutcome.arrFailures.push_back(std::string("the recurrence of ") + what + " \"" + subject +
-                                                "\" could not be written; it was saved as a single " + what);
+    item.AddRepairNote(
+        std::string("recurrence-lost: the recurrence could not be written; saved as a single ") + what);
 }
 
 void CSavetoAll::SaveItem(IMessageFolder& folder, MapiMessage& item, const std::string& what)
@@ -134,7 +133,8 @@ void CSavetoAll::SaveItem(IMessageFolder& folder, MapiMessage& item, const std::
     try
     {
         folder.SaveMessage(item, 0);
-        m_state.m_saveOutcome.nSaved += 1;
+        m_state.m_saveOutcome.ItemSaved(
+            what + " \"" + item.Subject() + "\" in folder \"" + folder.Name() + "\"", item.RepairNotes());
     }
     catch (const CRdoError& e)
     {
@@ -178,7 +178,7 @@ void CSavetoAll::SaveAppointmentItems(IMessageFolder& folder, ItemSaveRequest& r
         // would be a broken item in Outlook, so without a pattern the item is written as a single one.
         const int32_t recurType = RecurTypeOf(a->m_nFrequency);
         bool recurring = false;
-        if (a->m_bRecurring != 0 && recurType >= 0 && m_ops.writeRecurrence)
+        if (a->m_bRecurring != 0 && recurType >= 0)
         {
             RecurrenceFields fields;
             fields.nRecurType = recurType;
@@ -189,9 +189,9 @@ void CSavetoAll::SaveAppointmentItems(IMessageFolder& folder, ItemSaveRequest& r
             fields.nDayOfWeekMask = a->m_nDayOfWeekMask;
             fields.dtOccurrenceStart = a->m_dtStart;
             fields.dtOccurrenceEnd = a->m_dtEnd;
-            recurring = m_ops.writeRecurrence(item, fields, false);
+            recurring = m_ops.writeRecurrence && m_ops.writeRecurrence(item, fields, false);
             if (!recurring)
-                NoteLostRecurrence("appointment", request);
+                NoteLostRecurrence(item, "appointment");
         }
         if (recurring)
         {
@@ -268,10 +268,10 @@ void CSavetoAll::SaveAppointmentItems(IMessageFolder& folder, ItemSaveRequest& r
             break;
         std::ifstream in(entry.strPath, std::ios::binary);
         Bytes data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-        if (!in.good() && !in.eof())
+        if (!in.is_open() || in.bad())
         {
-            m_state.m_saveOutcome.arrFailures.push_back("attachment " + entry.strPath + " of \"" +
-                                                        item.Subject() + "\" could not be read");
+            item.AddRepairNote("attachment-unreadable: the attachment " + entry.strPath +
+                               " could not be read");
             continue;
         }
         item.AddFileAttachment(entry.strName, std::move(data));
@@ -321,7 +321,7 @@ void CSavetoAll::SaveTaskItems(IMessageFolder& folder, ItemSaveRequest& request)
                 item.SetNamed(Named(PSETID_Common, 0x8502), Time(t->m_dtReminder));
         }
         const int32_t recurType = RecurTypeOf(t->m_nFrequency);
-        if (t->m_bRecurring > 0 && recurType >= 0 && m_ops.writeRecurrence)
+        if (t->m_bRecurring > 0 && recurType >= 0)
         {
             RecurrenceFields fields;
             fields.nRecurType = recurType;
@@ -330,10 +330,10 @@ void CSavetoAll::SaveTaskItems(IMessageFolder& folder, ItemSaveRequest& request)
             fields.nInterval = t->m_strInterval.empty() ? 1 : std::max(1, ParseDecimal(t->m_strInterval));
             fields.nOccurrences = t->m_strOccurrences.empty() ? 0 : ParseDecimal(t->m_strOccurrences);
             fields.nDayOfWeekMask = t->m_nDayOfWeekMask;
-            if (m_ops.writeRecurrence(item, fields, true))
+            if (m_ops.writeRecurrence && m_ops.writeRecurrence(item, fields, true))
                 item.SetNamed(Named(task, 0x8126), MapiValue::Boolean(true));
             else
-                NoteLostRecurrence("task", request);
+                NoteLostRecurrence(item, "task");
         }
         if (t->m_nPriority == 2)
             item.Props().SetLong(PR_IMPORTANCE, 2);

@@ -29,10 +29,10 @@ void CSavetoAll::SaveToStore()
     m_state.m_nSavedItemCount = 0;
     if (!m_pStore || !m_pRootFolder)
     {
-        m_state.m_saveOutcome.bEndedOnError = true;
-        m_state.m_saveOutcome.strError = "no store is open: " + m_state.m_strTargetPst;
+        m_state.m_saveOutcome.EndOnError("no store is open: " + m_state.m_strTargetPst);
         return;
     }
+    m_storeMark = m_state.m_saveOutcome.MarkNow();
 
     const std::vector<TreeItem> ticked = TickedSaveFolders();
     std::vector<TreeItem> handled;
@@ -53,13 +53,13 @@ void CSavetoAll::SaveToStore()
         m_state.m_strProgressFolder = name;
         m_frame.UpdateProgress();
 
-        IMessageFolder* folder = CreateStoreFolder();
         if (record.nKind == kFolderMail)
         {
+            IMessageFolder* folder = CreateStoreFolder();
             CollectMailExtents(record, name);
             if (!folder)
             {
-                RecordFolderFailure(name, "the store folder could not be made");
+                RecordFolderFailure(name, "the store folder could not be made" + FolderErrorText());
                 m_arrExtents.clear();
                 continue;
             }
@@ -67,18 +67,27 @@ void CSavetoAll::SaveToStore()
                                { SaveMailToStore(extent, message, folder); });
             continue;
         }
-        if (!folder)
-        {
-            m_state.m_saveOutcome.nFailed += 1;
-            m_state.m_saveOutcome.arrFailures.push_back(name + ": the store folder could not be made");
-            continue;
-        }
+        if (record.nKind != kFolderCalendar && record.nKind != kFolderContacts &&
+            record.nKind != kFolderTasks)
+            continue; // a node of no kind holds nothing of its own
         const ItemFolderSaver& saver = record.nKind == kFolderCalendar   ? m_saveCalendarFolder
                                        : record.nKind == kFolderContacts ? m_saveContactsFolder
-                                       : record.nKind == kFolderTasks    ? m_saveTasksFolder
-                                                                         : ItemFolderSaver();
-        if (saver)
-            saver(record, *folder);
+                                                                         : m_saveTasksFolder;
+        if (!saver)
+        {
+            // Nothing reads this kind of folder for a save yet: no empty store folder stands in for it,
+            // and the save says what it left.
+            RecordUnsupportedFolder(record, name, "it cannot be saved yet");
+            continue;
+        }
+        IMessageFolder* folder = CreateStoreFolder();
+        if (!folder)
+        {
+            m_state.m_saveOutcome.ItemsFailed(name + ": the store folder could not be made" +
+                                              FolderErrorText());
+            continue;
+        }
+        saver(record, *folder);
     }
     g_nSaveFolderKind = 0;
     ClearHandledChecks(ticked, handled);
@@ -86,6 +95,7 @@ void CSavetoAll::SaveToStore()
 
 IMessageFolder* CSavetoAll::CreateStoreFolder()
 {
+    m_strFolderError.clear();
     IMessageFolder* parent = m_pRootFolder;
     if (!parent)
         return nullptr;
@@ -105,7 +115,7 @@ IMessageFolder* CSavetoAll::CreateStoreFolder()
         }
         catch (const CRdoError& e)
         {
-            m_state.m_saveOutcome.arrFailures.push_back("folder \"" + *part + "\": " + e.what());
+            m_strFolderError = "folder \"" + *part + "\": " + e.what();
             return nullptr;
         }
     }
@@ -142,7 +152,7 @@ void CSavetoAll::SaveMailToStore(const FileScanDetail2& extent, std::string& mes
         }
         m_state.m_strProgressItem = item.Subject();
         folder->SaveMessage(item, 0);
-        m_state.m_saveOutcome.nSaved += 1;
+        m_state.m_saveOutcome.ItemSaved(MailText(extent, item.Subject()), RepairsOf(extent, item));
     }
     catch (const CRdoError& e)
     {
@@ -160,19 +170,8 @@ bool CSavetoAll::SplitPst(IMessageFolder*& folder)
     SaveOutcome& outcome = m_state.m_saveOutcome;
     const fs::path old = m_pStore->FilePath();
     folder = nullptr;
-    m_pRootFolder = nullptr;
-    try
-    {
-        m_pStore->LogOff();
-    }
-    catch (const CRdoError& e)
-    {
-        m_pStore.reset();
-        outcome.bEndedOnError = true;
-        outcome.strError = "the PST " + old.string() + " could not be completed: " + e.what();
+    if (!CloseStore())
         return false;
-    }
-    m_pStore.reset();
 
     // The part goes beside the first one (a bare file name stays in the same folder); a number whose
     // file exists already is passed over, since a part must never be written into someone's PST.
@@ -192,19 +191,44 @@ bool CSavetoAll::SplitPst(IMessageFolder*& folder)
     catch (const CRdoError& e)
     {
         m_pStore.reset();
-        outcome.bEndedOnError = true;
-        outcome.strError = "the PST part " + next.string() + " could not be created: " + e.what();
+        outcome.EndOnError("the PST part " + next.string() + " could not be created: " + e.what());
         return false;
     }
+    m_storeMark = outcome.MarkNow();
     if (m_pRootFolder)
         folder = CreateStoreFolder();
     if (!folder)
     {
-        outcome.bEndedOnError = true;
-        outcome.strError = "the PST part " + next.string() + " could not be opened";
+        outcome.EndOnError("the PST part " + next.string() + " could not be opened" + FolderErrorText());
         return false;
     }
     return true;
+}
+
+bool CSavetoAll::CloseStore()
+{
+    m_pRootFolder = nullptr;
+    if (!m_pStore)
+        return true;
+    const fs::path path = m_pStore->FilePath();
+    std::string error;
+    try
+    {
+        m_pStore->LogOff();
+    }
+    catch (const CRdoError& e)
+    {
+        error = e.what();
+    }
+    m_pStore.reset();
+    if (error.empty())
+        return true;
+    // A store that could not be completed is not left behind (a new PST is removed, an appended one
+    // keeps its old content), so nothing written into it since it was opened is saved.
+    SaveOutcome& outcome = m_state.m_saveOutcome;
+    outcome.LoseSince(m_storeMark, "the PST " + path.string(), error);
+    outcome.EndOnError("the PST " + path.string() + " could not be completed: " + error);
+    return false;
 }
 
 int CSavetoAll::IsOffice365Profile() const

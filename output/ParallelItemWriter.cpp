@@ -181,7 +181,7 @@ void ParallelItemWriter::AdvanceTurnLocked(std::unique_lock<std::mutex>& lock)
         }
         else
             deferred.result = ItemWriteResult{
-                ItemWriteResult::Status::Abandoned, std::move(deferred.result.extent), {}, {}, {}};
+                ItemWriteResult::Status::Abandoned, std::move(deferred.result.extent), {}, {}, {}, {}};
         m_finished.emplace(m_nNextTurn, std::move(deferred.result));
         resultAdded = true;
         ++m_nNextTurn;
@@ -232,7 +232,8 @@ void ParallelItemWriter::Run()
             continue;
         }
         if (!turn.m_bGranted)
-            result = ItemWriteResult{ItemWriteResult::Status::Abandoned, std::move(job.extent), {}, {}, {}};
+            result =
+                ItemWriteResult{ItemWriteResult::Status::Abandoned, std::move(job.extent), {}, {}, {}, {}};
         m_finished.emplace(turn.m_nSequence, std::move(result));
         m_resultAdded.notify_one();
         if (!turn.m_bPassed)
@@ -257,12 +258,11 @@ ItemWriteResult ParallelItemWriter::RunJob(ItemWriteJob& job, ItemNamingTurn& tu
     }
     catch (const std::exception& e)
     {
-        return {
-            ItemWriteResult::Status::Failed, job.extent, {}, {}, std::string("write failed: ") + e.what()};
+        return {ItemWriteResult::Status::Failed, job.extent, {}, {}, UnhandledText(e), {}};
     }
     catch (...)
     {
-        return {ItemWriteResult::Status::Failed, job.extent, {}, {}, "write failed: unknown error"};
+        return {ItemWriteResult::Status::Failed, job.extent, {}, {}, "write failed: unknown error", {}};
     }
 }
 

@@ -14,9 +14,6 @@ namespace fs = std::filesystem;
 namespace
 {
 
-// The conversion log gets one line per failed item, up to this many, then one line with the rest's count.
-constexpr size_t kMaxLoggedFailures = 1000;
-
 bool SavesWithSavingEngine(const ConversionState& s)
 {
     return s.m_bThunderbird || s.m_bSpicebird || s.m_bSeaMonkey || s.m_bNetscape || s.m_bEvolution ||
@@ -26,19 +23,15 @@ bool SavesWithSavingEngine(const ConversionState& s)
 
 void EndWithError(ConversionState& state, const std::string& error)
 {
-    state.m_saveOutcome.bEndedOnError = true;
-    if (state.m_saveOutcome.strError.empty())
-        state.m_saveOutcome.strError = error;
+    state.m_saveOutcome.EndOnError(error);
 }
 
 void LogOutcome(ConversionState& state, IFrameServices& frame)
 {
+    // Every line: the log is where the user reads what became of each item that was not simply saved.
     const SaveOutcome& outcome = state.m_saveOutcome;
-    for (size_t i = 0; i < outcome.arrFailures.size() && i < kMaxLoggedFailures; ++i)
-        frame.AddLogLine("Not saved: " + outcome.arrFailures[i]);
-    if (outcome.arrFailures.size() > kMaxLoggedFailures)
-        frame.AddLogLine("Not saved: " + std::to_string(outcome.arrFailures.size() - kMaxLoggedFailures) +
-                         " more items");
+    for (const SaveOutcomeLine& line : outcome.arrLines)
+        frame.AddLogLine(SaveOutcomeLogLine(line));
     if (outcome.bEndedOnError)
         frame.AddLogLine("Save ended: " + outcome.strError);
 }
@@ -71,19 +64,7 @@ void SaveIntoStore(ConversionState& state, CSavetoAll& saver, std::unique_ptr<IM
         return;
     }
     saver.SaveToStore();
-    if (!saver.m_pStore)
-        return;
-    try
-    {
-        saver.m_pStore->LogOff();
-    }
-    catch (const CRdoError& e)
-    {
-        EndWithError(state, "the PST " + saver.m_pStore->FilePath().string() +
-                                " could not be completed: " + e.what());
-    }
-    saver.m_pStore.reset();
-    saver.m_pRootFolder = nullptr;
+    saver.CloseStore();
 }
 
 // The store save of one saver into the target PST: opened (or created), saved into, completed.

@@ -9,6 +9,7 @@
 #include "store/MessageRenderer.h"
 #include "store/MsgWriter.h"
 
+#include <algorithm>
 #include <fstream>
 #include <iterator>
 
@@ -53,8 +54,13 @@ void RepairMacMboxItem(CMailboxEngine& engine, ConversionState& state, MapiMessa
         {
             std::ifstream in(saved[i].strPath, std::ios::binary);
             Bytes data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-            if (in.bad())
-                break;
+            // One unreadable file costs that attachment, not the ones after it, and the save says so.
+            if (!in.is_open() || in.bad())
+            {
+                item.AddRepairNote("attachment-unreadable: the attachment \"" + saved[i].strName +
+                                   "\" could not be read");
+                continue;
+            }
             item.AddFileAttachment(saved[i].strName, std::move(data));
         }
     }
@@ -81,7 +87,21 @@ SaveOperations DefaultSaveOperations(ConversionState& state, IFrameServices& fra
         engine->ApplySaveFilterInMemory(message);
         return state.m_bSkipItem != 0;
     };
-    ops.import = [](const std::string& message) { return EmlImporter().Import(message); };
+    ops.import = [](const std::string& message)
+    {
+        // The importer's notes travel with the item, so the saver counts it as saved with repairs.
+        EmlImporter importer;
+        MapiMessage item = importer.Import(message);
+        for (const EmlImportNote& note : importer.Notes())
+        {
+            // One line per kind of repair: a charset that fell back in every part is named once.
+            std::string text = note.code + ": " + note.detail;
+            const auto& notes = item.RepairNotes();
+            if (std::find(notes.begin(), notes.end(), text) == notes.end())
+                item.AddRepairNote(std::move(text));
+        }
+        return item;
+    };
     ops.render = [](const MapiMessage& item, const std::string& message, int outputType,
                     std::string& storage) -> std::string_view
     {

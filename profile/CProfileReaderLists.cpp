@@ -9,11 +9,14 @@ namespace velquin
 
 void CProfileReader::SaveDistributionList(IMessageFolder& folder, ItemSaveRequest& request)
 {
-    if (m_state.m_nOutputType != kOutputPst && m_state.m_nOutputType != kOutputOffice365)
-        return;
     const SaveItemContext* context = request.m_pContext;
     const std::string name = context ? context->m_strSubject : std::string();
     SaveOutcome& outcome = m_state.m_saveOutcome;
+    if (m_state.m_nOutputType != kOutputPst && m_state.m_nOutputType != kOutputOffice365)
+    {
+        outcome.ItemsUnsupported("distribution list \"" + name + "\": lists are saved into a PST only");
+        return;
+    }
     try
     {
         MapiMessage item;
@@ -28,7 +31,7 @@ void CProfileReader::SaveDistributionList(IMessageFolder& folder, ItemSaveReques
         if (context && !context->m_strBody.empty())
             item.Props().SetText(PR_BODY, context->m_strBody);
         folder.SaveMessage(item, 0);
-        outcome.nSaved += 1;
+        outcome.ItemSaved();
     }
     catch (const CRdoError& e)
     {

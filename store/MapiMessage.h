@@ -242,6 +242,11 @@ public:
     // The HTML body as UTF-8 text (PR_HTML is kept as UTF-8 bytes by our importer).
     std::string HtmlBody() const;
 
+    // What reading the item had to repair, cut or leave out, one text each ("part-limit: more than 10000
+    // MIME parts"), for the save's report. Not a property: never written to a file, and not compared.
+    const std::vector<std::string>& RepairNotes() const { return m_repairs; }
+    void AddRepairNote(std::string note) { m_repairs.push_back(std::move(note)); }
+
     friend bool operator==(const MapiMessage&, const MapiMessage&);
 
 private:
@@ -250,6 +255,7 @@ private:
     std::vector<MapiAttachment> m_attachments;
     std::vector<MapiNamedProperty> m_named;
     std::map<MapiNamedProperty, uint16_t> m_namedIndex;
+    std::vector<std::string> m_repairs;
 };
 
 } // namespace velquin

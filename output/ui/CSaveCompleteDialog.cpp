@@ -1,6 +1,7 @@
 // The saving-completed dialog.
 #include "output/ui/CSaveCompleteDialog.h"
 
+#include "output/ui/CSaveListDialog.h"
 #include "output/ui/DialogHelpers.h"
 
 #include <wx/artprov.h>
@@ -14,7 +15,7 @@ namespace velquin
 namespace
 {
 
-constexpr int kTitle = 60100, kLinkText = 60106, kOpenFailed = 60107;
+constexpr int kTitle = 60100, kLinkText = 60106, kOpenFailed = 60107, kViewList = 60113;
 
 } // namespace
 
@@ -45,6 +46,14 @@ CSaveCompleteDialog::CSaveCompleteDialog(wxWindow* parent, const ConversionState
                        });
     bottom->Add(m_pLink, 0, wxALIGN_CENTER_VERTICAL | wxLEFT, 10);
     bottom->AddStretchSpacer();
+    // The list of what was repaired or not saved; the log report holds the same lines.
+    if (m_text.bShowList)
+    {
+        m_pViewList = new wxButton(this, wxID_ANY, ResText(kViewList));
+        m_pViewList->SetName("ViewList");
+        m_pViewList->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { OnViewList(); });
+        bottom->Add(m_pViewList, 0, wxTOP | wxBOTTOM, 10);
+    }
     auto* ok = new wxButton(this, wxID_OK, "OK");
     ok->SetDefault();
     ok->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { EndModal(wxID_OK); });
@@ -56,6 +65,12 @@ CSaveCompleteDialog::CSaveCompleteDialog(wxWindow* parent, const ConversionState
     SetSizerAndFit(sizer);
     SetMinSize(FromDIP(wxSize(380, 150)));
     CentreOnParent();
+}
+
+void CSaveCompleteDialog::OnViewList()
+{
+    CSaveListDialog list(this, m_state.m_saveOutcome);
+    list.ShowModal();
 }
 
 bool CSaveCompleteDialog::OnOpenContainingFolder()

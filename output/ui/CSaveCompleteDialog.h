@@ -1,5 +1,6 @@
-// The "Saving Completed" dialog: how many items were saved and how many were not, a warning when none
-// was saved or the save ended early, and a link that opens the folder holding the output.
+// The "Saving Completed" dialog: how many items were saved, saved with repairs, not saved, not supported
+// and left out, a warning when none was saved, items were lost or the save ended early, "View List" for
+// the lines behind those counts, and a link that opens the folder holding the output.
 #pragma once
 
 #include "frame/IFrameServices.h"
@@ -7,6 +8,7 @@
 
 #include <wx/dialog.h>
 
+class wxButton;
 class wxStaticText;
 
 namespace velquin
@@ -19,6 +21,8 @@ public:
 
     // The link's action; false when the folder could not be opened (the user has been told).
     bool OnOpenContainingFolder();
+    // "View List": the list of repaired, lost and unsupported items, modal over this dialog.
+    void OnViewList();
     const SaveCompletionText& Text() const { return m_text; }
 
 private:
@@ -26,6 +30,7 @@ private:
     IFrameServices& m_frame;
     SaveCompletionText m_text;
     wxStaticText* m_pLink = nullptr;
+    wxButton* m_pViewList = nullptr; // only when there is a list to show
 };
 
 } // namespace velquin

@@ -95,12 +95,19 @@ TEST_F(ItemWritersTest, RecurrenceIsWrittenWholeOrNotAtAll)
     EXPECT_EQ(Named(PSETID_Appointment, 0x8223), nullptr);
     EXPECT_EQ(Named(PSETID_Appointment, 0x8231)->AsInt(), 0);
 
-    // A pattern the store refuses: saved as a single appointment, and the outcome says so.
+    // A pattern the store refuses: saved as a single appointment, counted as saved with that repair.
     saver.m_ops.writeRecurrence = [](MapiMessage&, const RecurrenceFields&, bool) { return false; };
     saver.SaveAppointmentItems(folder, request);
     EXPECT_EQ(Named(PSETID_Appointment, 0x8223), nullptr);
-    ASSERT_EQ(state.m_saveOutcome.arrFailures.size(), 1u);
-    EXPECT_NE(state.m_saveOutcome.arrFailures[0].find("recurrence of appointment"), std::string::npos);
+    const std::vector<std::string> repairs = state.m_saveOutcome.Lines(ItemFate::Repaired);
+    ASSERT_EQ(repairs.size(), 2u) << "without a writer and with a refusing one";
+    for (const std::string& line : repairs)
+    {
+        EXPECT_NE(line.find("appointment"), std::string::npos) << line;
+        EXPECT_NE(line.find("recurrence-lost"), std::string::npos) << line;
+    }
+    EXPECT_EQ(state.m_saveOutcome.nRepaired, 2);
+    EXPECT_EQ(state.m_saveOutcome.nSaved, 0);
 
     std::vector<RecurrenceFields> written;
     saver.m_ops.writeRecurrence = [&](MapiMessage&, const RecurrenceFields& fields, bool)

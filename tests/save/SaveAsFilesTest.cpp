@@ -126,8 +126,9 @@ TEST_F(SaveAsFilesTest, NamesFilesAfterSubjectsAndLeavesNothingForFailures)
         EXPECT_EQ(ReadFileText(dir / "out" / "Inbox" / "Report2.eml"), "Report") << RoadName(road);
         EXPECT_EQ(state.m_saveOutcome.nSaved, 4) << RoadName(road);
         EXPECT_EQ(state.m_saveOutcome.nFailed, 1) << RoadName(road);
-        ASSERT_EQ(state.m_saveOutcome.arrFailures.size(), 1u) << RoadName(road);
-        EXPECT_NE(state.m_saveOutcome.arrFailures[0].find("disk full"), std::string::npos) << RoadName(road);
+        const std::vector<std::string> failures = state.m_saveOutcome.Lines(ItemFate::Failed);
+        ASSERT_EQ(failures.size(), 1u) << RoadName(road);
+        EXPECT_NE(failures[0].find("disk full"), std::string::npos) << RoadName(road);
     }
 }
 
@@ -258,10 +259,10 @@ TEST_F(SaveAsFilesTest, WriterThreadsSaveEveryMailOnceInOrder)
         }
         EXPECT_EQ(state.m_saveOutcome.nSaved, 298) << RoadName(road);
         EXPECT_EQ(state.m_saveOutcome.nFailed, 2) << RoadName(road);
-        ASSERT_EQ(state.m_saveOutcome.arrFailures.size(), 2u) << RoadName(road);
-        EXPECT_NE(state.m_saveOutcome.arrFailures[0].find("disk full"), std::string::npos) << RoadName(road);
-        EXPECT_NE(state.m_saveOutcome.arrFailures[1].find("could not be read"), std::string::npos)
-            << RoadName(road);
+        const std::vector<std::string> failures = state.m_saveOutcome.Lines(ItemFate::Failed);
+        ASSERT_EQ(failures.size(), 2u) << RoadName(road);
+        EXPECT_NE(failures[0].find("disk full"), std::string::npos) << RoadName(road);
+        EXPECT_NE(failures[1].find("could not be read"), std::string::npos) << RoadName(road);
     }
 }
 

@@ -154,17 +154,19 @@ protected:
         state.m_strOutputFolder = out.string();
         ASSERT_TRUE(RunSaveJob(state, frame));
         const SaveOutcome& outcome = state.m_saveOutcome;
-        for (const std::string& failure : outcome.arrFailures)
-            ADD_FAILURE() << "not saved: " << failure;
+        for (const SaveOutcomeLine& line : outcome.arrLines)
+            if (line.fate != ItemFate::Repaired)
+                ADD_FAILURE() << SaveOutcomeLogLine(line);
         ASSERT_FALSE(outcome.bEndedOnError) << outcome.strError;
-        EXPECT_GT(outcome.nSaved, 0);
+        EXPECT_GT(outcome.Written(), 0);
 
         const ToolOutput check =
             RunTool("python3 " + ShellQuote(fs::path(VELQUIN_SOURCE_DIR) / "tests/save/check_saved_mail.py") +
                     " " + ShellQuote(dir / "manifest.json") + " " + kind + " " +
                     ShellQuote(kind == "pst" ? out / "Outlook.pst" : out));
         EXPECT_EQ(check.m_nExit, 0) << check.m_strOut;
-        EXPECT_NE(check.m_strOut.find("saved: " + std::to_string(outcome.nSaved) + "\n"), std::string::npos)
+        EXPECT_NE(check.m_strOut.find("saved: " + std::to_string(outcome.Written()) + "\n"),
+                  std::string::npos)
             << check.m_strOut;
     }
 

@@ -77,19 +77,29 @@ public:
     std::vector<std::string> boxes;
 };
 
-// An in-memory store whose content outlives the saver's handle.
+// An in-memory store whose content outlives the saver's handle; one made to fail its completion fails
+// as a PST does when the disk is full at the end: the file is gone and the error says why.
 class SharedStore : public IMessageStore
 {
 public:
-    explicit SharedStore(std::shared_ptr<MemoryMessageStore> store) : m_store(std::move(store)) {}
+    explicit SharedStore(std::shared_ptr<MemoryMessageStore> store, bool failLogOff = false)
+        : m_store(std::move(store)), m_bFailLogOff(failLogOff)
+    {
+    }
     IMessageFolder* RootFolder() override { return m_store->RootFolder(); }
-    void LogOff() override { m_store->LogOff(); }
+    void LogOff() override
+    {
+        m_store->LogOff();
+        if (m_bFailLogOff)
+            throw CRdoError(CRdoError::Code::WriteFailed, "LogOff", "No space left on device");
+    }
     bool IsLoggedOn() const override { return m_store->IsLoggedOn(); }
     uint64_t FileSize() const override { return m_store->FileSize(); }
     std::filesystem::path FilePath() const override { return m_store->FilePath(); }
 
 private:
     std::shared_ptr<MemoryMessageStore> m_store;
+    bool m_bFailLogOff = false;
 };
 
 // Opens in-memory stores, keeps each by its path, and fails for the paths it is told to.
@@ -98,7 +108,8 @@ struct StoreRecorder
     std::map<std::string, std::shared_ptr<MemoryMessageStore>> stores;
     std::vector<std::string> opened; // paths in order
     std::set<std::string> failing;
-    uint64_t reportedSize = 0; // the size every store reports
+    std::set<std::string> failingLogOff; // stores that cannot be completed
+    uint64_t reportedSize = 0;           // the size every store reports
 
     StoreOpener Opener()
     {
@@ -111,7 +122,7 @@ struct StoreRecorder
             auto store = std::make_shared<MemoryMessageStore>(path);
             store->SetFileSize(reportedSize);
             stores[path.filename().string()] = store;
-            return std::make_unique<SharedStore>(store);
+            return std::make_unique<SharedStore>(store, failingLogOff.count(path.filename().string()) > 0);
         };
     }
 };

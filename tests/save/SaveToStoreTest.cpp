@@ -301,8 +301,9 @@ TEST_F(SaveToStoreTest, MessageFileFolderReadsEachMailFromItsOwnFile)
 
     EXPECT_EQ(Subjects(FindFolder(Pst(), "Inbox")), (std::vector<std::string>{"first", "last"}));
     EXPECT_EQ(state.m_saveOutcome.nFailed, 1);
-    ASSERT_EQ(state.m_saveOutcome.arrFailures.size(), 1u);
-    EXPECT_NE(state.m_saveOutcome.arrFailures[0].find("c-missing.eml"), std::string::npos);
+    const std::vector<std::string> failures = state.m_saveOutcome.Lines(ItemFate::Failed);
+    ASSERT_EQ(failures.size(), 1u);
+    EXPECT_NE(failures[0].find("c-missing.eml"), std::string::npos);
 }
 
 // Calendar, contacts and tasks folders get a store folder of their class and go to their readers.

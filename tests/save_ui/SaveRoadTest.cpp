@@ -23,6 +23,7 @@
 #include <sstream>
 #include <unistd.h>
 #include <wx/choice.h>
+#include <wx/listctrl.h>
 #include <wx/textctrl.h>
 
 // Xlib last: its macros would break the headers above.
@@ -174,8 +175,10 @@ protected:
     }
 
     // Save through the dialogs: the option (and format), a destination or the login, and the completion
-    // dialog, whose message is returned. A picture of the completion dialog is kept under shotName.
-    std::string SaveThroughDialogs(const wxString& option, int format, const std::string& shotName = "")
+    // dialog, whose message is returned. A picture of the completion dialog is kept under shotName;
+    // inCompletion acts on the completion dialog before its OK.
+    std::string SaveThroughDialogs(const wxString& option, int format, const std::string& shotName = "",
+                                   const std::function<void(DialogDriver&)>& inCompletion = {})
     {
         pick = out.string();
         std::string message;
@@ -226,6 +229,8 @@ protected:
                       ASSERT_TRUE(
                           d.WaitUntil([this] { return !opened.empty(); }, "the output folder opened"));
                   }
+                  if (inCompletion)
+                      inCompletion(d);
                   ASSERT_TRUE(d.Press("Saving Completed", "OK"));
                   ASSERT_TRUE(d.WaitGone("Saving Completed"));
               });
@@ -381,6 +386,49 @@ TEST_F(SaveRoadTest, ATypedDestinationAndASecondSaveOfTheSameScan)
         EXPECT_NE(frame->Tree().GetCheck(frame->State().m_hScanRootItem), CheckState::Unchecked)
             << "the ticks did not come back after the save";
     }
+}
+
+// A save that lost a mailbox (its file vanished after the scan) warns instead of calling itself
+// successful, counts the loss, and its "View List" shows the line that names the file and why.
+TEST_F(SaveRoadTest, ASaveThatLostAMailboxSaysSoAndListsIt)
+{
+    fs::create_directories(out);
+    ScanThroughTheStartDialog();
+    Tick({"Inbox", "Sent"});
+    fs::remove(profile / "Mail" / "Local Folders" / "Sent");
+    std::vector<std::vector<std::string>> rows;
+    const std::string message = SaveThroughDialogs(
+        "Other Formats", 2, "",
+        [&](DialogDriver& d)
+        {
+            ASSERT_TRUE(d.Press("Saving Completed", "View List"));
+            ASSERT_TRUE(d.WaitFor("Save Details"));
+            rows = OnUi(
+                []
+                {
+                    std::vector<std::vector<std::string>> cells;
+                    auto* list = test::FindControl<wxListCtrl>(test::ModalDialog("Save Details"), "SaveList");
+                    for (long row = 0; list && row < list->GetItemCount(); ++row)
+                    {
+                        cells.emplace_back();
+                        for (int column = 0; column < list->GetColumnCount(); ++column)
+                            cells.back().push_back(list->GetItemText(row, column).utf8_string());
+                    }
+                    return cells;
+                });
+            ASSERT_TRUE(d.Press("Save Details", "OK"));
+            ASSERT_TRUE(d.WaitGone("Save Details"));
+        });
+    EXPECT_EQ(message.find("saved successfully"), std::string::npos) << message;
+    EXPECT_NE(message.find("Items saved: 5"), std::string::npos) << message;
+    EXPECT_NE(message.find("Items not saved (listed in the log report): 1"), std::string::npos) << message;
+    ASSERT_EQ(rows.size(), 1u);
+    ASSERT_EQ(rows[0].size(), 3u);
+    EXPECT_EQ(rows[0][0], "Not saved");
+    EXPECT_EQ(rows[0][1], "1");
+    EXPECT_NE(rows[0][2].find("open failed"), std::string::npos) << rows[0][2];
+    EXPECT_NE(rows[0][2].find("Sent"), std::string::npos) << rows[0][2];
+    EXPECT_EQ(frame->State().m_strSaveState, "SaveIncomplete");
 }
 
 // Nothing ticked: Save says so and opens no dialog. The log report lists the scanned files and saves

@@ -19,6 +19,7 @@
 #include <fstream>
 #include <future>
 #include <gtest/gtest.h>
+#include <new>
 #include <thread>
 
 using namespace velquin;
@@ -347,6 +348,24 @@ TEST_F(ProgressDialog, AJobThatEndsUnderABoxClosesItsDialogOnceTheBoxIsAnswered)
     m_scanEndBoxes.Start(30);
     EXPECT_NE(covered, nullptr) << "the box did not open above the wait dialog";
     EXPECT_EQ(m_frame->LastJobEnd(), JobEnd::ScanFinished);
+    EXPECT_FALSE(AnyDialogLeft());
+}
+
+// A job ended by an exception that escaped its worker (a save out of memory) is not passed over: its
+// dialog closes, the window says so in a box, the save is recorded as incomplete, no job is left running
+// and Save is enabled again.
+TEST_F(ProgressDialog, AJobEndedByAnExceptionIsReportedInTheWindow)
+{
+    WorkerSourceTable table;
+    table.save = [](ConversionState&, IFrameServices&) -> bool { throw std::bad_alloc(); };
+    State().m_bHasItemsToSave = 1;
+    m_frame->RunProgressJob(kModeSave, table);
+    EXPECT_TRUE(m_scanEndBoxes.Saw("Job Failed"));
+    EXPECT_EQ(State().m_nRunningMode, kModeNone);
+    EXPECT_EQ(State().m_bHasItemsToSave, 1);
+    EXPECT_EQ(State().m_strSaveState, "SaveIncomplete");
+    EXPECT_TRUE(State().m_saveOutcome.bEndedOnError);
+    EXPECT_EQ(State().m_saveOutcome.strError, "out of memory");
     EXPECT_FALSE(AnyDialogLeft());
 }
 

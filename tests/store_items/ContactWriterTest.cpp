@@ -158,8 +158,9 @@ TEST(ContactWriterTest, RefusedContactIsCountedWithItsName)
     CPreviewContact().SaveContact(folder, noContext, outcome);
     EXPECT_EQ(outcome.nSaved, 0);
     EXPECT_EQ(outcome.nFailed, 2);
-    ASSERT_EQ(outcome.arrFailures.size(), 2u);
-    EXPECT_NE(outcome.arrFailures[0].find("Zoë"), std::string::npos);
+    const std::vector<std::string> failures = outcome.Lines(ItemFate::Failed);
+    ASSERT_EQ(failures.size(), 2u);
+    EXPECT_NE(failures[0].find("Zoë"), std::string::npos);
 }
 
 // Lists go only into stores; a member without an address is kept, a list without members is written
@@ -195,6 +196,8 @@ TEST(ContactWriterTest, DistributionListsByOutputKind)
         reader.SaveDistributionList(folder, request);
         ASSERT_EQ(folder.Items().size(), c.items);
         EXPECT_EQ(state.m_saveOutcome.nSaved, int64_t(c.items));
+        // A list that a file save cannot hold is named as not supported, not dropped.
+        EXPECT_EQ(state.m_saveOutcome.nUnsupported, c.items == 0 ? 1 : 0);
         if (c.items == 0)
             continue;
         const MapiMessage& list = folder.Items().begin()->second;

@@ -373,7 +373,8 @@ protected:
             }
         }
         store->LogOff();
-        s_failures = state.m_saveOutcome.arrFailures;
+        for (const SaveOutcomeLine& line : state.m_saveOutcome.arrLines)
+            s_failures.push_back(SaveOutcomeLogLine(line));
         s_saved = state.m_saveOutcome.nSaved;
     }
 
