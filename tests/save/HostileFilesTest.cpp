@@ -164,8 +164,8 @@ TEST_F(HostileFilesTest, PlantedFilesAroundTheOutputAreRefusedNeverFollowed)
         EXPECT_EQ(outcome.nFailed, c.failed);
         EXPECT_EQ(outcome.bEndedOnError, c.endedOnError) << outcome.strError;
         std::string said = outcome.strError;
-        for (const std::string& failure : outcome.arrFailures)
-            said += "\n" + failure;
+        for (const SaveOutcomeLine& line : outcome.arrLines)
+            said += "\n" + line.strText;
         EXPECT_NE(said.find(c.said), std::string::npos) << said;
         if (c.saved == 3)
         {

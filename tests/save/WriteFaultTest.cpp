@@ -188,9 +188,10 @@ protected:
             Save(writer, writer == Writer::AddedPst ? folder / "Outlook.pst" : folder);
             return state->m_saveOutcome.Complete()
                        ? std::string()
-                       : state->m_saveOutcome.strError + (state->m_saveOutcome.arrFailures.empty()
-                                                              ? std::string()
-                                                              : state->m_saveOutcome.arrFailures.front());
+                       : state->m_saveOutcome.strError +
+                             (state->m_saveOutcome.arrLines.empty()
+                                  ? std::string()
+                                  : state->m_saveOutcome.arrLines.front().strText);
         }
     }
 
