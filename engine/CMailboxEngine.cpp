@@ -192,19 +192,15 @@ void CMailboxEngine::ListLabelFolderMessages(const std::string& path, TreeItem i
     }
     m_state.m_hSelectedFolderItem = item;
 
-    // A label folder's node path is the mbox path, a separator and the label's whole path, so "Work/2023"
-    // and "Home/2023" are told apart; the node's name alone is the fallback for nodes made elsewhere.
-    auto positions = g_mapLabelMessages.end();
-    if (!base.empty() && path.size() > base.size() + 1)
-        positions = g_mapLabelMessages.find(LabelKey(base, path.substr(base.size() + 1)));
-    if (positions == g_mapLabelMessages.end())
-        positions = g_mapLabelMessages.find(LabelKey(base, label));
+    // A label folder's node path is the mbox path, a separator and the folder's whole path, so "Work/2023"
+    // and "Home/2023" are told apart.
+    const std::vector<int>* positions = LabelFolderPositions(base, path, label);
     auto messages = g_mapMailboxMessages.find(base);
-    if (positions == g_mapLabelMessages.end() || messages == g_mapMailboxMessages.end())
+    if (!positions || messages == g_mapMailboxMessages.end())
         return;
 
-    m_state.m_nMailboxSize = static_cast<int64_t>(positions->second.size());
-    for (int position : positions->second)
+    m_state.m_nMailboxSize = static_cast<int64_t>(positions->size());
+    for (int position : *positions)
     {
         if (position < 0 || static_cast<size_t>(position) >= messages->second.size())
             continue;

@@ -3,6 +3,7 @@
 #include "engine/CMailboxEngine.h"
 #include "engine/WorkFolder.h"
 #include "platform/CdoMessage.h"
+#include "platform/MailDate.h"
 
 #include <cerrno>
 #include <cstring>
@@ -104,8 +105,10 @@ void CMailboxEngine::PreviewMessage()
     std::string bytes;
     if (ReadPreviewBytes(mailbox, m_state.m_nPreviewOffset, m_state.m_nPreviewSize, bytes))
     {
-        // The raw view shows the message up to its first zero byte, as text viewers do.
-        m_state.m_strPreviewRaw = bytes.substr(0, bytes.find('\0'));
+        // The raw view shows the message up to its first zero byte, as text viewers do, without the
+        // separator line the mailbox keeps in front of it.
+        const std::string_view message = SkipSeparatorLine(bytes);
+        m_state.m_strPreviewRaw = std::string(message.substr(0, message.find('\0')));
         m_nCurrentLength = static_cast<int64_t>(bytes.size());
         ExtractAttachments(bytes);
     }

@@ -21,6 +21,13 @@ extern std::map<std::string, std::vector<FileScanDetail>> g_mapMailboxMessages;
 extern std::map<std::string, std::vector<int>> g_mapLabelMessages;
 // every mbox path label-scanned in this run
 extern std::map<std::string, uint8_t> g_mapScannedMailboxes;
+// mbox path "|" folder path -> positions, ascending: the messages each label folder of the scan holds,
+// each message once per folder. A folder path is a label as its folder shows it (DisplayLabel, then
+// NormalizeLabelPath); mail whose labels make no folder (none, or only Gmail's states such as Unread,
+// Important or a category: archived mail) is filed under kUnlabelledFolder, so every message of the
+// file lands in some folder.
+extern std::map<std::string, std::vector<int>> g_mapLabelFolderMessages;
+inline constexpr const char* kUnlabelledFolder = "All mail";
 
 inline std::string LabelKey(const std::string& mboxPath, const std::string& label)
 {
@@ -32,6 +39,15 @@ void AddLabelPosition(const std::string& mboxPath, const std::string& label, int
 
 // Drops one file's extents and label keys.
 void ForgetLabelScan(const std::string& mboxPath);
+
+// The positions a label folder node lists. A node whose path is the mbox path, a separator and a folder
+// path lists that folder exactly (no other label's mail, whatever its name or last part); a node with the
+// mbox path alone lists the label given. Null when there are none.
+const std::vector<int>* LabelFolderPositions(const std::string& mboxPath, const std::string& nodePath,
+                                             const std::string& label);
+
+// The label is one of Gmail's states rather than a folder: Opened, Unread, Important, "Category ...".
+bool IsHiddenLabel(const std::string& label);
 
 // The folder a label is shown as: "Sent" for any capitalisation of "sent", "Drafts" for "Draft", "Spam"
 // for "Junk" (compared without regard to case); else the label itself.

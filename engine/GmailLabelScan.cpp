@@ -19,6 +19,7 @@ namespace velquin
 std::map<std::string, std::vector<FileScanDetail>> g_mapMailboxMessages;
 std::map<std::string, std::vector<int>> g_mapLabelMessages;
 std::map<std::string, uint8_t> g_mapScannedMailboxes;
+std::map<std::string, std::vector<int>> g_mapLabelFolderMessages;
 
 namespace
 {
@@ -88,7 +89,28 @@ void ForEachLabel(const std::string& value, F&& each)
     }
 }
 
-// Labels that are Gmail's states rather than folders.
+void AddPosition(std::map<std::string, std::vector<int>>& map, const std::string& key, int position)
+{
+    auto& list = map[key];
+    if (list.empty() || list.back() != position)
+        list.push_back(position);
+}
+
+void ForgetKeys(std::map<std::string, std::vector<int>>& map, const std::string& prefix)
+{
+    auto it = map.lower_bound(prefix);
+    while (it != map.end() && it->first.compare(0, prefix.size(), prefix) == 0)
+        it = map.erase(it);
+}
+
+// The folder path a label is shown under; empty when it makes no folder.
+std::string FolderPathOfLabel(const std::string& label)
+{
+    return IsHiddenLabel(label) ? std::string() : NormalizeLabelPath(DisplayLabel(label));
+}
+
+} // namespace
+
 bool IsHiddenLabel(const std::string& label)
 {
     return EqualsNoCase(label, "opened") || EqualsNoCase(label, "unread") ||
@@ -96,22 +118,33 @@ bool IsHiddenLabel(const std::string& label)
            (label.size() >= 9 && EqualsNoCase(std::string_view(label).substr(0, 9), "Category "));
 }
 
-} // namespace
-
 void AddLabelPosition(const std::string& mboxPath, const std::string& label, int position)
 {
-    auto& list = g_mapLabelMessages[LabelKey(mboxPath, label)];
-    if (list.empty() || list.back() != position)
-        list.push_back(position);
+    AddPosition(g_mapLabelMessages, LabelKey(mboxPath, label), position);
 }
 
 void ForgetLabelScan(const std::string& mboxPath)
 {
     g_mapMailboxMessages.erase(mboxPath);
-    std::string prefix = mboxPath + "|";
-    auto it = g_mapLabelMessages.lower_bound(prefix);
-    while (it != g_mapLabelMessages.end() && it->first.compare(0, prefix.size(), prefix) == 0)
-        it = g_mapLabelMessages.erase(it);
+    ForgetKeys(g_mapLabelMessages, mboxPath + "|");
+    ForgetKeys(g_mapLabelFolderMessages, mboxPath + "|");
+}
+
+const std::vector<int>* LabelFolderPositions(const std::string& mboxPath, const std::string& nodePath,
+                                             const std::string& label)
+{
+    const bool hasFolderPath = !mboxPath.empty() && nodePath.size() > mboxPath.size() + 1 &&
+                               nodePath.compare(0, mboxPath.size(), mboxPath) == 0;
+    if (hasFolderPath)
+    {
+        // A folder that is no label itself (the parents of nested labels) lists nothing: falling back to
+        // its name would list another label's mail in it a second time.
+        const auto it =
+            g_mapLabelFolderMessages.find(LabelKey(mboxPath, nodePath.substr(mboxPath.size() + 1)));
+        return it == g_mapLabelFolderMessages.end() ? nullptr : &it->second;
+    }
+    const auto it = g_mapLabelMessages.find(LabelKey(mboxPath, label));
+    return it == g_mapLabelMessages.end() ? nullptr : &it->second;
 }
 
 std::string DisplayLabel(const std::string& label)
@@ -218,6 +251,7 @@ void CMailboxEngine::ScanGmailLabels(const std::string& path, const std::string&
     {
         g_mapMailboxMessages.clear();
         g_mapLabelMessages.clear();
+        g_mapLabelFolderMessages.clear();
     }
     stParentChildHierarchy entry;
     entry.strPath = path;
@@ -237,6 +271,8 @@ void CMailboxEngine::BuildGmailLabelFolders(const std::string& path, TreeItem ro
         if (!IsHiddenLabel(label))
             folders.insert(DisplayLabel(label));
     }
+    if (g_mapLabelFolderMessages.count(LabelKey(path, kUnlabelledFolder)))
+        folders.insert(kUnlabelledFolder);
 
     // The nodes made for this file, by parent and text: a label met again under the same parent reuses
     // its node. Each file gets nodes of its own, since a node lists the messages of one file.
@@ -317,10 +353,17 @@ int CMailboxEngine::ScanGmailLabelsInChunks(const std::string& path, std::set<st
         e.strLabel = ReadGmailLabelsAtOffset(fd, e.nStart);
         list.push_back(e);
         int position = static_cast<int>(list.size()) - 1;
+        bool inFolder = false;
         ForEachLabel(e.strLabel,
                      [&](const std::string& label)
                      {
                          labels.insert(label);
+                         const std::string folder = FolderPathOfLabel(label);
+                         if (!folder.empty())
+                         {
+                             AddPosition(g_mapLabelFolderMessages, LabelKey(path, folder), position);
+                             inFolder = true;
+                         }
                          AddLabelPosition(path, label, position);
                          // The folder of a label lists it under its shown name, its path without empty parts,
                          // and (for the label listings that know only a node's name) its last part.
@@ -335,6 +378,8 @@ int CMailboxEngine::ScanGmailLabelsInChunks(const std::string& path, std::set<st
                                  AddLabelPosition(path, last, position);
                          }
                      });
+        if (!inFolder)
+            AddPosition(g_mapLabelFolderMessages, LabelKey(path, kUnlabelledFolder), position);
         if (++g_nLabelScanMessages % 100 == 0)
         {
             m_state.m_nProgressPhase = 1;

@@ -252,18 +252,13 @@ void CSavetoAll::CollectMbxFolderExtents(const std::string& path)
 void CSavetoAll::CollectLabelExtents(const std::string& path, const std::string& label)
 {
     m_arrExtents.clear();
-    // As the label listing finds them: a label node's path is the mbox path, a separator and the label's
-    // whole path ("Work/2023" apart from "Home/2023"); the label alone is the fallback.
+    // As the label listing finds them (LabelFolderPositions).
     const std::string mbox = GetMboxFilePath(path);
-    auto positions = g_mapLabelMessages.end();
-    if (path.size() > mbox.size() + 1)
-        positions = g_mapLabelMessages.find(LabelKey(mbox, path.substr(mbox.size() + 1)));
-    if (positions == g_mapLabelMessages.end())
-        positions = g_mapLabelMessages.find(LabelKey(mbox, label));
+    const std::vector<int>* positions = LabelFolderPositions(mbox, path, label);
     const auto messages = g_mapMailboxMessages.find(mbox);
-    if (positions == g_mapLabelMessages.end() || messages == g_mapMailboxMessages.end())
+    if (!positions || messages == g_mapMailboxMessages.end())
         return;
-    for (int position : positions->second)
+    for (int position : *positions)
     {
         if (position < 0 || size_t(position) >= messages->second.size())
             continue;

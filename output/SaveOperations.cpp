@@ -5,6 +5,7 @@
 #include "engine/CMailboxEngine.h"
 #include "store/CRdoError.h"
 #include "store/CRdoRecurrencePattern.h"
+#include "store/EmlFileText.h"
 #include "store/EmlImporter.h"
 #include "store/MessageRenderer.h"
 #include "store/MsgWriter.h"
@@ -109,8 +110,8 @@ SaveOperations DefaultSaveOperations(ConversionState& state, IFrameServices& fra
         {
         case kOutputEml:
             // The message as extracted (its MIME repaired) is the most faithful EML: nothing of it passes
-            // through the item model and back.
-            return message;
+            // through the item model and back. What the mailbox keeps around it is no part of it.
+            return EmlFileText(message, storage);
         case kOutputMsg:
             storage = BuildMsgFile(item);
             break;

@@ -1,7 +1,9 @@
 // The message object on GMime: parsing, the attachment rule and the body texts.
 #include "platform/CdoMessage.h"
 
+#include "platform/MailDate.h"
 #include "platform/MimeCharset.h"
+#include "platform/PartHeaderEnds.h"
 #include "platform/TempFolders.h"
 
 #include <gmime/gmime.h>
@@ -62,58 +64,7 @@ std::string Lower(const char* text)
 
 bool TypeIs(GMimeObject* object, const char* type, const char* subtype)
 {
-    GMimeContentType* ct = g_mime_object_get_content_type(object);
-    return ct && g_mime_content_type_is_type(ct, type, subtype);
-}
-
-// A parameter read from the raw header, for a header GMime could not parse as a whole (a Content-Type
-// without a subtype loses its parameters there).
-std::string RawHeaderParameter(GMimeObject* object, const char* header, const char* parameter)
-{
-    GMimeHeaderList* headers = g_mime_object_get_header_list(object);
-    GMimeHeader* found = headers ? g_mime_header_list_get_header(headers, header) : nullptr;
-    const char* raw = found ? g_mime_header_get_raw_value(found) : nullptr;
-    const char* semicolon = raw ? std::strchr(raw, ';') : nullptr;
-    if (!semicolon)
-        return {};
-    std::string out;
-    if (GMimeParamList* list = g_mime_param_list_parse(GMimeReaderOptions(), semicolon + 1))
-    {
-        if (GMimeParam* param = g_mime_param_list_get_parameter(list, parameter))
-            out = g_mime_param_get_value(param) ? g_mime_param_get_value(param) : "";
-        g_object_unref(list);
-    }
-    return out;
-}
-
-// The name a part gives itself: disposition filename first, then the Content-Type name, as mail clients
-// read them. GMime has already decoded RFC 2231 continuations and RFC 2047 words in both.
-std::string PartFileName(GMimeObject* object)
-{
-    const char* name = g_mime_object_get_content_disposition_parameter(object, "filename");
-    if (!name || !*name)
-        name = g_mime_object_get_content_type_parameter(object, "name");
-    if (name && *name)
-        return name;
-    std::string raw = RawHeaderParameter(object, "Content-Disposition", "filename");
-    return raw.empty() ? RawHeaderParameter(object, "Content-Type", "name") : raw;
-}
-
-// The raw values of every top-level header of that name, in order.
-std::vector<std::string> RawHeaders(GMimeMessage* message, const char* name)
-{
-    std::vector<std::string> out;
-    GMimeHeaderList* headers = g_mime_object_get_header_list(GMIME_OBJECT(message));
-    const int count = g_mime_header_list_get_count(headers);
-    for (int i = 0; i < count; ++i)
-    {
-        GMimeHeader* header = g_mime_header_list_get_header_at(headers, i);
-        if (g_ascii_strcasecmp(g_mime_header_get_name(header), name) != 0)
-            continue;
-        const char* raw = g_mime_header_get_raw_value(header);
-        out.emplace_back(raw ? raw : "");
-    }
-    return out;
+    return PartMediaType(object) == std::string(type) + "/" + subtype;
 }
 
 std::string TrimSpace(std::string text)
@@ -125,14 +76,6 @@ std::string TrimSpace(std::string text)
     return text.substr(first, last - first + 1);
 }
 
-OleDate FromGDateTime(GDateTime* date)
-{
-    if (!date)
-        return OleDate::Invalid();
-    const gint64 unix = g_date_time_to_unix(date);
-    return OleDate::FromTimeT(static_cast<std::time_t>(unix));
-}
-
 void AppendText(std::string& body, const std::string& text)
 {
     if (!body.empty() && !text.empty() && body.back() != '\n')
@@ -141,6 +84,59 @@ void AppendText(std::string& body, const std::string& text)
 }
 
 } // namespace
+
+std::vector<std::string> RawHeaderValues(GMimeObject* object, const char* name)
+{
+    std::vector<std::string> out;
+    GMimeHeaderList* headers = object ? g_mime_object_get_header_list(object) : nullptr;
+    const int count = headers ? g_mime_header_list_get_count(headers) : 0;
+    for (int i = 0; i < count; ++i)
+    {
+        GMimeHeader* header = g_mime_header_list_get_header_at(headers, i);
+        if (g_ascii_strcasecmp(g_mime_header_get_name(header), name) != 0)
+            continue;
+        const char* raw = g_mime_header_get_raw_value(header);
+        out.emplace_back(raw ? raw : "");
+    }
+    return out;
+}
+
+std::string PartFileName(GMimeObject* part)
+{
+    // Read from the raw headers: GMime joins adjacent encoded words before decoding them, and cuts a
+    // name at the padding of a word that is not the last.
+    for (const auto& [header, parameter] :
+         {std::pair{"Content-Disposition", "filename"}, std::pair{"Content-Type", "name"}})
+    {
+        const std::vector<std::string> raw = RawHeaderValues(part, header);
+        std::string name = raw.empty() ? std::string() : HeaderParameter(raw.front(), parameter);
+        if (!name.empty())
+            return name;
+    }
+    return {};
+}
+
+std::string PartMediaType(GMimeObject* part)
+{
+    const std::vector<std::string> raw = RawHeaderValues(part, "Content-Type");
+    if (!raw.empty())
+    {
+        // RFC 2045 5.2: a Content-Type that is not "type/subtype" is read as plain text. GMime makes
+        // such a part application/octet-stream, which would turn a body into a nameless attachment.
+        std::string_view type(raw.front());
+        type = type.substr(0, type.find(';'));
+        const size_t first = type.find_first_not_of(" \t\r\n");
+        const size_t slash = type.find('/');
+        if (first == std::string_view::npos || slash == std::string_view::npos || slash == first ||
+            type.find_first_not_of(" \t\r\n", slash + 1) == std::string_view::npos)
+            return "text/plain";
+    }
+    GMimeContentType* ct = g_mime_object_get_content_type(part);
+    if (!ct)
+        return "text/plain";
+    return Lower(g_mime_content_type_get_media_type(ct)) + "/" +
+           Lower(g_mime_content_type_get_media_subtype(ct));
+}
 
 // --- CdoAttachment -------------------------------------------------------------------------------
 
@@ -175,11 +171,7 @@ CdoAttachment::~CdoAttachment()
 
 std::string CdoAttachment::ContentType() const
 {
-    GMimeContentType* ct = g_mime_object_get_content_type(m_part);
-    if (!ct)
-        return "application/octet-stream";
-    return Lower(g_mime_content_type_get_media_type(ct)) + "/" +
-           Lower(g_mime_content_type_get_media_subtype(ct));
+    return PartMediaType(m_part);
 }
 
 bool CdoAttachment::IsMessage() const
@@ -222,6 +214,7 @@ void CdoMessage::Clear()
     m_arrAttachments.clear();
     m_strTextBody.clear();
     m_strHtmlBody.clear();
+    m_nSeparatorSeconds.reset();
     if (m_message)
         g_object_unref(m_message);
     m_message = nullptr;
@@ -256,6 +249,12 @@ bool CdoMessage::LoadFromFile(const std::filesystem::path& file)
 bool CdoMessage::LoadFromMemory(std::string_view bytes)
 {
     Clear();
+    // GMime skips a separator line itself but takes a byte order mark before it for a broken header.
+    m_nSeparatorSeconds = SeparatorLineSeconds(bytes);
+    bytes = SkipSeparatorLine(bytes);
+    const std::optional<std::string> repaired = EndPartHeaders(bytes);
+    if (repaired)
+        bytes = *repaired;
     GMimeParserOptions* options = GMimeReaderOptions();
     // An empty view may have no buffer, which GMime refuses.
     GMimeStream* stream = g_mime_stream_mem_new_with_buffer(bytes.empty() ? "" : bytes.data(), bytes.size());
@@ -292,11 +291,13 @@ void CdoMessage::Collect(GMimeObject* part, int depth)
     const bool isAttachmentDisposition = disposition && g_ascii_strcasecmp(disposition, "attachment") == 0;
     const bool isPlain = TypeIs(part, "text", "plain");
     const bool isHtml = TypeIs(part, "text", "html");
-    if (!name.empty() || isAttachmentDisposition || (!isPlain && !isHtml))
-    {
+    const bool isAttachment = !name.empty() || isAttachmentDisposition || (!isPlain && !isHtml);
+    if (isAttachment)
         m_arrAttachments.emplace_back(part, std::move(name));
+    // A message that is one inline text part is also read as its body when the part names a file: the
+    // sender wrote nothing else, and readers show that text.
+    if (isAttachment && (depth > 0 || isAttachmentDisposition || (!isPlain && !isHtml)))
         return;
-    }
     const char* charset = g_mime_object_get_content_type_parameter(part, "charset");
     const std::string text = DecodeToUtf8(DecodedBytes(GMIME_PART(part)), charset ? charset : "");
     AppendText(isHtml ? m_strHtmlBody : m_strTextBody, text);
@@ -304,29 +305,29 @@ void CdoMessage::Collect(GMimeObject* part, int depth)
 
 std::string CdoMessage::To() const
 {
-    return m_message ? FormatAddressHeaders(RawHeaders(m_message, "To")) : std::string();
+    return m_message ? FormatAddressHeaders(RawHeaderValues(GMIME_OBJECT(m_message), "To")) : std::string();
 }
 
 std::string CdoMessage::From() const
 {
-    return m_message ? FormatAddressHeaders(RawHeaders(m_message, "From")) : std::string();
+    return m_message ? FormatAddressHeaders(RawHeaderValues(GMIME_OBJECT(m_message), "From")) : std::string();
 }
 
 std::string CdoMessage::CC() const
 {
-    return m_message ? FormatAddressHeaders(RawHeaders(m_message, "Cc")) : std::string();
+    return m_message ? FormatAddressHeaders(RawHeaderValues(GMIME_OBJECT(m_message), "Cc")) : std::string();
 }
 
 std::string CdoMessage::BCC() const
 {
-    return m_message ? FormatAddressHeaders(RawHeaders(m_message, "Bcc")) : std::string();
+    return m_message ? FormatAddressHeaders(RawHeaderValues(GMIME_OBJECT(m_message), "Bcc")) : std::string();
 }
 
 std::string CdoMessage::Subject() const
 {
     if (!m_message)
         return {};
-    const std::vector<std::string> raw = RawHeaders(m_message, "Subject");
+    const std::vector<std::string> raw = RawHeaderValues(GMIME_OBJECT(m_message), "Subject");
     return raw.empty() ? std::string() : TrimSpace(DecodeHeaderText(raw.front()));
 }
 
@@ -334,7 +335,7 @@ std::string CdoMessage::Header(const char* name) const
 {
     if (!m_message)
         return {};
-    const std::vector<std::string> raw = RawHeaders(m_message, name);
+    const std::vector<std::string> raw = RawHeaderValues(GMIME_OBJECT(m_message), name);
     return raw.empty() ? std::string() : TrimSpace(DecodeHeaderText(raw.front()));
 }
 
@@ -344,10 +345,12 @@ OleDate CdoMessage::SentOn() const
         return OleDate::Invalid();
     GMimeHeaderList* headers = g_mime_object_get_header_list(GMIME_OBJECT(m_message));
     GMimeHeader* date = g_mime_header_list_get_header(headers, "Date");
-    if (!date)
-        return OleDate::Invalid();
-    const char* raw = g_mime_header_get_raw_value(date);
-    return ParseMailDate(raw ? raw : "");
+    const char* raw = date ? g_mime_header_get_raw_value(date) : nullptr;
+    const OleDate sent = raw ? ParseMailDate(raw) : OleDate::Invalid();
+    // Without a readable Date the mailbox's separator line tells when the message was stored.
+    if (!sent.IsValid() && m_nSeparatorSeconds)
+        return OleDate::FromTimeT(static_cast<std::time_t>(*m_nSeparatorSeconds));
+    return sent;
 }
 
 OleDate CdoMessage::ReceivedTime() const
@@ -374,15 +377,8 @@ OleDate CdoMessage::ReceivedTime() const
 
 OleDate ParseMailDate(std::string_view text)
 {
-    GMimeReaderOptions();
-    const std::string copy(text);
-    // GMime's date parser is table-driven and locale-free: English day and month names, numeric and
-    // named zones, missing weekday or seconds, two-digit years.
-    GDateTime* date = g_mime_utils_header_decode_date(copy.c_str());
-    const OleDate out = FromGDateTime(date);
-    if (date)
-        g_date_time_unref(date);
-    return out;
+    const auto seconds = MailDateSeconds(text);
+    return seconds ? OleDate::FromTimeT(static_cast<std::time_t>(*seconds)) : OleDate::Invalid();
 }
 
 } // namespace velquin

@@ -9,7 +9,9 @@
 //     Content-Type "name", RFC 2231 and RFC 2047 decoded), or its disposition is "attachment", or its
 //     type is neither text/plain nor text/html (images of an HTML body, delivery reports, binaries).
 //  4. Every remaining part is body text: text/plain parts make up TextBody, text/html parts HTMLBody,
-//     several of one kind joined in message order, so no inline text is lost.
+//     several of one kind joined in message order, so no inline text is lost. A message that is one
+//     inline text part has that text as its body even when the part names a file (it is then listed as
+//     an attachment too). A Content-Type that is not "type/subtype" reads as text/plain (RFC 2045).
 // An attachment's FileName is empty when the part names none (an embedded message usually names none).
 //
 // Text fields are UTF-8 (see DecodeToUtf8 for the charset fallbacks). Loading never throws; a file that
@@ -21,6 +23,7 @@
 
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -77,7 +80,8 @@ public:
     std::string CC() const;
     std::string BCC() const;
     std::string Subject() const;
-    // The Date header; an invalid date when it is missing or unreadable.
+    // The Date header; when it is missing or unreadable, the date of the mbox separator line the bytes
+    // began with; else an invalid date.
     OleDate SentOn() const;
     // The date of the newest Received header (the first one); invalid when none gives a date.
     OleDate ReceivedTime() const;
@@ -93,10 +97,23 @@ private:
     void Collect(GMimeObject* part, int depth);
 
     GMimeMessage* m_message = nullptr;
+    std::optional<int64_t> m_nSeparatorSeconds; // the date of the separator line the bytes began with
     std::string m_strTextBody;
     std::string m_strHtmlBody;
     std::vector<CdoAttachment> m_arrAttachments;
 };
+
+// The raw values of every header of that name of a message or part, in order.
+std::vector<std::string> RawHeaderValues(GMimeObject* object, const char* name);
+
+// The name a part gives itself: Content-Disposition "filename" first, then Content-Type "name", each
+// read by HeaderParameter (RFC 2231 and RFC 2047 decoded, also from a Content-Type GMime rejects);
+// empty when it names none.
+std::string PartFileName(GMimeObject* part);
+
+// The part's "type/subtype" in lower case; "text/plain" when it has no Content-Type or one that is not
+// "type/subtype" (RFC 2045 5.2).
+std::string PartMediaType(GMimeObject* part);
 
 // Parses a date as RFC 5322 writes it (also the common deviations: no weekday, two-digit year, zone
 // names); the result is local time. Invalid when the text holds no date.

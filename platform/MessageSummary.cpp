@@ -2,6 +2,7 @@
 #include "platform/MessageSummary.h"
 
 #include "platform/CdoMessage.h"
+#include "platform/MailDate.h"
 #include "platform/MimeCharset.h"
 
 #include <gmime/gmime.h>
@@ -41,13 +42,11 @@ size_t LineEnd(std::string_view text, size_t pos)
 
 // Reads the header block at the start of text and returns the offset of the body. The block ends at
 // the first empty line; a line of white space only continues the field before it, a line that is no
-// field is passed over, and a leading mbox "From " line is not a field (as GMime reads them).
+// field is passed over, and a leading byte order mark and mbox "From " line are no field.
 size_t ReadHeaderBlock(std::string_view text, std::vector<Field>& fields)
 {
-    size_t pos = 0;
     bool inField = false;
-    if (text.substr(0, 5) == "From ")
-        pos = std::min(text.size(), LineEnd(text, 0) + 1);
+    size_t pos = static_cast<size_t>(SkipSeparatorLine(text).data() - text.data());
     while (pos < text.size())
     {
         const size_t end = LineEnd(text, pos);
@@ -114,24 +113,6 @@ struct PartType
     std::string boundary, name, fileName, disposition;
 };
 
-std::string ParamFromRaw(std::string_view raw, const char* parameter)
-{
-    const size_t semicolon = raw.find(';');
-    if (semicolon == std::string_view::npos)
-        return {};
-    const std::string rest(raw.substr(semicolon + 1));
-    std::string out;
-    if (GMimeParamList* list = g_mime_param_list_parse(GMimeReaderOptions(), rest.c_str()))
-    {
-        if (GMimeParam* param = g_mime_param_list_get_parameter(list, parameter))
-            out = g_mime_param_get_value(param) ? g_mime_param_get_value(param) : "";
-        g_object_unref(list);
-    }
-    return out;
-}
-
-// The part's type and names from its fields, parsed by GMime's own parameter code so that RFC 2231
-// and RFC 2047 names decode exactly as in the full parse.
 std::string_view Strip(std::string_view text)
 {
     const size_t first = text.find_first_not_of(" \t\r\n");
@@ -220,7 +201,7 @@ std::string ParamValue(const std::vector<std::pair<std::string, std::string>>& p
 }
 
 // The part's type and names from its fields. The plain form is read directly; any other form goes
-// through GMime's own parameter code, so RFC 2231 and RFC 2047 names decode as in the full parse.
+// through GMime's type parser and HeaderParameter, so names decode as in the full parse.
 PartType ReadPartType(const std::vector<Field>& fields, bool digestChild)
 {
     PartType part;
@@ -247,12 +228,14 @@ PartType ReadPartType(const std::vector<Field>& fields, bool digestChild)
             part.subtype = Lower(g_mime_content_type_get_media_subtype(ct));
             const char* boundary = g_mime_content_type_get_parameter(ct, "boundary");
             part.boundary = boundary ? boundary : "";
-            const char* name = g_mime_content_type_get_parameter(ct, "name");
-            part.name = name ? name : "";
             g_object_unref(ct);
         }
-        if (part.name.empty())
-            part.name = ParamFromRaw(rawType, "name");
+        // RFC 2045 5.2: a type without a subtype is read as plain text, as the full parse reads it.
+        const std::string_view head = Strip(rawType.substr(0, rawType.find(';')));
+        const size_t slash = head.find('/');
+        if (slash == std::string_view::npos || slash == 0 || Strip(head.substr(slash + 1)).empty())
+            part.type = "text", part.subtype = "plain", part.boundary.clear();
+        part.name = HeaderParameter(rawType, "name");
     }
     const std::string_view rawDisposition = FirstField(fields, "Content-Disposition");
     const bool hasDisposition = HasField(fields, "Content-Disposition");
@@ -269,13 +252,11 @@ PartType ReadPartType(const std::vector<Field>& fields, bool digestChild)
                 g_mime_content_disposition_parse(GMimeReaderOptions(), value.c_str()))
         {
             part.disposition = Lower(g_mime_content_disposition_get_disposition(cd));
-            const char* fileName = g_mime_content_disposition_get_parameter(cd, "filename");
-            part.fileName = fileName ? fileName : "";
             g_object_unref(cd);
         }
-        // A header GMime could not parse as a whole still gives its names.
-        if (part.fileName.empty())
-            part.fileName = ParamFromRaw(rawDisposition, "filename");
+        // Names are read apart from GMime's parse, which cuts encoded words at a padded word and drops
+        // the parameters of a header it cannot parse as a whole.
+        part.fileName = HeaderParameter(rawDisposition, "filename");
     }
     return part;
 }
@@ -433,6 +414,10 @@ MessageSummary SummarizeMessage(std::string_view message)
         out.strGmailLabels = Trim(DecodeHeaderText(labels->value));
     if (date)
         out.dtSent = ParseMailDate(date->value);
+    // Without a readable Date the mailbox's separator line tells when the message was stored.
+    if (!out.dtSent.IsValid())
+        if (const auto seconds = SeparatorLineSeconds(message))
+            out.dtSent = OleDate::FromTimeT(static_cast<std::time_t>(*seconds));
     Walk(message.substr(bodyStart), ReadPartType(fields, false), 0, out.arrAttachmentNames);
     return out;
 }

@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <iconv.h>
 #include <mutex>
+#include <optional>
 
 namespace velquin
 {
@@ -49,6 +50,14 @@ bool ConvertStrict(std::string_view bytes, const char* charset, std::string& out
     out.resize(out.size() - outLeft);
     iconv_close(cd);
     return ok;
+}
+
+// The bytes in the charset they declare, whole or not at all; false also for a charset nobody knows.
+bool ConvertDeclared(std::string_view bytes, const std::string& charset, std::string& out)
+{
+    // GMime knows the aliases mail uses that iconv does not ("ks_c_5601-1987", "x-unknown"...).
+    const char* iconvName = charset.empty() ? nullptr : g_mime_charset_iconv_name(charset.c_str());
+    return iconvName && ConvertStrict(bytes, iconvName, out);
 }
 
 struct EncodedWord
@@ -150,6 +159,7 @@ std::string DecodeHeaderText(std::string_view raw, bool addressSyntax)
         return plain;
     }
 
+    GMimeReaderOptions();
     // Unfold first: a fold inside an encoded word is a mailer's error, a fold between words is a space.
     std::string unfolded;
     unfolded.reserve(raw.size());
@@ -165,6 +175,12 @@ std::string DecodeHeaderText(std::string_view raw, bool addressSyntax)
     std::string pendingWs; // white space after an encoded word, dropped when another one follows
     bool lastWasWord = false;
     bool inQuotes = false;
+    // Adjacent encoded words of one charset: each word's payload is decoded on its own (so the padding
+    // that ends one word never cuts off the next), and their bytes are converted together, since
+    // mailers split a multi-byte character over two words.
+    std::string runCharset;
+    std::vector<std::string> runWords;
+    bool runQuoted = false;
     // Undeclared 8-bit text is decoded word by word: one header may mix UTF-8 and Latin-1 words when a
     // list server added a tag to a subject in its own charset.
     auto flushPlain = [&]
@@ -179,6 +195,34 @@ std::string DecodeHeaderText(std::string_view raw, bool addressSyntax)
         }
         plain.clear();
     };
+    auto flushRun = [&]
+    {
+        if (runWords.empty())
+            return;
+        std::string decoded;
+        std::string joined;
+        for (const std::string& bytes : runWords)
+            joined += bytes;
+        // A run the charset cannot read as a whole (one damaged word) is read word by word, so the
+        // damage stays in its own word.
+        if (runWords.size() == 1 || !ConvertDeclared(joined, runCharset, decoded))
+        {
+            decoded.clear();
+            for (const std::string& bytes : runWords)
+                decoded += DecodeToUtf8(bytes, runCharset);
+        }
+        if (addressSyntax && !runQuoted && HasAddressSpecials(decoded))
+            out += Quote(decoded);
+        else if (addressSyntax && runQuoted)
+        {
+            const std::string quoted = Quote(decoded);
+            out += quoted.substr(1, quoted.size() - 2);
+        }
+        else
+            out += decoded;
+        runCharset.clear();
+        runWords.clear();
+    };
     for (size_t i = 0; i < text.size();)
     {
         EncodedWord word;
@@ -187,12 +231,14 @@ std::string DecodeHeaderText(std::string_view raw, bool addressSyntax)
             if (!lastWasWord)
                 flushPlain();
             pendingWs.clear();
-            std::string decoded = DecodeToUtf8(word.bytes, word.charset);
-            if (addressSyntax && !inQuotes && HasAddressSpecials(decoded))
-                decoded = Quote(decoded);
-            else if (addressSyntax && inQuotes)
-                decoded = Quote(decoded).substr(1, Quote(decoded).size() - 2);
-            out += decoded;
+            if (runWords.empty() || g_ascii_strcasecmp(runCharset.c_str(), word.charset.c_str()) != 0 ||
+                runQuoted != inQuotes)
+            {
+                flushRun();
+                runCharset = word.charset;
+                runQuoted = inQuotes;
+            }
+            runWords.push_back(std::move(word.bytes));
             i = word.end;
             lastWasWord = true;
             continue;
@@ -206,6 +252,7 @@ std::string DecodeHeaderText(std::string_view raw, bool addressSyntax)
         }
         if (lastWasWord)
         {
+            flushRun();
             plain += pendingWs;
             pendingWs.clear();
             lastWasWord = false;
@@ -215,6 +262,7 @@ std::string DecodeHeaderText(std::string_view raw, bool addressSyntax)
         plain += c;
         ++i;
     }
+    flushRun();
     plain += pendingWs;
     flushPlain();
     return out;
@@ -223,12 +271,12 @@ std::string DecodeHeaderText(std::string_view raw, bool addressSyntax)
 namespace
 {
 
-std::string TrimBlank(const std::string& text)
+std::string TrimBlank(const std::string& text, const char* blanks = " \t")
 {
-    const size_t first = text.find_first_not_of(" \t");
+    const size_t first = text.find_first_not_of(blanks);
     if (first == std::string::npos)
         return {};
-    return text.substr(first, text.find_last_not_of(" \t") - first + 1);
+    return text.substr(first, text.find_last_not_of(blanks) - first + 1);
 }
 
 void AppendAddress(InternetAddress* address, std::string& out)
@@ -262,6 +310,67 @@ void AppendAddress(InternetAddress* address, std::string& out)
 }
 
 } // namespace
+
+std::string HeaderParameter(std::string_view rawValue, std::string_view name)
+{
+    const size_t firstSemicolon = rawValue.find(';');
+    if (firstSemicolon == std::string_view::npos)
+        return {};
+    const std::string_view params = rawValue.substr(firstSemicolon + 1);
+    std::optional<std::string> plain;
+    bool extended = false;
+    size_t start = 0;
+    bool quoted = false;
+    for (size_t i = 0; i <= params.size(); ++i)
+    {
+        if (i < params.size() && params[i] == '\\' && quoted)
+        {
+            ++i;
+            continue;
+        }
+        if (i < params.size() && params[i] == '"')
+            quoted = !quoted;
+        if (i < params.size() && (params[i] != ';' || quoted))
+            continue;
+        const std::string_view segment = params.substr(start, i - start);
+        start = i + 1;
+        const size_t eq = segment.find('=');
+        if (eq == std::string_view::npos)
+            continue;
+        const std::string key = TrimBlank(std::string(segment.substr(0, eq)), " \t\r\n");
+        if (key.size() > name.size() && key[name.size()] == '*' &&
+            g_ascii_strncasecmp(key.c_str(), std::string(name).c_str(), name.size()) == 0)
+            extended = true;
+        if (plain || key.size() != name.size() ||
+            g_ascii_strncasecmp(key.c_str(), std::string(name).c_str(), name.size()) != 0)
+            continue;
+        std::string value = TrimBlank(std::string(segment.substr(eq + 1)), " \t\r\n");
+        if (value.size() >= 2 && value.front() == '"' && value.back() == '"')
+        {
+            std::string unquoted;
+            for (size_t k = 1; k + 1 < value.size(); ++k)
+            {
+                if (value[k] == '\\' && k + 2 < value.size())
+                    ++k;
+                unquoted += value[k];
+            }
+            value = std::move(unquoted);
+        }
+        plain = std::move(value);
+    }
+    if (plain && !extended)
+        return TrimBlank(DecodeHeaderText(*plain), " \t");
+    // RFC 2231 continuations and charsets are GMime's to join and decode.
+    std::string out;
+    const std::string rest(params);
+    if (GMimeParamList* list = g_mime_param_list_parse(GMimeReaderOptions(), rest.c_str()))
+    {
+        if (GMimeParam* param = g_mime_param_list_get_parameter(list, std::string(name).c_str()))
+            out = g_mime_param_get_value(param) ? g_mime_param_get_value(param) : "";
+        g_object_unref(list);
+    }
+    return DecodeToUtf8(out, "");
+}
 
 std::string FormatAddressHeaders(const std::vector<std::string>& rawValues)
 {
@@ -372,14 +481,8 @@ std::string DecodeToUtf8(std::string_view bytes, std::string_view charset)
 {
     GMimeReaderOptions();
     std::string out;
-    if (!charset.empty())
-    {
-        const std::string name(charset);
-        // GMime knows the aliases mail uses that iconv does not ("ks_c_5601-1987", "x-unknown"...).
-        const char* iconvName = g_mime_charset_iconv_name(name.c_str());
-        if (iconvName && ConvertStrict(bytes, iconvName, out))
-            return out;
-    }
+    if (ConvertDeclared(bytes, std::string(charset), out))
+        return out;
     if (IsValidUtf8(bytes))
         return std::string(bytes);
     if (ConvertStrict(bytes, "WINDOWS-1252", out))

@@ -29,6 +29,12 @@ std::string DecodeToUtf8(std::string_view bytes, std::string_view charset);
 // that holds address specials ("," "<" "@"...) is quoted, so decoding never splits or merges addresses.
 std::string DecodeHeaderText(std::string_view raw, bool addressSyntax = false);
 
+// The value of one parameter of a raw Content-Type or Content-Disposition value ("type; name=value"),
+// decoded: a plain value's RFC 2047 words each on its own (as DecodeHeaderText), the RFC 2231 forms
+// ("name*=", "name*0*=") through GMime's parameter parser. Also reads the parameters of a value whose
+// type GMime rejects. Empty when the parameter is missing.
+std::string HeaderParameter(std::string_view rawValue, std::string_view name);
+
 // Room enough for the bytes of size characters of base64.
 constexpr size_t Base64DecodedBound(size_t size)
 {

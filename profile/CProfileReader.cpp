@@ -55,9 +55,13 @@ int IsMboxFile(ConversionState& state, const std::string& path)
     // A stop request ends the walk at its next entry; until then a file is a mailbox only by its bytes.
     if (IsThunderbirdOrEvolution(state) && !state.m_bStopProcess && st.st_size >= kMinMailboxSize)
     {
-        char head[9] = {};
-        if (::pread(fd, head, sizeof head, 0) == static_cast<ssize_t>(sizeof head) &&
-            std::memcmp(head, "From ", 5) == 0)
+        char head[12] = {};
+        const ssize_t got = ::pread(fd, head, sizeof head, 0);
+        std::string_view text(head, got > 0 ? static_cast<size_t>(got) : 0);
+        // A UTF-8 byte order mark may stand before the first separator, as the splitter reads it.
+        if (text.starts_with("\xEF\xBB\xBF"))
+            text.remove_prefix(3);
+        if (text.size() >= 9 && text.starts_with("From "))
             state.m_nValidMailbox = 1;
     }
     ::close(fd);

@@ -12,6 +12,8 @@ namespace velquin
 namespace
 {
 
+constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+
 // Opens a file for reading only when it is a regular file; -1 otherwise. O_NONBLOCK: an open of a FIFO
 // without a writer would wait forever. The type is checked on the open descriptor, so a file swapped
 // for a FIFO after it was chosen is caught too.
@@ -71,11 +73,17 @@ bool FileHasMailboxPrefix(const std::filesystem::path& path, MailboxPrefix prefi
     struct stat info
     {
     };
-    char head[9] = {};
+    char head[12] = {};
     // More than 80 bytes: a shorter file cannot hold a separator line and a message worth scanning.
-    if (!pass && ::fstat(fd, &info) == 0 && info.st_size > 80 &&
-        ::pread(fd, head, sizeof head, 0) >= static_cast<ssize_t>(expected.size()))
-        pass = std::memcmp(head, expected.data(), expected.size()) == 0;
+    if (!pass && ::fstat(fd, &info) == 0 && info.st_size > 80)
+    {
+        const ssize_t got = ::pread(fd, head, sizeof head, 0);
+        // A UTF-8 byte order mark may stand before the first separator, as the splitter reads it.
+        std::string_view text(head, got > 0 ? static_cast<size_t>(got) : 0);
+        if (text.starts_with(kByteOrderMark))
+            text.remove_prefix(kByteOrderMark.size());
+        pass = text.starts_with(expected);
+    }
     ::close(fd);
     return pass;
 }

@@ -5,6 +5,7 @@
 #include "output/SaveJob.h"
 #include "profile/CProfileReader.h"
 
+#include <filesystem>
 #include <initializer_list>
 
 namespace velquin
@@ -57,6 +58,33 @@ private:
     CMailboxEngine m_engine;
 };
 
+// Google Takeout until its source class joins the program: a chosen mbox file is label-scanned as in a
+// file list, and a label folder lists its mail through the engine's label listing.
+class TakeoutLabelSource : public IWorkerSource
+{
+public:
+    TakeoutLabelSource(ConversionState& state, IFrameServices& frame) : m_state(state), m_engine(state, frame)
+    {
+    }
+    void StartScan(const std::string& path) override
+    {
+        std::error_code ec;
+        if (std::filesystem::is_regular_file(path, ec))
+            m_engine.ScanGmailLabels(path, std::string(), 0);
+    }
+    void LoadFolderItems(TreeItem folder) override
+    {
+        if (!m_state.m_pSelectedFolder || m_state.m_pSelectedFolder->nKind != kFolderMail)
+            return;
+        const stParentChildRelationShip node = *m_state.m_pSelectedFolder;
+        m_engine.ListLabelFolderMessages(node.strPath, folder, node.strName, std::string());
+    }
+
+private:
+    ConversionState& m_state;
+    CMailboxEngine m_engine;
+};
+
 template <class Source>
 WorkerSourceFactory Factory()
 {
@@ -70,6 +98,7 @@ WorkerSourceTable MakeProgramTable()
     // Each source class joins here when it exists; until then its family scans and loads nothing.
     table.sources[SourceKey::ProfileReader] = Factory<ProfileReaderSource>();
     table.sources[SourceKey::Engine] = Factory<EngineSource>();
+    table.sources[SourceKey::GoogleTakeout] = Factory<TakeoutLabelSource>();
     table.save = [](ConversionState& state, IFrameServices& frame) { return RunSaveJob(state, frame); };
     return table;
 }

@@ -1,13 +1,20 @@
-// RFC 822 to message model. GMime parses (and decodes RFC 2047 words and RFC 2231 parameters); this
-// file maps the parsed message onto the properties that Outlook shows.
+// RFC 822 to message model. GMime parses the structure; header texts and file names are decoded from the
+// raw headers by our own decoder (each RFC 2047 word on its own), and this file maps the parsed message
+// onto the properties that Outlook shows.
 //
-// Body rules: the first text/plain and the first text/html that are not marked as attachments are the
-// bodies; every other leaf part becomes an attachment (an extra text part too, so nothing is lost);
-// message/rfc822 parts become embedded messages. Parts after the root of a multipart/related that
-// carry a Content-ID are the HTML's inline pictures: hidden attachments rendered in the body.
+// Body rules: the first text/html and the first text/plain that are not marked as attachments are the
+// bodies, a text/plain after the HTML only when both are alternatives of one multipart/alternative;
+// every other leaf part becomes an attachment (an extra text part too, so nothing is lost), except an
+// empty last part without a header (a multipart that lost its closing delimiter); message/rfc822 parts
+// become embedded messages. A Content-Type that is not "type/subtype" reads as text/plain (RFC 2045).
+// Parts after the root of a multipart/related that carry a Content-ID are the HTML's inline pictures:
+// hidden attachments rendered in the body.
 #include "store/EmlImporter.h"
 
+#include "platform/CdoMessage.h"
+#include "platform/MailDate.h"
 #include "platform/MimeCharset.h"
+#include "platform/PartHeaderEnds.h"
 #include "platform/TextConv.h"
 #include "store/CRdoError.h"
 #include "store/CharsetText.h"
@@ -22,8 +29,10 @@
 #include <cstring>
 #include <fcntl.h>
 #include <gmime/gmime.h>
+#include <iterator>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <utility>
@@ -54,9 +63,8 @@ GMimeParserOptions* ParserOptions()
     return options;
 }
 
-uint64_t FileTimeOf(GDateTime* dt)
+uint64_t FileTimeOf(int64_t unix)
 {
-    const gint64 unix = g_date_time_to_unix(dt);
     // FILETIME cannot hold a time before 1601; such a date is nonsense in mail anyway.
     if (unix < -11644473600LL)
         return 0;
@@ -205,19 +213,6 @@ void ToCrLfInPlace(std::string& text)
     }
 }
 
-std::string MimeTypeOf(GMimeObject* object)
-{
-    GMimeContentType* ct = g_mime_object_get_content_type(object);
-    if (!ct)
-        return "application/octet-stream";
-    char* type = g_mime_content_type_get_mime_type(ct);
-    std::string out = type ? type : "application/octet-stream";
-    g_free(type);
-    std::transform(out.begin(), out.end(), out.begin(),
-                   [](unsigned char c) { return char(std::tolower(c)); });
-    return out;
-}
-
 std::string ExtensionForMimeType(const std::string& type)
 {
     static const std::pair<const char*, const char*> kKnown[] = {
@@ -355,22 +350,50 @@ void SetAddressee(PropertyBag& props, const Mailbox& box, bool sender)
 }
 
 // The date of the newest Received header: the text after its last ';'.
-GDateTime* ReceivedDate(GMimeObject* object)
+std::optional<int64_t> ReceivedDate(GMimeObject* object)
 {
-    GMimeHeaderList* headers = g_mime_object_get_header_list(object);
-    const int count = headers ? g_mime_header_list_get_count(headers) : 0;
-    for (int i = 0; i < count; ++i)
+    const std::vector<std::string> received = RawHeaderValues(object, "Received");
+    const size_t semi = received.empty() ? std::string::npos : received.front().rfind(';');
+    if (semi == std::string::npos)
+        return std::nullopt;
+    return MailDateSeconds(std::string_view(received.front()).substr(semi + 1));
+}
+
+// The header's text, unfolded and with its encoded words decoded each on its own (GMime joins adjacent
+// words before decoding and loses the rest of a text after a padded word).
+std::string DecodedHeader(GMimeObject* object, const char* name)
+{
+    const std::vector<std::string> raw = RawHeaderValues(object, name);
+    return raw.empty() ? std::string() : Trim(DecodeHeaderText(raw.front()));
+}
+
+// The addresses of every header of that name, their encoded words decoded as DecodedHeader does; null
+// when there are none. The caller unrefs the list.
+InternetAddressList* DecodedAddresses(GMimeObject* object, const char* name)
+{
+    std::string joined;
+    for (const std::string& raw : RawHeaderValues(object, name))
     {
-        GMimeHeader* h = g_mime_header_list_get_header_at(headers, i);
-        if (g_ascii_strcasecmp(g_mime_header_get_name(h), "Received") != 0)
-            continue;
-        const char* value = g_mime_header_get_value(h);
-        const char* semi = value ? std::strrchr(value, ';') : nullptr;
-        if (semi)
-            return g_mime_utils_header_decode_date(semi + 1);
-        return nullptr;
+        const std::string decoded = Trim(DecodeHeaderText(raw, true));
+        if (!decoded.empty())
+            joined += (joined.empty() ? "" : ", ") + decoded;
     }
-    return nullptr;
+    return joined.empty() ? nullptr : internet_address_list_parse(ParserOptions(), joined.c_str());
+}
+
+// A last part with no header and nothing but white space: what a multipart leaves when its closing
+// delimiter is missing and the message ends after one more "--boundary" line. It carries nothing, and
+// saved it would be an empty attachment.
+bool IsEmptyTrailingPart(GMimeObject* part)
+{
+    if (!GMIME_IS_PART(part))
+        return false;
+    GMimeHeaderList* headers = g_mime_object_get_header_list(part);
+    if (headers && g_mime_header_list_get_count(headers) > 0)
+        return false;
+    const Bytes content = PartContent<Bytes>(GMIME_PART(part));
+    return std::all_of(content.begin(), content.end(),
+                       [](uint8_t c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; });
 }
 
 // A parse of bytes that stay where the caller keeps them: the array borrows them (taken, then given back
@@ -522,7 +545,8 @@ public:
     {
     }
 
-    MapiMessage Message(GMimeMessage* message, int depth);
+    // separatorSeconds: the date of the mbox separator line in front of a top-level message.
+    MapiMessage Message(GMimeMessage* message, int depth, std::optional<int64_t> separatorSeconds = {});
 
 private:
     struct Bodies
@@ -531,15 +555,18 @@ private:
         bool haveHtml = false;
         std::string plain; // CRLF line ends
         std::string html;
+        GMimeObject* htmlAlternative = nullptr; // the multipart/alternative the HTML body came from
     };
 
     void Walk(GMimeObject* root, MapiMessage& out, Bodies& bodies, int depth);
-    void AddLeaf(GMimePart* part, MapiMessage& out, Bodies& bodies, bool relatedPart);
+    // alternative: the nearest multipart/alternative around the part, null when none.
+    void AddLeaf(GMimePart* part, MapiMessage& out, Bodies& bodies, bool relatedPart,
+                 GMimeObject* alternative);
     void AddUnsplit(GMimeMultipart* multipart, MapiMessage& out, Bodies& bodies, int depth);
     void AddEmbedded(GMimeMessage* inner, const char* fileName, MapiMessage& out, int depth);
     std::string BodyText(GMimePart* part, bool crlf);
     void DecodeText(GMimeObject* object, std::string& text);
-    void Envelope(GMimeMessage* message, MapiMessage& out);
+    void Envelope(GMimeMessage* message, MapiMessage& out, std::optional<int64_t> separatorSeconds);
     void Note(const char* code, std::string detail) { m_notes.push_back({code, std::move(detail)}); }
     std::string UnnamedFileName(const std::string& type)
     {
@@ -576,36 +603,43 @@ std::string Importer::BodyText(GMimePart* part, bool crlf)
     return text;
 }
 
-void Importer::Envelope(GMimeMessage* message, MapiMessage& out)
+void Importer::Envelope(GMimeMessage* message, MapiMessage& out, std::optional<int64_t> separatorSeconds)
 {
     PropertyBag& props = out.Props();
     GMimeObject* object = GMIME_OBJECT(message);
     props.SetText(PR_MESSAGE_CLASS, "IPM.Note");
-    SetSubject(props, Utf8(g_mime_message_get_subject(message)));
+    SetSubject(props, DecodedHeader(object, "Subject"));
 
-    std::vector<Mailbox> from, sender;
-    CollectMailboxes(g_mime_message_get_from(message), from);
-    CollectMailboxes(g_mime_message_get_sender(message), sender);
+    struct Kind
+    {
+        const char* header;
+        int32_t type;
+        uint32_t displayTag;
+    };
+    const Kind kinds[] = {{"From", 0, 0},
+                          {"Sender", 0, 0},
+                          {"To", MAPI_TO, PR_DISPLAY_TO},
+                          {"Cc", MAPI_CC, PR_DISPLAY_CC},
+                          {"Bcc", MAPI_BCC, PR_DISPLAY_BCC}};
+    std::vector<Mailbox> boxes[std::size(kinds)];
+    for (size_t k = 0; k < std::size(kinds); ++k)
+        if (InternetAddressList* list = DecodedAddresses(object, kinds[k].header))
+        {
+            CollectMailboxes(list, boxes[k]);
+            g_object_unref(list);
+        }
+    const std::vector<Mailbox>& from = boxes[0];
+    const std::vector<Mailbox>& sender = boxes[1];
     if (!from.empty())
         SetAddressee(props, from.front(), false);
     if (!sender.empty() || !from.empty())
         SetAddressee(props, sender.empty() ? from.front() : sender.front(), true);
 
-    struct Kind
+    for (size_t k = 2; k < std::size(kinds); ++k)
     {
-        InternetAddressList* list;
-        int32_t type;
-        uint32_t displayTag;
-    };
-    const Kind kinds[] = {{g_mime_message_get_to(message), MAPI_TO, PR_DISPLAY_TO},
-                          {g_mime_message_get_cc(message), MAPI_CC, PR_DISPLAY_CC},
-                          {g_mime_message_get_bcc(message), MAPI_BCC, PR_DISPLAY_BCC}};
-    for (const Kind& kind : kinds)
-    {
-        std::vector<Mailbox> boxes;
-        CollectMailboxes(kind.list, boxes);
+        const Kind& kind = kinds[k];
         std::string display;
-        for (const Mailbox& box : boxes)
+        for (const Mailbox& box : boxes[k])
         {
             MapiRecipient& r = out.AddRecipient(kind.type, box.name, box.address);
             r.props.SetBinary(PR_SEARCH_KEY, SearchKey(box.address));
@@ -617,19 +651,20 @@ void Importer::Envelope(GMimeMessage* message, MapiMessage& out)
         props.SetText(kind.displayTag, display);
     }
 
-    GDateTime* date = g_mime_message_get_date(message);
-    GDateTime* received = ReceivedDate(object);
+    const std::vector<std::string> dateHeaders = RawHeaderValues(object, "Date");
+    std::optional<int64_t> date = dateHeaders.empty() ? std::nullopt : MailDateSeconds(dateHeaders.front());
+    if (!date && !dateHeaders.empty())
+        Note("bad-date", Utf8(dateHeaders.front().c_str()));
+    // Without a readable Date the mailbox's separator line tells when the message was stored; a sent
+    // time of the moment of saving would be wrong in every list.
+    if (!date)
+        date = separatorSeconds;
+    const std::optional<int64_t> received = ReceivedDate(object);
     if (date)
-        props.SetTime(PR_CLIENT_SUBMIT_TIME, FileTimeOf(date));
-    else if (g_mime_object_get_header(object, "Date"))
-        Note("bad-date", Utf8(g_mime_object_get_header(object, "Date")));
+        props.SetTime(PR_CLIENT_SUBMIT_TIME, FileTimeOf(*date));
     // Without a Received header the mail arrived when it was sent, as far as anyone can tell.
-    if (received)
-        props.SetTime(PR_MESSAGE_DELIVERY_TIME, FileTimeOf(received));
-    else if (date)
-        props.SetTime(PR_MESSAGE_DELIVERY_TIME, FileTimeOf(date));
-    if (received)
-        g_date_time_unref(received);
+    if (received || date)
+        props.SetTime(PR_MESSAGE_DELIVERY_TIME, FileTimeOf(received ? *received : *date));
     const uint64_t now = NowAsFileTime();
     props.SetTime(PR_CREATION_TIME, now);
     props.SetTime(PR_LAST_MODIFICATION_TIME, now);
@@ -698,7 +733,7 @@ void Importer::AddUnsplit(GMimeMultipart* multipart, MapiMessage& out, Bodies& b
     if (content.find_first_not_of(" \t\r\n") == std::string_view::npos)
         return;
     GMimeObject* object = GMIME_OBJECT(multipart);
-    const std::string type = MimeTypeOf(object);
+    const std::string type = PartMediaType(object);
     const char* boundary = g_mime_multipart_get_boundary(multipart);
     if (boundary && *boundary && HasDelimiterLine(content, boundary))
     {
@@ -738,15 +773,19 @@ void Importer::AddUnsplit(GMimeMultipart* multipart, MapiMessage& out, Bodies& b
     a.props.SetText(PR_ATTACH_MIME_TAG, "text/plain");
 }
 
-void Importer::AddLeaf(GMimePart* part, MapiMessage& out, Bodies& bodies, bool relatedPart)
+void Importer::AddLeaf(GMimePart* part, MapiMessage& out, Bodies& bodies, bool relatedPart,
+                       GMimeObject* alternative)
 {
     GMimeObject* object = GMIME_OBJECT(part);
-    const std::string type = MimeTypeOf(object);
+    const std::string type = PartMediaType(object);
     const bool attachment = g_mime_part_is_attachment(part);
 
     if (!attachment && !relatedPart)
     {
-        if (type == "text/plain" && !bodies.havePlain && !bodies.haveHtml)
+        // After an HTML body a text part is the plain body only when it is the HTML's alternative (a text
+        // part that a mailer put after the HTML's multipart/related); any other stays an attachment.
+        if (type == "text/plain" && !bodies.havePlain &&
+            (!bodies.haveHtml || (alternative && alternative == bodies.htmlAlternative)))
         {
             bodies.havePlain = true;
             bodies.plain = BodyText(part, true);
@@ -755,12 +794,13 @@ void Importer::AddLeaf(GMimePart* part, MapiMessage& out, Bodies& bodies, bool r
         if (type == "text/html" && !bodies.haveHtml)
         {
             bodies.haveHtml = true;
+            bodies.htmlAlternative = alternative;
             bodies.html = DeclareUtf8(BodyText(part, false));
             return;
         }
     }
 
-    std::string fileName = Trim(Utf8(g_mime_part_get_filename(part)));
+    std::string fileName = Trim(PartFileName(object));
     if (fileName.empty())
         fileName = UnnamedFileName(type);
     MapiAttachment& a = out.AddFileAttachment(fileName, PartContent<Bytes>(part));
@@ -791,11 +831,18 @@ void Importer::AddLeaf(GMimePart* part, MapiMessage& out, Bodies& bodies, bool r
 void Importer::Walk(GMimeObject* root, MapiMessage& out, Bodies& bodies, int depth)
 {
     // Parts in document order without recursion, since GMime nests multiparts up to 1024 levels; each
-    // with whether it follows the root of a multipart/related.
-    std::vector<std::pair<GMimeObject*, bool>> pending{{root, false}};
+    // with whether it follows the root of a multipart/related, and the nearest multipart/alternative.
+    struct Pending
+    {
+        GMimeObject* object;
+        bool relatedPart;
+        GMimeObject* alternative;
+    };
+    std::vector<Pending> pending{{root, false, nullptr}};
     while (!pending.empty())
     {
-        const auto [object, relatedPart] = pending.back();
+        const auto [object, relatedPart, around] = pending.back();
+        GMimeObject* alternative = around;
         pending.pop_back();
         if (++m_parts > m_limits.maxParts)
         {
@@ -809,27 +856,37 @@ void Importer::Walk(GMimeObject* root, MapiMessage& out, Bodies& bodies, int dep
             GMimeContentType* ct = g_mime_object_get_content_type(object);
             const char* subtype = ct ? g_mime_content_type_get_media_subtype(ct) : nullptr;
             const bool related = subtype && g_ascii_strcasecmp(subtype, "related") == 0;
-            const int count = g_mime_multipart_get_count(multipart);
+            if (subtype && g_ascii_strcasecmp(subtype, "alternative") == 0)
+                alternative = object;
+            int count = g_mime_multipart_get_count(multipart);
             if (count == 0)
                 AddUnsplit(multipart, out, bodies, depth);
+            else if (IsEmptyTrailingPart(g_mime_multipart_get_part(multipart, count - 1)))
+                --count;
             for (int i = count; i-- > 0;)
-                pending.emplace_back(g_mime_multipart_get_part(multipart, i), related ? i > 0 : relatedPart);
+                pending.push_back(
+                    {g_mime_multipart_get_part(multipart, i), related ? i > 0 : relatedPart, alternative});
         }
         else if (GMIME_IS_MESSAGE_PART(object))
         {
             if (GMimeMessage* inner = g_mime_message_part_get_message(GMIME_MESSAGE_PART(object)))
-                AddEmbedded(inner, g_mime_object_get_content_disposition_parameter(object, "filename"), out,
-                            depth);
+            {
+                const std::vector<std::string> disposition = RawHeaderValues(object, "Content-Disposition");
+                const std::string fileName = disposition.empty()
+                                                 ? std::string()
+                                                 : Trim(HeaderParameter(disposition.front(), "filename"));
+                AddEmbedded(inner, fileName.empty() ? nullptr : fileName.c_str(), out, depth);
+            }
         }
         else if (GMIME_IS_PART(object))
-            AddLeaf(GMIME_PART(object), out, bodies, relatedPart);
+            AddLeaf(GMIME_PART(object), out, bodies, relatedPart, alternative);
     }
 }
 
-MapiMessage Importer::Message(GMimeMessage* message, int depth)
+MapiMessage Importer::Message(GMimeMessage* message, int depth, std::optional<int64_t> separatorSeconds)
 {
     MapiMessage out;
-    Envelope(message, out);
+    Envelope(message, out, separatorSeconds);
     Bodies bodies;
     if (GMimeObject* root = g_mime_message_get_mime_part(message))
         Walk(root, out, bodies, depth);
@@ -897,6 +954,14 @@ MapiMessage EmlImporter::Import(std::string_view mime)
         throw CRdoError(CRdoError::Code::ImportFailed, "Import",
                         "a message of " + std::to_string(mime.size()) +
                             " bytes is more than one parse can hold");
+    // The separator line of a mailbox is no part of the message (GMime would take a byte order mark in
+    // front of it for a broken header); its date stands in for a missing Date. A part header that runs
+    // into the part's content gets its empty line, or GMime drops the part.
+    const std::optional<int64_t> separatorSeconds = SeparatorLineSeconds(mime);
+    mime = SkipSeparatorLine(mime);
+    const std::optional<std::string> repaired = EndPartHeaders(mime);
+    if (repaired)
+        mime = *repaired;
     // GMime keeps a header's value only up to a NUL byte: the rest of that header would be lost, so the
     // message is parsed again from a copy without them. Only a message with a NUL anywhere pays for the
     // look at its headers, and only one with a NUL in a header for the copy (which outlives the parse).
@@ -919,7 +984,7 @@ MapiMessage EmlImporter::Import(std::string_view mime)
         throw CRdoError(CRdoError::Code::ImportFailed, "Import",
                         "no RFC 822 message in " + std::to_string(mime.size()) + " bytes");
     Importer importer(m_limits, m_notes);
-    return importer.Message(parse.message, 0);
+    return importer.Message(parse.message, 0, separatorSeconds);
 }
 
 MapiMessage EmlImporter::ImportFile(const std::filesystem::path& file)

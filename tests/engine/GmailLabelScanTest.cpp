@@ -71,8 +71,9 @@ TEST(GmailLabelScanTest, ReadsTheLabelHeader)
         EXPECT_EQ(ParseGmailLabels(c.message), c.labels) << c.id;
 }
 
-// Folders: hidden labels left out, Draft/Junk/any-case Sent renamed, nested labels nested, and every
-// folder (renamed ones too) lists exactly its own messages, "Work/2023" apart from "Home/2023".
+// Folders: hidden labels left out, Draft/Junk/any-case Sent renamed, nested labels nested, mail whose
+// labels make no folder in "All mail", and every folder (renamed ones too) lists exactly its own
+// messages, "Work/2023" apart from "Home/2023".
 TEST(GmailLabelScanTest, BuildsFoldersAndIndexPerLabel)
 {
     for (bool crlf : {false, true})
@@ -86,28 +87,87 @@ TEST(GmailLabelScanTest, BuildsFoldersAndIndexPerLabel)
         CMailboxEngine engine(state, frame);
         engine.ScanGmailLabels(path, "", 0);
 
-        EXPECT_EQ(frame.Outline(), (std::vector<std::string>{"Drafts", "Home", "  2023", "Inbox", "Sent",
-                                                             "Spam", "Work", "  2023"}))
+        EXPECT_EQ(frame.Outline(), (std::vector<std::string>{"All mail", "Drafts", "Home", "  2023", "Inbox",
+                                                             "Sent", "Spam", "Work", "  2023"}))
             << (crlf ? "crlf" : "lf");
         ASSERT_EQ(g_mapMailboxMessages[path].size(), 6u);
         EXPECT_EQ(g_mapMailboxMessages[path][3].strLabel, "Work,,Junk");
 
-        // Each node's path names the label it lists.
+        // Each node's path names the folder it lists.
         std::map<std::string, std::vector<int>> listed;
         for (TreeItem id : frame.tree.Walk())
         {
-            std::string nodePath = frame.tree.GetNode(id)->data.strPath;
-            listed[nodePath.substr(path.size() + 1)] =
-                PositionsOf(LabelKey(path, nodePath.substr(path.size() + 1)));
+            const stParentChildRelationShip node = frame.tree.GetNode(id)->data;
+            const std::vector<int>* positions = LabelFolderPositions(path, node.strPath, node.strName);
+            listed[node.strPath.substr(path.size() + 1)] = positions ? *positions : std::vector<int>{};
         }
         std::map<std::string, std::vector<int>> expected{
-            {"Drafts", {2}}, {"Home", {}},  {"Home/2023", {2}}, {"Inbox", {0}},
-            {"Sent", {4}},   {"Spam", {3}}, {"Work", {3}},      {"Work/2023", {1}},
+            {"All mail", {5}}, {"Drafts", {2}}, {"Home", {}},  {"Home/2023", {2}}, {"Inbox", {0}},
+            {"Sent", {4}},     {"Spam", {3}},   {"Work", {3}}, {"Work/2023", {1}},
         };
         EXPECT_EQ(listed, expected) << (crlf ? "crlf" : "lf");
         EXPECT_EQ(frame.tree.GetNode(state.m_hInitialFolderItem)->text, "Inbox");
         EXPECT_EQ(state.m_arrHierarchy.size(), 1u);
     }
+}
+
+// Every message lands in a folder: once in each folder its labels make, and in "All mail" when they
+// make none (no labels, only Gmail's states, a label that is only separators). Labels that look like
+// paths give one folder each; a parent folder that is no label itself lists nothing, so no message is
+// listed twice under the names of other labels.
+TEST(GmailLabelScanTest, EveryMessageOnceInEachFolderOfItsLabels)
+{
+    const struct
+    {
+        const char* labels; // the header line, empty for none
+        std::vector<std::string> folders;
+    } messages[] = {
+        {"X-Gmail-Labels: Inbox,Important", {"Inbox"}},
+        {"X-Gmail-Labels: Important,Opened,Category Updates", {"All mail"}},
+        {"X-Other: no labels", {"All mail"}},
+        {"X-Gmail-Labels: Unread,//", {"All mail"}},
+        {"X-Gmail-Labels: ..", {".."}},
+        {"X-Gmail-Labels: ../../x", {"../../x"}},
+        {"X-Gmail-Labels: /abs", {"abs"}},
+        {"X-Gmail-Labels: Work/Inbox,Inbox", {"Inbox", "Work/Inbox"}},
+        {"X-Gmail-Labels: SENT,Sent", {"Sent"}},
+        {"X-Gmail-Labels: x", {"x"}},
+    };
+    std::string mailbox;
+    for (size_t i = 0; i < std::size(messages); ++i)
+        mailbox += GmailMessage(messages[i].labels, "m" + std::to_string(i));
+    velquin::test::TempDir dir;
+    const std::string path = (dir / "All mail.mbox").string();
+    std::ofstream(path, std::ios::binary) << mailbox;
+
+    ConversionState state;
+    velquin::test::RecordingFrame frame(state);
+    CMailboxEngine engine(state, frame);
+    engine.ScanGmailLabels(path, "", 0);
+
+    std::map<std::string, std::vector<int>> expected; // folder path -> positions
+    for (size_t i = 0; i < std::size(messages); ++i)
+        for (const std::string& folder : messages[i].folders)
+            expected[folder].push_back(static_cast<int>(i));
+    std::map<std::string, std::vector<int>> listed;
+    size_t filed = 0;
+    for (TreeItem id : frame.tree.Walk())
+    {
+        const stParentChildRelationShip node = frame.tree.GetNode(id)->data;
+        if (const std::vector<int>* positions = LabelFolderPositions(path, node.strPath, node.strName))
+        {
+            listed[node.strPath.substr(path.size() + 1)] = *positions;
+            filed += positions->size();
+        }
+    }
+    EXPECT_EQ(listed, expected);
+    // Messages per folder plus the unlabelled ones account for every message of the file.
+    size_t labels = 0;
+    for (const auto& m : messages)
+        labels += m.folders.size();
+    EXPECT_EQ(filed, labels);
+    EXPECT_EQ(frame.Outline(), (std::vector<std::string>{"..", "  ..", "    x", "abs", "All mail", "Inbox",
+                                                         "Sent", "Work", "  Inbox", "x"}));
 }
 
 // Several chosen files: the index of one scan keeps every file's messages; a new scan (first file again)

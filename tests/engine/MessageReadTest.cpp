@@ -142,6 +142,47 @@ TEST(ReadMessage, DateFallsBackFromSentToReceivedToNow)
     }
 }
 
+// Messages as a mailbox holds them: the separator line's date stands in for a missing or unreadable Date
+// (never for a readable one), zone names count in any case, and a byte order mark before the separator
+// hides no header. The message object gives the same sent date as the row.
+TEST(ReadMessage, SeparatorLineDateAndZoneNamesInAnyCase)
+{
+    const struct
+    {
+        const char* id;
+        std::string bytes;
+        int64_t utc;
+        const char* subject;
+    } cases[] = {
+        {"no_date", "From a@example.org Wed Jul  2 10:52:37 2003\nSubject: s\n\nx\n", 1057143157, "s"},
+        {"unreadable_date", "From - Wed Jul  2 10:52:37 2003\nDate: someday\nSubject: s\n\nx\n", 1057143157,
+         "s"},
+        {"date_wins",
+         "From - Wed Jul  2 10:52:37 2003\nDate: Tue, 1 Jul 2003 10:52:37 +0000\nSubject: s\n\nx\n",
+         1057056757, "s"},
+        {"lower_case_zone", "Date: Tue, 1 Jul 2003 10:52:37 cst\nSubject: s\n\nx\n", 1057078357, "s"},
+        {"byte_order_mark",
+         "\xEF\xBB\xBF"
+         "From - Wed Jul  2 10:52:37 2003\r\nSubject: bom\r\n\r\nx\r\n",
+         1057143157, "bom"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.id);
+        ConversionState state;
+        RecordingFrame frame;
+        CMailboxEngine engine(state, frame);
+        engine.ReadMessage(c.bytes, 0, static_cast<int64_t>(c.bytes.size()), 0);
+        ASSERT_EQ(frame.rows.size(), 1u);
+        EXPECT_EQ(frame.rows[0]->dtDate.ToTimeT(), c.utc);
+        EXPECT_EQ(frame.rows[0]->strSubject, c.subject);
+        CdoMessage message;
+        ASSERT_TRUE(message.LoadFromMemory(c.bytes));
+        EXPECT_EQ(message.SentOn().ToTimeT(), c.utc);
+        EXPECT_EQ(message.Subject(), c.subject);
+    }
+}
+
 // The Gmail label is the first label of the header line, only for Takeout, never a body line.
 TEST(ReadMessage, GmailLabelComesFromTheHeaderOnly)
 {

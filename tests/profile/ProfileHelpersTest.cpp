@@ -26,8 +26,8 @@ std::string Pad(std::string head, size_t size)
 
 } // namespace
 
-// A mailbox is a regular file of 81 bytes or more beginning with "From ", for the five profile
-// families only, and never while a stop is requested.
+// A mailbox is a regular file of 81 bytes or more beginning with "From " (after a UTF-8 byte order mark,
+// if any), for the five profile families only, and never while a stop is requested.
 TEST(IsMboxFile, AnswersByHeadSizeClientAndStop)
 {
     struct Case
@@ -43,6 +43,16 @@ TEST(IsMboxFile, AnswersByHeadSizeClientAndStop)
         {"80 bytes", Pad("From a@b", 80), &ConversionState::m_bThunderbird, false, 0},
         {"letter case", Pad("from a@b", 200), &ConversionState::m_bThunderbird, false, 0},
         {"tab after From", Pad("From\ta@b", 200), &ConversionState::m_bThunderbird, false, 0},
+        {"byte order mark",
+         Pad("\xEF\xBB\xBF"
+             "From a@b",
+             200),
+         &ConversionState::m_bThunderbird, false, 1},
+        {"byte order mark, no mailbox",
+         Pad("\xEF\xBB\xBF"
+             "Hello",
+             200),
+         &ConversionState::m_bThunderbird, false, 0},
         {"Spicebird", Pad("From ", 200), &ConversionState::m_bSpicebird, false, 1},
         {"SeaMonkey", Pad("From ", 200), &ConversionState::m_bSeaMonkey, false, 1},
         {"Netscape", Pad("From ", 200), &ConversionState::m_bNetscape, false, 1},

@@ -32,6 +32,19 @@ TEST(DetectFile, ClientFirstBytesAndSizeGiveTheSameAnswerForASingleFileAndAList)
     const fs::path moz = Make(dir, "moz", "From - Mon", 200);
     const fs::path mac = Make(dir, "mac", "From ??@", 200);
     const fs::path other = Make(dir, "other", "Received: x", 200);
+    // A UTF-8 byte order mark before the first separator, as some exporters write it.
+    const fs::path bomPlain = Make(dir, "bomPlain",
+                                   "\xEF\xBB\xBF"
+                                   "From a@b Mon",
+                                   200);
+    const fs::path bomMoz = Make(dir, "bomMoz",
+                                 "\xEF\xBB\xBF"
+                                 "From - Mon",
+                                 200);
+    const fs::path bomOther = Make(dir, "bomOther",
+                                   "\xEF\xBB\xBF"
+                                   "Received: x",
+                                   200);
     const fs::path tiny = Make(dir, "tiny", "x", 3);
     ASSERT_EQ(::mkfifo((dir / "fifo").c_str(), 0600), 0);
     const fs::path fifo = dir / "fifo";
@@ -51,6 +64,9 @@ TEST(DetectFile, ClientFirstBytesAndSizeGiveTheSameAnswerForASingleFileAndAList)
         {&C::m_bEudora, mac, 1},
         {&C::m_bMulberry, plain81, 1},
         {&C::m_bGoogleTakeout, plain81, 1},
+        {&C::m_bGoogleTakeout, bomPlain, 1},
+        {&C::m_bMbxFile, bomPlain, 1},
+        {&C::m_bMbxFile, bomOther, 0},
         {&C::m_bMbxFile, plain80, 0},
         {&C::m_bMbxFile, other, 0},
         {&C::m_bMbxFile, fifo, 0},
@@ -59,6 +75,8 @@ TEST(DetectFile, ClientFirstBytesAndSizeGiveTheSameAnswerForASingleFileAndAList)
         {&C::m_bThunderbird, moz, 1},
         {&C::m_bSeaMonkey, moz, 1},
         {&C::m_bThunderbird, plain81, 0},
+        {&C::m_bThunderbird, bomMoz, 1},
+        {&C::m_bThunderbird, bomPlain, 0},
         // "From ??" for Entourage only.
         {&C::m_bMacMbox, mac, 1},
         {&C::m_bMacMbox, plain81, 0},

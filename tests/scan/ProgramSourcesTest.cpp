@@ -1,11 +1,13 @@
 // The program's own source table: the folder load of a family whose messages are files of their own
-// (Opera and Mozilla Mail) reaches the mailbox engine and lists every message file, in order.
+// (Opera and Mozilla Mail) reaches the mailbox engine and lists every message file, in order; a Google
+// Takeout file scans and loads through the engine's label scan and listing.
 #include "scan/CProgressThread.h"
 #include "support/RecordingFrameServices.h"
 #include "support/TempDir.h"
 
 #include <fstream>
 #include <gtest/gtest.h>
+#include <map>
 
 using namespace velquin;
 
@@ -33,4 +35,50 @@ TEST(ProgramSources, AnOperaFolderLoadListsItsMessageFilesThroughTheEngine)
     EXPECT_EQ(frame.CallsStartingWith("AddMailRow"),
               (std::vector<std::string>{"AddMailRow 0 first", "AddMailRow 1 second"}));
     EXPECT_EQ(frame.Calls().back(), "JobFinished FolderLoaded");
+}
+
+// Google Takeout: a chosen mbox file is label-scanned, and each label folder (and "All mail" for the
+// mail no label files) lists its own mail through the engine's label listing.
+TEST(ProgramSources, ATakeoutFileScansToLabelFoldersThatListTheirMail)
+{
+    test::TempDir dir;
+    const auto mbox = dir / "All mail Including Spam and Trash.mbox";
+    {
+        std::ofstream out(mbox, std::ios::binary);
+        const char* labels[] = {"Inbox", "Work/2023", "Important,Unread", "Inbox,Work/2023"};
+        for (int i = 0; i < 4; ++i)
+            out << "From 1844347792267117879@xxx\nX-Gmail-Labels: " << labels[i]
+                << "\nFrom: a@example.org\nSubject: m" << i
+                << "\nDate: Mon, 1 Jan 2024 00:00:00 +0000\n\nbody " << i << "\n\n";
+    }
+    ConversionState state;
+    state.m_bGoogleTakeout = 1;
+    state.m_bFileChosen = 1;
+    state.m_strSelectedPath = mbox.string();
+    test::RecordingFrameServices frame(state);
+    CProgressThread scan(state, frame);
+    scan.m_nMode = kModeScan;
+    scan.Run();
+
+    std::map<std::string, std::vector<std::string>> listed;
+    for (TreeItem item : frame.Tree().Walk(state.m_hScanRootItem))
+    {
+        if (item == state.m_hScanRootItem)
+            continue;
+        const auto node = frame.Tree().GetNode(item);
+        state.m_pSelectedFolder = node->data;
+        state.m_hSelectedFolderItem = item;
+        const size_t before = frame.CallsStartingWith("AddMailRow").size();
+        CProgressThread load(state, frame);
+        load.m_nMode = kModeLoadFolder;
+        load.Run();
+        const auto rows = frame.CallsStartingWith("AddMailRow");
+        listed[node->text] = std::vector<std::string>(rows.begin() + long(before), rows.end());
+    }
+    EXPECT_EQ(listed, (std::map<std::string, std::vector<std::string>>{
+                          {"All mail", {"AddMailRow 0 m2"}},
+                          {"Inbox", {"AddMailRow 0 m0", "AddMailRow 1 m3"}},
+                          {"Work", {}},
+                          {"2023", {"AddMailRow 0 m1", "AddMailRow 1 m3"}},
+                      }));
 }
