@@ -164,13 +164,24 @@ uint64_t CPstHeapBuilder::Write(CPstNdbWriter& writer)
     return writer.WriteDataTree(bids, sizes);
 }
 
-uint32_t CPstHeapBuilder::BuildBTree(uint8_t cbKey, uint8_t cbEnt, const std::vector<uint8_t>& sortedRecords,
-                                     std::vector<uint32_t>* leafHids)
+uint32_t CPstHeapBuilder::AllocateBTreeHeader()
 {
-    // BTHHEADER: bType 0xB5, cbKey, cbEnt, bIdxLevels, hidRoot.
-    uint8_t header[8] = {0xB5, cbKey, cbEnt, 0, 0, 0, 0, 0};
+    const uint8_t header[8] = {};
+    return Allocate(header);
+}
+
+void CPstHeapBuilder::BuildBTree(uint32_t headerHid, uint8_t cbKey, uint8_t cbEnt,
+                                 const std::vector<uint8_t>& sortedRecords, std::vector<uint32_t>* leafHids)
+{
+    // BTHHEADER: bType 0xB5, cbKey, cbEnt, bIdxLevels, hidRoot (0 for no records).
+    std::span<uint8_t> header = Get(headerHid);
+    header[0] = 0xB5;
+    header[1] = cbKey;
+    header[2] = cbEnt;
+    header[3] = 0;
+    pst::Put32(header.data() + 4, 0);
     if (sortedRecords.empty())
-        return Allocate(header);
+        return;
 
     struct Node
     {
@@ -207,9 +218,10 @@ uint32_t CPstHeapBuilder::BuildBTree(uint8_t cbKey, uint8_t cbEnt, const std::ve
         }
         level.swap(upper);
     }
+    // Allocations since Get may have moved the block's bytes.
+    header = Get(headerHid);
     header[3] = levels;
-    pst::Put32(header + 4, level.front().hid);
-    return Allocate(header);
+    pst::Put32(header.data() + 4, level.front().hid);
 }
 
 } // namespace velquin

@@ -35,11 +35,15 @@ public:
     // returns the node's data BID.
     uint64_t Write(CPstNdbWriter& writer);
 
-    // A BTree-on-heap over records sorted by key, each cbKey + cbEnt bytes; returns the BTHHEADER's HID.
-    // leafHids, when given, receives the HIDs of the leaf allocations in key order; each leaf holds
-    // RecordsPerLeaf records.
-    uint32_t BuildBTree(uint8_t cbKey, uint8_t cbEnt, const std::vector<uint8_t>& sortedRecords,
-                        std::vector<uint32_t>* leafHids = nullptr);
+    // Reserves the BTHHEADER of a BTree-on-heap. Outlook's property and table contexts have it as their
+    // heap's first allocation (HID 0x20), and readers written against Outlook's files (java-libpst and
+    // its ports) look for it there whatever the HNHDR says: make this the heap's first call.
+    uint32_t AllocateBTreeHeader();
+    // A BTree-on-heap under the header reserved by AllocateBTreeHeader, over records sorted by key, each
+    // cbKey + cbEnt bytes. leafHids, when given, receives the HIDs of the leaf allocations in key order;
+    // each leaf holds RecordsPerLeaf records.
+    void BuildBTree(uint32_t headerHid, uint8_t cbKey, uint8_t cbEnt,
+                    const std::vector<uint8_t>& sortedRecords, std::vector<uint32_t>* leafHids = nullptr);
     static size_t RecordsPerLeaf(size_t recordSize) { return pst::kMaxHeapAlloc / recordSize; }
 
 private:

@@ -62,6 +62,13 @@ CPstPropertyContext::CPstPropertyContext(CPstNdbWriter& writer, std::vector<PstP
     }
 }
 
+uint8_t* CPstPropertyContext::RecordAt(size_t index)
+{
+    // The record {wPropId, wPropType, dwValueHnid} sits in its leaf at its index in key order.
+    const size_t perLeaf = CPstHeapBuilder::RecordsPerLeaf(8);
+    return m_heap->Get(m_leafHids.at(index / perLeaf)).data() + (index % perLeaf) * 8;
+}
+
 void CPstPropertyContext::SetInline(PstProperty prop)
 {
     Record r{pst::TagId(prop.tag), pst::TagType(prop.tag), {}, InlineValue(prop), false};
@@ -72,10 +79,7 @@ void CPstPropertyContext::SetInline(PstProperty prop)
         *it = std::move(r);
         if (m_heap)
         {
-            // The record {wPropId, wPropType, dwValueHnid} sits in its leaf at its index in key order.
-            const size_t index = static_cast<size_t>(it - m_records.begin());
-            const size_t perLeaf = CPstHeapBuilder::RecordsPerLeaf(8);
-            uint8_t* record = m_heap->Get(m_leafHids.at(index / perLeaf)).data() + (index % perLeaf) * 8;
+            uint8_t* record = RecordAt(static_cast<size_t>(it - m_records.begin()));
             pst::Put16(record + 2, it->type);
             pst::Put32(record + 4, it->hnid);
         }
@@ -92,18 +96,28 @@ CPstHeapBuilder& CPstPropertyContext::Heap()
 {
     if (m_heap)
         return *m_heap;
+    // Outlook's layout: the BTHHEADER first (HID 0x20, the user root), the BTree's leaves next, the values
+    // after them; the leaves are written with the values' HIDs left open and patched once they are known.
     m_heap.emplace(0xBC);
+    const uint32_t header = m_heap->AllocateBTreeHeader();
+    m_heap->SetUserRoot(header);
     std::vector<uint8_t> records;
     records.reserve(m_records.size() * 8);
     for (const Record& r : m_records)
     {
-        uint32_t hnid = r.inHeap ? m_heap->Allocate(r.heapValue) : r.hnid;
         pst::Append16(records, r.id);
         pst::Append16(records, r.type);
-        pst::Append32(records, hnid);
+        pst::Append32(records, r.inHeap ? 0 : r.hnid);
     }
     m_leafHids.clear();
-    m_heap->SetUserRoot(m_heap->BuildBTree(2, 6, records, &m_leafHids));
+    m_heap->BuildBTree(header, 2, 6, records, &m_leafHids);
+    for (size_t i = 0; i < m_records.size(); ++i)
+    {
+        if (!m_records[i].inHeap)
+            continue;
+        const uint32_t hid = m_heap->Allocate(m_records[i].heapValue);
+        pst::Put32(RecordAt(i) + 4, hid);
+    }
     return *m_heap;
 }
 

@@ -38,6 +38,8 @@ private:
     };
     // Builds the heap once; later calls reuse it until a property is added.
     CPstHeapBuilder& Heap();
+    // The BTree record of m_records[index] in the built heap.
+    uint8_t* RecordAt(size_t index);
 
     CPstNdbWriter& m_writer;
     std::vector<Record> m_records; // sorted by id

@@ -54,10 +54,28 @@ CPstTableBuilder::CPstTableBuilder(std::vector<uint32_t> columnTags, CPstNdbWrit
     if (m_spill)
         m_heap.SpillTo(*m_spill);
 
-    // TCINFO goes first so the table's user root is the heap's first allocation; filled in by Write.
+    // Outlook's layout: the row index's BTHHEADER is the heap's first allocation (HID 0x20), TCINFO the
+    // second and the user root; both are filled in by Write.
+    m_rowIndexHeader = m_heap.AllocateBTreeHeader();
     std::vector<uint8_t> placeholder(22 + 8 * m_columns.size(), 0);
     m_tcinfo = m_heap.Allocate(placeholder);
     m_heap.SetUserRoot(m_tcinfo);
+}
+
+void CPstTableBuilder::WriteRowBlock(CPstNdbWriter& writer, std::span<const uint8_t> rows, bool last)
+{
+    // Every block of the row matrix but the last is a whole block: readers find row N at
+    // (N / rows per block) * 8176 + (N % rows per block) * row size in the node's data.
+    if (!last && rows.size() < pst::kMaxBlockData)
+    {
+        std::vector<uint8_t> padded(rows.begin(), rows.end());
+        padded.resize(pst::kMaxBlockData, 0);
+        m_rowBlockBids.push_back(writer.WriteBlock(padded));
+        m_rowBlockSizes.push_back(static_cast<uint32_t>(padded.size()));
+        return;
+    }
+    m_rowBlockBids.push_back(writer.WriteBlock(rows));
+    m_rowBlockSizes.push_back(static_cast<uint32_t>(rows.size()));
 }
 
 void CPstTableBuilder::AddRow(uint32_t rowId, std::span<const PstProperty> cells)
@@ -65,8 +83,7 @@ void CPstTableBuilder::AddRow(uint32_t rowId, std::span<const PstProperty> cells
     if (m_spill && m_rows.size() == m_rowsPerBlock * m_rowSize)
     {
         // The block is full: it goes out before the next row, so the last row added is still here.
-        m_rowBlockBids.push_back(m_spill->WriteBlock(m_rows));
-        m_rowBlockSizes.push_back(static_cast<uint32_t>(m_rows.size()));
+        WriteRowBlock(*m_spill, m_rows, false);
         m_firstRowInMemory += m_rowsPerBlock;
         m_rows.clear();
     }
@@ -156,7 +173,7 @@ uint64_t CPstTableBuilder::Write(CPstNdbWriter& writer, CPstSubnodeList& subnode
         pst::Append32(index, m_rowIds[i]);
         pst::Append32(index, i);
     }
-    uint32_t hidRowIndex = m_heap.BuildBTree(4, 4, index);
+    m_heap.BuildBTree(m_rowIndexHeader, 4, 4, index);
 
     // Row matrix: in the heap when it fits one allocation, else a subnode whose blocks hold whole rows.
     uint32_t hnidRows = 0;
@@ -171,8 +188,7 @@ uint64_t CPstTableBuilder::Write(CPstNdbWriter& writer, CPstSubnodeList& subnode
         for (size_t off = 0; off < m_rows.size(); off += perBlock)
         {
             size_t n = std::min(perBlock, m_rows.size() - off);
-            m_rowBlockBids.push_back(writer.WriteBlock({m_rows.data() + off, n}));
-            m_rowBlockSizes.push_back(static_cast<uint32_t>(n));
+            WriteRowBlock(writer, {m_rows.data() + off, n}, off + n == m_rows.size());
         }
         std::vector<uint8_t>().swap(m_rows);
         for (uint32_t n : m_rowBlockSizes)
@@ -190,7 +206,7 @@ uint64_t CPstTableBuilder::Write(CPstNdbWriter& writer, CPstSubnodeList& subnode
     pst::Put16(info.data() + 4, m_end2);
     pst::Put16(info.data() + 6, m_end1);
     pst::Put16(info.data() + 8, m_rowSize);
-    pst::Put32(info.data() + 10, hidRowIndex);
+    pst::Put32(info.data() + 10, m_rowIndexHeader);
     pst::Put32(info.data() + 14, hnidRows);
     pst::Put32(info.data() + 18, 0);
     std::vector<Column> sorted = m_columns;

@@ -37,6 +37,8 @@ public:
 
 private:
     void FillRow(size_t start, uint32_t rowId, std::span<const PstProperty> cells);
+    // One block of the row matrix; the last one is as long as its rows, every other a whole block.
+    void WriteRowBlock(CPstNdbWriter& writer, std::span<const uint8_t> rows, bool last);
 
     struct Column
     {
@@ -50,6 +52,7 @@ private:
     std::map<uint32_t, size_t> m_byTag; // tag -> index in m_columns
     uint16_t m_end4 = 0, m_end2 = 0, m_end1 = 0, m_rowSize = 0;
     CPstHeapBuilder m_heap{0x7C};
+    uint32_t m_rowIndexHeader = 0;
     uint32_t m_tcinfo = 0;
     CPstNdbWriter* m_spill = nullptr;
     size_t m_rowsPerBlock = 0;

@@ -1,6 +1,6 @@
 // Existing PSTs: adding folders and messages keeps everything already in the file (ours and Outlook's
-// samples, read back by readpst and pffexport), passwords are checked, and files we cannot add to safely
-// are refused and left exactly as they were.
+// samples, read back by readpst, pffexport and pst-extractor), passwords are checked, and files we cannot add
+// to safely are refused and left exactly as they were.
 #include "PstReadBack.h"
 #include "store/CPstFileReader.h"
 #include "store/CPstNameMap.h"
@@ -133,7 +133,7 @@ TEST(PstAppend, PasswordOpensOnlyWithTheRightOne)
 }
 
 // 1,000 messages added to a folder of ours that holds 1,000, plus a new folder: all 2,001 come back
-// from both readers, the structure check passes, the name-to-id map keeps its old ids while taking
+// from every reader, the structure check passes, the name-to-id map keeps its old ids while taking
 // the new name, and the file keeps its permissions.
 TEST(PstAppend, ThousandAddedToThousandAllReadable)
 {
@@ -165,17 +165,19 @@ TEST(PstAppend, ThousandAddedToThousandAllReadable)
     EXPECT_EQ(MappedId(path, kOldName), std::make_pair(oldId, true));
     EXPECT_TRUE(MappedId(path, kNewName).second);
 
-    ReadBack r = ReadWithBothReaders(path, dir.Path(), false);
+    ReadBack r = ReadWithAllReaders(path, dir.Path(), {.separateFiles = false});
     EXPECT_EQ(r.readpst.size(), 2001u);
     EXPECT_EQ(CountWithPrefix(r.readpst, "\tOld "), 1000u);
     EXPECT_EQ(CountWithPrefix(r.readpst, "\tNew "), 1000u);
     EXPECT_EQ(r.pffexport.size(), 2001u);
     EXPECT_EQ(CountWithPrefix(r.pffexport, "Folders/Neu ✓\tNested\tBody of Nested"), 1u);
     EXPECT_EQ(CountWithPrefix(r.pffexport, "Inbox\tOld 999\tBody of Old 999"), 1u);
+    EXPECT_EQ(r.pstExtractor.size(), 2001u);
+    EXPECT_EQ(CountWithPrefix(r.pstExtractor, "Folders/Inbox\tNew 999\tBody of New 999"), 1u);
 }
 
 // Outlook's own sample PSTs (Unicode): after 3 messages into their existing folder and 1,000 into a new
-// one, every item they held comes back from both readers exactly as before, beside the new ones.
+// one, every item they held comes back from every reader exactly as before, beside the new ones.
 TEST(PstAppend, OutlookSamplesKeepTheirItems)
 {
     struct Case
@@ -193,9 +195,11 @@ TEST(PstAppend, OutlookSamplesKeepTheirItems)
         fs::permissions(path, fs::perms::owner_read | fs::perms::owner_write);
         fs::create_directories(dir.Path() / "before");
         fs::create_directories(dir.Path() / "after");
-        ReadBack before = ReadWithBothReaders(path, dir.Path() / "before", false, false);
+        ReadBack before = ReadWithAllReaders(path, dir.Path() / "before",
+                                             {.separateFiles = false, .structureCheck = false});
         ASSERT_EQ(before.readpst.size(), 1u);
         ASSERT_EQ(before.pffexport.size(), 1u);
+        ASSERT_EQ(before.pstExtractor.size(), 1u);
         {
             auto store = OpenPstStore(path, "");
             IMessageFolder* existing = store->RootFolder()->FindSubfolder(c.folder);
@@ -208,13 +212,16 @@ TEST(PstAppend, OutlookSamplesKeepTheirItems)
                 added->SaveMessage(Mail("Bulk " + std::to_string(i)), 0);
             store->LogOff();
         }
-        ReadBack after = ReadWithBothReaders(path, dir.Path() / "after", false);
+        ReadBack after = ReadWithAllReaders(path, dir.Path() / "after", {.separateFiles = false});
         EXPECT_EQ(after.readpst.size(), 1004u);
         EXPECT_EQ(after.pffexport.size(), 1004u);
         EXPECT_EQ(CountWithPrefix(after.readpst, before.readpst[0]), 1u) << before.readpst[0];
         EXPECT_EQ(CountWithPrefix(after.pffexport, before.pffexport[0]), 1u) << before.pffexport[0];
         EXPECT_EQ(CountWithPrefix(after.pffexport, "\tAdded "), 3u);
         EXPECT_EQ(CountWithPrefix(after.pffexport, "/Bulk\tBulk "), 1000u);
+        EXPECT_EQ(after.pstExtractor.size(), 1004u);
+        EXPECT_EQ(CountWithPrefix(after.pstExtractor, before.pstExtractor[0]), 1u) << before.pstExtractor[0];
+        EXPECT_EQ(CountWithPrefix(after.pstExtractor, "/Bulk\tBulk "), 1000u);
     }
 }
 

@@ -1,5 +1,5 @@
-// Runs the independent PST readers (readpst, pffinfo, pffexport) over a file our writer made and
-// collects what they report, so tests compare with what another implementation sees.
+// Runs the independent PST readers (readpst, pffinfo, pffexport, pst-extractor) over a file our writer
+// made and collects what they report, so tests compare with what other implementations see.
 #pragma once
 
 #include "support/FileText.h"
@@ -63,6 +63,8 @@ std::vector<std::filesystem::path> FilesUnder(const std::filesystem::path& dir, 
 inline const std::filesystem::path kSummarizer =
     std::filesystem::path(__FILE__).parent_path() / "summarize_export.py";
 inline const std::filesystem::path kChecker = std::filesystem::path(__FILE__).parent_path() / "check_pst.py";
+inline const std::filesystem::path kExtractor =
+    std::filesystem::path(__FILE__).parent_path() / "extractor" / "summarize.js";
 
 inline std::vector<std::string> Lines(const std::string& text)
 {
@@ -79,22 +81,44 @@ inline std::vector<std::string> Lines(const std::string& text)
     return out;
 }
 
-// What both readers recovered, one summary line per message (see summarize_export.py).
+// What the readers recovered, one summary line per message (see summarize_export.py).
 struct ReadBack
 {
     std::string pffinfo;
     std::vector<std::string> readpst;
     std::vector<std::string> pffexport;
+    // pst-extractor (java-libpst's layout assumptions): folder names as stored, no "error:" lines.
+    std::vector<std::string> pstExtractor;
 };
 
-// separateFiles: readpst's -e (one .eml per message); it probes names one by one, which is too slow
-// for folders of many thousand messages, so those are read back as mbox files. structureCheck: run
-// check_pst.py too (files of other writers need not pass its strict allocation checks).
-inline ReadBack ReadWithBothReaders(const std::filesystem::path& pst, const std::filesystem::path& work,
-                                    bool separateFiles = true, bool structureCheck = true)
+// pst-extractor's lines for a file, with an expectation that it read the file without a complaint.
+inline std::vector<std::string> ReadWithPstExtractor(const std::filesystem::path& pst)
 {
+    auto run = RunCommand("node " + Quote(kExtractor) + " " + Quote(pst));
+    EXPECT_EQ(run.status, 0) << "pst-extractor on " << pst << ":\n" << run.output.substr(0, 4000);
+    std::vector<std::string> lines = Lines(run.output);
+    for (const auto& line : lines)
+        EXPECT_NE(line.rfind("error:", 0), 0u) << line;
+    return lines;
+}
+
+struct ReadOptions
+{
+    // readpst's -e (one .eml per message); it probes names one by one, which is too slow for folders of
+    // many thousand messages, so those are read back as mbox files.
+    bool separateFiles = true;
+    // check_pst.py too (files of other writers need not pass its strict allocation checks).
+    bool structureCheck = true;
+    // pst-extractor too; it takes some milliseconds a message.
+    bool pstExtractor = true;
+};
+
+inline ReadBack ReadWithAllReaders(const std::filesystem::path& pst, const std::filesystem::path& work,
+                                   ReadOptions options = {})
+{
+    const bool separateFiles = options.separateFiles;
     ReadBack r;
-    if (structureCheck)
+    if (options.structureCheck)
     {
         auto check = RunCommand("python3 " + Quote(kChecker) + " " + Quote(pst));
         EXPECT_EQ(check.output, "OK\n") << "structure check of " << pst;
@@ -126,6 +150,8 @@ inline ReadBack ReadWithBothReaders(const std::filesystem::path& pst, const std:
     EXPECT_EQ(pff.output.find("orrupt"), std::string::npos) << pff.output;
     r.pffexport =
         Lines(RunCommand("python3 " + Quote(kSummarizer) + " pff " + Quote(work / "pff.export")).output);
+    if (options.pstExtractor)
+        r.pstExtractor = ReadWithPstExtractor(pst);
     return r;
 }
 

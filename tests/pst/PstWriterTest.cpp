@@ -1,5 +1,6 @@
-// PST files written by our writer, read back by the independent readers readpst and pffexport: every
-// folder, message, recipient, body and attachment comes back, and nothing is reported corrupt.
+// PST files written by our writer, read back by the independent readers readpst, pffexport and
+// pst-extractor: every folder, message, recipient, body and attachment comes back, and nothing is
+// reported corrupt.
 #include "PstReadBack.h"
 #include "store/CRdoError.h"
 #include "store/IMessageStore.h"
@@ -88,7 +89,7 @@ TEST(PstWriter, ReadersSeeEveryFolderMessageRecipientAndAttachment)
         EXPECT_THROW(root->AddSubfolder("Late", "IPF.Note"), CRdoError);
     }
     ASSERT_TRUE(std::filesystem::exists(path));
-    ReadBack r = ReadWithBothReaders(path, dir.Path());
+    ReadBack r = ReadWithAllReaders(path, dir.Path());
     EXPECT_NE(r.pffinfo.find("64-bit"), std::string::npos) << r.pffinfo;
 
     const std::string atts = AttachmentKey("small.bin", small) + ";" + AttachmentKey("tree.bin", tree);
@@ -106,6 +107,13 @@ TEST(PstWriter, ReadersSeeEveryFolderMessageRecipientAndAttachment)
             AttachmentKey("empty.txt", {}) + ";" + atts + "\tInner subject",
     };
     EXPECT_EQ(r.pffexport, expectPff);
+    // pffexport writes "&" in a folder name as "_"; pst-extractor gives the name as stored, and cannot open
+    // embedded messages (see summarize.js).
+    std::vector<std::string> expectExtractor = expectPff;
+    const std::string pffName = "Ärger _ Übel";
+    expectExtractor[1].replace(expectExtractor[1].find(pffName), pffName.size(), "Ärger & Übel");
+    expectExtractor[1].replace(expectExtractor[1].rfind("Inner subject"), 13, "(embedded message)");
+    EXPECT_EQ(r.pstExtractor, expectExtractor);
 }
 
 // A store dropped before LogOff leaves nothing under the real name or the temporary one, and an
@@ -201,12 +209,19 @@ TEST(PstWriter, MailSetsComeBackWhole)
         }
         std::sort(expect.begin(), expect.end());
         const bool big = c.messages >= 1000 || c.attachmentBytes > (1u << 20);
-        ReadBack r = ReadWithBothReaders(path, dir.Path(), !big);
+        // pst-extractor reads a few hundred messages a second: the many-message case is left to the others;
+        // the tables of several row blocks it must read are those of the 300-message test below.
+        const bool many = c.messages >= 1000;
+        ReadBack r = ReadWithAllReaders(path, dir.Path(), {.separateFiles = !big, .pstExtractor = !many});
         EXPECT_EQ(r.readpst.size(), c.messages);
         if (!big)
         {
             EXPECT_EQ(r.pffexport.size(), expect.size());
             EXPECT_TRUE(r.pffexport == expect) << (r.pffexport.empty() ? "" : r.pffexport.front());
+        }
+        if (!many)
+        {
+            EXPECT_TRUE(r.pstExtractor == expect) << (r.pstExtractor.empty() ? "" : r.pstExtractor.front());
         }
     }
 }
@@ -233,7 +248,7 @@ TEST(PstWriter, EmbeddedMessagesHaveIdsUniqueInTheFile)
         }
         store->LogOff();
     }
-    ReadBack r = ReadWithBothReaders(path, dir.Path());
+    ReadBack r = ReadWithAllReaders(path, dir.Path());
     std::vector<std::string> expect;
     for (const char* inner : {"Inner 0", "Inner 1", "Inner 2;Nested 2"})
     {
@@ -242,6 +257,9 @@ TEST(PstWriter, EmbeddedMessagesHaveIdsUniqueInTheFile)
                          "\tbob@example.org\t\t" + inner);
     }
     EXPECT_EQ(r.pffexport, expect);
+    for (std::string& line : expect)
+        line = line.substr(0, line.rfind('\t') + 1) + "(embedded message)";
+    EXPECT_EQ(r.pstExtractor, expect);
     EXPECT_EQ(r.readpst.size(), 3u);
 }
 
@@ -261,12 +279,13 @@ TEST(PstWriter, ReplacingAnItemWhoseRowIsWrittenIsRefusedWithNothingChanged)
         EXPECT_EQ(folder->ItemCount(), 300u);
         store->LogOff();
     }
-    ReadBack r = ReadWithBothReaders(path, dir.Path());
+    ReadBack r = ReadWithAllReaders(path, dir.Path());
     ASSERT_EQ(r.pffexport.size(), 300u);
     EXPECT_NE(std::find(r.pffexport.begin(), r.pffexport.end(),
                         "Top of Personal Folders/Inbox\tMessage 0\tBody 0\tbob@example.org\t\t"),
               r.pffexport.end());
     EXPECT_EQ(r.readpst.size(), 300u);
+    EXPECT_EQ(r.pstExtractor.size(), 300u);
 }
 
 // Texts long enough for the writer to encode block by block come back whole, with characters of every
@@ -290,11 +309,14 @@ TEST(PstWriter, LongBodiesComeBackWhole)
             folder->SaveMessage(MakeMail("Long", body), 0);
             store->LogOff();
         }
-        ReadBack r = ReadWithBothReaders(path, dir.Path());
+        ReadBack r = ReadWithAllReaders(path, dir.Path());
         ASSERT_EQ(r.pffexport.size(), 1u);
         ASSERT_EQ(r.readpst.size(), 1u);
+        ASSERT_EQ(r.pstExtractor.size(), 1u);
         EXPECT_NE(r.readpst[0].find("\tLong\t" + body + "\t"), std::string::npos)
             << r.readpst[0].substr(0, 200);
+        EXPECT_NE(r.pstExtractor[0].find("\tLong\t" + body + "\t"), std::string::npos)
+            << r.pstExtractor[0].substr(0, 200);
         // pffexport reads the surrogate pair of U+1D11E as U+1CD1F, whoever wrote it: taken back here.
         std::string pff = r.pffexport[0];
         for (size_t at = pff.find("\xF0\x9C\xB4\x9F"); at != std::string::npos;

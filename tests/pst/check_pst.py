@@ -1,10 +1,19 @@
 #!/usr/bin/env python3
 # Structural check of a Unicode PST, written from [MS-PST] independently of our writer: header CRCs,
 # B-tree pages (CRC, signature, key order), every block's trailer, data and subnode trees, and that the
-# allocation maps mark exactly the space that pages and blocks take. Prints "OK" or the first faults.
+# allocation maps mark exactly the space that pages and blocks take, and heaps and tables in the layout
+# of Outlook's own files. Prints "OK" or the first faults.
 import mmap, struct, sys, zlib
 
 AMAP0, AMAPI = 0x4400, 496 * 8 * 64
+# NDB_CRYPT_PERMUTE ([MS-PST] 5.1): stored byte -> plain byte of an external block.
+DECODE = bytes.fromhex(
+    '47f1b4e60b6a7248854e9eebe2f89453e0bba002e85a09abdbe3bac67cc310dd39059630f53760828cc9134a6b1df3fb'
+    '8f2697ca911701c4322d6e3195ffd923d1005e79dc443b1a28c5615720903d83b943be67d2464276c06d5b7eb20f1629'
+    '3ca903540dda5ddff6b7c762cd8d06d3695c86d614f7a56675acb1e94521700c879f74a4224c6fbf1f56aa2eb3783350'
+    'b0a392bccf191ca763cb1e4d3e4b1b9b4fe7f0eead3ab55904ea40552551e57a893868527bfc27aed7bdfa07f4cc8e5f'
+    'ef359c842b15d5773449b6120a7f7188fd9d18417d93d8582ccefe24afdeb836c8a180a69998a82f0e816573e4c2a28a'
+    'd4e111d0088b2af2ed9a643fc16cf9ec')
 
 def crc_fast(data):
     # zlib's CRC-32 inverts start and result; the PST CRC does neither.
@@ -98,11 +107,13 @@ def main(path):
         ib, cb = bmap[bid]
         return f[ib:ib + cb]
     def data_tree(bid, what):
+        """Checks a node's data tree; returns the BIDs of its data blocks in order."""
         d = ref(bid, what)
-        if d is None or not (bid & 2): return
+        if d is None: return []
+        if not (bid & 2): return [bid]
         btype, level, cent, total = struct.unpack_from('<BBHI', d)
-        if btype != 1: fault('%s: internal block %#x is not an XBLOCK' % (what, bid)); return
-        size = 0
+        if btype != 1: fault('%s: internal block %#x is not an XBLOCK' % (what, bid)); return []
+        size, leaves = 0, []
         for i in range(cent):
             child = struct.unpack_from('<Q', d, 8 + 8 * i)[0]
             if level == 2:
@@ -112,35 +123,76 @@ def main(path):
                 if l2 != 1: fault('%s: XXBLOCK child not an XBLOCK' % what)
                 size += t2
                 for j in range(c2):
-                    g = ref(struct.unpack_from('<Q', cd, 8 + 8 * j)[0], what)
-                    if g is not None and False: pass
+                    g = struct.unpack_from('<Q', cd, 8 + 8 * j)[0]
+                    if ref(g, what) is not None: leaves.append(g)
             else:
                 cd = ref(child, what)
-                if cd is not None: size += len(cd)
+                if cd is not None: size += len(cd); leaves.append(child)
         if level == 1 and size != total: fault('%s: XBLOCK total %d != %d' % (what, total, size))
+        return leaves
     messages = []  # every message NID, top-level or embedded
     def sub_tree(bid, what):
+        """Checks a subnode tree; returns {nid: (data block BIDs, subnodes)} of its entries."""
         d = ref(bid, what)
-        if d is None: return
+        if d is None: return {}
         btype, level, cent = struct.unpack_from('<BBH', d)
-        if btype != 2: fault('%s: subnode block %#x has btype %d' % (what, bid, btype)); return
-        prev = None
+        if btype != 2: fault('%s: subnode block %#x has btype %d' % (what, bid, btype)); return {}
+        prev, out = None, {}
         for i in range(cent):
             if level == 0:
                 nid, bd, bs = struct.unpack_from('<QQQ', d, 8 + 24 * i)
                 if nid & 0x1F == 0x04: messages.append(nid)
-                data_tree(bd, what + '/%#x' % nid)
-                sub_tree(bs, what + '/%#x' % nid)
+                out[nid & 0xFFFFFFFF] = (data_tree(bd, what + '/%#x' % nid), sub_tree(bs, what + '/%#x' % nid))
             else:
                 nid, b = struct.unpack_from('<QQ', d, 8 + 16 * i)
-                sub_tree(b, what)
+                out.update(sub_tree(b, what))
             if prev is not None and nid <= prev: fault('%s: subnode ids out of order' % what)
             prev = nid
+        return out
+    # Heaps and tables laid out as Outlook lays them, which readers written against its files expect:
+    # a property or table context's heap starts with a BTHHEADER (HID 0x20), the property context's
+    # user root; a table's TCINFO names that header as its row index; every row matrix block but the
+    # last is a whole 8176-byte block.
+    def plain(bid):
+        ib, cb = bmap[bid]
+        d = f[ib:ib + cb]
+        return d if bid & 2 or f[0x201] != 1 else d.translate(DECODE)
+    def layout(blocks, subs, what):
+        if blocks:
+            heap_layout([plain(b) for b in blocks], subs, what)
+        for nid, (sb, ss) in subs.items():
+            layout(sb, ss, what + '/%#x' % nid)
+    def heap_layout(data, subs, what):
+        b0 = data[0]
+        if len(b0) < 12 or b0[2] != 0xEC or b0[3] not in (0xBC, 0x7C): return
+        def alloc(hid):
+            k, i = hid >> 16, ((hid >> 5) & 0x7FF) - 1
+            if hid & 0x1F or k >= len(data) or i < 0: return None
+            b = data[k]
+            pm = struct.unpack_from('<H', b)[0]
+            if pm + 4 > len(b) or i >= struct.unpack_from('<H', b, pm)[0]: return None
+            lo, hi = struct.unpack_from('<HH', b, pm + 4 + 2 * i)
+            return b[lo:hi]
+        first, root = alloc(0x20), struct.unpack_from('<I', b0, 4)[0]
+        if first is None or len(first) != 8 or first[0] != 0xB5:
+            fault('%s: the heap does not start with a BTHHEADER' % what); return
+        if b0[3] == 0xBC:
+            if root != 0x20: fault('%s: property context user root %#x, not its BTHHEADER' % (what, root))
+            return
+        info = alloc(root)
+        if info is None or len(info) < 22 or info[0] != 0x7C: fault('%s: no TCINFO at the user root' % what); return
+        row_size, hid_index, hnid_rows = struct.unpack_from('<H', info, 8)[0], *struct.unpack_from('<II', info, 10)
+        if hid_index != 0x20: fault('%s: the row index is not the heap\'s first allocation' % what)
+        if hnid_rows & 0x1F:
+            rows = subs.get(hnid_rows)
+            if rows is None: fault('%s: row matrix subnode %#x missing' % (what, hnid_rows)); return
+            sizes = [bmap[b][1] for b in rows[0]]
+            if any(cb != 8176 for cb in sizes[:-1]): fault('%s: row matrix blocks of %s bytes' % (what, sorted(set(sizes[:-1]))))
+            if sizes and sizes[-1] % row_size: fault('%s: the last row matrix block holds part of a row' % what)
     for e in nodes:
         nid, bd, bs, parent = struct.unpack_from('<QQQI', e)
         if nid & 0x1F == 0x04: messages.append(nid)
-        data_tree(bd, 'node %#x' % nid)
-        sub_tree(bs, 'node %#x' % nid)
+        layout(data_tree(bd, 'node %#x' % nid), sub_tree(bs, 'node %#x' % nid), 'node %#x' % nid)
     for bid in bmap:
         if refs.get(bid, 0) != 1: fault('block %#x referenced %d times' % (bid, refs.get(bid, 0)))
     # Nothing overlaps, and the allocation maps set a bit exactly where a page or block lies.

@@ -7,10 +7,13 @@ MANIFEST is a JSON list of the folders that were saved: {"folder": "Inbox/Work",
 "label": Gmail label or ""}. The expected messages of each folder are read from its mbox with Python's
 mailbox module (a label folder keeps the messages whose X-Gmail-Labels hold the label). KIND is eml,
 msg, rtf, html, pdf or pst; OUTPUT the output folder (or, for pst, the PST file). The output is read back
-with Python's email package, msgconvert, unrtf, pdftotext or readpst, and every expected message must be
-found exactly once in its folder with its subject, sender, date, body text and attachment names, as far
-as the format carries them. Prints one line per mismatch and "saved: N" at the end; exits 1 on any
-mismatch.
+with Python's email package, msgconvert, unrtf, pdftotext or readpst (and pst-extractor, which must read
+as many items as readpst), and every expected message must be found exactly once in its folder with its
+subject, sender, date, body text and attachment names, as far as the format carries them. Every message
+of every mbox the manifest names must also come out in some folder (found by its Message-ID or its
+content): a message that no folder expects, such as Takeout mail whose labels make no folder, is lost all
+the same when it is nowhere. Prints one line per mismatch and "saved: N" at the end; exits 1 on any
+mismatch. Matching takes time linear in the number of messages.
 """
 
 import email
@@ -26,6 +29,7 @@ import tempfile
 from collections import defaultdict
 
 UNSAFE = '\\/:?*"<>|,\r\n\t'
+EXTRACTOR = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "pst", "extractor", "summarize.js")
 
 
 def safe_name(text):
@@ -64,6 +68,11 @@ def raw_subject(data):
         return raw.decode("latin-1")
 
 
+def message_id(msg):
+    """The Message-ID without its angle brackets, or "" when there is none."""
+    return str(msg.get("message-id", "") or "").strip().strip("<>").strip()
+
+
 def facts(msg, data=None):
     subject = raw_subject(data) if data else None
     return {
@@ -72,6 +81,7 @@ def facts(msg, data=None):
         "date": email.utils.parsedate_to_datetime(msg["date"]).timestamp() if msg.get("date") else None,
         "body": words(body_text(msg)),
         "attachments": attachment_names(msg),
+        "message_id": message_id(msg),
     }
 
 
@@ -90,18 +100,31 @@ def strip_html(text):
     return " ".join(p.out)
 
 
+def read_mbox(path):
+    """Every message of an mbox as (facts, Gmail labels)."""
+    box = mailbox.mbox(path, factory=lambda f: email.message_from_binary_file(f, policy=email.policy.default))
+    out = []
+    for msg in box:
+        labels = [l.strip() for l in str(msg.get("X-Gmail-Labels", "")).split(",")]
+        out.append((facts(msg), labels))
+    return out
+
+
 def expected_messages(manifest):
+    """Per folder, the facts of the messages it should hold; and every message of the mboxes named.
+    Each mbox is read once, however many label folders share it."""
+    boxes = {}
+    for entry in manifest:
+        if entry["mbox"] not in boxes:
+            boxes[entry["mbox"]] = read_mbox(entry["mbox"])
     expected = defaultdict(list)
     for entry in manifest:
-        box = mailbox.mbox(entry["mbox"], factory=lambda f: email.message_from_binary_file(f, policy=email.policy.default))
-        for msg in box:
-            label = entry.get("label") or ""
-            if label:
-                labels = [l.strip() for l in str(msg.get("X-Gmail-Labels", "")).split(",")]
-                if label not in labels:
-                    continue
-            expected[entry["folder"]].append(facts(msg))
-    return expected
+        label = entry.get("label") or ""
+        for f, labels in boxes[entry["mbox"]]:
+            if not label or label in labels:
+                expected[entry["folder"]].append(f)
+    every = [(path, f) for path, box in boxes.items() for f, _ in box]
+    return expected, every
 
 
 def parse_file(path):
@@ -146,7 +169,9 @@ def actual_messages(kind, output):
                     actual[folder].append(file_facts(out))
     elif kind == "pst":
         with tempfile.TemporaryDirectory() as tmp:
-            r = run(["readpst", "-q", "-e", "-o", tmp, output])
+            # -j 0: readpst's parallel export (its default) has forked children share one file offset and
+            # skips or garbles items at random on large files.
+            r = run(["readpst", "-j", "0", "-q", "-e", "-o", tmp, output])
             if r.returncode != 0:
                 actual[""].append({"error": "readpst failed: " + r.stderr.decode(errors="replace")})
                 return actual
@@ -159,6 +184,14 @@ def actual_messages(kind, output):
                     # readpst hands a compressed RTF body out as an attachment of its own.
                     f["attachments"] = [a for a in f["attachments"] if a != "rtf-body.rtf"]
                     actual[folder].append(f)
+        # A third reader, written against Outlook's own files, must read every item too.
+        r = run(["node", EXTRACTOR, output])
+        lines = r.stdout.decode("utf-8", errors="replace").splitlines()
+        errors = [l for l in lines if l.startswith("error:")]
+        read = sum(len(items) for items in actual.values())
+        if r.returncode != 0 or errors or len(lines) - len(errors) != read:
+            actual[""].append({"error": "pst-extractor read %d items where readpst read %d: %s"
+                               % (len(lines) - len(errors), read, " ".join(errors)[:500])})
     else:
         ext = {"rtf": ".rtf", "html": ".html", "pdf": ".pdf"}[kind]
         for folder, paths in read_files(output, ext).items():
@@ -209,30 +242,99 @@ def matches(kind, exp, act):
     return True
 
 
-def main():
-    manifest_path, kind, output = sys.argv[1:4]
-    with open(manifest_path) as f:
-        manifest = json.load(f)
-    expected = expected_messages(manifest)
-    actual = actual_messages(kind, output)
+class Pool:
+    """Output items, found for an expected message among those of the same subject and sender (or, for
+    one-file-per-mail kinds, of the same name start) instead of among all: matching is linear in the
+    number of messages. take() uses an item up; find() only looks."""
+
+    def __init__(self, kind, items):
+        self.kind = kind
+        self.items = items
+        self.used = [False] * len(items)
+        self.buckets = defaultdict(list)
+        for i, a in enumerate(items):
+            if "error" in a:
+                continue
+            for key in self.keys_of_item(a):
+                self.buckets[key].append(i)
+
+    def keys_of_item(self, a):
+        if self.kind in ("eml", "msg", "pst"):
+            # A dated item is found under its second (an expected date may be 1 s off); any item under
+            # subject and sender alone, for an expected message without a date.
+            keys = [("any", a["subject"], a["from"])]
+            if a["date"] is not None:
+                keys.append(("at", a["subject"], a["from"], int(a["date"] // 1)))
+            return keys
+        return [("name", a["name"][:n]) for n in range(1, min(5, len(a["name"])) + 1)]
+
+    def candidates(self, exp):
+        if self.kind in ("eml", "msg", "pst"):
+            if exp["date"] is None:
+                return self.buckets.get(("any", exp["subject"], exp["from"]), [])
+            # Its own second first: an item a second off is taken only when none of the same second is left.
+            second = int(exp["date"] // 1)
+            out = []
+            for s in (second, second - 1, second + 1):
+                out += self.buckets.get(("at", exp["subject"], exp["from"], s), [])
+            return out
+        return self.buckets.get(("name", (safe_name(exp["subject"]) or "unknown")[:5]), [])
+
+    def find(self, exp):
+        for i in self.candidates(exp):
+            if not self.used[i] and matches(self.kind, exp, self.items[i]):
+                return i
+        return None
+
+    def take(self, exp):
+        i = self.find(exp)
+        if i is not None:
+            self.used[i] = True
+        return i
+
+    def unused(self):
+        return [a for i, a in enumerate(self.items) if not self.used[i] and "error" not in a]
+
+
+def check(kind, expected, every, actual):
+    """The mismatches, and how many expected messages were found in their folders."""
     problems = []
     saved = 0
     for folder in sorted(set(expected) | set(actual)):
-        exp = list(expected.get(folder, []))
         act = list(actual.get(folder, []))
         for a in act:
             if "error" in a:
                 problems.append("%s: %s" % (folder, a["error"]))
-        for e in exp:
-            hit = next((i for i, a in enumerate(act) if matches(kind, e, a)), None)
-            if hit is None:
+        pool = Pool(kind, act)
+        for e in expected.get(folder, []):
+            if pool.take(e) is None:
                 problems.append("%s: not found: %s" % (folder, json.dumps(e, ensure_ascii=False)))
             else:
-                act.pop(hit)
                 saved += 1
-        for a in act:
-            if "error" not in a:
-                problems.append("%s: unexpected or duplicate: %s" % (folder, json.dumps(a, ensure_ascii=False)[:300]))
+        for a in pool.unused():
+            problems.append("%s: unexpected or duplicate: %s" % (folder, json.dumps(a, ensure_ascii=False)[:300]))
+    # A message of the input that came out in no folder at all is lost, whether or not a folder expected it.
+    everywhere = Pool(kind, [a for items in actual.values() for a in items])
+    ids = {a.get("message_id") for items in actual.values() for a in items if a.get("message_id")}
+    lost = 0
+    for path, e in every:
+        if e["message_id"] and e["message_id"] in ids:
+            continue
+        if everywhere.find(e) is None:
+            lost += 1
+            problems.append("missing from every folder: %s: %s" % (path, json.dumps(e, ensure_ascii=False)))
+    if lost:
+        problems.append("lost: %d of %d messages" % (lost, len(every)))
+    return problems, saved
+
+
+def main():
+    manifest_path, kind, output = sys.argv[1:4]
+    with open(manifest_path) as f:
+        manifest = json.load(f)
+    expected, every = expected_messages(manifest)
+    actual = actual_messages(kind, output)
+    problems, saved = check(kind, expected, every, actual)
     for p in problems:
         print(p)
     print("saved: %d" % saved)

@@ -1,6 +1,7 @@
 // Contacts, distribution lists, appointments and tasks written into a PST by our writers come back
-// through the independent readers: readpst's iCalendar and vCard output, pffexport's item dumps, and
-// libpff's Python binding for what pffexport leaves out (categories, members, the recurrence bytes).
+// through the independent readers: readpst's iCalendar and vCard output, pffexport's item dumps,
+// libpff's Python binding for what pffexport leaves out (categories, members, the recurrence bytes),
+// and pst-extractor, which must find every item.
 // Times are local to Europe/Berlin, so every UTC value the readers print shows the zone was applied.
 #include "contacts/CPreviewContact.h"
 #include "output/CSavetoAll.h"
@@ -16,6 +17,7 @@
 #include <fstream>
 #include <functional>
 #include <map>
+#include <set>
 
 namespace velquin::test
 {
@@ -423,6 +425,13 @@ TEST_F(ItemsRoundTripTest, EveryItemComesBackThroughEachReader)
     const CommandResult facts = RunCommand("/usr/bin/python3 " + Quote(kFacts) + " " + Quote(pst));
     ASSERT_EQ(facts.status, 0) << facts.output;
 
+    std::multiset<std::string> extracted; // the subjects pst-extractor read
+    for (const std::string& line : ReadWithPstExtractor(pst))
+    {
+        const size_t tab = line.find('\t');
+        extracted.insert(line.substr(tab + 1, line.find('\t', tab + 1) - tab - 1));
+    }
+
     for (const Case& c : Cases())
     {
         SCOPED_TRACE(c.subject);
@@ -437,6 +446,7 @@ TEST_F(ItemsRoundTripTest, EveryItemComesBackThroughEachReader)
             for (const std::string& line : c.readpst)
                 EXPECT_TRUE(HasLine(*block, line)) << line << "\nin\n" << *block;
         }
+        EXPECT_EQ(extracted.count(c.subject), 1u) << "pst-extractor";
         ASSERT_TRUE(exported.count(c.subject)) << "pffexport lost the item";
         const std::string text = FoldTabs(ReadFileText(exported[c.subject]));
         for (const std::string& line : c.pffexport)
