@@ -27,6 +27,16 @@ inline void MakeGLibCriticalsFatal()
     (void)once;
 }
 
+// The lowest free descriptor: a run that leaves one open (a leak the sanitizers do not see) ends with a
+// higher one than it started with.
+inline int LowestFreeDescriptor()
+{
+    const int fd = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+    if (fd >= 0)
+        ::close(fd);
+    return fd;
+}
+
 // One file in a private folder of the process, rewritten with each input. A real file rather than a
 // memfd's /proc path: the readers refuse links and other files that are not regular.
 class FuzzInputFile

@@ -47,6 +47,7 @@ void ReadNode(CPstFileReader& reader, const CPstFileReader::NodeEntry& node)
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     static const fuzz::FuzzInputFile file("input.pst");
+    const int descriptors = fuzz::LowestFreeDescriptor();
     fuzz::WritePstInput(file, data, size);
     try
     {
@@ -65,5 +66,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     catch (const PstReadError&)
     {
     }
+    if (fuzz::LowestFreeDescriptor() != descriptors)
+        std::abort(); // the reader left its file open
     return 0;
 }

@@ -6,6 +6,7 @@
 #include "store/PstLtpReader.h"
 
 #include <cstdint>
+#include <cstdlib>
 #include <vector>
 
 using namespace velquin;
@@ -40,6 +41,7 @@ void ReadContexts(CPstFileReader& reader, uint64_t bidData, uint64_t bidSub)
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     static const fuzz::FuzzInputFile file("input.pst");
+    const int descriptors = fuzz::LowestFreeDescriptor();
     fuzz::WritePstInput(file, data, size);
     try
     {
@@ -73,5 +75,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     catch (const PstReadError&)
     {
     }
+    if (fuzz::LowestFreeDescriptor() != descriptors)
+        std::abort(); // the reader left its file open
     return 0;
 }

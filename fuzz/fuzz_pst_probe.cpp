@@ -26,6 +26,7 @@ void CheckProbe(const PstProbe& probe, const std::string& password)
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     static const fuzz::FuzzInputFile file("input.pst");
+    const int descriptors = fuzz::LowestFreeDescriptor();
     fuzz::WritePstInput(file, data, size);
     const PstProbe probe = ProbePstFile(file.Path(), "");
     CheckProbe(probe, "");
@@ -36,5 +37,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         const std::string password = "s3cr3t-Pw";
         CheckProbe(ProbePstFile(file.Path(), password), password);
     }
+    if (fuzz::LowestFreeDescriptor() != descriptors)
+        std::abort(); // the reader left its file open
     return 0;
 }

@@ -39,6 +39,22 @@ CPstFileReader::CPstFileReader(const std::filesystem::path& path) : m_path(path)
     m_fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
     if (m_fd < 0)
         Fail(PstReadError::Kind::Io, std::string("cannot open the file: ") + std::strerror(errno));
+    // A constructor that throws runs no destructor: the file is closed here, or every file refused
+    // would keep a descriptor until the process ran out of them.
+    try
+    {
+        CheckFile();
+    }
+    catch (...)
+    {
+        ::close(m_fd);
+        m_fd = -1;
+        throw;
+    }
+}
+
+void CPstFileReader::CheckFile()
+{
     struct stat st
     {
     };

@@ -87,6 +87,8 @@ private:
     {
         std::vector<uint8_t> bytes;
     };
+    // The checks of the constructor: a regular file, its header, the roots of both B-trees.
+    void CheckFile();
     [[noreturn]] void Fail(PstReadError::Kind kind, const std::string& what) const;
     void ReadAt(uint64_t ib, uint8_t* out, size_t size) const;
     const std::vector<uint8_t>& ReadPage(uint64_t ib, uint64_t bid, uint8_t ptype);

@@ -146,11 +146,19 @@ std::set<std::string> NotedNames(const fs::path& folder)
     return names;
 }
 
+size_t OpenDescriptors()
+{
+    return size_t(std::distance(fs::directory_iterator("/proc/self/fd"), fs::directory_iterator()));
+}
+
 // Runs the harness on one input; the name goes to the log first, so that a crash says which input it was.
+// A run must also leave no descriptor open, a leak the sanitizers do not see.
 void Replay(const Harness& harness, const fs::path& file, const std::string& bytes)
 {
     std::fprintf(stderr, "%s < %s (%zu bytes)\n", harness.name.c_str(), file.c_str(), bytes.size());
+    const size_t before = OpenDescriptors();
     harness.entry(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
+    EXPECT_EQ(OpenDescriptors(), before) << harness.name << " left descriptors open after " << file;
 }
 
 class FuzzReplay : public testing::TestWithParam<Harness>
