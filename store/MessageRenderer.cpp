@@ -187,8 +187,11 @@ GMimePart* BinaryPart(const std::string& type, const Bytes& data, const std::str
     GMimePart* part = g_mime_part_new_with_type(g_mime_content_type_get_media_type(ct),
                                                 g_mime_content_type_get_media_subtype(ct));
     g_object_unref(ct);
+    // An empty attachment has no buffer at all, which GMime refuses: it gets an empty stream instead.
     GMimeStream* stream =
-        g_mime_stream_mem_new_with_buffer(reinterpret_cast<const char*>(data.data()), data.size());
+        data.empty()
+            ? g_mime_stream_mem_new()
+            : g_mime_stream_mem_new_with_buffer(reinterpret_cast<const char*>(data.data()), data.size());
     GMimeDataWrapper* wrapper = g_mime_data_wrapper_new_with_stream(stream, GMIME_CONTENT_ENCODING_DEFAULT);
     g_mime_part_set_content(part, wrapper);
     g_object_unref(wrapper);
