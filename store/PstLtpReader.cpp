@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <map>
+#include <set>
 
 namespace velquin
 {
@@ -90,18 +91,23 @@ public:
         std::vector<std::vector<uint8_t>> out;
         if (cbKey == 0)
             Damaged(m_file, "a BTree-on-heap has keys of no size");
-        Collect(pst::Get32(header.data() + 4), header[3], cbKey, cbEnt, out);
+        std::set<uint32_t> seen;
+        Collect(pst::Get32(header.data() + 4), header[3], cbKey, cbEnt, out, seen);
         return out;
     }
 
 private:
     void Collect(uint32_t hid, int level, uint8_t cbKey, uint8_t cbEnt,
-                 std::vector<std::vector<uint8_t>>& out) const
+                 std::vector<std::vector<uint8_t>>& out, std::set<uint32_t>& seen) const
     {
         if (hid == 0)
             return;
         if (level > kMaxBthLevels)
             Damaged(m_file, "a BTree-on-heap is too deep");
+        // Each allocation of the tree is named once; records that all name one allocation would make a
+        // heap of a few records take for ever.
+        if (!seen.insert(hid).second)
+            Damaged(m_file, "a BTree-on-heap names one allocation twice");
         std::vector<uint8_t> records = Get(hid);
         const size_t size = level == 0 ? size_t(cbKey) + cbEnt : size_t(cbKey) + 4;
         for (size_t off = 0; off + size <= records.size(); off += size)
@@ -109,7 +115,7 @@ private:
             if (level == 0)
                 out.emplace_back(records.begin() + off, records.begin() + off + size);
             else
-                Collect(pst::Get32(records.data() + off + cbKey), level - 1, cbKey, cbEnt, out);
+                Collect(pst::Get32(records.data() + off + cbKey), level - 1, cbKey, cbEnt, out, seen);
         }
     }
 
