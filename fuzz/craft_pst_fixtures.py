@@ -186,11 +186,43 @@ def shared_subnode_blocks():
     return d
 
 
+def table_values_fanout():
+    """The message store's data as a table context of 1635 rows whose one cell each names the same
+    subnode of 64 KB: reading the table's values takes 100 MB from a file of 150 KB, and grows with the
+    square of the file's size. The file is left unencrypted so that the heap is read as written."""
+    d = seed()
+    d[0x201] = 0
+    rows_nid, value_nid = (1 << 5) | 0x1F, (2 << 5) | 0x1F
+    heap, rows, xblock, sl = 0x10000, 0x10004, 0x10002, 0x10006
+    leaves = [0x10008 + 4 * k for k in range(8)]
+    # TCINFO: bType, cCols, rgib (4-byte end 4, 2-byte end 4, 1-byte end 4, row size 5), hidRowIndex,
+    # hnidRows, hidIndex, then one column: a Unicode subject whose 4 bytes at offset 0 hold an HNID.
+    tcinfo = struct.pack("<BBHHHHIII", 0x7C, 1, 4, 4, 4, 5, 0, rows_nid, 0) + struct.pack("<IHBB", 0x0037001F, 0, 4, 0)
+    body = bytearray(12) + tcinfo
+    body += struct.pack("<HHHH", 1, 0, 12, 12 + len(tcinfo))
+    struct.pack_into("<HBBI", body, 0, 12 + len(tcinfo), 0xEC, 0x7C, hid(1))
+    blocks = [(heap, 0x8000, bytes(body))]
+    row = struct.pack("<IB", value_nid, 0x80)
+    blocks.append((rows, 0xA000, row * (8176 // len(row))))
+    for k, bid in enumerate(leaves):
+        blocks.append((bid, 0xC000 + k * 0x2000, bytes([k]) * 8176))
+    blocks.append((xblock, 0x1C000, struct.pack("<BBHI", 1, 1, len(leaves), 8176 * len(leaves)) +
+                   b"".join(struct.pack("<Q", b) for b in leaves)))
+    blocks.append((sl, 0x1E000, struct.pack("<BBHI", 2, 0, 2, 0) + struct.pack("<QQQ", rows_nid, rows, 0) +
+                   struct.pack("<QQQ", value_nid, xblock, 0)))
+    for bid, ib, data in blocks:
+        block(d, ib, bid, data)
+    add_bbt_entries(d, [(bid, ib, len(data)) for bid, ib, data in blocks])
+    set_node(d, 0x21, bid_data=heap, bid_sub=sl)
+    return d
+
+
 FIXTURES = {
     "shared-btree-pages.pst": shared_btree_pages,
     "data-tree-fanout.pst": data_tree_fanout,
     "shared-bth-records.pst": shared_bth_records,
     "shared-subnode-blocks.pst": shared_subnode_blocks,
+    "table-values-fanout.pst": table_values_fanout,
 }
 
 if __name__ == "__main__":

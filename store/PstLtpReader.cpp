@@ -62,14 +62,26 @@ public:
     }
 
     // A value by HNID: a heap allocation, or the data of a subnode of the node.
-    std::vector<uint8_t> Value(uint32_t hnid) const
+    // The values of one node are stored once each, so together they are no larger than the file; cells
+    // that all name one large value would otherwise take memory growing with the square of the file's size.
+    std::vector<uint8_t> Value(uint32_t hnid)
     {
+        std::vector<uint8_t> value;
         if (pst::NidType(hnid) == pst::kNidTypeHid)
-            return Get(hnid);
-        auto it = m_subnodes.find(hnid);
-        if (it == m_subnodes.end())
-            Damaged(m_file, "a value names a missing subnode");
-        return m_file.ReadData(it->second);
+        {
+            value = Get(hnid);
+        }
+        else
+        {
+            auto it = m_subnodes.find(hnid);
+            if (it == m_subnodes.end())
+                Damaged(m_file, "a value names a missing subnode");
+            value = m_file.ReadData(it->second);
+        }
+        m_valueBytes += value.size();
+        if (m_valueBytes > m_file.FileSize())
+            Damaged(m_file, "a node's values add up to more than the file");
+        return value;
     }
 
     std::vector<std::vector<uint8_t>> SubnodeBlocks(uint32_t nid) const
@@ -123,6 +135,7 @@ private:
     std::vector<std::vector<uint8_t>> m_blocks;
     std::map<uint32_t, uint64_t> m_subnodes;
     uint32_t m_userRoot = 0;
+    uint64_t m_valueBytes = 0; // the bytes Value has handed out
 };
 
 bool IsFixedCell(uint16_t type)

@@ -1,6 +1,7 @@
 // Hand-made hostile PSTs (fuzz/corpus/pst, written by fuzz/craft_pst_fixtures.py): structures that name
 // one another so that a reader without limits walks a small file for ever or reads gigabytes from it.
 // Each is refused at once, as damaged, with the structure named.
+#include "store/PstLtpReader.h"
 #include "store/PstProbe.h"
 
 #include <gtest/gtest.h>
@@ -36,5 +37,23 @@ TEST(PstHostileFiles, StructuresNamedOverAndOverAreRefusedAtOnce)
         EXPECT_EQ(probe.result, PstProbeResult::Invalid);
         EXPECT_NE(probe.reason.find(c.reason), std::string::npos) << probe.reason;
         EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+    }
+}
+
+// A table whose every row names one large value: reading it stops once its values outgrow the file.
+TEST(PstHostileFiles, TableValuesAddingUpPastTheFileAreRefused)
+{
+    CPstFileReader file(kFixtures / "table-values-fanout.pst");
+    const auto node = file.FindNode(pst::kNidMessageStore);
+    ASSERT_TRUE(node);
+    try
+    {
+        ReadTableContext(file, node->bidData, node->bidSub);
+        ADD_FAILURE() << "read";
+    }
+    catch (const PstReadError& e)
+    {
+        EXPECT_EQ(e.GetKind(), PstReadError::Kind::Damaged);
+        EXPECT_NE(std::string(e.what()).find("add up to more than the file"), std::string::npos) << e.what();
     }
 }
