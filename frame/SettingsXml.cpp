@@ -97,7 +97,21 @@ ResumeSelection ReadXml(const pugi::xml_document& doc)
 
 std::string EscapeXmlText(const std::string& text)
 {
-    return EscapeHtml(text);
+    // Tabs and line ends as character references: an XML reader turns them into spaces in an attribute
+    // and CR LF into LF in text, and a path must come back as it was.
+    std::string out;
+    for (const char c : EscapeHtml(text))
+    {
+        if (c == '\t')
+            out += "&#9;";
+        else if (c == '\n')
+            out += "&#10;";
+        else if (c == '\r')
+            out += "&#13;";
+        else
+            out += c;
+    }
+    return out;
 }
 
 std::string BuildSettingsXml(int clientCode, const std::string& folder, const std::vector<std::string>* files)

@@ -23,7 +23,7 @@ inline constexpr const char* kSettingsFileName = "Setting.xml";
 std::string BuildSettingsXml(int clientCode, const std::string& folder,
                              const std::vector<std::string>* files = nullptr);
 
-// &, <, >, " and ' as XML entities.
+// &, <, >, " and ' as XML entities, tab, LF and CR as character references.
 std::string EscapeXmlText(const std::string& text);
 
 struct ResumeSelection

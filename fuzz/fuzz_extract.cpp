@@ -1,6 +1,7 @@
 // libFuzzer harness for message extraction: the MIME repair, line-end normalisation, and the message
 // object reading the result (header decoding, the attachment walk, charset fallbacks).
 #include "engine/MimeRepair.h"
+#include "fuzz/FuzzSupport.h"
 #include "platform/CdoMessage.h"
 #include "platform/MessageSummary.h"
 #include "platform/MimeCharset.h"
@@ -33,6 +34,7 @@ bool ContainsAppleMail(std::string_view text)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
+    velquin::fuzz::MakeGLibCriticalsFatal();
     const std::string_view input(reinterpret_cast<const char*>(data), size);
 
     const std::string normalized = velquin::NormalizeLineEndings(input);

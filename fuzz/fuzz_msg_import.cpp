@@ -1,5 +1,6 @@
 // Fuzzes the import of an RFC 822 message into the message model and every output made from it: the
 // .msg file, the HTML, RTF, text and MIME renderings, and the compressed RTF body read back.
+#include "fuzz/FuzzSupport.h"
 #include "store/CRdoError.h"
 #include "store/CompressedRtf.h"
 #include "store/EmlImporter.h"
@@ -14,10 +15,12 @@ using namespace velquin;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
+    fuzz::MakeGLibCriticalsFatal();
     try
     {
         EmlImporter importer;
-        const MapiMessage message = importer.Import(std::string_view(reinterpret_cast<const char*>(data), size));
+        const MapiMessage message =
+            importer.Import(std::string_view(reinterpret_cast<const char*>(data), size));
         (void)BuildMsgFile(message);
         (void)RenderHtml(message);
         (void)RenderRtf(message);

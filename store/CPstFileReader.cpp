@@ -39,6 +39,22 @@ CPstFileReader::CPstFileReader(const std::filesystem::path& path) : m_path(path)
     m_fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
     if (m_fd < 0)
         Fail(PstReadError::Kind::Io, std::string("cannot open the file: ") + std::strerror(errno));
+    // A constructor that throws runs no destructor: the file is closed here, or every file refused
+    // would keep a descriptor until the process ran out of them.
+    try
+    {
+        CheckFile();
+    }
+    catch (...)
+    {
+        ::close(m_fd);
+        m_fd = -1;
+        throw;
+    }
+}
+
+void CPstFileReader::CheckFile()
+{
     struct stat st
     {
     };
@@ -162,10 +178,14 @@ std::optional<std::vector<uint8_t>> CPstFileReader::Lookup(uint64_t rootIb, uint
 }
 
 void CPstFileReader::Walk(uint64_t ib, uint64_t bid, uint8_t ptype, int depth,
-                          const std::function<void(const uint8_t*)>& leaf)
+                          const std::function<void(const uint8_t*)>& leaf, std::unordered_set<uint64_t>& seen)
 {
     if (depth > kMaxTreeDepth)
         Fail(PstReadError::Kind::Damaged, "a B-tree is deeper than any PST has");
+    // No two entries of a B-tree name one page; pages named over and over would make a walk of a few
+    // pages take for ever.
+    if (!seen.insert(ib).second)
+        Fail(PstReadError::Kind::Damaged, "B-tree page at " + Hex(ib) + " is reached twice");
     std::vector<uint8_t> page = ReadPage(ib, bid, ptype); // a copy: the walk below reads other pages
     const uint8_t cEnt = page[488], cbEnt = page[490], level = page[491];
     for (uint8_t i = 0; i < cEnt; ++i)
@@ -174,7 +194,7 @@ void CPstFileReader::Walk(uint64_t ib, uint64_t bid, uint8_t ptype, int depth,
         if (level == 0)
             leaf(e);
         else
-            Walk(pst::Get64(e + 16), pst::Get64(e + 8), ptype, depth + 1, leaf);
+            Walk(pst::Get64(e + 16), pst::Get64(e + 8), ptype, depth + 1, leaf, seen);
     }
 }
 
@@ -188,17 +208,21 @@ std::optional<CPstFileReader::NodeEntry> CPstFileReader::FindNode(uint32_t nid)
 
 void CPstFileReader::ForEachNode(const std::function<void(const NodeEntry&)>& visit)
 {
-    Walk(m_nbtIb, m_nbtBid, pst::kPageNBT, 0,
-         [&visit](const uint8_t* e)
-         {
-             visit({static_cast<uint32_t>(pst::Get64(e)), pst::Get64(e + 8), pst::Get64(e + 16),
-                    pst::Get32(e + 24)});
-         });
+    std::unordered_set<uint64_t> seen;
+    Walk(
+        m_nbtIb, m_nbtBid, pst::kPageNBT, 0,
+        [&visit](const uint8_t* e) {
+            visit({static_cast<uint32_t>(pst::Get64(e)), pst::Get64(e + 8), pst::Get64(e + 16),
+                   pst::Get32(e + 24)});
+        },
+        seen);
 }
 
 void CPstFileReader::CheckBlockTree()
 {
-    Walk(m_bbtIb, m_bbtBid, pst::kPageBBT, 0, [](const uint8_t*) {});
+    std::unordered_set<uint64_t> seen;
+    Walk(
+        m_bbtIb, m_bbtBid, pst::kPageBBT, 0, [](const uint8_t*) {}, seen);
 }
 
 CPstFileReader::BlockEntry CPstFileReader::FindBlock(uint64_t bid)
@@ -232,9 +256,21 @@ std::vector<uint8_t> CPstFileReader::ReadBlock(uint64_t bid)
 void CPstFileReader::ForEachDataBlock(uint64_t bidData,
                                       const std::function<void(std::vector<uint8_t>&&)>& visit)
 {
+    uint64_t footprint = 0;
+    VisitDataTree(bidData, visit, footprint);
+}
+
+void CPstFileReader::VisitDataTree(uint64_t bidData, const std::function<void(std::vector<uint8_t>&&)>& visit,
+                                   uint64_t& footprint)
+{
     if (bidData == 0)
         return;
     std::vector<uint8_t> block = ReadBlock(bidData);
+    // The blocks of one data tree are blocks of the file, so together they take no more room than the
+    // file has; a tree that names one block over and over would otherwise read gigabytes from a small file.
+    footprint += pst::AlignUp(block.size() + pst::kBlockTrailerSize, pst::kBlockAlign);
+    if (footprint > m_fileSize)
+        Fail(PstReadError::Kind::Damaged, "data tree " + Hex(bidData) + " is larger than the file");
     if (!(bidData & 2))
     {
         visit(std::move(block));
@@ -254,7 +290,7 @@ void CPstFileReader::ForEachDataBlock(uint64_t bidData,
                  "data tree " + Hex(bidData) + " has a leaf where an XBLOCK belongs");
         if (block[1] == 1 && (child & 2))
             Fail(PstReadError::Kind::Damaged, "data tree " + Hex(bidData) + " nests too deep");
-        ForEachDataBlock(child, visit);
+        VisitDataTree(child, visit, footprint);
     }
 }
 

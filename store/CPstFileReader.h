@@ -12,6 +12,7 @@
 #include <optional>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 namespace velquin
@@ -87,14 +88,19 @@ private:
     {
         std::vector<uint8_t> bytes;
     };
+    // The checks of the constructor: a regular file, its header, the roots of both B-trees.
+    void CheckFile();
     [[noreturn]] void Fail(PstReadError::Kind kind, const std::string& what) const;
     void ReadAt(uint64_t ib, uint8_t* out, size_t size) const;
     const std::vector<uint8_t>& ReadPage(uint64_t ib, uint64_t bid, uint8_t ptype);
     std::optional<std::vector<uint8_t>> Lookup(uint64_t rootIb, uint64_t rootBid, uint8_t ptype,
                                                uint64_t key);
     void Walk(uint64_t ib, uint64_t bid, uint8_t ptype, int depth,
-              const std::function<void(const uint8_t*)>& leaf);
+              const std::function<void(const uint8_t*)>& leaf, std::unordered_set<uint64_t>& seen);
     BlockEntry FindBlock(uint64_t bid);
+    // footprint: the file bytes of the blocks read so far for one data tree.
+    void VisitDataTree(uint64_t bidData, const std::function<void(std::vector<uint8_t>&&)>& visit,
+                       uint64_t& footprint);
 
     std::filesystem::path m_path;
     int m_fd = -1;

@@ -11,6 +11,7 @@
 #include <cerrno>
 #include <cstring>
 #include <functional>
+#include <set>
 #include <sys/stat.h>
 
 namespace velquin
@@ -101,10 +102,15 @@ void CPstStoreWriter::Open(std::unique_ptr<CPstFileReader> source, uint32_t ipmS
     // Subnode NIDs count too: readers look an embedded message's NID up in the node B-tree first, and
     // Outlook gives embedded messages NIDs from the same counter (not always counted in the header).
     uint32_t maxIndex = 0;
+    std::set<uint64_t> seen; // the subnode trees of the item being walked
     std::function<void(uint64_t, int)> subnodes = [&](uint64_t bidSub, int depth)
     {
         if (depth > kMaxDepth)
             Damaged(*m_source, "subnodes nest deeper than any item does");
+        // Within one item no subnode tree is named twice: trees whose entries all name the next one would
+        // make the walk of a small file take for ever.
+        if (!seen.insert(bidSub & ~uint64_t(1)).second)
+            Damaged(*m_source, "an item names one subnode tree twice");
         for (const auto& e : m_source->ReadSubnodes(bidSub))
         {
             maxIndex = std::max(maxIndex, pst::NidIndex(e.nid));
@@ -117,7 +123,10 @@ void CPstStoreWriter::Open(std::unique_ptr<CPstFileReader> source, uint32_t ipmS
         {
             maxIndex = std::max(maxIndex, pst::NidIndex(n.nid));
             if (n.bidSub && pst::NidType(n.nid) == pst::kNidTypeNormalMessage)
+            {
+                seen.clear();
                 subnodes(n.bidSub, 0);
+            }
         });
     m_source->CheckBlockTree();
     m_nextIndex = std::max({maxIndex + 1, m_source->NextNidIndex(), kFirstFreeIndex});

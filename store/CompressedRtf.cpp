@@ -259,7 +259,9 @@ std::optional<std::string> DecompressRtf(const Bytes& data)
     std::memcpy(dict, kPrefix, kPrefixSize);
     size_t write = kPrefixSize;
     std::string out;
-    out.reserve(rawSize);
+    // The declared size is trusted only as far as the tokens can reach: a control byte and eight
+    // references of two bytes give 8 * 17 bytes, so at most eight bytes come from each input byte.
+    out.reserve(std::min<size_t>(rawSize, inSize * 8));
     size_t i = 0;
     while (i < inSize)
     {

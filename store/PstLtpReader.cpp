@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <map>
+#include <set>
 
 namespace velquin
 {
@@ -61,14 +62,26 @@ public:
     }
 
     // A value by HNID: a heap allocation, or the data of a subnode of the node.
-    std::vector<uint8_t> Value(uint32_t hnid) const
+    // The values of one node are stored once each, so together they are no larger than the file; cells
+    // that all name one large value would otherwise take memory growing with the square of the file's size.
+    std::vector<uint8_t> Value(uint32_t hnid)
     {
+        std::vector<uint8_t> value;
         if (pst::NidType(hnid) == pst::kNidTypeHid)
-            return Get(hnid);
-        auto it = m_subnodes.find(hnid);
-        if (it == m_subnodes.end())
-            Damaged(m_file, "a value names a missing subnode");
-        return m_file.ReadData(it->second);
+        {
+            value = Get(hnid);
+        }
+        else
+        {
+            auto it = m_subnodes.find(hnid);
+            if (it == m_subnodes.end())
+                Damaged(m_file, "a value names a missing subnode");
+            value = m_file.ReadData(it->second);
+        }
+        m_valueBytes += value.size();
+        if (m_valueBytes > m_file.FileSize())
+            Damaged(m_file, "a node's values add up to more than the file");
+        return value;
     }
 
     std::vector<std::vector<uint8_t>> SubnodeBlocks(uint32_t nid) const
@@ -90,18 +103,23 @@ public:
         std::vector<std::vector<uint8_t>> out;
         if (cbKey == 0)
             Damaged(m_file, "a BTree-on-heap has keys of no size");
-        Collect(pst::Get32(header.data() + 4), header[3], cbKey, cbEnt, out);
+        std::set<uint32_t> seen;
+        Collect(pst::Get32(header.data() + 4), header[3], cbKey, cbEnt, out, seen);
         return out;
     }
 
 private:
     void Collect(uint32_t hid, int level, uint8_t cbKey, uint8_t cbEnt,
-                 std::vector<std::vector<uint8_t>>& out) const
+                 std::vector<std::vector<uint8_t>>& out, std::set<uint32_t>& seen) const
     {
         if (hid == 0)
             return;
         if (level > kMaxBthLevels)
             Damaged(m_file, "a BTree-on-heap is too deep");
+        // Each allocation of the tree is named once; records that all name one allocation would make a
+        // heap of a few records take for ever.
+        if (!seen.insert(hid).second)
+            Damaged(m_file, "a BTree-on-heap names one allocation twice");
         std::vector<uint8_t> records = Get(hid);
         const size_t size = level == 0 ? size_t(cbKey) + cbEnt : size_t(cbKey) + 4;
         for (size_t off = 0; off + size <= records.size(); off += size)
@@ -109,7 +127,7 @@ private:
             if (level == 0)
                 out.emplace_back(records.begin() + off, records.begin() + off + size);
             else
-                Collect(pst::Get32(records.data() + off + cbKey), level - 1, cbKey, cbEnt, out);
+                Collect(pst::Get32(records.data() + off + cbKey), level - 1, cbKey, cbEnt, out, seen);
         }
     }
 
@@ -117,6 +135,7 @@ private:
     std::vector<std::vector<uint8_t>> m_blocks;
     std::map<uint32_t, uint64_t> m_subnodes;
     uint32_t m_userRoot = 0;
+    uint64_t m_valueBytes = 0; // the bytes Value has handed out
 };
 
 bool IsFixedCell(uint16_t type)

@@ -289,11 +289,13 @@ TEST(StartSelection, FoundFilesCountTheRowsThisSearchAdded)
     EXPECT_FALSE(AddChosenFileRow(state, grid));
 }
 
-// Paths with every character XML gives a meaning come back as they were, through the file on disk.
+// Paths with every character XML gives a meaning come back as they were, through the file on disk; so do
+// line ends and tabs, which an XML reader would otherwise turn into spaces or LF.
 TEST(SettingsXml, RoundTripOfEscapedPaths)
 {
-    const std::string folder = "/home/u/Mail & \"Co\" <old> 'x'";
-    const std::vector<std::string> files = {"/m/a&b.mbox", "/m/\"q\"  />.mbox", "/m/<c>.mbox"};
+    const std::string folder = "/home/u/Mail & \"Co\" <old> 'x'\r\n\rz";
+    const std::vector<std::string> files = {"/m/a&b.mbox", "/m/\"q\"  />.mbox", "/m/<c>.mbox",
+                                            "/m/two\nlines\r\n\tx.mbox"};
     test::TempDir dir;
     ASSERT_TRUE(WriteSettingsFile(dir.Path(), BuildSettingsXml(12, folder, &files)));
     std::ifstream in(SettingsFilePath(dir.Path()), std::ios::binary);
@@ -315,7 +317,7 @@ TEST(SettingsXml, RoundTripOfEscapedPaths)
     EXPECT_EQ(state.m_bOperaMail, 1);
     EXPECT_EQ(state.m_bFilesChosen, 1);
     EXPECT_EQ(state.m_bUseFileList, 1);
-    ASSERT_EQ(state.m_arrSelectedFiles.size(), 3u);
+    ASSERT_EQ(state.m_arrSelectedFiles.size(), 4u);
     EXPECT_EQ(state.m_arrSelectedFiles[0].strPath, "/m/a&b.mbox");
 }
 
