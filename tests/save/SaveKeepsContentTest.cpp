@@ -41,7 +41,8 @@ protected:
         frame.Add(root, "Inbox", input.string());
         frame.tree.SetCheck(root, CheckState::Checked);
         EXPECT_TRUE(RunSaveJob(state, frame));
-        EXPECT_EQ(state.m_saveOutcome.nSaved, 1);
+        // Written, with or without a named repair (an EML file keeps the bytes as they were read).
+        EXPECT_EQ(state.m_saveOutcome.Written(), 1);
         EXPECT_TRUE(state.m_saveOutcome.Complete());
         return kind == "pst" ? out / "Outlook.pst" : out;
     }

@@ -112,7 +112,7 @@ TEST(SaveMemoryLimit, Child)
     RunSaveJob(state, frame);
     std::ofstream out(dir / "outcome.txt");
     out << state.m_saveOutcome.nSaved << "\n" << state.m_saveOutcome.nFailed << "\n";
-    for (const std::string& failure : state.m_saveOutcome.arrFailures)
+    for (const std::string& failure : state.m_saveOutcome.Lines(ItemFate::Failed))
         out << failure << "\n";
 }
 
