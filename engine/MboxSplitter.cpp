@@ -375,7 +375,10 @@ void MboxSplitter::Reject(int64_t offset, size_t pos, RejectReason reason)
 
 bool MboxSplitter::DecideLineEnd()
 {
-    for (size_t i = 0; i < m_nLength; ++i)
+    // Only the first kMaxCarry bytes decide, whatever the window size, so that every window size cuts
+    // a file alike: a CR deep in a long first line must not make a LF-ended file CR-ended.
+    const size_t limit = std::min(m_nLength, kMaxCarry);
+    for (size_t i = 0; i < limit; ++i)
     {
         const char c = m_buffer[i];
         if (c == '\n')
@@ -390,7 +393,7 @@ bool MboxSplitter::DecideLineEnd()
             m_cLineEnd = i + 1 < m_nLength && m_buffer[i + 1] == '\n' ? '\n' : '\r';
             return true;
         }
-        break; // a CR at the end of what was read: the next byte tells
+        return false; // a CR at the end of what was read: the next byte tells
     }
     // Without a line end in the first bytes that can be held back, the file is taken as LF-ended.
     if (m_bEof || m_nLength >= kMaxCarry)
