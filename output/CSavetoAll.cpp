@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cctype>
 #include <chrono>
+#include <cstring>
 #include <ctime>
 #include <new>
 #include <set>
@@ -177,12 +178,12 @@ void CSavetoAll::CollectSplitExtents(const std::string& path, bool wholeFileWith
                                           std::to_string(splitter.BytesRead()) +
                                           " bytes starts a message (a From_ line); nothing of it was saved");
     if (error.code == MboxSplitter::ErrorCode::OpenFailed)
-        m_state.m_saveOutcome.ItemsFailed("open failed: " + path + ": mailbox could not be opened (errno " +
-                                          std::to_string(error.nErrno) + ")");
+        m_state.m_saveOutcome.ItemsFailed("open failed: " + path + ": mailbox could not be opened (" +
+                                          std::strerror(error.nErrno) + ")");
     else if (error.code == MboxSplitter::ErrorCode::ReadFailed)
         m_state.m_saveOutcome.ItemsFailed("read failed: " + path + " at offset " +
-                                          std::to_string(error.nOffset) +
-                                          ": the rest of the mailbox was not saved");
+                                          std::to_string(error.nOffset) + " (" + std::strerror(error.nErrno) +
+                                          "): the rest of the mailbox was not saved");
     m_state.m_strProgressItem.clear();
 }
 

@@ -20,23 +20,6 @@ namespace
 {
 namespace fs = std::filesystem;
 
-// Every entry under root with what it is and holds, to show that nothing there changed.
-std::map<std::string, std::string> Snapshot(const fs::path& root)
-{
-    std::map<std::string, std::string> entries;
-    for (const auto& entry : fs::recursive_directory_iterator(root))
-    {
-        const std::string name = fs::relative(entry.path(), root).string();
-        if (entry.is_symlink())
-            entries[name] = "link to " + fs::read_symlink(entry.path()).string();
-        else if (entry.is_regular_file())
-            entries[name] = ReadFileText(entry.path());
-        else
-            entries[name] = entry.is_directory() ? "folder" : "other";
-    }
-    return entries;
-}
-
 enum class Plant
 {
     LinkToOutsidePst, // a link to the PST outside at the name

@@ -1,6 +1,7 @@
 // Every way a save can lose, cut or repair something, driven through a real save: each ends counted in
 // the outcome (saved, saved with repairs, failed, not supported, filtered), said by the completion
-// dialog's text, and written to the conversion log; a save that lost anything is never "successful".
+// dialog's text, and written to the conversion log, with nothing outside the output folder changed; a
+// save that lost anything is never "successful".
 #include "SaveTestFrame.h"
 #include "output/SaveCompletion.h"
 #include "output/SaveJob.h"
@@ -183,6 +184,51 @@ std::vector<Case> Cases()
          {},
          {"\"odd\": charset-fallback: charset \"x-unknown-cs\""},
          {"plain", "odd"}},
+        {"NUL characters in a header and a body: the text after them kept, the replacement named",
+         kOutputPst,
+         [](LossRun& r)
+         {
+             using namespace std::string_literals;
+             r.Mailbox("Inbox", "From a@example.org Mon Mar  4 10:00:00 2024\nFrom: a@example.org\n"
+                                "Subject: Report \0after\n\nbody \0after\n\n"s);
+         },
+         {},
+         {.repaired = 1},
+         false,
+         {kSuccess, kRepaired + std::string("1")},
+         {},
+         {"nul-replaced: 1 NUL bytes in headers became U+FFFD",
+          "nul-replaced: 1 NUL characters of a text body"},
+         {"Report \xEF\xBF\xBD"
+          "after"}},
+        {"MIME parts nested deeper than the parser follows: read on below, saved as it was",
+         kOutputPst,
+         [](LossRun& r) { r.Mailbox("Inbox", NestedMultipartMessage(1100, "deep body")); },
+         {},
+         {.saved = 1},
+         false,
+         {kSuccess, "Items saved: 1"},
+         {kRepaired},
+         {},
+         {"Deep"}},
+        {"MIME parts nested deeper than any re-read: the rest kept as an attached message, named",
+         kOutputMsg,
+         [](LossRun& r) { r.Mailbox("Inbox", NestedMultipartMessage(5000, "deep body")); },
+         {},
+         {.repaired = 1},
+         false,
+         {kSuccess, kRepaired + std::string("1")},
+         {},
+         {"nesting-cut: MIME parts nested more than 4096 levels deep were kept as an attached message"}},
+        {"multipart whose boundary never occurs: kept as text, named",
+         kOutputRtf,
+         [](LossRun& r) { r.Mailbox("Inbox", NestedMultipartMessage(0, "all of it")); },
+         {},
+         {.repaired = 1},
+         false,
+         {kSuccess, kRepaired + std::string("1")},
+         {},
+         {"multipart-unsplit: a multipart/alternative whose boundary never occurs was kept as text"}},
         {"From_ line the cut refuses joins the message before it, named",
          kOutputPst,
          [](LossRun& r)
@@ -237,7 +283,17 @@ std::vector<Case> Cases()
          false,
          {kFailed + std::string("1")},
          {kSuccess},
-         {"Not saved: open failed: "}},
+         {"Not saved: open failed: ", "gone: mailbox could not be opened (No such file or directory)"}},
+        {"mailbox that cannot be read (EIO at offset 0)",
+         kOutputPst,
+         [](LossRun& r) { r.frame.Add(r.root, "Unreadable", "/proc/self/mem"); },
+         {},
+         {.failed = 1},
+         false,
+         {"No item was saved.", kFailed + std::string("1")},
+         {kSuccess},
+         {"Not saved: read failed: /proc/self/mem at offset 0 (Input/output error): the rest of the mailbox "
+          "was not saved"}},
         {"PST that cannot be completed (disk full): what it held is lost",
          kOutputPst,
          [](LossRun& r)
@@ -306,7 +362,10 @@ TEST(LossAccountingTest, EveryLossIsCountedShownAndLogged)
         c.setUp(run);
         run.frame.tree.SetCheck(run.root, CheckState::Checked);
 
+        const auto outsideBefore = Snapshot(run.dir.Path(), "out");
         ASSERT_TRUE(RunSaveJob(run.state, run.frame, c.prepare));
+        EXPECT_EQ(Snapshot(run.dir.Path(), "out"), outsideBefore)
+            << "something outside the output folder changed";
 
         const SaveOutcome& outcome = run.state.m_saveOutcome;
         EXPECT_TRUE(outcome.IsConsistent());

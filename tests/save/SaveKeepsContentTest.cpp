@@ -115,18 +115,7 @@ TEST_F(SaveKeepsContentTest, BodyBelowDeepNestingReachesEveryKind)
     const Case cases[] = {{"1100 levels", 1100}, {"3000 levels", 3000}, {"no boundary", 0}};
     for (const Case& c : cases)
     {
-        std::string mbox = "From ann@example.org Tue Jan  7 10:11:12 2020\nFrom: ann@example.org\n"
-                           "Subject: Deep\nMIME-Version: 1.0\n";
-        if (c.levels == 0)
-            mbox += "Content-Type: multipart/alternative; boundary=\"never\"\n\nDeepBodyText here\n";
-        for (int i = 0; i < c.levels; ++i)
-            mbox += "Content-Type: multipart/mixed; boundary=\"b" + std::to_string(i) + "\"\n\n--b" +
-                    std::to_string(i) + "\n";
-        if (c.levels > 0)
-            mbox += "Content-Type: text/plain\n\nDeepBodyText here\n";
-        for (int i = c.levels; i-- > 0;)
-            mbox += "--b" + std::to_string(i) + "--\n";
-        mbox += "\n";
+        const std::string mbox = NestedMultipartMessage(c.levels, "DeepBodyText here");
         for (const auto& [kind, type] : kKinds)
         {
             SCOPED_TRACE(std::string(c.name) + " as " + kind);

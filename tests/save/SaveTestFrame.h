@@ -175,6 +175,49 @@ inline std::string MboxMessage(const std::string& from, const std::string& subje
            subject + "@example.org>\n\n" + body + "\n";
 }
 
+// Every entry under root with what it is and holds, but for the folder except (relative to root), to show
+// that nothing there changed.
+inline std::map<std::string, std::string> Snapshot(const std::filesystem::path& root,
+                                                   const std::filesystem::path& except = {})
+{
+    namespace fs = std::filesystem;
+    std::map<std::string, std::string> entries;
+    for (auto it = fs::recursive_directory_iterator(root); it != fs::recursive_directory_iterator(); ++it)
+    {
+        const fs::path name = fs::relative(it->path(), root);
+        if (!except.empty() && name == except)
+        {
+            it.disable_recursion_pending();
+            continue;
+        }
+        if (it->is_symlink())
+            entries[name.string()] = "link to " + fs::read_symlink(it->path()).string();
+        else if (it->is_regular_file())
+            entries[name.string()] = ReadFileText(it->path());
+        else
+            entries[name.string()] = it->is_directory() ? "folder" : "other";
+    }
+    return entries;
+}
+
+// A mail whose text body lies levels multiparts deep; levels 0 gives one multipart whose boundary never
+// occurs, holding the body as its only text.
+inline std::string NestedMultipartMessage(int levels, const std::string& body)
+{
+    std::string mbox = "From ann@example.org Tue Jan  7 10:11:12 2020\nFrom: ann@example.org\n"
+                       "Subject: Deep\nMIME-Version: 1.0\n";
+    if (levels == 0)
+        mbox += "Content-Type: multipart/alternative; boundary=\"never\"\n\n" + body + "\n";
+    for (int i = 0; i < levels; ++i)
+        mbox += "Content-Type: multipart/mixed; boundary=\"b" + std::to_string(i) + "\"\n\n--b" +
+                std::to_string(i) + "\n";
+    if (levels > 0)
+        mbox += "Content-Type: text/plain\n\n" + body + "\n";
+    for (int i = levels; i-- > 0;)
+        mbox += "--b" + std::to_string(i) + "--\n";
+    return mbox + "\n";
+}
+
 inline void WriteFile(const std::filesystem::path& path, const std::string& text)
 {
     std::filesystem::create_directories(path.parent_path());

@@ -276,10 +276,15 @@ TEST_F(WriteFaultTest, EveryWriterLeavesNoPartialFileAndSaysWhichPath)
 
             if (c.writer == Writer::NewPst || c.writer == Writer::AddedPst)
             {
-                // The PST stops the save: it ends on the error, which the log and the dialog carry.
+                // The PST stops the save: it ends on the error, which the log and the dialog carry. What
+                // it held is gone with it (a new PST removed, an added-to one as it was), so no mail counts
+                // as saved, and every mail already written into it counts as lost.
                 EXPECT_TRUE(state->m_saveOutcome.bEndedOnError);
+                EXPECT_EQ(state->m_saveOutcome.Written(), 0);
+                EXPECT_EQ(state->m_saveOutcome.nFailed, 4);
                 const SaveCompletionText text = DescribeSaveCompletion(*state);
                 EXPECT_TRUE(text.bWarning);
+                EXPECT_NE(text.strMessage.find("Items saved: 0"), std::string::npos) << text.strMessage;
                 EXPECT_NE(text.strMessage.find(state->m_saveOutcome.strError), std::string::npos);
                 EXPECT_FALSE(frame.log.empty());
                 if (!frame.log.empty())
