@@ -2,12 +2,13 @@
 // named properties of [MS-OXOCAL] and [MS-OXOTASK].
 #include "output/CSavetoAll.h"
 
+#include "platform/FileWrite.h"
 #include "platform/TempFolders.h"
 #include "store/CRdoError.h"
 
 #include <algorithm>
-#include <fstream>
-#include <iterator>
+#include <cstring>
+#include <limits>
 
 namespace velquin
 {
@@ -266,15 +267,16 @@ void CSavetoAll::SaveAppointmentItems(IMessageFolder& folder, ItemSaveRequest& r
     {
         if (m_state.m_bStopProcess)
             break;
-        std::ifstream in(entry.strPath, std::ios::binary);
-        Bytes data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-        if (!in.is_open() || in.bad())
+        // Read whole or not at all: a stream iterator would end at a read error as at the file's end and
+        // attach what it had so far as if it were all.
+        std::string bytes;
+        if (const int error = ReadSmallFile(entry.strPath, std::numeric_limits<size_t>::max(), bytes))
         {
             item.AddRepairNote("attachment-unreadable: the attachment " + entry.strPath +
-                               " could not be read");
+                               " could not be read (" + std::strerror(error) + ")");
             continue;
         }
-        item.AddFileAttachment(entry.strName, std::move(data));
+        item.AddFileAttachment(entry.strName, Bytes(bytes.begin(), bytes.end()));
         if (IsOurWorkFile(entry.strPath))
         {
             std::error_code ec;

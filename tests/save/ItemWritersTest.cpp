@@ -145,6 +145,46 @@ TEST_F(ItemWritersTest, OnlyTheProgramsOwnAttachmentFilesAreDeleted)
     EXPECT_TRUE(state.m_arrCalendarAttachments.empty());
 }
 
+// An attachment file that cannot be read whole is left out and named, never attached cut or empty: the
+// item counts as saved with that repair, and the readable attachments beside it are kept.
+TEST_F(ItemWritersTest, AnUnreadableAttachmentIsNamedNotCut)
+{
+    TempDir dir;
+    const fs::path good = dir / "invite.ics";
+    WriteFile(good, "BEGIN:VCALENDAR");
+    fs::create_directories(dir / "folder.pdf");
+    struct Case
+    {
+        const char* name;
+        std::string path;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"missing", (dir / "gone.pdf").string(), "(No such file or directory)"},
+        {"a folder", (dir / "folder.pdf").string(), "(Invalid argument)"},
+        {"a read error", "/proc/self/mem", "(Input/output error)"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        state.m_saveOutcome = SaveOutcome();
+        state.m_arrCalendarAttachments = {{"lost.pdf", c.path}, {"invite.ics", good.string()}};
+        ItemSaveRequest request;
+
+        saver.SaveAppointmentItems(folder, request);
+
+        ASSERT_EQ(Saved().Attachments().size(), 1u);
+        EXPECT_EQ(Saved().Attachments()[0].props.GetText(PR_ATTACH_LONG_FILENAME), "invite.ics");
+        EXPECT_EQ(state.m_saveOutcome.nRepaired, 1);
+        const std::vector<std::string> lines = state.m_saveOutcome.Lines(ItemFate::Repaired);
+        ASSERT_EQ(lines.size(), 1u);
+        EXPECT_NE(lines[0].find("attachment-unreadable: the attachment " + c.path + " could not be read " +
+                                c.reason),
+                  std::string::npos)
+            << lines[0];
+    }
+}
+
 TEST_F(ItemWritersTest, TaskStatusPriorityAndDates)
 {
     struct Case
