@@ -183,6 +183,31 @@ TEST(MboxSplitterTest, LinesKeptInTheirMessageAreReported)
             }
 }
 
+// The line end is decided by the file's first bytes alone, so every window size cuts a file the same way:
+// a first line end just inside or just past what can be held back (a lone CR, CR LF or LF there), in
+// a file whose later lines end in CR. A fuzzing find (fuzz_splitter/cr-in-long-first-line.mbox): a small
+// window took such a file as LF-ended, a whole one as CR-ended.
+TEST(MboxSplitterTest, TheLineEndDoesNotDependOnTheWindow)
+{
+    const size_t carry = MboxSplitter::kMaxFromLineLength + MboxSplitter::kMaxHeaderNameLength + 16;
+    const std::string rest = Strip(ToCr(Message("From - ", "A") + Message("From - ", "B"))).text;
+    for (const char* end : {"\r", "\r\n", "\n"})
+        for (size_t first = carry - 3; first <= carry + 2; ++first)
+        {
+            const std::string text = std::string(first, 'x') + end + rest;
+            const auto whole = MboxSplitter::SplitMemory(text, {.nWindowSize = text.size() + 1});
+            for (size_t window :
+                 {size_t(1), size_t(7), size_t(225), size_t(1000), MboxSplitter::kDefaultWindowSize})
+            {
+                const auto cut = MboxSplitter::SplitMemory(text, {.nWindowSize = window});
+                const std::string id =
+                    "first line " + std::to_string(first) + " window " + std::to_string(window);
+                EXPECT_EQ(Starts(cut), Starts(whole)) << id;
+                ExpectTiled(cut, text.size(), id.c_str());
+            }
+        }
+}
+
 // The listings differ only in where an extent ends and in a file without separators.
 TEST(MboxSplitterTest, EndRulesAndFilesWithoutSeparator)
 {
