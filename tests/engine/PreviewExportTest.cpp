@@ -31,10 +31,12 @@ protected:
     void TearDown() override { TempFolders::Instance().SetBase({}); }
 
     // Puts the fixture into a mailbox after another message and previews it from there.
-    void PreviewFixture(const std::string& fixture)
+    void PreviewFixture(const std::string& fixture) { PreviewMessage(Read(MimeFixture(fixture))); }
+
+    // Puts the message (as the mailbox holds it) into a mailbox after another message and previews it.
+    void PreviewMessage(const std::string& message)
     {
         const std::string before = "From x Sat Jan  1 00:00:00 2000\nSubject: other\n\nbody\n";
-        const std::string message = Read(MimeFixture(fixture));
         const std::filesystem::path mailbox = m_dir / "box.mbox";
         std::ofstream(mailbox, std::ios::binary) << before << message;
         stParentChildRelationShip folder;
@@ -129,6 +131,27 @@ TEST_F(PreviewExportTest, PreviewFillsBodiesAndRawText)
     EXPECT_EQ(m_state.m_strPreviewHtml, "");
     EXPECT_EQ(m_state.m_strPreviewText, "See below.");
     EXPECT_NE(Read(m_state.m_arrPreviewAttachmentPaths[0]).find("Subject: Inner message"), std::string::npos);
+}
+
+// A message as the mailbox holds it: the raw text starts at its header, not at the separator line, and a
+// part whose type has no subtype is read as plain text, so it is the body.
+TEST_F(PreviewExportTest, RawTextWithoutTheSeparatorAndATypeWithoutSubtypeAsText)
+{
+    const std::string message =
+        "From: someone <someone@somewhere.com>\nSubject: Test of an invalid mime-type\n"
+        "Date: Tue, 29 Dec 2015 09:06:17 -0400\nMIME-Version: 1.0\n"
+        "Content-Type: application-x-gzip; name=\"document.xml.gz\"\n\nblah blah blah\n";
+    for (const char* separator : {"From - Tue Dec 29 13:06:17 2015\n", "From - \n", ""})
+    {
+        SCOPED_TRACE(separator);
+        PreviewMessage(separator + message);
+        EXPECT_EQ(m_state.m_strPreviewRaw, message);
+        EXPECT_EQ(m_state.m_strPreviewText, "blah blah blah\n");
+        EXPECT_EQ(m_state.m_strPreviewHtml, "");
+        // The one part names a file: offered as that file too, as for any one-part message, never as
+        // a nameless "ATT00001.dat".
+        EXPECT_EQ(SavedNames(), std::vector<std::string>{"document.xml.gz"});
+    }
 }
 
 // A mailbox that cannot be read still ends the preview with an empty pane.

@@ -8,6 +8,7 @@
 // msg rtf html pdf pst) and VELQUIN_E2E_OUT (the output folder, kept) point the same checks at any mailbox.
 #include "SaveTestFrame.h"
 #include "engine/CMailboxEngine.h"
+#include "engine/GmailLabelIndex.h"
 #include "output/OutputNames.h"
 #include "output/SaveJob.h"
 #include "profile/CProfileReader.h"
@@ -32,6 +33,12 @@ std::string Env(const char* name)
     return value ? value : "";
 }
 
+// The interpreter with olefile and pypff: Debian's packages install them for the system python.
+std::string Python()
+{
+    return fs::exists("/usr/bin/python3") ? "/usr/bin/python3" : "python3";
+}
+
 std::string JsonText(const std::string& text)
 {
     std::string out = "\"";
@@ -51,6 +58,29 @@ std::string JsonText(const std::string& text)
     return out + "\"";
 }
 
+// Texts split over several encoded words where a word other than the last ends in padding, and a
+// character split between two words.
+const char* const kSplitSubject =
+    "=?UTF-8?B?5p2x5A==?= =?UTF-8?B?uqzjgafkvJrj?= =?UTF-8?B?gYTjgb7jgZfjgofjgYYg4oCUIOS8muiurg==?=";
+const char* const kSplitName =
+    "=?UTF-8?B?5pel5pw=?= =?UTF-8?B?rOiqnuM=?= =?UTF-8?B?ga7plbfjgYTlkI3liY0ucGRm?=";
+
+// Mail as mailers write it where it was lost or altered: split encoded words in a subject and an
+// attachment name, no Date (the separator line has one), a zone name in lower case.
+std::string QuirkMessages(const std::string& labels = "")
+{
+    const std::string label = labels.empty() ? "" : "X-Gmail-Labels: " + labels + "\n";
+    return FixtureMessage("yamada@example.jp", kSplitSubject, "Thu, 07 Mar 2024 08:00:00 +0900",
+                          "Encoded words split", kSplitName, labels) +
+           "From - Fri Mar  8 09:30:00 2024\n" + label +
+           "From: Undated <undated@example.org>\nTo: someone@example.org\nSubject: No date here\n"
+           "Message-ID: <undated@example.org>\nMIME-Version: 1.0\nContent-Type: text/plain\n\nSent without a "
+           "date\n\n" +
+           FixtureMessage("zone@example.org",
+                          "=?UTF-8?B?0J/RgNC40A==?= =?UTF-8?B?stC10YIg0LjQtyDQnNC+0YHQutCy0Ys=?=",
+                          "Mon, 11 Mar 2024 10:00:00 cst", "Zone in small letters", "", labels);
+}
+
 void MakeTakeout(const fs::path& mbox)
 {
     WriteFile(mbox, FixtureMessage("anna@example.org", "Label one", "Mon, 04 Mar 2024 10:00:00 +0000",
@@ -58,7 +88,18 @@ void MakeTakeout(const fs::path& mbox)
                         FixtureMessage("bob@example.org", "Label two", "Tue, 05 Mar 2024 10:00:00 +0000",
                                        "Second labelled mail", "notes.txt", "Work/2023") +
                         FixtureMessage("me@example.org", "Label three", "Wed, 06 Mar 2024 10:00:00 +0000",
-                                       "Third labelled mail", "", "Sent"));
+                                       "Third labelled mail", "", "Sent") +
+                        // Archived mail: only Gmail's states, no label that makes a folder.
+                        FixtureMessage("arch@example.org", "Archived", "Thu, 07 Mar 2024 10:00:00 +0000",
+                                       "Archived mail", "", "Important,Opened,Category Updates") +
+                        QuirkMessages("Inbox,Unread"));
+}
+
+// The Thunderbird profile, and a mailbox that starts with a byte order mark and holds the quirks.
+void MakeProfile(const fs::path& profile)
+{
+    MakeThunderbirdProfile(profile);
+    WriteFile(profile / "Mail" / "Local Folders" / "Quirks", "\xEF\xBB\xBF" + QuirkMessages());
 }
 
 class SaveEndToEndTest : public ::testing::TestWithParam<const char*>
@@ -81,7 +122,7 @@ protected:
             if (client == "takeout")
                 MakeTakeout(input);
             else
-                MakeThunderbirdProfile(input);
+                MakeProfile(input);
         }
         Scan();
     }
@@ -128,8 +169,10 @@ protected:
             }
             if (!fs::is_regular_file(mbox))
                 continue;
+            // The folder of mail whose labels make no folder holds what no other folder of its file does.
+            const bool rest = client == "takeout" && label == kUnlabelledFolder;
             json << (first ? "" : ",") << "{\"folder\":" << JsonText(folder) << ",\"mbox\":" << JsonText(mbox)
-                 << ",\"label\":" << JsonText(label) << "}";
+                 << ",\"label\":" << JsonText(rest ? "" : label) << (rest ? ",\"rest\":true" : "") << "}";
             first = false;
         }
         json << "]";
@@ -160,10 +203,10 @@ protected:
         ASSERT_FALSE(outcome.bEndedOnError) << outcome.strError;
         EXPECT_GT(outcome.Written(), 0);
 
-        const ToolOutput check =
-            RunTool("python3 " + ShellQuote(fs::path(VELQUIN_SOURCE_DIR) / "tests/save/check_saved_mail.py") +
-                    " " + ShellQuote(dir / "manifest.json") + " " + kind + " " +
-                    ShellQuote(kind == "pst" ? out / "Outlook.pst" : out));
+        const ToolOutput check = RunTool(
+            Python() + " " + ShellQuote(fs::path(VELQUIN_SOURCE_DIR) / "tests/save/check_saved_mail.py") +
+            " " + ShellQuote(dir / "manifest.json") + " " + kind + " " +
+            ShellQuote(kind == "pst" ? out / "Outlook.pst" : out));
         EXPECT_EQ(check.m_nExit, 0) << check.m_strOut;
         EXPECT_NE(check.m_strOut.find("saved: " + std::to_string(outcome.Written()) + "\n"),
                   std::string::npos)

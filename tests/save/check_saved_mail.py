@@ -9,7 +9,9 @@ mailbox module (a label folder keeps the messages whose X-Gmail-Labels hold the 
 msg, rtf, html, pdf or pst; OUTPUT the output folder (or, for pst, the PST file). The output is read back
 with Python's email package, msgconvert, unrtf, pdftotext or readpst (and pst-extractor, which must read
 as many items as readpst), and every expected message must be found exactly once in its folder with its
-subject, sender, date, body text and attachment names, as far as the format carries them. Every message
+subject, sender, date, body text and attachment names, as far as the format carries them; for MSG and
+PST, the subject and attachment names are also read from the saved MAPI properties (olefile, pypff), which
+must hold every expected message's subject and names as the input's header decodes them. Every message
 of every mbox the manifest names must also come out in some folder (found by its Message-ID or its
 content): a message that no folder expects, such as Takeout mail whose labels make no folder, is lost all
 the same when it is nowhere. Prints one line per mismatch and "saved: N" at the end; exits 1 on any
@@ -26,7 +28,7 @@ import re
 import subprocess
 import sys
 import tempfile
-from collections import defaultdict
+from collections import Counter, defaultdict
 
 UNSAFE = '\\/:?*"<>|,\r\n\t'
 EXTRACTOR = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "pst", "extractor", "summarize.js")
@@ -101,12 +103,22 @@ def strip_html(text):
 
 
 def read_mbox(path):
-    """Every message of an mbox as (facts, Gmail labels)."""
-    box = mailbox.mbox(path, factory=lambda f: email.message_from_binary_file(f, policy=email.policy.default))
-    out = []
-    for msg in box:
-        labels = [l.strip() for l in str(msg.get("X-Gmail-Labels", "")).split(",")]
-        out.append((facts(msg), labels))
+    """Every message of an mbox as (facts, Gmail labels). A byte order mark in front of the first
+    separator line is left out: Python's mbox reader would take the first message for none."""
+    with open(path, "rb") as f:
+        bom = f.read(3) == b"\xef\xbb\xbf"
+    with tempfile.TemporaryDirectory() as tmp:
+        if bom:
+            with open(path, "rb") as f, open(os.path.join(tmp, "box"), "wb") as out:
+                f.seek(3)
+                out.write(f.read())
+            path = os.path.join(tmp, "box")
+        box = mailbox.mbox(path, factory=lambda f: email.message_from_binary_file(f, policy=email.policy.default))
+        out = []
+        for msg in box:
+            labels = [l.strip() for l in str(msg.get("X-Gmail-Labels", "")).split(",")]
+            out.append((facts(msg), labels))
+        box.close()
     return out
 
 
@@ -118,11 +130,22 @@ def expected_messages(manifest):
         if entry["mbox"] not in boxes:
             boxes[entry["mbox"]] = read_mbox(entry["mbox"])
     expected = defaultdict(list)
+    filed = defaultdict(set)  # per mbox, the messages some label folder holds
     for entry in manifest:
+        if entry.get("rest"):
+            continue
         label = entry.get("label") or ""
-        for f, labels in boxes[entry["mbox"]]:
+        for i, (f, labels) in enumerate(boxes[entry["mbox"]]):
             if not label or label in labels:
                 expected[entry["folder"]].append(f)
+                filed[entry["mbox"]].add(i)
+    # A "rest" folder (Takeout's mail whose labels make no folder) holds the messages of its mbox that no
+    # other folder holds.
+    for entry in manifest:
+        if entry.get("rest"):
+            for i, (f, _) in enumerate(boxes[entry["mbox"]]):
+                if i not in filed[entry["mbox"]]:
+                    expected[entry["folder"]].append(f)
     every = [(path, f) for path, box in boxes.items() for f, _ in box]
     return expected, every
 
@@ -212,6 +235,68 @@ def actual_messages(kind, output):
                 stem = os.path.splitext(os.path.basename(p))[0]
                 actual[folder].append({"name": stem, "text": text})
     return actual
+
+
+GIVEN_NAME = re.compile(r"ATT\d{5}(\.\w+)?$")  # the name an unnamed part is given
+
+
+def _strip_prefix_marker(text):
+    # A PST text may keep the subject's prefix length as "\x01" and one character in front.
+    return text[2:] if text.startswith("\x01") and len(text) >= 2 else text
+
+
+def mapi_items(kind, output):
+    """(subject, attachment long file names) of every saved message as its MAPI properties say, read
+    with olefile (MSG) or libpff's pypff (PST): readpst and msgconvert show the original header lines,
+    which would hide a subject or a name the properties lost."""
+    items = []
+    if kind == "msg":
+        import olefile
+        for paths in read_files(output, ".msg").values():
+            for p in paths:
+                with olefile.OleFileIO(p) as ole:
+                    def text(stream):
+                        return ole.openstream(stream).read().decode("utf-16-le") if ole.exists(stream) else ""
+                    names = []
+                    for entry in ole.listdir(streams=False, storages=True):
+                        if len(entry) == 1 and entry[0].startswith("__attach_version1.0_"):
+                            names.append(text(entry[0] + "/__substg1.0_3707001F") or text(entry[0] + "/__substg1.0_3704001F"))
+                    items.append((text("__substg1.0_0037001F"), names))
+    else:
+        import pypff
+        pst = pypff.file()
+        pst.open(output)
+
+        def walk(folder):
+            for m in folder.sub_messages:
+                names = []
+                for a in m.attachments:
+                    found = {}
+                    for rs in a.record_sets:
+                        for e in rs.entries:
+                            if e.entry_type in (0x3707, 0x3704) and e.data is not None:
+                                found[e.entry_type] = e.data_as_string
+                    names.append(found.get(0x3707) or found.get(0x3704) or "")
+                items.append((_strip_prefix_marker(m.subject or ""), names))
+            for sub in folder.sub_folders:
+                walk(sub)
+
+        walk(pst.get_root_folder())
+        pst.close()
+    return [(subject, sorted(n for n in names if n and not GIVEN_NAME.match(n))) for subject, names in items]
+
+
+def check_mapi(expected, items):
+    """Every expected message's subject and attachment names among the saved properties, as many times
+    as folders expect it; and nothing else."""
+    want = Counter((e["subject"], tuple(e["attachments"])) for folder in expected.values() for e in folder)
+    got = Counter((subject, tuple(names)) for subject, names in items)
+    problems = []
+    for key, n in sorted((want - got).items()):
+        problems.append("properties: not found %d time(s): subject %r attachments %r" % (n, key[0], list(key[1])))
+    for key, n in sorted((got - want).items()):
+        problems.append("properties: unexpected %d time(s): subject %r attachments %r" % (n, key[0], list(key[1])))
+    return problems
 
 
 def matches(kind, exp, act):
@@ -335,6 +420,8 @@ def main():
     expected, every = expected_messages(manifest)
     actual = actual_messages(kind, output)
     problems, saved = check(kind, expected, every, actual)
+    if kind in ("msg", "pst"):
+        problems += check_mapi(expected, mapi_items(kind, output))
     for p in problems:
         print(p)
     print("saved: %d" % saved)
