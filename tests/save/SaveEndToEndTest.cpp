@@ -66,13 +66,15 @@ const char* const kSplitName =
     "=?UTF-8?B?5pel5pw=?= =?UTF-8?B?rOiqnuM=?= =?UTF-8?B?ga7plbfjgYTlkI3liY0ucGRm?=";
 
 // Mail as mailers write it where it was lost or altered: split encoded words in a subject and an
-// attachment name, no Date (the separator line has one), a zone name in lower case.
+// attachment name, no Date (the separator line has one) and the client's status fields, a zone name in
+// lower case.
 std::string QuirkMessages(const std::string& labels = "")
 {
     const std::string label = labels.empty() ? "" : "X-Gmail-Labels: " + labels + "\n";
     return FixtureMessage("yamada@example.jp", kSplitSubject, "Thu, 07 Mar 2024 08:00:00 +0900",
                           "Encoded words split", kSplitName, labels) +
            "From - Fri Mar  8 09:30:00 2024\n" + label +
+           "X-Mozilla-Status: 0001\nX-Mozilla-Status2: 00000000\n"
            "From: Undated <undated@example.org>\nTo: someone@example.org\nSubject: No date here\n"
            "Message-ID: <undated@example.org>\nMIME-Version: 1.0\nContent-Type: text/plain\n\nSent without a "
            "date\n\n" +

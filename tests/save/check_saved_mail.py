@@ -161,6 +161,19 @@ def file_facts(path):
     return facts(email.message_from_bytes(data, policy=email.policy.default), data)
 
 
+def eml_facts(path):
+    """An .eml file holds the message alone: no mbox separator line or byte order mark in front of its
+    header, none of the mail client's X-Mozilla status fields."""
+    with open(path, "rb") as f:
+        data = f.read()
+    header = re.split(rb"\r?\n\r?\n", data, maxsplit=1)[0]
+    if data.startswith((b"From ", b"\xef\xbb\xbf")):
+        return {"error": "%s does not begin with the message's header" % path}
+    if re.search(rb"(?im)^x-mozilla-status2?:", header):
+        return {"error": "%s keeps the mail client's X-Mozilla status fields" % path}
+    return file_facts(path)
+
+
 def read_files(root, ext):
     found = defaultdict(list)
     for dirpath, _, files in os.walk(root):
@@ -179,7 +192,7 @@ def actual_messages(kind, output):
     actual = defaultdict(list)
     if kind == "eml":
         for folder, paths in read_files(output, ".eml").items():
-            actual[folder] = [file_facts(p) for p in paths]
+            actual[folder] = [eml_facts(p) for p in paths]
     elif kind == "msg":
         with tempfile.TemporaryDirectory() as tmp:
             for folder, paths in read_files(output, ".msg").items():
