@@ -426,8 +426,24 @@ def check(kind, expected, every, actual):
     return problems, saved
 
 
+SYSTEM_PYTHON = "/usr/bin/python3"
+
+
+def readers_importable(kind):
+    try:
+        __import__("olefile" if kind == "msg" else "pypff")
+        return True
+    except ImportError:
+        return False
+
+
 def main():
     manifest_path, kind, output = sys.argv[1:4]
+    # olefile and pypff come as Debian packages for the system interpreter; another python3 first on the
+    # PATH hands the check over to it.
+    if kind in ("msg", "pst") and not readers_importable(kind) and os.path.exists(SYSTEM_PYTHON) \
+            and os.path.realpath(sys.executable) != os.path.realpath(SYSTEM_PYTHON):
+        os.execv(SYSTEM_PYTHON, [SYSTEM_PYTHON, os.path.abspath(__file__)] + sys.argv[1:])
     with open(manifest_path) as f:
         manifest = json.load(f)
     expected, every = expected_messages(manifest)
