@@ -1,6 +1,7 @@
 // The mail grid's rows, order, groups and filter.
 #include "frame/MailGridModel.h"
 
+#include "frame/GridFilterText.h"
 #include "res/StringTable.h"
 
 #include <algorithm>
@@ -12,20 +13,6 @@ namespace velquin
 {
 namespace
 {
-
-char Lower(char c)
-{
-    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
-bool ContainsNoCase(const std::string& text, const std::string& lowerNeedle)
-{
-    if (lowerNeedle.empty())
-        return true;
-    auto it = std::search(text.begin(), text.end(), lowerNeedle.begin(), lowerNeedle.end(),
-                          [](char a, char b) { return Lower(a) == b; });
-    return it != text.end();
-}
 
 const std::string& TextOf(const MailItemDetail& item, int column)
 {
@@ -213,9 +200,7 @@ void MailGridModel::SetFilter(int column, const std::string& text)
 {
     if (column < kColFrom || column > kColDate)
         return;
-    std::string lower;
-    for (char c : text)
-        lower.push_back(Lower(c));
+    const std::string lower = LowerAscii(text);
     if (lower != m_filters[column])
     {
         m_filters[column] = lower;
@@ -270,9 +255,8 @@ std::vector<uint32_t> MailGridModel::RankColumn(const std::vector<int>& order, i
         std::string key;
         for (int row : order)
         {
-            key.clear();
-            for (char c : TextOf(*m_rows[row], column))
-                key.push_back(Lower(c));
+            key = TextOf(*m_rows[row], column);
+            FoldAsciiCase(key);
             auto [it, added] = ids.emplace(key, static_cast<uint32_t>(distinct.size()));
             if (added)
                 distinct.push_back(key);

@@ -1,6 +1,7 @@
 // The reading pane's page.
 #include "frame/PreviewPage.h"
 
+#include "frame/GridFilterText.h"
 #include "platform/HtmlEscape.h"
 
 #include <algorithm>
@@ -10,13 +11,6 @@ namespace velquin
 {
 namespace
 {
-
-std::string LowerAscii(std::string text)
-{
-    for (char& c : text)
-        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return text;
-}
 
 const char* const kPageHead = "<html><head><meta http-equiv=\"Content-Type\" content=\"text/html; "
                               "charset=utf-8\"></head><body>";

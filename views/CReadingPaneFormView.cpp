@@ -4,15 +4,14 @@
 #include "frame/PreviewPage.h"
 #include "frame/TempFolderCleanup.h"
 #include "platform/TempFolders.h"
+#include "views/ExtractedFileOpener.h"
 
 #include <algorithm>
 #include <memory>
 #include <wx/listctrl.h>
-#include <wx/mimetype.h>
 #include <wx/sizer.h>
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
-#include <wx/utils.h>
 
 namespace velquin
 {
@@ -152,24 +151,7 @@ bool CReadingPaneFormView::OpenAttachment(long index)
 {
     if (index < 0 || static_cast<size_t>(index) >= m_arrAttachmentPaths.size())
         return false;
-    const fs::path path = m_arrAttachmentPaths[index];
-    // Only a plain file that we extracted ourselves; the desktop picks the program by its type, and the
-    // path travels as one argument, never through a shell.
-    std::error_code ec;
-    if (!IsInsidePrivateFolder(path) || !fs::is_regular_file(fs::symlink_status(path, ec)))
-        return false;
-    // The desktop's opener starts whether or not anything can show the file: ask first whether a
-    // program is known for the type, so that a failure can be told.
-    const std::string extension = path.extension().string();
-    std::unique_ptr<wxFileType> type(extension.size() > 1 ? wxTheMimeTypesManager->GetFileTypeFromExtension(
-                                                                wxString::FromUTF8(extension.substr(1)))
-                                                          : nullptr);
-    wxString command;
-    if (!type ||
-        !type->GetOpenCommand(&command, wxFileType::MessageParameters(wxString::FromUTF8(path.string()))) ||
-        command.empty())
-        return false;
-    return wxLaunchDefaultApplication(wxString::FromUTF8(path.string()));
+    return OpenExtractedFile(m_arrAttachmentPaths[index]);
 }
 
 void CReadingPaneFormView::OnAttachmentActivated(wxListEvent& event)
