@@ -8,6 +8,7 @@
 
 #include "engine/MailRecords.h"
 #include "frame/FrameRecords.h"
+#include "frame/ItemViewsState.h"
 #include "platform/OleDate.h"
 
 #include <atomic>
@@ -42,7 +43,9 @@ enum WorkerMode : int
     kModeLoadFolder = 4,
 };
 
-class ConversionState
+// The records and settings of the calendar, contact and task views are one section of their own
+// (ItemViewsState), reached under their own names.
+class ConversionState : public ItemViewsState
 {
 public:
     // --- mail client and chosen files ---
@@ -107,7 +110,8 @@ public:
     int m_nMaxFolderDepth = 0; // greatest separator count among the collected folders
     int m_nMinFolderDepth = 0; // separator count of the chosen base folder
     int64_t m_nMailboxSize = 0;
-    int m_nTotalMails = 0; // messages read from the folder just loaded
+    int m_nTotalMails = 0;                          // messages read from the folder just loaded
+    std::vector<ContactsDetailsData> m_arrContacts; // the cards of the address book just loaded
 
     // --- the message just read ---
     std::string m_strCurrentFrom, m_strCurrentTo, m_strCurrentDate, m_strCurrentCc, m_strCurrentBcc;

@@ -3,6 +3,7 @@
 
 #include "engine/MailRecords.h"
 #include "frame/SaveOutcome.h"
+#include "platform/OleDate.h"
 
 #include <cstdint>
 #include <string>
@@ -58,6 +59,16 @@ struct OutlookShortcutBarFoldersDetails
     std::string strDisplayName;
 };
 
+// One card of the contacts view: a contact or a distribution list, its title, and its lines, each a
+// label, a blank and a value. The first seven lines are also kept apart for the card's face.
+struct ContactsDetailsData
+{
+    int32_t m_bIsGroup = 0; // 1 for a distribution list
+    std::string m_strName;
+    std::string m_strDetails; // every line, each ended by CR LF
+    std::string m_strLine1, m_strLine2, m_strLine3, m_strLine4, m_strLine5, m_strLine6, m_strLine7;
+};
+
 struct PstFolderInfo
 {
     std::string strText;
@@ -74,5 +85,49 @@ struct LogHeader
     std::string m_strSpare;
     std::string m_strMails;
 };
+
+// One calendar event.
+struct CalendarItem
+{
+    int32_t nHasAttachment = 0; // 1 when the loader recorded at least one attachment
+    std::string strSubject;
+    std::string strLocation;
+    std::string strPreviewBody; // shown instead of the description when not empty
+    std::string strAltBody;     // shown when both the preview body and the description are empty
+    std::string strDescription;
+    std::string strSpare;
+    OleDate dtStart;
+    OleDate dtEnd;
+    // Parallel lists: the name of each attachment and the full path of its local copy, or an empty text
+    // when no copy was made.
+    std::vector<std::string> arrAttachmentNames;
+    std::vector<std::string> arrAttachmentPaths;
+    int32_t nRecurring = 0; // non-zero when the event has a recurrence rule
+};
+
+// One task.
+struct TasksItem
+{
+    std::string strSpare1;
+    std::string strSpare2;
+    std::string strSubject;
+    std::string strSpare3;
+    std::string strBody; // shown when the notes are empty
+    std::string strSpare4;
+    std::string strNotes;
+    std::string strSpare5;
+    OleDate dtDue;
+    OleDate dtStart;
+    OleDate dtSpare;
+    std::vector<std::string> arrAttachmentNames;
+    std::vector<std::string> arrAttachmentPaths;
+    int32_t nFlag = 0; // above 0: the task has attachments
+};
+
+// True when the date counts as a date for the views: valid and not the zero date.
+inline bool IsShownDate(const OleDate& date)
+{
+    return date.IsValid() && date.Days() != 0.0;
+}
 
 } // namespace velquin

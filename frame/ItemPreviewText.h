@@ -1,0 +1,38 @@
+// What the calendar and task preview dialogs show, built without a window: the title fields, the body
+// page and the attachment list. The body is outside input and is shown as the reading pane shows mail:
+// HTML without scripts, objects or frames, or escaped text that keeps its line breaks.
+#pragma once
+
+#include "frame/FrameRecords.h"
+#include "frame/PreviewPage.h"
+
+#include <string>
+#include <vector>
+
+namespace velquin
+{
+
+struct ItemPreviewText
+{
+    std::string strTitle; // the dialog's caption: the subject
+    std::string strSubject;
+    std::string strLocation; // calendar items
+    std::string strFirst;    // calendar: start time; tasks: due date (empty when there is none)
+    std::string strSecond;   // calendar: end time; tasks: start date (empty when there is none)
+    PreviewPage page;
+    std::vector<std::string> arrAttachmentNames;
+    std::vector<std::string> arrAttachmentPaths; // parallel to the names; empty where no copy was made
+};
+
+// "Start Time:" and "End Time:" as "%m/%d/%Y %I:%M %p"; an item without an end shows no end (never the
+// start again). The body is the preview body, else the description, else the alternative body.
+ItemPreviewText BuildCalendarPreview(const CalendarItem& item);
+// "Due Date:" and "Start Date:" as "%m/%d/%Y"; the body is the notes, else the body text.
+ItemPreviewText BuildTaskPreview(const TasksItem& task);
+
+// True when the text holds markup: a "<" followed by a letter, "/" or "!" and closed by a ">".
+bool LooksLikeHtml(const std::string& text);
+// The page of a body: sanitised HTML when it holds markup, else escaped text; empty body, empty page.
+PreviewPage BuildBodyPage(const std::string& body);
+
+} // namespace velquin

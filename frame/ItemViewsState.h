@@ -1,0 +1,29 @@
+// The part of the conversion state that the calendar and task views show: the records the loader of
+// the selected calendar or task folder leaves here (the contacts' records are
+// ConversionState::m_arrContacts), the planner settings and the dates the month calendar and the Go to
+// Date dialog chose. The views clear the records; nothing else frees them.
+#pragma once
+
+#include "frame/FrameRecords.h"
+#include "frame/PlannerOptions.h"
+#include "platform/OleDate.h"
+
+#include <memory>
+#include <vector>
+
+namespace velquin
+{
+
+struct ItemViewsState
+{
+    // The items of the folder just loaded, in source order. A loader appends; a null entry is skipped.
+    std::vector<std::unique_ptr<CalendarItem>> m_arrCalendarItems;
+    std::vector<std::unique_ptr<TasksItem>> m_arrTasks;
+
+    PlannerOptions m_plannerOptions;
+    int m_bSelectFirstPaneFolder = 0; // the page just changed: the pane filled next loads its first folder
+    OleDate m_dtFirstSelected, m_dtLastSelected; // the month calendar's selection; zero when none
+    OleDate m_dtGotoDate;                        // the date chosen in Go to Date
+};
+
+} // namespace velquin
