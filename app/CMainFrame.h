@@ -35,6 +35,9 @@ class CLeftTreeCtrl;
 class CMailView;
 class CReadingPaneFormView;
 class CScanListFormView;
+class CCalendarView;
+class CContactFormView;
+class CTasksView;
 
 class CMainFrame : public wxFrame, public IFrameServices
 {
@@ -140,6 +143,23 @@ public:
     // Command 114.
     void OnViewLogReport();
 
+    // --- calendar, contact and task views and their folder panes (CMainFrameItemViews.cpp) ---
+    // A click on a folder of the Calendar, Contacts or Tasks page: loads it and fills the view.
+    void OnCalendarFolderClick(TreeItem folder);
+    void OnContactFolderClick(TreeItem folder);
+    void OnTaskFolderClick(TreeItem folder);
+    // Commands 2001-2004: the planner's layout, kept for the rest of the run.
+    void OnCalendarLayout(int layout);
+    // Command 32882: the planner moves to today; only while the calendar is shown.
+    void OnCalendarToday();
+    // Command 32883: Go to Date; only while the calendar is shown.
+    void OnGoToDate();
+    // Today is offered while the calendar is shown on another day than today.
+    bool TodayEnabled() const;
+    CCalendarView& CalendarView() { return *m_pCalendarView; }
+    CContactFormView& ContactView() { return *m_pContactView; }
+    CTasksView& TasksView() { return *m_pTasksView; }
+
     // --- session reset (CMainFrameReset.cpp) ---
     void ResetSession();
     void ResetViewsForScan();
@@ -176,6 +196,14 @@ private:
     void CreateRibbon();
     void CreateStatusBarPanes();
     void CreateClient();
+    // The calendar, contact and task views and the wiring of their folder panes.
+    void CreateItemViews();
+    // The folder list of the view's page rebuilt (views 2-4); the first folder loads when the page was
+    // just changed.
+    void FillFolderPane(int view);
+    // Empties the three views and frees their records.
+    void ClearItemViews();
+    void UpdateCalendarButtons();
     void LayoutStatusBar();
     void OnClose(wxCloseEvent& event);
     void OnFrameSize(wxSizeEvent& event);
@@ -203,6 +231,7 @@ private:
     wxRibbonPage* m_pCalendarCategory = nullptr;
     wxRibbonButtonBar* m_pHomeButtons = nullptr;
     wxRibbonButtonBar* m_pViewButtons = nullptr;
+    wxRibbonButtonBar* m_pCalendarButtons = nullptr;
     wxButton* m_pSaveStatusButton = nullptr;
     wxSplitterWindow* m_pBody = nullptr;
     COutlookBar* m_pNavigationBar = nullptr;
@@ -210,9 +239,9 @@ private:
     CScanListFormView* m_pScanListView = nullptr;
     CMailView* m_pMailView = nullptr;
     CReadingPaneFormView* m_pReadingPane = nullptr;
-    wxWindow* m_pCalendarView = nullptr;
-    wxWindow* m_pContactView = nullptr;
-    wxWindow* m_pTasksView = nullptr;
+    CCalendarView* m_pCalendarView = nullptr;
+    CContactFormView* m_pContactView = nullptr;
+    CTasksView* m_pTasksView = nullptr;
     wxImageList* m_pFileTypeImages = nullptr;
     std::unique_ptr<FileTypeIcons> m_pFileTypes;
     int m_nLastJobMode = kModeNone; // the mode of the scan, load or save that ran last

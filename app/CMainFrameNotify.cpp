@@ -5,10 +5,14 @@
 #include "frame/TempFolderCleanup.h"
 #include "platform/TempFolders.h"
 #include "res/StringTable.h"
+#include "views/CCalendarBarDlg.h"
+#include "views/CCalendarView.h"
+#include "views/CContactFormView.h"
 #include "views/CLeftTreeCtrl.h"
 #include "views/CMailView.h"
 #include "views/CReadingPaneFormView.h"
 #include "views/CScanListFormView.h"
+#include "views/CTasksView.h"
 
 #include <wx/button.h>
 #include <wx/ribbon/bar.h>
@@ -75,6 +79,7 @@ void CMainFrame::OnFolderSelected(TreeItem node)
     const auto folder = m_tree.GetNode(node);
     if (!folder)
         return;
+    m_state.m_bSelectFirstPaneFolder = 0;
     m_state.m_strSelectedFolderLabel = folder->data.strText;
     switch (folder->data.nKind)
     {
@@ -84,13 +89,28 @@ void CMainFrame::OnFolderSelected(TreeItem node)
         StartFolderLoad(node);
         break;
     case kFolderCalendar:
-    case kFolderContacts:
-    case kFolderTasks:
-        SelectNavPage(folder->data.nKind);
-        SwitchView(folder->data.nKind);
-        if (folder->data.nKind == kFolderCalendar)
-            m_pRibbon->SetActivePage(m_pCalendarCategory);
+        m_pCalendarView->ClearAppointments();
+        SelectNavPage(kFolderCalendar);
+        SwitchView(kFolderCalendar);
+        m_pRibbon->SetActivePage(m_pCalendarCategory);
         StartFolderLoad(node);
+        m_pCalendarView->RefreshAppointments();
+        m_pNavigationBar->CalendarBar().ShowDay(m_pCalendarView->ShownDay());
+        UpdateCalendarButtons();
+        break;
+    case kFolderContacts:
+        m_pContactView->ClearContacts();
+        SelectNavPage(kFolderContacts);
+        SwitchView(kFolderContacts);
+        StartFolderLoad(node);
+        m_pContactView->ShowContacts();
+        break;
+    case kFolderTasks:
+        m_pTasksView->ClearTasks();
+        SelectNavPage(kFolderTasks);
+        SwitchView(kFolderTasks);
+        StartFolderLoad(node);
+        m_pTasksView->FillTasks();
         break;
     default:
         break;

@@ -29,6 +29,7 @@ void CMainFrame::ResetSession()
     m_pScanListView->RemoveAll();
     m_pMailView->RemoveAll();
     m_state.m_pPreviewItem = nullptr;
+    ClearItemViews();
     m_state.m_arrCalendarFolders.clear();
     m_state.m_arrContactFolders.clear();
     m_state.m_arrTaskFolders.clear();

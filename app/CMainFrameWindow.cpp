@@ -46,6 +46,9 @@ enum Command : int
     kCmdKnowledgeBase = 127,
     kCmdSupport = 130,
     kCmdStyle = 32869,
+    kCmdGoTo = 2005, // the GoTo menu button: Today (32882) and Go to Date (32883)
+    kCmdToday = 32882,
+    kCmdGoToDate = 32883,
     kCmdAbout = 57664,
 };
 
@@ -193,12 +196,12 @@ void CMainFrame::CreateRibbon()
     page(115, &bar)->GetId();
     bar->AddButton(kCmdUpdateWizard, Text(116), Art(wxART_REDO), Tooltip(kCmdUpdateWizard));
 
-    m_pCalendarCategory = page(306, &bar);
-    bar->AddButton(2001, Text(307), Art(wxART_GO_DOWN), Text(307));
-    bar->AddButton(2002, Text(308), Art(wxART_GO_FORWARD), Text(308));
-    bar->AddButton(2003, Text(309), Art(wxART_GO_UP), Text(309));
-    bar->AddButton(2004, Text(310), Art(wxART_LIST_VIEW), Text(310));
-    bar->AddDropdownButton(wxID_ANY, Text(311), Art(wxART_FIND), Text(311));
+    m_pCalendarCategory = page(306, &m_pCalendarButtons);
+    m_pCalendarButtons->AddToggleButton(2001, Text(307), Art(wxART_GO_DOWN), Text(307));
+    m_pCalendarButtons->AddToggleButton(2002, Text(308), Art(wxART_GO_FORWARD), Text(308));
+    m_pCalendarButtons->AddToggleButton(2003, Text(309), Art(wxART_GO_UP), Text(309));
+    m_pCalendarButtons->AddToggleButton(2004, Text(310), Art(wxART_LIST_VIEW), Text(310));
+    m_pCalendarButtons->AddDropdownButton(kCmdGoTo, Text(311), Art(wxART_FIND), Text(311));
 
     page(123, &bar);
     bar->AddButton(kCmdHelpTopics, Text(124), Art(wxART_HELP), Tooltip(kCmdHelpTopics));
@@ -236,6 +239,24 @@ void CMainFrame::CreateRibbon()
     Bind(
         wxEVT_MENU, [this](wxCommandEvent& e) { OnChooseAppLook(e.GetId()); }, kAppLookWhite,
         kAppLookColorful);
+    m_pCalendarButtons->Bind(
+        wxEVT_RIBBONBUTTONBAR_CLICKED,
+        [this](wxRibbonButtonBarEvent& e) { OnCalendarLayout(e.GetId() - 2001); }, 2001, 2004);
+    m_pCalendarButtons->Bind(
+        wxEVT_RIBBONBUTTONBAR_DROPDOWN_CLICKED,
+        [this](wxRibbonButtonBarEvent& event)
+        {
+            wxMenu menu;
+            menu.Append(kCmdToday, "Today")->Enable(TodayEnabled());
+            menu.Append(kCmdGoToDate, "Go to Date")->Enable(m_nCurrentView == 2);
+            event.PopupMenu(&menu);
+        },
+        kCmdGoTo);
+    Bind(
+        wxEVT_MENU, [this](wxCommandEvent&) { OnCalendarToday(); }, kCmdToday);
+    // Queued: the command runs a modal dialog.
+    Bind(
+        wxEVT_MENU, [this](wxCommandEvent&) { CallAfter([this] { OnGoToDate(); }); }, kCmdGoToDate);
 }
 
 void CMainFrame::CreateStatusBarPanes()
@@ -287,11 +308,9 @@ void CMainFrame::CreateClient()
         [this](const std::string& ext) { return LoadFileTypeIcon(ext); }, generic);
     m_pReadingPane =
         new CReadingPaneFormView(m_pSplitter, kViewReadingPane, m_state, *m_pFileTypes, m_pFileTypeImages);
-    m_pCalendarView = new wxPanel(m_pSplitter, kViewCalendar);
-    m_pContactView = new wxPanel(m_pSplitter, kViewContacts);
-    m_pTasksView = new wxPanel(m_pSplitter, kViewTasks);
+    CreateItemViews();
     for (wxWindow* view : {(wxWindow*)m_pScanListView, (wxWindow*)m_pMailView, (wxWindow*)m_pReadingPane,
-                           m_pCalendarView, m_pContactView, m_pTasksView})
+                           (wxWindow*)m_pCalendarView, (wxWindow*)m_pContactView, (wxWindow*)m_pTasksView})
         view->Hide();
 
     m_pBody->SplitVertically(m_pNavigationBar, m_pSplitter, FromDIP(250));
@@ -352,6 +371,8 @@ void CMainFrame::CreateClient()
     m_pNavigationBar->m_canChangePage = [this] { return m_state.m_bNavPagesEnabled != 0; };
     m_pNavigationBar->m_onPageChanged = [this](int page)
     {
+        // The pane filled next opens its first folder by itself.
+        m_state.m_bSelectFirstPaneFolder = 1;
         SwitchView(page);
         if (page == COutlookBar::kPageCalendar)
             m_pRibbon->SetActivePage(m_pCalendarCategory);
@@ -408,9 +429,10 @@ void CMainFrame::SwitchView(int view)
         if (!keepView)
             m_pRibbon->SetActivePage(m_pHomeCategory);
     }
-    wxWindow* alone[] = {m_pScanListView, nullptr, m_pCalendarView, m_pContactView, m_pTasksView};
+    wxWindow* alone[] = {m_pScanListView, nullptr, (wxWindow*)m_pCalendarView, (wxWindow*)m_pContactView,
+                         (wxWindow*)m_pTasksView};
     for (wxWindow* w : {(wxWindow*)m_pScanListView, (wxWindow*)m_pMailView, (wxWindow*)m_pReadingPane,
-                        m_pCalendarView, m_pContactView, m_pTasksView})
+                        (wxWindow*)m_pCalendarView, (wxWindow*)m_pContactView, (wxWindow*)m_pTasksView})
         w->Hide();
     if (view == 1)
     {
@@ -430,7 +452,21 @@ void CMainFrame::SwitchView(int view)
     }
     m_nCurrentView = view;
     m_pSplitter->RecalcLayout();
-    ShowItemCount(view == 1 ? static_cast<int>(m_pMailView->ShownRowCount()) : 0);
+    switch (view)
+    {
+    case 1:
+        ShowItemCount(static_cast<int>(m_pMailView->ShownRowCount()));
+        break;
+    case 2:
+    case 3:
+    case 4:
+        FillFolderPane(view);
+        break;
+    default:
+        ShowItemCount(0);
+        break;
+    }
+    UpdateCalendarButtons();
 }
 
 void CMainFrame::SelectNavPage(int page)

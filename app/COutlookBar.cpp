@@ -2,11 +2,11 @@
 #include "app/COutlookBar.h"
 
 #include "res/StringTable.h"
+#include "views/CCalendarBarDlg.h"
+#include "views/CFolderListBar.h"
 #include "views/CLeftTreeCtrl.h"
 
 #include <wx/artprov.h>
-#include <wx/calctrl.h>
-#include <wx/listbox.h>
 #include <wx/settings.h>
 #include <wx/simplebook.h>
 #include <wx/sizer.h>
@@ -27,6 +27,11 @@ struct PageInfo
 constexpr PageInfo kPages[4] = {
     {134, wxART_FOLDER}, {306, wxART_LIST_VIEW}, {312, wxART_HELP_BOOK}, {313, wxART_TICK_MARK}};
 
+wxString Text(int id)
+{
+    return wxString::FromUTF8(std::string(GetResourceString(id)));
+}
+
 } // namespace
 
 COutlookBar::COutlookBar(wxWindow* parent, wxWindowID id, FolderTreeModel& tree) : wxPanel(parent, id)
@@ -35,18 +40,15 @@ COutlookBar::COutlookBar(wxWindow* parent, wxWindowID id, FolderTreeModel& tree)
     m_pFolderTree = new CLeftTreeCtrl(m_pBook, wxID_ANY, tree);
     m_pBook->AddPage(m_pFolderTree, GetPageLabel(kPageMail));
 
-    auto* calendarPage = new wxPanel(m_pBook, wxID_ANY);
-    m_pCalendar = new wxCalendarCtrl(calendarPage, wxID_ANY);
-    m_pCalendarFolders = new wxListBox(calendarPage, wxID_ANY);
-    auto* calendarSizer = new wxBoxSizer(wxVERTICAL);
-    calendarSizer->Add(m_pCalendar, 0, wxALL | wxALIGN_CENTER_HORIZONTAL, 4);
-    calendarSizer->Add(m_pCalendarFolders, 1, wxEXPAND);
-    calendarPage->SetSizer(calendarSizer);
-    m_pBook->AddPage(calendarPage, "");
-    m_pContactFolders = new wxListBox(m_pBook, wxID_ANY);
-    m_pBook->AddPage(m_pContactFolders, "");
-    m_pTaskFolders = new wxListBox(m_pBook, wxID_ANY);
-    m_pBook->AddPage(m_pTaskFolders, "");
+    const auto icon = [this](int page)
+    { return wxArtProvider::GetBitmap(kPages[page - 1].art, wxART_MENU, FromDIP(wxSize(16, 16))); };
+    m_pCalendarBar = new CCalendarBarDlg(m_pBook, wxID_ANY, icon(kPageCalendar));
+    m_pBook->AddPage(m_pCalendarBar, "");
+    // The toolkit takes window ids below 32767 only; nothing looks these lists up by their ids.
+    m_pContactBar = new CFolderListBar(m_pBook, wxID_ANY, Text(315), icon(kPageContacts));
+    m_pBook->AddPage(m_pContactBar, "");
+    m_pTasksBar = new CFolderListBar(m_pBook, wxID_ANY, Text(316), icon(kPageTasks));
+    m_pBook->AddPage(m_pTasksBar, "");
 
     // The pane's caption bar, as docked panes have one.
     auto* captionBar = new wxPanel(this, wxID_ANY);
@@ -124,11 +126,9 @@ void COutlookBar::ResetPages()
 {
     for (int page = kPageMail; page <= kPageTasks; ++page)
         SetPageLabel(page, wxString::FromUTF8(std::string(GetResourceString(kPages[page - 1].labelId))));
-    for (int day = 1; day <= 31; ++day)
-        m_pCalendar->ResetAttr(day);
-    m_pCalendarFolders->Clear();
-    m_pContactFolders->Clear();
-    m_pTaskFolders->Clear();
+    m_pCalendarBar->ResetMarkedDays();
+    m_pContactBar->RemoveAll();
+    m_pTasksBar->RemoveAll();
 }
 
 } // namespace velquin

@@ -4,19 +4,19 @@
 #pragma once
 
 #include <functional>
-#include <wx/calctrl.h>
 #include <wx/panel.h>
 
 class wxSimplebook;
 class wxStaticText;
 class wxToggleButton;
-class wxListBox;
 
 namespace velquin
 {
 
 class CLeftTreeCtrl;
 class FolderTreeModel;
+class CCalendarBarDlg;
+class CFolderListBar;
 
 class COutlookBar : public wxPanel
 {
@@ -33,7 +33,11 @@ public:
     COutlookBar(wxWindow* parent, wxWindowID id, FolderTreeModel& tree);
 
     CLeftTreeCtrl& FolderTree() { return *m_pFolderTree; }
-    wxCalendarCtrl* Calendar() { return m_pCalendar; }
+    // The Calendar page (month calendar and calendar folders) and the folder lists of the Contacts and
+    // Tasks pages.
+    CCalendarBarDlg& CalendarBar() { return *m_pCalendarBar; }
+    CFolderListBar& ContactBar() { return *m_pContactBar; }
+    CFolderListBar& TasksBar() { return *m_pTasksBar; }
 
     // The active page number.
     int ActivePage() const { return m_nActivePage; }
@@ -60,10 +64,9 @@ private:
     wxSimplebook* m_pBook = nullptr;
     wxToggleButton* m_pButtons[4] = {};
     CLeftTreeCtrl* m_pFolderTree = nullptr;
-    wxCalendarCtrl* m_pCalendar = nullptr;
-    wxListBox* m_pCalendarFolders = nullptr;
-    wxListBox* m_pContactFolders = nullptr;
-    wxListBox* m_pTaskFolders = nullptr;
+    CCalendarBarDlg* m_pCalendarBar = nullptr;
+    CFolderListBar* m_pContactBar = nullptr;
+    CFolderListBar* m_pTasksBar = nullptr;
     int m_nActivePage = kPageMail;
 };
 

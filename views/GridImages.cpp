@@ -54,6 +54,17 @@ void PaperClip(wxDC& dc, int s)
     dc.DrawLine(s / 2, s / 4, s / 2, s - s / 4);
 }
 
+// A sheet with a tick: a task.
+void Task(wxDC& dc, int s)
+{
+    dc.SetPen(wxPen(wxColour(90, 110, 140)));
+    dc.SetBrush(*wxWHITE_BRUSH);
+    dc.DrawRectangle(2, 1, s - 4, s - 2);
+    dc.SetPen(wxPen(wxColour(30, 140, 60), std::max(2, s / 8)));
+    dc.DrawLine(s / 4, s / 2, s / 2 - 1, s - s / 4);
+    dc.DrawLine(s / 2 - 1, s - s / 4, s - s / 4, s / 4);
+}
+
 void Page(wxDC& dc, int s)
 {
     dc.SetPen(wxPen(wxColour(90, 110, 140)));
@@ -100,6 +111,8 @@ wxImageList* MakeRowImages(int size)
     {
         if (i % 11 == kRowImageOpenEnvelope)
             images->Add(Draw(size, Envelope));
+        else if (i % 11 == kRowImageTask)
+            images->Add(Draw(size, Task));
         else if (i % 11 == kRowImagePaperClip)
             images->Add(Draw(size, PaperClip));
         else

@@ -1,0 +1,24 @@
+// The preview of one task: subject, due and start date, its notes and its attachments. Opened by a
+// click on the selected row of the tasks grid.
+#pragma once
+
+#include "views/CItemPreviewDlg.h"
+
+namespace velquin
+{
+
+class CTasksJournalPreviewDlg : public CItemPreviewDlg
+{
+public:
+    CTasksJournalPreviewDlg(wxWindow* parent, const TasksItem* task, FileTypeIcons& icons,
+                            wxImageList* fileTypeImages);
+
+protected:
+    ItemPreviewText LoadItem() override;
+    std::vector<std::string> RowValues(const ItemPreviewText& text) const override;
+
+private:
+    const TasksItem* m_pTask;
+};
+
+} // namespace velquin

@@ -1,0 +1,77 @@
+// The tasks view: one row per task of the loaded task folder in a virtual report grid (task picture,
+// paper clip, Subject, Due Date), a filter bar over Subject and Due Date, sorting by a header click, and
+// a click on the selected row that opens the task's preview.
+#pragma once
+
+#include "frame/ConversionState.h"
+#include "frame/FileTypeIcons.h"
+#include "frame/TaskGridModel.h"
+
+#include <functional>
+#include <wx/listctrl.h>
+#include <wx/panel.h>
+
+class wxTextCtrl;
+class wxImageList;
+
+namespace velquin
+{
+
+// The report grid: asks the model for every cell it draws.
+class CTasksReportCtrl : public wxListCtrl
+{
+public:
+    CTasksReportCtrl(wxWindow* parent, wxWindowID id, TaskGridModel& model);
+
+    wxString OnGetItemText(long item, long column) const override;
+    int OnGetItemColumnImage(long item, long column) const override;
+
+    // A button release over the selected row (a click on it): the row to preview.
+    std::function<void(long)> m_onRowClicked;
+
+private:
+    void OnLeftUp(wxMouseEvent& event);
+
+    TaskGridModel& m_model;
+};
+
+class CTasksView : public wxPanel
+{
+public:
+    CTasksView(wxWindow* parent, wxWindowID id, ConversionState& state, FileTypeIcons& icons,
+               wxImageList* fileTypeImages, int displayScale = 100);
+    ~CTasksView() override;
+
+    // Rebuilds the rows from the state's tasks and shows the count.
+    void FillTasks();
+    // Empties the grid, then frees the task records.
+    void ClearTasks();
+    void ShowItemCount();
+    // Sets a filter box's text as typing does (0 Subject, 1 Due Date).
+    void SetFilterText(int box, const wxString& text);
+    void OnHeaderClick(int column);
+    // The task preview of a row's task, modal.
+    void OpenPreview(long row);
+
+    TaskGridModel& Model() { return m_model; }
+    CTasksReportCtrl& Grid() { return *m_pGrid; }
+    wxTextCtrl& FilterBox(int box) { return *m_pFilter[box]; }
+
+    std::function<void(int)> m_onItemCount;
+    std::function<void(const std::string&, const std::string&)> m_onNotice;
+
+private:
+    void Reshow();
+    void FitFilterBoxes();
+
+    ConversionState& m_state;
+    FileTypeIcons& m_icons;
+    wxImageList* m_pFileTypeImages;
+    wxImageList* m_pRowImages = nullptr;
+    TaskGridModel m_model;
+    CTasksReportCtrl* m_pGrid = nullptr;
+    wxPanel* m_pFilterBar = nullptr;
+    wxTextCtrl* m_pFilter[2] = {};
+};
+
+} // namespace velquin
