@@ -64,6 +64,8 @@ int main(int argc, char** argv)
     std::mt19937 rng(argc > 2 ? static_cast<unsigned>(std::atoi(argv[2])) : 20261213u);
     int wxArgc = 1;
     char* wxArgv[] = {argv[0], nullptr};
+    // Without an application object the toolkit never opens its display connection.
+    wxApp::SetInstance(new wxApp());
     if (!wxEntryStart(wxArgc, wxArgv))
     {
         std::fprintf(stderr, "views_ui_bench: no display\n");
