@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace velquin
 {
@@ -42,9 +43,10 @@ struct AppointmentSaveDetails
     int32_t m_nFrequency = 0; // 1 daily, 2 weekly, 3 monthly, 4 yearly, 0 none
     OleDate m_dtPatternStart;
     OleDate m_dtPatternEnd;
-    std::string m_strOccurrences; // decimal text
-    std::string m_strInterval;    // decimal text
-    int32_t m_nDayOfWeekMask = 0; // weekly: bit 0 Sunday .. bit 6 Saturday; 0: the start's weekday
+    std::string m_strOccurrences;           // decimal text
+    std::string m_strInterval;              // decimal text
+    int32_t m_nDayOfWeekMask = 0;           // weekly: bit 0 Sunday .. bit 6 Saturday; 0: the start's weekday
+    std::vector<OleDate> m_arrDeletedDates; // local days whose occurrence is taken out of the series
 };
 
 // A task. Status codes are Outlook's: 0 not started, 1 in progress, 2 complete, 3 waiting on someone
@@ -167,8 +169,9 @@ struct RecurrenceFields
     OleDate dtStart;
     OleDate dtEnd; // zero: no end date
     int32_t nInterval = 1;
-    int32_t nOccurrences = 0;   // 0: not limited by a count
-    int32_t nDayOfWeekMask = 0; // weekly: bit 0 Sunday .. bit 6 Saturday; 0: the start's weekday
+    int32_t nOccurrences = 0;             // 0: not limited by a count
+    int32_t nDayOfWeekMask = 0;           // weekly: bit 0 Sunday .. bit 6 Saturday; 0: the start's weekday
+    std::vector<OleDate> arrDeletedDates; // local days whose occurrence is taken out of the series
     // Appointments: the first occurrence's start and end (its time of day and duration).
     OleDate dtOccurrenceStart;
     OleDate dtOccurrenceEnd;

@@ -10,9 +10,12 @@
 #include "frame/IFrameServices.h"
 #include "output/ItemSaveRequest.h"
 #include "platform/OleDate.h"
+#include "profile/CalendarConversion.h"
+#include "profile/CalendarDatabase.h"
 #include "profile/ProfileRecords.h"
 #include "store/IMessageStore.h"
 
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -105,6 +108,28 @@ public:
     std::vector<AddressBookRegistryEntry> m_vecAddressBookRegistry;
     int m_nMbxFileCount = 0; // distinct ".mbx" entries of the last walk
 
+    // --- calendars and task lists of the calendar database ---
+    // The registrations of the profile's preference file, read anew (m_strPrefsPath, by the client).
+    void ReloadCalendarRegistry();
+    // The items of the calendar node named name (its registered calendar's events), or, with an empty
+    // name, of the events that belong to no calendar. The registry is read anew for a named node. A
+    // database that cannot be read gives what was read before the failure and a log line naming it.
+    std::vector<CalendarItem> LoadCalendarEvents(const std::string& path, const std::string& name);
+    // The same for a task node, named after its calendar with " Task" appended.
+    std::vector<TasksItem> LoadCalendarTasks(const std::string& path, const std::string& taskFolderName);
+
+    // What an appointment or task is handed to: (output folder, request). The body of a task travels
+    // in m_strPreviewHtml, an appointment's attachments in m_arrCalendarAttachments.
+    using CalendarItemWriter = std::function<void(IMessageFolder& folder, ItemSaveRequest& request)>;
+    // Saves every event of the node's calendar through write, one appointment each; a changed occurrence
+    // of a series is saved as an appointment of its own and taken out of the series. A database that
+    // cannot be read is one failure line in the save outcome naming it; what was read before is saved.
+    void SaveCalendarEvents(IMessageFolder& folder, const stParentChildRelationShip& node,
+                            const CalendarItemWriter& write);
+    // Saves every to-do of the task node's calendar through write, one task each.
+    void SaveCalendarTasks(IMessageFolder& folder, const stParentChildRelationShip& node,
+                           const CalendarItemWriter& write);
+
     // --- distribution lists ---
     // Writes one "IPM.DistList" item into the folder: the list name and body of the request's context
     // and one one-off member per entry of m_arrDistList (a member without an address is kept with an
@@ -114,6 +139,8 @@ public:
     std::vector<DIST_List> m_arrDistList;
 
 private:
+    CalendarData ReadCalendarNode(const std::string& path, const std::string& nodeName,
+                                  std::string& calendarId);
     void ListMailNode(const stParentChildRelationShip& node);
     void ReadContactsNode(const stParentChildRelationShip& node, ContactsReader reader);
     void CollectFoldersIn(const std::string& folder);

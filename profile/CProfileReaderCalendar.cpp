@@ -1,0 +1,151 @@
+// The profile's calendars and task lists: a calendar or task node's items for the views, and its events
+// and to-dos saved as appointments and tasks. Reading the database and building items are apart: each
+// operation reads the database into its own CalendarData and builds from that.
+#include "profile/CProfileReader.h"
+
+#include "platform/TempFolders.h"
+
+namespace velquin
+{
+namespace
+{
+
+const std::string kTaskSuffix = " Task";
+
+// The calendar name of a task node: its name without the suffix the tree gave it.
+std::string CalendarNameOfTaskNode(const std::string& taskFolderName)
+{
+    if (taskFolderName.size() >= kTaskSuffix.size() &&
+        taskFolderName.compare(taskFolderName.size() - kTaskSuffix.size(), kTaskSuffix.size(), kTaskSuffix) ==
+            0)
+        return taskFolderName.substr(0, taskFolderName.size() - kTaskSuffix.size());
+    return taskFolderName;
+}
+
+} // namespace
+
+void CProfileReader::ReloadCalendarRegistry()
+{
+    m_vecCalendarRegistry.clear();
+    m_vecAddressBookRegistry.clear();
+    const std::string& prefs = m_state.m_strPrefsPath;
+    if (prefs.empty())
+        return;
+    if (m_state.m_bSeaMonkey || m_state.m_bNetscape || m_state.m_bThunderbird)
+        ReadProfilePrefs(prefs);
+    else if (m_state.m_bSpicebird)
+        ReadProfilePrefsEx(prefs);
+}
+
+CalendarData CProfileReader::ReadCalendarNode(const std::string& path, const std::string& calendarName,
+                                              std::string& calendarId)
+{
+    if (!calendarName.empty())
+        ReloadCalendarRegistry();
+    calendarId = FindCalendarIdByName(m_vecCalendarRegistry, calendarName);
+    CalendarReadOptions options;
+    options.bOlderLayout = m_state.m_bSpicebird != 0;
+    return ReadCalendarDatabase(path, options);
+}
+
+std::vector<CalendarItem> CProfileReader::LoadCalendarEvents(const std::string& path, const std::string& name)
+{
+    std::string id;
+    const CalendarData data = ReadCalendarNode(path, name, id);
+    if (!data.Ok())
+        m_frame.AddLogLine(data.strError);
+    std::vector<CalendarItem> items;
+    for (const CalendarEventRecord& event : data.arrEvents)
+    {
+        if (event.CalendarId != id)
+            continue;
+        items.push_back(MakeCalendarItem(event));
+        for (const CalendarEventRecord& changed : event.Overrides)
+            items.push_back(MakeCalendarItem(changed));
+    }
+    return items;
+}
+
+std::vector<TasksItem> CProfileReader::LoadCalendarTasks(const std::string& path,
+                                                         const std::string& taskFolderName)
+{
+    std::string id;
+    const CalendarData data = ReadCalendarNode(path, CalendarNameOfTaskNode(taskFolderName), id);
+    if (!data.Ok())
+        m_frame.AddLogLine(data.strError);
+    std::vector<TasksItem> items;
+    for (const CalendarTodoRecord& todo : data.arrTodos)
+        if (todo.CalendarId == id)
+            items.push_back(MakeTasksItem(todo));
+    return items;
+}
+
+void CProfileReader::SaveCalendarEvents(IMessageFolder& folder, const stParentChildRelationShip& node,
+                                        const CalendarItemWriter& write)
+{
+    SaveOutcome& outcome = m_state.m_saveOutcome;
+    std::string id;
+    const CalendarData data = ReadCalendarNode(node.strPath, node.strName, id);
+    if (!data.Ok())
+        outcome.ItemsFailed("calendar \"" + node.strName + "\": " + data.strError);
+    if (id.empty())
+    {
+        outcome.ItemsFailed("calendar \"" + node.strName + "\" (" + node.strPath +
+                            "): no calendar of that name is registered in the profile's preference file");
+        return;
+    }
+    const std::filesystem::path links = TempFolders::Instance().WorkFolder(kSaverFolderName);
+    auto saveOne = [&](const CalendarEventRecord& event)
+    {
+        CalendarSaveRequest request;
+        MakeAppointmentRequest(event, request, links);
+        m_state.m_strProgressItem = event.Title;
+        m_state.m_strPreviewHtml.clear();
+        m_state.m_arrCalendarAttachments = std::move(request.arrAttachments);
+        write(folder, request.request);
+        m_state.m_arrCalendarAttachments.clear();
+    };
+    for (const CalendarEventRecord& event : data.arrEvents)
+    {
+        if (m_state.m_bStopProcess)
+            break;
+        if (event.CalendarId != id)
+            continue;
+        saveOne(event);
+        for (const CalendarEventRecord& changed : event.Overrides)
+            saveOne(changed);
+        m_frame.StepProgress();
+    }
+}
+
+void CProfileReader::SaveCalendarTasks(IMessageFolder& folder, const stParentChildRelationShip& node,
+                                       const CalendarItemWriter& write)
+{
+    SaveOutcome& outcome = m_state.m_saveOutcome;
+    std::string id;
+    const CalendarData data = ReadCalendarNode(node.strPath, CalendarNameOfTaskNode(node.strName), id);
+    if (!data.Ok())
+        outcome.ItemsFailed("task list \"" + node.strName + "\": " + data.strError);
+    if (id.empty())
+    {
+        outcome.ItemsFailed("task list \"" + node.strName + "\" (" + node.strPath +
+                            "): no calendar of that name is registered in the profile's preference file");
+        return;
+    }
+    for (const CalendarTodoRecord& todo : data.arrTodos)
+    {
+        if (m_state.m_bStopProcess)
+            break;
+        if (todo.CalendarId != id)
+            continue;
+        CalendarSaveRequest request;
+        MakeTaskRequest(todo, request);
+        m_state.m_strProgressItem = todo.Title;
+        m_state.m_strPreviewHtml = request.strBody;
+        write(folder, request.request);
+        m_state.m_strPreviewHtml.clear();
+        m_frame.StepProgress();
+    }
+}
+
+} // namespace velquin

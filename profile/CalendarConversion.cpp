@@ -1,0 +1,250 @@
+// Calendar rows into view items and save requests. Every time goes through CalendarWallTime, so a
+// floating or all-day value keeps its day whatever the machine's zone.
+#include "profile/CalendarConversion.h"
+
+#include "profile/CalendarValues.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+
+namespace velquin
+{
+namespace fs = std::filesystem;
+
+namespace
+{
+
+// The leading decimal integer of a text ("40", "40%"); 0 when it has none.
+int32_t LeadingInt(const std::string& text)
+{
+    int64_t value = 0;
+    size_t i = 0;
+    while (i < text.size() && (text[i] == ' ' || text[i] == '\t'))
+        ++i;
+    const bool negative = i < text.size() && text[i] == '-';
+    if (i < text.size() && (text[i] == '-' || text[i] == '+'))
+        ++i;
+    for (; i < text.size() && text[i] >= '0' && text[i] <= '9' && value < INT32_MAX; ++i)
+        value = value * 10 + (text[i] - '0');
+    value = std::min<int64_t>(value, INT32_MAX);
+    return int32_t(negative ? -value : value);
+}
+
+// Midnight of the date's day.
+OleDate DayOf(const OleDate& date)
+{
+    if (!date.IsValid())
+        return date;
+    return OleDate(std::floor(date.Days()));
+}
+
+// Thunderbird keeps categories comma-separated; the writers take them separated by ";".
+std::string Keywords(const std::string& categories)
+{
+    std::string keywords = categories;
+    for (char& c : keywords)
+        if (c == ',')
+            c = ';';
+    return keywords;
+}
+
+OleDate UntilDate(const CalendarRecurrenceRecord& r)
+{
+    if (r.Until.empty())
+        return OleDate();
+    if (!r.bUntilUtc)
+        return ParseWallTimeText(r.Until);
+    // An UNTIL in UTC is an instant: the series ends on the local day it falls on.
+    std::tm tm{};
+    if (std::sscanf(r.Until.c_str(), "%d-%d-%d %d:%d:%d", &tm.tm_year, &tm.tm_mon, &tm.tm_mday, &tm.tm_hour,
+                    &tm.tm_min, &tm.tm_sec) != 6)
+        return OleDate::Invalid();
+    tm.tm_year -= 1900;
+    tm.tm_mon -= 1;
+    return OleDate::FromTimeT(timegm(&tm));
+}
+
+// The recurrence fields both writers share: frequency, interval, count, end and weekdays. A daily rule
+// on some weekdays is Outlook's weekly series on those days.
+template <typename Details>
+void ApplyRecurrence(const CalendarRecurrenceRecord& r, const OleDate& start, Details& d)
+{
+    d.m_bRecurring = 1;
+    d.m_nFrequency = FrequencyCode(r.Frequency);
+    d.m_strInterval = r.Interval;
+    d.m_strOccurrences = r.Count;
+    d.m_dtPatternStart = DayOf(start);
+    d.m_dtPatternEnd = UntilDate(r);
+    const int32_t mask = DayOfWeekMask(r.ByDay);
+    if (d.m_nFrequency == 2)
+        d.m_nDayOfWeekMask = mask;
+    else if (d.m_nFrequency == 1 && mask != 0 && LeadingInt(r.Interval) <= 1)
+    {
+        d.m_nFrequency = 2;
+        d.m_nDayOfWeekMask = mask;
+    }
+}
+
+// The minutes before the start at which the first alarm rings: an alarm after the start rings at it.
+int32_t ReminderMinutes(const CalendarAlarmRecord& alarm, const OleDate& start, const OleDate& end)
+{
+    int64_t before = -int64_t(alarm.TriggerMinutes);
+    if (alarm.bRelatedToEnd && start.IsValid() && end.IsValid())
+        before -= std::llround((end.Days() - start.Days()) * 1440);
+    return int32_t(std::clamp<int64_t>(before, 0, INT32_MAX));
+}
+
+// A web attachment as an Internet shortcut file in folder; empty when it cannot be written.
+std::string WriteShortcut(const fs::path& folder, const std::string& url)
+{
+    if (folder.empty())
+        return std::string();
+    std::string path = (folder / "link-XXXXXX").string();
+    const int fd = ::mkstemp(path.data());
+    if (fd < 0)
+        return std::string();
+    const std::string text = "[InternetShortcut]\r\nURL=" + url + "\r\n";
+    const bool written = ::write(fd, text.data(), text.size()) == ssize_t(text.size());
+    ::close(fd);
+    if (!written)
+    {
+        ::unlink(path.c_str());
+        return std::string();
+    }
+    return path;
+}
+
+} // namespace
+
+int32_t FrequencyCode(const std::string& frequency)
+{
+    std::string f = frequency;
+    while (!f.empty() && (f.back() == '\r' || f.back() == '\n' || f.back() == ' '))
+        f.pop_back();
+    return f == "DAILY" ? 1 : f == "WEEKLY" ? 2 : f == "MONTHLY" ? 3 : f == "YEARLY" ? 4 : 0;
+}
+
+int32_t TaskPriorityCode(const std::string& priority)
+{
+    if (priority == "NULL")
+        return 0;
+    const int32_t value = LeadingInt(priority);
+    return value >= 1 && value <= 4 ? 2 : value >= 6 && value <= 9 ? 4 : 0;
+}
+
+CalendarItem MakeCalendarItem(const CalendarEventRecord& event)
+{
+    CalendarItem item;
+    item.strSubject = event.Title;
+    item.strLocation = event.Location;
+    item.strDescription = event.Description;
+    item.dtStart = CalendarWallTime(event.Start);
+    item.dtEnd = CalendarWallTime(event.End);
+    item.nRecurring = event.HasRecurrence ? 1 : 0;
+    for (const CalendarAttachmentRecord& a : event.Attachments)
+    {
+        item.arrAttachmentNames.push_back(a.FileName.empty() ? a.Uri : a.FileName);
+        item.arrAttachmentPaths.push_back(a.Uri);
+    }
+    item.nHasAttachment = event.Attachments.empty() ? 0 : 1;
+    return item;
+}
+
+TasksItem MakeTasksItem(const CalendarTodoRecord& todo)
+{
+    TasksItem item;
+    item.strSubject = todo.Title;
+    item.strNotes = todo.Description;
+    item.dtStart = CalendarWallTime(todo.Start);
+    item.dtDue = CalendarWallTime(todo.Due);
+    return item;
+}
+
+void MakeAppointmentRequest(const CalendarEventRecord& event, CalendarSaveRequest& out,
+                            const fs::path& linkFolder)
+{
+    out.request.m_pContext = &out.context;
+    out.request.m_pAppointment = &out.appointment;
+    out.request.m_nItemKind = 8;
+    out.context.m_strSubject = event.Title;
+    // The description is plain text: the plain body, where no character is taken for markup.
+    out.context.m_strBody = event.Description;
+    out.context.m_strKeywords = Keywords(event.Categories);
+
+    AppointmentSaveDetails& a = out.appointment;
+    a.m_strLocation = event.Location;
+    a.m_dtStart = CalendarWallTime(event.Start);
+    a.m_dtEnd = CalendarWallTime(event.End);
+    a.m_bAllDay = event.bAllDay ? 1 : 0;
+    a.m_nBusyStatus = 0;
+    if (!event.Alarms.empty())
+    {
+        a.m_nReminder = 1;
+        a.m_nReminderMinutes = ReminderMinutes(event.Alarms.front(), a.m_dtStart, a.m_dtEnd);
+    }
+    if (event.HasRecurrence)
+    {
+        ApplyRecurrence(event.Recurrence, a.m_dtStart, a);
+        for (const std::string& date : event.Recurrence.ExceptionDates)
+        {
+            const OleDate day = DayOf(ParseWallTimeText(date));
+            if (day.IsValid())
+                a.m_arrDeletedDates.push_back(day);
+        }
+    }
+    for (const CalendarAttachmentRecord& attachment : event.Attachments)
+    {
+        if (attachment.bLocalFile)
+            out.arrAttachments.push_back({attachment.FileName, attachment.Uri});
+        else if (const std::string link = WriteShortcut(linkFolder, attachment.Uri); !link.empty())
+            out.arrAttachments.push_back(
+                {(attachment.FileName.empty() ? "link" : attachment.FileName) + ".url", link});
+    }
+}
+
+void MakeTaskRequest(const CalendarTodoRecord& todo, CalendarSaveRequest& out)
+{
+    out.request.m_pContext = &out.context;
+    out.request.m_pTask = &out.task;
+    out.request.m_nItemKind = 1;
+    out.context.m_strSubject = todo.Title;
+    out.context.m_strKeywords = Keywords(todo.Categories);
+    out.strBody = todo.Description;
+
+    TaskSaveDetails& t = out.task;
+    const OleDate start = CalendarWallTime(todo.Start);
+    const OleDate due = CalendarWallTime(todo.Due);
+    // A task's dates are days: the writer keeps each as that day, whatever the machine's zone.
+    if (todo.Start.bSet)
+        t.m_dtStart = DayOf(start);
+    if (todo.Due.bSet)
+        t.m_dtDue = DayOf(due);
+    if (todo.Column11Time.bSet)
+        t.m_dtCompleted = DayOf(CalendarWallTime(todo.Column11Time));
+    if (!todo.Alarms.empty())
+    {
+        // The reminder rings at the start's (or, for an alarm tied to the end, the due) time of day, not
+        // at the midnight that begins the start's day.
+        const CalendarAlarmRecord& alarm = todo.Alarms.front();
+        const bool fromDue = alarm.bRelatedToEnd || !todo.Start.bSet;
+        const OleDate base = fromDue ? due : start;
+        if ((fromDue ? todo.Due.bSet : todo.Start.bSet) && base.IsValid())
+        {
+            const int32_t before = int32_t(std::clamp<int64_t>(-int64_t(alarm.TriggerMinutes), 0, INT32_MAX));
+            t.m_nReminder = 1;
+            t.m_dtReminder = OleDate(base.Days() - before / 1440.0);
+        }
+    }
+    t.m_nPriority = TaskPriorityCode(todo.Column5);
+    t.m_nPercentComplete = std::clamp(LeadingInt(todo.PercentComplete), 0, 100);
+    if (todo.HasRecurrence)
+        ApplyRecurrence(todo.Recurrence, todo.Start.bSet ? start : due, t);
+    t.m_nStatus = todo.Status == "COMPLETED" ? 2 : todo.Status == "IN-PROCESS" ? 1 : 0;
+}
+
+} // namespace velquin

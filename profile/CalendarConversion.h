@@ -1,0 +1,51 @@
+// Turns the rows of a calendar database into what the rest of the program takes: items for the calendar
+// and task views, and save requests for the appointment and task writers. Pure conversions: nothing
+// here reads the database or touches the conversion state.
+#pragma once
+
+#include "frame/FrameRecords.h"
+#include "output/ItemSaveRequest.h"
+#include "profile/CalendarRecords.h"
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace velquin
+{
+
+// The calendar view's item of an event: subject, location, description, wall-clock start and end,
+// the recurring flag and the attachments (name and location, side by side).
+CalendarItem MakeCalendarItem(const CalendarEventRecord& event);
+// The tasks view's item of a to-do: subject, notes, start and due (wall-clock).
+TasksItem MakeTasksItem(const CalendarTodoRecord& todo);
+
+// Everything one appointment or task write needs, owned together: the request points into it.
+struct CalendarSaveRequest
+{
+    SaveItemContext context;
+    AppointmentSaveDetails appointment;
+    TaskSaveDetails task;
+    ItemSaveRequest request;
+    std::string strBody; // for the task writer, which takes the body from m_strPreviewHtml
+    std::vector<AttachmentBasicInfo> arrAttachments;
+    CalendarSaveRequest() = default;
+    CalendarSaveRequest(const CalendarSaveRequest&) = delete;
+    CalendarSaveRequest& operator=(const CalendarSaveRequest&) = delete;
+};
+
+// The appointment of an event (kind 8). Local attachment files are listed by their paths; a web
+// attachment, which is never fetched, is listed as an Internet shortcut written into linkFolder (none
+// when linkFolder is empty).
+void MakeAppointmentRequest(const CalendarEventRecord& event, CalendarSaveRequest& out,
+                            const std::filesystem::path& linkFolder);
+// The task of a to-do (kind 1).
+void MakeTaskRequest(const CalendarTodoRecord& todo, CalendarSaveRequest& out);
+
+// Outlook's frequency code of an iCalendar FREQ (1 daily, 2 weekly, 3 monthly, 4 yearly; 0 other).
+int32_t FrequencyCode(const std::string& frequency);
+// iCalendar's priority (1-4 high, 5 normal, 6-9 low, 0 or other none) as the task writer's code (2
+// high, 4 low, 0 normal or none).
+int32_t TaskPriorityCode(const std::string& priority);
+
+} // namespace velquin

@@ -1,0 +1,130 @@
+// The rows of a profile's calendar database as plain values: events and to-dos with the alarms,
+// attendees, attachments and recurrence rules that belong to them, and the whole read as one
+// CalendarData. Texts are UTF-8.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace velquin
+{
+
+// A stored time: microseconds since 1970-01-01 00:00 UTC and the zone column beside it. A time in a
+// named zone (or "UTC") is an instant; a "floating" time, and every all-day date, is a wall-clock time
+// whose microseconds count as if it were UTC.
+struct CalendarTime
+{
+    bool bSet = false; // false: the column was NULL
+    int64_t nMicros = 0;
+    std::string strZone;
+    bool bDate = false; // an all-day date: only its day counts
+};
+
+struct CalendarAlarmRecord
+{
+    std::string CalendarId;
+    std::string ItemId;
+    std::string AlarmText; // the stored VALARM block
+    std::string Action;
+    std::string Description;
+    int32_t TriggerMinutes = 0; // relative to the start, negative before it; 0 without a plain TRIGGER
+    bool bTriggerFound = false; // a relative TRIGGER line was read
+    bool bRelatedToEnd = false; // the trigger counts from the end (an event's end, a to-do's due time)
+};
+
+struct CalendarAttendeeRecord
+{
+    std::string CalendarId;
+    std::string ItemId;
+    std::string AttendeeText; // the stored ATTENDEE or ORGANIZER line
+    std::string CommonName;
+    std::string ParticipationStatus;
+    std::string UserType;
+    std::string Role;
+    std::string MailAddress;
+    bool bOrganizer = false;
+};
+
+struct CalendarAttachmentRecord
+{
+    std::string CalendarId;
+    std::string ItemId;
+    std::string Uri;         // the attachment's location: a URL or, for file: URLs, the decoded local path
+    std::string FileName;    // the name to show: the FILENAME parameter or the location's last part
+    bool bLocalFile = false; // Uri is a local file path
+};
+
+struct CalendarRecurrenceRecord
+{
+    std::string CalendarId;
+    std::string ItemId;
+    std::string RuleText; // the stored RRULE line
+    std::string Frequency;
+    std::string Interval;
+    std::string Count;
+    std::string Until;      // "%Y-%m-%d %H:%M:%S" as written in the rule
+    bool bUntilUtc = false; // the rule's UNTIL ended in "Z"
+    std::string ByMonthDay;
+    std::string WeekStart;
+    std::vector<std::string> ByDay;
+    // The wall-clock starts of occurrences taken out of the series (EXDATE rows and the original starts
+    // of override rows), as "%Y-%m-%d %H:%M:%S".
+    std::vector<std::string> ExceptionDates;
+};
+
+// What the event and to-do records share.
+struct CalendarEntryRecord
+{
+    std::string CalendarId;
+    std::string ItemId;
+    std::string Title;
+    std::string Column5; // priority, a number or "NULL"
+    std::string Column6; // privacy
+    std::string Status;
+    int64_t nFlags = 0;
+    std::string Location;
+    std::string Description;
+    std::string Transparency;
+    std::string Categories;
+    CalendarTime Column2Time; // created
+    CalendarTime Column3Time; // last modified
+    CalendarTime Start;
+    CalendarTime RecurrenceId; // set on a row that overrides one occurrence of a series
+    bool HasRecurrence = false;
+    std::vector<CalendarAlarmRecord> Alarms;
+    CalendarRecurrenceRecord Recurrence;
+    std::vector<CalendarAttachmentRecord> Attachments;
+};
+
+struct CalendarEventRecord : CalendarEntryRecord
+{
+    CalendarTime End;
+    std::string StartZone;
+    std::string EndZone;
+    bool bAllDay = false;
+    std::vector<CalendarAttendeeRecord> Attendees;
+    // Rows that change one occurrence of this series (same id, with a recurrence id), in row order.
+    std::vector<CalendarEventRecord> Overrides;
+};
+
+struct CalendarTodoRecord : CalendarEntryRecord
+{
+    CalendarTime Due;
+    CalendarTime Column11Time; // completed
+    std::string PercentComplete;
+    std::string Column13; // the start's zone
+    std::string Column14; // the due date's zone
+};
+
+// One read of a calendar database. strError names the file and says why it could not be read; the rows
+// read before a failure stay.
+struct CalendarData
+{
+    std::vector<CalendarEventRecord> arrEvents;
+    std::vector<CalendarTodoRecord> arrTodos;
+    std::string strError;
+    bool Ok() const { return strError.empty(); }
+};
+
+} // namespace velquin

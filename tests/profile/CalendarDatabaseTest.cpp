@@ -1,0 +1,555 @@
+// The calendar database reader and the decoding of its stored values: real databases from the corpus,
+// tables of iCalendar fragments, times under pinned zones, and databases in every state a mail client
+// can leave them in, none of which may be changed by reading.
+#include "profile/CalendarDatabase.h"
+#include "profile/CalendarConversion.h"
+#include "profile/CalendarValues.h"
+#include "support/CalendarFixtures.h"
+#include "support/ScopedTimeZone.h"
+#include "support/TempDir.h"
+
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+
+#include <fstream>
+#include <map>
+#include <sstream>
+
+namespace velquin::test
+{
+namespace
+{
+namespace fs = std::filesystem;
+
+fs::path CorpusFolder()
+{
+    if (const char* env = std::getenv("VELQUIN_CORPUS"); env && *env)
+        return env;
+    // Beside the checkout, or beside the folder of work trees that holds it.
+    for (const char* up : {"..", "../.."})
+        if (const fs::path p = fs::path(VELQUIN_SOURCE_DIR) / up / "shared" / "corpus"; fs::is_directory(p))
+            return p;
+    return {};
+}
+
+std::string ReadText(const fs::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+void Exec(sqlite3* db, const std::string& sql)
+{
+    char* error = nullptr;
+    ASSERT_EQ(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &error), SQLITE_OK) << (error ? error : "");
+    sqlite3_free(error);
+}
+
+void MakeDatabase(const fs::path& path, const std::string& sql)
+{
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
+    Exec(db, sql);
+    sqlite3_close(db);
+}
+
+std::string Wall(const OleDate& date)
+{
+    std::tm tm{};
+    if (!date.GetLocal(tm))
+        return "invalid";
+    char buffer[64];
+    std::snprintf(buffer, sizeof buffer, "%04d-%02d-%02d %02d:%02d", tm.tm_year + 1900, tm.tm_mon + 1,
+                  tm.tm_mday, tm.tm_hour, tm.tm_min);
+    return buffer;
+}
+
+std::string Join(const std::vector<std::string>& parts)
+{
+    std::string out;
+    for (const auto& p : parts)
+        out += (out.empty() ? "" : ",") + p;
+    return out;
+}
+
+// Every file of a folder with its bytes: what a read must leave exactly as it was.
+std::map<std::string, std::string> Snapshot(const fs::path& folder)
+{
+    std::map<std::string, std::string> files;
+    for (const auto& entry : fs::directory_iterator(folder))
+        files[entry.path().filename().string()] = ReadText(entry.path());
+    return files;
+}
+
+} // namespace
+
+// One row per corpus file: a database written by the client's own tests, loaded by SQLite's shell form.
+TEST(CalendarDatabase, CorpusDatabasesReadToTheirKnownFacts)
+{
+    const fs::path corpus = CorpusFolder();
+    if (corpus.empty())
+        GTEST_SKIP() << "no corpus";
+    ScopedTimeZone zone("UTC");
+    struct Case
+    {
+        const char* file;
+        size_t events, todos;
+    } cases[] = {{"comm-central/calendar/bug1790339.sql", 2, 0}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.file);
+        TempDir dir;
+        MakeDatabase(dir / "local.sqlite", ReadText(corpus / c.file));
+        const CalendarData data = ReadCalendarDatabase(dir / "local.sqlite");
+        ASSERT_TRUE(data.Ok()) << data.strError;
+        ASSERT_EQ(data.arrEvents.size(), c.events);
+        EXPECT_EQ(data.arrTodos.size(), c.todos);
+        // Item 111 stores its fragments folded, item 222 unfolded: both read the same.
+        for (const CalendarEventRecord& e : data.arrEvents)
+        {
+            SCOPED_TRACE(e.ItemId);
+            EXPECT_EQ(e.Title, "test");
+            EXPECT_EQ(FormatStorageTime(e.Start), "2022-09-13 13:30:00"); // Pacific/Auckland
+            EXPECT_EQ(Wall(CalendarWallTime(e.Start)), "2022-09-13 01:30");
+            ASSERT_EQ(e.Attendees.size(), 1u);
+            EXPECT_EQ(e.Attendees[0].MailAddress, "test@example.com");
+            EXPECT_EQ(e.Attendees[0].CommonName, "Test Person");
+            EXPECT_EQ(e.Attendees[0].Role, "REQ-PARTICIPANT");
+            EXPECT_EQ(e.Attendees[0].ParticipationStatus, "NEEDS-ACTION");
+            ASSERT_TRUE(e.HasRecurrence);
+            EXPECT_EQ(e.Recurrence.Frequency, "WEEKLY");
+            EXPECT_EQ(e.Recurrence.Interval, "22");
+            EXPECT_EQ(Join(e.Recurrence.ByDay), "MO,TU,WE,TH,FR,SA,SU");
+            EXPECT_EQ(e.Recurrence.Until, "2022-09-13 01:30:00");
+            EXPECT_TRUE(e.Recurrence.bUntilUtc);
+            ASSERT_EQ(e.Alarms.size(), 1u);
+            EXPECT_EQ(e.Alarms[0].Action, "DISPLAY");
+            EXPECT_EQ(e.Alarms[0].TriggerMinutes, -5);
+            EXPECT_EQ(e.Alarms[0].Description, "Make sure you don't miss this very very important event. "
+                                               "It's essential that you don't forget.");
+            ASSERT_EQ(e.Attachments.size(), 1u);
+            EXPECT_EQ(e.Attachments[0].Uri,
+                      "https://ftp.mozilla.org/pub/thunderbird/nightly/latest-comm-central/"
+                      "thunderbird-106.0a1.en-US.linux-x86_64.tar.bz2");
+            EXPECT_EQ(e.Attachments[0].FileName, "thunderbird-106.0a1.en-US.linux-x86_64.tar.bz2");
+            EXPECT_FALSE(e.Attachments[0].bLocalFile);
+        }
+    }
+}
+
+TEST(CalendarValues, RecurrenceRules)
+{
+    struct Case
+    {
+        const char* text;
+        const char* frequency;
+        const char* interval;
+        const char* count;
+        const char* until;
+        const char* byDay;
+        const char* byMonthDay;
+        const char* exdates;
+    } cases[] = {
+        {"RRULE:FREQ=WEEKLY;INTERVAL=12;BYDAY=MO,WE,FR;WKST=SU", "WEEKLY", "12", "", "", "MO,WE,FR", "", ""},
+        {"RRULE:FREQ=MONTHLY;BYMONTHDAY=15;COUNT=10", "MONTHLY", "", "10", "", "", "15", ""},
+        {"RRULE:FREQ=DAILY;UNTIL=20240301", "DAILY", "", "", "2024-03-01 00:00:00", "", "", ""},
+        {"RRULE:FREQ=YEARLY;UNTIL=20240301T101500Z\r\n", "YEARLY", "", "", "2024-03-01 10:15:00", "", "", ""},
+        // Values are read by their keys, not by a fixed distance from a keyword found anywhere.
+        {"RRULE:INTERVAL=2;FREQ=WEEKLY;BYDAY=1MO,-1FR", "WEEKLY", "2", "", "", "1MO,-1FR", "", ""},
+        // An exception date is no rule.
+        {"EXDATE:20240110T090000", "", "", "", "", "", "", "2024-01-10 09:00:00"},
+        {"EXDATE;VALUE=DATE:20240110,20240117", "", "", "", "", "", "",
+         "2024-01-10 00:00:00,2024-01-17 00:00:00"},
+        {"EXDATE;TZID=America/New_York:20240110T090000", "", "", "", "", "", "", "2024-01-10 14:00:00"},
+        {"EXDATE:20240110T090000Z", "", "", "", "", "", "", "2024-01-10 09:00:00"},
+        {"garbage", "", "", "", "", "", "", ""},
+    };
+    ScopedTimeZone zone("UTC");
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.text);
+        CalendarRecurrenceRecord r;
+        ParseRecurrenceRule(c.text, r);
+        EXPECT_EQ(r.Frequency, c.frequency);
+        EXPECT_EQ(r.Interval, c.interval);
+        EXPECT_EQ(r.Count, c.count);
+        EXPECT_EQ(r.Until, c.until);
+        EXPECT_EQ(Join(r.ByDay), c.byDay);
+        EXPECT_EQ(r.ByMonthDay, c.byMonthDay);
+        EXPECT_EQ(Join(r.ExceptionDates), c.exdates);
+    }
+    EXPECT_EQ(DayOfWeekMask({"MO", "WE", "FR"}), 2 | 8 | 32);
+    EXPECT_EQ(DayOfWeekMask({"SU", "-1SA"}), 1 | 64);
+}
+
+TEST(CalendarValues, AttendeesAlarmsAndAttachments)
+{
+    struct AttendeeCase
+    {
+        const char* text;
+        const char* name;
+        const char* address;
+        const char* role;
+        const char* status;
+        bool organizer;
+    } attendees[] = {
+        {"ATTENDEE;CN=Ann;PARTSTAT=ACCEPTED;CUTYPE=INDIVIDUAL;ROLE=REQ-PARTICIPANT:mailto:ann", "Ann", "ann",
+         "REQ-PARTICIPANT", "ACCEPTED", false},
+        // The name ends at the value's colon; the address follows it.
+        {"ORGANIZER;CN=Bob:mailto:bob", "Bob", "bob", "", "", true},
+        {"ATTENDEE;CN=\"Doe, Jane; Dr.\";ROLE=CHAIR:MAILTO:jane@example.org", "Doe, Jane; Dr.",
+         "jane@example.org", "CHAIR", "", false},
+        {"ATTENDEE;ROLE=OPT-PARTICIPANT;CN=\"a:b\":mailto:x@y", "a:b", "x@y", "OPT-PARTICIPANT", "", false},
+    };
+    for (const AttendeeCase& c : attendees)
+    {
+        SCOPED_TRACE(c.text);
+        CalendarAttendeeRecord a;
+        ParseAttendeeText(c.text, a);
+        EXPECT_EQ(a.CommonName, c.name);
+        EXPECT_EQ(a.MailAddress, c.address);
+        EXPECT_EQ(a.Role, c.role);
+        EXPECT_EQ(a.ParticipationStatus, c.status);
+        EXPECT_EQ(a.bOrganizer, c.organizer);
+    }
+
+    struct AlarmCase
+    {
+        const char* text;
+        int minutes;
+        bool relatedToEnd;
+        const char* action;
+    } alarms[] = {
+        {"BEGIN:VALARM\r\nACTION:DISPLAY\r\nTRIGGER:-PT15M\r\nDESCRIPTION:Reminder\r\nEND:VALARM\r\n", -15,
+         false, "DISPLAY"},
+        {"BEGIN:VALARM\nTRIGGER;RELATED=END:-P1D\nACTION:AUDIO\nEND:VALARM", -1440, true, "AUDIO"},
+        {"BEGIN:VALARM\nTRIGGER;VALUE=DATE-TIME:20240101T090000Z\nEND:VALARM", 0, false, ""},
+        {"BEGIN:VALARM\nTRIGGER:PT10M\nEND:VALARM", 10, false, ""},
+    };
+    for (const AlarmCase& c : alarms)
+    {
+        SCOPED_TRACE(c.text);
+        CalendarAlarmRecord a;
+        ParseAlarmText(c.text, a);
+        EXPECT_EQ(a.TriggerMinutes, c.minutes);
+        EXPECT_EQ(a.bRelatedToEnd, c.relatedToEnd);
+        EXPECT_EQ(a.Action, c.action);
+    }
+
+    struct DurationCase
+    {
+        const char* text;
+        int minutes;
+    } durations[] = {{"-PT15M", -15},
+                     {"PT1H30M", 90},
+                     {"P1D", 1440},
+                     {"P1W", 10080},
+                     {"PT90S", 1},
+                     {"P", 0},
+                     {"-P1DT2H", -1560},
+                     {"20240115T103000Z", 630},
+                     {"2024-01-15T10:30:00+05:30", 960},
+                     {"P99999999999D", INT32_MAX},
+                     {"soon", 0}};
+    for (const DurationCase& c : durations)
+        EXPECT_EQ(ParseIso8601(c.text), c.minutes) << c.text;
+
+    struct AttachmentCase
+    {
+        const char* text;
+        const char* uri;
+        const char* name;
+        bool local;
+    } attachments[] = {
+        {"ATTACH:https://example.org/a/report.pdf?x=1", "https://example.org/a/report.pdf?x=1", "report.pdf",
+         false},
+        {"ATTACH;FILENAME=Plan.pdf:https://example.org/dl/42", "https://example.org/dl/42", "Plan.pdf",
+         false},
+        {"ATTACH;FILENAME=\"a:b.pdf\";FMTTYPE=application/pdf:https://x.org/1", "https://x.org/1", "a:b.pdf",
+         false},
+        {"ATTACH:file:///home/ann/My%20Docs/Agenda.odt", "/home/ann/My Docs/Agenda.odt", "Agenda.odt", true},
+        {"ATTACH:file://localhost/tmp/x.txt", "/tmp/x.txt", "x.txt", true},
+        {"ATTACH:file://otherhost/tmp/x.txt", "file://otherhost/tmp/x.txt", "x.txt", false},
+    };
+    for (const AttachmentCase& c : attachments)
+    {
+        SCOPED_TRACE(c.text);
+        CalendarAttachmentRecord a;
+        ASSERT_TRUE(ParseAttachmentText(c.text, a));
+        EXPECT_EQ(a.Uri, c.uri);
+        EXPECT_EQ(a.FileName, c.name);
+        EXPECT_EQ(a.bLocalFile, c.local);
+    }
+    CalendarAttachmentRecord none;
+    EXPECT_FALSE(ParseAttachmentText("ATTACH;ENCODING=BASE64;VALUE=BINARY:AAAA", none));
+    EXPECT_FALSE(ParseAttachmentText("ATTACH:", none));
+}
+
+// A floating time and an all-day date show the wall time they name in every zone; an instant moves with
+// the machine's zone; a date in a named zone keeps that zone's day.
+TEST(CalendarValues, WallTimesUnderPinnedZones)
+{
+    const int64_t kMarch5At10Utc = 1709632800LL * 1000000;  // 2024-03-05 10:00:00 UTC
+    const int64_t kMarch5Midnight = 1709596800LL * 1000000; // 2024-03-05 00:00:00 UTC
+    const int64_t kBerlinMidnight = kMarch5Midnight - 3600LL * 1000000;
+    struct Case
+    {
+        const char* machine;
+        CalendarTime time;
+        const char* wall;
+    } cases[] = {
+        {"UTC", {true, kMarch5At10Utc, "floating"}, "2024-03-05 10:00"},
+        {"America/New_York", {true, kMarch5At10Utc, "floating"}, "2024-03-05 10:00"},
+        {"Asia/Kolkata", {true, kMarch5At10Utc, "floating"}, "2024-03-05 10:00"},
+        {"America/New_York", {true, kMarch5Midnight, "floating", true}, "2024-03-05 00:00"},
+        {"America/New_York", {true, kMarch5Midnight, "", true}, "2024-03-05 00:00"},
+        {"America/New_York", {true, kBerlinMidnight, "Europe/Berlin", true}, "2024-03-05 00:00"},
+        {"UTC", {true, kMarch5At10Utc, "Europe/Berlin"}, "2024-03-05 10:00"},
+        {"Europe/Berlin", {true, kMarch5At10Utc, "UTC"}, "2024-03-05 11:00"},
+        {"America/New_York", {true, kMarch5At10Utc, "Europe/Berlin"}, "2024-03-05 05:00"},
+        {"Asia/Kolkata", {true, kMarch5At10Utc, "America/New_York"}, "2024-03-05 15:30"},
+        // Across the change to summer time in Berlin (31 March 2024, 01:00 UTC).
+        {"Europe/Berlin", {true, 1711846800LL * 1000000, "Europe/Berlin"}, "2024-03-31 03:00"},
+        {"Europe/Berlin", {true, 1711843200LL * 1000000, "Europe/Berlin"}, "2024-03-31 01:00"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(std::string(c.machine) + " " + c.time.strZone + " " + c.wall);
+        ScopedTimeZone zone(c.machine);
+        EXPECT_EQ(Wall(CalendarWallTime(c.time)), c.wall);
+    }
+    ScopedTimeZone zone("America/New_York");
+    EXPECT_EQ(FormatStorageTime({true, kMarch5At10Utc, "Europe/Berlin"}), "2024-03-05 11:00:00");
+    EXPECT_EQ(FormatStorageTime({true, 999999, "UTC"}), "1970-01-01 00:00:00");
+    EXPECT_EQ(FormatStorageTime({}), "NULL");
+    EXPECT_EQ(CalendarWallTime({}), OleDate());
+}
+
+// A series with an exception date and a changed occurrence: the exception row does not replace the rule,
+// the override row does not replace the series, and both take their day out of it.
+TEST(CalendarDatabase, SeriesKeepTheirRuleExceptionsAndOverrides)
+{
+    ScopedTimeZone zone("Europe/Berlin");
+    TempDir dir;
+    const int64_t start = 1704877200LL * 1000000; // 2024-01-10 09:00 UTC, 10:00 in Berlin
+    const int64_t week = 7LL * 86400 * 1000000;
+    std::ostringstream sql;
+    sql << kCalendarSchema
+        << "INSERT INTO cal_events (cal_id, id, title, flags, event_start, event_end, event_start_tz, "
+           "event_end_tz)"
+           " VALUES ('c', 's1', 'Weekly', 16, "
+        << start << ", " << start + 3600000000LL << ", 'Europe/Berlin', 'Europe/Berlin');"
+        << "INSERT INTO cal_events (cal_id, id, title, event_start, event_end, event_start_tz, event_end_tz,"
+           " recurrence_id, recurrence_id_tz) VALUES ('c', 's1', 'Weekly (moved)', "
+        << start + week + 7200000000LL << ", " << start + week + 10800000000LL
+        << ", 'Europe/Berlin', 'Europe/Berlin', " << start + week << ", 'Europe/Berlin');"
+        << "INSERT INTO cal_events (cal_id, id, title) VALUES ('c', 's1', 'Duplicate row');"
+        << "INSERT INTO cal_recurrence VALUES ('s1', 'c', 'RRULE:FREQ=WEEKLY;COUNT=5'),"
+           " ('s1', 'c', 'EXDATE;TZID=Europe/Berlin:20240124T100000');"
+        << "INSERT INTO cal_properties (item_id, key, value, recurrence_id) VALUES"
+           " ('s1', 'LOCATION', 'Room 1', NULL), ('s1', 'LOCATION', 'Room 2', "
+        << start + week << ");";
+    MakeDatabase(dir / "local.sqlite", sql.str());
+    const CalendarData data = ReadCalendarDatabase(dir / "local.sqlite");
+    ASSERT_TRUE(data.Ok()) << data.strError;
+    ASSERT_EQ(data.arrEvents.size(), 1u);
+    const CalendarEventRecord& series = data.arrEvents[0];
+    EXPECT_EQ(series.Title, "Weekly");
+    EXPECT_EQ(series.Location, "Room 1");
+    ASSERT_TRUE(series.HasRecurrence);
+    EXPECT_EQ(series.Recurrence.Frequency, "WEEKLY");
+    EXPECT_EQ(series.Recurrence.Count, "5");
+    EXPECT_EQ(Join(series.Recurrence.ExceptionDates), "2024-01-24 10:00:00,2024-01-17 10:00:00");
+    ASSERT_EQ(series.Overrides.size(), 1u);
+    EXPECT_EQ(series.Overrides[0].Title, "Weekly (moved)");
+    EXPECT_EQ(series.Overrides[0].Location, "Room 2");
+    EXPECT_EQ(Wall(CalendarWallTime(series.Overrides[0].Start)), "2024-01-17 12:00");
+
+    CalendarSaveRequest request;
+    MakeAppointmentRequest(series, request, {});
+    EXPECT_EQ(request.appointment.m_nFrequency, 2);
+    ASSERT_EQ(request.appointment.m_arrDeletedDates.size(), 2u);
+    EXPECT_EQ(Wall(request.appointment.m_arrDeletedDates[0]), "2024-01-24 00:00");
+}
+
+// However the client left the file, what is committed is read, and nothing in the profile changes;
+// files that hold no calendar are named failures.
+TEST(CalendarDatabase, ReadsWhateverStateTheClientLeftItInAndChangesNothing)
+{
+    TempDir dir;
+    const std::string rows = "INSERT INTO cal_events (cal_id, id, title) VALUES ('c', 'e1', 'One');"
+                             "INSERT INTO cal_todos (cal_id, id, title) VALUES ('c', 't1', 'Task');";
+    struct Case
+    {
+        const char* name;
+        std::function<void(const fs::path&, sqlite3*&)> make; // may leave a connection open
+        size_t events;
+        const char* error; // part of the error, or empty
+    } cases[] = {
+        {"closed", [&](const fs::path& p, sqlite3*&) { MakeDatabase(p, kCalendarSchema + rows); }, 1, ""},
+        {"write-ahead log not checkpointed",
+         [&](const fs::path& p, sqlite3*& db)
+         {
+             ASSERT_EQ(sqlite3_open(p.c_str(), &db), SQLITE_OK);
+             Exec(db, "PRAGMA journal_mode=WAL; PRAGMA wal_autocheckpoint=0;");
+             Exec(db, kCalendarSchema + rows);
+             Exec(db, "INSERT INTO cal_events (cal_id, id, title) VALUES ('c', 'e2', 'Two');");
+         },
+         2, ""},
+        {"locked by a writer",
+         [&](const fs::path& p, sqlite3*& db)
+         {
+             MakeDatabase(p, kCalendarSchema + rows);
+             ASSERT_EQ(sqlite3_open(p.c_str(), &db), SQLITE_OK);
+             Exec(db, "PRAGMA locking_mode=EXCLUSIVE; PRAGMA cache_size=1; BEGIN EXCLUSIVE;"
+                      "INSERT INTO cal_events (cal_id, id, title) VALUES ('c', 'e9', 'Uncommitted');");
+         },
+         1, ""},
+        {"older schema without attachments",
+         [&](const fs::path& p, sqlite3*&)
+         { MakeDatabase(p, std::string(kCalendarSchema) + "DROP TABLE cal_attachments;" + rows); },
+         1, ""},
+        {"truncated",
+         [&](const fs::path& p, sqlite3*&)
+         {
+             MakeDatabase(p, kCalendarSchema + rows);
+             fs::resize_file(p, 1500);
+         },
+         0, "could not be read"},
+        {"not a database", [&](const fs::path& p, sqlite3*&) { std::ofstream(p) << "BEGIN:VCALENDAR\n"; }, 0,
+         "could not be read"},
+        {"no calendar tables", [&](const fs::path& p, sqlite3*&) { MakeDatabase(p, "CREATE TABLE x (y);"); },
+         0, "is no calendar database"},
+        {"missing", [&](const fs::path&, sqlite3*&) {}, 0, "is missing"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        const fs::path folder = dir / c.name;
+        fs::create_directories(folder);
+        const fs::path path = folder / "local.sqlite";
+        sqlite3* open = nullptr;
+        c.make(path, open);
+        const auto before = Snapshot(folder);
+        const CalendarData data = ReadCalendarDatabase(path);
+        EXPECT_EQ(Snapshot(folder), before);
+        EXPECT_EQ(data.arrEvents.size(), c.events);
+        if (*c.error)
+        {
+            EXPECT_NE(data.strError.find(c.error), std::string::npos) << data.strError;
+            EXPECT_NE(data.strError.find(path.string()), std::string::npos) << data.strError;
+        }
+        else
+        {
+            EXPECT_TRUE(data.Ok()) << data.strError;
+            EXPECT_EQ(data.arrTodos.size(), 1u);
+        }
+        if (open)
+        {
+            sqlite3_exec(open, "ROLLBACK", nullptr, nullptr, nullptr);
+            sqlite3_close(open);
+        }
+    }
+}
+
+// Items for the views and save requests for the writers from the same rows.
+TEST(CalendarConversion, TasksKeepTheirDaysPrioritiesAndReminders)
+{
+    ScopedTimeZone zone("America/New_York");
+    CalendarTodoRecord todo;
+    todo.Title = "Pay rent";
+    todo.Start = {true, 1709632800LL * 1000000, "floating"}; // 2024-03-05 10:00 wall
+    todo.Due = {true, 1709596800LL * 1000000, "floating", false};
+    todo.Column11Time = {true, 1709749800LL * 1000000, "floating"}; // 2024-03-06 18:30 wall
+    todo.Status = "COMPLETED";
+    todo.PercentComplete = "40";
+    CalendarAlarmRecord alarm;
+    alarm.TriggerMinutes = -15;
+    todo.Alarms.push_back(alarm);
+    struct Case
+    {
+        const char* priority;
+        int code;
+    } priorities[] = {{"1", 2}, {"4", 2}, {"5", 0}, {"6", 4}, {"9", 4}, {"0", 0}, {"NULL", 0}};
+    for (const Case& c : priorities)
+    {
+        todo.Column5 = c.priority;
+        CalendarSaveRequest request;
+        MakeTaskRequest(todo, request);
+        EXPECT_EQ(request.task.m_nPriority, c.code) << c.priority;
+    }
+    CalendarSaveRequest request;
+    MakeTaskRequest(todo, request);
+    const TaskSaveDetails& t = request.task;
+    EXPECT_EQ(Wall(t.m_dtStart), "2024-03-05 00:00");
+    EXPECT_EQ(Wall(t.m_dtDue), "2024-03-05 00:00");
+    EXPECT_EQ(Wall(t.m_dtCompleted), "2024-03-06 00:00");
+    EXPECT_EQ(t.m_nReminder, 1);
+    EXPECT_EQ(Wall(t.m_dtReminder), "2024-03-05 09:45");
+    EXPECT_EQ(t.m_nStatus, 2);
+    EXPECT_EQ(t.m_nPercentComplete, 40);
+    EXPECT_EQ(request.request.m_nItemKind, 1);
+
+    // An alarm after the start rings at the start.
+    todo.Alarms[0].TriggerMinutes = 30;
+    CalendarSaveRequest after;
+    MakeTaskRequest(todo, after);
+    EXPECT_EQ(Wall(after.task.m_dtReminder), "2024-03-05 10:00");
+
+    const TasksItem item = MakeTasksItem(todo);
+    EXPECT_EQ(item.strSubject, "Pay rent");
+    EXPECT_EQ(Wall(item.dtStart), "2024-03-05 10:00");
+}
+
+TEST(CalendarConversion, AppointmentsCarryReminderRecurrenceAndAttachments)
+{
+    ScopedTimeZone zone("Asia/Kolkata");
+    TempDir links;
+    CalendarEventRecord event;
+    event.Title = "Standup";
+    event.Description = "<b>not markup</b>";
+    event.Categories = "Work,Daily";
+    event.Start = {true, 1709632800LL * 1000000, "floating"};
+    event.End = {true, 1709634600LL * 1000000, "floating"};
+    event.HasRecurrence = true;
+    event.Recurrence.Frequency = "DAILY";
+    event.Recurrence.ByDay = {"MO", "TU", "WE", "TH", "FR"};
+    event.Recurrence.Until = "2024-03-29 10:00:00";
+    CalendarAlarmRecord alarm;
+    alarm.TriggerMinutes = 10; // after the start
+    event.Alarms.push_back(alarm);
+    CalendarAttachmentRecord local;
+    local.Uri = "/home/ann/Agenda.odt";
+    local.FileName = "Agenda.odt";
+    local.bLocalFile = true;
+    CalendarAttachmentRecord web;
+    web.Uri = "https://example.org/slides.pdf";
+    web.FileName = "slides.pdf";
+    event.Attachments = {local, web};
+
+    CalendarSaveRequest request;
+    MakeAppointmentRequest(event, request, links.Path());
+    const AppointmentSaveDetails& a = request.appointment;
+    EXPECT_EQ(request.request.m_nItemKind, 8);
+    EXPECT_EQ(request.context.m_strBody, "<b>not markup</b>");
+    EXPECT_EQ(request.context.m_strKeywords, "Work;Daily");
+    EXPECT_EQ(Wall(a.m_dtStart), "2024-03-05 10:00");
+    EXPECT_EQ(a.m_nReminder, 1);
+    EXPECT_EQ(a.m_nReminderMinutes, 0);
+    EXPECT_EQ(a.m_nFrequency, 2); // every weekday
+    EXPECT_EQ(a.m_nDayOfWeekMask, 2 | 4 | 8 | 16 | 32);
+    EXPECT_EQ(Wall(a.m_dtPatternEnd), "2024-03-29 10:00");
+    ASSERT_EQ(request.arrAttachments.size(), 2u);
+    EXPECT_EQ(request.arrAttachments[0].strPath, "/home/ann/Agenda.odt");
+    EXPECT_EQ(request.arrAttachments[1].strName, "slides.pdf.url");
+    EXPECT_NE(ReadText(request.arrAttachments[1].strPath).find("URL=https://example.org/slides.pdf"),
+              std::string::npos);
+
+    const CalendarItem item = MakeCalendarItem(event);
+    EXPECT_EQ(item.nRecurring, 1);
+    EXPECT_EQ(item.arrAttachmentNames, (std::vector<std::string>{"Agenda.odt", "slides.pdf"}));
+    EXPECT_EQ(item.arrAttachmentPaths,
+              (std::vector<std::string>{"/home/ann/Agenda.odt", "https://example.org/slides.pdf"}));
+}
+
+} // namespace velquin::test
