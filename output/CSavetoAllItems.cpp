@@ -8,7 +8,6 @@
 
 #include <algorithm>
 #include <cstring>
-#include <limits>
 
 namespace velquin
 {
@@ -95,6 +94,10 @@ bool IsOurWorkFile(const fs::path& file)
     const auto mismatch = std::mismatch(run.begin(), run.end(), full.begin(), full.end());
     return mismatch.first == run.end();
 }
+
+// The largest file attached to an appointment: a calendar entry may name any path, and a PST item is no
+// place for a disk image.
+constexpr size_t kMaxAttachmentFileBytes = size_t(256) << 20;
 
 int32_t MessageFlags(ItemSaveRequest& request)
 {
@@ -188,6 +191,7 @@ void CSavetoAll::SaveAppointmentItems(IMessageFolder& folder, ItemSaveRequest& r
             fields.nInterval = a->m_strInterval.empty() ? 1 : std::max(1, ParseDecimal(a->m_strInterval));
             fields.nOccurrences = a->m_strOccurrences.empty() ? 0 : ParseDecimal(a->m_strOccurrences);
             fields.nDayOfWeekMask = a->m_nDayOfWeekMask;
+            fields.arrDeletedDates = a->m_arrDeletedDates;
             fields.dtOccurrenceStart = a->m_dtStart;
             fields.dtOccurrenceEnd = a->m_dtEnd;
             recurring = m_ops.writeRecurrence && m_ops.writeRecurrence(item, fields, false);
@@ -270,7 +274,7 @@ void CSavetoAll::SaveAppointmentItems(IMessageFolder& folder, ItemSaveRequest& r
         // Read whole or not at all: a stream iterator would end at a read error as at the file's end and
         // attach what it had so far as if it were all.
         std::string bytes;
-        if (const int error = ReadSmallFile(entry.strPath, std::numeric_limits<size_t>::max(), bytes))
+        if (const int error = ReadSmallFile(entry.strPath, kMaxAttachmentFileBytes, bytes))
         {
             item.AddRepairNote("attachment-unreadable: the attachment " + entry.strPath +
                                " could not be read (" + std::strerror(error) + ")");

@@ -126,6 +126,26 @@ bool SaveIntoOffice365Profile(ConversionState& state, IFrameServices& frame, CSa
     return true;
 }
 
+// The calendar and task nodes of a Thunderbird-family profile go to the profile reader, which hands each
+// appointment and task to the saver's writers.
+void HandCalendarsToProfileReader(ConversionState& state, IFrameServices& frame, CSavetoAll& saver)
+{
+    saver.m_saveCalendarFolder = [&](const stParentChildRelationShip& node, IMessageFolder& output)
+    {
+        CProfileReader(state, frame)
+            .SaveCalendarEvents(output, node,
+                                [&](IMessageFolder& folder, ItemSaveRequest& request)
+                                { saver.SaveAppointmentItems(folder, request); });
+    };
+    saver.m_saveTasksFolder = [&](const stParentChildRelationShip& node, IMessageFolder& output)
+    {
+        CProfileReader(state, frame)
+            .SaveCalendarTasks(output, node,
+                               [&](IMessageFolder& folder, ItemSaveRequest& request)
+                               { saver.SaveTaskItems(folder, request); });
+    };
+}
+
 } // namespace
 
 bool RunSaveJob(ConversionState& state, IFrameServices& frame,
@@ -144,6 +164,8 @@ bool RunSaveJob(ConversionState& state, IFrameServices& frame,
     state.m_arrSaveFolders.clear();
 
     CSavetoAll saver(state, frame, *tree);
+    if (state.m_bThunderbird || state.m_bSeaMonkey || state.m_bSpicebird || state.m_bNetscape)
+        HandCalendarsToProfileReader(state, frame, saver);
     if (prepare)
         prepare(saver);
     if (SavesWithSavingEngine(state))

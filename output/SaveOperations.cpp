@@ -138,6 +138,7 @@ SaveOperations DefaultSaveOperations(ConversionState& state, IFrameServices& fra
         pattern.Interval = fields.nInterval;
         pattern.Occurrences = fields.nOccurrences;
         pattern.DayOfWeekMask = fields.nDayOfWeekMask;
+        pattern.DeletedInstanceDates = fields.arrDeletedDates;
         pattern.StartTime = fields.dtOccurrenceStart;
         pattern.EndTime = fields.dtOccurrenceEnd;
         try

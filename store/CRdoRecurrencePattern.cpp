@@ -320,7 +320,38 @@ Bytes CRdoRecurrencePattern::BuildPattern() const
     Put32(b, endType);
     Put32(b, count);
     Put32(b, 0); // FirstDOW: Sunday
-    Put32(b, 0); // DeletedInstanceCount
+    // DeletedInstanceCount and the days (pattern minutes of their midnights), ascending, each once, and
+    // only days the series reaches; no occurrence is modified, only taken out.
+    std::vector<int64_t> deleted;
+    for (const OleDate& date : DeletedInstanceDates)
+        if (HasDate(date))
+            deleted.push_back(OleDay(date));
+    std::sort(deleted.begin(), deleted.end());
+    deleted.erase(std::unique(deleted.begin(), deleted.end()), deleted.end());
+    std::vector<int64_t> occurring;
+    if (!deleted.empty())
+    {
+        const int64_t lastDeleted = deleted.back();
+        const int32_t limit = Occurrences > 0 ? Occurrences : INT32_MAX;
+        const int64_t endDay =
+            Occurrences <= 0 && HasDate(PatternEndDate) ? OleDay(PatternEndDate) : kLastOleDay;
+        int32_t seen = 0;
+        size_t next = 0;
+        ForEachOccurrence(r,
+                          [&](int64_t day)
+                          {
+                              if (day > lastDeleted || day > endDay || seen++ >= limit)
+                                  return false;
+                              while (next < deleted.size() && deleted[next] < day)
+                                  ++next;
+                              if (next < deleted.size() && deleted[next] == day)
+                                  occurring.push_back(day);
+                              return true;
+                          });
+    }
+    Put32(b, uint32_t(occurring.size()));
+    for (int64_t day : occurring)
+        Put32(b, PatternMinutes(day));
     Put32(b, 0); // ModifiedInstanceCount
     Put32(b, PatternMinutes(r.start));
     Put32(b, endMinutes);

@@ -16,6 +16,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace velquin
 {
@@ -53,6 +54,9 @@ public:
     int32_t DayOfWeekMask = 0; // weekly: the days; 0 takes the weekday of the pattern start
     int32_t DayOfMonth = 0;    // monthly and yearly: 0 takes the day of the pattern start
     int32_t MonthOfYear = 0;   // yearly: 0 takes the month of the pattern start
+    // Days (local) whose occurrence is taken out of the series; days that are no occurrence are left out
+    // of what is written.
+    std::vector<OleDate> DeletedInstanceDates;
     // Appointments: the first occurrence's start and end, which give the time of day and duration.
     OleDate StartTime;
     OleDate EndTime;
@@ -61,7 +65,7 @@ public:
     // pattern start is missing or a field is out of range.
     Bytes BuildPattern() const;
     // The AppointmentRecurrencePattern structure (2.2.1.44.5): the pattern with the occurrence's time of
-    // day and no exceptions.
+    // day; deleted occurrences carry no exception data.
     Bytes BuildAppointmentPattern() const;
 
     // Writes PidLidAppointmentRecur with the recurring flag, type, clip dates and time-zone properties.

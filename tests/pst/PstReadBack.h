@@ -66,6 +66,24 @@ inline const std::filesystem::path kChecker = std::filesystem::path(__FILE__).pa
 inline const std::filesystem::path kExtractor =
     std::filesystem::path(__FILE__).parent_path() / "extractor" / "summarize.js";
 
+// pffexport's "Label:\t\t\tvalue" with the tabs folded into one blank.
+inline std::string FoldTabs(const std::string& text)
+{
+    std::string out;
+    for (size_t i = 0; i < text.size(); ++i)
+    {
+        if (text[i] == '\t')
+        {
+            while (i + 1 < text.size() && text[i + 1] == '\t')
+                ++i;
+            out += ' ';
+        }
+        else
+            out += text[i];
+    }
+    return out;
+}
+
 inline std::vector<std::string> Lines(const std::string& text)
 {
     std::vector<std::string> out;

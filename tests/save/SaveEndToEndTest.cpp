@@ -3,7 +3,8 @@
 // (check_saved_mail.py: Python's email package, msgconvert, unrtf, pdftotext, readpst).
 //
 // By default it runs on generated fixtures: a Thunderbird profile with nested folders (the one the save
-// through the window starts from) and a Google Takeout mbox with labels. VELQUIN_E2E_INPUT (a profile
+// through the window starts from) and its calendars and task lists, saved with the mail into the PST,
+// and a Google Takeout mbox with labels. VELQUIN_E2E_INPUT (a profile
 // folder or a Takeout mbox), VELQUIN_E2E_CLIENT (thunderbird or takeout), VELQUIN_E2E_KIND (one of eml
 // msg rtf html pdf pst) and VELQUIN_E2E_OUT (the output folder, kept) point the same checks at any mailbox.
 #include "SaveTestFrame.h"
@@ -12,6 +13,7 @@
 #include "output/OutputNames.h"
 #include "output/SaveJob.h"
 #include "profile/CProfileReader.h"
+#include "support/CalendarFixtures.h"
 #include "support/MailFixtures.h"
 #include "support/RunTool.h"
 #include "support/TempDir.h"
@@ -124,7 +126,10 @@ protected:
             if (client == "takeout")
                 MakeTakeout(input);
             else
+            {
                 MakeProfile(input);
+                AddCalendarFixture(input);
+            }
         }
         Scan();
     }
@@ -147,8 +152,9 @@ protected:
         }
     }
 
-    // The saved mail folders with their output paths, for the checker.
-    std::string Manifest() const
+    // The saved mail folders with their output paths, for the checker; with withItems also the calendar
+    // and task folders with the subjects of their items.
+    std::string Manifest(bool withItems)
     {
         std::ostringstream json;
         json << "[";
@@ -156,12 +162,35 @@ protected:
         for (TreeItem item : frame.tree.Walk(state.m_hScanRootItem))
         {
             const auto node = frame.tree.GetNode(item);
-            if (item == state.m_hScanRootItem || !node || node->data.nKind != kFolderMail ||
-                node->data.nEmpty)
+            if (item == state.m_hScanRootItem || !node)
                 continue;
             std::string folder;
             for (TreeItem a = item; a != 0 && a != state.m_hScanRootItem; a = frame.tree.GetParent(a))
                 folder = SanitizeFileName(frame.tree.GetNode(a)->text) + (folder.empty() ? "" : "/" + folder);
+            if (withItems && (node->data.nKind == kFolderCalendar || node->data.nKind == kFolderTasks))
+            {
+                // The calendar's items by the view's loader: what the folder must hold.
+                const bool tasks = node->data.nKind == kFolderTasks;
+                std::vector<std::string> subjects;
+                CProfileReader reader(state, frame);
+                if (tasks)
+                    for (const TasksItem& t :
+                         reader.LoadCalendarTasks(node->data.strPath, node->data.strName))
+                        subjects.push_back(t.strSubject);
+                else
+                    for (const CalendarItem& e :
+                         reader.LoadCalendarEvents(node->data.strPath, node->data.strName))
+                        subjects.push_back(e.strSubject);
+                json << (first ? "" : ",") << "{\"folder\":" << JsonText(folder) << ",\"items\":\""
+                     << (tasks ? "task" : "appointment") << "\",\"subjects\":[";
+                for (size_t i = 0; i < subjects.size(); ++i)
+                    json << (i ? "," : "") << JsonText(subjects[i]);
+                json << "]}";
+                first = false;
+                continue;
+            }
+            if (node->data.nKind != kFolderMail || node->data.nEmpty)
+                continue;
             std::string mbox = node->data.strPath, label;
             if (client == "takeout")
             {
@@ -190,10 +219,17 @@ protected:
         const fs::path out =
             Env("VELQUIN_E2E_OUT").empty() ? dir / ("out-" + kind) : fs::path(Env("VELQUIN_E2E_OUT")) / kind;
         fs::create_directories(out);
-        const std::string manifest = Manifest();
+        // Calendars and task lists go into a PST; the file kinds save mail only.
+        const bool withItems = kind == "pst";
+        const std::string manifest = Manifest(withItems);
         WriteFile(dir / "manifest.json", manifest);
 
         frame.tree.SetCheck(state.m_hScanRootItem, CheckState::Checked);
+        if (!withItems)
+            for (TreeItem item : frame.tree.Walk(state.m_hScanRootItem))
+                if (const auto node = frame.tree.GetNode(item);
+                    node && (node->data.nKind == kFolderCalendar || node->data.nKind == kFolderTasks))
+                    frame.tree.SetCheck(item, CheckState::Unchecked);
         state.m_nOutputType = kinds.at(kind);
         state.m_bNewPst = kind == "pst";
         state.m_strOutputFolder = out.string();

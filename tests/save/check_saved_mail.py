@@ -4,7 +4,9 @@
 Usage: check_saved_mail.py MANIFEST KIND OUTPUT
 
 MANIFEST is a JSON list of the folders that were saved: {"folder": "Inbox/Work", "mbox": path,
-"label": Gmail label or ""}. The expected messages of each folder are read from its mbox with Python's
+"label": Gmail label or ""}, and, for a PST, the calendar and task folders: {"folder": "Home", "items":
+"appointment" or "task", "subjects": [...]}, each subject to be found once in that folder (appointments
+in readpst's iCalendar files, tasks, which readpst leaves out, through libpff's Python binding). The expected messages of each folder are read from its mbox with Python's
 mailbox module (a label folder keeps the messages whose X-Gmail-Labels hold the label). KIND is eml,
 msg, rtf, html, pdf or pst; OUTPUT the output folder (or, for pst, the PST file). The output is read back
 with Python's email package, msgconvert, unrtf, pdftotext or readpst (and pst-extractor, which must read
@@ -126,6 +128,7 @@ def expected_messages(manifest):
     """Per folder, the facts of the messages it should hold; and every message of the mboxes named.
     Each mbox is read once, however many label folders share it."""
     boxes = {}
+    manifest = [entry for entry in manifest if "mbox" in entry]
     for entry in manifest:
         if entry["mbox"] not in boxes:
             boxes[entry["mbox"]] = read_mbox(entry["mbox"])
@@ -220,11 +223,19 @@ def actual_messages(kind, output):
                     # readpst hands a compressed RTF body out as an attachment of its own.
                     f["attachments"] = [a for a in f["attachments"] if a != "rtf-body.rtf"]
                     actual[folder].append(f)
+            for folder, paths in read_files(base, ".ics").items():
+                for p in paths:
+                    with open(p, encoding="utf-8", errors="replace") as f:
+                        for line in f.read().splitlines():
+                            if line.startswith("SUMMARY:"):
+                                ITEMS[("appointment", folder)].append(line[len("SUMMARY:"):])
+        for folder, subject in pypff_tasks(output):
+            ITEMS[("task", folder)].append(subject)
         # A third reader, written against Outlook's own files, must read every item too.
         r = run(["node", EXTRACTOR, output])
         lines = r.stdout.decode("utf-8", errors="replace").splitlines()
         errors = [l for l in lines if l.startswith("error:")]
-        read = sum(len(items) for items in actual.values())
+        read = sum(len(items) for items in actual.values()) + sum(len(s) for s in ITEMS.values())
         if r.returncode != 0 or errors or len(lines) - len(errors) != read:
             actual[""].append({"error": "pst-extractor read %d items where readpst read %d: %s"
                                % (len(lines) - len(errors), read, " ".join(errors)[:500])})
@@ -280,8 +291,18 @@ def mapi_items(kind, output):
         pst = pypff.file()
         pst.open(output)
 
+        def message_class(m):
+            for rs in m.record_sets:
+                for e in rs.entries:
+                    if e.entry_type == 0x001A and e.data is not None:  # PR_MESSAGE_CLASS
+                        return e.data_as_string or ""
+            return ""
+
         def walk(folder):
             for m in folder.sub_messages:
+                # Appointments and tasks are checked by their folders' subjects (check_items).
+                if message_class(m).startswith(("IPM.Appointment", "IPM.Task")):
+                    continue
                 names = []
                 for a in m.attachments:
                     found = {}
@@ -310,6 +331,60 @@ def check_mapi(expected, items):
     for key, n in sorted((got - want).items()):
         problems.append("properties: unexpected %d time(s): subject %r attachments %r" % (n, key[0], list(key[1])))
     return problems
+# The appointments and tasks read back, by (kind, folder): their subjects.
+ITEMS = defaultdict(list)
+
+
+# Lists the tasks of a PST through libpff's binding, which Debian installs for its own python3 only.
+PYPFF_TASKS = r"""
+import sys, pypff
+def walk(folder, path):
+    for i in range(folder.get_number_of_sub_folders()):
+        sub = folder.get_sub_folder(i)
+        walk(sub, path + [sub.get_name() or ""])
+    for i in range(folder.get_number_of_sub_messages()):
+        m = folder.get_sub_message(i)
+        rs = m.get_record_set(0)
+        kind = ""
+        for j in range(rs.get_number_of_entries()):
+            e = rs.get_entry(j)
+            if e.get_entry_type() == 0x001A:  # PR_MESSAGE_CLASS
+                kind = (e.get_data() or b"").decode("utf-16-le", errors="replace").rstrip("\0")
+        if kind.startswith("IPM.Task"):
+            # The root's first level is the store's top folder, which readpst's paths leave out too.
+            print("/".join(path[1:]) + "\t" + (m.get_subject() or ""))
+f = pypff.file()
+f.open(sys.argv[1])
+walk(f.get_root_folder(), [])
+"""
+
+
+def pypff_tasks(pst):
+    """(folder below the store's top folder, subject) of every task ("IPM.Task") in the PST."""
+    r = run(["/usr/bin/python3", "-c", PYPFF_TASKS, pst])
+    if r.returncode != 0:
+        return [("", "pypff failed: " + r.stderr.decode(errors="replace")[:300])]
+    return [tuple(line.split("\t", 1)) for line in r.stdout.decode("utf-8", errors="replace").splitlines()]
+
+
+def check_items(manifest):
+    """Each expected appointment and task found once in its folder, and nothing else there."""
+    problems, saved = [], 0
+    wanted = defaultdict(list)
+    for entry in manifest:
+        if "items" in entry:
+            wanted[(entry["items"], entry["folder"])] += entry["subjects"]
+    for key in sorted(set(wanted) | set(ITEMS)):
+        left = list(ITEMS.get(key, []))
+        for subject in wanted.get(key, []):
+            if subject in left:
+                left.remove(subject)
+                saved += 1
+            else:
+                problems.append("%s %s: not found: %s" % (key[1], key[0], subject))
+        for subject in left:
+            problems.append("%s %s: unexpected or duplicate: %s" % (key[1], key[0], subject))
+    return problems, saved
 
 
 def matches(kind, exp, act):
@@ -451,6 +526,9 @@ def main():
     problems, saved = check(kind, expected, every, actual)
     if kind in ("msg", "pst"):
         problems += check_mapi(expected, mapi_items(kind, output))
+    item_problems, items_saved = check_items(manifest)
+    problems += item_problems
+    saved += items_saved
     for p in problems:
         print(p)
     print("saved: %d" % saved)

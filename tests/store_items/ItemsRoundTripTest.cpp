@@ -286,24 +286,6 @@ bool HasLine(const std::string& text, const std::string& line)
     return ("\n" + text + "\n").find("\n" + line + "\n") != std::string::npos;
 }
 
-// pffexport's "Label:\t\t\tvalue" with the tabs folded into one blank.
-std::string FoldTabs(const std::string& text)
-{
-    std::string out;
-    for (size_t i = 0; i < text.size(); ++i)
-    {
-        if (text[i] == '\t')
-        {
-            while (i + 1 < text.size() && text[i + 1] == '\t')
-                ++i;
-            out += ' ';
-        }
-        else
-            out += text[i];
-    }
-    return out;
-}
-
 class ItemsRoundTripTest : public ::testing::Test
 {
 protected:

@@ -43,12 +43,20 @@ def recurrence(data):
     elif ptype == 3:
         at += 8
     end_type, count = struct.unpack_from("<II", data, at)
-    start, end = struct.unpack_from("<II", data, at + 20)
+    at += 12  # EndType, OccurrenceCount, FirstDOW
+    deleted_count = struct.unpack_from("<I", data, at)[0]
+    deleted = struct.unpack_from("<%dI" % deleted_count, data, at + 4)
+    at += 4 + 4 * deleted_count
+    modified_count = struct.unpack_from("<I", data, at)[0]
+    at += 4 + 4 * modified_count
+    start, end = struct.unpack_from("<II", data, at)
     if end_type == 0x2022:
         parts.append("COUNT=%d" % count)
     elif end_type == 0x2021:
         parts.append("UNTIL=" + day(end))
     parts.append("START=" + day(start))
+    if deleted:
+        parts.append("EXDATE=" + ",".join(day(d) for d in deleted))
     return ";".join(parts)
 
 

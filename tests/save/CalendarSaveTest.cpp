@@ -1,0 +1,268 @@
+// A profile's calendars and task lists saved with its mail into a new PST: every event and to-do is
+// counted in the outcome, and what was written comes back through readpst's iCalendar output,
+// pffexport's item dumps and libpff's Python binding. A database that cannot be read is one named
+// failure, and the rest of the save goes on; the profile's files are never changed.
+#include "SaveTestFrame.h"
+#include "output/SaveJob.h"
+#include "profile/CProfileReader.h"
+#include "pst/PstReadBack.h"
+#include "support/CalendarFixtures.h"
+#include "support/MailFixtures.h"
+#include "support/ScopedTimeZone.h"
+#include "support/TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+
+namespace velquin::test::save
+{
+namespace
+{
+namespace fs = std::filesystem;
+
+const fs::path kFacts = fs::path(VELQUIN_SOURCE_DIR) / "tests" / "store_items" / "pst_item_facts.py";
+
+// Every file under the folder with its bytes.
+std::map<std::string, std::string> Snapshot(const fs::path& folder)
+{
+    std::map<std::string, std::string> files;
+    for (const fs::path& f : FilesUnder(folder, [](const fs::path&) { return true; }))
+        files[f.string()] = ReadFileText(f);
+    return files;
+}
+
+// The readpst block of the event whose SUMMARY is subject; empty when there is none.
+std::string EventBlock(const std::string& calendar, const std::string& subject)
+{
+    for (size_t at = calendar.find("BEGIN:VEVENT"); at != std::string::npos;)
+    {
+        const size_t next = calendar.find("BEGIN:VEVENT", at + 1);
+        const std::string block =
+            calendar.substr(at, next == std::string::npos ? std::string::npos : next - at);
+        if (block.find("\nSUMMARY:" + subject + "\n") != std::string::npos)
+            return block;
+        at = next;
+    }
+    return std::string();
+}
+
+// A profile with one mail and the calendar fixture, scanned and saved into out/Outlook.pst.
+struct ProfileSave
+{
+    ProfileSave()
+    {
+        frame.state = &state;
+        profile = dir / "profile";
+        WriteFixtureFile(
+            profile / "Mail" / "Local Folders" / "Inbox",
+            FixtureMessage("anna@example.org", "Agenda", "Mon, 04 Mar 2024 10:00:00 +0000", "See you"));
+        std::ofstream(profile / "prefs.js") << "// Mozilla User Preferences\n";
+        AddCalendarFixture(profile);
+    }
+    void Scan()
+    {
+        state.m_strSelectedPath = profile.string();
+        state.m_bThunderbird = 1;
+        frame.AddScanRootItem();
+        CProfileReader(state, frame).StartScan(profile.string());
+    }
+    // Ticks everything and saves it.
+    void Save()
+    {
+        frame.tree.SetCheck(state.m_hScanRootItem, CheckState::Checked);
+        fs::create_directories(dir / "out");
+        state.m_nOutputType = kOutputPst;
+        state.m_bNewPst = 1;
+        state.m_strOutputFolder = (dir / "out").string();
+        ASSERT_TRUE(RunSaveJob(state, frame));
+    }
+
+    TempDir dir;
+    fs::path profile;
+    ConversionState state;
+    RecordingFrame frame;
+};
+
+// Under each zone the same profile: floating and all-day times keep their wall time, instants keep their
+// moment, and the readers see rules, weekdays, exceptions, reminders and task fields as the database
+// holds them.
+TEST(CalendarSave, CalendarsAndTasksComeBackThroughIndependentReaders)
+{
+    struct ZoneCase
+    {
+        const char* zone;
+        std::vector<std::pair<std::string, std::string>> readpst; // subject, line
+        std::vector<std::pair<std::string, std::string>> pffexport;
+    } zones[] = {
+        {"Europe/Berlin",
+         {{"Allday trip", "DTSTART;VALUE=DATE-TIME:20240630T220000Z"},
+          {"Floating coffee", "DTSTART;VALUE=DATE-TIME:20240305T090000Z"},
+          {"Floating coffee", "DTEND;VALUE=DATE-TIME:20240305T100000Z"}},
+         {{"Urgent", "Reminder time: Mar 08, 2024 07:30:00.000000000 UTC"}}},
+        {"America/New_York",
+         {{"Allday trip", "DTSTART;VALUE=DATE-TIME:20240701T040000Z"},
+          {"Floating coffee", "DTSTART;VALUE=DATE-TIME:20240305T150000Z"},
+          {"Floating coffee", "DTEND;VALUE=DATE-TIME:20240305T160000Z"}},
+         {{"Urgent", "Reminder time: Mar 08, 2024 13:30:00.000000000 UTC"}}},
+    };
+    for (const ZoneCase& z : zones)
+    {
+        SCOPED_TRACE(z.zone);
+        ScopedTimeZone zone(z.zone);
+        ProfileSave run;
+        const TempDir& dir = run.dir;
+        const auto before = Snapshot(run.profile);
+        run.Scan();
+        run.Save();
+        EXPECT_EQ(Snapshot(run.profile), before) << "the profile was changed";
+        const ConversionState& state = run.state;
+
+        const SaveOutcome& outcome = state.m_saveOutcome;
+        EXPECT_EQ(outcome.nFailed, 0) << (outcome.arrLines.empty() ? "" : outcome.arrLines[0].strText);
+        EXPECT_EQ(outcome.nUnsupported, 0);
+        EXPECT_FALSE(outcome.bEndedOnError) << outcome.strError;
+        const int64_t items =
+            1 + kFixtureHomeEvents + kFixtureWorkEvents + kFixtureHomeTodos + kFixtureWorkTodos;
+        EXPECT_EQ(outcome.Written(), items);
+        // The event that names a device is saved without it, and says so.
+        ASSERT_EQ(outcome.nRepaired, 1);
+        EXPECT_NE(outcome.Lines(ItemFate::Repaired)[0].find("/dev/zero could not be read (Invalid argument)"),
+                  std::string::npos)
+            << outcome.Lines(ItemFate::Repaired)[0];
+
+        const fs::path pst = dir / "out" / "Outlook.pst";
+        const fs::path readpstOut = dir / "readpst";
+        fs::create_directories(readpstOut);
+        const CommandResult readpst = RunCommand("readpst -r -8 -o " + Quote(readpstOut) + " " + Quote(pst));
+        ASSERT_EQ(readpst.status, 0) << readpst.output;
+        std::string calendar;
+        for (const fs::path& f :
+             FilesUnder(readpstOut, [](const fs::path& p) { return p.filename() == "calendar"; }))
+            calendar += ReadFileText(f);
+        const std::pair<std::string, std::string> common[] = {
+            {"Floating coffee", "LOCATION:Café Zoë"},
+            {"Floating coffee", "DESCRIPTION:Beans & <milk>"},
+            {"Floating coffee", "TRIGGER:-PT15M"},
+            {"Daily across DST", "DTSTART;VALUE=DATE-TIME:20240329T080000Z"},
+            {"Daily across DST", "RRULE:FREQ=DAILY;COUNT=5"},
+            {"Daily across DST", "TRIGGER:-PT0M"},
+            {"Team sync", "DTSTART;VALUE=DATE-TIME:20240108T090000Z"},
+            {"Team sync", "RRULE:FREQ=WEEKLY;COUNT=11;BYDAY=MO;WE;FR"},
+            {"Team sync (moved)", "DTSTART;VALUE=DATE-TIME:20240112T130000Z"},
+            {"Review", "DTSTART;VALUE=DATE-TIME:20240402T120000Z"},
+        };
+        std::vector<std::pair<std::string, std::string>> expected(std::begin(common), std::end(common));
+        expected.insert(expected.end(), z.readpst.begin(), z.readpst.end());
+        for (const auto& [subject, line] : expected)
+        {
+            const std::string block = EventBlock(calendar, subject);
+            ASSERT_FALSE(block.empty()) << subject << " not in\n" << calendar;
+            EXPECT_NE(block.find("\n" + line + "\n"), std::string::npos) << line << "\nin\n" << block;
+        }
+
+        // pffexport: the task fields and the appointments' attachments.
+        const CommandResult exported =
+            RunCommand("cd " + Quote(dir.Path()) + " && pffexport -q -m all -f all -t export " + Quote(pst));
+        ASSERT_EQ(exported.status, 0) << exported.output;
+        std::map<std::string, fs::path> items_;
+        for (const fs::path& f :
+             FilesUnder(dir / "export.export", [](const fs::path& p)
+                        { return p.filename() == "Task.txt" || p.filename() == "Appointment.txt"; }))
+        {
+            const std::string text = FoldTabs(ReadFileText(f));
+            const size_t at = text.find("\nSubject: ");
+            if (at != std::string::npos)
+                items_[text.substr(at + 10, text.find('\n', at + 10) - at - 10)] = f;
+        }
+        const std::pair<std::string, std::string> tasks[] = {
+            {"Urgent", "Importance: High"},
+            {"Urgent", "Status: 0x00000001"},
+            {"Urgent", "Percentage complete: 5.000000e-01"},
+            {"Urgent", "Start date: Mar 08, 2024 00:00:00.000000000 UTC"},
+            {"Urgent", "Due date: Mar 10, 2024 00:00:00.000000000 UTC"},
+            {"Urgent", "Is a reminder: yes"},
+            {"Someday", "Importance: Low"},
+            {"Someday", "Status: 0x00000002"},
+            {"Someday", "Is complete: yes"},
+        };
+        std::vector<std::pair<std::string, std::string>> taskLines(std::begin(tasks), std::end(tasks));
+        taskLines.insert(taskLines.end(), z.pffexport.begin(), z.pffexport.end());
+        for (const auto& [subject, line] : taskLines)
+        {
+            ASSERT_TRUE(items_.count(subject)) << subject;
+            const std::string text = FoldTabs(ReadFileText(items_[subject]));
+            EXPECT_NE(text.find("\n" + line + "\n"), std::string::npos) << line << "\nin\n" << text;
+        }
+        for (const char* normal : {"Normal", "Home chore"})
+        {
+            ASSERT_TRUE(items_.count(normal)) << normal;
+            const std::string text = FoldTabs(ReadFileText(items_[normal]));
+            EXPECT_EQ(text.find("Importance: High"), std::string::npos) << text;
+            EXPECT_EQ(text.find("Importance: Low"), std::string::npos) << text;
+        }
+        ASSERT_TRUE(items_.count("Floating coffee"));
+        const fs::path attachments = items_["Floating coffee"].parent_path() / "Attachments";
+        EXPECT_EQ(ReadFileText(attachments / "1_agenda.txt"), "1. Coffee\n2. More coffee\n");
+        EXPECT_NE(ReadFileText(attachments / "2_slides.pdf.url").find("URL=https://example.org/slides.pdf"),
+                  std::string::npos);
+
+        // libpff: the recurrence bytes, with the weekdays and the days taken out of the series.
+        const CommandResult facts = RunCommand("/usr/bin/python3 " + Quote(kFacts) + " " + Quote(pst));
+        ASSERT_EQ(facts.status, 0) << facts.output;
+        for (const char* fact :
+             {"Team sync\trecurrence=FREQ=WEEKLY;INTERVAL=1;BYDAY=MO,WE,FR;UNTIL=20240131;START=20240108;"
+              "EXDATE=20240110,20240112",
+              "Daily across DST\trecurrence=FREQ=DAILY;INTERVAL=1;COUNT=5;START=20240329",
+              "Floating coffee\tcategories=Food,Friends"})
+            EXPECT_NE(facts.output.find(std::string(fact) + "\n"), std::string::npos) << fact << "\nin\n"
+                                                                                      << facts.output;
+    }
+}
+
+// A database that cannot be read is one named failure for each of its ticked nodes; the mail and the
+// profile's files stay as they are.
+TEST(CalendarSave, ABrokenDatabaseIsNamedAndTheRestIsSaved)
+{
+    ScopedTimeZone zone("UTC");
+    fs::path database;
+    struct Case
+    {
+        const char* name;
+        std::function<void()> damage;
+        const char* reason;
+    } cases[] = {
+        {"truncated", [&] { fs::resize_file(database, 3000); }, "could not be read"},
+        {"missing", [&] { fs::remove(database); }, "is missing"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        ProfileSave run;
+        database = run.profile / "calendar-data" / "local.sqlite";
+        // The tree is made from the sound database; it breaks before the save reads it.
+        run.Scan();
+        c.damage();
+        const auto before = Snapshot(run.profile);
+        run.Save();
+        EXPECT_EQ(Snapshot(run.profile), before);
+        const SaveOutcome& outcome = run.state.m_saveOutcome;
+        EXPECT_FALSE(outcome.Complete());
+        EXPECT_FALSE(outcome.bEndedOnError) << outcome.strError;
+        EXPECT_EQ(outcome.Written(), 1); // the mail
+        const auto failed = outcome.Lines(ItemFate::Failed);
+        ASSERT_FALSE(failed.empty());
+        for (const std::string& line : failed)
+        {
+            EXPECT_NE(line.find(database.string()), std::string::npos) << line;
+            EXPECT_NE(line.find(c.reason), std::string::npos) << line;
+        }
+        bool logged = false;
+        for (const std::string& line : run.frame.log)
+            logged = logged || line.find(database.string()) != std::string::npos;
+        EXPECT_TRUE(logged);
+    }
+}
+
+} // namespace
+} // namespace velquin::test::save
