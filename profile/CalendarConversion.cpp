@@ -201,9 +201,14 @@ void MakeAppointmentRequest(const CalendarEventRecord& event, CalendarSaveReques
     {
         if (attachment.bLocalFile)
             out.arrAttachments.push_back({attachment.FileName, attachment.Uri});
-        else if (const std::string link = WriteShortcut(linkFolder, attachment.Uri); !link.empty())
+        else
+        {
+            // Without its shortcut file the writer names the location as an attachment it could not read.
+            const std::string link = WriteShortcut(linkFolder, attachment.Uri);
             out.arrAttachments.push_back(
-                {(attachment.FileName.empty() ? "link" : attachment.FileName) + ".url", link});
+                {(attachment.FileName.empty() ? "link" : attachment.FileName) + ".url",
+                 link.empty() ? attachment.Uri : link});
+        }
     }
 }
 

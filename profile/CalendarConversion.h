@@ -35,8 +35,8 @@ struct CalendarSaveRequest
 };
 
 // The appointment of an event (kind 8). Local attachment files are listed by their paths; a web
-// attachment, which is never fetched, is listed as an Internet shortcut written into linkFolder (none
-// when linkFolder is empty).
+// attachment, which is never fetched, is listed as an Internet shortcut written into linkFolder, or by
+// its location when no shortcut can be written (the writer then names it as unreadable).
 void MakeAppointmentRequest(const CalendarEventRecord& event, CalendarSaveRequest& out,
                             const std::filesystem::path& linkFolder);
 // The task of a to-do (kind 1).
