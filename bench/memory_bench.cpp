@@ -5,9 +5,9 @@
 //                                             body
 //   memory_bench save FILE OUTDIR KIND        KIND pst, msg, eml, rtf, html or pdf; prints "bytes B saved
 //                                             N failed F seconds S peak_rss_kib R"
+#include "frame/FolderTreeModel.h"
 #include "output/SaveJob.h"
 #include "platform/MemoryTuning.h"
-#include "records/FolderTreeModel.h"
 
 #include <chrono>
 #include <cstdio>

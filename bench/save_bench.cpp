@@ -5,9 +5,9 @@
 //   save_bench save FILE OUTDIR                prints "messages N bytes B seconds S cpu C failed F
 //                                              peak_rss_kib R"
 #include "bench/support/MboxGenerator.h"
+#include "frame/FolderTreeModel.h"
 #include "output/SaveJob.h"
 #include "platform/MemoryTuning.h"
-#include "records/FolderTreeModel.h"
 
 #include <chrono>
 #include <cstdio>

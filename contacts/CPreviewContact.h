@@ -2,8 +2,8 @@
 // save request into an Outlook contact item ("IPM.Contact") in a store folder.
 #pragma once
 
-#include "records/FrameRecords.h"
-#include "records/ItemSaveRequest.h"
+#include "frame/FrameRecords.h"
+#include "output/ItemSaveRequest.h"
 #include "store/IMessageStore.h"
 
 #include <vector>

@@ -4,7 +4,7 @@
 // it while a scan writes it.
 #pragma once
 
-#include "records/MailRecords.h"
+#include "engine/MailRecords.h"
 
 #include <cstdint>
 #include <map>

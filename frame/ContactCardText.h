@@ -4,7 +4,7 @@
 // character of a non-Latin name.
 #pragma once
 
-#include "records/FrameRecords.h"
+#include "frame/FrameRecords.h"
 
 #include <string>
 

@@ -2,7 +2,7 @@
 // the first of the client's usual folders below the user's home that exists.
 #pragma once
 
-#include "records/ConversionState.h"
+#include "frame/ConversionState.h"
 
 #include <filesystem>
 #include <string>

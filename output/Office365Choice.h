@@ -3,7 +3,7 @@
 // the save itself.
 #pragma once
 
-#include "records/ConversionState.h"
+#include "frame/ConversionState.h"
 
 #include <string>
 #include <vector>

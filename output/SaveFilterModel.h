@@ -3,7 +3,7 @@
 // the dialog found it.
 #pragma once
 
-#include "records/ConversionState.h"
+#include "frame/ConversionState.h"
 
 #include <string>
 #include <vector>

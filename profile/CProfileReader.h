@@ -5,14 +5,14 @@
 #pragma once
 
 #include "engine/CMailboxEngine.h"
+#include "frame/ConversionState.h"
+#include "frame/FolderTreeModel.h"
+#include "frame/IFrameServices.h"
+#include "output/ItemSaveRequest.h"
 #include "platform/OleDate.h"
 #include "profile/CalendarConversion.h"
 #include "profile/CalendarDatabase.h"
 #include "profile/ProfileRecords.h"
-#include "records/ConversionState.h"
-#include "records/FolderTreeModel.h"
-#include "records/IFrameServices.h"
-#include "records/ItemSaveRequest.h"
 #include "store/IMessageStore.h"
 
 #include <functional>

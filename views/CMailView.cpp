@@ -1,6 +1,7 @@
 // The mail grid.
 #include "views/CMailView.h"
 
+#include "app/CVelquinApp.h"
 #include "res/StringTable.h"
 #include "views/GridImages.h"
 
@@ -262,8 +263,7 @@ void CMailView::OnArrangeBy(int command)
 void CMailView::OnShowInGroups()
 {
     const bool on = !m_model.GroupsShown();
-    if (m_onShowInGroupsChanged)
-        m_onShowInGroupsChanged(on);
+    g_bShowInGroup = on ? 1 : 0;
     m_model.ShowInGroups(on);
     Reshow();
 }

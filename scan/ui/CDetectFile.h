@@ -2,7 +2,7 @@
 // check has ended; the answer is then in the state's m_nValidMailbox.
 #pragma once
 
-#include "records/ConversionState.h"
+#include "frame/ConversionState.h"
 #include "scan/CDetectFileThread.h"
 #include "scan/ui/CJobDialog.h"
 

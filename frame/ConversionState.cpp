@@ -1,7 +1,7 @@
 // The conversion state's own operations.
-#include "records/ConversionState.h"
+#include "frame/ConversionState.h"
 
-#include "platform/SanitizeFileName.h"
+#include "output/OutputNames.h"
 
 namespace velquin
 {

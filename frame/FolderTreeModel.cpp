@@ -1,5 +1,5 @@
 // The folder tree as data.
-#include "records/FolderTreeModel.h"
+#include "frame/FolderTreeModel.h"
 
 #include <algorithm>
 #include <strings.h>

@@ -1,5 +1,5 @@
 // The save's record of what became of each item.
-#include "records/SaveOutcome.h"
+#include "frame/SaveOutcome.h"
 
 namespace velquin
 {

@@ -12,7 +12,7 @@
 // All operations are safe to call from any thread.
 #pragma once
 
-#include "records/MailRecords.h"
+#include "engine/MailRecords.h"
 
 #include <cstdint>
 #include <mutex>
