@@ -5,40 +5,23 @@
 //                                             body
 //   memory_bench save FILE OUTDIR KIND        KIND pst, msg, eml, rtf, html or pdf; prints "bytes B saved
 //                                             N failed F seconds S peak_rss_kib R"
-#include "frame/FolderTreeModel.h"
-#include "output/SaveJob.h"
+#include "bench/support/BenchSave.h"
+#include "frame/ConversionState.h"
 #include "platform/MemoryTuning.h"
 
-#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <map>
 #include <random>
 #include <string>
-#include <sys/resource.h>
 
 using namespace velquin;
+using namespace velquin::bench;
 namespace fs = std::filesystem;
 
 namespace
 {
-
-class QuietFrame : public IFrameServices
-{
-public:
-    TreeItem AddFolderToTree(const stParentChildRelationShip&) override { return 0; }
-    TreeItem AddScanRootItem() override { return 0; }
-    void AddLogLine(const std::string& line) override { std::fprintf(stderr, "%s\n", line.c_str()); }
-    void UpdateProgress() override {}
-    void AddMailRow(std::unique_ptr<MailItemDetail>, int) override {}
-    void PreviewReady(MailItemDetail*) override {}
-    int ShowMessageBox(const std::string&, const std::string&, MessageIcon, bool) override { return 1; }
-    void ShowMessageDialog(const std::string&, const std::string&, MessageIcon) override {}
-    void JobFinished(JobEnd) override {}
-    FolderTreeModel* FolderTree() override { return &tree; }
-    FolderTreeModel tree;
-};
 
 // Lines of words (about 70 bytes each) until `bytes` are written; the seed is fixed, so every run
 // writes the same file.
@@ -115,30 +98,11 @@ int Save(const fs::path& file, const fs::path& outDir, const std::string& kind)
     const auto found = kKinds.find(kind);
     if (found == kKinds.end())
         return 2;
-    ConversionState state;
-    QuietFrame frame;
-    stParentChildRelationShip root, inbox;
-    root.strName = "Root";
-    inbox.strName = "Inbox";
-    inbox.strPath = file.string();
-    state.m_hScanRootItem = frame.tree.InsertItem(0, "Root", 0, root);
-    frame.tree.InsertItem(state.m_hScanRootItem, "Inbox", 0, inbox);
-    frame.tree.SetCheck(state.m_hScanRootItem, CheckState::Checked);
-    state.m_bThunderbird = 1;
-    state.m_nOutputType = found->second;
-    state.m_bNewPst = found->second == kOutputPst ? 1 : 0;
-    state.m_strOutputFolder = outDir.string();
-    fs::create_directories(outDir);
-
-    const auto t0 = std::chrono::steady_clock::now();
-    RunSaveJob(state, frame);
-    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
+    const BenchSaveResult r = SaveMailboxAsInbox(file, outDir, found->second);
     std::printf("bytes %llu saved %lld failed %lld seconds %.3f peak_rss_kib %ld\n",
-                (unsigned long long)fs::file_size(file), (long long)state.m_saveOutcome.nSaved,
-                (long long)state.m_saveOutcome.nFailed, seconds, usage.ru_maxrss);
-    return state.m_saveOutcome.Complete() ? 0 : 1;
+                (unsigned long long)fs::file_size(file), (long long)r.nWritten, (long long)r.nFailed,
+                r.seconds, r.nPeakRssKib);
+    return r.bComplete ? 0 : 1;
 }
 
 } // namespace
