@@ -2,9 +2,9 @@
 // user may have written): every value it reads must survive the program writing one value of its own,
 // since that rewrites the whole file from what was read.
 #include "fuzz/FuzzSupport.h"
+#include "platform/AsciiText.h"
 #include "platform/SettingsStore.h"
 
-#include <cctype>
 #include <cstdint>
 #include <cstdlib>
 #include <optional>
@@ -36,13 +36,6 @@ std::vector<std::pair<std::string, std::string>> CandidateNames(std::string_view
             out.emplace_back(key, line.compare(0, eq, "@") == 0 ? std::string() : line.substr(0, eq));
     }
     return out;
-}
-
-std::string Lower(std::string text)
-{
-    for (char& c : text)
-        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return text;
 }
 
 bool SameValue(const std::optional<RegValue>& a, const std::optional<RegValue>& b)
@@ -79,7 +72,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     for (size_t i = 0; i < names.size(); ++i)
     {
         const auto& [key, name] = names[i];
-        if ((Lower(key) != Lower(markKey) || Lower(name) != Lower(markName)) &&
+        if ((LowerAscii(key) != LowerAscii(markKey) || LowerAscii(name) != LowerAscii(markName)) &&
             !SameValue(store.GetValue(key, name), before[i]))
             std::abort();
     }

@@ -1,6 +1,7 @@
 // The message object on GMime: parsing, the attachment rule and the body texts.
 #include "platform/CdoMessage.h"
 
+#include "platform/AsciiText.h"
 #include "platform/MailDate.h"
 #include "platform/MimeCharset.h"
 #include "platform/PartHeaderEnds.h"
@@ -53,27 +54,9 @@ std::string ObjectBytes(GMimeObject* object)
     return out;
 }
 
-std::string Lower(const char* text)
-{
-    std::string out = text ? text : "";
-    for (char& c : out)
-        if (c >= 'A' && c <= 'Z')
-            c = static_cast<char>(c - 'A' + 'a');
-    return out;
-}
-
 bool TypeIs(GMimeObject* object, const char* type, const char* subtype)
 {
     return PartMediaType(object) == std::string(type) + "/" + subtype;
-}
-
-std::string TrimSpace(std::string text)
-{
-    const size_t first = text.find_first_not_of(" \t");
-    if (first == std::string::npos)
-        return {};
-    const size_t last = text.find_last_not_of(" \t");
-    return text.substr(first, last - first + 1);
 }
 
 void AppendText(std::string& body, const std::string& text)
@@ -134,8 +117,9 @@ std::string PartMediaType(GMimeObject* part)
     GMimeContentType* ct = g_mime_object_get_content_type(part);
     if (!ct)
         return "text/plain";
-    return Lower(g_mime_content_type_get_media_type(ct)) + "/" +
-           Lower(g_mime_content_type_get_media_subtype(ct));
+    const char* type = g_mime_content_type_get_media_type(ct);
+    const char* subtype = g_mime_content_type_get_media_subtype(ct);
+    return LowerAscii(type ? type : "") + "/" + LowerAscii(subtype ? subtype : "");
 }
 
 // --- CdoAttachment -------------------------------------------------------------------------------
@@ -328,7 +312,7 @@ std::string CdoMessage::Subject() const
     if (!m_message)
         return {};
     const std::vector<std::string> raw = RawHeaderValues(GMIME_OBJECT(m_message), "Subject");
-    return raw.empty() ? std::string() : TrimSpace(DecodeHeaderText(raw.front()));
+    return raw.empty() ? std::string() : TrimAscii(DecodeHeaderText(raw.front()));
 }
 
 std::string CdoMessage::Header(const char* name) const
@@ -336,7 +320,7 @@ std::string CdoMessage::Header(const char* name) const
     if (!m_message)
         return {};
     const std::vector<std::string> raw = RawHeaderValues(GMIME_OBJECT(m_message), name);
-    return raw.empty() ? std::string() : TrimSpace(DecodeHeaderText(raw.front()));
+    return raw.empty() ? std::string() : TrimAscii(DecodeHeaderText(raw.front()));
 }
 
 OleDate CdoMessage::SentOn() const

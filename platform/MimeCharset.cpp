@@ -1,6 +1,7 @@
 // GMime start-up and the text decoder with its fallback order.
 #include "platform/MimeCharset.h"
 
+#include "platform/AsciiText.h"
 #include "platform/TextConv.h"
 
 #include <algorithm>
@@ -271,14 +272,6 @@ std::string DecodeHeaderText(std::string_view raw, bool addressSyntax)
 namespace
 {
 
-std::string TrimBlank(const std::string& text, const char* blanks = " \t")
-{
-    const size_t first = text.find_first_not_of(blanks);
-    if (first == std::string::npos)
-        return {};
-    return text.substr(first, text.find_last_not_of(blanks) - first + 1);
-}
-
 void AppendAddress(InternetAddress* address, std::string& out)
 {
     const char* nameText = internet_address_get_name(address);
@@ -337,14 +330,14 @@ std::string HeaderParameter(std::string_view rawValue, std::string_view name)
         const size_t eq = segment.find('=');
         if (eq == std::string_view::npos)
             continue;
-        const std::string key = TrimBlank(std::string(segment.substr(0, eq)), " \t\r\n");
+        const std::string key = TrimAscii(segment.substr(0, eq), " \t\r\n");
         if (key.size() > name.size() && key[name.size()] == '*' &&
             g_ascii_strncasecmp(key.c_str(), std::string(name).c_str(), name.size()) == 0)
             extended = true;
         if (plain || key.size() != name.size() ||
             g_ascii_strncasecmp(key.c_str(), std::string(name).c_str(), name.size()) != 0)
             continue;
-        std::string value = TrimBlank(std::string(segment.substr(eq + 1)), " \t\r\n");
+        std::string value = TrimAscii(segment.substr(eq + 1), " \t\r\n");
         if (value.size() >= 2 && value.front() == '"' && value.back() == '"')
         {
             std::string unquoted;
@@ -359,7 +352,7 @@ std::string HeaderParameter(std::string_view rawValue, std::string_view name)
         plain = std::move(value);
     }
     if (plain && !extended)
-        return TrimBlank(DecodeHeaderText(*plain), " \t");
+        return TrimAscii(DecodeHeaderText(*plain), " \t");
     // RFC 2231 continuations and charsets are GMime's to join and decode.
     std::string out;
     const std::string rest(params);
@@ -377,7 +370,7 @@ std::string FormatAddressHeaders(const std::vector<std::string>& rawValues)
     std::string out;
     for (const std::string& raw : rawValues)
     {
-        const std::string decoded = TrimBlank(DecodeHeaderText(raw, true));
+        const std::string decoded = TrimAscii(DecodeHeaderText(raw, true));
         if (decoded.empty())
             continue;
         std::string shown;

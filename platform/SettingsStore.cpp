@@ -1,6 +1,7 @@
 // Reading and writing the settings file that stands in for the registry.
 #include "platform/SettingsStore.h"
 
+#include "platform/AsciiText.h"
 #include "platform/FileWrite.h"
 #include "platform/OutputFile.h"
 #include "platform/TextConv.h"
@@ -21,12 +22,6 @@ namespace fs = std::filesystem;
 
 namespace
 {
-
-std::string Lower(std::string s)
-{
-    std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return std::tolower(c); });
-    return s;
-}
 
 std::string Escape(const std::string& text)
 {
@@ -312,7 +307,7 @@ SettingsStore::Sections SettingsStore::ReadFile(const fs::path& file, ReadStatus
         if (line.front() == '[' && line.back() == ']')
         {
             const std::string key = line.substr(1, line.size() - 2);
-            current = &sections[Lower(key)];
+            current = &sections[LowerAscii(key)];
             current->name = key;
             continue;
         }
@@ -323,7 +318,7 @@ SettingsStore::Sections SettingsStore::ReadFile(const fs::path& file, ReadStatus
         if (name == "@")
             name.clear();
         if (auto value = ParseValue(line.substr(eq + 1)))
-            current->values[Lower(name)] = Entry{name, *value};
+            current->values[LowerAscii(name)] = Entry{name, *value};
     }
     return sections;
 }
@@ -357,7 +352,7 @@ bool SettingsStore::KeyExists(const std::string& key)
 {
     std::lock_guard lock(m_mutex);
     LoadLocked();
-    const std::string lower = Lower(key);
+    const std::string lower = LowerAscii(key);
     // A key exists when it or one of its subkeys has a section.
     for (const Sections* s : {&m_user, &m_system})
     {
@@ -384,10 +379,10 @@ std::optional<RegValue> SettingsStore::GetValue(const std::string& key, const st
     LoadLocked();
     for (const Sections* s : {&m_user, &m_system})
     {
-        auto section = s->find(Lower(key));
+        auto section = s->find(LowerAscii(key));
         if (section == s->end())
             continue;
-        auto value = section->second.values.find(Lower(name));
+        auto value = section->second.values.find(LowerAscii(name));
         if (value != section->second.values.end())
             return value->second.value;
     }
@@ -398,7 +393,7 @@ std::vector<std::string> SettingsStore::SubKeys(const std::string& key)
 {
     std::lock_guard lock(m_mutex);
     LoadLocked();
-    const std::string prefix = Lower(key) + "\\";
+    const std::string prefix = LowerAscii(key) + "\\";
     std::map<std::string, std::string> children; // lower -> spelling
     for (const Sections* s : {&m_user, &m_system})
     {
@@ -407,7 +402,7 @@ std::vector<std::string> SettingsStore::SubKeys(const std::string& key)
             const std::string rest = it->second.name.substr(prefix.size());
             const std::string child = rest.substr(0, rest.find('\\'));
             if (!child.empty())
-                children.emplace(Lower(child), child);
+                children.emplace(LowerAscii(child), child);
         }
     }
     std::vector<std::string> out;
@@ -426,10 +421,10 @@ bool SettingsStore::SetValue(const std::string& key, const std::string& name, co
     Sections updated = ReadUserFileLocked(status);
     if (status == ReadStatus::Refused)
         return false;
-    Section& section = updated[Lower(key)];
+    Section& section = updated[LowerAscii(key)];
     if (section.name.empty())
         section.name = key;
-    section.values[Lower(name)] = Entry{name, value};
+    section.values[LowerAscii(name)] = Entry{name, value};
     if (!WriteUserFileLocked(updated))
         return false;
     m_user = std::move(updated);

@@ -1,6 +1,8 @@
 // Decoding of the times and iCalendar fragments a calendar database stores (RFC 5545 syntax).
 #include "profile/CalendarValues.h"
 
+#include "platform/AsciiText.h"
+
 #define USE_OS_TZDB 1
 #include <date/tz.h>
 
@@ -15,20 +17,10 @@ namespace velquin
 namespace
 {
 
-std::string Upper(std::string text)
+// Blanks around a value, line ends included (a value may be cut from a folded line).
+std::string Trim(std::string_view text)
 {
-    for (char& c : text)
-        if (c >= 'a' && c <= 'z')
-            c = char(c - 'a' + 'A');
-    return text;
-}
-
-std::string Trim(const std::string& text)
-{
-    const size_t first = text.find_first_not_of(" \t\r\n");
-    if (first == std::string::npos)
-        return std::string();
-    return text.substr(first, text.find_last_not_of(" \t\r\n") - first + 1);
+    return TrimAscii(text, " \t\r\n");
 }
 
 // Seconds of a stored time, rounded down (the microseconds never show).
@@ -101,7 +93,7 @@ std::string RulePart(const std::string& rule, const std::string& key)
         const size_t semi = std::min(rule.find(';', from), rule.size());
         const std::string part = rule.substr(from, semi - from);
         const size_t eq = part.find('=');
-        if (eq != std::string::npos && Upper(Trim(part.substr(0, eq))) == key)
+        if (eq != std::string::npos && UpperAscii(Trim(part.substr(0, eq))) == key)
             return Trim(part.substr(eq + 1));
         from = semi + 1;
     }
@@ -258,7 +250,7 @@ ICalLine ParseICalLine(const std::string& text)
     size_t i = 0;
     while (i < content.size() && content[i] != ';' && content[i] != ':')
         ++i;
-    line.strName = Upper(Trim(content.substr(0, i)));
+    line.strName = UpperAscii(Trim(content.substr(0, i)));
     while (i < content.size() && content[i] == ';')
     {
         ++i;
@@ -278,7 +270,7 @@ ICalLine ParseICalLine(const std::string& text)
                 ++i;
             }
         }
-        line.arrParams.emplace_back(Upper(Trim(name)), value);
+        line.arrParams.emplace_back(UpperAscii(Trim(name)), value);
     }
     if (i < content.size() && content[i] == ':')
         line.strValue = content.substr(i + 1);
@@ -352,7 +344,7 @@ void ParseAttendeeText(const std::string& text, CalendarAttendeeRecord& record)
     take("CUTYPE", record.UserType);
     take("ROLE", record.Role);
     std::string address = Trim(line.strValue);
-    if (Upper(address.substr(0, 7)) == "MAILTO:")
+    if (UpperAscii(address.substr(0, 7)) == "MAILTO:")
         address = address.substr(7);
     if (!address.empty())
         record.MailAddress = address;
@@ -391,7 +383,7 @@ bool ParseAttachmentText(const std::string& text, CalendarAttachmentRecord& reco
         return false;
     record.FileName = line.Param("FILENAME");
     record.bLocalFile = false;
-    if (Upper(uri.substr(0, 5)) == "FILE:")
+    if (UpperAscii(uri.substr(0, 5)) == "FILE:")
     {
         // file:///path or file://localhost/path, percent-escapes decoded; another host is no local file.
         std::string rest = uri.substr(5);
@@ -473,7 +465,7 @@ int32_t DayOfWeekMask(const std::vector<std::string>& byDay)
     int32_t mask = 0;
     for (const std::string& entry : byDay)
     {
-        const std::string day = Upper(entry.size() >= 2 ? entry.substr(entry.size() - 2) : entry);
+        const std::string day = UpperAscii(entry.size() >= 2 ? entry.substr(entry.size() - 2) : entry);
         for (int i = 0; i < 7; ++i)
             if (day == kDays[i])
                 mask |= 1 << i;
