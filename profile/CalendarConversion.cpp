@@ -2,6 +2,7 @@
 // floating or all-day value keeps its day whatever the machine's zone.
 #include "profile/CalendarConversion.h"
 
+#include "platform/FileWrite.h"
 #include "profile/CalendarValues.h"
 
 #include <fcntl.h>
@@ -109,7 +110,7 @@ std::string WriteShortcut(const fs::path& folder, const std::string& url)
     if (fd < 0)
         return std::string();
     const std::string text = "[InternetShortcut]\r\nURL=" + url + "\r\n";
-    const bool written = ::write(fd, text.data(), text.size()) == ssize_t(text.size());
+    const bool written = WriteAllToFd(fd, text) == 0;
     ::close(fd);
     if (!written)
     {
