@@ -5,6 +5,7 @@
 #include "store/CRdoError.h"
 #include "store/IMessageStore.h"
 #include "store/PstFormat.h"
+#include "support/MailFixtures.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -295,11 +296,7 @@ TEST(PstWriter, LongBodiesComeBackWhole)
     for (size_t size : {size_t(1000), size_t(70000), size_t(300001)})
     {
         SCOPED_TRACE(size);
-        std::string body;
-        while (body.size() < size)
-            body += "Gr\xC3\xBC\xC3\x9F"
-                    "e \xE2\x82\xAC \xF0\x9D\x84\x9E text " +
-                    std::to_string(body.size()) + " ";
+        std::string body = LongMixedText(size);
         body += "end"; // the readers' text is compared without white space at its ends
         TempDir dir;
         const auto path = dir.Path() / "long.pst";

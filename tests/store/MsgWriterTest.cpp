@@ -4,6 +4,7 @@
 #include "platform/TextConv.h"
 #include "store/CRdoError.h"
 #include "store/EmlImporter.h"
+#include "support/MailFixtures.h"
 #include "support/TempDir.h"
 
 #include <fstream>
@@ -187,11 +188,7 @@ TEST(MsgWriter, LongTextsAreTheirUtf16)
     for (size_t size : {size_t(1000), size_t(70000), size_t(300001)})
     {
         SCOPED_TRACE(size);
-        std::string body;
-        while (body.size() < size)
-            body += "Gr\xC3\xBC\xC3\x9F"
-                    "e \xE2\x82\xAC \xF0\x9D\x84\x9E text " +
-                    std::to_string(body.size()) + " ";
+        const std::string body = test::LongMixedText(size);
         MapiMessage m;
         m.Props().SetText(PR_SUBJECT, "Long");
         m.Props().SetText(PR_BODY, body);

@@ -17,6 +17,18 @@ inline void WriteFixtureFile(const std::filesystem::path& path, const std::strin
     std::ofstream(path, std::ios::binary) << bytes;
 }
 
+// A text of at least size bytes whose pieces hold characters of every UTF-8 length, a surrogate pair
+// among them, so that writers that encode long texts a piece at a time cut across characters.
+inline std::string LongMixedText(size_t size)
+{
+    std::string text;
+    while (text.size() < size)
+        text += "Gr\xC3\xBC\xC3\x9F"
+                "e \xE2\x82\xAC \xF0\x9D\x84\x9E text " +
+                std::to_string(text.size()) + " ";
+    return text;
+}
+
 // One mbox message; the attachment (when named) is a small text file in base64.
 inline std::string FixtureMessage(const std::string& from, const std::string& subject,
                                   const std::string& date, const std::string& body,
