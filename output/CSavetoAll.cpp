@@ -76,6 +76,15 @@ std::string MailText(const FileScanDetail2& extent, const std::string& subject)
     return ExtentText(extent) + ", \"" + subject + "\"";
 }
 
+void CountWrittenMail(SaveOutcome& outcome, const FileScanDetail2& extent, const std::string& subject,
+                      const std::vector<std::string>& repairs)
+{
+    if (repairs.empty())
+        outcome.ItemSaved();
+    else
+        outcome.ItemSaved(MailText(extent, subject), repairs);
+}
+
 std::vector<std::string> RepairsOf(const FileScanDetail2& extent, const MapiMessage& item)
 {
     std::vector<std::string> repairs = extent.arrRepairs;

@@ -108,6 +108,9 @@ void ReleaseImportedMessage(std::string& message);
 std::string ExtentText(const FileScanDetail2& extent);
 // The line of a saved mail: where it came from and its subject.
 std::string MailText(const FileScanDetail2& extent, const std::string& subject);
+// Counts a written mail: saved, or saved with its repairs, whose line (MailText) is only made then.
+void CountWrittenMail(SaveOutcome& outcome, const FileScanDetail2& extent, const std::string& subject,
+                      const std::vector<std::string>& repairs);
 // What had to be repaired in a mail: the cut's notes, then the import's.
 std::vector<std::string> RepairsOf(const FileScanDetail2& extent, const MapiMessage& item);
 

@@ -183,7 +183,7 @@ void CSavetoAll::DeliverMailFileResult(ItemWriteResult& result)
     if (result.status == ItemWriteResult::Status::Failed)
         RecordFailure(result.extent, result.strFailure);
     else
-        m_state.m_saveOutcome.ItemSaved(MailText(result.extent, result.strSubject), result.arrRepairs);
+        CountWrittenMail(m_state.m_saveOutcome, result.extent, result.strSubject, result.arrRepairs);
 }
 
 ItemWriteResult WriteMailFile(const SaveOperations& ops, int outputType, bool repairMacMbox,

@@ -152,7 +152,7 @@ void CSavetoAll::SaveMailToStore(const FileScanDetail2& extent, std::string& mes
         }
         m_state.m_strProgressItem = item.Subject();
         folder->SaveMessage(item, 0);
-        m_state.m_saveOutcome.ItemSaved(MailText(extent, item.Subject()), RepairsOf(extent, item));
+        CountWrittenMail(m_state.m_saveOutcome, extent, item.Subject(), RepairsOf(extent, item));
     }
     catch (const CRdoError& e)
     {
