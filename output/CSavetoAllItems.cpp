@@ -81,6 +81,25 @@ int32_t RecurTypeOf(int32_t frequency)
     }
 }
 
+// The pattern fields of an appointment's or task's details; nRecurType is -1 when they describe no series.
+// A monthly or yearly series on a weekday of the month is Outlook's "nth" type of it.
+template <typename Details>
+RecurrenceFields PatternFieldsOf(const Details& d, const OleDate& start)
+{
+    RecurrenceFields fields;
+    fields.nRecurType = RecurTypeOf(d.m_nFrequency);
+    if (d.m_nDayOfWeekIndex > 0 && (fields.nRecurType == 2 || fields.nRecurType == 5))
+        fields.nRecurType += 1;
+    fields.dtStart = HasDate(d.m_dtPatternStart) ? d.m_dtPatternStart : start;
+    fields.dtEnd = d.m_dtPatternEnd;
+    fields.nInterval = d.m_strInterval.empty() ? 1 : std::max(1, ParseDecimal(d.m_strInterval));
+    fields.nOccurrences = d.m_strOccurrences.empty() ? 0 : ParseDecimal(d.m_strOccurrences);
+    fields.nDayOfWeekMask = d.m_nDayOfWeekMask;
+    fields.nInstance = d.m_nDayOfWeekIndex;
+    fields.nMonthOfYear = d.m_nMonthOfYear;
+    return fields;
+}
+
 // A file the program itself made for attaching: inside its private run folder.
 bool IsOurWorkFile(const fs::path& file)
 {
@@ -180,23 +199,18 @@ void CSavetoAll::SaveAppointmentItems(IMessageFolder& folder, ItemSaveRequest& r
 
         // The pattern, the recurring flag and the type go together: a recurring item without its pattern
         // would be a broken item in Outlook, so without a pattern the item is written as a single one.
-        const int32_t recurType = RecurTypeOf(a->m_nFrequency);
+        RecurrenceFields fields = PatternFieldsOf(*a, a->m_dtStart);
         bool recurring = false;
-        if (a->m_bRecurring != 0 && recurType >= 0)
+        if (a->m_bRecurring != 0 && fields.nRecurType >= 0)
         {
-            RecurrenceFields fields;
-            fields.nRecurType = recurType;
-            fields.dtStart = HasDate(a->m_dtPatternStart) ? a->m_dtPatternStart : a->m_dtStart;
-            fields.dtEnd = a->m_dtPatternEnd;
-            fields.nInterval = a->m_strInterval.empty() ? 1 : std::max(1, ParseDecimal(a->m_strInterval));
-            fields.nOccurrences = a->m_strOccurrences.empty() ? 0 : ParseDecimal(a->m_strOccurrences);
-            fields.nDayOfWeekMask = a->m_nDayOfWeekMask;
             fields.arrDeletedDates = a->m_arrDeletedDates;
             fields.dtOccurrenceStart = a->m_dtStart;
             fields.dtOccurrenceEnd = a->m_dtEnd;
             recurring = m_ops.writeRecurrence && m_ops.writeRecurrence(item, fields, false);
             if (!recurring)
                 NoteLostRecurrence(item, "appointment");
+            else if (!a->m_strRecurrenceRepair.empty())
+                item.AddRepairNote(a->m_strRecurrenceRepair);
         }
         if (recurring)
         {
@@ -326,18 +340,15 @@ void CSavetoAll::SaveTaskItems(IMessageFolder& folder, ItemSaveRequest& request)
             if (HasDate(t->m_dtReminder))
                 item.SetNamed(Named(PSETID_Common, 0x8502), Time(t->m_dtReminder));
         }
-        const int32_t recurType = RecurTypeOf(t->m_nFrequency);
-        if (t->m_bRecurring > 0 && recurType >= 0)
+        const RecurrenceFields fields = PatternFieldsOf(*t, t->m_dtStart);
+        if (t->m_bRecurring > 0 && fields.nRecurType >= 0)
         {
-            RecurrenceFields fields;
-            fields.nRecurType = recurType;
-            fields.dtStart = HasDate(t->m_dtPatternStart) ? t->m_dtPatternStart : t->m_dtStart;
-            fields.dtEnd = t->m_dtPatternEnd;
-            fields.nInterval = t->m_strInterval.empty() ? 1 : std::max(1, ParseDecimal(t->m_strInterval));
-            fields.nOccurrences = t->m_strOccurrences.empty() ? 0 : ParseDecimal(t->m_strOccurrences);
-            fields.nDayOfWeekMask = t->m_nDayOfWeekMask;
             if (m_ops.writeRecurrence && m_ops.writeRecurrence(item, fields, true))
+            {
                 item.SetNamed(Named(task, 0x8126), MapiValue::Boolean(true));
+                if (!t->m_strRecurrenceRepair.empty())
+                    item.AddRepairNote(t->m_strRecurrenceRepair);
+            }
             else
                 NoteLostRecurrence(item, "task");
         }

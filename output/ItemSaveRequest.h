@@ -46,6 +46,10 @@ struct AppointmentSaveDetails
     std::string m_strOccurrences;           // decimal text
     std::string m_strInterval;              // decimal text
     int32_t m_nDayOfWeekMask = 0;           // weekly: bit 0 Sunday .. bit 6 Saturday; 0: the start's weekday
+    int32_t m_nDayOfWeekIndex = 0;          // monthly, yearly: 0 on a day of the month; 1..4, 5 the last of
+                                            // the mask's days in the month
+    int32_t m_nMonthOfYear = 0;             // yearly on a weekday: 1..12; 0 the start's month
+    std::string m_strRecurrenceRepair;      // what of the source's rule the series could not keep; empty: all
     std::vector<OleDate> m_arrDeletedDates; // local days whose occurrence is taken out of the series
 };
 
@@ -69,6 +73,9 @@ struct TaskSaveDetails
     std::string m_strOccurrences;
     std::string m_strInterval;
     int32_t m_nDayOfWeekMask = 0; // as in AppointmentSaveDetails
+    int32_t m_nDayOfWeekIndex = 0;
+    int32_t m_nMonthOfYear = 0;
+    std::string m_strRecurrenceRepair;
 };
 
 // The property set of one contact, as the contact savers fill it for CPreviewContact::SaveContact. Only
@@ -165,12 +172,15 @@ struct ItemSaveRequest
 // pattern.
 struct RecurrenceFields
 {
-    int32_t nRecurType = 0; // 0 daily, 1 weekly, 2 monthly, 5 yearly
+    int32_t nRecurType = 0; // 0 daily, 1 weekly, 2 monthly, 3 monthly on a weekday, 5 yearly, 6 yearly on a
+                            // weekday
     OleDate dtStart;
     OleDate dtEnd; // zero: no end date
     int32_t nInterval = 1;
     int32_t nOccurrences = 0;             // 0: not limited by a count
     int32_t nDayOfWeekMask = 0;           // weekly: bit 0 Sunday .. bit 6 Saturday; 0: the start's weekday
+    int32_t nInstance = 0;                // on a weekday: which of the days in the month, 1..4, 5 the last
+    int32_t nMonthOfYear = 0;             // yearly on a weekday: 1..12; 0 the start's month
     std::vector<OleDate> arrDeletedDates; // local days whose occurrence is taken out of the series
     // Appointments: the first occurrence's start and end (its time of day and duration).
     OleDate dtOccurrenceStart;

@@ -138,6 +138,8 @@ SaveOperations DefaultSaveOperations(ConversionState& state, IFrameServices& fra
         pattern.Interval = fields.nInterval;
         pattern.Occurrences = fields.nOccurrences;
         pattern.DayOfWeekMask = fields.nDayOfWeekMask;
+        pattern.Instance = fields.nInstance;
+        pattern.MonthOfYear = fields.nMonthOfYear;
         pattern.DeletedInstanceDates = fields.arrDeletedDates;
         pattern.StartTime = fields.dtOccurrenceStart;
         pattern.EndTime = fields.dtOccurrenceEnd;

@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -70,6 +71,150 @@ OleDate UntilDate(const CalendarRecurrenceRecord& r)
     return OleDate::FromTimeT(timegm(&tm));
 }
 
+// One BYDAY entry ("TU", "2TU", "-1FR"): the ordinal (0 for none) and the day's bit (bit 0 Sunday).
+struct RuleDay
+{
+    int32_t ordinal = 0;
+    int32_t bit = 0;
+};
+
+bool ParseRuleDay(const std::string& entry, RuleDay& out)
+{
+    static const char* const kDays[] = {"SU", "MO", "TU", "WE", "TH", "FR", "SA"};
+    if (entry.size() < 2)
+        return false;
+    const std::string number = entry.substr(0, entry.size() - 2);
+    std::string day = entry.substr(entry.size() - 2);
+    for (char& c : day)
+        c = char(std::toupper(static_cast<unsigned char>(c)));
+    out.ordinal = number.empty() ? 0 : LeadingInt(number);
+    if (!number.empty() &&
+        (out.ordinal == 0 || number.find_first_not_of("+-0123456789") != std::string::npos))
+        return false;
+    for (int i = 0; i < 7; ++i)
+        if (day == kDays[i])
+        {
+            out.bit = 1 << i;
+            return true;
+        }
+    return false;
+}
+
+// A rule's list of integers ("3", "1,-1"); false when a part is no integer other than 0.
+bool ParseIntegers(const std::string& text, std::vector<int32_t>& out)
+{
+    size_t from = 0;
+    while (from < text.size())
+    {
+        const size_t comma = std::min(text.find(',', from), text.size());
+        const std::string part = text.substr(from, comma - from);
+        const int32_t value = LeadingInt(part);
+        if (value == 0 || part.find_first_not_of(" +-0123456789") != std::string::npos)
+            return false;
+        out.push_back(value);
+        from = comma + 1;
+    }
+    return true;
+}
+
+// How the save names a monthly or yearly series on a weekday: "monthly on the last Friday", "every 2 years
+// on the fourth Thursday of November".
+std::string DescribeWeekdaySeries(bool yearly, int32_t interval, int32_t mask, int32_t instance,
+                                  int32_t month)
+{
+    static const char* const kPlaces[] = {"", "first", "second", "third", "fourth", "last"};
+    static const char* const kDays[] = {"Sunday",   "Monday", "Tuesday", "Wednesday",
+                                        "Thursday", "Friday", "Saturday"};
+    static const char* const kMonths[] = {"January",   "February", "March",    "April",
+                                          "May",       "June",     "July",     "August",
+                                          "September", "October",  "November", "December"};
+    std::string text = interval > 1 ? "every " + std::to_string(interval) + (yearly ? " years" : " months")
+                                    : std::string(yearly ? "yearly" : "monthly");
+    text += std::string(" on the ") + kPlaces[std::clamp(instance, 1, 5)];
+    std::string days;
+    for (int i = 0; i < 7; ++i)
+        if (mask & (1 << i))
+            days += (days.empty() ? " " : " or ") + std::string(kDays[i]);
+    text += days;
+    if (yearly)
+        text += std::string(" of ") + kMonths[std::clamp(month, 1, 12) - 1];
+    return text;
+}
+
+// A monthly or yearly rule on weekdays. Outlook's "nth" series holds one set of days, their place in the
+// month (first to fourth, or last) and, yearly, one month: what BYDAY=2TU, BYDAY=-1FR or
+// BYDAY=MO,TU;BYSETPOS=1 say (a yearly rule without BYMONTH counts in the year: its first days are in
+// January, its last in December). A rule on every such weekday that skips no month is a weekly series.
+// Any other shape (-2FR, 5TU, several ordinals, weekdays together with days of the month or with
+// several months) becomes the nth series of the start's own weekday, so the first occurrence stays
+// where it is, and the save names the change.
+template <typename Details>
+void ApplyWeekdayRule(const CalendarRecurrenceRecord& r, const OleDate& start, Details& d)
+{
+    const bool yearly = d.m_nFrequency == 4;
+    std::vector<RuleDay> days;
+    std::vector<int32_t> setPositions, months;
+    bool readable = ParseIntegers(r.BySetPos, setPositions) && ParseIntegers(r.ByMonth, months);
+    int32_t mask = 0;
+    bool ordinals = false, fromEnd = false;
+    for (const std::string& entry : r.ByDay)
+    {
+        RuleDay day;
+        readable = ParseRuleDay(entry, day) && readable;
+        days.push_back(day);
+        mask |= day.bit;
+        ordinals = ordinals || day.ordinal != 0;
+        fromEnd = fromEnd || day.ordinal < 0;
+    }
+    for (int32_t p : setPositions)
+        fromEnd = fromEnd || p < 0;
+    for (int32_t m : months)
+        readable = readable && m >= 1 && m <= 12;
+
+    int32_t place = 0; // the rule's place of the day in its month: 1.., or -1.. from the end
+    if (readable && r.ByMonthDay.empty() && months.size() <= (yearly ? 1u : 0u))
+    {
+        if (!ordinals && setPositions.size() == 1)
+            place = setPositions[0];
+        else if (ordinals && days.size() == 1 && setPositions.empty())
+            place = days[0].ordinal;
+        else if (!ordinals && setPositions.empty() && months.empty() && LeadingInt(r.Interval) <= 1)
+        {
+            d.m_nFrequency = 2;
+            d.m_nDayOfWeekMask = mask;
+            return;
+        }
+    }
+    int32_t instance = place >= 1 && place <= 4 ? place : place == -1 ? 5 : 0;
+    int32_t month = months.empty() ? (instance == 5 ? 12 : 1) : months[0];
+    if (instance == 0)
+    {
+        std::tm local{};
+        if (!start.GetLocal(local))
+            return; // without a start there is no series to write; the writer says so
+        static const int kMonthDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+        const int year = local.tm_year + 1900;
+        const bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
+        const int monthDays = kMonthDays[local.tm_mon] + (local.tm_mon == 1 && leap ? 1 : 0);
+        mask = 1 << local.tm_wday;
+        instance = (local.tm_mday - 1) / 7 + 1;
+        if (fromEnd && local.tm_mday + 7 > monthDays)
+            instance = 5;
+        month = local.tm_mon + 1;
+        std::string rule = r.RuleText;
+        while (!rule.empty() && std::isspace(static_cast<unsigned char>(rule.back())))
+            rule.pop_back();
+        d.m_strRecurrenceRepair =
+            "recurrence-changed: the rule" + (rule.empty() ? std::string() : " \"" + rule + "\"") +
+            " cannot be kept in an Outlook series; saved as " +
+            DescribeWeekdaySeries(yearly, std::max(1, LeadingInt(r.Interval)), mask, instance, month);
+    }
+    d.m_nDayOfWeekMask = mask;
+    d.m_nDayOfWeekIndex = instance;
+    if (yearly)
+        d.m_nMonthOfYear = month;
+}
+
 // The recurrence fields both writers share: frequency, interval, count, end and weekdays. A daily rule
 // on some weekdays is Outlook's weekly series on those days.
 template <typename Details>
@@ -89,6 +234,8 @@ void ApplyRecurrence(const CalendarRecurrenceRecord& r, const OleDate& start, De
         d.m_nFrequency = 2;
         d.m_nDayOfWeekMask = mask;
     }
+    else if ((d.m_nFrequency == 3 || d.m_nFrequency == 4) && !r.ByDay.empty())
+        ApplyWeekdayRule(r, start, d);
 }
 
 // The minutes before the start at which the first alarm rings: an alarm after the start rings at it.

@@ -374,6 +374,8 @@ private:
                       r.bUntilUtc = parsed.bUntilUtc;
                       r.ByDay = parsed.ByDay;
                       r.ByMonthDay = parsed.ByMonthDay;
+                      r.ByMonth = parsed.ByMonth;
+                      r.BySetPos = parsed.BySetPos;
                       r.WeekStart = parsed.WeekStart;
                       if (r.Count.empty() && r.Until.empty())
                           r.Until = "2099-12-31 23:59:59";

@@ -66,6 +66,8 @@ struct CalendarRecurrenceRecord
     std::string Until;      // "%Y-%m-%d %H:%M:%S" as written in the rule
     bool bUntilUtc = false; // the rule's UNTIL ended in "Z"
     std::string ByMonthDay;
+    std::string ByMonth;  // months of a yearly rule, comma-separated as written
+    std::string BySetPos; // which of the matching days in each period, comma-separated as written
     std::string WeekStart;
     std::vector<std::string> ByDay;
     // The wall-clock starts of occurrences taken out of the series (EXDATE rows and the original starts

@@ -308,6 +308,8 @@ void ParseRecurrenceRule(const std::string& text, CalendarRecurrenceRecord& reco
     take("COUNT", record.Count);
     take("INTERVAL", record.Interval);
     take("BYMONTHDAY", record.ByMonthDay);
+    take("BYMONTH", record.ByMonth);
+    take("BYSETPOS", record.BySetPos);
     take("WKST", record.WeekStart);
     const std::string until = RulePart(rule, "UNTIL");
     if (!until.empty())

@@ -25,7 +25,10 @@ constexpr int64_t kLastOleDay = 1000000; // about the year 4637
 // RecurFrequency and PatternType of the structure (2.2.1.44.1).
 constexpr uint16_t kFrequencyDaily = 0x200A, kFrequencyWeekly = 0x200B, kFrequencyMonthly = 0x200C,
                    kFrequencyYearly = 0x200D;
-constexpr uint16_t kPatternDay = 0x0000, kPatternWeek = 0x0001, kPatternMonth = 0x0002;
+constexpr uint16_t kPatternDay = 0x0000, kPatternWeek = 0x0001, kPatternMonth = 0x0002,
+                   kPatternMonthNth = 0x0003;
+// The instance that means the last of the days in the month.
+constexpr int32_t kLastInstance = 5;
 constexpr uint32_t kEndAfterDate = 0x2021, kEndAfterCount = 0x2022, kEndNever = 0x2023;
 
 struct Civil
@@ -115,34 +118,37 @@ struct Resolved
     int32_t type;
     int64_t start; // OLE day
     int32_t interval;
-    int32_t mask, dayOfMonth, month;
+    int32_t mask, dayOfMonth, month, instance;
 };
 
-Resolved Resolve(const CRdoRecurrencePattern& p)
+bool IsNth(int32_t type)
 {
-    if (!HasDate(p.PatternStartDate))
-        throw CRdoError(CRdoError::Code::BadArgument, "RecurrencePattern", "the pattern has no start date");
-    Resolved r{p.RecurrenceType, OleDay(p.PatternStartDate), p.Interval, p.DayOfWeekMask, p.DayOfMonth,
-               p.MonthOfYear};
-    const Civil c = CivilOfOleDay(r.start);
-    if (r.type != CRdoRecurrencePattern::olRecursDaily && r.type != CRdoRecurrencePattern::olRecursWeekly &&
-        r.type != CRdoRecurrencePattern::olRecursMonthly && r.type != CRdoRecurrencePattern::olRecursYearly)
-        throw CRdoError(CRdoError::Code::NotSupported, "RecurrencePattern",
-                        "recurrence type " + std::to_string(r.type));
-    // Outlook's own limits on the interval: 999 days, 99 weeks, 99 months or years.
-    const int32_t maxInterval = r.type == CRdoRecurrencePattern::olRecursDaily ? 999 : 99;
-    if (r.interval < 1 || r.interval > maxInterval)
-        throw CRdoError(CRdoError::Code::BadArgument, "RecurrencePattern",
-                        "interval " + std::to_string(r.interval) + " is outside 1.." +
-                            std::to_string(maxInterval));
-    if (r.mask == 0)
-        r.mask = 1 << Weekday(r.start);
-    r.mask &= 0x7F;
-    if (r.dayOfMonth <= 0 || r.dayOfMonth > 31)
-        r.dayOfMonth = c.day;
-    if (r.month <= 0 || r.month > 12)
-        r.month = c.month;
-    return r;
+    return type == CRdoRecurrencePattern::olRecursMonthNth || type == CRdoRecurrencePattern::olRecursYearNth;
+}
+bool IsYearly(int32_t type)
+{
+    return type == CRdoRecurrencePattern::olRecursYearly || type == CRdoRecurrencePattern::olRecursYearNth;
+}
+
+// The day (OLE day) of a monthly or yearly series in the given month: the instance-th of the mask's days
+// (the last one for 5), or the day of the month, the month's last day standing in for a day it lacks.
+int64_t DayInMonth(const Resolved& r, int y, int m)
+{
+    const int days = DaysInMonth(y, m);
+    if (!IsNth(r.type))
+        return OleDayOf(y, m, std::min(r.dayOfMonth, days));
+    const int64_t first = OleDayOf(y, m, 1);
+    if (r.instance == kLastInstance)
+    {
+        for (int64_t day = first + days - 1; day >= first; --day)
+            if (r.mask & (1 << Weekday(day)))
+                return day;
+    }
+    int seen = 0;
+    for (int64_t day = first; day < first + days; ++day)
+        if ((r.mask & (1 << Weekday(day))) && ++seen == r.instance)
+            return day;
+    return first; // not reached: every weekday comes at least four times a month
 }
 
 // Calls f with each occurrence day (OLE day) in order until f answers false or the far limit is reached.
@@ -163,11 +169,10 @@ void ForEachOccurrence(const Resolved& r, F f)
                 if ((r.mask & (1 << dow)) && week + dow >= r.start && !f(week + dow))
                     return;
         return;
-    case CRdoRecurrencePattern::olRecursMonthly:
-    case CRdoRecurrencePattern::olRecursYearly:
+    default:
     {
         // Months counted from year 0; a month without the day gives its last day, as in Outlook.
-        const bool yearly = r.type == CRdoRecurrencePattern::olRecursYearly;
+        const bool yearly = IsYearly(r.type);
         int64_t month = int64_t(start.year) * 12 + ((yearly ? r.month : start.month) - 1);
         const int64_t step = int64_t(r.interval) * (yearly ? 12 : 1);
         if (yearly && month < int64_t(start.year) * 12 + start.month - 1)
@@ -175,7 +180,7 @@ void ForEachOccurrence(const Resolved& r, F f)
         for (;; month += step)
         {
             const int y = int(month / 12), m = int(month % 12) + 1;
-            const int64_t day = OleDayOf(y, m, std::min(r.dayOfMonth, DaysInMonth(y, m)));
+            const int64_t day = DayInMonth(r, y, m);
             if (day > kLastOleDay)
                 return;
             if (day >= r.start && !f(day))
@@ -183,6 +188,52 @@ void ForEachOccurrence(const Resolved& r, F f)
         }
     }
     }
+}
+
+Resolved Resolve(const CRdoRecurrencePattern& p)
+{
+    if (!HasDate(p.PatternStartDate))
+        throw CRdoError(CRdoError::Code::BadArgument, "RecurrencePattern", "the pattern has no start date");
+    Resolved r{p.RecurrenceType, OleDay(p.PatternStartDate),
+               p.Interval,       p.DayOfWeekMask,
+               p.DayOfMonth,     p.MonthOfYear,
+               p.Instance};
+    const Civil c = CivilOfOleDay(r.start);
+    if (r.type != CRdoRecurrencePattern::olRecursDaily && r.type != CRdoRecurrencePattern::olRecursWeekly &&
+        r.type != CRdoRecurrencePattern::olRecursMonthly && r.type != CRdoRecurrencePattern::olRecursYearly &&
+        !IsNth(r.type))
+        throw CRdoError(CRdoError::Code::NotSupported, "RecurrencePattern",
+                        "recurrence type " + std::to_string(r.type));
+    // Outlook's own limits on the interval: 999 days, 99 weeks, 99 months or years.
+    const int32_t maxInterval = r.type == CRdoRecurrencePattern::olRecursDaily ? 999 : 99;
+    if (r.interval < 1 || r.interval > maxInterval)
+        throw CRdoError(CRdoError::Code::BadArgument, "RecurrencePattern",
+                        "interval " + std::to_string(r.interval) + " is outside 1.." +
+                            std::to_string(maxInterval));
+    if (r.instance < 0 || r.instance > kLastInstance)
+        throw CRdoError(CRdoError::Code::BadArgument, "RecurrencePattern",
+                        "instance " + std::to_string(r.instance) + " is outside 1..5");
+    if (r.mask == 0)
+        r.mask = 1 << Weekday(r.start);
+    r.mask &= 0x7F;
+    if (r.dayOfMonth <= 0 || r.dayOfMonth > 31)
+        r.dayOfMonth = c.day;
+    if (r.month <= 0 || r.month > 12)
+        r.month = c.month;
+    if (!IsNth(r.type))
+        return r;
+    if (r.instance == 0)
+        r.instance = (c.day - 1) / 7 + 1;
+    // The structure's start is its first occurrence.
+    int64_t first = r.start;
+    ForEachOccurrence(r,
+                      [&](int64_t day)
+                      {
+                          first = day;
+                          return false;
+                      });
+    r.start = first;
+    return r;
 }
 
 // FirstDateTime (2.2.1.44.1): where the start falls within one period, counted from 1601.
@@ -201,7 +252,7 @@ uint32_t FirstDateTime(const Resolved& r)
     default:
     {
         const Civil c = CivilOfOleDay(r.start);
-        const int32_t period = r.type == CRdoRecurrencePattern::olRecursYearly ? 12 * r.interval : r.interval;
+        const int32_t period = IsYearly(r.type) ? 12 * r.interval : r.interval;
         const int64_t months = (int64_t(c.year - 1601) * 12 + (c.month - 1)) % period;
         const int64_t firstOfMonth = OleDayOf(1601 + int(months / 12), int(months % 12) + 1, 1);
         return PatternMinutes(firstOfMonth);
@@ -278,10 +329,17 @@ Bytes CRdoRecurrencePattern::BuildPattern() const
         patternType = kPatternMonth;
         period = uint32_t(r.interval);
         break;
+    case olRecursMonthNth:
+        frequency = kFrequencyMonthly;
+        patternType = kPatternMonthNth;
+        period = uint32_t(r.interval);
+        break;
     case olRecursYearly:
-        // A yearly series is a monthly pattern with a period of twelve months per year.
+    case olRecursYearNth:
+        // A yearly series is a monthly pattern with a period of twelve months per year; its month is the
+        // one FirstDateTime falls in.
         frequency = kFrequencyYearly;
-        patternType = kPatternMonth;
+        patternType = r.type == olRecursYearly ? kPatternMonth : kPatternMonthNth;
         period = uint32_t(r.interval) * 12;
         break;
     default:
@@ -317,6 +375,11 @@ Bytes CRdoRecurrencePattern::BuildPattern() const
         Put32(b, uint32_t(r.mask));
     else if (patternType == kPatternMonth)
         Put32(b, uint32_t(r.dayOfMonth));
+    else if (patternType == kPatternMonthNth)
+    {
+        Put32(b, uint32_t(r.mask));
+        Put32(b, uint32_t(r.instance)); // N: 1..4, 5 the last
+    }
     Put32(b, endType);
     Put32(b, count);
     Put32(b, 0); // FirstDOW: Sunday
@@ -383,7 +446,7 @@ void CRdoRecurrencePattern::WriteToAppointment(MapiMessage& item) const
     const OleDate last = LastOccurrenceDate();
     const LocalTimeZone zone = LocalTimeZone::ForYear(CivilOfOleDay(r.start).year);
 
-    static const int32_t kRecurrenceTypeProperty[] = {1, 2, 3, 0, 0, 4}; // by RecurrenceType
+    static const int32_t kRecurrenceTypeProperty[] = {1, 2, 3, 3, 0, 4, 4}; // by RecurrenceType
     const char* app = PSETID_Appointment;
     item.SetNamed(Lid(app, 0x8216), MapiValue::Binary(blob));  // PidLidAppointmentRecur
     item.SetNamed(Lid(app, 0x8223), MapiValue::Boolean(true)); // PidLidRecurring

@@ -9,6 +9,8 @@
 //     them; the time-zone properties beside it say which zone that local time is.
 //  3. The end is one of three: after a count, by a date, or never; the blob's end date and count always
 //     describe the same last occurrence.
+//  4. The blob's start date is a day the series occurs on: a month-nth or year-nth series whose pattern
+//     start is no occurrence starts on its first occurrence after it.
 #pragma once
 
 #include "platform/OleDate.h"
@@ -51,9 +53,12 @@ public:
     OleDate PatternEndDate;    // local; the zero date or an invalid one means no end date
     int32_t Interval = 1;      // days, weeks, months or years between occurrences
     int32_t Occurrences = 0;   // > 0: the series ends after that many occurrences (wins over the end date)
-    int32_t DayOfWeekMask = 0; // weekly: the days; 0 takes the weekday of the pattern start
+    int32_t DayOfWeekMask = 0; // weekly and "nth": the days; 0 takes the weekday of the pattern start
     int32_t DayOfMonth = 0;    // monthly and yearly: 0 takes the day of the pattern start
-    int32_t MonthOfYear = 0;   // yearly: 0 takes the month of the pattern start
+    int32_t MonthOfYear = 0;   // yearly and year-nth: 0 takes the month of the pattern start
+    // Month-nth and year-nth: which of the mask's days in the month, 1..4, or 5 for the last one; 0 takes
+    // the place of the pattern start's day among its weekdays.
+    int32_t Instance = 0;
     // Days (local) whose occurrence is taken out of the series; days that are no occurrence are left out
     // of what is written.
     std::vector<OleDate> DeletedInstanceDates;

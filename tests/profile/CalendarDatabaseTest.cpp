@@ -14,6 +14,7 @@
 #include <fstream>
 #include <map>
 #include <sstream>
+#include <tuple>
 
 namespace velquin::test
 {
@@ -550,6 +551,97 @@ TEST(CalendarConversion, AppointmentsCarryReminderRecurrenceAndAttachments)
     EXPECT_EQ(item.arrAttachmentNames, (std::vector<std::string>{"Agenda.odt", "slides.pdf"}));
     EXPECT_EQ(item.arrAttachmentPaths,
               (std::vector<std::string>{"/home/ann/Agenda.odt", "https://example.org/slides.pdf"}));
+}
+
+// Monthly and yearly rules on weekdays become Outlook's series on the nth weekday (index 5 the last);
+// a rule no such series holds becomes the series of the start's own weekday, and the request says so.
+// Events and to-dos take the same fields.
+TEST(CalendarConversion, RulesOnTheNthWeekdayOfTheMonth)
+{
+    ScopedTimeZone zone("Europe/Berlin");
+    struct Case
+    {
+        const char* rule;
+        int y, m, d; // the floating start, at 10:00
+        int32_t frequency, mask, index, month;
+        const char* repair; // empty: the rule is kept as it is
+    };
+    const int32_t su = 1, mo = 2, tu = 4, we = 8, th = 16, fr = 32;
+    const Case cases[] = {
+        {"RRULE:FREQ=MONTHLY;BYDAY=2TU", 2024, 1, 9, 3, tu, 2, 0, ""},
+        {"RRULE:FREQ=MONTHLY;COUNT=5;BYDAY=-1FR", 2024, 1, 26, 3, fr, 5, 0, ""},
+        {"RRULE:FREQ=YEARLY;BYMONTH=11;BYDAY=4TH", 2024, 11, 28, 4, th, 4, 11, ""},
+        {"RRULE:FREQ=YEARLY;BYDAY=-1SU;BYMONTH=10", 2024, 10, 27, 4, su, 5, 10, ""},
+        {"RRULE:FREQ=MONTHLY;BYDAY=TU;BYSETPOS=2", 2024, 1, 9, 3, tu, 2, 0, ""},
+        {"RRULE:FREQ=MONTHLY;BYDAY=MO,TU,WE,TH,FR;BYSETPOS=-1", 2024, 1, 31, 3, mo | tu | we | th | fr, 5, 0,
+         ""},
+        // The libical corpus's recur-errors.ics: the third of Tuesday, Wednesday or Thursday.
+        {"RRULE:FREQ=MONTHLY;COUNT=6;INTERVAL=1;BYDAY=TU,WE,TH;BYSETPOS=3", 1997, 9, 4, 3, tu | we | th, 3, 0,
+         ""},
+        // A yearly rule without months counts in the year: its first Monday is January's.
+        {"RRULE:FREQ=YEARLY;BYDAY=1MO", 2024, 1, 1, 4, mo, 1, 1, ""},
+        // Every Tuesday of every month is every Tuesday.
+        {"RRULE:FREQ=MONTHLY;BYDAY=TU", 2024, 1, 2, 2, tu, 0, 0, ""},
+        {"RRULE:FREQ=MONTHLY;BYDAY=2tu;WKST=MO", 2024, 1, 9, 3, tu, 2, 0, ""},
+        // The libical corpus's second-to-last weekday: no series holds it.
+        {"RRULE:FREQ=MONTHLY;COUNT=10;INTERVAL=1;BYDAY=MO,TU,WE,TH,FR;BYSETPOS=-2", 1997, 9, 29, 3, mo, 5, 0,
+         "saved as monthly on the last Monday"},
+        {"RRULE:FREQ=MONTHLY;BYDAY=-2FR", 2024, 1, 19, 3, fr, 3, 0, "saved as monthly on the third Friday"},
+        {"RRULE:FREQ=MONTHLY;BYDAY=1MO,3MO", 2024, 1, 1, 3, mo, 1, 0, "saved as monthly on the first Monday"},
+        {"RRULE:FREQ=MONTHLY;BYDAY=5TU", 2024, 4, 30, 3, tu, 5, 0, "saved as monthly on the last Tuesday"},
+        {"RRULE:FREQ=MONTHLY;BYDAY=FR;BYMONTHDAY=13", 2024, 9, 13, 3, fr, 2, 0,
+         "saved as monthly on the second Friday"},
+        {"RRULE:FREQ=MONTHLY;INTERVAL=2;BYDAY=TU", 2024, 1, 2, 3, tu, 1, 0,
+         "saved as every 2 months on the first Tuesday"},
+        {"RRULE:FREQ=YEARLY;INTERVAL=2;BYMONTH=3,9;BYDAY=1SU", 2024, 3, 3, 4, su, 1, 3,
+         "saved as every 2 years on the first Sunday of March"},
+        {"RRULE:FREQ=YEARLY;BYMONTH=11;BYDAY=TH", 2024, 11, 7, 4, th, 1, 11,
+         "saved as yearly on the first Thursday of November"},
+        {"RRULE:FREQ=MONTHLY;BYDAY=2XX", 2024, 1, 9, 3, tu, 2, 0, "saved as monthly on the second Tuesday"},
+        {"RRULE:FREQ=MONTHLY;BYDAY=0TU", 2024, 1, 9, 3, tu, 2, 0, "saved as monthly on the second Tuesday"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.rule);
+        std::tm tm{};
+        tm.tm_year = c.y - 1900;
+        tm.tm_mon = c.m - 1;
+        tm.tm_mday = c.d;
+        tm.tm_hour = 10;
+        const CalendarTime start{true, int64_t(timegm(&tm)) * 1000000, "floating"};
+        CalendarEventRecord event;
+        event.Start = start;
+        event.End = start;
+        event.HasRecurrence = true;
+        event.Recurrence.RuleText = c.rule;
+        ParseRecurrenceRule(c.rule, event.Recurrence);
+        CalendarTodoRecord todo;
+        todo.Start = start;
+        todo.HasRecurrence = true;
+        todo.Recurrence = event.Recurrence;
+
+        CalendarSaveRequest appointment, task;
+        MakeAppointmentRequest(event, appointment, fs::path());
+        MakeTaskRequest(todo, task);
+        const AppointmentSaveDetails& a = appointment.appointment;
+        const TaskSaveDetails& t = task.task;
+        EXPECT_EQ(a.m_nFrequency, c.frequency);
+        EXPECT_EQ(a.m_nDayOfWeekMask, c.mask);
+        EXPECT_EQ(a.m_nDayOfWeekIndex, c.index);
+        EXPECT_EQ(a.m_nMonthOfYear, c.month);
+        if (*c.repair)
+        {
+            EXPECT_NE(a.m_strRecurrenceRepair.find(std::string("\"") + c.rule + "\""), std::string::npos)
+                << a.m_strRecurrenceRepair;
+            EXPECT_NE(a.m_strRecurrenceRepair.find(c.repair), std::string::npos) << a.m_strRecurrenceRepair;
+        }
+        else
+            EXPECT_EQ(a.m_strRecurrenceRepair, "");
+        EXPECT_EQ(std::make_tuple(t.m_nFrequency, t.m_nDayOfWeekMask, t.m_nDayOfWeekIndex, t.m_nMonthOfYear,
+                                  t.m_strRecurrenceRepair),
+                  std::make_tuple(a.m_nFrequency, a.m_nDayOfWeekMask, a.m_nDayOfWeekIndex, a.m_nMonthOfYear,
+                                  a.m_strRecurrenceRepair));
+    }
 }
 
 } // namespace velquin::test

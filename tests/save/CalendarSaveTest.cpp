@@ -47,6 +47,21 @@ std::string EventBlock(const std::string& calendar, const std::string& subject)
     return std::string();
 }
 
+// readpst's calendar output of the PST, read into dir/readpst; empty (with a test failure) when readpst
+// fails.
+std::string ReadpstCalendar(const fs::path& pst, const fs::path& dir)
+{
+    const fs::path readpstOut = dir / "readpst";
+    fs::create_directories(readpstOut);
+    const CommandResult readpst = RunCommand("readpst -r -8 -o " + Quote(readpstOut) + " " + Quote(pst));
+    EXPECT_EQ(readpst.status, 0) << readpst.output;
+    std::string calendar;
+    for (const fs::path& f :
+         FilesUnder(readpstOut, [](const fs::path& p) { return p.filename() == "calendar"; }))
+        calendar += ReadFileText(f);
+    return calendar;
+}
+
 // A profile with one mail and the calendar fixture, scanned and saved into out/Outlook.pst.
 struct ProfileSave
 {
@@ -132,14 +147,7 @@ TEST(CalendarSave, CalendarsAndTasksComeBackThroughIndependentReaders)
             << outcome.Lines(ItemFate::Repaired)[0];
 
         const fs::path pst = dir / "out" / "Outlook.pst";
-        const fs::path readpstOut = dir / "readpst";
-        fs::create_directories(readpstOut);
-        const CommandResult readpst = RunCommand("readpst -r -8 -o " + Quote(readpstOut) + " " + Quote(pst));
-        ASSERT_EQ(readpst.status, 0) << readpst.output;
-        std::string calendar;
-        for (const fs::path& f :
-             FilesUnder(readpstOut, [](const fs::path& p) { return p.filename() == "calendar"; }))
-            calendar += ReadFileText(f);
+        const std::string calendar = ReadpstCalendar(pst, dir.Path());
         const std::pair<std::string, std::string> common[] = {
             {"Floating coffee", "LOCATION:Café Zoë"},
             {"Floating coffee", "DESCRIPTION:Beans & <milk>"},
@@ -261,6 +269,91 @@ TEST(CalendarSave, ABrokenDatabaseIsNamedAndTheRestIsSaved)
         for (const std::string& line : run.frame.log)
             logged = logged || line.find(database.string()) != std::string::npos;
         EXPECT_TRUE(logged);
+    }
+}
+
+// Series on the nth weekday of the month or of a month a year come back from the PST on the days the
+// database names; a rule no Outlook series holds is saved as the series of its start's weekday, and the
+// outcome names it as a repair.
+TEST(CalendarSave, SeriesOnTheNthWeekdayKeepTheirDays)
+{
+    ScopedTimeZone zone("Europe/Berlin");
+    ProfileSave run;
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open((run.profile / "calendar-data" / "local.sqlite").c_str(), &db), SQLITE_OK);
+    const std::string s = "000000"; // seconds to microseconds
+    const std::string rows =
+        "INSERT INTO cal_events (cal_id, id, title, flags, event_start, event_end, event_start_tz, "
+        "event_end_tz)"
+        " VALUES ('h1', 'board', 'Board meeting', 16, 1704794400" +
+        s + ", 1704798000" + s +
+        ", 'floating', 'floating'),"
+        " ('h1', 'thanks', 'Thanksgiving', 16, 1732795200" +
+        s + ", 1732798800" + s +
+        ", 'floating', 'floating'),"
+        " ('h1', 'drinks', 'Last Friday drinks', 16, 1706288400" +
+        s + ", 1706295600" + s +
+        ", 'floating', 'floating'),"
+        " ('h1', 'odd', 'Second to last Friday', 16, 1705654800" +
+        s + ", 1705658400" + s +
+        ", 'floating', 'floating');"
+        "INSERT INTO cal_todos (cal_id, id, title, flags, todo_entry, todo_entry_tz) VALUES"
+        " ('w2', 'close', 'Month-end close', 16, 1706659200" +
+        s +
+        ", 'floating');"
+        "INSERT INTO cal_recurrence (item_id, cal_id, icalString) VALUES"
+        " ('board', 'h1', 'RRULE:FREQ=MONTHLY;COUNT=6;BYDAY=2TU'),"
+        " ('thanks', 'h1', 'RRULE:FREQ=YEARLY;COUNT=3;BYMONTH=11;BYDAY=4TH'),"
+        " ('drinks', 'h1', 'RRULE:FREQ=MONTHLY;COUNT=4;BYDAY=FR;BYSETPOS=-1'),"
+        " ('odd', 'h1', 'RRULE:FREQ=MONTHLY;COUNT=3;BYDAY=-2FR'),"
+        " ('close', 'w2', 'RRULE:FREQ=MONTHLY;COUNT=3;BYDAY=MO,TU,WE,TH,FR;BYSETPOS=-1');";
+    char* error = nullptr;
+    EXPECT_EQ(sqlite3_exec(db, rows.c_str(), nullptr, nullptr, &error), SQLITE_OK) << (error ? error : "");
+    sqlite3_free(error);
+    sqlite3_close(db);
+    run.Scan();
+    run.Save();
+
+    const SaveOutcome& outcome = run.state.m_saveOutcome;
+    EXPECT_EQ(outcome.nFailed, 0);
+    EXPECT_EQ(outcome.Written(),
+              1 + kFixtureHomeEvents + kFixtureWorkEvents + kFixtureHomeTodos + kFixtureWorkTodos + 5);
+    // The fixture's device attachment and the rule that has no series.
+    const std::vector<std::string> repaired = outcome.Lines(ItemFate::Repaired);
+    ASSERT_EQ(repaired.size(), 2u);
+    const std::string named = repaired[0] + "\n" + repaired[1];
+    EXPECT_NE(named.find("Second to last Friday"), std::string::npos) << named;
+    EXPECT_NE(named.find("recurrence-changed: the rule \"RRULE:FREQ=MONTHLY;COUNT=3;BYDAY=-2FR\" cannot be "
+                         "kept in an Outlook series; saved as monthly on the third Friday"),
+              std::string::npos)
+        << named;
+
+    const fs::path pst = run.dir / "out" / "Outlook.pst";
+    const CommandResult facts = RunCommand("/usr/bin/python3 " + Quote(kFacts) + " " + Quote(pst));
+    ASSERT_EQ(facts.status, 0) << facts.output;
+    for (const char* fact : {
+             "Board meeting\trecurrence=FREQ=MONTHLY;INTERVAL=1;BYDAY=2TU;COUNT=6;START=20240109",
+             "Thanksgiving\trecurrence=FREQ=YEARLY;INTERVAL=1;BYDAY=4TH;BYMONTH=11;COUNT=3;START=20241128",
+             "Last Friday drinks\trecurrence=FREQ=MONTHLY;INTERVAL=1;BYDAY=-1FR;COUNT=4;START=20240126",
+             "Second to last Friday\trecurrence=FREQ=MONTHLY;INTERVAL=1;BYDAY=3FR;COUNT=3;START=20240119",
+             "Month-end close\trecurrence=FREQ=MONTHLY;INTERVAL=1;BYDAY=MO,TU,WE,TH,FR;BYSETPOS=-1;COUNT=3;"
+             "START=20240131",
+         })
+        EXPECT_NE(facts.output.find(std::string(fact) + "\n"), std::string::npos) << fact << "\nin\n"
+                                                                                  << facts.output;
+
+    const std::string calendar = ReadpstCalendar(pst, run.dir.Path());
+    const std::pair<std::string, std::string> lines[] = {
+        {"Board meeting", "RRULE:FREQ=MONTHLY;COUNT=6;BYSETPOS=2;BYDAY=TU"},
+        {"Thanksgiving", "RRULE:FREQ=YEARLY;COUNT=3;BYMONTH=11;BYSETPOS=4;BYDAY=TH"},
+        // readpst prints the pattern's N as it stands: 5 is the last.
+        {"Last Friday drinks", "RRULE:FREQ=MONTHLY;COUNT=4;BYSETPOS=5;BYDAY=FR"},
+    };
+    for (const auto& [subject, line] : lines)
+    {
+        const std::string block = EventBlock(calendar, subject);
+        ASSERT_FALSE(block.empty()) << subject << " not in\n" << calendar;
+        EXPECT_NE(block.find("\n" + line + "\n"), std::string::npos) << line << "\nin\n" << block;
     }
 }
 

@@ -163,6 +163,50 @@ const std::vector<Case>& Cases()
          {"DTSTART;VALUE=DATE-TIME:20240610T100000Z", "RRULE:FREQ=YEARLY;COUNT=4;BYMONTHDAY=10;BYMONTH=6"},
          {"Last effective time: Jun 10, 2027 00:00:00.000000000 UTC"},
          {"recurrence=FREQ=YEARLY;INTERVAL=1;BYMONTHDAY=10;COUNT=4;START=20240610"}},
+        {"Vorstand am zweiten Dienstag",
+         Kind::Appointment,
+         [](ItemInput& in)
+         {
+             Appointment(in, OleDate::FromLocal(2024, 1, 9, 18), OleDate::FromLocal(2024, 1, 9, 19));
+             Recurring(in, 3, "1", "6");
+             in.appointment.m_nDayOfWeekMask = 4; // Tuesday
+             in.appointment.m_nDayOfWeekIndex = 2;
+         },
+         "SUMMARY:Vorstand am zweiten Dienstag",
+         {"DTSTART;VALUE=DATE-TIME:20240109T170000Z", "RRULE:FREQ=MONTHLY;COUNT=6;BYSETPOS=2;BYDAY=TU"},
+         {"Last effective time: Jun 11, 2024 00:00:00.000000000 UTC"},
+         {"recurrence=FREQ=MONTHLY;INTERVAL=1;BYDAY=2TU;COUNT=6;START=20240109"}},
+        {"Erntedank",
+         Kind::Appointment,
+         [](ItemInput& in)
+         {
+             Appointment(in, OleDate::FromLocal(2024, 10, 6, 10), OleDate::FromLocal(2024, 10, 6, 12));
+             Recurring(in, 4, "1", "", OleDate::FromLocal(2030, 12, 31));
+             in.appointment.m_nDayOfWeekMask = 1; // Sunday
+             in.appointment.m_nDayOfWeekIndex = 1;
+             in.appointment.m_nMonthOfYear = 10;
+         },
+         "SUMMARY:Erntedank",
+         // readpst gives the end as the count of occurrences up to it, and the month from FirstDateTime.
+         {"RRULE:FREQ=YEARLY;COUNT=7;BYMONTH=10;BYSETPOS=1;BYDAY=SU"},
+         {"Last effective time: Oct 06, 2030 00:00:00.000000000 UTC"},
+         {"recurrence=FREQ=YEARLY;INTERVAL=1;BYDAY=1SU;BYMONTH=10;UNTIL=20301006;START=20241006"}},
+        {"Monatsabschluss",
+         Kind::Task,
+         [](ItemInput& in)
+         {
+             TaskSaveDetails& t = in.task;
+             t.m_dtStart = OleDate::FromLocal(2024, 1, 31);
+             t.m_bRecurring = 1;
+             t.m_nFrequency = 3;
+             t.m_strOccurrences = "3";
+             t.m_nDayOfWeekMask = 2 | 4 | 8 | 16 | 32; // the last weekday
+             t.m_nDayOfWeekIndex = 5;
+         },
+         "",
+         {},
+         {},
+         {"recurrence=FREQ=MONTHLY;INTERVAL=1;BYDAY=MO,TU,WE,TH,FR;BYSETPOS=-1;COUNT=3;START=20240131"}},
         {"Miete zahlen",
          Kind::Task,
          [](ItemInput& in)

@@ -76,6 +76,66 @@ TEST(RecurrencePatternTest, FieldsOfEachFormAndEnd)
     }
 }
 
+// A series on the nth weekday of the month or of one month a year: MonthNth pattern with the day mask and
+// N (5 the last), the start moved onto the first occurrence, and an end date and count that agree.
+TEST(RecurrencePatternTest, NthWeekdayOfTheMonthOrYear)
+{
+    struct Case
+    {
+        const char* name;
+        int32_t type, interval, count, mask, instance;
+        OleDate start, end;
+        uint16_t frequency;
+        uint32_t firstDateTime, period, occurrences, startMinutes, endMinutes;
+        OleDate last;
+    };
+    using P = CRdoRecurrencePattern;
+    // Minutes since 1601-01-01 of the local dates, computed independently.
+    const Case cases[] = {
+        {"second Tuesday, 6 times", P::olRecursMonthNth, 1, 6, P::olTuesday, 2,
+         OleDate::FromLocal(2024, 1, 9), OleDate(), 0x200C, 0, 1, 6, 222487200, 222708960,
+         OleDate::FromLocal(2024, 6, 11)},
+        {"last Friday every 2 months until a date", P::olRecursMonthNth, 2, 0, P::olFriday, 5,
+         OleDate::FromLocal(2024, 1, 26), OleDate::FromLocal(2024, 12, 31), 0x200C, 0, 2, 6, 222511680,
+         222955200, OleDate::FromLocal(2024, 11, 29)},
+        {"fourth Thursday of November, 3 times", P::olRecursYearNth, 1, 3, P::olThursday, 4,
+         OleDate::FromLocal(2024, 11, 28), OleDate(), 0x200D, 437760, 12, 3, 222953760, 224002080,
+         OleDate::FromLocal(2026, 11, 26)},
+        // The third of Tuesday, Wednesday or Thursday: 1997-09-04 .. 1998-02-05 (RFC 5545's example).
+        {"third of three weekdays, 6 times", P::olRecursMonthNth, 1, 6,
+         P::olTuesday | P::olWednesday | P::olThursday, 3, OleDate::FromLocal(1997, 9, 4), OleDate(), 0x200C,
+         0, 1, 6, 208630080, 208851840, OleDate::FromLocal(1998, 2, 5)},
+        {"a start after the month's first Monday", P::olRecursMonthNth, 1, 1, P::olMonday, 1,
+         OleDate::FromLocal(2024, 3, 5), OleDate(), 0x200C, 0, 1, 1, 222606720, 222606720,
+         OleDate::FromLocal(2024, 4, 1)},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        CRdoRecurrencePattern p;
+        p.RecurrenceType = c.type;
+        p.Interval = c.interval;
+        p.Occurrences = c.count;
+        p.DayOfWeekMask = c.mask;
+        p.Instance = c.instance;
+        p.PatternStartDate = c.start;
+        p.PatternEndDate = c.end;
+        const Bytes b = p.BuildPattern();
+        EXPECT_EQ(U16(b, 4), c.frequency);
+        EXPECT_EQ(U16(b, 6), 0x0003); // MonthNth
+        EXPECT_EQ(U32(b, 10), c.firstDateTime);
+        EXPECT_EQ(U32(b, 14), c.period);
+        EXPECT_EQ(U32(b, 22), uint32_t(c.mask));
+        EXPECT_EQ(U32(b, 26), uint32_t(c.instance));
+        EXPECT_EQ(U32(b, 30), c.count > 0 ? 0x2022u : 0x2021u);
+        EXPECT_EQ(U32(b, 34), c.occurrences);
+        EXPECT_EQ(U32(b, 50), c.startMinutes);
+        EXPECT_EQ(U32(b, 54), c.endMinutes);
+        EXPECT_EQ(b.size(), 58u);
+        EXPECT_EQ(p.LastOccurrenceDate(), c.last);
+    }
+}
+
 // A month without the day gives its last day, as in Outlook.
 TEST(RecurrencePatternTest, MonthlyOnADayTheMonthLacks)
 {
@@ -94,12 +154,15 @@ TEST(RecurrencePatternTest, RefusedPatternsLeaveTheItemUntouched)
         const char* name;
         int32_t type, interval;
         OleDate start;
+        int32_t instance = 0;
     };
     const Case cases[] = {
         {"no start", CRdoRecurrencePattern::olRecursDaily, 1, OleDate()},
         {"interval 0", CRdoRecurrencePattern::olRecursWeekly, 0, OleDate::FromLocal(2024, 1, 1)},
         {"weeks beyond 99", CRdoRecurrencePattern::olRecursWeekly, 100, OleDate::FromLocal(2024, 1, 1)},
         {"an unknown type", 4, 1, OleDate::FromLocal(2024, 1, 1)},
+        {"an nth weekday beyond the last", CRdoRecurrencePattern::olRecursMonthNth, 1,
+         OleDate::FromLocal(2024, 1, 1), 6},
     };
     for (const Case& c : cases)
     {
@@ -108,6 +171,7 @@ TEST(RecurrencePatternTest, RefusedPatternsLeaveTheItemUntouched)
         p.RecurrenceType = c.type;
         p.Interval = c.interval;
         p.PatternStartDate = c.start;
+        p.Instance = c.instance;
         MapiMessage item;
         item.Props().SetText(PR_SUBJECT, "x");
         const MapiMessage before = item;

@@ -41,7 +41,19 @@ def recurrence(data):
         parts.append("BYMONTHDAY=%d" % struct.unpack_from("<I", data, at)[0])
         at += 4
     elif ptype == 3:
+        # MonthNth: the days and which of them in the month, 5 being the last; a yearly one's month is
+        # the month its FirstDateTime falls in.
+        mask, nth = struct.unpack_from("<II", data, at)
         at += 8
+        days = [d for i, d in enumerate(DAYS) if mask & (1 << i)]
+        place = -1 if nth == 5 else nth
+        if len(days) == 1:
+            parts.append("BYDAY=%d%s" % (place, days[0]))
+        else:
+            parts.append("BYDAY=%s;BYSETPOS=%d" % (",".join(days), place))
+        if freq == 0x200D:
+            first = struct.unpack_from("<I", data, 10)[0]
+            parts.append("BYMONTH=%d" % (datetime(1601, 1, 1) + timedelta(minutes=first)).month)
     end_type, count = struct.unpack_from("<II", data, at)
     at += 12  # EndType, OccurrenceCount, FirstDOW
     deleted_count = struct.unpack_from("<I", data, at)[0]
