@@ -225,8 +225,13 @@ void CProfileReader::LoadFolderItems(TreeItem)
             // The address-book readers fill the contacts view; each file goes to the reader its type needs.
             ReadContactsNode(node, ContactsReaderFor(m_state, node.strPath));
             break;
+        case kFolderCalendar:
+            FillCalendarView(node);
+            break;
+        case kFolderTasks:
+            FillTasksView(node);
+            break;
         default:
-            // Calendar and task items are read by the calendar loaders.
             break;
         }
     }

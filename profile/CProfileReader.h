@@ -142,6 +142,9 @@ private:
     CalendarData ReadCalendarNode(const std::string& path, const std::string& nodeName,
                                   std::string& calendarId);
     void ListMailNode(const stParentChildRelationShip& node);
+    // A calendar or task node fills its view's items in the shared state, replacing what was shown.
+    void FillCalendarView(const stParentChildRelationShip& node);
+    void FillTasksView(const stParentChildRelationShip& node);
     void ReadContactsNode(const stParentChildRelationShip& node, ContactsReader reader);
     void CollectFoldersIn(const std::string& folder);
     void ConsiderPrefsFile(const std::string& path, const std::string& name);

@@ -80,6 +80,20 @@ std::vector<TasksItem> CProfileReader::LoadCalendarTasks(const std::string& path
     return items;
 }
 
+void CProfileReader::FillCalendarView(const stParentChildRelationShip& node)
+{
+    m_state.m_arrCalendarItems.clear();
+    for (CalendarItem& item : LoadCalendarEvents(node.strPath, node.strName))
+        m_state.m_arrCalendarItems.push_back(std::make_unique<CalendarItem>(std::move(item)));
+}
+
+void CProfileReader::FillTasksView(const stParentChildRelationShip& node)
+{
+    m_state.m_arrTasks.clear();
+    for (TasksItem& item : LoadCalendarTasks(node.strPath, node.strName))
+        m_state.m_arrTasks.push_back(std::make_unique<TasksItem>(std::move(item)));
+}
+
 void CProfileReader::SaveCalendarEvents(IMessageFolder& folder, const stParentChildRelationShip& node,
                                         const CalendarItemWriter& write)
 {

@@ -3,6 +3,7 @@
 #include "profile/CProfileReader.h"
 #include "scan/CProgressThread.h"
 #include "tests/profile/ProfileTestFrame.h"
+#include "tests/support/CalendarFixtures.h"
 #include "tests/support/RunTool.h"
 #include "tests/support/TempDir.h"
 
@@ -157,4 +158,38 @@ TEST(ProfileLoad, WorkerJobsReachTheReader)
     load.m_nMode = kModeLoadFolder;
     load.Run();
     EXPECT_EQ(frame.m_rows.size(), python.at("Family"));
+}
+
+// Selecting a calendar or a task node fills its view with that calendar's own items, and the next node
+// replaces them rather than adding to them.
+TEST(ProfileLoad, CalendarAndTaskNodesFillTheirViews)
+{
+    velquin::test::TempDir dir;
+    const fs::path profile = dir / "p";
+    fs::create_directories(profile / "Mail" / "Local Folders");
+    velquin::test::AddCalendarFixture(profile);
+
+    ConversionState state;
+    state.m_bThunderbird = 1;
+    state.m_strSelectedPath = profile.string();
+    velquin::test::ProfileTestFrame frame(state);
+    frame.AddScanRootItem();
+    CProfileReader(state, frame).StartScan(state.m_strSelectedPath);
+
+    std::map<std::string, size_t> loaded;
+    for (const TreeItem item : frame.m_tree.Walk(state.m_hScanRootItem))
+    {
+        const auto node = frame.m_tree.GetNode(item);
+        if (!node || (node->data.nKind != kFolderCalendar && node->data.nKind != kFolderTasks))
+            continue;
+        state.m_pSelectedFolder = node->data;
+        CProfileReader(state, frame).LoadFolderItems(item);
+        loaded[node->text] =
+            node->data.nKind == kFolderTasks ? state.m_arrTasks.size() : state.m_arrCalendarItems.size();
+    }
+    EXPECT_EQ(loaded, (std::map<std::string, size_t>{{"Home", velquin::test::kFixtureHomeEvents},
+                                                     {"Work", velquin::test::kFixtureWorkEvents},
+                                                     {"Home Task", velquin::test::kFixtureHomeTodos},
+                                                     {"Work Task", velquin::test::kFixtureWorkTodos}}))
+        << frame.TreeText();
 }
