@@ -6,16 +6,23 @@
 // and the chosen style are stored. Screenshots of the start dialog and of the window after the scan are
 // saved under the build folder.
 #include "app/CMainFrame.h"
+#include "app/COutlookBar.h"
 #include "app/CStartRecovery.h"
 #include "frame/SettingsXml.h"
 #include "platform/CRegistry.h"
 #include "platform/SettingsStore.h"
 #include "scan/ui/CSelectedFilesGridCtrl.h"
+#include "support/CalendarFixtures.h"
 #include "support/StartDialogDriver.h"
 #include "support/TempDir.h"
+#include "views/CCalendarBarDlg.h"
+#include "views/CCalendarView.h"
+#include "views/CFolderListBar.h"
 #include "views/CLeftTreeCtrl.h"
 #include "views/CMailView.h"
+#include "views/CPlannerCtrl.h"
 #include "views/CReadingPaneFormView.h"
+#include "views/CTasksView.h"
 
 #include <fstream>
 #include <gtest/gtest.h>
@@ -165,6 +172,54 @@ TEST_F(StartRoadTest, ResumeFileIsTakenUpOnce)
     EXPECT_EQ(frame->State().m_strSelectedPath, profile.string());
     ASSERT_TRUE(PumpUntil([&] { return boxes.Saw("Conversion Complete"); }, 30000));
     ASSERT_TRUE(PumpUntil([&] { return frame->StatusText(0) == "Items:3"; }, 30000));
+}
+
+// A profile's calendar database through the whole road: after the scan, choosing the Calendar page
+// loads its first calendar's events into the planner, and the Tasks page its first task list's to-dos
+// into the grid, each with its count in the status bar.
+TEST_F(StartRoadTest, CalendarAndTasksPagesShowTheProfilesItems)
+{
+    const fs::path profile = MakeProfile(dir.Path());
+    test::AddCalendarFixture(profile);
+    BoxAnswerer boxes(wxID_OK);
+    test::StartDialogDriver driver(frame, 1, profile.string());
+    frame->OnSelectMailbox();
+    ASSERT_TRUE(driver.Converted());
+    ASSERT_TRUE(PumpUntil([&] { return boxes.Saw("Conversion Complete"); }, 30000));
+    ASSERT_TRUE(PumpUntil([&] { return frame->StatusText(0) == "Items:3"; }, 30000));
+
+    const std::map<std::string, int> expected = {{"Home", test::kFixtureHomeEvents},
+                                                 {"Work", test::kFixtureWorkEvents},
+                                                 {"Home Task", test::kFixtureHomeTodos},
+                                                 {"Work Task", test::kFixtureWorkTodos}};
+    auto choosePage = [&](int page)
+    {
+        frame->NavigationBar().SetActivePage(page);
+        frame->NavigationBar().m_onPageChanged(page);
+        test::Pump(200);
+    };
+
+    choosePage(COutlookBar::kPageCalendar);
+    CFolderListBar& calendars = frame->NavigationBar().CalendarBar().FolderList();
+    ASSERT_EQ(calendars.EntryCount(), 2u);
+    const std::string calendar = calendars.EntryText(0).utf8_string();
+    ASSERT_TRUE(expected.count(calendar)) << calendar;
+    const wxString calendarCount = wxString::Format("Items:%d", expected.at(calendar));
+    EXPECT_TRUE(PumpUntil([&] { return frame->StatusText(0) == calendarCount; }, 30000))
+        << frame->StatusText(0).utf8_string();
+    EXPECT_EQ(frame->CurrentView(), 2);
+    EXPECT_FALSE(frame->CalendarView().Planner().Geometry().boxes.empty());
+    EXPECT_TRUE(test::SaveScreenshot(frame, "calendar-page-after-scan"));
+
+    choosePage(COutlookBar::kPageTasks);
+    const std::string list = frame->NavigationBar().TasksBar().EntryText(0).utf8_string();
+    ASSERT_TRUE(expected.count(list)) << list;
+    const wxString taskCount = wxString::Format("Items:%d", expected.at(list));
+    EXPECT_TRUE(PumpUntil([&] { return frame->StatusText(0) == taskCount; }, 30000))
+        << frame->StatusText(0).utf8_string();
+    EXPECT_EQ(frame->CurrentView(), 4);
+    EXPECT_EQ(frame->TasksView().Grid().GetItemCount(), expected.at(list));
+    EXPECT_TRUE(test::SaveScreenshot(frame, "tasks-page-after-scan"));
 }
 
 } // namespace
