@@ -50,4 +50,28 @@ ContactCardText FormatCard(const ContactsDetailsData& contact)
     return card;
 }
 
+std::string FitCardLine(const std::string& line, double maxWidth,
+                        const std::function<double(std::string_view)>& widthOf)
+{
+    if (widthOf(line) <= maxWidth)
+        return line;
+    std::string_view base = line;
+    if (base.size() >= 2 && base.substr(base.size() - 2) == "..")
+        base.remove_suffix(2);
+    // The widest prefix that fits with its "..": widths grow with the prefix, so halve the range.
+    size_t fits = 0, tooLong = Utf8Length(base) + 1;
+    auto cut = [&](size_t chars) { return std::string(Utf8PrefixChars(base, chars)) + ".."; };
+    if (widthOf(cut(0)) > maxWidth)
+        return std::string();
+    while (tooLong - fits > 1)
+    {
+        const size_t mid = fits + (tooLong - fits) / 2;
+        if (widthOf(cut(mid)) <= maxWidth)
+            fits = mid;
+        else
+            tooLong = mid;
+    }
+    return cut(fits);
+}
+
 } // namespace velquin

@@ -6,7 +6,9 @@
 
 #include "frame/FrameRecords.h"
 
+#include <functional>
 #include <string>
+#include <string_view>
 
 namespace velquin
 {
@@ -20,5 +22,12 @@ struct ContactCardText
 };
 
 ContactCardText FormatCard(const ContactsDetailsData& contact);
+
+// One line of a card as drawn: whole when its drawn width (widthOf) is at most maxWidth, else the longest
+// prefix of whole characters that fits with ".." after it (a line already cut with ".." is cut further).
+// The character cuts above follow the card's usual font; a larger font or a wide script would
+// otherwise run past the card's edge.
+std::string FitCardLine(const std::string& line, double maxWidth,
+                        const std::function<double(std::string_view)>& widthOf);
 
 } // namespace velquin

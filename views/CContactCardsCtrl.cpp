@@ -27,6 +27,18 @@ void DrawPerson(wxGraphicsContext& gc, double x, double y, double size, const wx
     gc.FillPath(body);
 }
 
+// A card line as drawn in the context's current font, shortened to the room left on the card.
+wxString FitLine(wxGraphicsContext& gc, const wxString& line, double room)
+{
+    const auto width = [&gc](std::string_view text)
+    {
+        double w = 0, h = 0;
+        gc.GetTextExtent(wxString::FromUTF8(text.data(), text.size()), &w, &h);
+        return w;
+    };
+    return wxString::FromUTF8(FitCardLine(line.utf8_string(), room, width));
+}
+
 } // namespace
 
 CContactCardsCtrl::CContactCardsCtrl(wxWindow* parent, wxWindowID id)
@@ -165,9 +177,10 @@ void CContactCardsCtrl::DrawCard(wxGraphicsContext& gc, size_t index)
     double y = r.y + FromDIP(4);
     // The header starts with a line break: the name stands on the card's second line.
     wxStringTokenizer header(wxString::FromUTF8(text.strHeader), "\n", wxTOKEN_RET_EMPTY_ALL);
+    const double room = r.w - FromDIP(10);
     while (header.HasMoreTokens())
     {
-        gc.DrawText(header.GetNextToken(), r.x + FromDIP(4), y);
+        gc.DrawText(FitLine(gc, header.GetNextToken(), room), r.x + FromDIP(4), y);
         y += lineHeight;
     }
     gc.SetFont(GetFont(), wxColour(30, 30, 30));
@@ -176,13 +189,13 @@ void CContactCardsCtrl::DrawCard(wxGraphicsContext& gc, size_t index)
     wxStringTokenizer body(wxString::FromUTF8(text.strBody), "\n");
     while (body.HasMoreTokens() && y + bodyLine < r.y + r.h - bodyLine)
     {
-        gc.DrawText(body.GetNextToken(), r.x + FromDIP(4), y);
+        gc.DrawText(FitLine(gc, body.GetNextToken(), room), r.x + FromDIP(4), y);
         y += bodyLine;
     }
     if (!text.strDescription.empty())
     {
         gc.SetFont(GetFont().Italic(), wxColour(90, 90, 90));
-        gc.DrawText(wxString::FromUTF8(text.strDescription), r.x + FromDIP(8),
+        gc.DrawText(FitLine(gc, wxString::FromUTF8(text.strDescription), room - FromDIP(4)), r.x + FromDIP(8),
                     r.y + r.h - bodyLine - FromDIP(4));
     }
     gc.PopState();

@@ -4,6 +4,7 @@
 #include "frame/ContactCardText.h"
 #include "frame/ItemPreviewText.h"
 #include "frame/TaskGridModel.h"
+#include "platform/TextConv.h"
 
 #include <gtest/gtest.h>
 
@@ -80,6 +81,32 @@ TEST(ContactCard, BodyKeepsLineOrderAndSkipsEmptyLines)
 }
 
 // Cards fill rows as wide as the view; only the visible band is reached, even for 200,000 cards.
+// A drawn line wider than the card is shortened by whole characters with ".." until it fits; one that
+// fits is left alone. Widths here: one unit per character.
+TEST(ContactCard, LinesFitTheCardsWidth)
+{
+    const auto width = [](std::string_view text) { return static_cast<double>(Utf8Length(text)); };
+    const std::string e = "\xC3\xA9";
+    struct Case
+    {
+        const char* name;
+        std::string line;
+        double max;
+        std::string drawn;
+    };
+    const Case cases[] = {
+        {"fits", "abcdef", 6, "abcdef"},
+        {"one too wide", "abcdefg", 6, "abcd.."},
+        {"already cut", "abcdefgh..", 6, "abcd.."},
+        {"cut text that fits", "abc..", 6, "abc.."},
+        {"two-byte characters", Repeat(e, 10), 5, Repeat(e, 3) + ".."},
+        {"only the dots fit", "abcdef", 2, ".."},
+        {"nothing fits", "abcdef", 1, ""},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(FitCardLine(c.line, c.max, width), c.drawn) << c.name;
+}
+
 TEST(ContactCardGrid, RowsVisibleBandAndHits)
 {
     ContactCardGrid grid;

@@ -71,6 +71,8 @@ protected:
         noStart->dtStart = OleDate::Invalid();
         items.insert(items.begin(),
                      std::move(noStart)); // first in the folder: the planner still opens in May
+        // The page as the user would have chosen it, so that the screenshots show its button pressed.
+        frame->NavigationBar().SetActivePage(COutlookBar::kPageCalendar);
         frame->SwitchView(2);
         frame->CalendarView().RefreshAppointments();
         Pump(200);
@@ -234,6 +236,7 @@ TEST_F(ItemViewsTest, ContactCards)
         if (i % 3 == 0)
             c.m_strLine3 = "A street with a name longer than the card allows";
     }
+    frame->NavigationBar().SetActivePage(COutlookBar::kPageContacts);
     frame->SwitchView(3);
     frame->ContactView().ShowContacts();
     Pump(200);
@@ -269,6 +272,7 @@ TEST_F(ItemViewsTest, TaskGridFilterAndPreview)
         }
         tasks.push_back(std::move(t));
     }
+    frame->NavigationBar().SetActivePage(COutlookBar::kPageTasks);
     frame->SwitchView(4);
     CTasksView& view = frame->TasksView();
     view.FillTasks();
