@@ -75,6 +75,10 @@ public:
     // Reads a message that is a file of its own (Opera and Mozilla Mail): the row keeps the file's path,
     // no extent and no Gmail label, and its date is the sent date alone.
     void ReadMessageFile(const std::filesystem::path& file, int number);
+    // The same from the bytes of such a file, already read (and unwrapped where the client wraps its
+    // messages). With receivedWhenUnsent, a message without a sent date shows its received date.
+    void ReadOwnMessage(std::string_view message, const std::filesystem::path& file, int number,
+                        bool receivedWhenUnsent);
 
     // Copies one message of a mailbox into "Temp.eml" of the work folder, flattening nested Apple Mail
     // multiparts, and returns that path (also left in m_strTempEmlPath). Empty, with the state's path
@@ -92,6 +96,10 @@ public:
     // Previews the message at m_nPreviewOffset/m_nPreviewSize of the selected folder's mailbox: bodies,
     // attachment files and names into the state's preview fields, then IFrameServices::PreviewReady.
     void PreviewMessage();
+    // The preview of message bytes already read: raw text, bodies, attachment files and names into the
+    // state's preview fields, then IFrameServices::PreviewReady. For the sources whose messages are
+    // files of their own.
+    void PreviewMessageBytes(std::string_view message);
     // Parses the previewed message's bytes and saves its attachments into the attachments folder.
     void ExtractAttachments(std::string_view message);
     // Loads an extracted message for the HTML and PDF savers: saves its attachments (recorded in
@@ -136,7 +144,7 @@ private:
     std::string HtmlBodyForExport(CdoMessage& message, int& kind);
 
     void ReadLoaded(const struct MessageSummary& message, int number, bool ownFile,
-                    const std::filesystem::path& file);
+                    const std::filesystem::path& file, bool receivedWhenUnsent = false);
     void UpdateReadProgress();
     std::chrono::steady_clock::time_point m_tLastProgress{};
 };

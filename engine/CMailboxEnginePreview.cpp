@@ -95,23 +95,28 @@ bool ReadPreviewBytes(const std::filesystem::path& file, int64_t offset, int siz
 
 void CMailboxEngine::PreviewMessage()
 {
+    const std::filesystem::path mailbox = m_state.m_pSelectedFolder ? m_state.m_pSelectedFolder->strPath : "";
+    std::string bytes;
+    if (!ReadPreviewBytes(mailbox, m_state.m_nPreviewOffset, m_state.m_nPreviewSize, bytes))
+        bytes.clear();
+    PreviewMessageBytes(bytes);
+}
+
+void CMailboxEngine::PreviewMessageBytes(std::string_view bytes)
+{
+    // Every field is set afresh, so a message that cannot be read never shows the previous one.
     m_state.m_strPreviewHtml.clear();
     m_state.m_strPreviewText.clear();
     m_state.m_strPreviewRaw.clear();
     m_state.m_arrPreviewAttachmentPaths.clear();
     m_state.m_arrAttachmentNames.clear();
 
-    const std::filesystem::path mailbox = m_state.m_pSelectedFolder ? m_state.m_pSelectedFolder->strPath : "";
-    std::string bytes;
-    if (ReadPreviewBytes(mailbox, m_state.m_nPreviewOffset, m_state.m_nPreviewSize, bytes))
-    {
-        // The raw view shows the message up to its first zero byte, as text viewers do, without the
-        // separator line the mailbox keeps in front of it.
-        const std::string_view message = SkipSeparatorLine(bytes);
-        m_state.m_strPreviewRaw = std::string(message.substr(0, message.find('\0')));
-        m_nCurrentLength = static_cast<int64_t>(bytes.size());
-        ExtractAttachments(bytes);
-    }
+    // The raw view shows the message up to its first zero byte, as text viewers do, without the
+    // separator line the mailbox keeps in front of it.
+    const std::string_view message = SkipSeparatorLine(bytes);
+    m_state.m_strPreviewRaw = std::string(message.substr(0, message.find('\0')));
+    m_nCurrentLength = static_cast<int64_t>(bytes.size());
+    ExtractAttachments(bytes);
 
     std::string names;
     for (const std::string& name : m_state.m_arrAttachmentNames)

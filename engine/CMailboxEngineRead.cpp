@@ -95,8 +95,14 @@ void CMailboxEngine::ReadMessageFile(const std::filesystem::path& file, int numb
     ReadLoaded(SummarizeMessage(bytes), number, true, file);
 }
 
+void CMailboxEngine::ReadOwnMessage(std::string_view message, const std::filesystem::path& file, int number,
+                                    bool receivedWhenUnsent)
+{
+    ReadLoaded(SummarizeMessage(message), number, true, file, receivedWhenUnsent);
+}
+
 void CMailboxEngine::ReadLoaded(const MessageSummary& message, int number, bool ownFile,
-                                const std::filesystem::path& file)
+                                const std::filesystem::path& file, bool receivedWhenUnsent)
 {
     auto item = std::make_unique<MailItemDetail>();
     m_state.m_nProgressPhase = 2;
@@ -119,9 +125,9 @@ void CMailboxEngine::ReadLoaded(const MessageSummary& message, int number, bool 
         if (!date.IsValid() || date.Days() <= 0)
             date = OleDate::Now();
     }
-    else if (!date.IsValid())
+    else if (!date.IsValid() || date.Days() <= 0)
     {
-        date = OleDate();
+        date = receivedWhenUnsent && message.dtReceived.IsValid() ? message.dtReceived : OleDate();
     }
     item->dtDate = date;
     item->strDate = FormatLongDateTime(date);

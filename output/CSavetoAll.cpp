@@ -6,6 +6,7 @@
 #include "engine/GmailLabelIndex.h"
 #include "engine/MboxSplitter.h"
 #include "output/OutputNames.h"
+#include "sources/CClawsMail.h"
 #include "store/CRdoError.h"
 
 #include <algorithm>
@@ -242,8 +243,18 @@ void CSavetoAll::CollectMbxFolderExtents(const std::string& path)
         CollectSplitExtents(path, true);
         return;
     }
+    CollectFileExtents(entry->arrFiles);
+}
+
+void CSavetoAll::CollectMessageFileExtents(const std::string& folder)
+{
+    CollectFileExtents(CClawsMail::ListMessageFiles(folder, &m_state.m_bStopProcess));
+}
+
+void CSavetoAll::CollectFileExtents(const std::vector<std::string>& files)
+{
     m_arrExtents.clear();
-    for (const std::string& file : entry->arrFiles)
+    for (const std::string& file : files)
     {
         struct stat st
         {
@@ -308,6 +319,8 @@ void CSavetoAll::CollectMailExtents(stParentChildRelationShip& record, const std
     const std::string& path = record.strPath;
     if (m_state.m_bEvolution || m_state.m_bMbxFile || m_state.m_bEudora)
         CollectMbxFolderExtents(path);
+    else if (m_state.m_bClawsMail)
+        CollectMessageFileExtents(record.strText.empty() ? path : record.strText);
     else if (m_state.m_bAppleMailAsMbox)
         CollectAppleMboxExtents(path);
     else if (m_state.m_bGoogleTakeout)

@@ -148,6 +148,11 @@ public:
     // An MBX-family folder: one extent per non-empty message file when g_lstFolderEmlFiles lists the
     // folder (a file that cannot be opened is logged as failed and passed over), else the mbox at path.
     void CollectMbxFolderExtents(const std::string& path);
+    // A Claws Mail or Sylpheed folder: one extent per message file the client's listing finds.
+    void CollectMessageFileExtents(const std::string& folder);
+    // One extent per non-empty file of the list, in order; a file that cannot be opened is logged as
+    // failed and passed over.
+    void CollectFileExtents(const std::vector<std::string>& files);
     // One Gmail label's messages, from the label index of the scan.
     void CollectLabelExtents(const std::string& path, const std::string& label);
 

@@ -4,6 +4,7 @@
 #include "engine/CMailboxEngine.h"
 #include "output/SaveJob.h"
 #include "profile/CProfileReader.h"
+#include "sources/CClawsMail.h"
 
 #include <filesystem>
 #include <initializer_list>
@@ -33,6 +34,19 @@ public:
 
 private:
     CProfileReader m_reader;
+};
+
+// Claws Mail and Sylpheed.
+class ClawsMailSource : public IWorkerSource
+{
+public:
+    ClawsMailSource(ConversionState& state, IFrameServices& frame) : m_source(state, frame) {}
+    void StartScan(const std::string& path) override { m_source.StartScan(path); }
+    void LoadFolderItems(TreeItem) override { m_source.LoadFolderItems(); }
+    void PreviewMessage() override { m_source.PreviewMessage(); }
+
+private:
+    CClawsMail m_source;
 };
 
 class EngineSource : public IWorkerSource
@@ -97,6 +111,7 @@ WorkerSourceTable MakeProgramTable()
     WorkerSourceTable table;
     // Each source class joins here when it exists; until then its family scans and loads nothing.
     table.sources[SourceKey::ProfileReader] = Factory<ProfileReaderSource>();
+    table.sources[SourceKey::ClawsMail] = Factory<ClawsMailSource>();
     table.sources[SourceKey::Engine] = Factory<EngineSource>();
     table.sources[SourceKey::GoogleTakeout] = Factory<TakeoutLabelSource>();
     table.save = [](ConversionState& state, IFrameServices& frame) { return RunSaveJob(state, frame); };

@@ -4,8 +4,9 @@
 //
 // By default it runs on generated fixtures: a Thunderbird profile with nested folders (the one the save
 // through the window starts from) and its calendars and task lists, saved with the mail into the PST,
-// and a Google Takeout mbox with labels. VELQUIN_E2E_INPUT (a profile
-// folder or a Takeout mbox), VELQUIN_E2E_CLIENT (thunderbird or takeout), VELQUIN_E2E_KIND (one of eml
+// and a Google Takeout mbox with labels. VELQUIN_E2E_INPUT (a profile folder, a Takeout mbox or a Claws
+// Mail or Sylpheed folder), VELQUIN_E2E_CLIENT (thunderbird, takeout, claws or sylpheed), VELQUIN_E2E_KIND
+// (one of eml
 // msg rtf html pdf pst) and VELQUIN_E2E_OUT (the output folder, kept) point the same checks at any mailbox.
 #include "SaveTestFrame.h"
 #include "engine/CMailboxEngine.h"
@@ -13,6 +14,7 @@
 #include "output/OutputNames.h"
 #include "output/SaveJob.h"
 #include "profile/CProfileReader.h"
+#include "sources/CClawsMail.h"
 #include "support/CalendarFixtures.h"
 #include "support/MailFixtures.h"
 #include "support/RunTool.h"
@@ -106,6 +108,34 @@ void MakeProfile(const fs::path& profile)
     WriteFile(profile / "Mail" / "Local Folders" / "Quirks", "\xEF\xBB\xBF" + QuirkMessages());
 }
 
+// A Claws Mail folder tree: one message per numbered file, nested folders, an "Attachments" folder the
+// client keeps for itself (not mail) and a message whose first line is no usual one.
+void MakeClawsTree(const fs::path& root)
+{
+    const auto own = [](const std::string& mbox) { return mbox.substr(mbox.find('\n') + 1); };
+    WriteFile(root / "inbox" / "1",
+              own(FixtureMessage("anna@example.org", "Quarterly report", "Mon, 04 Mar 2024 10:00:00 +0000",
+                                 "Numbers are attached below", "report.txt")));
+    WriteFile(root / "inbox" / "2",
+              "Received: from mx.example.org\n" +
+                  own(FixtureMessage("bob@example.org", "Grüße aus Köln", "Tue, 05 Mar 2024 11:30:00 +0100",
+                                     "Viele Grüße und bis bald")));
+    WriteFile(root / "inbox" / "10", own(FixtureMessage("carol@example.org", "Lunch?",
+                                                        "Wed, 06 Mar 2024 12:00:00 +0000", "Pizza at noon")));
+    WriteFile(root / "inbox" / "work" / "1",
+              own(FixtureMessage("dave@example.org", "Deploy plan", "Thu, 07 Mar 2024 09:00:00 +0000",
+                                 "Rollout starts Friday", "plan.txt")));
+    WriteFile(root / "sent" / "1", own(FixtureMessage("me@example.org", "Re: Lunch?",
+                                                      "Wed, 06 Mar 2024 12:10:00 +0000", "Count me in")));
+    WriteFile(root / "Attachments" / "1",
+              own(FixtureMessage("x@example.org", "Not mail", "Wed, 06 Mar 2024 12:10:00 +0000", "skip")));
+}
+
+bool IsClawsFamily(const std::string& client)
+{
+    return client == "claws" || client == "sylpheed";
+}
+
 class SaveEndToEndTest : public ::testing::TestWithParam<const char*>
 {
 protected:
@@ -114,7 +144,10 @@ protected:
         frame.state = &state;
         input = Env("VELQUIN_E2E_INPUT");
         client = GetParam();
-        if (!Env("VELQUIN_E2E_CLIENT").empty() && Env("VELQUIN_E2E_CLIENT") != client)
+        // Sylpheed keeps the Claws Mail layout and is read by the same source.
+        const std::string asked =
+            Env("VELQUIN_E2E_CLIENT") == "sylpheed" ? "claws" : Env("VELQUIN_E2E_CLIENT");
+        if (!asked.empty() && asked != client)
             GTEST_SKIP() << "another client was asked for";
         if (!input.empty() && Env("VELQUIN_E2E_CLIENT").empty() && client != std::string("thunderbird"))
             GTEST_SKIP() << "an input of its own is taken as a Thunderbird profile unless a client is named";
@@ -122,9 +155,12 @@ protected:
         {
             input = client == "takeout"
                         ? (dir / "Takeout" / "Mail" / "All mail Including Spam and Trash.mbox")
-                        : (dir / "profile");
+                    : IsClawsFamily(client) ? (dir / "Mail")
+                                            : (dir / "profile");
             if (client == "takeout")
                 MakeTakeout(input);
+            else if (IsClawsFamily(client))
+                MakeClawsTree(input);
             else
             {
                 MakeProfile(input);
@@ -144,6 +180,11 @@ protected:
             state.m_bUseFileList = 1;
             CMailboxEngine(state, frame).ScanGmailLabels(input.string(), input.parent_path().string(), 0);
             state.m_bUseFileList = 0; // the label scan leaves it clear: folders keep their tree paths
+        }
+        else if (IsClawsFamily(client))
+        {
+            state.m_bClawsMail = 1;
+            CClawsMail(state, frame).StartScan(input.string());
         }
         else
         {
@@ -192,6 +233,16 @@ protected:
             if (node->data.nKind != kFolderMail || node->data.nEmpty)
                 continue;
             std::string mbox = node->data.strPath, label;
+            if (IsClawsFamily(client))
+            {
+                json << (first ? "" : ",") << "{\"folder\":" << JsonText(folder) << ",\"files\":[";
+                const auto files = CClawsMail::ListMessageFiles(node->data.strPath);
+                for (size_t n = 0; n < files.size(); ++n)
+                    json << (n ? "," : "") << JsonText(files[n]);
+                json << "]}";
+                first = false;
+                continue;
+            }
             if (client == "takeout")
             {
                 mbox = CSavetoAll::GetMboxFilePath(node->data.strPath);
@@ -275,8 +326,9 @@ TEST_P(SaveEndToEndTest, SavedMailIsFoundByIndependentReaders)
             SaveAndCheck(kind);
 }
 
-// A profile with nested folders, and a Takeout mbox whose labels become folders (one mail in two).
-INSTANTIATE_TEST_SUITE_P(Clients, SaveEndToEndTest, ::testing::Values("thunderbird", "takeout"));
+// A profile with nested folders, a Takeout mbox whose labels become folders (one mail in two), and a
+// Claws Mail folder tree (Sylpheed's is the same layout: VELQUIN_E2E_CLIENT=sylpheed for an input).
+INSTANTIATE_TEST_SUITE_P(Clients, SaveEndToEndTest, ::testing::Values("thunderbird", "takeout", "claws"));
 
 } // namespace
 } // namespace velquin::test::save

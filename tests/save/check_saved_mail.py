@@ -4,10 +4,13 @@
 Usage: check_saved_mail.py MANIFEST KIND OUTPUT
 
 MANIFEST is a JSON list of the folders that were saved: {"folder": "Inbox/Work", "mbox": path,
-"label": Gmail label or ""}, and, for a PST, the calendar and task folders: {"folder": "Home", "items":
-"appointment" or "task", "subjects": [...]}, each subject to be found once in that folder (appointments
-in readpst's iCalendar files, tasks, which readpst leaves out, through libpff's Python binding). The expected messages of each folder are read from its mbox with Python's
-mailbox module (a label folder keeps the messages whose X-Gmail-Labels hold the label). KIND is eml,
+"label": Gmail label or ""}, or {"folder": ..., "files": [paths]} for a folder whose messages are files of
+their own (an Apple Mail ".emlx" file is unwrapped: byte count line, message, property list), and, for a
+PST, the calendar and task folders: {"folder": "Home", "items": "appointment" or "task", "subjects":
+[...]}, each subject to be found once in that folder (appointments in readpst's iCalendar files, tasks,
+which readpst leaves out, through libpff's Python binding). The expected messages of each folder are read
+from its mbox with Python's mailbox module (a label folder keeps the messages whose X-Gmail-Labels hold the
+label), or from its files. KIND is eml,
 msg, rtf, html, pdf or pst; OUTPUT the output folder (or, for pst, the PST file). The output is read back
 with Python's email package, msgconvert, unrtf, pdftotext or readpst (and pst-extractor, which must read
 as many items as readpst), and every expected message must be found exactly once in its folder with its
@@ -124,13 +127,34 @@ def read_mbox(path):
     return out
 
 
+def message_file_bytes(path):
+    """A message file's bytes; an .emlx file gives the message its first line counts."""
+    with open(path, "rb") as f:
+        data = f.read()
+    if path.endswith(".emlx"):
+        first, _, rest = data.partition(b"\n")
+        data = rest[: int(first.strip())]
+    return data
+
+
+def read_message_files(paths):
+    out = []
+    for path in paths:
+        data = message_file_bytes(path)
+        out.append((facts(email.message_from_bytes(data, policy=email.policy.default), data), []))
+    return out
+
+
 def expected_messages(manifest):
     """Per folder, the facts of the messages it should hold; and every message of the mboxes named.
     Each mbox is read once, however many label folders share it."""
     boxes = {}
-    manifest = [entry for entry in manifest if "mbox" in entry]
+    manifest = [entry for entry in manifest if "mbox" in entry or "files" in entry]
     for entry in manifest:
-        if entry["mbox"] not in boxes:
+        if "files" in entry:
+            entry["mbox"] = entry["folder"] + "\0files"
+            boxes[entry["mbox"]] = read_message_files(entry["files"])
+        elif entry["mbox"] not in boxes:
             boxes[entry["mbox"]] = read_mbox(entry["mbox"])
     expected = defaultdict(list)
     filed = defaultdict(set)  # per mbox, the messages some label folder holds

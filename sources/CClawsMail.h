@@ -1,0 +1,61 @@
+// The source of the Claws Mail and Sylpheed clients, which keep each message in a file of its own in a
+// tree of ordinary (MH) folders: the folder walk into the folder tree, the message-file listing and test,
+// the rows of a selected folder and the preview of one message. The saving engine saves its folders
+// through the same listing (CSavetoAll::CollectMessageFileExtents).
+#pragma once
+
+#include "engine/CMailboxEngine.h"
+#include "frame/ConversionState.h"
+#include "frame/IFrameServices.h"
+
+#include <atomic>
+#include <string>
+#include <vector>
+
+namespace velquin
+{
+
+class CClawsMail
+{
+public:
+    CClawsMail(ConversionState& state, IFrameServices& frame);
+    CClawsMail(const CClawsMail&) = delete;
+    CClawsMail& operator=(const CClawsMail&) = delete;
+
+    // --- scan ----------------------------------------------------------------------------------------
+
+    // Walks the chosen folder into the hierarchy, builds the depth table and the folder tree.
+    void StartScan(const std::string& path);
+    // Depth-first walk in name order: every sub-folder but "Attachments" (exact case) is recorded and
+    // walked; links to folders are not followed. A path ending in a separator (a file system root)
+    // records nothing for its own sub-folders.
+    void CollectFolders(const std::string& path);
+    // Inserts the collected folders level by level, each under its parent (or the scan root).
+    void BuildFolderTree();
+
+    // The message files of a folder in order (numbers by value, then other names): regular files, no
+    // links, no hidden index files, that pass IsMailHeaderFile. Stops early when stop is set.
+    static std::vector<std::string> ListMessageFiles(const std::string& folder,
+                                                     const std::atomic<bool>* stop = nullptr);
+    // 1 when the file is longer than 80 bytes and starts like a message: with one of the client's
+    // own starts (its queue and draft markers among them) or with a well-formed header field; else 0.
+    static int IsMailHeaderFile(const std::string& file);
+    // The same test on the first bytes of a file of the given size.
+    static bool LooksLikeMessageStart(std::string_view head, uint64_t fileSize);
+
+    // --- messages and preview ------------------------------------------------------------------------
+
+    // Lists the selected folder's message files into m_arrMessageFiles and reads each into a row.
+    void LoadFolderItems();
+    // One message file into one row that keeps the file's path; no row when it cannot be read.
+    void ReadMessage(const std::string& file, int index);
+    // Reads the previewed row's file and fills the reading pane's fields and attachment files.
+    void PreviewMessage();
+
+private:
+    ConversionState& m_state;
+    IFrameServices& m_frame;
+    CMailboxEngine m_engine;
+};
+
+} // namespace velquin
