@@ -2,6 +2,7 @@
 #include "engine/AttachmentNames.h"
 #include "engine/CMailboxEngine.h"
 #include "engine/LongDateText.h"
+#include "engine/WholeFile.h"
 #include "platform/MessageSummary.h"
 #include "platform/TextConv.h"
 
@@ -36,27 +37,6 @@ std::string FirstGmailLabel(const std::string& value)
     const std::string labels = Trim(value);
     const size_t comma = labels.find(',');
     return comma == std::string::npos ? labels : Trim(std::string_view(labels).substr(0, comma));
-}
-
-bool ReadWholeFile(const std::filesystem::path& file, std::string& out)
-{
-    const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        return false;
-    out.clear();
-    char buffer[65536];
-    for (;;)
-    {
-        const ssize_t got = ::read(fd, buffer, sizeof buffer);
-        if (got < 0 && errno == EINTR)
-            continue;
-        if (got <= 0)
-        {
-            ::close(fd);
-            return got == 0;
-        }
-        out.append(buffer, static_cast<size_t>(got));
-    }
 }
 
 } // namespace

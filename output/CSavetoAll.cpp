@@ -2,11 +2,15 @@
 #include "output/CSavetoAll.h"
 
 #include "engine/CollectTreePathNames.h"
+#include "engine/EmlxMessage.h"
 #include "engine/FolderEmlFiles.h"
 #include "engine/GmailLabelIndex.h"
 #include "engine/MboxSplitter.h"
+#include "engine/MimeRepair.h"
 #include "output/OutputNames.h"
 #include "sources/CClawsMail.h"
+#include "sources/CMacLiveMail.h"
+#include "sources/COperaMail.h"
 #include "store/CRdoError.h"
 
 #include <algorithm>
@@ -321,8 +325,14 @@ void CSavetoAll::CollectMailExtents(stParentChildRelationShip& record, const std
         CollectMbxFolderExtents(path);
     else if (m_state.m_bClawsMail)
         CollectMessageFileExtents(record.strText.empty() ? path : record.strText);
+    else if (m_state.m_bMacLiveMail && !m_state.m_bAppleMailAsMbox)
+        CollectFileExtents(CMacLiveMail::ListEmlxFiles(record.strText.empty() ? path : record.strText,
+                                                       &m_state.m_bStopProcess));
     else if (m_state.m_bAppleMailAsMbox)
         CollectAppleMboxExtents(path);
+    else if (m_state.m_bOperaMail)
+        CollectFileExtents(
+            COperaMail::FindFiles(path, m_state.m_bMozillaMail != 0, &m_state.m_bStopProcess).arrMail);
     else if (m_state.m_bGoogleTakeout)
     {
         // A label node keeps its whole label apart from the shown name ("Sent" for "sent", the last
@@ -343,9 +353,8 @@ void CSavetoAll::SaveCollectedMails(const MailSaver& save, const std::function<v
     {
         if (m_state.m_bStopProcess || m_state.m_saveOutcome.bEndedOnError)
             break;
-        const FileScanDetail2& extent = m_arrExtents[n];
-        if (!m_ops.extract || !m_ops.extract(extent.strSourceFile, extent.nStart, extent.nLength, message) ||
-            message.empty())
+        FileScanDetail2& extent = m_arrExtents[n];
+        if (!ExtractMail(extent, message) || message.empty())
         {
             if (settle)
                 settle();
@@ -376,6 +385,27 @@ void CSavetoAll::SaveCollectedMails(const MailSaver& save, const std::function<v
         }
     }
     m_arrExtents.clear();
+}
+
+bool CSavetoAll::ExtractMail(FileScanDetail2& extent, std::string& message)
+{
+    if (!IsEmlxFileName(extent.strSourceFile))
+        return m_ops.extract && m_ops.extract(extent.strSourceFile, extent.nStart, extent.nLength, message);
+    // An Apple Mail message file: the message between its byte count and its property list, with the
+    // attachments of a partial file put back; what could not be put back is named with the mail.
+    EmlxMessage emlx;
+    std::string error;
+    message.clear();
+    if (!ReadEmlxFile(extent.strSourceFile, emlx, error))
+    {
+        extent.arrRepairs.push_back("emlx: " + error);
+        return false;
+    }
+    message.swap(emlx.strMessage);
+    CrLineEndsToLf(message);
+    RepairMimeStructureInPlace(message);
+    extent.arrRepairs.insert(extent.arrRepairs.end(), emlx.arrRepairs.begin(), emlx.arrRepairs.end());
+    return true;
 }
 
 void CSavetoAll::RecordFailure(const FileScanDetail2& extent, const std::string& why)

@@ -237,6 +237,9 @@ private:
     // being written come first.
     using MailSaver = std::function<void(const FileScanDetail2& extent, std::string& message, size_t number)>;
     void SaveCollectedMails(const MailSaver& save, const std::function<void()>& settle = {});
+    // The bytes of one extent's mail: cut from its mailbox by m_ops.extract, or unwrapped from an Apple
+    // Mail message file, whose notes join the extent's repairs. False when it cannot be read.
+    bool ExtractMail(FileScanDetail2& extent, std::string& message);
 
     // The mails of m_arrExtents as files in folder: on the writer threads, or on this thread for PDF and
     // Mac mail.

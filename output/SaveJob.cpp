@@ -18,7 +18,7 @@ bool SavesWithSavingEngine(const ConversionState& s)
 {
     return s.m_bThunderbird || s.m_bSpicebird || s.m_bSeaMonkey || s.m_bNetscape || s.m_bEvolution ||
            s.m_bMbxFile || s.m_bEudora || s.m_bMulberry || s.m_bMacMbox || s.m_bAppleMailAsMbox ||
-           s.m_bGoogleTakeout || s.m_bClawsMail;
+           s.m_bGoogleTakeout || s.m_bClawsMail || s.m_bMacLiveMail || s.m_bOperaMail;
 }
 
 void EndWithError(ConversionState& state, const std::string& error)
@@ -170,15 +170,6 @@ bool RunSaveJob(ConversionState& state, IFrameServices& frame,
         prepare(saver);
     if (SavesWithSavingEngine(state))
         CollectTreeItems(state, *tree, state.m_hScanRootItem);
-    else if (state.m_bMacLiveMail || state.m_bOperaMail)
-    {
-        // Those families save through their own source classes, which join the program later.
-        EndWithError(state, "saving is not available yet for " + (state.m_strClientName.empty()
-                                                                      ? std::string("this mail client")
-                                                                      : state.m_strClientName));
-        LogOutcome(state, frame);
-        return true;
-    }
     else
     {
         // No family chosen: the previewed folder alone, as the engine saves it.

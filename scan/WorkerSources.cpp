@@ -5,6 +5,8 @@
 #include "output/SaveJob.h"
 #include "profile/CProfileReader.h"
 #include "sources/CClawsMail.h"
+#include "sources/CMacLiveMail.h"
+#include "sources/COperaMail.h"
 
 #include <filesystem>
 #include <initializer_list>
@@ -47,6 +49,30 @@ public:
 
 private:
     CClawsMail m_source;
+};
+
+// Apple Mail in the .emlx layout; also the preview of Opera and Mozilla Mail message files.
+class MacLiveMailSource : public IWorkerSource
+{
+public:
+    MacLiveMailSource(ConversionState& state, IFrameServices& frame) : m_source(state, frame) {}
+    void StartScan(const std::string& path) override { m_source.StartScan(path); }
+    void LoadFolderItems(TreeItem) override { m_source.LoadFolderItems(); }
+    void PreviewMessage() override { m_source.PreviewMessage(); }
+
+private:
+    CMacLiveMail m_source;
+};
+
+// Opera Mail and Mozilla Mail: the scan; their rows are read by the engine, previewed by Apple Mail's.
+class OperaMailSource : public IWorkerSource
+{
+public:
+    OperaMailSource(ConversionState& state, IFrameServices& frame) : m_source(state, frame) {}
+    void StartScan(const std::string& path) override { m_source.StartScan(path); }
+
+private:
+    COperaMail m_source;
 };
 
 class EngineSource : public IWorkerSource
@@ -112,6 +138,8 @@ WorkerSourceTable MakeProgramTable()
     // Each source class joins here when it exists; until then its family scans and loads nothing.
     table.sources[SourceKey::ProfileReader] = Factory<ProfileReaderSource>();
     table.sources[SourceKey::ClawsMail] = Factory<ClawsMailSource>();
+    table.sources[SourceKey::MacLiveMail] = Factory<MacLiveMailSource>();
+    table.sources[SourceKey::OperaMail] = Factory<OperaMailSource>();
     table.sources[SourceKey::Engine] = Factory<EngineSource>();
     table.sources[SourceKey::GoogleTakeout] = Factory<TakeoutLabelSource>();
     table.save = [](ConversionState& state, IFrameServices& frame) { return RunSaveJob(state, frame); };

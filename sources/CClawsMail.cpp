@@ -2,6 +2,7 @@
 #include "sources/CClawsMail.h"
 
 #include "engine/PathParts.h"
+#include "sources/MessageFolderTree.h"
 #include "store/CRdoError.h"
 #include "store/EmlImporter.h"
 
@@ -41,37 +42,6 @@ bool StartsWithHeaderField(std::string_view head)
         ++n;
     }
     return n > 0 && n < head.size();
-}
-
-// The sorted entries of a folder: names that are numbers by value first (the clients number their
-// messages), then the others by name, so that a listing is the same on every run.
-bool MessageNameLess(const std::string& a, const std::string& b)
-{
-    const auto isNumber = [](const std::string& s) {
-        return !s.empty() && std::all_of(s.begin(), s.end(), [](unsigned char c) { return std::isdigit(c); });
-    };
-    const bool na = isNumber(a), nb = isNumber(b);
-    if (na != nb)
-        return na;
-    if (na && a.size() != b.size())
-        return a.size() < b.size();
-    return a < b;
-}
-
-// The sub-folders of a folder in name order; links to folders are passed over, so a walk never loops.
-std::vector<std::string> SubFolderNames(const std::string& path)
-{
-    std::vector<std::string> names;
-    std::error_code ec;
-    for (fs::directory_iterator it(path, ec), end; !ec && it != end; it.increment(ec))
-    {
-        std::error_code statError;
-        if (it->is_symlink(statError) || !it->is_directory(statError))
-            continue;
-        names.push_back(it->path().filename().string());
-    }
-    std::sort(names.begin(), names.end());
-    return names;
 }
 
 std::string WithoutTrailingSeparators(std::string path)
@@ -132,89 +102,16 @@ void CClawsMail::CollectFolders(const std::string& path)
 
 void CClawsMail::BuildFolderTree()
 {
-    ConversionState& s = m_state;
-    s.m_hInitialFolderItem = 0;
-    stParentChildRelationShip root;
-    root.hItem = s.m_hScanRootItem;
-    root.hParent = s.m_hScanRootItem;
-    s.m_arrRelations.push_back(root);
-
-    const int base = s.m_nMinFolderDepth;
-    for (int level = base; level < s.m_nMaxFolderDepth + 3 && !s.m_bStopProcess; ++level)
-    {
-        for (size_t i = 0; i < s.m_arrBasicInfo.size() && !s.m_bStopProcess; ++i)
-        {
-            const BasicInfo info = s.m_arrBasicInfo[i];
-            if (info.nDepth != level)
-                continue;
-            TreeItem parent = s.m_hScanRootItem;
-            if (level > base + 1)
-            {
-                const std::string parentPath = GetParentPathPart(info.strPath);
-                for (const stParentChildRelationShip& node : s.m_arrRelations)
-                {
-                    if (s.m_bStopProcess)
-                        break;
-                    if (!node.strText.empty() && node.strText == parentPath)
-                    {
-                        parent = node.hItem;
-                        break;
-                    }
-                }
-            }
-            const std::vector<std::string> files = ListMessageFiles(info.strPath, &s.m_bStopProcess);
-            const int64_t count = static_cast<int64_t>(files.size());
-
-            stParentChildRelationShip node;
-            node.strName = GetLastPathPart(info.strPath);
-            node.strText = info.strPath;
-            node.strPath = info.strPath;
-            node.hParent = parent;
-            node.nEmpty = count == 0 ? 1 : 0;
-            node.nKind = info.nKind;
-            s.m_bInsertUnderParent = parent != s.m_hScanRootItem;
-            s.m_hInsertParentItem = parent;
-            s.m_hLastInsertedItem = m_frame.AddFolderToTree(node);
-            if (count != 0)
-            {
-                if (s.m_hInitialFolderItem == 0)
-                    s.m_hInitialFolderItem = s.m_hLastInsertedItem;
-                m_frame.AddLogLine(info.strPath);
-            }
-            node.hItem = s.m_hLastInsertedItem;
-            s.m_arrRelations.push_back(node);
-            s.m_arrLogDetails.push_back({node.strName, count});
-        }
-    }
+    BuildMessageFolderTree(m_state, m_frame,
+                           [this](const std::string& folder)
+                           { return int64_t(ListMessageFiles(folder, &m_state.m_bStopProcess).size()); });
 }
 
 std::vector<std::string> CClawsMail::ListMessageFiles(const std::string& folder,
                                                       const std::atomic<bool>* stop)
 {
-    std::vector<std::string> names;
-    std::error_code ec;
-    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec))
-    {
-        if (stop && *stop)
-            break;
-        const std::string name = it->path().filename().string();
-        std::error_code statError;
-        // The clients' own index and mark files are hidden; links could lead anywhere.
-        if (name.empty() || name[0] == '.' || it->is_symlink(statError) || !it->is_regular_file(statError))
-            continue;
-        names.push_back(name);
-    }
-    std::sort(names.begin(), names.end(), MessageNameLess);
-    std::vector<std::string> files;
-    for (const std::string& name : names)
-    {
-        if (stop && *stop)
-            break;
-        std::string path = folder + kSeparator + name;
-        if (IsMailHeaderFile(path))
-            files.push_back(std::move(path));
-    }
-    return files;
+    return ListFolderFiles(
+        folder, [](const std::string& path) { return IsMailHeaderFile(path) != 0; }, stop);
 }
 
 bool CClawsMail::LooksLikeMessageStart(std::string_view head, uint64_t fileSize)

@@ -2,6 +2,7 @@
 // fuzz/corpus/<harness>/ (each named with a line in the folder's NOTES), and the files of its format from
 // the shared corpus and the test fixtures. A find that crashed a harness once stays here for good.
 #include "support/FileText.h"
+#include "support/SharedCorpus.h"
 
 #include <gsf/gsf-infile-msole.h>
 #include <gsf/gsf-infile.h>
@@ -31,16 +32,6 @@ namespace fs = std::filesystem;
 const fs::path kSaved = fs::path(VELQUIN_SOURCE_DIR) / "fuzz" / "corpus";
 const fs::path kFixtures = VELQUIN_FIXTURES;
 
-// The shared corpus beside the clone, or beside the folder of worktrees a clone may sit in.
-fs::path SharedCorpus()
-{
-    const fs::path source = VELQUIN_SOURCE_DIR;
-    std::error_code ec;
-    if (!fs::is_directory(source / "../shared/corpus", ec) &&
-        fs::is_directory(source / "../../shared/corpus", ec))
-        return source / "../../shared/corpus";
-    return source / "../shared/corpus";
-}
 const fs::path kCorpus = SharedCorpus();
 
 struct Harness

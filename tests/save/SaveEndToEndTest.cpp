@@ -4,9 +4,9 @@
 //
 // By default it runs on generated fixtures: a Thunderbird profile with nested folders (the one the save
 // through the window starts from) and its calendars and task lists, saved with the mail into the PST,
-// and a Google Takeout mbox with labels. VELQUIN_E2E_INPUT (a profile folder, a Takeout mbox or a Claws
-// Mail or Sylpheed folder), VELQUIN_E2E_CLIENT (thunderbird, takeout, claws or sylpheed), VELQUIN_E2E_KIND
-// (one of eml
+// and a Google Takeout mbox with labels. VELQUIN_E2E_INPUT (a profile folder, a Takeout mbox or a folder
+// of another client), VELQUIN_E2E_CLIENT (thunderbird, takeout, claws, sylpheed, applemail, opera or
+// mozilla), VELQUIN_E2E_KIND (one of eml
 // msg rtf html pdf pst) and VELQUIN_E2E_OUT (the output folder, kept) point the same checks at any mailbox.
 #include "SaveTestFrame.h"
 #include "engine/CMailboxEngine.h"
@@ -15,9 +15,12 @@
 #include "output/SaveJob.h"
 #include "profile/CProfileReader.h"
 #include "sources/CClawsMail.h"
+#include "sources/CMacLiveMail.h"
+#include "sources/COperaMail.h"
 #include "support/CalendarFixtures.h"
 #include "support/MailFixtures.h"
 #include "support/RunTool.h"
+#include "support/SharedCorpus.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -131,6 +134,35 @@ void MakeClawsTree(const fs::path& root)
               own(FixtureMessage("x@example.org", "Not mail", "Wed, 06 Mar 2024 12:10:00 +0000", "skip")));
 }
 
+// An Apple Mail folder of the corpus's whole .emlx files in two mailboxes (the partial ones, whose
+// alternative bodies Python's reader sees without attachments, have a test of their own).
+bool MakeAppleMailTree(const fs::path& root)
+{
+    const fs::path corpus = SharedCorpus() / "emlx/partial-emlx-converter";
+    if (!fs::exists(corpus))
+        return false;
+    fs::create_directories(root / "INBOX.mbox" / "Messages");
+    fs::copy_file(corpus / "Messages/114862.emlx", root / "INBOX.mbox/Messages/114862.emlx");
+    fs::create_directories(root / "Archive.mbox" / "Old.mbox" / "Messages");
+    fs::copy_file(corpus / "Messages/11507.emlx", root / "Archive.mbox/Old.mbox/Messages/11507.emlx");
+    return true;
+}
+
+// An Opera Mail folder (".mbs" files in nested folders) or a Mozilla Mail one (".txt" mailboxes).
+void MakeOperaTree(const fs::path& root, bool mozilla)
+{
+    const auto own = [](const std::string& mbox) { return mbox.substr(mbox.find('\n') + 1); };
+    const std::string ext = mozilla ? ".txt" : ".mbs";
+    WriteFile(root / "mail" / "store" / ("1" + ext),
+              own(FixtureMessage("anna@example.org", "Quarterly report", "Mon, 04 Mar 2024 10:00:00 +0000",
+                                 "Numbers are attached below", "report.txt")));
+    WriteFile(root / "mail" / "store" / "2" / ("10" + ext),
+              own(FixtureMessage("bob@example.org", "Grüße aus Köln", "Tue, 05 Mar 2024 11:30:00 +0100",
+                                 "Viele Grüße und bis bald")));
+    WriteFile(root / "mail" / "store" / "2" / ("9" + ext),
+              own(FixtureMessage("carol@example.org", "Lunch?", "Wed, 06 Mar 2024 12:00:00 +0000", "Pizza")));
+}
+
 bool IsClawsFamily(const std::string& client)
 {
     return client == "claws" || client == "sylpheed";
@@ -155,12 +187,16 @@ protected:
         {
             input = client == "takeout"
                         ? (dir / "Takeout" / "Mail" / "All mail Including Spam and Trash.mbox")
-                    : IsClawsFamily(client) ? (dir / "Mail")
-                                            : (dir / "profile");
+                    : client != "thunderbird" ? (dir / "Mail")
+                                              : (dir / "profile");
             if (client == "takeout")
                 MakeTakeout(input);
             else if (IsClawsFamily(client))
                 MakeClawsTree(input);
+            else if (client == "opera" || client == "mozilla")
+                MakeOperaTree(input, client == "mozilla");
+            else if (client == "applemail" && !MakeAppleMailTree(input))
+                GTEST_SKIP() << "no corpus";
             else
             {
                 MakeProfile(input);
@@ -185,6 +221,17 @@ protected:
         {
             state.m_bClawsMail = 1;
             CClawsMail(state, frame).StartScan(input.string());
+        }
+        else if (client == "opera" || client == "mozilla")
+        {
+            state.m_bOperaMail = 1;
+            state.m_bMozillaMail = client == "mozilla";
+            COperaMail(state, frame).StartScan(input.string());
+        }
+        else if (client == "applemail")
+        {
+            state.m_bMacLiveMail = 1;
+            CMacLiveMail(state, frame).StartScan(input.string());
         }
         else
         {
@@ -233,10 +280,14 @@ protected:
             if (node->data.nKind != kFolderMail || node->data.nEmpty)
                 continue;
             std::string mbox = node->data.strPath, label;
-            if (IsClawsFamily(client))
+            if (client != "thunderbird" && client != "takeout")
             {
                 json << (first ? "" : ",") << "{\"folder\":" << JsonText(folder) << ",\"files\":[";
-                const auto files = CClawsMail::ListMessageFiles(node->data.strPath);
+                const auto files =
+                    client == "applemail" ? CMacLiveMail::ListEmlxFiles(node->data.strPath)
+                    : IsClawsFamily(client)
+                        ? CClawsMail::ListMessageFiles(node->data.strPath)
+                        : COperaMail::FindFiles(node->data.strPath, client == "mozilla").arrMail;
                 for (size_t n = 0; n < files.size(); ++n)
                     json << (n ? "," : "") << JsonText(files[n]);
                 json << "]}";
@@ -327,8 +378,11 @@ TEST_P(SaveEndToEndTest, SavedMailIsFoundByIndependentReaders)
 }
 
 // A profile with nested folders, a Takeout mbox whose labels become folders (one mail in two), and a
-// Claws Mail folder tree (Sylpheed's is the same layout: VELQUIN_E2E_CLIENT=sylpheed for an input).
-INSTANTIATE_TEST_SUITE_P(Clients, SaveEndToEndTest, ::testing::Values("thunderbird", "takeout", "claws"));
+// Claws Mail folder tree (Sylpheed's is the same layout: VELQUIN_E2E_CLIENT=sylpheed for an input) and
+// an Apple Mail folder of .emlx files, and Opera and Mozilla Mail folders.
+INSTANTIATE_TEST_SUITE_P(Clients, SaveEndToEndTest,
+                         ::testing::Values("thunderbird", "takeout", "claws", "applemail", "opera",
+                                           "mozilla"));
 
 } // namespace
 } // namespace velquin::test::save

@@ -79,9 +79,9 @@ TEST_F(SaveToStoreTest, WalksTickedFoldersIntoNestedStoreFolders)
         EXPECT_EQ(frame.tree.GetCheck(item), CheckState::Unchecked);
 }
 
-// Which saver runs is chosen by the client family: the saving engine walks the whole ticked tree; with no
-// family the previewed folder alone is saved; families whose savers are not in the program end the save
-// with an error instead of reporting it complete.
+// Which saver runs is chosen by the client family: the saving engine walks the whole ticked tree (of
+// mailbox files, or of folders of message files for Claws Mail); with no family the previewed folder
+// alone is saved.
 TEST_F(SaveToStoreTest, ChoosesTheSaverByClientFamily)
 {
     struct Case
@@ -90,22 +90,29 @@ TEST_F(SaveToStoreTest, ChoosesTheSaverByClientFamily)
         int ConversionState::*flag;
         int64_t saved;
         bool endedOnError;
+        bool messageFolders = false; // the nodes are folders of one message file each
     };
     const Case cases[] = {
         {"thunderbird", &ConversionState::m_bThunderbird, 2, false},
         {"mac mbox", &ConversionState::m_bMacMbox, 2, false},
         {"no family: previewed folder only", nullptr, 1, false},
-        {"claws mail", &ConversionState::m_bClawsMail, 0, true},
+        {"claws mail", &ConversionState::m_bClawsMail, 2, false, true},
     };
     WriteFile(dir / "A", MboxMessage("a@example.org", "alpha"));
     WriteFile(dir / "B", MboxMessage("b@example.org", "beta"));
+    for (const char* name : {"A", "B"})
+    {
+        const std::string mbox = MboxMessage(std::string(name) + "@example.org", name);
+        WriteFile(dir / "folders" / name / "1", mbox.substr(mbox.find('\n') + 1));
+    }
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.name);
         frame.tree.Clear();
         root = state.m_hScanRootItem = frame.Add(0, "Root", "");
-        frame.Add(root, "A", (dir / "A").string());
-        state.m_hPreviewFolderItem = frame.Add(root, "B", (dir / "B").string());
+        const fs::path at = c.messageFolders ? dir / "folders" : dir.Path();
+        frame.Add(root, "A", (at / "A").string());
+        state.m_hPreviewFolderItem = frame.Add(root, "B", (at / "B").string());
         frame.tree.SetCheck(root, CheckState::Checked);
         state.m_bThunderbird = 0;
         if (c.flag)

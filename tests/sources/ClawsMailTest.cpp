@@ -2,6 +2,7 @@
 // messages, the folder tree with its counts, the rows of a folder and the preview of one message.
 #include "profile/ProfileTestFrame.h"
 #include "sources/CClawsMail.h"
+#include "support/MailFixtures.h"
 #include "support/RunTool.h"
 #include "support/TempDir.h"
 
@@ -14,12 +15,6 @@ namespace velquin::test
 namespace
 {
 namespace fs = std::filesystem;
-
-void Write(const fs::path& path, const std::string& text)
-{
-    fs::create_directories(path.parent_path());
-    std::ofstream(path, std::ios::binary) << text;
-}
 
 std::string Padded(const std::string& head)
 {
@@ -88,15 +83,17 @@ att.add(msg(('Received', 'x'), 'Hidden', 'not mail'))
 low = root.add_folder('attachments')
 low.add(msg(('Received', 'x'), 'Lower', 'is mail'))
 )";
-        Write(dir / "make_mh.py", script);
+        WriteFixtureFile(dir / "make_mh.py", script);
         ASSERT_EQ(RunTool("python3 " + ShellQuote(dir / "make_mh.py") + " " + ShellQuote(root)).m_nExit, 0);
         // The client's queue and draft files, and files that are no message.
-        Write(root / "queue" / "1",
-              Padded("AF:\nNF:0\nPS:10\nSRH:1\nSFN:\n\nFrom: me@example.org\n") + "\nSubject: queued\n\nq\n");
-        Write(root / "drafts" / "1", "X-Claws-Privacy-System:\nFrom: me@example.org\nSubject: draft\n" +
-                                         std::string(100, ' ') + "\n\nd\n");
-        Write(root / "inbox" / "notes", Padded("XeliN"));
-        Write(root / "inbox" / "short", "Date: x\n");
+        WriteFixtureFile(root / "queue" / "1",
+                         Padded("AF:\nNF:0\nPS:10\nSRH:1\nSFN:\n\nFrom: me@example.org\n") +
+                             "\nSubject: queued\n\nq\n");
+        WriteFixtureFile(root / "drafts" / "1",
+                         "X-Claws-Privacy-System:\nFrom: me@example.org\nSubject: draft\n" +
+                             std::string(100, ' ') + "\n\nd\n");
+        WriteFixtureFile(root / "inbox" / "notes", Padded("XeliN"));
+        WriteFixtureFile(root / "inbox" / "short", "Date: x\n");
         fs::create_directory_symlink(root / "inbox", root / "inbox" / "loop");
 
         state.m_bClawsMail = 1;

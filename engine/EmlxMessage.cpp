@@ -1,0 +1,182 @@
+// The .emlx unwrapper and the restoring of a partial file's attachments.
+#include "engine/EmlxMessage.h"
+
+#include "engine/WholeFile.h"
+#include "platform/MimeCharset.h"
+
+#include <gmime/gmime.h>
+
+#include <algorithm>
+#include <cctype>
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace velquin
+{
+namespace fs = std::filesystem;
+
+namespace
+{
+
+constexpr const char* kAppleLengthHeader = "X-Apple-Content-Length";
+
+bool EndsWithNoCase(const std::string& text, std::string_view tail)
+{
+    if (text.size() < tail.size())
+        return false;
+    return std::equal(tail.begin(), tail.end(), text.end() - tail.size(),
+                      [](char a, char b)
+                      { return std::tolower((unsigned char)a) == std::tolower((unsigned char)b); });
+}
+
+// The one file of an attachment's part folder: the one named as the part names it, else the first by
+// name (Apple Mail names an unnamed part itself, "Mail-Anhang.png"). Names come from the listing, never
+// from the mail, so nothing outside the folder is ever read.
+fs::path PartFile(const fs::path& folder, const std::string& wanted)
+{
+    std::vector<fs::path> files;
+    std::error_code ec;
+    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec))
+    {
+        std::error_code statError;
+        if (!it->is_symlink(statError) && it->is_regular_file(statError))
+            files.push_back(it->path());
+    }
+    std::sort(files.begin(), files.end());
+    for (const fs::path& file : files)
+        if (!wanted.empty() && file.filename().string() == wanted)
+            return file;
+    return files.empty() ? fs::path() : files.front();
+}
+
+struct RestoreWalk
+{
+    fs::path attachments;
+    std::vector<std::string>& repairs;
+    bool changed = false;
+
+    void Part(GMimeObject* object, const std::string& number)
+    {
+        if (GMIME_IS_MULTIPART(object))
+        {
+            GMimeMultipart* multipart = GMIME_MULTIPART(object);
+            const int count = g_mime_multipart_get_count(multipart);
+            for (int i = 0; i < count; ++i)
+                Part(g_mime_multipart_get_part(multipart, i),
+                     (number.empty() ? "" : number + ".") + std::to_string(i + 1));
+            return;
+        }
+        if (!GMIME_IS_PART(object) || !g_mime_object_get_header(object, kAppleLengthHeader))
+            return;
+        GMimePart* part = GMIME_PART(object);
+        const char* named = g_mime_part_get_filename(part);
+        const std::string name = named ? named : "";
+        const fs::path file = PartFile(attachments / number, fs::path(name).filename().string());
+        std::string bytes;
+        if (file.empty() || !ReadWholeFile(file, bytes))
+        {
+            repairs.push_back("attachment-missing: the attachment " +
+                              (name.empty() ? "" : "\"" + name + "\" ") + "of part " + number +
+                              " is not in " + (attachments / number).string());
+            return;
+        }
+        // The part keeps its transfer encoding: the file's bytes are encoded as the part said they were.
+        GMimeContentEncoding encoding = g_mime_part_get_content_encoding(part);
+        GMimeStream* stream = g_mime_stream_mem_new_with_buffer(bytes.data(), bytes.size());
+        GMimeDataWrapper* wrapper =
+            g_mime_data_wrapper_new_with_stream(stream, GMIME_CONTENT_ENCODING_DEFAULT);
+        g_mime_part_set_content(part, wrapper);
+        g_mime_part_set_content_encoding(
+            part, encoding == GMIME_CONTENT_ENCODING_DEFAULT ? GMIME_CONTENT_ENCODING_BASE64 : encoding);
+        g_object_unref(wrapper);
+        g_object_unref(stream);
+        g_mime_object_remove_header(object, kAppleLengthHeader);
+        changed = true;
+    }
+};
+
+} // namespace
+
+bool IsEmlxFileName(const std::string& name)
+{
+    return EndsWithNoCase(name, ".emlx");
+}
+
+bool UnwrapEmlx(std::string_view bytes, EmlxMessage& out, std::string& error)
+{
+    out = EmlxMessage();
+    const size_t lineEnd = bytes.find('\n');
+    std::string_view first = bytes.substr(0, lineEnd == std::string_view::npos ? bytes.size() : lineEnd);
+    while (!first.empty() && (first.back() == '\r' || first.back() == ' ' || first.back() == '\t'))
+        first.remove_suffix(1);
+    while (!first.empty() && (first.front() == ' ' || first.front() == '\t'))
+        first.remove_prefix(1);
+    if (lineEnd == std::string_view::npos || first.empty() || first.size() > 18 ||
+        !std::all_of(first.begin(), first.end(), [](unsigned char c) { return std::isdigit(c); }))
+    {
+        error = "no message byte count on the first line";
+        return false;
+    }
+    const uint64_t declared = std::stoull(std::string(first));
+    const std::string_view rest = bytes.substr(lineEnd + 1);
+    if (declared > rest.size())
+        out.arrRepairs.push_back("emlx-short: the file declares " + std::to_string(declared) +
+                                 " message bytes but holds " + std::to_string(rest.size()));
+    const size_t length = size_t(std::min<uint64_t>(declared, rest.size()));
+    out.strMessage.assign(rest.substr(0, length));
+    out.strPlist.assign(rest.substr(length));
+    return true;
+}
+
+bool ReadEmlxFile(const fs::path& file, EmlxMessage& out, std::string& error)
+{
+    std::string bytes;
+    if (!ReadWholeFile(file, bytes))
+    {
+        error = "the file could not be read";
+        return false;
+    }
+    if (!UnwrapEmlx(bytes, out, error))
+        return false;
+    const std::string name = file.filename().string();
+    if (EndsWithNoCase(name, ".partial.emlx"))
+    {
+        // Messages/<id>.partial.emlx keeps its attachments in Attachments/<id>/ beside Messages.
+        const std::string id = name.substr(0, name.size() - std::string_view(".partial.emlx").size());
+        const fs::path attachments = file.parent_path().parent_path() / "Attachments" / id;
+        out.strMessage = RestorePartialAttachments(out.strMessage, attachments, out.arrRepairs);
+    }
+    return true;
+}
+
+std::string RestorePartialAttachments(std::string_view message, const fs::path& attachments,
+                                      std::vector<std::string>& repairs)
+{
+    if (message.find(kAppleLengthHeader) == std::string_view::npos)
+        return std::string(message);
+    GMimeParserOptions* options = GMimeReaderOptions();
+    GMimeStream* stream = g_mime_stream_mem_new_with_buffer(message.data(), message.size());
+    GMimeParser* parser = g_mime_parser_new_with_stream(stream);
+    g_mime_parser_set_format(parser, GMIME_FORMAT_MESSAGE);
+    GMimeMessage* parsed = g_mime_parser_construct_message(parser, options);
+    g_object_unref(parser);
+    g_object_unref(stream);
+    if (!parsed)
+        return std::string(message);
+    RestoreWalk walk{attachments, repairs};
+    if (GMimeObject* root = g_mime_message_get_mime_part(parsed))
+        walk.Part(root, GMIME_IS_MULTIPART(root) ? "" : "1");
+    std::string restored(message);
+    if (walk.changed)
+    {
+        GMimeStream* out = g_mime_stream_mem_new();
+        g_mime_object_write_to_stream(GMIME_OBJECT(parsed), nullptr, out);
+        GByteArray* array = g_mime_stream_mem_get_byte_array(GMIME_STREAM_MEM(out));
+        restored.assign(reinterpret_cast<const char*>(array->data), array->len);
+        g_object_unref(out);
+    }
+    g_object_unref(parsed);
+    return restored;
+}
+
+} // namespace velquin

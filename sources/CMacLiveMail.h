@@ -1,0 +1,57 @@
+// The source of Apple Mail folders in the .emlx layout (one message per ".emlx" or ".partial.emlx"
+// file, in "<mailbox>.mbox/.../Messages" folders): the layout test, the folder walk into the folder
+// tree, the rows of a folder and the preview of one message file; the preview also serves every other
+// source whose rows carry a message file of their own (Opera and Mozilla Mail). A chosen folder without
+// any .emlx file is the mbox layout: the scan sets m_bAppleMailAsMbox and leaves it to the Mac MBOX road.
+#pragma once
+
+#include "engine/CMailboxEngine.h"
+#include "frame/ConversionState.h"
+#include "frame/IFrameServices.h"
+
+#include <atomic>
+#include <string>
+#include <vector>
+
+namespace velquin
+{
+
+class CMacLiveMail
+{
+public:
+    CMacLiveMail(ConversionState& state, IFrameServices& frame);
+    CMacLiveMail(const CMacLiveMail&) = delete;
+    CMacLiveMail& operator=(const CMacLiveMail&) = delete;
+
+    // --- scan ----------------------------------------------------------------------------------------
+
+    // Decides the layout; in the .emlx layout walks the folder and builds the tree.
+    void StartScan(const std::string& path);
+    // True when an .emlx file lies in the folder or below it (links to folders are not followed).
+    static bool HasEmlxFiles(const std::string& folder);
+    // Records every sub-folder with .emlx files in or below it, in name order; "Attachments" (exact
+    // case) is neither recorded nor walked.
+    void CollectEmlxFolders(const std::string& folder);
+    void BuildEmlxFolderTree();
+
+    // The .emlx files of a folder in message-name order.
+    static std::vector<std::string> ListEmlxFiles(const std::string& folder,
+                                                  const std::atomic<bool>* stop = nullptr);
+
+    // --- messages and preview ------------------------------------------------------------------------
+
+    void LoadFolderItems();
+    // One .emlx file, unwrapped, into one row that keeps the file's path; no row when it is unreadable
+    // or no .emlx file.
+    void ReadMessage(const std::string& file, int index);
+    // Previews the row's message file: an .emlx file unwrapped (a partial one with its attachments put
+    // back), any other file as the message it is.
+    void PreviewMessage();
+
+private:
+    ConversionState& m_state;
+    IFrameServices& m_frame;
+    CMailboxEngine m_engine;
+};
+
+} // namespace velquin

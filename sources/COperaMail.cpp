@@ -1,0 +1,136 @@
+// Opera Mail and Mozilla Mail: file search, address-book choice and the two nodes.
+#include "sources/COperaMail.h"
+
+#include "engine/PathParts.h"
+#include "sources/CClawsMail.h"
+#include "sources/MessageFolderTree.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+
+namespace velquin
+{
+namespace fs = std::filesystem;
+
+namespace
+{
+
+bool HasExtension(const std::string& name, const std::string& extension)
+{
+    if (name.size() <= extension.size())
+        return false;
+    std::string tail = name.substr(name.size() - extension.size());
+    std::transform(tail.begin(), tail.end(), tail.begin(), [](unsigned char c) { return std::tolower(c); });
+    return tail == extension;
+}
+
+// A Mozilla address-book export: LDIF ("dn:" or "version:" first) or tab-separated fields.
+bool LooksLikeAddressBook(const std::string& file)
+{
+    std::ifstream in(file, std::ios::binary);
+    std::string line;
+    if (!std::getline(in, line))
+        return false;
+    return line.rfind("dn:", 0) == 0 || line.rfind("version:", 0) == 0 ||
+           line.find('\t') != std::string::npos;
+}
+
+void Search(const std::string& folder, bool mozilla, const std::atomic<bool>* stop, OperaMailFiles& found)
+{
+    const std::string mailExtension = mozilla ? ".txt" : ".mbs";
+    const std::string bookExtension = mozilla ? ".txt" : ".adr";
+    const auto files = ListFolderFiles(
+        folder, [](const std::string&) { return true; }, stop);
+    for (const std::string& file : files)
+    {
+        const std::string name = FileNameFromPath(file);
+        if (HasExtension(name, mailExtension) && (!mozilla || CClawsMail::IsMailHeaderFile(file)))
+            found.arrMail.push_back(file);
+        else if (HasExtension(name, bookExtension) && (!mozilla || LooksLikeAddressBook(file)))
+            found.strAddressBook = file; // never a file already taken as mail
+    }
+    for (const std::string& name : SubFolderNames(folder))
+    {
+        if (stop && *stop)
+            break;
+        if (!name.empty() && name[0] != '.')
+            Search(folder + static_cast<char>(fs::path::preferred_separator) + name, mozilla, stop, found);
+    }
+}
+
+} // namespace
+
+std::string FileNameFromPath(const std::string& path)
+{
+    return GetLastPathPart(path);
+}
+
+COperaMail::COperaMail(ConversionState& state, IFrameServices& frame) : m_state(state), m_frame(frame) {}
+
+std::string COperaMail::MailNodeName(bool mozilla)
+{
+    return mozilla ? "MozillaMail" : "OperaMail";
+}
+
+int COperaMail::IsMailFile(const std::string& path)
+{
+    return CClawsMail::IsMailHeaderFile(path);
+}
+
+OperaMailFiles COperaMail::FindFiles(const std::string& folder, bool mozilla, const std::atomic<bool>* stop)
+{
+    OperaMailFiles found;
+    std::string root = folder;
+    while (root.size() > 1 && root.back() == static_cast<char>(fs::path::preferred_separator))
+        root.pop_back();
+    Search(root, mozilla, stop, found);
+    return found;
+}
+
+void COperaMail::StartScan(const std::string& path)
+{
+    try
+    {
+        const bool mozilla = m_state.m_bMozillaMail != 0;
+        m_state.m_nProgressPhase = 1;
+        m_frame.UpdateProgress();
+        const OperaMailFiles found = FindFiles(path, mozilla, &m_state.m_bStopProcess);
+        m_state.m_arrMessageFiles = found.arrMail;
+        const int64_t count = int64_t(found.arrMail.size());
+        if (count > 0)
+            m_frame.AddLogLine(path);
+        m_state.m_arrLogDetails.push_back({MailNodeName(mozilla), count});
+
+        stParentChildRelationShip mail;
+        mail.strName = MailNodeName(mozilla);
+        mail.strText = path; // the folder a save searches again for its files
+        mail.strPath = path;
+        mail.hParent = m_state.m_hScanRootItem;
+        mail.nEmpty = count == 0 ? 1 : 0;
+        mail.nKind = kFolderMail;
+        m_state.m_bInsertUnderParent = 0;
+        m_state.m_hLastInsertedItem = m_frame.AddFolderToTree(mail);
+        if (count > 0)
+            m_state.m_hInitialFolderItem = m_state.m_hLastInsertedItem;
+
+        // The address book's own contacts are read and saved on the address-book road; the node names it.
+        // Without a book there is no node: a ticked node with nothing behind it would make every save
+        // report an address book it could not save.
+        if (found.strAddressBook.empty())
+            return;
+        stParentChildRelationShip contacts;
+        contacts.strName = "Contacts";
+        contacts.strText = found.strAddressBook;
+        contacts.strPath = found.strAddressBook;
+        contacts.hParent = m_state.m_hScanRootItem;
+        contacts.nKind = kFolderContacts;
+        m_state.m_hLastInsertedItem = m_frame.AddFolderToTree(contacts);
+    }
+    catch (const std::exception&)
+    {
+        // What was found stays.
+    }
+}
+
+} // namespace velquin

@@ -1,0 +1,139 @@
+// Name order, folder listing and tree building of the one-message-per-file sources.
+#include "sources/MessageFolderTree.h"
+
+#include "engine/PathParts.h"
+
+#include <algorithm>
+#include <filesystem>
+
+namespace velquin
+{
+namespace fs = std::filesystem;
+
+bool MessageNameLess(const std::string& a, const std::string& b)
+{
+    // Names that start with a number ("9", "10.mbs") go first, by that number's value, then by the rest.
+    const auto digits = [](const std::string& s)
+    {
+        return size_t(std::find_if(s.begin(), s.end(), [](unsigned char c) { return !std::isdigit(c); }) -
+                      s.begin());
+    };
+    const size_t da = digits(a), db = digits(b);
+    if ((da > 0) != (db > 0))
+        return da > 0;
+    if (da > 0)
+    {
+        const std::string_view na = std::string_view(a).substr(0, da), nb = std::string_view(b).substr(0, db);
+        const size_t za = na.find_first_not_of('0'), zb = nb.find_first_not_of('0');
+        const std::string_view va = za == std::string_view::npos ? "" : na.substr(za);
+        const std::string_view vb = zb == std::string_view::npos ? "" : nb.substr(zb);
+        if (va.size() != vb.size())
+            return va.size() < vb.size();
+        if (va != vb)
+            return va < vb;
+    }
+    return a < b;
+}
+
+std::vector<std::string> SubFolderNames(const std::string& path)
+{
+    std::vector<std::string> names;
+    std::error_code ec;
+    for (fs::directory_iterator it(path, ec), end; !ec && it != end; it.increment(ec))
+    {
+        std::error_code statError;
+        if (it->is_symlink(statError) || !it->is_directory(statError))
+            continue;
+        names.push_back(it->path().filename().string());
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+std::vector<std::string> ListFolderFiles(const std::string& folder,
+                                         const std::function<bool(const std::string&)>& keep,
+                                         const std::atomic<bool>* stop)
+{
+    std::vector<std::string> names;
+    std::error_code ec;
+    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec))
+    {
+        if (stop && *stop)
+            break;
+        const std::string name = it->path().filename().string();
+        std::error_code statError;
+        // The clients' own index and mark files are hidden; links could lead anywhere.
+        if (name.empty() || name[0] == '.' || it->is_symlink(statError) || !it->is_regular_file(statError))
+            continue;
+        names.push_back(name);
+    }
+    std::sort(names.begin(), names.end(), MessageNameLess);
+    std::vector<std::string> files;
+    const char separator = static_cast<char>(fs::path::preferred_separator);
+    for (const std::string& name : names)
+    {
+        if (stop && *stop)
+            break;
+        std::string path = folder + separator + name;
+        if (keep(path))
+            files.push_back(std::move(path));
+    }
+    return files;
+}
+
+void BuildMessageFolderTree(ConversionState& s, IFrameServices& frame,
+                            const std::function<int64_t(const std::string&)>& countMessages)
+{
+    s.m_hInitialFolderItem = 0;
+    stParentChildRelationShip root;
+    root.hItem = s.m_hScanRootItem;
+    root.hParent = s.m_hScanRootItem;
+    s.m_arrRelations.push_back(root);
+
+    // A parent's depth is one less than its child's, so running the levels upward inserts every parent
+    // before its children.
+    const int base = s.m_nMinFolderDepth;
+    for (int level = base; level < s.m_nMaxFolderDepth + 3 && !s.m_bStopProcess; ++level)
+    {
+        for (size_t i = 0; i < s.m_arrBasicInfo.size() && !s.m_bStopProcess; ++i)
+        {
+            const BasicInfo info = s.m_arrBasicInfo[i];
+            if (info.nDepth != level)
+                continue;
+            TreeItem parent = s.m_hScanRootItem;
+            if (level > base + 1)
+            {
+                const std::string parentPath = GetParentPathPart(info.strPath);
+                for (const stParentChildRelationShip& node : s.m_arrRelations)
+                    if (!node.strText.empty() && node.strText == parentPath)
+                    {
+                        parent = node.hItem;
+                        break;
+                    }
+            }
+            const int64_t count = countMessages(info.strPath);
+
+            stParentChildRelationShip node;
+            node.strName = GetLastPathPart(info.strPath);
+            node.strText = info.strPath;
+            node.strPath = info.strPath;
+            node.hParent = parent;
+            node.nEmpty = count == 0 ? 1 : 0;
+            node.nKind = info.nKind;
+            s.m_bInsertUnderParent = parent != s.m_hScanRootItem;
+            s.m_hInsertParentItem = parent;
+            s.m_hLastInsertedItem = frame.AddFolderToTree(node);
+            if (count != 0)
+            {
+                if (s.m_hInitialFolderItem == 0)
+                    s.m_hInitialFolderItem = s.m_hLastInsertedItem;
+                frame.AddLogLine(info.strPath);
+            }
+            node.hItem = s.m_hLastInsertedItem;
+            s.m_arrRelations.push_back(node);
+            s.m_arrLogDetails.push_back({node.strName, count});
+        }
+    }
+}
+
+} // namespace velquin

@@ -1,0 +1,74 @@
+// Partial Apple Mail messages saved as files: the attachments kept outside the message, in the
+// mailbox's Attachments tree, are in the saved mail byte for byte (read back by Python's email package,
+// and by msgconvert for MSG); a partial message whose attachment files are gone is saved with the
+// missing ones named, never silently short.
+#include "SaveTestFrame.h"
+#include "output/SaveJob.h"
+#include "sources/CMacLiveMail.h"
+#include "support/RunTool.h"
+#include "support/SharedCorpus.h"
+#include "support/TempDir.h"
+
+#include <gtest/gtest.h>
+
+namespace velquin::test::save
+{
+namespace
+{
+namespace fs = std::filesystem;
+
+TEST(AppleMailPartialSaveTest, AttachmentsComeBackFromTheAttachmentsTree)
+{
+    const fs::path corpus = SharedCorpus() / "emlx/partial-emlx-converter";
+    if (!fs::exists(corpus))
+        GTEST_SKIP() << "no corpus";
+    TempDir dir;
+    const fs::path inbox = dir / "Mail" / "INBOX.mbox";
+    fs::create_directories(inbox / "Messages");
+    fs::copy(corpus / "Attachments", inbox / "Attachments", fs::copy_options::recursive);
+    for (const char* name : {"114892.partial.emlx", "114893.partial.emlx", "114894.partial.emlx"})
+        fs::copy_file(corpus / "Messages" / name, inbox / "Messages" / name);
+
+    for (const auto& [kind, type] : {std::pair{"eml", kOutputEml}, std::pair{"msg", kOutputMsg}})
+    {
+        SCOPED_TRACE(kind);
+        ConversionState state;
+        RecordingFrame frame;
+        frame.state = &state;
+        state.m_bMacLiveMail = 1;
+        state.m_strSelectedPath = (dir / "Mail").string();
+        frame.AddScanRootItem();
+        CMacLiveMail(state, frame).StartScan(state.m_strSelectedPath);
+        frame.tree.SetCheck(state.m_hScanRootItem, CheckState::Checked);
+        const fs::path out = dir / (std::string("out-") + kind);
+        fs::create_directories(out);
+        state.m_nOutputType = type;
+        state.m_strOutputFolder = out.string();
+        ASSERT_TRUE(RunSaveJob(state, frame));
+
+        const SaveOutcome& outcome = state.m_saveOutcome;
+        EXPECT_EQ(outcome.Written(), 3);
+        EXPECT_FALSE(outcome.bEndedOnError) << outcome.strError;
+        // The message without its files is saved and says which four it misses.
+        size_t missingNotes = 0;
+        for (const SaveOutcomeLine& line : outcome.arrLines)
+        {
+            const std::string text = SaveOutcomeLogLine(line);
+            for (size_t at = text.find("attachment-missing"); at != std::string::npos;
+                 at = text.find("attachment-missing", at + 1))
+                ++missingNotes;
+            EXPECT_NE(text.find("114893"), std::string::npos) << text;
+        }
+        EXPECT_EQ(missingNotes, 4u);
+
+        const ToolOutput check = RunTool(
+            "python3 " + ShellQuote(fs::path(VELQUIN_SOURCE_DIR) / "tests/save/check_partial_emlx.py") + " " +
+            kind + " " + ShellQuote(out) + " " + ShellQuote(inbox / "Attachments" / "114892") + " " +
+            ShellQuote(inbox / "Attachments" / "114894"));
+        EXPECT_EQ(check.m_nExit, 0) << check.m_strOut;
+        EXPECT_NE(check.m_strOut.find("found: 8"), std::string::npos) << check.m_strOut;
+    }
+}
+
+} // namespace
+} // namespace velquin::test::save

@@ -1,0 +1,229 @@
+// Apple Mail's .emlx files from the corpus: the unwrapper (one row per corpus file), the partial files'
+// attachments put back from the Attachments tree, and the scan, rows and preview of a mailbox made of
+// them.
+#include "engine/EmlxMessage.h"
+#include "platform/CdoMessage.h"
+#include "profile/ProfileTestFrame.h"
+#include "sources/CMacLiveMail.h"
+#include "support/SharedCorpus.h"
+#include "support/TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+namespace velquin::test
+{
+namespace
+{
+namespace fs = std::filesystem;
+
+const fs::path kCorpus = SharedCorpus() / "emlx/partial-emlx-converter";
+
+std::string FileBytes(const fs::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), {});
+}
+
+size_t Count(const std::string& text, const std::string& what)
+{
+    size_t n = 0;
+    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1))
+        ++n;
+    return n;
+}
+
+TEST(EmlxMessageTest, CorpusFilesUnwrapAndPartialFilesGetTheirAttachmentsBack)
+{
+    if (!fs::exists(kCorpus))
+        GTEST_SKIP() << "no corpus";
+    const struct
+    {
+        const char* file;
+        bool valid;
+        size_t length; // of the message as read (a partial file's grows with its attachments)
+        size_t missing;
+        std::vector<std::string> contains;
+    } cases[] = {
+        {"Messages/114862.emlx", true, 2945, 0, {"Subject: Lorem ipsum"}},
+        {"Messages/11507.emlx", true, 3685, 0, {"X-Antivirus: avg"}},
+        {"Messages/114892.partial.emlx",
+         true,
+         0,
+         0,
+         {"gl=C3=BCcklichen", "iVBORw0KGgoAAAANSUhE", "Short text."}},
+        {"Messages/114893.partial.emlx", true, 0, 4, {"Subject: Fwd: Lorem ipsum"}},
+        {"Messages/114894.partial.emlx", true, 0, 0, {"iVBORw0KGgoAAAANSUhE"}},
+        {"Messages/114895.partial.emlx", true, 0, 4, {"Subject: Fwd: Lorem ipsum"}},
+        {"skip-emlx/invalid.emlx", false, 0, 0, {}},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.file);
+        EmlxMessage emlx;
+        std::string error;
+        ASSERT_EQ(ReadEmlxFile(kCorpus / c.file, emlx, error), c.valid) << error;
+        if (!c.valid)
+        {
+            EXPECT_FALSE(error.empty());
+            continue;
+        }
+        if (c.length)
+            EXPECT_EQ(emlx.strMessage.size(), c.length);
+        EXPECT_EQ(emlx.arrRepairs.size(), c.missing);
+        EXPECT_EQ(emlx.strPlist.rfind("<?xml", 0), 0u);
+        for (const std::string& text : c.contains)
+            EXPECT_NE(emlx.strMessage.find(text), std::string::npos) << text;
+        EXPECT_EQ(Count(emlx.strMessage, "X-Apple-Content-Length"), c.missing);
+    }
+    // A whole file's message is the message as it was sent, byte for byte.
+    EmlxMessage whole;
+    std::string error;
+    ASSERT_TRUE(ReadEmlxFile(kCorpus / "Messages/114862.emlx", whole, error));
+    EXPECT_EQ(whole.strMessage, FileBytes(kCorpus / "expected_results/114862.eml"));
+}
+
+TEST(EmlxMessageTest, RestoredAttachmentsHoldTheFilesBytes)
+{
+    if (!fs::exists(kCorpus))
+        GTEST_SKIP() << "no corpus";
+    for (const char* id : {"114892", "114894"})
+    {
+        SCOPED_TRACE(id);
+        EmlxMessage emlx;
+        std::string error;
+        ASSERT_TRUE(ReadEmlxFile(kCorpus / "Messages" / (std::string(id) + ".partial.emlx"), emlx, error));
+        CdoMessage message;
+        ASSERT_TRUE(message.LoadFromMemory(emlx.strMessage));
+        // Every file of the Attachments tree is the content of one attachment.
+        std::vector<std::string> expected, actual;
+        for (const auto& entry : fs::recursive_directory_iterator(kCorpus / "Attachments" / id))
+            if (entry.is_regular_file())
+                expected.push_back(FileBytes(entry.path()));
+        for (const CdoAttachment& attachment : message.Attachments())
+            actual.push_back(attachment.Content());
+        std::sort(expected.begin(), expected.end());
+        std::sort(actual.begin(), actual.end());
+        EXPECT_EQ(actual.size(), 4u);
+        EXPECT_TRUE(actual == expected);
+    }
+}
+
+TEST(EmlxMessageTest, ByteCountLine)
+{
+    const struct
+    {
+        std::string bytes;
+        bool valid;
+        std::string message;
+        size_t repairs;
+    } cases[] = {
+        {"5\nHello<?xml", true, "Hello", 0},
+        {"  5 \r\nHello", true, "Hello", 0},
+        {"9\nHello", true, "Hello", 1}, // declares more than the file holds
+        {"Hello\nworld", false, "", 0},
+        {"\nHello", false, "", 0},
+        {"12", false, "", 0},
+    };
+    for (const auto& c : cases)
+    {
+        EmlxMessage emlx;
+        std::string error;
+        EXPECT_EQ(UnwrapEmlx(c.bytes, emlx, error), c.valid) << c.bytes;
+        EXPECT_EQ(emlx.strMessage, c.message) << c.bytes;
+        EXPECT_EQ(emlx.arrRepairs.size(), c.repairs) << c.bytes;
+    }
+}
+
+class MacLiveMailTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        if (!fs::exists(kCorpus))
+            GTEST_SKIP() << "no corpus";
+        // An Apple Mail mailbox: INBOX.mbox/{Messages,Attachments}, and a nested mailbox.
+        const fs::path inbox = root / "INBOX.mbox";
+        fs::create_directories(inbox / "Messages");
+        fs::copy(kCorpus / "Attachments", inbox / "Attachments", fs::copy_options::recursive);
+        for (const char* name : {"114862.emlx", "114892.partial.emlx", "114894.partial.emlx"})
+            fs::copy_file(kCorpus / "Messages" / name, inbox / "Messages" / name);
+        fs::create_directories(root / "Work.mbox" / "Old.mbox" / "Messages");
+        fs::copy_file(kCorpus / "Messages/11507.emlx", root / "Work.mbox/Old.mbox/Messages/11507.emlx");
+        fs::create_directories(root / "Empty.mbox");
+
+        state.m_bMacLiveMail = 1;
+        state.m_strSelectedPath = root.string();
+        frame.AddScanRootItem();
+        CMacLiveMail(state, frame).StartScan(root.string());
+    }
+
+    TreeItem Find(const std::string& path) const
+    {
+        for (TreeItem item : frame.m_tree.Walk(state.m_hScanRootItem))
+            if (auto node = frame.m_tree.GetNode(item); node && node->data.strPath == (root / path).string())
+                return item;
+        return 0;
+    }
+
+    TempDir dir;
+    fs::path root = dir / "Mail";
+    ConversionState state;
+    ProfileTestFrame frame{state};
+};
+
+TEST_F(MacLiveMailTest, ScanBuildsTheMailboxTree)
+{
+    EXPECT_EQ(state.m_bAppleMailAsMbox, 0);
+    const TreeItem messages = Find("INBOX.mbox/Messages");
+    ASSERT_NE(messages, 0u);
+    EXPECT_EQ(frame.m_tree.GetParent(messages), Find("INBOX.mbox"));
+    EXPECT_EQ(frame.m_tree.GetNode(Find("INBOX.mbox"))->data.nEmpty, 1);
+    EXPECT_EQ(frame.m_tree.GetParent(Find("Work.mbox/Old.mbox/Messages")), Find("Work.mbox/Old.mbox"));
+    EXPECT_EQ(Find("INBOX.mbox/Attachments"), 0u);
+    EXPECT_EQ(Find("Empty.mbox"), 0u); // no .emlx in or below it
+    EXPECT_EQ(state.m_hInitialFolderItem, messages);
+}
+
+TEST_F(MacLiveMailTest, RowsAndPreviewReadTheUnwrappedMessage)
+{
+    state.m_pSelectedFolder = frame.m_tree.GetNode(Find("INBOX.mbox/Messages"))->data;
+    CMacLiveMail(state, frame).LoadFolderItems();
+    ASSERT_EQ(frame.m_rows.size(), 3u);
+    EXPECT_EQ(frame.m_rows[0].strSubject, "Lorem ipsum");
+    EXPECT_EQ(frame.m_rows[1].strSubject, "Fwd: Lorem ipsum");
+    EXPECT_EQ(frame.m_rows[1].nAttachmentCount, 4);
+
+    MailItemDetail row = frame.m_rows[1];
+    state.m_pPreviewItem = &row;
+    CMacLiveMail(state, frame).PreviewMessage();
+    EXPECT_EQ(state.m_strPreviewRaw.find("17829"), std::string::npos); // no byte-count line
+    EXPECT_EQ(state.m_strPreviewRaw.find("<plist"), std::string::npos);
+    ASSERT_EQ(state.m_arrPreviewAttachmentPaths.size(), 4u);
+    for (const std::string& path : state.m_arrPreviewAttachmentPaths)
+    {
+        const std::string name = fs::path(path).filename().string();
+        bool found = false;
+        for (const auto& entry : fs::recursive_directory_iterator(root / "INBOX.mbox/Attachments/114892"))
+            if (entry.path().filename() == name)
+                found = FileBytes(entry.path()) == FileBytes(path);
+        EXPECT_TRUE(found) << name;
+    }
+}
+
+TEST(MacLiveMailLayoutTest, FolderWithoutEmlxIsTheMboxLayout)
+{
+    TempDir dir;
+    fs::create_directories(dir / "INBOX.mbox");
+    std::ofstream(dir / "INBOX.mbox" / "mbox") << "From a@b Mon Jan  1 00:00:00 2024\nSubject: x\n\nx\n";
+    ConversionState state;
+    ProfileTestFrame frame{state};
+    state.m_bMacLiveMail = 1;
+    frame.AddScanRootItem();
+    CMacLiveMail(state, frame).StartScan(dir.Path().string());
+    EXPECT_EQ(state.m_bAppleMailAsMbox, 1);
+}
+
+} // namespace
+} // namespace velquin::test

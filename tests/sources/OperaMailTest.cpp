@@ -1,0 +1,102 @@
+// Opera Mail and Mozilla Mail folders: which files are mail, which one is the address book, the two
+// nodes of the tree, and the rows the engine reads from the scan's file list.
+#include "engine/CMailboxEngine.h"
+#include "profile/ProfileTestFrame.h"
+#include "sources/COperaMail.h"
+#include "support/MailFixtures.h"
+#include "support/TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+namespace velquin::test
+{
+namespace
+{
+namespace fs = std::filesystem;
+
+std::string Mail(const std::string& first, const std::string& subject)
+{
+    return first + "\nFrom: anna@example.org\nTo: bob@example.org\nSubject: " + subject +
+           "\nDate: Mon, 04 Mar 2024 10:00:00 +0000\n\nBody of " + subject +
+           " with some words to pass the size.\n";
+}
+
+TEST(OperaMailTest, FindsMailFilesAndTheAddressBook)
+{
+    TempDir dir;
+    const fs::path root = dir / "Opera";
+    // Opera: ".mbs" files in nested folders, ".adr" books; hidden folders are not searched for mail.
+    WriteFixtureFile(root / "mail" / "store" / "2" / "10.mbs", Mail("Return-Path: <a@b>", "ten"));
+    WriteFixtureFile(root / "mail" / "store" / "2" / "9.mbs", Mail("Received: x", "nine"));
+    WriteFixtureFile(root / "mail" / "store" / "1.mbs", Mail("Delivered-To: b", "one"));
+    WriteFixtureFile(root / ".cache" / "3.mbs", Mail("Received: x", "hidden"));
+    WriteFixtureFile(root / "contacts.adr", "Opera Hotlist version 2.0\n");
+    WriteFixtureFile(root / "notes.txt", "not mail\n");
+    // Mozilla: mail and books share ".txt"; the content decides, and a mail file is never the book.
+    const fs::path mozilla = dir / "Mozilla";
+    WriteFixtureFile(mozilla / "Inbox" / "a.txt", Mail("Received: x", "moz one"));
+    WriteFixtureFile(mozilla / "Inbox" / "b.txt", Mail("To: bob", "moz two"));
+    WriteFixtureFile(mozilla / "Inbox" / "junk.txt", "XeliN " + std::string(100, 'x'));
+    WriteFixtureFile(mozilla / "zz" / "book.txt", "First Name\tLast Name\tEmail\nAnna\tA\ta@b\n");
+    WriteFixtureFile(mozilla / "zz" / "zlast.txt", Mail("Subject: last", "last"));
+
+    const struct
+    {
+        fs::path folder;
+        bool mozilla;
+        std::vector<std::string> mail; // relative to folder
+        std::string book;
+    } cases[] = {
+        {root, false, {"mail/store/1.mbs", "mail/store/2/9.mbs", "mail/store/2/10.mbs"}, "contacts.adr"},
+        {mozilla, true, {"Inbox/a.txt", "Inbox/b.txt", "zz/zlast.txt"}, "zz/book.txt"},
+    };
+    for (const auto& c : cases)
+    {
+        const OperaMailFiles found = COperaMail::FindFiles(c.folder.string(), c.mozilla);
+        std::vector<std::string> mail;
+        for (const std::string& file : found.arrMail)
+            mail.push_back(fs::relative(file, c.folder).string());
+        EXPECT_EQ(mail, c.mail);
+        EXPECT_EQ(fs::relative(found.strAddressBook, c.folder).string(), c.book);
+    }
+}
+
+TEST(OperaMailTest, ScanMakesTheMailNodeAndTheEngineReadsItsRows)
+{
+    TempDir dir;
+    const fs::path root = dir / "Mozilla";
+    WriteFixtureFile(root / "Inbox" / "a.txt", Mail("Received: x", "first"));
+    WriteFixtureFile(root / "Sent" / "b.txt", Mail("Return-Path: <me@x>", "second"));
+
+    ConversionState state;
+    ProfileTestFrame frame{state};
+    state.m_bOperaMail = state.m_bMozillaMail = 1;
+    state.m_strSelectedPath = root.string();
+    frame.AddScanRootItem();
+    COperaMail(state, frame).StartScan(root.string());
+
+    const auto children = frame.m_tree.GetChildren(state.m_hScanRootItem);
+    ASSERT_EQ(children.size(), 1u); // no address book: no contacts node
+    const auto node = frame.m_tree.GetNode(children[0]);
+    EXPECT_EQ(node->text, "MozillaMail");
+    EXPECT_EQ(state.m_hInitialFolderItem, children[0]);
+    ASSERT_EQ(state.m_arrMessageFiles.size(), 2u);
+
+    state.m_pSelectedFolder = node->data;
+    CMailboxEngine(state, frame).LoadFolderItems(children[0]);
+    ASSERT_EQ(frame.m_rows.size(), 2u);
+    EXPECT_EQ(frame.m_rows[0].strSubject, "first");
+    EXPECT_EQ(frame.m_rows[1].strSourceFile, (root / "Sent" / "b.txt").string());
+}
+
+TEST(OperaMailTest, FileNameFromPath)
+{
+    EXPECT_EQ(FileNameFromPath("/a/b/c.mbs"), "c.mbs");
+    EXPECT_EQ(FileNameFromPath("c.mbs"), "c.mbs");
+    EXPECT_EQ(FileNameFromPath("/a/b/"), "");
+}
+
+} // namespace
+} // namespace velquin::test
