@@ -2,6 +2,7 @@
 #include "engine/EmlxMessage.h"
 
 #include "engine/WholeFile.h"
+#include "platform/AsciiText.h"
 #include "platform/MimeCharset.h"
 
 #include <gmime/gmime.h>
@@ -19,15 +20,6 @@ namespace
 {
 
 constexpr const char* kAppleLengthHeader = "X-Apple-Content-Length";
-
-bool EndsWithNoCase(const std::string& text, std::string_view tail)
-{
-    if (text.size() < tail.size())
-        return false;
-    return std::equal(tail.begin(), tail.end(), text.end() - tail.size(),
-                      [](char a, char b)
-                      { return std::tolower((unsigned char)a) == std::tolower((unsigned char)b); });
-}
 
 // The one file of an attachment's part folder: the one named as the part names it, else the first by
 // name (Apple Mail names an unnamed part itself, "Mail-Anhang.png"). Names come from the listing, never
@@ -99,7 +91,7 @@ struct RestoreWalk
 
 bool IsEmlxFileName(const std::string& name)
 {
-    return EndsWithNoCase(name, ".emlx");
+    return LowerAscii(name).ends_with(".emlx");
 }
 
 bool UnwrapEmlx(std::string_view bytes, EmlxMessage& out, std::string& error)
@@ -139,7 +131,7 @@ bool ReadEmlxFile(const fs::path& file, EmlxMessage& out, std::string& error)
     if (!UnwrapEmlx(bytes, out, error))
         return false;
     const std::string name = file.filename().string();
-    if (EndsWithNoCase(name, ".partial.emlx"))
+    if (LowerAscii(name).ends_with(".partial.emlx"))
     {
         // Messages/<id>.partial.emlx keeps its attachments in Attachments/<id>/ beside Messages.
         const std::string id = name.substr(0, name.size() - std::string_view(".partial.emlx").size());

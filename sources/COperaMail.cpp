@@ -2,6 +2,7 @@
 #include "sources/COperaMail.h"
 
 #include "engine/PathParts.h"
+#include "platform/AsciiText.h"
 #include "sources/CClawsMail.h"
 #include "sources/MessageFolderTree.h"
 
@@ -18,11 +19,7 @@ namespace
 
 bool HasExtension(const std::string& name, const std::string& extension)
 {
-    if (name.size() <= extension.size())
-        return false;
-    std::string tail = name.substr(name.size() - extension.size());
-    std::transform(tail.begin(), tail.end(), tail.begin(), [](unsigned char c) { return std::tolower(c); });
-    return tail == extension;
+    return name.size() > extension.size() && LowerAscii(name).ends_with(extension);
 }
 
 // A Mozilla address-book export: LDIF ("dn:" or "version:" first) or tab-separated fields.
