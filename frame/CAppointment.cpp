@@ -58,14 +58,25 @@ void CAppointment::SetRecurring()
 
 int64_t CAppointment::LastDay() const
 {
-    return DayOfMinute(m_nEnd > m_nStart ? m_nEnd - 1 : m_nStart);
+    return AppointmentSpan{m_nStart, m_nEnd}.LastDay();
+}
+
+int64_t AppointmentSpan::LastDay() const
+{
+    return DayOfMinute(end > start ? end - 1 : start);
+}
+
+AppointmentSpan SpanOf(const CalendarItem& item)
+{
+    const int64_t start = MinutesOf(item.dtStart);
+    const int64_t end = IsShownDate(item.dtEnd) ? MinutesOf(item.dtEnd) : start;
+    return {start, std::max(start, end)};
 }
 
 CAppointment MakeAppointment(const CalendarItem& item)
 {
-    const int64_t start = MinutesOf(item.dtStart);
-    const int64_t end = IsShownDate(item.dtEnd) ? MinutesOf(item.dtEnd) : start;
-    CAppointment appointment(&item, start, end);
+    const AppointmentSpan span = SpanOf(item);
+    CAppointment appointment(&item, span.start, span.end);
     appointment.SetImportance(1);
     if (item.nRecurring != 0)
         appointment.SetRecurring();

@@ -56,6 +56,17 @@ private:
     std::vector<int> m_icons;
 };
 
+// The minutes an appointment of a record covers: its start, and an end never before it (an end that is
+// not a date is the start).
+struct AppointmentSpan
+{
+    int64_t start = 0;
+    int64_t end = 0;
+    // The last day covered: an end at midnight ends on the day before.
+    int64_t LastDay() const;
+};
+AppointmentSpan SpanOf(const CalendarItem& item);
+
 // The appointment the calendar view builds for a record: the record's start and end, high importance
 // and the recurring mark when the record recurs. An end that is not a date becomes the start.
 CAppointment MakeAppointment(const CalendarItem& item);

@@ -12,6 +12,7 @@ void PlannerIndex::Clear()
 {
     m_short.clear();
     m_long.clear();
+    m_built.clear();
     m_markedDays.clear();
     m_nUnplaced = 0;
 }
@@ -19,7 +20,8 @@ void PlannerIndex::Clear()
 void PlannerIndex::Build(const std::vector<std::unique_ptr<CalendarItem>>& items)
 {
     Clear();
-    m_short.reserve(items.size());
+    std::vector<Entry> entries;
+    entries.reserve(items.size());
     for (const auto& item : items)
     {
         if (!item)
@@ -29,19 +31,30 @@ void PlannerIndex::Build(const std::vector<std::unique_ptr<CalendarItem>>& items
             ++m_nUnplaced;
             continue;
         }
-        CAppointment appointment = MakeAppointment(*item);
-        const int64_t span = appointment.LastDay() - DayOfMinute(appointment.Start());
-        (span <= kShortSpanDays ? m_short : m_long).push_back(std::move(appointment));
+        const AppointmentSpan span = SpanOf(*item);
+        entries.push_back({span.start, span.LastDay(), item.get(), entries.size()});
     }
-    const auto byStart = [](const CAppointment& a, const CAppointment& b) { return a.Start() < b.Start(); };
-    std::stable_sort(m_short.begin(), m_short.end(), byStart);
-    std::stable_sort(m_long.begin(), m_long.end(), byStart);
-    m_markedDays.reserve(Count());
-    for (const auto* list : {&m_short, &m_long})
-        for (const CAppointment& a : *list)
-            m_markedDays.push_back(DayOfMinute(a.Start()));
-    std::sort(m_markedDays.begin(), m_markedDays.end());
-    m_markedDays.erase(std::unique(m_markedDays.begin(), m_markedDays.end()), m_markedDays.end());
+    std::sort(entries.begin(), entries.end(),
+              [](const Entry& a, const Entry& b)
+              { return a.start != b.start ? a.start < b.start : a.slot < b.slot; });
+    m_built.resize(entries.size());
+    m_markedDays.reserve(entries.size());
+    for (const Entry& entry : entries)
+    {
+        (entry.lastDay - DayOfMinute(entry.start) <= kShortSpanDays ? m_short : m_long).push_back(entry);
+        // Sorted by start, so a day repeats only next to itself.
+        const int64_t day = DayOfMinute(entry.start);
+        if (m_markedDays.empty() || m_markedDays.back() != day)
+            m_markedDays.push_back(day);
+    }
+}
+
+const CAppointment& PlannerIndex::AppointmentOf(const Entry& entry) const
+{
+    std::unique_ptr<CAppointment>& built = m_built[entry.slot];
+    if (!built)
+        built = std::make_unique<CAppointment>(MakeAppointment(*entry.item));
+    return *built;
 }
 
 void PlannerIndex::Query(int64_t firstDay, int64_t lastDay, std::vector<const CAppointment*>& out) const
@@ -50,18 +63,18 @@ void PlannerIndex::Query(int64_t firstDay, int64_t lastDay, std::vector<const CA
     // A short appointment that reaches firstDay started at most kShortSpanDays before it.
     const int64_t from = (firstDay - kShortSpanDays) * kMinutesPerDay;
     auto it = std::lower_bound(m_short.begin(), m_short.end(), from,
-                               [](const CAppointment& a, int64_t minute) { return a.Start() < minute; });
+                               [](const Entry& e, int64_t minute) { return e.start < minute; });
     const int64_t until = (lastDay + 1) * kMinutesPerDay;
-    for (; it != m_short.end() && it->Start() < until; ++it)
-        if (it->LastDay() >= firstDay)
-            out.push_back(&*it);
+    for (; it != m_short.end() && it->start < until; ++it)
+        if (it->lastDay >= firstDay)
+            out.push_back(&AppointmentOf(*it));
     const size_t shortCount = out.size();
-    for (const CAppointment& a : m_long)
+    for (const Entry& e : m_long)
     {
-        if (a.Start() >= until)
+        if (e.start >= until)
             break;
-        if (a.LastDay() >= firstDay)
-            out.push_back(&a);
+        if (e.lastDay >= firstDay)
+            out.push_back(&AppointmentOf(e));
     }
     std::inplace_merge(out.begin(), out.begin() + static_cast<std::ptrdiff_t>(shortCount), out.end(),
                        [](const CAppointment* a, const CAppointment* b) { return a->Start() < b->Start(); });

@@ -4,6 +4,7 @@
 #include "frame/PlannerModel.h"
 #include "frame/PlannerDays.h"
 
+#include <deque>
 #include <gtest/gtest.h>
 
 using namespace velquin;
@@ -40,11 +41,13 @@ struct PlannerFixture : ::testing::Test
         model.SetDate(Day(2024, 5, 15));
         model.SetToday(Day(2024, 5, 16));
     }
+    // Each arrangement gets an index of its own: a geometry points into the index it was made from.
     PlannerGeometry Arrange(int layout, int width = 700, int height = 600)
     {
+        PlannerIndex& index = indexes.emplace_back();
         index.Build(items);
         model.SetLayout(layout);
-        return model.Arrange(index, width, height);
+        return model.Arrange(indexes.back(), width, height);
     }
     const PlannerBox* BoxOf(const PlannerGeometry& g, const std::string& subject)
     {
@@ -54,7 +57,7 @@ struct PlannerFixture : ::testing::Test
         return nullptr;
     }
     std::vector<std::unique_ptr<CalendarItem>> items;
-    PlannerIndex index;
+    std::deque<PlannerIndex> indexes;
     PlannerModel model;
 };
 
@@ -260,7 +263,7 @@ TEST_F(PlannerFixture, OnlyVisibleRowsAndBoxes)
     EXPECT_LE(g.rows.size(), 6u);
     EXPECT_EQ(g.maxScrollY, 19 * model.m_metrics.rowHeight);
     model.ScrollToHour(20);
-    g = model.Arrange(index, 500, height);
+    g = model.Arrange(indexes.back(), 500, height);
     EXPECT_EQ(BoxOf(g, "morning"), nullptr);
     EXPECT_NE(BoxOf(g, "evening"), nullptr);
     EXPECT_EQ(g.rows.front().label, "19:00"); // the scroll stops at the last row
@@ -299,7 +302,7 @@ TEST_F(PlannerFixture, MonthCellsLinesAndMoreMark)
 
     options.bMonthShowEndTime = 0;
     model.SetOptions(options);
-    EXPECT_EQ(BoxOf(model.Arrange(index, 622, 622), "busy 0")->detail, "08:00");
+    EXPECT_EQ(BoxOf(model.Arrange(indexes.back(), 622, 622), "busy 0")->detail, "08:00");
 }
 
 // What a point hits in each part of the planner.
