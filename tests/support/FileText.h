@@ -18,4 +18,10 @@ inline std::string ReadFileText(const std::filesystem::path& path)
     return bytes.str();
 }
 
+// Writes the bytes as the whole file.
+inline void WriteFileText(const std::filesystem::path& path, const std::string& bytes)
+{
+    std::ofstream(path, std::ios::binary) << bytes;
+}
+
 } // namespace velquin::test

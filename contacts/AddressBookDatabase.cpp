@@ -1,0 +1,383 @@
+// The abook.sqlite reader: opening without touching the user's book, the three tables, and the cards
+// built from their vCards or their older card properties.
+#include "contacts/AddressBookDatabase.h"
+
+#include "contacts/ThunderbirdCardBuilder.h"
+#include "contacts/VCardContact.h"
+#include "platform/TempFolders.h"
+
+#include <sqlite3.h>
+
+#include <cctype>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <unordered_map>
+
+namespace velquin
+{
+namespace fs = std::filesystem;
+
+namespace
+{
+
+// A busy book is waited for this long before it is read as immutable: the running client may hold
+// its lock for as long as it runs.
+constexpr int kBusyWaitMs = 500;
+
+// The path as a file: URI, every byte but the unreserved ones and "/" percent-encoded, so that "?", "#"
+// or "%" in a folder name cannot become URI syntax.
+std::string FileUri(const fs::path& path, const char* query)
+{
+    static const char kHex[] = "0123456789ABCDEF";
+    std::string uri = "file:";
+    for (unsigned char c : path.string())
+    {
+        if (std::isalnum(c) || c == '/' || c == '-' || c == '.' || c == '_' || c == '~')
+            uri += char(c);
+        else
+            uri += '%', uri += kHex[c >> 4], uri += kHex[c & 15];
+    }
+    return uri + "?" + query;
+}
+
+// Byte 18 of the database header is 2 for a database in WAL mode.
+bool IsWalDatabase(const fs::path& path, std::string& error)
+{
+    std::ifstream in(path, std::ios::binary);
+    char header[20] = {};
+    if (!in.read(header, sizeof header))
+    {
+        error = "the file cannot be read or is too short for a database";
+        return false;
+    }
+    if (std::string_view(header, 16) != std::string_view("SQLite format 3\0", 16))
+    {
+        error = "the file is no SQLite database";
+        return false;
+    }
+    return header[18] == 2;
+}
+
+// A copy of the book and its "-wal" file in a folder of the run's private folder, removed with the
+// object.
+class BookCopy
+{
+public:
+    bool Make(const fs::path& book, std::string& error)
+    {
+        const fs::path run = TempFolders::Instance().RunFolder();
+        if (run.empty())
+        {
+            error = "the private work folder cannot be made";
+            return false;
+        }
+        std::string dir = (run / "abook-XXXXXX").string();
+        if (!::mkdtemp(dir.data()))
+        {
+            error = "a copy of the book cannot be made in the private work folder";
+            return false;
+        }
+        m_dir = dir;
+        m_copy = m_dir / "abook.sqlite";
+        std::error_code ec;
+        fs::copy_file(book, m_copy, ec);
+        if (!ec)
+            fs::copy_file(fs::path(book.string() + "-wal"), fs::path(m_copy.string() + "-wal"), ec);
+        if (ec)
+            error = "the book cannot be copied: " + ec.message();
+        return !ec;
+    }
+    const fs::path& Path() const { return m_copy; }
+    ~BookCopy()
+    {
+        std::error_code ec;
+        if (!m_dir.empty())
+            fs::remove_all(m_dir, ec);
+    }
+
+private:
+    fs::path m_dir;
+    fs::path m_copy;
+};
+
+class Statement
+{
+public:
+    Statement(sqlite3* db, const char* sql) { m_rc = sqlite3_prepare_v2(db, sql, -1, &m_stmt, nullptr); }
+    ~Statement() { sqlite3_finalize(m_stmt); }
+    Statement(const Statement&) = delete;
+    Statement& operator=(const Statement&) = delete;
+    bool Prepared() const { return m_rc == SQLITE_OK && m_stmt; }
+    int PrepareCode() const { return m_rc; }
+    sqlite3_stmt* Get() const { return m_stmt; }
+
+private:
+    sqlite3_stmt* m_stmt = nullptr;
+    int m_rc = SQLITE_ERROR;
+};
+
+// One card while its properties are read: its vCards and the older properties the builder knows.
+struct PendingCard
+{
+    std::vector<std::string> vcards;
+    std::vector<std::pair<ThunderbirdColumn, std::string>> columns;
+    std::vector<std::pair<std::string, std::string>> chats; // "_Skype" and friends: name, value
+};
+
+class DatabaseReader
+{
+public:
+    DatabaseReader(sqlite3* db, AddressBookContents& out) : m_db(db), m_out(out) {}
+
+    // False when the database was busy before anything was read: the caller reads it as immutable.
+    bool Read()
+    {
+        if (!ReadProperties())
+            return false;
+        BuildCards();
+        ReadLists();
+        ReadMembers();
+        if (m_nRepaired)
+            m_out.arrIssues.push_back({"NotUtf8", 0,
+                                       std::to_string(m_nRepaired) +
+                                           " values were not UTF-8 and were read as "
+                                           "Windows-1252",
+                                       false});
+        return true;
+    }
+
+private:
+    std::string Column(sqlite3_stmt* stmt, int i)
+    {
+        const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt, i));
+        if (!text)
+            return std::string(); // NULL is no text at all
+        bool repaired = false;
+        std::string value =
+            ContactTextToUtf8(std::string_view(text, size_t(sqlite3_column_bytes(stmt, i))), &repaired);
+        m_nRepaired += repaired;
+        return value;
+    }
+
+    void StepFailed(const char* table, int rc)
+    {
+        m_out.arrIssues.push_back({"DatabaseError", 0,
+                                   std::string("reading table ") + table + " stopped: " + sqlite3_errstr(rc) +
+                                       " (" + sqlite3_errmsg(m_db) + ")",
+                                   true});
+    }
+
+    bool ReadProperties()
+    {
+        Statement stmt(m_db, "SELECT card, name, value FROM properties");
+        if (!stmt.Prepared())
+        {
+            if (stmt.PrepareCode() == SQLITE_BUSY)
+                return false;
+            m_out.strError = std::string("no address book: ") + sqlite3_errmsg(m_db);
+            return true;
+        }
+        int rc;
+        bool any = false;
+        while ((rc = sqlite3_step(stmt.Get())) == SQLITE_ROW)
+        {
+            any = true;
+            const std::string card = Column(stmt.Get(), 0);
+            const auto* nameText = reinterpret_cast<const char*>(sqlite3_column_text(stmt.Get(), 1));
+            if (!nameText)
+                continue;
+            const std::string_view name(nameText, size_t(sqlite3_column_bytes(stmt.Get(), 1)));
+            PendingCard* pending = nullptr;
+            auto found = m_cardIndex.find(card);
+            if (found == m_cardIndex.end())
+            {
+                m_cardIndex.emplace(card, m_pending.size());
+                m_cardIds.push_back(card);
+                pending = &m_pending.emplace_back();
+            }
+            else
+                pending = &m_pending[found->second];
+            if (name == "_vCard")
+                pending->vcards.push_back(Column(stmt.Get(), 2));
+            else if (name.size() > 1 && name.front() == '_' &&
+                     ThunderbirdColumnFor(name) == ThunderbirdColumn::ChatName)
+                pending->chats.emplace_back(std::string(name), Column(stmt.Get(), 2));
+            else if (const ThunderbirdColumn column = ThunderbirdColumnFor(name);
+                     column != ThunderbirdColumn::Unknown)
+                pending->columns.emplace_back(column, Column(stmt.Get(), 2));
+        }
+        if (rc == SQLITE_BUSY && !any)
+            return false;
+        if (rc != SQLITE_DONE)
+            StepFailed("properties", rc);
+        return true;
+    }
+
+    void BuildCards()
+    {
+        ThunderbirdCardBuilder builder;
+        m_cardPosition.assign(m_pending.size(), -1);
+        for (size_t i = 0; i < m_pending.size(); ++i)
+        {
+            PendingCard& pending = m_pending[i];
+            for (auto& [column, value] : pending.columns)
+                builder.Add(column, value);
+            for (auto& [name, value] : pending.chats)
+                builder.Add(name, value);
+            ContactCard older = builder.Finish();
+            // Each vCard row makes a card; the older properties fill what the first one left empty.
+            std::vector<ContactCard> cards;
+            for (const std::string& text : pending.vcards)
+            {
+                CVCardParser parser(text);
+                VCard vcard;
+                while (parser.Next(vcard))
+                    cards.push_back(ContactCardFromVCard(vcard));
+                for (const VCardIssue& issue : parser.Issues())
+                    m_out.arrIssues.push_back({VCardIssueName(issue.code), issue.nOffset,
+                                               "card " + m_cardIds[i] + ": " + issue.strDetail,
+                                               issue.code == VCardIssueCode::LineTooLong ||
+                                                   issue.code == VCardIssueCode::TooManyProperties});
+            }
+            if (cards.empty())
+                cards.push_back(std::move(older));
+            else
+                for (const auto& [field, value] : older.Fields())
+                    cards.front().SetIfEmpty(field, value);
+            for (ContactCard& card : cards)
+            {
+                if (card.Empty())
+                    continue;
+                if (m_cardPosition[i] < 0)
+                    m_cardPosition[i] = int64_t(m_out.arrCards.size());
+                m_out.arrCards.push_back(std::move(card));
+            }
+            pending = PendingCard(); // its texts are not needed any more
+        }
+        m_pending.clear();
+    }
+
+    void ReadLists()
+    {
+        Statement stmt(m_db, "SELECT * FROM lists");
+        if (!stmt.Prepared())
+            return; // a book without lists
+        int uid = 0, name = -1, nick = -1, description = -1;
+        for (int i = 0; i < sqlite3_column_count(stmt.Get()); ++i)
+        {
+            const std::string column = sqlite3_column_name(stmt.Get(), i);
+            if (column == "uid")
+                uid = i;
+            else if (column == "name")
+                name = i;
+            else if (column == "nickName")
+                nick = i;
+            else if (column == "description")
+                description = i;
+        }
+        int rc;
+        while ((rc = sqlite3_step(stmt.Get())) == SQLITE_ROW)
+        {
+            ContactList list;
+            if (name >= 0)
+                list.strName = Column(stmt.Get(), name);
+            if (nick >= 0)
+                list.strNickName = Column(stmt.Get(), nick);
+            if (description >= 0)
+                list.strDescription = Column(stmt.Get(), description);
+            m_listIndex.emplace(Column(stmt.Get(), uid), m_out.arrLists.size());
+            m_out.arrLists.push_back(std::move(list));
+        }
+        if (rc != SQLITE_DONE)
+            StepFailed("lists", rc);
+    }
+
+    void ReadMembers()
+    {
+        if (m_out.arrLists.empty())
+            return;
+        Statement stmt(m_db, "SELECT list, card FROM list_cards");
+        if (!stmt.Prepared())
+            return;
+        int rc;
+        while ((rc = sqlite3_step(stmt.Get())) == SQLITE_ROW)
+        {
+            const auto list = m_listIndex.find(Column(stmt.Get(), 0));
+            const auto card = m_cardIndex.find(Column(stmt.Get(), 1));
+            if (list == m_listIndex.end() || card == m_cardIndex.end() || m_cardPosition[card->second] < 0)
+                continue; // a member whose card is gone, or holds nothing
+            m_out.arrLists[list->second].arrMembers.push_back(uint32_t(m_cardPosition[card->second]));
+        }
+        if (rc != SQLITE_DONE)
+            StepFailed("list_cards", rc);
+    }
+
+    sqlite3* m_db;
+    AddressBookContents& m_out;
+    std::unordered_map<std::string, size_t> m_cardIndex; // card id to its pending card
+    std::vector<std::string> m_cardIds;
+    std::vector<PendingCard> m_pending;
+    std::vector<int64_t> m_cardPosition; // pending card to its first card in the book, -1 for none
+    std::unordered_map<std::string, size_t> m_listIndex;
+    size_t m_nRepaired = 0;
+};
+
+// Reads the database at the URI into out; false when it was busy and nothing was read.
+bool ReadUri(const std::string& uri, AddressBookContents& out, bool waitWhenBusy)
+{
+    sqlite3* db = nullptr;
+    const int rc = sqlite3_open_v2(uri.c_str(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr);
+    if (rc != SQLITE_OK)
+    {
+        out.strError =
+            std::string("the book cannot be opened: ") + (db ? sqlite3_errmsg(db) : sqlite3_errstr(rc));
+        sqlite3_close(db);
+        return true;
+    }
+    if (waitWhenBusy)
+        sqlite3_busy_timeout(db, kBusyWaitMs);
+    const bool read = DatabaseReader(db, out).Read();
+    sqlite3_close(db);
+    return read;
+}
+
+} // namespace
+
+AddressBookContents ReadAddressBookDatabaseFile(const fs::path& path)
+{
+    AddressBookContents out;
+    std::error_code ec;
+    if (!fs::is_regular_file(path, ec))
+    {
+        out.strError = "the book is missing or no file";
+        return out;
+    }
+    std::string error;
+    const bool wal = IsWalDatabase(path, error);
+    if (!error.empty())
+    {
+        out.strError = error;
+        return out;
+    }
+    const fs::path walFile = path.string() + "-wal";
+    if (wal && fs::file_size(walFile, ec) > 0 && !ec)
+    {
+        BookCopy copy;
+        if (!copy.Make(path, error))
+        {
+            out.strError = error;
+            return out;
+        }
+        ReadUri(FileUri(copy.Path(), "mode=ro"), out, true);
+        return out;
+    }
+    if (wal || !ReadUri(FileUri(path, "mode=ro"), out, true))
+    {
+        out = AddressBookContents();
+        ReadUri(FileUri(path, "mode=ro&immutable=1"), out, false);
+    }
+    return out;
+}
+
+} // namespace velquin

@@ -1,0 +1,157 @@
+// The address-book model of the Thunderbird family: one card, one mailing list and what reading a book
+// gave. The Mork reader (the records the profile reader keeps as MorkContactRecord and MorkListRecord)
+// and the abook.sqlite reader with its vCards (SqliteContactRecord, SqliteListRecord) both produce these,
+// so that the contacts view and the contact savers have one mapping each instead of one per format.
+#pragma once
+
+#include "platform/OleDate.h"
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+namespace velquin
+{
+
+// The fields a card can carry. Each has one Outlook contact field to go to; what has none is collected
+// in MoreDetails, one line per value, so that nothing a book holds is dropped on the way.
+enum class CardField : uint8_t
+{
+    DisplayName,
+    FirstName,
+    LastName,
+    MiddleName,
+    Prefix,
+    Suffix,
+    NickName,
+    PhoneticFirstName,
+    PhoneticLastName,
+    Spouse,
+    Company,
+    Department,
+    JobTitle,
+    Role,
+    Email1,
+    Email2,
+    Email3,
+    WorkPhone,
+    WorkPhone2,
+    HomePhone,
+    HomePhone2,
+    MobilePhone,
+    Pager,
+    MainPhone,
+    OtherPhone,
+    WorkFax,
+    HomeFax,
+    Fax, // a fax number that says neither home nor work
+    WorkStreet,
+    WorkCity,
+    WorkState,
+    WorkPostalCode,
+    WorkCountry,
+    WorkPoBox,
+    HomeStreet,
+    HomeCity,
+    HomeState,
+    HomePostalCode,
+    HomeCountry,
+    HomePoBox,
+    OtherStreet,
+    OtherCity,
+    OtherState,
+    OtherPostalCode,
+    OtherCountry,
+    OtherPoBox,
+    WebPage,
+    WorkWebPage,
+    HomeWebPage,
+    Birthday,    // as the book writes it: "1980-12-31", "19801231", "--12-31" (no year)
+    Anniversary, // the same forms
+    Notes,
+    Custom1,
+    Custom2,
+    Custom3,
+    Custom4,
+    IMAddress,
+    TimeZone,
+    MoreDetails, // values without a field of their own, "label: value" one a line
+    Count
+};
+
+// The field's name as it stands in the enum ("Email1"), for logs and tests.
+const char* CardFieldName(CardField field);
+
+// One contact card. Only the fields that hold text are stored: a book of 100,000 cards with a handful
+// of fields each stays small.
+class ContactCard
+{
+public:
+    // The field's text; empty when the card has none.
+    const std::string& Get(CardField field) const;
+    // Sets the field; an empty text removes it.
+    void Set(CardField field, std::string text);
+    // Sets the field only when it is empty; false (and nothing changed) when it holds text already.
+    bool SetIfEmpty(CardField field, std::string text);
+    // Adds one "label: value" line to MoreDetails.
+    void AddMoreDetail(const std::string& label, const std::string& value);
+    bool Empty() const { return m_fields.empty(); }
+    // The fields that hold text, in the order they were first set.
+    const std::vector<std::pair<CardField, std::string>>& Fields() const { return m_fields; }
+
+    // The name a person would know the card by: the display name, else first and last name, else the
+    // company, else the first e-mail address; empty when the card has none of them.
+    std::string Title() const;
+
+private:
+    std::vector<std::pair<CardField, std::string>> m_fields;
+};
+
+// One mailing list: its texts and its members, each the position of a card in the book's cards.
+struct ContactList
+{
+    std::string strName;
+    std::string strNickName;
+    std::string strDescription;
+    std::vector<uint32_t> arrMembers;
+};
+
+// Something a reader met that the user must hear of: a named code, where in the file, what was found.
+// bLoss says that content may be missing from what was read (a truncated book); otherwise the reader
+// read everything and repaired what it says.
+struct ContactReadIssue
+{
+    std::string strCode;
+    uint64_t nOffset = 0;
+    std::string strDetail;
+    bool bLoss = true;
+
+    // "CardNotEnded at byte 120: the text ends inside the card".
+    std::string Text() const;
+};
+
+// What reading one address book gave: its cards and lists in book order, and the issues met. strError
+// is set when the book could not be read at all (then cards and lists are empty).
+struct AddressBookContents
+{
+    std::vector<ContactCard> arrCards;
+    std::vector<ContactList> arrLists;
+    std::vector<ContactReadIssue> arrIssues;
+    std::string strError;
+};
+
+// A card's date text as a date at local midnight: "YYYY-MM-DD" or "YYYYMMDD", with or without a time
+// part after "T" (which is ignored). A date without a year ("--MM-DD", "--MMDD"), a year 0 or an
+// impossible day gives an invalid date: Outlook has no birthday without a year.
+OleDate ParseContactDate(std::string_view text);
+
+// The date text of a day, month and year kept apart (Mork and the older abook.sqlite cards):
+// "YYYY-MM-DD", or "--MM-DD" without a year; empty when day or month is missing.
+std::string ComposeContactDate(std::string_view year, std::string_view month, std::string_view day);
+
+// Text that is UTF-8 stays; other bytes are read as Windows-1252. Sets repaired when that was needed.
+std::string ContactTextToUtf8(std::string_view bytes, bool* repaired = nullptr);
+
+} // namespace velquin

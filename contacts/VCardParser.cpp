@@ -1,0 +1,527 @@
+// The vCard content-line reader: unfolding, the line grammar [group.]NAME *(;param) : value, and the
+// decoding of values into UTF-8.
+#include "contacts/VCardParser.h"
+
+#include "platform/MimeCharset.h"
+#include "platform/TextConv.h"
+
+#include <algorithm>
+
+namespace velquin
+{
+namespace
+{
+
+char Upper(char c)
+{
+    return (c >= 'a' && c <= 'z') ? char(c - 'a' + 'A') : c;
+}
+
+std::string UpperText(std::string_view text)
+{
+    std::string out(text);
+    for (char& c : out)
+        c = Upper(c);
+    return out;
+}
+
+bool EqualsNoCase(std::string_view a, std::string_view b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (size_t i = 0; i < a.size(); ++i)
+        if (Upper(a[i]) != Upper(b[i]))
+            return false;
+    return true;
+}
+
+std::string_view Trim(std::string_view text)
+{
+    while (!text.empty() && (text.front() == ' ' || text.front() == '\t'))
+        text.remove_prefix(1);
+    while (!text.empty() && (text.back() == ' ' || text.back() == '\t'))
+        text.remove_suffix(1);
+    return text;
+}
+
+// True for "BEGIN:VCARD" (which is "BEGIN") or "END:VCARD", in any case and with blanks around.
+bool IsCardMarker(std::string_view line, std::string_view keyword)
+{
+    line = Trim(line);
+    if (line.size() < keyword.size() || !EqualsNoCase(line.substr(0, keyword.size()), keyword))
+        return false;
+    line = Trim(line.substr(keyword.size()));
+    if (line.empty() || line.front() != ':')
+        return false;
+    return EqualsNoCase(Trim(line.substr(1)), "VCARD");
+}
+
+// The first ":" that is not inside a quoted parameter value; a quote left open falls back to the first
+// ":" at all, so that one stray quote does not swallow the value.
+size_t FindValueColon(std::string_view text)
+{
+    bool quoted = false;
+    for (size_t i = 0; i < text.size(); ++i)
+    {
+        if (text[i] == '"')
+            quoted = !quoted;
+        else if (text[i] == ':' && !quoted)
+            return i;
+    }
+    return text.find(':');
+}
+
+// Splits at the separator outside double quotes.
+std::vector<std::string_view> SplitOutsideQuotes(std::string_view text, char separator)
+{
+    std::vector<std::string_view> parts;
+    bool quoted = false;
+    size_t start = 0;
+    for (size_t i = 0; i < text.size(); ++i)
+    {
+        if (text[i] == '"')
+            quoted = !quoted;
+        else if (text[i] == separator && !quoted)
+        {
+            parts.push_back(text.substr(start, i - start));
+            start = i + 1;
+        }
+    }
+    parts.push_back(text.substr(start));
+    return parts;
+}
+
+// A parameter value without its quotes, with the circumflex escapes of RFC 6868 resolved in a quoted one.
+std::string ParameterValue(std::string_view raw)
+{
+    raw = Trim(raw);
+    if (raw.size() < 2 || raw.front() != '"' || raw.back() != '"')
+        return std::string(raw);
+    raw = raw.substr(1, raw.size() - 2);
+    std::string out;
+    for (size_t i = 0; i < raw.size(); ++i)
+    {
+        if (raw[i] == '^' && i + 1 < raw.size() &&
+            (raw[i + 1] == 'n' || raw[i + 1] == '^' || raw[i + 1] == '\''))
+        {
+            out += raw[i + 1] == 'n' ? '\n' : raw[i + 1] == '^' ? '^' : '"';
+            ++i;
+        }
+        else
+            out += raw[i];
+    }
+    return out;
+}
+
+bool IsBareEncoding(std::string_view upper)
+{
+    return upper == "QUOTED-PRINTABLE" || upper == "BASE64" || upper == "8BIT" || upper == "7BIT" ||
+           upper == "B";
+}
+
+// "=XX" becomes the byte; a "=" not followed by two hex digits stays; a "=" at the very end is the soft
+// line break of the last line.
+std::string DecodeQuotedPrintable(std::string_view text)
+{
+    std::string out;
+    out.reserve(text.size());
+    for (size_t i = 0; i < text.size(); ++i)
+    {
+        if (text[i] != '=')
+        {
+            out += text[i];
+            continue;
+        }
+        if (i + 1 == text.size())
+            break;
+        const int hi = i + 2 < text.size() ? HexDigitValue(text[i + 1]) : -1;
+        const int lo = i + 2 < text.size() ? HexDigitValue(text[i + 2]) : -1;
+        if (hi < 0 || lo < 0)
+        {
+            out += '=';
+            continue;
+        }
+        out += char(hi * 16 + lo);
+        i += 2;
+    }
+    return out;
+}
+
+} // namespace
+
+const char* VCardIssueName(VCardIssueCode code)
+{
+    switch (code)
+    {
+    case VCardIssueCode::NoColon:
+        return "NoColon";
+    case VCardIssueCode::EmptyName:
+        return "EmptyName";
+    case VCardIssueCode::LineTooLong:
+        return "LineTooLong";
+    case VCardIssueCode::TooManyProperties:
+        return "TooManyProperties";
+    case VCardIssueCode::TooManyParameters:
+        return "TooManyParameters";
+    case VCardIssueCode::NestingTooDeep:
+        return "NestingTooDeep";
+    case VCardIssueCode::CardNotEnded:
+        return "CardNotEnded";
+    case VCardIssueCode::EndWithoutBegin:
+        return "EndWithoutBegin";
+    case VCardIssueCode::NotUtf8:
+        return "NotUtf8";
+    }
+    return "Unknown";
+}
+
+const VCardParameter* VCardProperty::Param(std::string_view name) const
+{
+    for (const VCardParameter& p : arrParams)
+        if (p.strName == name)
+            return &p;
+    return nullptr;
+}
+
+bool VCardProperty::HasType(std::string_view type) const
+{
+    for (const VCardParameter& p : arrParams)
+        if (p.strName == "TYPE")
+            for (const std::string& v : p.arrValues)
+                if (EqualsNoCase(v, type))
+                    return true;
+    return false;
+}
+
+int VCardProperty::Preference() const
+{
+    if (const VCardParameter* pref = Param("PREF"))
+    {
+        int value = 0;
+        for (char c : pref->arrValues.empty() ? std::string() : pref->arrValues.front())
+        {
+            if (c < '0' || c > '9')
+                break;
+            value = value * 10 + (c - '0');
+            if (value > 100)
+                break;
+        }
+        // A bare vCard 2.1 PREF has no number: it is the preferred one.
+        return value > 0 ? value : 1;
+    }
+    return HasType("pref") ? 1 : 0;
+}
+
+std::string VCardProperty::Text() const
+{
+    return UnescapeVCardText(strValue);
+}
+
+const VCardProperty* VCard::First(std::string_view name) const
+{
+    for (const VCardProperty& p : arrProperties)
+        if (p.strName == name)
+            return &p;
+    return nullptr;
+}
+
+CVCardParser::CVCardParser(std::string_view text, VCardLimits limits) : m_text(text), m_limits(limits)
+{
+    if (m_text.substr(0, 3) == "\xEF\xBB\xBF")
+        m_pos = 3;
+}
+
+void CVCardParser::Issue(VCardIssueCode code, size_t offset, std::string detail)
+{
+    m_issues.push_back({code, offset, std::move(detail)});
+}
+
+std::string_view CVCardParser::ReadPhysicalLine(size_t& offset)
+{
+    const size_t start = offset;
+    size_t end = start;
+    while (end < m_text.size() && m_text[end] != '\n' && m_text[end] != '\r')
+        ++end;
+    offset = end;
+    // CR CR LF, CR LF, LF and a lone CR each end one line.
+    while (offset < m_text.size() && m_text[offset] == '\r')
+        ++offset;
+    if (offset < m_text.size() && m_text[offset] == '\n')
+        ++offset;
+    return m_text.substr(start, end - start);
+}
+
+bool CVCardParser::ReadLine(Line& line)
+{
+    while (m_pos < m_text.size())
+    {
+        const size_t start = m_pos;
+        std::string_view first = ReadPhysicalLine(m_pos);
+        // A continuation with no line before it (after a blank line) stands on its own.
+        if (!first.empty() && (first.front() == ' ' || first.front() == '\t'))
+            first.remove_prefix(1);
+        size_t length = first.size();
+        bool unfolded = false, tooLong = length > m_limits.nMaxLineBytes;
+        while (m_pos < m_text.size() && (m_text[m_pos] == ' ' || m_text[m_pos] == '\t'))
+        {
+            std::string_view next = ReadPhysicalLine(m_pos).substr(1);
+            length += next.size();
+            if (length > m_limits.nMaxLineBytes)
+                tooLong = true;
+            if (tooLong)
+                continue;
+            if (!unfolded)
+            {
+                m_unfolded.assign(first);
+                unfolded = true;
+            }
+            m_unfolded.append(next);
+        }
+        if (tooLong)
+        {
+            Issue(VCardIssueCode::LineTooLong, start,
+                  std::string(first.substr(0, 40)) + "... (" + std::to_string(length) + " bytes)");
+            continue;
+        }
+        line.text = unfolded ? std::string_view(m_unfolded) : first;
+        line.nOffset = start;
+        if (Trim(line.text).empty())
+            continue;
+        return true;
+    }
+    return false;
+}
+
+void CVCardParser::ContinueQuotedPrintable(std::string& value)
+{
+    while (!value.empty() && value.back() == '=' && m_pos < m_text.size())
+    {
+        value.pop_back();
+        const std::string_view next = ReadPhysicalLine(m_pos);
+        if (value.size() + next.size() > m_limits.nMaxLineBytes)
+            return;
+        value.append(next);
+    }
+}
+
+bool CVCardParser::ParseLine(const Line& line, VCardProperty& property)
+{
+    const std::string_view text = line.text;
+    const size_t colon = FindValueColon(text);
+    if (colon == std::string_view::npos)
+    {
+        Issue(VCardIssueCode::NoColon, line.nOffset, std::string(text.substr(0, 60)));
+        return false;
+    }
+    const std::vector<std::string_view> head = SplitOutsideQuotes(text.substr(0, colon), ';');
+    std::string_view name = Trim(head.front());
+    property.strGroup.clear();
+    if (const size_t dot = name.rfind('.'); dot != std::string_view::npos)
+    {
+        property.strGroup.assign(name.substr(0, dot));
+        name = name.substr(dot + 1);
+    }
+    if (name.empty())
+    {
+        Issue(VCardIssueCode::EmptyName, line.nOffset, std::string(text.substr(0, 60)));
+        return false;
+    }
+    property.strName = UpperText(name);
+    property.nOffset = line.nOffset;
+    property.arrParams.clear();
+    if (head.size() - 1 > m_limits.nMaxParameters)
+        Issue(VCardIssueCode::TooManyParameters, line.nOffset,
+              property.strName + " has " + std::to_string(head.size() - 1) + " parameters");
+    for (size_t i = 1; i < head.size() && i <= m_limits.nMaxParameters; ++i)
+    {
+        const std::string_view raw = Trim(head[i]);
+        if (raw.empty())
+            continue;
+        VCardParameter param;
+        const size_t equals = raw.find('=');
+        std::string_view values;
+        if (equals == std::string_view::npos)
+        {
+            // vCard 2.1 writes bare types ("HOME") and bare encodings ("QUOTED-PRINTABLE").
+            param.strName = IsBareEncoding(UpperText(raw)) ? "ENCODING" : "TYPE";
+            values = raw;
+        }
+        else
+        {
+            param.strName = UpperText(Trim(raw.substr(0, equals)));
+            values = raw.substr(equals + 1);
+        }
+        for (std::string_view piece : SplitOutsideQuotes(values, ','))
+        {
+            std::string value = ParameterValue(piece);
+            // A quoted TYPE list ("work,cell") is a list all the same.
+            if (param.strName == "TYPE" && value.find(',') != std::string::npos)
+            {
+                for (std::string_view part : SplitOutsideQuotes(value, ','))
+                    if (!Trim(part).empty())
+                        param.arrValues.emplace_back(Trim(part));
+            }
+            else
+                param.arrValues.push_back(std::move(value));
+        }
+        // Several TYPE parameters are one list.
+        auto same = std::find_if(property.arrParams.begin(), property.arrParams.end(),
+                                 [&](const VCardParameter& p) { return p.strName == "TYPE"; });
+        if (param.strName == "TYPE" && same != property.arrParams.end())
+            same->arrValues.insert(same->arrValues.end(), param.arrValues.begin(), param.arrValues.end());
+        else
+            property.arrParams.push_back(std::move(param));
+    }
+
+    std::string value(text.substr(colon + 1));
+    const VCardParameter* encoding = property.Param("ENCODING");
+    if (encoding && !encoding->arrValues.empty() &&
+        EqualsNoCase(encoding->arrValues.front(), "QUOTED-PRINTABLE"))
+    {
+        ContinueQuotedPrintable(value);
+        value = DecodeQuotedPrintable(value);
+    }
+    const VCardParameter* charset = property.Param("CHARSET");
+    if (charset && !charset->arrValues.empty())
+        value = DecodeToUtf8(value, charset->arrValues.front());
+    else if (!IsValidUtf8(value))
+    {
+        Issue(VCardIssueCode::NotUtf8, line.nOffset, property.strName);
+        value = DecodeToUtf8(value, "windows-1252");
+    }
+    property.strValue = std::move(value);
+    return true;
+}
+
+bool CVCardParser::Next(VCard& card)
+{
+    card.arrProperties.clear();
+    bool inCard = false;
+    if (m_bPendingBegin)
+    {
+        inCard = true;
+        card.nOffset = m_nPendingOffset;
+        m_bPendingBegin = false;
+    }
+    int depth = 0; // of AGENT cards inside this one
+    bool tooMany = false;
+    Line line;
+    while (ReadLine(line))
+    {
+        if (!inCard)
+        {
+            if (IsCardMarker(line.text, "BEGIN"))
+            {
+                inCard = true;
+                card.nOffset = line.nOffset;
+            }
+            else if (IsCardMarker(line.text, "END"))
+                Issue(VCardIssueCode::EndWithoutBegin, line.nOffset, std::string(line.text));
+            continue;
+        }
+        if (IsCardMarker(line.text, "BEGIN"))
+        {
+            // Only an AGENT property without a value of its own is followed by a card inside this one;
+            // any other BEGIN means this card lost its END.
+            const bool agent =
+                depth > 0 || (!card.arrProperties.empty() && card.arrProperties.back().strName == "AGENT" &&
+                              Trim(card.arrProperties.back().strValue).empty());
+            if (!agent)
+            {
+                Issue(VCardIssueCode::CardNotEnded, card.nOffset, "the next card begins before its END");
+                m_bPendingBegin = true;
+                m_nPendingOffset = line.nOffset;
+                return true;
+            }
+            if (++depth == m_limits.nMaxNesting + 1)
+                Issue(VCardIssueCode::NestingTooDeep, line.nOffset, "AGENT cards nested too deep");
+            continue;
+        }
+        if (IsCardMarker(line.text, "END"))
+        {
+            if (depth == 0)
+                return true;
+            --depth;
+            continue;
+        }
+        if (depth > 0)
+            continue; // the AGENT's own card is not one of the text's cards
+        if (card.arrProperties.size() >= m_limits.nMaxProperties)
+        {
+            if (!tooMany)
+                Issue(VCardIssueCode::TooManyProperties, line.nOffset,
+                      "more than " + std::to_string(m_limits.nMaxProperties) + " properties");
+            tooMany = true;
+            continue;
+        }
+        card.arrProperties.emplace_back();
+        if (!ParseLine(line, card.arrProperties.back()))
+            card.arrProperties.pop_back();
+    }
+    if (!inCard)
+        return false;
+    Issue(VCardIssueCode::CardNotEnded, card.nOffset, "the text ends inside the card");
+    return true;
+}
+
+std::vector<VCard> ParseVCards(std::string_view text, std::vector<VCardIssue>* issues, VCardLimits limits)
+{
+    CVCardParser parser(text, limits);
+    std::vector<VCard> cards;
+    VCard card;
+    while (parser.Next(card))
+        cards.push_back(std::move(card));
+    if (issues)
+        *issues = parser.Issues();
+    return cards;
+}
+
+std::string UnescapeVCardText(std::string_view value)
+{
+    std::string out;
+    out.reserve(value.size());
+    for (size_t i = 0; i < value.size(); ++i)
+    {
+        const char c = value[i];
+        if (c != '\\' || i + 1 == value.size())
+        {
+            out += c;
+            continue;
+        }
+        const char next = value[i + 1];
+        if (next == 'n' || next == 'N')
+            out += '\n';
+        else if (next == ',' || next == ';' || next == ':' || next == '\\')
+            out += next;
+        else
+        {
+            out += c;
+            continue;
+        }
+        ++i;
+    }
+    return out;
+}
+
+std::vector<std::string> SplitVCardValue(std::string_view value, char separator)
+{
+    std::vector<std::string> pieces;
+    size_t start = 0;
+    for (size_t i = 0; i < value.size(); ++i)
+    {
+        if (value[i] == '\\')
+        {
+            ++i; // the escaped character never separates
+            continue;
+        }
+        if (value[i] == separator)
+        {
+            pieces.push_back(UnescapeVCardText(value.substr(start, i - start)));
+            start = i + 1;
+        }
+    }
+    pieces.push_back(UnescapeVCardText(value.substr(start)));
+    return pieces;
+}
+
+} // namespace velquin
