@@ -1,11 +1,15 @@
 // The contact writer: the fields of a contact save request onto the contact properties of our store, in
-// a fixed order, so that where two fields feed one property the later one wins.
+// a fixed order, so that where two fields feed one property the later one wins; the list writer; and the
+// saver of a whole address book's cards and lists.
 #include "contacts/CPreviewContact.h"
 
+#include "contacts/AddressBookDatabase.h"
+#include "contacts/ContactRows.h"
 #include "store/CRdoError.h"
 #include "store/ContactItem.h"
 
 #include <cmath>
+#include <memory>
 
 namespace velquin
 {
@@ -22,11 +26,13 @@ struct FieldWrite
 // one-text home address, and the other address's street from the postal address follows the street
 // part, so the more specific text wins where both are given.
 const FieldWrite kFieldWrites[] = {
+    {&ContactSaveDetails::m_strAccount, ContactField::Account},
     {&ContactSaveDetails::m_strWorkAddress, ContactField::BusinessAddressStreet},
     {&ContactSaveDetails::m_strBusinessCity, ContactField::BusinessAddressCity},
     {&ContactSaveDetails::m_strBusinessCountry, ContactField::BusinessAddressCountry},
     {&ContactSaveDetails::m_strBusinessFax, ContactField::BusinessFaxNumber},
     {&ContactSaveDetails::m_strBusinessWebsite, ContactField::BusinessHomePage},
+    {&ContactSaveDetails::m_strHomeWebsite, ContactField::PersonalHomePage},
     {&ContactSaveDetails::m_strWorkPhone, ContactField::BusinessTelephoneNumber},
     {&ContactSaveDetails::m_strBusinessTelephone, ContactField::Business2TelephoneNumber},
     {&ContactSaveDetails::m_strProp60040014, ContactField::BusinessAddressPostOfficeBox},
@@ -42,13 +48,18 @@ const FieldWrite kFieldWrites[] = {
     {&ContactSaveDetails::m_strHomeCountry, ContactField::HomeAddressCountry},
     {&ContactSaveDetails::m_strProp6004006B, ContactField::HomeFaxNumber},
     {&ContactSaveDetails::m_strHomePhone, ContactField::HomeTelephoneNumber},
+    {&ContactSaveDetails::m_strHomePhone2, ContactField::Home2TelephoneNumber},
     {&ContactSaveDetails::m_strProp60040065, ContactField::HomeAddressPostOfficeBox},
     {&ContactSaveDetails::m_strHomePostalCode, ContactField::HomeAddressPostalCode},
     {&ContactSaveDetails::m_strHomeState, ContactField::HomeAddressState},
     {&ContactSaveDetails::m_strHomeStreet, ContactField::HomeAddressStreet},
     {&ContactSaveDetails::m_strProp600400DC, ContactField::YomiFirstName},
     {&ContactSaveDetails::m_strProp600400DE, ContactField::YomiLastName},
+    {&ContactSaveDetails::m_strProp6004006F, ContactField::InstantMessagingAddress},
+    {&ContactSaveDetails::m_strCallbackPhone, ContactField::CallbackTelephoneNumber},
     {&ContactSaveDetails::m_strJobTitle, ContactField::JobTitle},
+    {&ContactSaveDetails::m_strProfession, ContactField::Profession},
+    {&ContactSaveDetails::m_strLocation, ContactField::Location},
     {&ContactSaveDetails::m_strProp60040094, ContactField::ManagerName},
     {&ContactSaveDetails::m_strMiddleName, ContactField::MiddleName},
     {&ContactSaveDetails::m_strLastName, ContactField::LastName},
@@ -111,6 +122,8 @@ MapiMessage CPreviewContact::BuildContact(ItemSaveRequest& request)
         }
         if (c->m_dtBirthday.IsValid() && c->m_dtBirthday.Days() != 0)
             SetContactBirthday(item, c->m_dtBirthday);
+        if (c->m_dtAnniversary.IsValid() && c->m_dtAnniversary.Days() != 0)
+            SetContactAnniversary(item, c->m_dtAnniversary);
     }
     if (const SaveItemContext* context = request.m_pContext)
     {
@@ -141,10 +154,190 @@ void CPreviewContact::SaveContact(IMessageFolder& folder, ItemSaveRequest& reque
         folder.SaveMessage(item, 0);
         outcome.ItemSaved();
     }
-    catch (const CRdoError& e)
+    catch (const std::exception& e)
     {
         outcome.ItemFailed("contact", name, folder.Name(), e.what());
     }
+}
+
+void CPreviewContact::SaveDistributionList(IMessageFolder& folder, ItemSaveRequest& request,
+                                           SaveOutcome& outcome) const
+{
+    const SaveItemContext* context = request.m_pContext;
+    const std::string name = context ? context->m_strSubject : std::string();
+    try
+    {
+        MapiMessage item;
+        item.Props().SetText(PR_MESSAGE_CLASS, "IPM.DistList");
+        request.m_nMessageFlags = 1;
+        item.Props().SetLong(PR_MESSAGE_FLAGS, 1);
+        for (const DIST_List& member : m_arrDistLists)
+            AddDistListMember(item, member.m_strName, member.m_strAddress);
+        CompleteDistList(item);
+        if (!name.empty())
+            SetDistListName(item, name);
+        if (context && !context->m_strBody.empty())
+            item.Props().SetText(PR_BODY, context->m_strBody);
+        folder.SaveMessage(item, 0);
+        outcome.ItemSaved();
+    }
+    catch (const std::exception& e)
+    {
+        outcome.ItemFailed("distribution list", name, folder.Name(), e.what());
+    }
+}
+
+void CPreviewContact::FillContactSave(const ContactCard& card, ContactSaveDetails& d,
+                                      SaveItemContext& context)
+{
+    struct Copy
+    {
+        CardField field;
+        std::string ContactSaveDetails::*target;
+    };
+    static const Copy kCopies[] = {
+        {CardField::DisplayName, &ContactSaveDetails::m_strFullName},
+        {CardField::FirstName, &ContactSaveDetails::m_strFirstName},
+        {CardField::LastName, &ContactSaveDetails::m_strLastName},
+        {CardField::MiddleName, &ContactSaveDetails::m_strMiddleName},
+        {CardField::Prefix, &ContactSaveDetails::m_strPrefix},
+        {CardField::Suffix, &ContactSaveDetails::m_strSuffix},
+        {CardField::NickName, &ContactSaveDetails::m_strNickname},
+        {CardField::PhoneticFirstName, &ContactSaveDetails::m_strProp600400DC},
+        {CardField::PhoneticLastName, &ContactSaveDetails::m_strProp600400DE},
+        {CardField::Spouse, &ContactSaveDetails::m_strSpouse},
+        {CardField::Company, &ContactSaveDetails::m_strCompany},
+        {CardField::Department, &ContactSaveDetails::m_strDepartment},
+        {CardField::JobTitle, &ContactSaveDetails::m_strJobTitle},
+        {CardField::Role, &ContactSaveDetails::m_strProfession},
+        {CardField::Email1, &ContactSaveDetails::m_strEmail1},
+        {CardField::Email2, &ContactSaveDetails::m_strEmail2},
+        {CardField::Email3, &ContactSaveDetails::m_strEmail3},
+        {CardField::WorkPhone, &ContactSaveDetails::m_strWorkPhone},
+        {CardField::WorkPhone2, &ContactSaveDetails::m_strBusinessTelephone},
+        {CardField::HomePhone, &ContactSaveDetails::m_strHomePhone},
+        {CardField::HomePhone2, &ContactSaveDetails::m_strHomePhone2},
+        {CardField::MobilePhone, &ContactSaveDetails::m_strMobilePhone},
+        {CardField::Pager, &ContactSaveDetails::m_strPager},
+        {CardField::MainPhone, &ContactSaveDetails::m_strProp600400BA},
+        {CardField::OtherPhone, &ContactSaveDetails::m_strPhone},
+        {CardField::WorkFax, &ContactSaveDetails::m_strBusinessFax},
+        {CardField::HomeFax, &ContactSaveDetails::m_strProp6004006B},
+        {CardField::Fax, &ContactSaveDetails::m_strFax},
+        {CardField::WorkStreet, &ContactSaveDetails::m_strBusinessStreet},
+        {CardField::WorkCity, &ContactSaveDetails::m_strBusinessCity},
+        {CardField::WorkState, &ContactSaveDetails::m_strBusinessState},
+        {CardField::WorkPostalCode, &ContactSaveDetails::m_strBusinessPostalCode},
+        {CardField::WorkCountry, &ContactSaveDetails::m_strBusinessCountry},
+        {CardField::WorkPoBox, &ContactSaveDetails::m_strProp60040014},
+        {CardField::HomeStreet, &ContactSaveDetails::m_strHomeStreet},
+        {CardField::HomeCity, &ContactSaveDetails::m_strHomeCity},
+        {CardField::HomeState, &ContactSaveDetails::m_strHomeState},
+        {CardField::HomePostalCode, &ContactSaveDetails::m_strHomePostalCode},
+        {CardField::HomeCountry, &ContactSaveDetails::m_strHomeCountry},
+        {CardField::HomePoBox, &ContactSaveDetails::m_strProp60040065},
+        {CardField::OtherStreet, &ContactSaveDetails::m_strExtra1},
+        {CardField::OtherCity, &ContactSaveDetails::m_strProp600400A6},
+        {CardField::OtherState, &ContactSaveDetails::m_strProp600400AE},
+        {CardField::OtherPostalCode, &ContactSaveDetails::m_strProp600400AA},
+        {CardField::OtherCountry, &ContactSaveDetails::m_strProp600400A8},
+        {CardField::OtherPoBox, &ContactSaveDetails::m_strProp600400AC},
+        {CardField::WorkWebPage, &ContactSaveDetails::m_strBusinessWebsite},
+        {CardField::HomeWebPage, &ContactSaveDetails::m_strHomeWebsite},
+        {CardField::Custom1, &ContactSaveDetails::m_strCustom1},
+        {CardField::Custom2, &ContactSaveDetails::m_strCustom2},
+        {CardField::Custom3, &ContactSaveDetails::m_strCustom3},
+        {CardField::Custom4, &ContactSaveDetails::m_strCustom4},
+        {CardField::IMAddress, &ContactSaveDetails::m_strProp6004006F},
+    };
+    for (const Copy& c : kCopies)
+        d.*c.target = card.Get(c.field);
+    // The page a contact form shows: the card's own web page, else its work, else its home page.
+    for (CardField f : {CardField::WebPage, CardField::WorkWebPage, CardField::HomeWebPage})
+        if (d.m_strWebPage.empty())
+            d.m_strWebPage = card.Get(f);
+
+    std::string more = card.Get(CardField::MoreDetails);
+    const auto date = [&](CardField field, OleDate& target, const char* label)
+    {
+        const std::string& text = card.Get(field);
+        if (text.empty())
+            return;
+        target = ParseContactDate(text);
+        // A date Outlook cannot hold (no year) stays in the notes as it was written.
+        if (!target.IsValid())
+        {
+            target = OleDate();
+            more += (more.empty() ? "" : "\n") + std::string(label) + ": " + text;
+        }
+    };
+    date(CardField::Birthday, d.m_dtBirthday, "Birthday");
+    date(CardField::Anniversary, d.m_dtAnniversary, "Anniversary");
+
+    context.m_strSubject = card.Title();
+    context.m_strBody = card.Get(CardField::Notes);
+    if (!more.empty())
+        context.m_strBody += (context.m_strBody.empty() ? "" : "\n\n") + more;
+}
+
+bool CPreviewContact::SaveContactsAndLists(const std::vector<ContactCard>& cards,
+                                           const std::vector<ContactList>& lists, IMessageFolder& folder,
+                                           const ContactSaveRun& run)
+{
+    for (const ContactCard& card : cards)
+    {
+        if (run.stopped && run.stopped())
+            return false;
+        SaveItemContext context;
+        ContactSaveDetails details;
+        FillContactSave(card, details, context);
+        ItemSaveRequest request;
+        request.m_pContext = &context;
+        request.m_pContact = &details;
+        request.m_nItemKind = 9;
+        SaveContact(folder, request, run.outcome);
+        if (run.progress)
+            run.progress();
+    }
+    for (const ContactList& list : lists)
+    {
+        if (run.stopped && run.stopped())
+            return false;
+        SaveItemContext context;
+        context.m_strSubject = list.strName;
+        context.m_strBody = list.strDescription;
+        if (!list.strNickName.empty())
+            context.m_strBody +=
+                (context.m_strBody.empty() ? "" : "\n") + std::string("Nickname: ") + list.strNickName;
+        m_arrDistLists.clear();
+        for (uint32_t member : list.arrMembers)
+            if (member < cards.size())
+                m_arrDistLists.push_back({cards[member].Title(), MemberAddress(cards[member]), {}});
+        ItemSaveRequest request;
+        request.m_pContext = &context;
+        request.m_nItemKind = 14;
+        SaveDistributionList(folder, request, run.outcome);
+        if (run.progress)
+            run.progress();
+    }
+    return true;
+}
+
+AddressBookContents CPreviewContact::ReadAddressBookDatabase(const std::filesystem::path& path)
+{
+    AddressBookContents book = ReadAddressBookDatabaseFile(path);
+    m_vecSqliteContacts = std::move(book.arrCards);
+    m_vecSqliteLists = std::move(book.arrLists);
+    book.arrCards.clear();
+    book.arrLists.clear();
+    return book;
+}
+
+void CPreviewContact::SaveAddressBookContacts(IMessageFolder& folder, const ContactSaveRun& run)
+{
+    SaveContactsAndLists(m_vecSqliteContacts, m_vecSqliteLists, folder, run);
+    m_vecSqliteLists.clear();
+    m_vecSqliteContacts.clear();
 }
 
 } // namespace velquin

@@ -1,21 +1,57 @@
-// The contacts object shared by every contact source: here the contact writer, which turns one contact
-// save request into an Outlook contact item ("IPM.Contact") in a store folder.
+// The contacts object shared by every contact source: the reader of SQLite address books with the
+// cards and lists it read, the contact writer, which turns one contact save request into an Outlook
+// contact item ("IPM.Contact"), the distribution-list writer ("IPM.DistList"), and the saver that writes
+// a whole book's cards and lists through them.
 #pragma once
 
+#include "contacts/ContactCard.h"
 #include "frame/FrameRecords.h"
 #include "output/ItemSaveRequest.h"
 #include "store/IMessageStore.h"
 
+#include <filesystem>
+#include <functional>
 #include <vector>
 
 namespace velquin
 {
 
+// What the saving of one book reports to and asks of its caller.
+struct ContactSaveRun
+{
+    SaveOutcome& outcome;           // every item counts here: saved, or failed with its reason
+    std::function<void()> progress; // after each item
+    std::function<bool()> stopped;  // asked before each item; true ends the book's save
+};
+
 class CPreviewContact
 {
 public:
+    // The cards and lists of the SQLite address book read last (the records SqliteContactRecord and
+    // SqliteListRecord are these cards and lists).
+    std::vector<ContactList> m_vecSqliteLists;
+    std::vector<ContactCard> m_vecSqliteContacts;
     // The members of the one distribution list being saved.
     std::vector<DIST_List> m_arrDistLists;
+
+    // Reads a SQLite address book into m_vecSqliteContacts and m_vecSqliteLists (replacing what they
+    // held). Returns the issues met and, when the book could not be read at all, its error; the tables
+    // are then empty.
+    AddressBookContents ReadAddressBookDatabase(const std::filesystem::path& path);
+
+    // Writes the cards and then the lists of m_vecSqliteContacts and m_vecSqliteLists into the folder and
+    // empties both, so that a second save writes nothing without a new reading.
+    void SaveAddressBookContacts(IMessageFolder& folder, const ContactSaveRun& run);
+
+    // Writes every card as a contact and every list as a distribution list, in book order; each item
+    // that fails is counted with its reason and the next one is written. False when the run was stopped.
+    bool SaveContactsAndLists(const std::vector<ContactCard>& cards, const std::vector<ContactList>& lists,
+                              IMessageFolder& folder, const ContactSaveRun& run);
+
+    // The request parts of one card: its property set, and its subject (the card's title) and body (its
+    // notes, then whatever the card holds that no contact field takes, one "label: value" line each).
+    static void FillContactSave(const ContactCard& card, ContactSaveDetails& details,
+                                SaveItemContext& context);
 
     // Writes the request as a contact into the folder: its message class, the read flag (the request's
     // m_nMessageFlags becomes 1), every non-empty field of the ContactSaveDetails (a prefix or suffix of
@@ -26,6 +62,11 @@ public:
 
     // The item SaveContact writes, without saving it.
     static MapiMessage BuildContact(ItemSaveRequest& request);
+
+    // Writes one "IPM.DistList" item into the folder: the list name and body of the request's context
+    // and one one-off member per entry of m_arrDistLists (a member without an address is kept with an
+    // empty one). Counted as saved, or as failed with the reason, in the outcome.
+    void SaveDistributionList(IMessageFolder& folder, ItemSaveRequest& request, SaveOutcome& outcome) const;
 };
 
 } // namespace velquin

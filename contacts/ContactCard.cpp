@@ -218,7 +218,10 @@ std::string ContactCard::Title() const
         return name;
     if (!Get(CardField::Company).empty())
         return Get(CardField::Company);
-    return Get(CardField::Email1);
+    for (CardField f : {CardField::Email1, CardField::Email2, CardField::Email3})
+        if (!Get(f).empty())
+            return Get(f);
+    return std::string();
 }
 
 std::string ContactReadIssue::Text() const

@@ -102,7 +102,7 @@ public:
     const std::vector<std::pair<CardField, std::string>>& Fields() const { return m_fields; }
 
     // The name a person would know the card by: the display name, else first and last name, else the
-    // company, else the first e-mail address; empty when the card has none of them.
+    // company, else its first e-mail address; empty when the card has none of them.
     std::string Title() const;
 
 private:

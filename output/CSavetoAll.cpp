@@ -160,6 +160,8 @@ CSavetoAll::CSavetoAll(ConversionState& state, IFrameServices& frame, FolderTree
                        SaveOperations operations)
     : m_ops(std::move(operations)), m_state(state), m_frame(frame), m_tree(tree)
 {
+    m_saveContactsFolder = [this](const stParentChildRelationShip& folder, IMessageFolder& output)
+    { SaveAddressBookFolder(folder, output); };
 }
 
 CSavetoAll::~CSavetoAll() = default;

@@ -199,8 +199,15 @@ public:
     // Writes the request as an "IPM.Task" item; the task's notes come from m_strPreviewHtml.
     void SaveTaskItems(IMessageFolder& folder, ItemSaveRequest& request);
 
+    // The address book of a contacts node (a Mork ".mab" or a SQLite book, told by its file type) read and
+    // written into output: every card a contact, every list a distribution list. A book that cannot be
+    // read, and each place where content of it may be missing, count as failed with the book's name and
+    // the reason; repairs are logged. The reading never changes the book.
+    void SaveAddressBookFolder(const stParentChildRelationShip& folder, IMessageFolder& output);
+
     // What the store save hands a calendar, contacts or tasks folder to: (record, output folder). Their
-    // readers join here; until then such a folder is made in the store and stays empty.
+    // readers join here; a kind without one is counted as not supported and makes no folder. The contacts
+    // saver is SaveAddressBookFolder unless a test puts another one.
     using ItemFolderSaver =
         std::function<void(const stParentChildRelationShip& folder, IMessageFolder& output)>;
     ItemFolderSaver m_saveCalendarFolder;

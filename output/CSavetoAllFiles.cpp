@@ -2,6 +2,7 @@
 // that repeats the mailbox's.
 #include "output/CSavetoAll.h"
 
+#include "output/MsgFileFolder.h"
 #include "output/OutputNames.h"
 #include "output/ParallelItemWriter.h"
 #include "output/PdfWriter.h"
@@ -80,11 +81,15 @@ void CSavetoAll::SaveAsFiles()
         std::string name;
         if (!CollectPathParts(item, record, name))
             continue;
-        if (record.nKind != kFolderMail)
+        // Mail becomes files of every kind, an address book MSG files; a ticked calendar or task list,
+        // or an address book for another kind of file, is named as left.
+        const bool contactsAsMsg =
+            record.nKind == kFolderContacts && m_state.m_nOutputType == kOutputMsg && m_saveContactsFolder;
+        if (record.nKind != kFolderMail && !contactsAsMsg)
         {
-            // Only mail becomes files; a ticked calendar, address book or task list is named as left.
-            if (record.nKind == kFolderCalendar || record.nKind == kFolderContacts ||
-                record.nKind == kFolderTasks)
+            if (record.nKind == kFolderContacts)
+                RecordUnsupportedFolder(record, name, "address books are saved as MSG files only");
+            else if (record.nKind == kFolderCalendar || record.nKind == kFolderTasks)
                 RecordUnsupportedFolder(record, name, "only mail is saved as files");
             continue;
         }
@@ -95,12 +100,21 @@ void CSavetoAll::SaveAsFiles()
         for (auto part = m_state.m_arrPathParts.rbegin(); part != m_state.m_arrPathParts.rend(); ++part)
             if (!part->empty())
                 parts.push_back(SafeFolderPart(*part));
-        CollectMailExtents(record, name);
+        if (!contactsAsMsg)
+            CollectMailExtents(record, name);
         fs::path folder;
         if (std::string error = MakeFolderChain(m_state.m_strOutputFolder, parts, folder); !error.empty())
         {
+            if (contactsAsMsg)
+                m_state.m_saveOutcome.ItemsFailed("address book \"" + name + "\": " + error);
             RecordFolderFailure(folder.string(), error);
             m_arrExtents.clear();
+            continue;
+        }
+        if (contactsAsMsg)
+        {
+            MsgFileFolder output(folder, name);
+            m_saveContactsFolder(record, output);
             continue;
         }
         SaveMailsAsFiles(folder);

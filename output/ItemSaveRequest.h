@@ -84,11 +84,16 @@ struct TaskSaveDetails
 struct ContactSaveDetails
 {
     OleDate m_dtBirthday;
+    OleDate m_dtAnniversary;
+    std::string m_strAccount;
+    std::string m_strCallbackPhone;
+    std::string m_strLocation;
     std::string m_strWorkAddress; // business street as one text
     std::string m_strBusinessCity;
     std::string m_strBusinessCountry;
     std::string m_strBusinessFax;
     std::string m_strBusinessWebsite;
+    std::string m_strHomeWebsite;       // the personal home page
     std::string m_strWorkPhone;         // the business telephone
     std::string m_strBusinessTelephone; // the second business telephone
     std::string m_strProp60040014;      // business post office box
@@ -112,11 +117,14 @@ struct ContactSaveDetails
     std::string m_strHomeCountry;
     std::string m_strProp6004006B; // home fax
     std::string m_strHomePhone;
+    std::string m_strHomePhone2;
     std::string m_strProp60040065; // home post office box
     std::string m_strHomePostalCode;
     std::string m_strHomeState;
     std::string m_strHomeStreet;
     std::string m_strJobTitle;
+    std::string m_strProfession;   // a card's role
+    std::string m_strProp6004006F; // instant messaging address
     std::string m_strProp60040094; // manager's name
     std::string m_strMiddleName;
     std::string m_strMobilePhone;

@@ -2,6 +2,7 @@
 // code shares. The walk and the tree builder have files of their own.
 #include "profile/CProfileReader.h"
 
+#include "contacts/ContactRows.h"
 #include "engine/TimeText.h"
 #include "profile/PrefsRegistrations.h"
 #include "profile/ProfilePaths.h"
@@ -260,15 +261,35 @@ void CProfileReader::ListMailNode(const stParentChildRelationShip& node)
 
 void CProfileReader::ReadContactsNode(const stParentChildRelationShip& node, ContactsReader reader)
 {
-    // The address-book readers (SQLite, Mork, contact text) fill the contacts view; they come with the
-    // contacts work, and each will be reached from here by the reader the file's type asks for.
+    // The view shows this book alone: the cards of an earlier load are replaced, not added to.
+    m_state.m_arrContacts.clear();
+    m_state.m_nProgressPhase = 2;
+    m_frame.UpdateProgress();
+    AddressBookContents book;
     switch (reader)
     {
     case ContactsReader::SqliteDatabase:
-    case ContactsReader::Mork:
-    case ContactsReader::TextFile:
+    {
+        CPreviewContact contacts;
+        book = contacts.ReadAddressBookDatabase(node.strPath);
+        m_state.m_arrContacts = BuildContactRows(contacts.m_vecSqliteContacts, contacts.m_vecSqliteLists);
         break;
     }
+    case ContactsReader::Mork:
+        book = ParseMorkAddressBook(node.strPath);
+        m_state.m_arrContacts = BuildContactRows(m_vecMorkContacts, m_vecMorkLists);
+        m_vecMorkContacts.clear();
+        m_vecMorkLists.clear();
+        break;
+    case ContactsReader::TextFile:
+        // The contact text export of the MBX family has a reader of its own.
+        return;
+    }
+    if (!book.strError.empty())
+        m_frame.AddLogLine("Address book " + node.strPath + " not read: " + book.strError);
+    for (const ContactReadIssue& issue : book.arrIssues)
+        m_frame.AddLogLine("Address book " + node.strPath + ": " + issue.Text());
+    m_frame.UpdateProgress();
 }
 
 void CProfileReader::ReadCalendarRegistry(const std::string& prefsPath)

@@ -4,6 +4,7 @@
 // conversion state and in the tree's node records.
 #pragma once
 
+#include "contacts/CPreviewContact.h"
 #include "engine/CMailboxEngine.h"
 #include "frame/ConversionState.h"
 #include "frame/FolderTreeModel.h"
@@ -130,11 +131,22 @@ public:
     void SaveCalendarTasks(IMessageFolder& folder, const stParentChildRelationShip& node,
                            const CalendarItemWriter& write);
 
+    // --- Mork address books ---
+    // Reads a Mork book into m_vecMorkContacts and m_vecMorkLists (replacing what they held). Returns the
+    // issues met and, when the book could not be read at all, its error.
+    AddressBookContents ParseMorkAddressBook(const std::string& path);
+    // Writes the cards and then the lists just parsed into the folder and empties both vectors.
+    void SaveMorkContacts(IMessageFolder& folder, const ContactSaveRun& run);
+    // The cards and lists of the book parsed last (the records MorkContactRecord and MorkListRecord are
+    // these cards and lists).
+    std::vector<ContactCard> m_vecMorkContacts;
+    std::vector<ContactList> m_vecMorkLists;
+
     // --- distribution lists ---
     // Writes one "IPM.DistList" item into the folder: the list name and body of the request's context
     // and one one-off member per entry of m_arrDistList (a member without an address is kept with an
-    // empty one). Only store outputs (PST, Microsoft 365) take lists; for the file outputs nothing is
-    // written. The list is counted as saved, or as failed with the reason, in the save outcome.
+    // empty one). Only the outputs that take lists (PST, Microsoft 365, MSG files) get one; for the other
+    // file outputs nothing is written. Counted as saved, or as failed with the reason, in the outcome.
     void SaveDistributionList(IMessageFolder& folder, ItemSaveRequest& request);
     std::vector<DIST_List> m_arrDistList;
 

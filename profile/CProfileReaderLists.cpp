@@ -1,42 +1,43 @@
-// The distribution-list writer of the profile reader: a list and its members into a store folder.
+// The profile reader's address books: Mork books read and saved, and the distribution-list writer.
 #include "profile/CProfileReader.h"
 
-#include "store/CRdoError.h"
-#include "store/ContactItem.h"
+#include "profile/MorkAddressBook.h"
 
 namespace velquin
 {
 
+AddressBookContents CProfileReader::ParseMorkAddressBook(const std::string& path)
+{
+    AddressBookContents book = ReadMorkAddressBookFile(path);
+    m_vecMorkContacts = std::move(book.arrCards);
+    m_vecMorkLists = std::move(book.arrLists);
+    book.arrCards.clear();
+    book.arrLists.clear();
+    return book;
+}
+
+void CProfileReader::SaveMorkContacts(IMessageFolder& folder, const ContactSaveRun& run)
+{
+    CPreviewContact writer;
+    writer.SaveContactsAndLists(m_vecMorkContacts, m_vecMorkLists, folder, run);
+    m_vecMorkLists.clear();
+    m_vecMorkContacts.clear();
+}
+
 void CProfileReader::SaveDistributionList(IMessageFolder& folder, ItemSaveRequest& request)
 {
-    const SaveItemContext* context = request.m_pContext;
-    const std::string name = context ? context->m_strSubject : std::string();
-    SaveOutcome& outcome = m_state.m_saveOutcome;
-    if (m_state.m_nOutputType != kOutputPst && m_state.m_nOutputType != kOutputOffice365)
+    const int output = m_state.m_nOutputType;
+    if (output != kOutputPst && output != kOutputOffice365 && output != kOutputMsg)
     {
-        outcome.ItemsUnsupported("distribution list \"" + name + "\": lists are saved into a PST only");
+        const SaveItemContext* context = request.m_pContext;
+        const std::string name = context ? context->m_strSubject : std::string();
+        m_state.m_saveOutcome.ItemsUnsupported("distribution list \"" + name +
+                                               "\": lists are saved into a PST or as MSG files only");
         return;
     }
-    try
-    {
-        MapiMessage item;
-        item.Props().SetText(PR_MESSAGE_CLASS, "IPM.DistList");
-        request.m_nMessageFlags = 1;
-        item.Props().SetLong(PR_MESSAGE_FLAGS, 1);
-        for (const DIST_List& member : m_arrDistList)
-            AddDistListMember(item, member.m_strName, member.m_strAddress);
-        CompleteDistList(item);
-        if (!name.empty())
-            SetDistListName(item, name);
-        if (context && !context->m_strBody.empty())
-            item.Props().SetText(PR_BODY, context->m_strBody);
-        folder.SaveMessage(item, 0);
-        outcome.ItemSaved();
-    }
-    catch (const CRdoError& e)
-    {
-        outcome.ItemFailed("distribution list", name, folder.Name(), e.what());
-    }
+    CPreviewContact writer;
+    writer.m_arrDistLists = m_arrDistList;
+    writer.SaveDistributionList(folder, request, m_state.m_saveOutcome);
 }
 
 } // namespace velquin

@@ -57,6 +57,9 @@ constexpr FieldTarget kTargets[] = {
     {ContactField::Spouse, Text(0x3A48), 0},
     {ContactField::Children, PROP_TAG(PT_MV_UNICODE, 0x3A58), 0},
     {ContactField::ReferredBy, 0, 0x800E},
+    {ContactField::Profession, Text(0x3A46), 0},
+    {ContactField::Account, Text(0x3A00), 0},
+    {ContactField::Location, Text(0x3A0D), 0},
     {ContactField::YomiFirstName, 0, 0x802C},
     {ContactField::YomiLastName, 0, 0x802D},
     {ContactField::Email1Address, 0, 0x8083},
@@ -64,18 +67,22 @@ constexpr FieldTarget kTargets[] = {
     {ContactField::Email2Address, 0, 0x8093},
     {ContactField::Email2DisplayName, 0, 0x8090},
     {ContactField::Email3Address, 0, 0x80A3},
+    {ContactField::InstantMessagingAddress, 0, 0x8062},
     {ContactField::WebPage, 0, 0x802B},
     {ContactField::BusinessHomePage, Text(0x3A51), 0},
+    {ContactField::PersonalHomePage, Text(0x3A50), 0},
     {ContactField::BusinessTelephoneNumber, Text(0x3A08), 0},
     {ContactField::Business2TelephoneNumber, Text(0x3A1B), 0},
     {ContactField::BusinessFaxNumber, Text(0x3A24), 0},
     {ContactField::HomeTelephoneNumber, Text(0x3A09), 0},
+    {ContactField::Home2TelephoneNumber, Text(0x3A2F), 0},
     {ContactField::HomeFaxNumber, Text(0x3A25), 0},
     {ContactField::MobileTelephoneNumber, Text(0x3A1C), 0},
     {ContactField::PagerNumber, Text(0x3A21), 0},
     {ContactField::OtherTelephoneNumber, Text(0x3A1F), 0},
     {ContactField::PrimaryTelephoneNumber, Text(0x3A1A), 0},
     {ContactField::PrimaryFaxNumber, Text(0x3A23), 0},
+    {ContactField::CallbackTelephoneNumber, Text(0x3A02), 0},
     {ContactField::BusinessAddressStreet, 0, 0x8045},
     {ContactField::BusinessAddressCity, 0, 0x8046},
     {ContactField::BusinessAddressState, 0, 0x8047},
@@ -176,16 +183,35 @@ void SetContactField(MapiMessage& item, ContactField field, const std::string& t
         item.SetNamed(Address(target.lid), MapiValue::Unicode(text));
 }
 
-void SetContactBirthday(MapiMessage& item, const OleDate& birthday)
+namespace
 {
-    if (!birthday.IsValid())
-        throw CRdoError(CRdoError::Code::BadArgument, "SetContactBirthday", "an invalid date");
-    const OleDate midnight(std::floor(birthday.Days()));
-    item.Props().SetTime(PROP_TAG(PT_SYSTIME, 0x3A42), midnight.ToFileTime()); // PR_BIRTHDAY
-    // PidLidBirthdayLocal: the same day at midnight UTC, which no time zone can move.
+
+// A date of the contact at midnight of its local day (what Outlook stores, in UTC) and, beside it, the same
+// day at midnight UTC, which no time zone can move.
+void SetContactDay(MapiMessage& item, uint32_t tag, uint32_t localLid, const OleDate& day,
+                   const char* operation)
+{
+    if (!day.IsValid())
+        throw CRdoError(CRdoError::Code::BadArgument, operation, "an invalid date");
+    const OleDate midnight(std::floor(day.Days()));
+    item.Props().SetTime(tag, midnight.ToFileTime());
     const int64_t days = int64_t(midnight.Days()) + kOleZeroDays;
     if (days > 0)
-        item.SetNamed(Address(0x80DE), MapiValue::SysTime(uint64_t(days) * kTicksPerDay));
+        item.SetNamed(Address(localLid), MapiValue::SysTime(uint64_t(days) * kTicksPerDay));
+}
+
+} // namespace
+
+void SetContactBirthday(MapiMessage& item, const OleDate& birthday)
+{
+    // PR_BIRTHDAY and PidLidBirthdayLocal.
+    SetContactDay(item, PROP_TAG(PT_SYSTIME, 0x3A42), 0x80DE, birthday, "SetContactBirthday");
+}
+
+void SetContactAnniversary(MapiMessage& item, const OleDate& anniversary)
+{
+    // PR_WEDDING_ANNIVERSARY and PidLidWeddingAnniversaryLocal.
+    SetContactDay(item, PROP_TAG(PT_SYSTIME, 0x3A41), 0x80DF, anniversary, "SetContactAnniversary");
 }
 
 Bytes OneOffEntryId(const std::string& displayName, const std::string& addressType,

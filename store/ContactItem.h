@@ -29,6 +29,9 @@ enum class ContactField
     Spouse,
     Children,
     ReferredBy,
+    Profession,
+    Account,
+    Location,
     YomiFirstName,
     YomiLastName,
     Email1Address,
@@ -36,18 +39,22 @@ enum class ContactField
     Email2Address,
     Email2DisplayName,
     Email3Address,
+    InstantMessagingAddress,
     WebPage,
     BusinessHomePage,
+    PersonalHomePage,
     BusinessTelephoneNumber,
     Business2TelephoneNumber,
     BusinessFaxNumber,
     HomeTelephoneNumber,
+    Home2TelephoneNumber,
     HomeFaxNumber,
     MobileTelephoneNumber,
     PagerNumber,
     OtherTelephoneNumber,
     PrimaryTelephoneNumber,
     PrimaryFaxNumber,
+    CallbackTelephoneNumber,
     BusinessAddressStreet,
     BusinessAddressCity,
     BusinessAddressState,
@@ -77,6 +84,8 @@ void SetContactField(MapiMessage& item, ContactField field, const std::string& t
 // The birthday: PR_BIRTHDAY at midnight of the given local day, as Outlook stores it (UTC of that
 // midnight) with the local date beside it. Throws CRdoError (BadArgument) for an invalid date.
 void SetContactBirthday(MapiMessage& item, const OleDate& birthday);
+// The wedding anniversary the same way (PR_WEDDING_ANNIVERSARY and its local date).
+void SetContactAnniversary(MapiMessage& item, const OleDate& anniversary);
 
 // Derives what Outlook would, from the fields set: display name and file-as from the names (or the
 // company, or the first e-mail address), each e-mail's address type, display name and one-off entry

@@ -102,6 +102,17 @@ TEST(ContactWriterTest, FieldsReachTheirPropertiesAndTheLaterWriteWins)
          0, 0x8090, "b@example.org"},
         {"a fax without owner is the primary fax", [](ContactSaveDetails& c) { c.m_strFax = "+1 555"; },
          0x3A23001F, 0, "+1 555"},
+        {"instant messaging address", [](ContactSaveDetails& c) { c.m_strProp6004006F = "xmpp:zoë@x"; }, 0,
+         0x8062, "xmpp:zoë@x"},
+        {"second home phone", [](ContactSaveDetails& c) { c.m_strHomePhone2 = "+49 2"; }, 0x3A2F001F, 0,
+         "+49 2"},
+        {"personal home page", [](ContactSaveDetails& c) { c.m_strHomeWebsite = "http://h"; }, 0x3A50001F, 0,
+         "http://h"},
+        {"a role is the profession", [](ContactSaveDetails& c) { c.m_strProfession = "Lead"; }, 0x3A46001F, 0,
+         "Lead"},
+        {"account", [](ContactSaveDetails& c) { c.m_strAccount = "acc"; }, 0x3A00001F, 0, "acc"},
+        {"callback phone", [](ContactSaveDetails& c) { c.m_strCallbackPhone = "5"; }, 0x3A02001F, 0, "5"},
+        {"location", [](ContactSaveDetails& c) { c.m_strLocation = "Bldg 4"; }, 0x3A0D001F, 0, "Bldg 4"},
     };
     for (const Case& c : cases)
     {
@@ -163,8 +174,30 @@ TEST(ContactWriterTest, RefusedContactIsCountedWithItsName)
     EXPECT_NE(failures[0].find("Zoë"), std::string::npos);
 }
 
-// Lists go only into stores; a member without an address is kept, a list without members is written
-// with its name.
+// Birthday and anniversary: the local day at midnight, with the day itself beside it.
+TEST(ContactWriterTest, BirthdayAndAnniversary)
+{
+    ContactSaveDetails details;
+    details.m_dtBirthday = OleDate::FromLocal(1980, 12, 31);
+    details.m_dtAnniversary = OleDate::FromLocal(2009, 8, 8);
+    SaveItemContext context;
+    ItemSaveRequest request;
+    request.m_pContact = &details;
+    request.m_pContext = &context;
+    const MapiMessage item = CPreviewContact::BuildContact(request);
+    EXPECT_EQ(uint64_t(item.Props().GetInt(PROP_TAG(PT_SYSTIME, 0x3A42))),
+              OleDate::FromLocal(1980, 12, 31).ToFileTime());
+    EXPECT_EQ(uint64_t(item.Props().GetInt(PROP_TAG(PT_SYSTIME, 0x3A41))),
+              OleDate::FromLocal(2009, 8, 8).ToFileTime());
+    // PidLidWeddingAnniversaryLocal: 2009-08-08 at midnight UTC, 149,238 days after 1601-01-01.
+    const MapiValue* local =
+        item.FindNamed(MapiNamedProperty::ById(*MapiGuid::Parse(PSETID_Address), 0x80DF));
+    ASSERT_NE(local, nullptr);
+    EXPECT_EQ(uint64_t(local->AsInt()), 149238ull * 864000000000ull);
+}
+
+// Lists go only into stores and MSG files; a member without an address is kept, a list without members is
+// written with its name.
 TEST(ContactWriterTest, DistributionListsByOutputKind)
 {
     struct Case
@@ -177,6 +210,7 @@ TEST(ContactWriterTest, DistributionListsByOutputKind)
         {kOutputEml, {{"Ann", "ann@example.org", ""}}, 0, 0},
         {kOutputPdf, {{"Ann", "ann@example.org", ""}}, 0, 0},
         {kOutputPst, {{"Ann", "ann@example.org", ""}, {"No Address", "", "x"}}, 1, 2},
+        {kOutputMsg, {{"Ann", "ann@example.org", ""}}, 1, 1},
         {kOutputOffice365, {}, 1, 0},
     };
     for (const Case& c : cases)

@@ -1,0 +1,54 @@
+// The store and MSG save of an address-book node: its book read by the reader its file type needs and
+// written card by card and list by list.
+#include "output/CSavetoAll.h"
+
+#include "contacts/CPreviewContact.h"
+#include "profile/CProfileReader.h"
+
+namespace velquin
+{
+
+void CSavetoAll::SaveAddressBookFolder(const stParentChildRelationShip& folder, IMessageFolder& output)
+{
+    SaveOutcome& outcome = m_state.m_saveOutcome;
+    const ContactSaveRun run{outcome, [this] { UpdateProgressThrottled(); },
+                             [this] { return bool(m_state.m_bStopProcess); }};
+    const std::string book = "address book \"" + folder.strName + "\" (" + folder.strPath + ")";
+    const auto report = [&](const AddressBookContents& read)
+    {
+        if (!read.strError.empty())
+        {
+            outcome.ItemsFailed(book + ": not read: " + read.strError);
+        }
+        for (const ContactReadIssue& issue : read.arrIssues)
+        {
+            // Content that may be missing counts as lost; a repair only says what it did.
+            if (issue.bLoss)
+                outcome.ItemsFailed(book + ": " + issue.Text());
+            else
+                m_frame.AddLogLine("Address book " + folder.strPath + ": " + issue.Text());
+        }
+    };
+    switch (ContactsReaderFor(m_state, folder.strPath))
+    {
+    case ContactsReader::SqliteDatabase:
+    {
+        CPreviewContact contacts;
+        report(contacts.ReadAddressBookDatabase(folder.strPath));
+        contacts.SaveAddressBookContacts(output, run);
+        break;
+    }
+    case ContactsReader::Mork:
+    {
+        CProfileReader reader(m_state, m_frame);
+        report(reader.ParseMorkAddressBook(folder.strPath));
+        reader.SaveMorkContacts(output, run);
+        break;
+    }
+    case ContactsReader::TextFile:
+        outcome.ItemsUnsupported(book + ": contact text exports are not read yet");
+        break;
+    }
+}
+
+} // namespace velquin

@@ -1,0 +1,37 @@
+// A folder of the file output that takes items as a store folder does: each item saved into it becomes
+// one .msg file, named after its subject. The contact and list writers write MSG files through it
+// without knowing they are not writing into a store.
+#pragma once
+
+#include "store/IMessageStore.h"
+
+#include <filesystem>
+#include <string>
+
+namespace velquin
+{
+
+class MsgFileFolder : public IMessageFolder
+{
+public:
+    // folder must exist; name is the tree folder's name, for failure lines.
+    MsgFileFolder(std::filesystem::path folder, std::string name);
+
+    std::string Name() const override { return m_strName; }
+    std::string ContainerClass() const override { return std::string(); }
+    IMessageFolder* FindSubfolder(const std::string&) override { return nullptr; }
+    // A file folder has no subfolders of its own: throws CRdoError (NotSupported).
+    IMessageFolder* AddSubfolder(const std::string& name, const std::string& containerClass) override;
+
+    // Writes the item as "<subject>.msg" ("unknown.msg" without a subject) at the first free name, whole
+    // or not at all; a replaceId is not supported. Throws CRdoError when the file cannot be written.
+    uint64_t SaveMessage(const MapiMessage& message, uint64_t replaceId) override;
+    size_t ItemCount() const override { return m_nItems; }
+
+private:
+    std::filesystem::path m_folder;
+    std::string m_strName;
+    size_t m_nItems = 0;
+};
+
+} // namespace velquin

@@ -1,0 +1,191 @@
+// A book's cards on their way out: the cards of the contacts view, the contact property set of a card,
+// and the saving of a whole book, where one refused item costs that item alone.
+#include "contacts/CPreviewContact.h"
+#include "contacts/ContactRows.h"
+#include "store/CRdoError.h"
+#include "store/MemoryMessageStore.h"
+
+#include <gtest/gtest.h>
+
+using namespace velquin;
+
+namespace
+{
+
+ContactCard Card(std::initializer_list<std::pair<CardField, std::string>> fields)
+{
+    ContactCard card;
+    for (const auto& [field, value] : fields)
+        card.Set(field, value);
+    return card;
+}
+
+// A folder that refuses the items whose subject it is told, as a store refuses a write.
+class RefusingFolder : public MemoryMessageFolder
+{
+public:
+    RefusingFolder(bool* loggedOn, std::string refused)
+        : MemoryMessageFolder("Contacts", "IPF.Contact", loggedOn), m_refused(std::move(refused))
+    {
+    }
+    uint64_t SaveMessage(const MapiMessage& message, uint64_t replaceId) override
+    {
+        if (message.Subject() == m_refused)
+            throw CRdoError(CRdoError::Code::WriteFailed, "SaveMessage", "the store is full");
+        return MemoryMessageFolder::SaveMessage(message, replaceId);
+    }
+
+private:
+    std::string m_refused;
+};
+
+} // namespace
+
+// The view's card of a contact: its title, one labelled line per field in the label order, the first
+// seven kept apart; the chat address under its own label (not "Suffix :"); a list with its members'
+// addresses.
+TEST(ContactRows, BuildsCardsOfContactsAndLists)
+{
+    const std::vector<ContactCard> cards = {
+        Card({{CardField::FirstName, "Ann"},
+              {CardField::LastName, "Lee"},
+              {CardField::Email1, "ann@x"},
+              {CardField::MobilePhone, "1"},
+              {CardField::HomeStreet, "1 Main St\r\nApt 2"},
+              {CardField::Company, "ACME"},
+              {CardField::Department, "Sales"},
+              {CardField::IMAddress, "xmpp:ann@x"},
+              {CardField::MoreDetails, "Skype: ann.s"}}),
+        Card({{CardField::Email2, "second@x"}}),
+    };
+    const std::vector<ContactList> lists = {{"Team", "", "", {0, 1}}, {"", "", "", {}}};
+    const std::vector<ContactsDetailsData> rows = BuildContactRows(cards, lists);
+    ASSERT_EQ(rows.size(), 4u);
+    EXPECT_EQ(rows[0].m_bIsGroup, 0);
+    EXPECT_EQ(rows[0].m_strName, "Ann Lee");
+    EXPECT_EQ(rows[0].m_strDetails,
+              "First Name : Ann\r\nLast Name : Lee\r\nCell Phone : 1\r\n"
+              "Home Street : 1 Main St, Apt 2\r\nCompany Name : ACME\r\nDepartment :  Sales\r\n"
+              "email1 : ann@x\r\nIM Address : xmpp:ann@x\r\nSkype: ann.s\r\n");
+    EXPECT_EQ(rows[0].m_strLine1, "First Name : Ann");
+    EXPECT_EQ(rows[0].m_strLine7, "email1 : ann@x");
+    EXPECT_EQ(rows[1].m_strName, "second@x");
+    EXPECT_EQ(rows[2].m_bIsGroup, 1);
+    EXPECT_EQ(rows[2].m_strName, "Team");
+    EXPECT_EQ(rows[2].m_strDetails, "Email Address : ann@x\r\nEmail Address : second@x\r\n");
+    EXPECT_EQ(rows[3].m_strDetails, "");
+}
+
+// A card's property set. The first rows are regressions: a fax number and the other address's street
+// read but never written, birthday and anniversary shown but not saved, the main phone dropped.
+TEST(ContactSave, FillsThePropertySetOfACard)
+{
+    struct Case
+    {
+        const char* id;
+        ContactCard card;
+        std::string ContactSaveDetails::*field; // null: the check is on the body
+        std::string expected;
+    };
+    const Case cases[] = {
+        {"fax", Card({{CardField::Fax, "555"}}), &ContactSaveDetails::m_strFax, "555"},
+        {"work fax", Card({{CardField::WorkFax, "556"}}), &ContactSaveDetails::m_strBusinessFax, "556"},
+        {"home fax", Card({{CardField::HomeFax, "557"}}), &ContactSaveDetails::m_strProp6004006B, "557"},
+        {"other street", Card({{CardField::OtherStreet, "3 Other Ln"}}), &ContactSaveDetails::m_strExtra1,
+         "3 Other Ln"},
+        {"main phone", Card({{CardField::MainPhone, "100"}}), &ContactSaveDetails::m_strProp600400BA, "100"},
+        {"chat address", Card({{CardField::IMAddress, "xmpp:a@b"}}), &ContactSaveDetails::m_strProp6004006F,
+         "xmpp:a@b"},
+        {"role", Card({{CardField::Role, "Lead"}}), &ContactSaveDetails::m_strProfession, "Lead"},
+        {"web page from the work page", Card({{CardField::WorkWebPage, "http://w"}}),
+         &ContactSaveDetails::m_strWebPage, "http://w"},
+        {"notes and further details",
+         Card({{CardField::Notes, "note"}, {CardField::MoreDetails, "E-mail: d@x"}}), nullptr,
+         "note\n\nE-mail: d@x"},
+        {"a birthday without a year stays in the body", Card({{CardField::Birthday, "--02-03"}}), nullptr,
+         "Birthday: --02-03"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.id);
+        ContactSaveDetails details;
+        SaveItemContext context;
+        CPreviewContact::FillContactSave(c.card, details, context);
+        EXPECT_EQ(c.field ? details.*c.field : context.m_strBody, c.expected);
+    }
+}
+
+// Dates are built from their numbers, never through a locale: both written forms, with or without a
+// time; a date without a year or an impossible one is no date.
+TEST(ContactSave, ParsesDatesFromTheirNumbers)
+{
+    struct Case
+    {
+        const char* text;
+        int year, month, day; // 0: invalid
+    };
+    const Case cases[] = {
+        {"1980-12-31", 1980, 12, 31},
+        {"19801231", 1980, 12, 31},
+        {"1963-09-21T00:00:00Z", 1963, 9, 21},
+        {"20090808T1430-0500", 2009, 8, 8},
+        {" 2001-02-03 ", 2001, 2, 3},
+        {"--0203", 0, 0, 0},
+        {"--02-03", 0, 0, 0},
+        {"0000", 0, 0, 0},
+        {"2001-02-30", 0, 0, 0},
+        {"2001-13-01", 0, 0, 0},
+        {"0000-01-01", 0, 0, 0},
+        {"31-12-1980", 0, 0, 0},
+        {"", 0, 0, 0},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.text);
+        const OleDate date = ParseContactDate(c.text);
+        if (c.year == 0)
+            EXPECT_FALSE(date.IsValid());
+        else
+            EXPECT_EQ(date, OleDate::FromLocal(c.year, c.month, c.day));
+    }
+    ContactSaveDetails details;
+    SaveItemContext context;
+    CPreviewContact::FillContactSave(
+        Card({{CardField::Birthday, "1980-12-31"}, {CardField::Anniversary, "20090808"}}), details, context);
+    EXPECT_EQ(details.m_dtBirthday, OleDate::FromLocal(1980, 12, 31));
+    EXPECT_EQ(details.m_dtAnniversary, OleDate::FromLocal(2009, 8, 8));
+    EXPECT_EQ(context.m_strBody, "");
+}
+
+// A refused contact or list is counted with its name and the book goes on; the lists carry their
+// members' first addresses; a stop ends the book before its next item.
+TEST(ContactSave, OneRefusedItemCostsThatItemAlone)
+{
+    const std::vector<ContactCard> cards = {
+        Card({{CardField::DisplayName, "Ann"}, {CardField::Email2, "ann@x"}}),
+        Card({{CardField::DisplayName, "Bad"}}), Card({{CardField::DisplayName, "Cy \xC3\xA9"}})};
+    const std::vector<ContactList> lists = {{"Refused", "", "", {0}}, {"Team", "", "about", {0, 2}}};
+    bool loggedOn = true;
+    RefusingFolder folder(&loggedOn, "Bad");
+    SaveOutcome outcome;
+    int steps = 0;
+    CPreviewContact contacts;
+    EXPECT_TRUE(contacts.SaveContactsAndLists(cards, lists, folder, {outcome, [&] { ++steps; }, {}}));
+    EXPECT_EQ(outcome.nSaved, 4);
+    EXPECT_EQ(outcome.nFailed, 1);
+    ASSERT_EQ(outcome.Lines(ItemFate::Failed).size(), 1u);
+    EXPECT_EQ(outcome.Lines(ItemFate::Failed)[0],
+              "contact \"Bad\" in folder \"Contacts\": SaveMessage: the store is full");
+    EXPECT_EQ(steps, 5);
+    ASSERT_EQ(folder.Items().size(), 4u);
+    EXPECT_EQ(contacts.m_arrDistLists.size(), 2u);
+    EXPECT_EQ(contacts.m_arrDistLists[0].m_strAddress, "ann@x");
+    EXPECT_EQ(contacts.m_arrDistLists[1].m_strName, "Cy \xC3\xA9");
+
+    SaveOutcome stopped;
+    RefusingFolder other(&loggedOn, "");
+    int asked = 0;
+    EXPECT_FALSE(
+        contacts.SaveContactsAndLists(cards, lists, other, {stopped, {}, [&] { return ++asked > 2; }}));
+    EXPECT_EQ(other.Items().size(), 2u);
+}
