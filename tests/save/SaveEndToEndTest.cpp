@@ -3,20 +3,25 @@
 // (check_saved_mail.py: Python's email package, msgconvert, unrtf, pdftotext, readpst).
 //
 // By default it runs on generated fixtures: a Thunderbird profile with nested folders (the one the save
-// through the window starts from) and its calendars and task lists, saved with the mail into the PST,
-// and a Google Takeout mbox with labels. VELQUIN_E2E_INPUT (a profile folder, a Takeout mbox or a folder
-// of another client), VELQUIN_E2E_CLIENT (thunderbird, takeout, claws, sylpheed, applemail, opera or
-// mozilla), VELQUIN_E2E_KIND (one of eml
-// msg rtf html pdf pst) and VELQUIN_E2E_OUT (the output folder, kept) point the same checks at any mailbox.
+// through the window starts from) with its calendars and task lists (saved with the mail into the PST)
+// and its two address books (an abook.sqlite and a Mork book, saved as contacts and distribution lists
+// into a PST or as MSG files), and a Google Takeout mbox with labels. VELQUIN_E2E_INPUT (a profile folder,
+// a Takeout mbox or a folder of another client), VELQUIN_E2E_CLIENT (thunderbird, takeout, claws,
+// sylpheed, applemail, opera or mozilla), VELQUIN_E2E_KIND (one of eml msg rtf html pdf pst) and
+// VELQUIN_E2E_OUT (the output folder, kept) point the same checks at any mailbox.
 #include "SaveTestFrame.h"
+#include "contacts/AddressBookDatabase.h"
+#include "contacts/ContactRows.h"
 #include "engine/CMailboxEngine.h"
 #include "engine/GmailLabelIndex.h"
 #include "output/OutputNames.h"
 #include "output/SaveJob.h"
 #include "profile/CProfileReader.h"
+#include "profile/MorkAddressBook.h"
 #include "sources/CClawsMail.h"
 #include "sources/CMacLiveMail.h"
 #include "sources/COperaMail.h"
+#include "support/AddressBookFixtures.h"
 #include "support/CalendarFixtures.h"
 #include "support/MailFixtures.h"
 #include "support/RunTool.h"
@@ -201,6 +206,7 @@ protected:
             {
                 MakeProfile(input);
                 AddCalendarFixture(input);
+                MakeAddressBooks(input);
             }
         }
         Scan();
@@ -240,8 +246,39 @@ protected:
         }
     }
 
-    // The saved mail folders with their output paths, for the checker; with withItems also the calendar
-    // and task folders with the subjects of their items.
+    // An address book as the checker expects it: every card a contact with its name and addresses, every
+    // list with its members' addresses, as our readers read the book.
+    static std::string BookEntry(const std::string& folder, const std::string& path)
+    {
+        const bool mork = path.size() > 4 && path.substr(path.size() - 4) == ".mab";
+        const AddressBookContents book =
+            mork ? ReadMorkAddressBookFile(path) : ReadAddressBookDatabaseFile(path);
+        std::string json = "{\"folder\":" + JsonText(folder) + ",\"contacts\":[";
+        for (size_t i = 0; i < book.arrCards.size(); ++i)
+        {
+            const ContactCard& card = book.arrCards[i];
+            json += std::string(i ? "," : "") + "{\"name\":" + JsonText(card.Title()) + ",\"emails\":[";
+            bool first = true;
+            for (CardField f : {CardField::Email1, CardField::Email2, CardField::Email3})
+                if (!card.Get(f).empty())
+                    json += std::string(first ? "" : ",") + JsonText(card.Get(f)), first = false;
+            json += "]}";
+        }
+        json += "],\"lists\":[";
+        for (size_t i = 0; i < book.arrLists.size(); ++i)
+        {
+            json += std::string(i ? "," : "") + "{\"name\":" + JsonText(book.arrLists[i].strName) +
+                    ",\"members\":[";
+            for (size_t m = 0; m < book.arrLists[i].arrMembers.size(); ++m)
+                json += std::string(m ? "," : "") +
+                        JsonText(MemberAddress(book.arrCards[book.arrLists[i].arrMembers[m]]));
+            json += "]}";
+        }
+        return json + "]}";
+    }
+
+    // The saved mail folders with their output paths and the address books, for the checker; with
+    // withItems also the calendar and task folders with the subjects of their items.
     std::string Manifest(bool withItems)
     {
         std::ostringstream json;
@@ -255,6 +292,12 @@ protected:
             std::string folder;
             for (TreeItem a = item; a != 0 && a != state.m_hScanRootItem; a = frame.tree.GetParent(a))
                 folder = SanitizeFileName(frame.tree.GetNode(a)->text) + (folder.empty() ? "" : "/" + folder);
+            if (node->data.nKind == kFolderContacts && !node->data.nEmpty)
+            {
+                json << (first ? "" : ",") << BookEntry(folder, node->data.strPath);
+                first = false;
+                continue;
+            }
             if (withItems && (node->data.nKind == kFolderCalendar || node->data.nKind == kFolderTasks))
             {
                 // The calendar's items by the view's loader: what the folder must hold.

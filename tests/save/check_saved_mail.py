@@ -20,7 +20,9 @@ must hold every expected message's subject and names as the input's header decod
 of every mbox the manifest names must also come out in some folder (found by its Message-ID or its
 content): a message that no folder expects, such as Takeout mail whose labels make no folder, is lost all
 the same when it is nowhere. Prints one line per mismatch and "saved: N" at the end; exits 1 on any
-mismatch. Matching takes time linear in the number of messages.
+mismatch. Matching takes time linear in the number of messages. Address books in the manifest
+({"folder", "contacts", "lists"}) are checked by check_saved_contacts.py (pypff for a PST, olefile for MSG
+files), and their contacts and lists found count in the total.
 """
 
 import email
@@ -293,14 +295,18 @@ def _strip_prefix_marker(text):
     return text[2:] if text.startswith("\x01") and len(text) >= 2 else text
 
 
-def mapi_items(kind, output):
+def mapi_items(kind, output, books=()):
     """(subject, attachment long file names) of every saved message as its MAPI properties say, read
     with olefile (MSG) or libpff's pypff (PST): readpst and msgconvert show the original header lines,
-    which would hide a subject or a name the properties lost."""
+    which would hide a subject or a name the properties lost. The folders of address books (books: their
+    paths) hold contacts and lists, checked apart."""
     items = []
+    book_names = {b.split("/")[-1] for b in books}
     if kind == "msg":
         import olefile
-        for paths in read_files(output, ".msg").values():
+        for folder, paths in read_files(output, ".msg").items():
+            if folder in books:
+                continue
             for p in paths:
                 with olefile.OleFileIO(p) as ole:
                     def text(stream):
@@ -323,6 +329,8 @@ def mapi_items(kind, output):
             return ""
 
         def walk(folder):
+            if (folder.name or "") in book_names:
+                return
             for m in folder.sub_messages:
                 # Appointments and tasks are checked by their folders' subjects (check_items).
                 if message_class(m).startswith(("IPM.Appointment", "IPM.Task")):
@@ -493,11 +501,14 @@ class Pool:
         return [a for i, a in enumerate(self.items) if not self.used[i] and "error" not in a]
 
 
-def check(kind, expected, every, actual):
-    """The mismatches, and how many expected messages were found in their folders."""
+def check(kind, expected, every, actual, books=()):
+    """The mismatches, and how many expected messages were found in their folders. The folders named in
+    books hold contacts and lists, checked apart."""
     problems = []
     saved = 0
     for folder in sorted(set(expected) | set(actual)):
+        if folder in books:
+            continue
         act = list(actual.get(folder, []))
         for a in act:
             if "error" in a:
@@ -536,6 +547,18 @@ def readers_importable(kind):
         return False
 
 
+def check_contacts(manifest_path, kind, output):
+    """The problem lines and the count of check_saved_contacts.py, run where pypff and olefile are."""
+    script = os.path.join(os.path.dirname(os.path.abspath(__file__)), "check_saved_contacts.py")
+    r = run(["/usr/bin/python3", script, manifest_path, kind, output])
+    lines = r.stdout.decode("utf-8", errors="replace").splitlines()
+    count = [l for l in lines if l.startswith("saved: ")]
+    problems = [l for l in lines if not l.startswith("saved: ")]
+    if r.returncode not in (0, 1) or not count:
+        problems.append("check_saved_contacts.py failed: " + r.stderr.decode(errors="replace")[-500:])
+    return problems, int(count[-1][7:]) if count else 0
+
+
 def main():
     manifest_path, kind, output = sys.argv[1:4]
     # olefile and pypff come as Debian packages for the system interpreter; another python3 first on the
@@ -544,15 +567,21 @@ def main():
             and os.path.realpath(sys.executable) != os.path.realpath(SYSTEM_PYTHON):
         os.execv(SYSTEM_PYTHON, [SYSTEM_PYTHON, os.path.abspath(__file__)] + sys.argv[1:])
     with open(manifest_path) as f:
-        manifest = json.load(f)
+        entries = json.load(f)
+    manifest = [e for e in entries if "mbox" in e]
+    books = {e["folder"] for e in entries if "contacts" in e}
     expected, every = expected_messages(manifest)
     actual = actual_messages(kind, output)
-    problems, saved = check(kind, expected, every, actual)
+    problems, saved = check(kind, expected, every, actual, books)
     if kind in ("msg", "pst"):
-        problems += check_mapi(expected, mapi_items(kind, output))
-    item_problems, items_saved = check_items(manifest)
+        problems += check_mapi(expected, mapi_items(kind, output, books))
+    item_problems, items_saved = check_items(entries)
     problems += item_problems
     saved += items_saved
+    if books:
+        contact_problems, contacts_saved = check_contacts(manifest_path, kind, output)
+        problems += contact_problems
+        saved += contacts_saved
     for p in problems:
         print(p)
     print("saved: %d" % saved)
