@@ -10,8 +10,7 @@ namespace velquin
 
 void CSavetoAll::SaveAddressBookFolder(const stParentChildRelationShip& folder, IMessageFolder& output)
 {
-    SaveOutcome& outcome = m_state.m_saveOutcome;
-    const ContactSaveRun run{outcome, [this] { UpdateProgressThrottled(); },
+    const ContactSaveRun run{m_state.m_saveOutcome, [this] { UpdateProgressThrottled(); },
                              [this] { return bool(m_state.m_bStopProcess); }};
     const std::string book = "address book \"" + folder.strName + "\" (" + folder.strPath + ")";
     const auto report = [&](const AddressBookContents& read)

@@ -146,6 +146,16 @@ TEST(MorkAddressBook, CombinesColumns)
     EXPECT_EQ(test::CardFields(book.arrCards[2]), "FirstName=Cy\nMoreDetails=Birthday: --15\n");
 }
 
+// A small book whose values come first: nothing is skipped by its position in the file.
+TEST(MorkAddressBook, ReadsADictionaryAtTheStart)
+{
+    const AddressBookContents book = ReadMorkAddressBook(
+        "<(90=Ann)(91=a@x)>< <(a=c)>(80=ns:addrbk:db:row:scope:card:all)(81=DisplayName)(82=PrimaryEmail)>"
+        "{1:^80 [1(^81^90)(^82^91)]}");
+    EXPECT_EQ(BookText(book), "Ann <a@x>\n");
+    EXPECT_EQ(IssueCodes(book), "");
+}
+
 TEST(MorkAddressBook, FileErrorsAreNamed)
 {
     const AddressBookContents missing = ReadMorkAddressBookFile("/nonexistent/abook.mab");

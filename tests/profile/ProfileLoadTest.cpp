@@ -3,10 +3,12 @@
 #include "profile/CProfileReader.h"
 #include "scan/CProgressThread.h"
 #include "tests/profile/ProfileTestFrame.h"
+#include "tests/support/AddressBookFixtures.h"
 #include "tests/support/CalendarFixtures.h"
 #include "tests/support/RunTool.h"
 #include "tests/support/TempDir.h"
 
+#include <fstream>
 #include <gtest/gtest.h>
 #include <map>
 #include <sstream>
@@ -192,4 +194,47 @@ TEST(ProfileLoad, CalendarAndTaskNodesFillTheirViews)
                                                      {"Home Task", velquin::test::kFixtureHomeTodos},
                                                      {"Work Task", velquin::test::kFixtureWorkTodos}}))
         << frame.TreeText();
+}
+
+// Selecting an address-book node of a profile fills the contacts view with that book's cards and lists,
+// whichever format it is; loading it again, or another book, shows that book alone (a second read once
+// added the same cards again). A book that breaks off says so in the log.
+TEST(ProfileLoad, AddressBookNodesFillTheContactsView)
+{
+    velquin::test::TempDir dir;
+    const fs::path profile = dir / "p";
+    velquin::test::MakeAddressBooks(profile);
+    ConversionState state;
+    state.m_bThunderbird = 1;
+    state.m_strSelectedPath = profile.string();
+    velquin::test::ProfileTestFrame frame(state);
+    frame.AddScanRootItem();
+    CProfileReader(state, frame).StartScan(state.m_strSelectedPath);
+    EXPECT_EQ(frame.TreeText(), "Personal Address Book [3]\nhistory [3]\n");
+
+    const auto load = [&](size_t node)
+    {
+        const TreeItem item = frame.m_tree.GetChildren(state.m_hScanRootItem).at(node);
+        state.m_pSelectedFolder = frame.m_tree.GetNode(item)->data;
+        CProfileReader(state, frame).LoadFolderItems(item);
+        std::string names;
+        for (const ContactsDetailsData& card : state.m_arrContacts)
+            names += (card.m_bIsGroup ? "list " : "") + card.m_strName + "\n";
+        return names;
+    };
+    const std::string sqlite = "Zo\xC3\xAB \xC3\x98rsted\nAnn Lee\nNo Mail\nlist Freunde\n";
+    EXPECT_EQ(load(0), sqlite);
+    EXPECT_EQ(load(0), sqlite);
+    EXPECT_EQ(load(1), "Bj\xC3\xB6rn \xC3\x9C\nCarol\nlist Team\n");
+    EXPECT_EQ(state.m_arrContacts.back().m_strDetails, "Email Address : bjoern@example.org\r\n"
+                                                       "Email Address : carol@example.org\r\n");
+    EXPECT_TRUE(frame.m_logLines.empty());
+
+    const std::string mork = velquin::test::kMorkBook;
+    std::ofstream(profile / "history.mab", std::ios::binary) << mork.substr(0, mork.find("@$${2{@") + 4);
+    EXPECT_EQ(load(1), "Bj\xC3\xB6rn \xC3\x9C\nCarol\nlist Team\n");
+    ASSERT_EQ(frame.m_logLines.size(), 1u);
+    EXPECT_EQ(frame.m_logLines[0], "Address book " + (profile / "history.mab").string() +
+                                       ": BadGroup at byte " + std::to_string(mork.find("@$${2{@")) +
+                                       ": a group start without its \"{@\"");
 }

@@ -114,8 +114,8 @@ TEST_F(AddressBookSaveTest, PstComesBackThroughIndependentReaders)
 {
     const auto before = TreeState(profile);
     ScanAndSave(kOutputPst, dir / "out");
-    for (const std::string& failure : state.m_saveOutcome.arrFailures)
-        ADD_FAILURE() << failure;
+    for (const SaveOutcomeLine& line : state.m_saveOutcome.arrLines)
+        ADD_FAILURE() << SaveOutcomeLogLine(line);
     EXPECT_EQ(state.m_saveOutcome.nSaved, 7 + 5 + 2); // the mails, the contacts, the lists
     EXPECT_EQ(TreeState(profile), before);
     const fs::path pst = dir / "out" / "Outlook.pst";
@@ -191,8 +191,8 @@ TEST_F(AddressBookSaveTest, MsgFilesComeBackThroughIndependentReaders)
 {
     const auto before = TreeState(profile);
     ScanAndSave(kOutputMsg, dir / "out");
-    for (const std::string& failure : state.m_saveOutcome.arrFailures)
-        ADD_FAILURE() << failure;
+    for (const SaveOutcomeLine& line : state.m_saveOutcome.arrLines)
+        ADD_FAILURE() << SaveOutcomeLogLine(line);
     EXPECT_EQ(TreeState(profile), before);
     std::vector<fs::path> files;
     for (const char* book : {"Personal Address Book", "history"})
@@ -261,9 +261,10 @@ TEST(AddressBookSave, BrokenBooksAreNamedAndTheSaveGoesOn)
         const SaveOutcome& outcome = state.m_saveOutcome;
         EXPECT_FALSE(outcome.bEndedOnError);
         EXPECT_EQ(outcome.nSaved, c.saved);
-        EXPECT_EQ(outcome.nFailed, int64_t(outcome.arrFailures.size()));
+        EXPECT_TRUE(outcome.IsConsistent());
+        EXPECT_EQ(outcome.nFailed, int64_t(outcome.Lines(ItemFate::Failed).size()));
         std::string failures, log;
-        for (const std::string& f : outcome.arrFailures)
+        for (const std::string& f : outcome.Lines(ItemFate::Failed))
             failures += f + "\n";
         for (const std::string& line : frame.log)
             log += line + "\n";
