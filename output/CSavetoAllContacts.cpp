@@ -10,15 +10,14 @@ namespace velquin
 
 void CSavetoAll::SaveAddressBookFolder(const stParentChildRelationShip& folder, IMessageFolder& output)
 {
-    const ContactSaveRun run{m_state.m_saveOutcome, [this] { UpdateProgressThrottled(); },
+    SaveOutcome& outcome = m_state.m_saveOutcome;
+    const ContactSaveRun run{outcome, [this] { UpdateProgressThrottled(); },
                              [this] { return bool(m_state.m_bStopProcess); }};
     const std::string book = "address book \"" + folder.strName + "\" (" + folder.strPath + ")";
     const auto report = [&](const AddressBookContents& read)
     {
         if (!read.strError.empty())
-        {
             outcome.ItemsFailed(book + ": not read: " + read.strError);
-        }
         for (const ContactReadIssue& issue : read.arrIssues)
         {
             // Content that may be missing counts as lost; a repair only says what it did.

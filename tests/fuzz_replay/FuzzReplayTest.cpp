@@ -98,6 +98,10 @@ std::vector<FormatFiles> FormatOf(const std::string& harness)
         return kMailboxes;
     if (harness.rfind("fuzz_pst_", 0) == 0)
         return kPsts;
+    if (harness == "fuzz_mork")
+        return {{kCorpus / "comm-central/addrbook", ".mab"}, {kCorpus / "comm-central/msgdb", ".msf"}};
+    if (harness == "fuzz_vcard")
+        return {{kCorpus / "comm-central/addrbook", ".vcf"}, {kCorpus / "libical", ".vcf"}};
     if (harness == "fuzz_compressed_rtf")
         return {{kCorpus / "msg", ".msg", MsgRtfStream}};
     return {};

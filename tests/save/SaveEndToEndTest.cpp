@@ -380,9 +380,16 @@ protected:
         state.m_strOutputFolder = out.string();
         ASSERT_TRUE(RunSaveJob(state, frame));
         const SaveOutcome& outcome = state.m_saveOutcome;
+        // Address books become contacts in a PST or MSG files only; for the other kinds each is named as
+        // not saved, and nothing else may be missing.
+        const bool keepsBooks = kind == "pst" || kind == "msg";
         for (const SaveOutcomeLine& line : outcome.arrLines)
-            if (line.fate != ItemFate::Repaired)
+        {
+            const bool bookLeft = line.fate == ItemFate::Unsupported &&
+                                  line.strText.rfind("address book \"", 0) == 0 && !keepsBooks;
+            if (line.fate != ItemFate::Repaired && !bookLeft)
                 ADD_FAILURE() << SaveOutcomeLogLine(line);
+        }
         ASSERT_FALSE(outcome.bEndedOnError) << outcome.strError;
         EXPECT_GT(outcome.Written(), 0);
 
