@@ -121,8 +121,8 @@ std::vector<Case> Cases()
         };
     };
     return {
-        {"address book ticked into a PST: no empty folder, counted as not supported",
-         kOutputPst,
+        {"address book ticked into an EML save: counted as not supported, with the reason",
+         kOutputEml,
          [](LossRun& r)
          {
              r.Mailbox("Inbox", Mails({"one"}));
@@ -133,8 +133,21 @@ std::vector<Case> Cases()
          false,
          {"Items saved: 1", kUnsupported + std::string("1")},
          {kSuccess},
-         {"Not saved (not supported): address book \"Personal Address Book\""},
-         {"one"}},
+         {"Not saved (not supported): address book \"Personal Address Book\"",
+          "address books are saved as MSG files only"}},
+        {"address book that cannot be read, ticked into a PST: counted as failed with its reason",
+         kOutputPst,
+         [](LossRun& r)
+         {
+             r.Mailbox("Inbox", Mails({"one"}));
+             r.frame.Add(r.root, "Personal Address Book", (r.dir / "abook.sqlite").string(), kFolderContacts);
+         },
+         {},
+         {.saved = 1, .failed = 1},
+         false,
+         {"Items saved: 1", kFailed + std::string("1")},
+         {kSuccess},
+         {"Not saved: address book \"Personal Address Book\"", "not read: the book is missing or no file"}},
         {"calendar and task list ticked in a file save",
          kOutputEml,
          [](LossRun& r)
@@ -400,7 +413,8 @@ TEST(LossAccountingTest, EveryLossIsCountedShownAndLogged)
             const MemoryMessageFolder& root = run.stores.stores.at("Outlook.pst")->Root();
             EXPECT_EQ(Subjects(FindFolder(root, "Inbox")), c.inboxInStore);
             for (const auto& folder : root.Subfolders())
-                EXPECT_NE(folder->ContainerClass(), "IPF.Contact") << "no empty folder stands for a lost one";
+                for (const char* kind : {"IPF.Contact", "IPF.Appointment", "IPF.Task"})
+                    EXPECT_NE(folder->ContainerClass(), kind) << "no empty folder stands for a lost one";
         }
     }
 }

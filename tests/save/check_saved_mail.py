@@ -216,7 +216,7 @@ def run(cmd):
     return subprocess.run(cmd, stdout=subprocess.PIPE, stderr=subprocess.PIPE, check=False)
 
 
-def actual_messages(kind, output):
+def actual_messages(kind, output, other_items=0):
     """Per folder, the facts the format carries, each with the keys it can check."""
     actual = defaultdict(list)
     if kind == "eml":
@@ -261,7 +261,8 @@ def actual_messages(kind, output):
         r = run(["node", EXTRACTOR, output])
         lines = r.stdout.decode("utf-8", errors="replace").splitlines()
         errors = [l for l in lines if l.startswith("error:")]
-        read = sum(len(items) for items in actual.values()) + sum(len(s) for s in ITEMS.values())
+        # other_items: the contacts and lists of the address books, which readpst -e does not give as mail.
+        read = sum(len(items) for items in actual.values()) + sum(len(s) for s in ITEMS.values()) + other_items
         if r.returncode != 0 or errors or len(lines) - len(errors) != read:
             actual[""].append({"error": "pst-extractor read %d items where readpst read %d: %s"
                                % (len(lines) - len(errors), read, " ".join(errors)[:500])})
@@ -571,7 +572,8 @@ def main():
     manifest = [e for e in entries if "mbox" in e]
     books = {e["folder"] for e in entries if "contacts" in e}
     expected, every = expected_messages(manifest)
-    actual = actual_messages(kind, output)
+    book_items = sum(len(e["contacts"]) + len(e.get("lists", [])) for e in entries if "contacts" in e)
+    actual = actual_messages(kind, output, book_items)
     problems, saved = check(kind, expected, every, actual, books)
     if kind in ("msg", "pst"):
         problems += check_mapi(expected, mapi_items(kind, output, books))
