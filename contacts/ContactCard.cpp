@@ -1,6 +1,7 @@
 // The card model's storage and the date texts of address books.
 #include "contacts/ContactCard.h"
 
+#include "platform/AsciiText.h"
 #include "platform/MimeCharset.h"
 #include "platform/TextConv.h"
 
@@ -26,15 +27,6 @@ int Digits(std::string_view text, size_t at, size_t count)
         value = value * 10 + (text[i] - '0');
     }
     return value;
-}
-
-std::string_view TrimBlanks(std::string_view text)
-{
-    while (!text.empty() && (text.front() == ' ' || text.front() == '\t'))
-        text.remove_prefix(1);
-    while (!text.empty() && (text.back() == ' ' || text.back() == '\t'))
-        text.remove_suffix(1);
-    return text;
 }
 
 } // namespace
@@ -231,7 +223,7 @@ std::string ContactReadIssue::Text() const
 
 OleDate ParseContactDate(std::string_view text)
 {
-    text = TrimBlanks(text);
+    text = TrimAsciiView(text);
     if (const size_t t = text.find_first_of("Tt"); t != std::string_view::npos)
         text = text.substr(0, t);
     int year = -1, month = -1, day = -1;
@@ -253,7 +245,7 @@ std::string ComposeContactDate(std::string_view year, std::string_view month, st
 {
     const auto number = [](std::string_view text) -> int
     {
-        text = TrimBlanks(text);
+        text = TrimAsciiView(text);
         if (text.empty() || text.size() > 4)
             return -1;
         return Digits(text, 0, text.size());

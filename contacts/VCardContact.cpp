@@ -1,6 +1,8 @@
 // vCard properties onto the address-book card.
 #include "contacts/VCardContact.h"
 
+#include "platform/AsciiText.h"
+
 #include <algorithm>
 #include <initializer_list>
 
@@ -9,16 +11,10 @@ namespace velquin
 namespace
 {
 
-std::string Trimmed(std::string text)
+// Values may end in line breaks a card kept inside them; they are no part of a name or number.
+std::string Trimmed(std::string_view text)
 {
-    const auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; };
-    size_t end = text.size();
-    while (end > 0 && blank(text[end - 1]))
-        --end;
-    size_t start = 0;
-    while (start < end && blank(text[start]))
-        ++start;
-    return text.substr(start, end - start);
+    return TrimAscii(text, " \t\r\n");
 }
 
 std::string TextOf(const VCardProperty& p)
@@ -30,7 +26,7 @@ std::vector<std::string> PartsOf(const VCardProperty& p)
 {
     std::vector<std::string> parts = SplitVCardValue(p.strValue, ';');
     for (std::string& part : parts)
-        part = Trimmed(std::move(part));
+        part = Trimmed(part);
     return parts;
 }
 
@@ -70,7 +66,7 @@ bool FillFirstFree(ContactCard& card, std::initializer_list<CardField> fields, c
 std::string PhoneNumber(const VCardProperty& p)
 {
     std::string text = TextOf(p);
-    if (text.size() > 4 && (text.compare(0, 4, "tel:") == 0 || text.compare(0, 4, "TEL:") == 0))
+    if (text.size() > 4 && EqualsAsciiNoCase(std::string_view(text).substr(0, 4), "tel:"))
         text.erase(0, 4);
     // Numbers are stored without blanks, whatever grouping the card wrote.
     text.erase(std::remove_if(text.begin(), text.end(),

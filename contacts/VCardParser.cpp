@@ -2,6 +2,7 @@
 // decoding of values into UTF-8.
 #include "contacts/VCardParser.h"
 
+#include "platform/AsciiText.h"
 #include "platform/MimeCharset.h"
 #include "platform/TextConv.h"
 
@@ -12,48 +13,16 @@ namespace velquin
 namespace
 {
 
-char Upper(char c)
-{
-    return (c >= 'a' && c <= 'z') ? char(c - 'a' + 'A') : c;
-}
-
-std::string UpperText(std::string_view text)
-{
-    std::string out(text);
-    for (char& c : out)
-        c = Upper(c);
-    return out;
-}
-
-bool EqualsNoCase(std::string_view a, std::string_view b)
-{
-    if (a.size() != b.size())
-        return false;
-    for (size_t i = 0; i < a.size(); ++i)
-        if (Upper(a[i]) != Upper(b[i]))
-            return false;
-    return true;
-}
-
-std::string_view Trim(std::string_view text)
-{
-    while (!text.empty() && (text.front() == ' ' || text.front() == '\t'))
-        text.remove_prefix(1);
-    while (!text.empty() && (text.back() == ' ' || text.back() == '\t'))
-        text.remove_suffix(1);
-    return text;
-}
-
 // True for "BEGIN:VCARD" (which is "BEGIN") or "END:VCARD", in any case and with blanks around.
 bool IsCardMarker(std::string_view line, std::string_view keyword)
 {
-    line = Trim(line);
-    if (line.size() < keyword.size() || !EqualsNoCase(line.substr(0, keyword.size()), keyword))
+    line = TrimAsciiView(line);
+    if (line.size() < keyword.size() || !EqualsAsciiNoCase(line.substr(0, keyword.size()), keyword))
         return false;
-    line = Trim(line.substr(keyword.size()));
+    line = TrimAsciiView(line.substr(keyword.size()));
     if (line.empty() || line.front() != ':')
         return false;
-    return EqualsNoCase(Trim(line.substr(1)), "VCARD");
+    return EqualsAsciiNoCase(TrimAsciiView(line.substr(1)), "VCARD");
 }
 
 // The first ":" that is not inside a quoted parameter value; a quote left open falls back to the first
@@ -94,7 +63,7 @@ std::vector<std::string_view> SplitOutsideQuotes(std::string_view text, char sep
 // A parameter value without its quotes, with the circumflex escapes of RFC 6868 resolved in a quoted one.
 std::string ParameterValue(std::string_view raw)
 {
-    raw = Trim(raw);
+    raw = TrimAsciiView(raw);
     if (raw.size() < 2 || raw.front() != '"' || raw.back() != '"')
         return std::string(raw);
     raw = raw.substr(1, raw.size() - 2);
@@ -188,7 +157,7 @@ bool VCardProperty::HasType(std::string_view type) const
     for (const VCardParameter& p : arrParams)
         if (p.strName == "TYPE")
             for (const std::string& v : p.arrValues)
-                if (EqualsNoCase(v, type))
+                if (EqualsAsciiNoCase(v, type))
                     return true;
     return false;
 }
@@ -285,7 +254,7 @@ bool CVCardParser::ReadLine(Line& line)
         }
         line.text = unfolded ? std::string_view(m_unfolded) : first;
         line.nOffset = start;
-        if (Trim(line.text).empty())
+        if (TrimAsciiView(line.text).empty())
             continue;
         return true;
     }
@@ -314,7 +283,7 @@ bool CVCardParser::ParseLine(const Line& line, VCardProperty& property)
         return false;
     }
     const std::vector<std::string_view> head = SplitOutsideQuotes(text.substr(0, colon), ';');
-    std::string_view name = Trim(head.front());
+    std::string_view name = TrimAsciiView(head.front());
     property.strGroup.clear();
     if (const size_t dot = name.rfind('.'); dot != std::string_view::npos)
     {
@@ -326,7 +295,7 @@ bool CVCardParser::ParseLine(const Line& line, VCardProperty& property)
         Issue(VCardIssueCode::EmptyName, line.nOffset, std::string(text.substr(0, 60)));
         return false;
     }
-    property.strName = UpperText(name);
+    property.strName = UpperAscii(name);
     property.nOffset = line.nOffset;
     property.arrParams.clear();
     if (head.size() - 1 > m_limits.nMaxParameters)
@@ -334,7 +303,7 @@ bool CVCardParser::ParseLine(const Line& line, VCardProperty& property)
               property.strName + " has " + std::to_string(head.size() - 1) + " parameters");
     for (size_t i = 1; i < head.size() && i <= m_limits.nMaxParameters; ++i)
     {
-        const std::string_view raw = Trim(head[i]);
+        const std::string_view raw = TrimAsciiView(head[i]);
         if (raw.empty())
             continue;
         VCardParameter param;
@@ -343,12 +312,12 @@ bool CVCardParser::ParseLine(const Line& line, VCardProperty& property)
         if (equals == std::string_view::npos)
         {
             // vCard 2.1 writes bare types ("HOME") and bare encodings ("QUOTED-PRINTABLE").
-            param.strName = IsBareEncoding(UpperText(raw)) ? "ENCODING" : "TYPE";
+            param.strName = IsBareEncoding(UpperAscii(raw)) ? "ENCODING" : "TYPE";
             values = raw;
         }
         else
         {
-            param.strName = UpperText(Trim(raw.substr(0, equals)));
+            param.strName = UpperAscii(TrimAsciiView(raw.substr(0, equals)));
             values = raw.substr(equals + 1);
         }
         for (std::string_view piece : SplitOutsideQuotes(values, ','))
@@ -358,8 +327,8 @@ bool CVCardParser::ParseLine(const Line& line, VCardProperty& property)
             if (param.strName == "TYPE" && value.find(',') != std::string::npos)
             {
                 for (std::string_view part : SplitOutsideQuotes(value, ','))
-                    if (!Trim(part).empty())
-                        param.arrValues.emplace_back(Trim(part));
+                    if (!TrimAsciiView(part).empty())
+                        param.arrValues.emplace_back(TrimAsciiView(part));
             }
             else
                 param.arrValues.push_back(std::move(value));
@@ -376,7 +345,7 @@ bool CVCardParser::ParseLine(const Line& line, VCardProperty& property)
     std::string value(text.substr(colon + 1));
     const VCardParameter* encoding = property.Param("ENCODING");
     if (encoding && !encoding->arrValues.empty() &&
-        EqualsNoCase(encoding->arrValues.front(), "QUOTED-PRINTABLE"))
+        EqualsAsciiNoCase(encoding->arrValues.front(), "QUOTED-PRINTABLE"))
     {
         ContinueQuotedPrintable(value);
         value = DecodeQuotedPrintable(value);
@@ -425,7 +394,7 @@ bool CVCardParser::Next(VCard& card)
             // any other BEGIN means this card lost its END.
             const bool agent =
                 depth > 0 || (!card.arrProperties.empty() && card.arrProperties.back().strName == "AGENT" &&
-                              Trim(card.arrProperties.back().strValue).empty());
+                              TrimAsciiView(card.arrProperties.back().strValue).empty());
             if (!agent)
             {
                 Issue(VCardIssueCode::CardNotEnded, card.nOffset, "the next card begins before its END");

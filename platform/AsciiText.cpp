@@ -28,10 +28,25 @@ std::string UpperAscii(std::string_view text)
 
 std::string TrimAscii(std::string_view text, std::string_view blanks)
 {
+    return std::string(TrimAsciiView(text, blanks));
+}
+
+std::string_view TrimAsciiView(std::string_view text, std::string_view blanks)
+{
     const size_t first = text.find_first_not_of(blanks);
     if (first == std::string_view::npos)
-        return std::string();
-    return std::string(text.substr(first, text.find_last_not_of(blanks) - first + 1));
+        return {};
+    return text.substr(first, text.find_last_not_of(blanks) - first + 1);
+}
+
+bool EqualsAsciiNoCase(std::string_view a, std::string_view b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (size_t i = 0; i < a.size(); ++i)
+        if (LowerAsciiChar(a[i]) != LowerAsciiChar(b[i]))
+            return false;
+    return true;
 }
 
 } // namespace velquin

@@ -17,6 +17,10 @@ void FoldAsciiCase(std::string& text);
 std::string UpperAscii(std::string_view text);
 // The text without the bytes of blanks at either end (by default spaces and tabs).
 std::string TrimAscii(std::string_view text, std::string_view blanks = " \t");
+// The same as a view into text, for readers that cut many fields and keep few of them.
+std::string_view TrimAsciiView(std::string_view text, std::string_view blanks = " \t");
+// True when a and b differ at most in the case of A-Z.
+bool EqualsAsciiNoCase(std::string_view a, std::string_view b);
 
 inline char LowerAsciiChar(char c)
 {
