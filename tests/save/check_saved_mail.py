@@ -569,9 +569,8 @@ def main():
         os.execv(SYSTEM_PYTHON, [SYSTEM_PYTHON, os.path.abspath(__file__)] + sys.argv[1:])
     with open(manifest_path) as f:
         entries = json.load(f)
-    manifest = [e for e in entries if "mbox" in e]
     books = {e["folder"] for e in entries if "contacts" in e}
-    expected, every = expected_messages(manifest)
+    expected, every = expected_messages(entries)
     book_items = sum(len(e["contacts"]) + len(e.get("lists", [])) for e in entries if "contacts" in e)
     actual = actual_messages(kind, output, book_items)
     problems, saved = check(kind, expected, every, actual, books)
