@@ -206,7 +206,8 @@ public:
     void SaveAddressBookFolder(const stParentChildRelationShip& folder, IMessageFolder& output);
 
     // What the store save hands a calendar, contacts or tasks folder to: (record, output folder). Their
-    // readers join here; a kind without one is counted as not supported and makes no folder. The contacts
+    // readers join here; a kind without one is counted as not supported and makes no folder. The output
+    // folder is made at the first item written into it (or after a clean read of nothing). The contacts
     // saver is SaveAddressBookFolder unless a test puts another one.
     using ItemFolderSaver =
         std::function<void(const stParentChildRelationShip& folder, IMessageFolder& output)>;

@@ -3,6 +3,7 @@
 #include "output/CSavetoAll.h"
 
 #include "engine/PstSizeLimit.h"
+#include "output/FolderOnFirstItem.h"
 #include "store/CRdoError.h"
 #include "store/PropTags.h"
 
@@ -80,14 +81,22 @@ void CSavetoAll::SaveToStore()
             RecordUnsupportedFolder(record, name, "it cannot be saved yet");
             continue;
         }
-        IMessageFolder* folder = CreateStoreFolder();
-        if (!folder)
-        {
-            m_state.m_saveOutcome.ItemsFailed(name + ": the store folder could not be made" +
-                                              FolderErrorText());
-            continue;
-        }
-        saver(record, *folder);
+        // The folder is made at the first item: a source that cannot be read leaves no empty folder
+        // behind, only its failure line. One read whole that holds nothing keeps its folder, as an
+        // empty mailbox does.
+        const int64_t failedBefore = m_state.m_saveOutcome.nFailed;
+        FolderOnFirstItem folder(name, ContainerClassForKind(g_nSaveFolderKind),
+                                 [this](std::string& error)
+                                 {
+                                     IMessageFolder* made = CreateStoreFolder();
+                                     if (!made)
+                                         error = "the store folder could not be made" + FolderErrorText();
+                                     return made;
+                                 });
+        saver(record, folder);
+        if (!folder.Made() && m_state.m_saveOutcome.nFailed == failedBefore && !m_state.m_bStopProcess &&
+            !folder.Make())
+            m_state.m_saveOutcome.ItemsFailed(name + ": " + folder.Error());
     }
     g_nSaveFolderKind = 0;
     ClearHandledChecks(ticked, handled);

@@ -135,7 +135,8 @@ std::vector<Case> Cases()
          {kSuccess},
          {"Not saved (not supported): address book \"Personal Address Book\"",
           "address books are saved as MSG files only"}},
-        {"address book that cannot be read, ticked into a PST: counted as failed with its reason",
+        {"address book that cannot be read, ticked into a PST: counted as failed with its reason, no empty "
+         "folder",
          kOutputPst,
          [](LossRun& r)
          {
@@ -147,7 +148,8 @@ std::vector<Case> Cases()
          false,
          {"Items saved: 1", kFailed + std::string("1")},
          {kSuccess},
-         {"Not saved: address book \"Personal Address Book\"", "not read: the book is missing or no file"}},
+         {"Not saved: address book \"Personal Address Book\"", "not read: the book is missing or no file"},
+         {"one"}},
         {"calendar and task list ticked in a file save",
          kOutputEml,
          [](LossRun& r)

@@ -340,6 +340,51 @@ TEST_F(SaveToStoreTest, ItemFoldersGoToTheirReadersInFoldersOfTheirClass)
                                         "contacts:abook.sqlite:IPF.Contact", "tasks:tasks.json:IPF.Task"}));
 }
 
+// The folder of a calendar, address book or task list is made at its first item: a source read cleanly
+// keeps its folder even when empty, one that failed leaves a folder only for what it gave.
+TEST_F(SaveToStoreTest, AnItemFolderIsMadeForItemsOrACleanRead)
+{
+    struct Case
+    {
+        const char* name;
+        bool fails;
+        std::vector<std::string> items;
+        bool folderMade;
+    };
+    const Case cases[] = {
+        {"read cleanly, nothing in it", false, {}, true},
+        {"not read at all", true, {}, false},
+        {"broke off after one card", true, {"card"}, true},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        SetUp();
+        frame.Add(root, "Contacts", "abook.sqlite", kFolderContacts);
+        frame.tree.SetCheck(root, CheckState::Checked);
+        EXPECT_TRUE(RunSaveJob(
+            state, frame,
+            [&](CSavetoAll& saver)
+            {
+                saver.m_saveContactsFolder = [&](const stParentChildRelationShip&, IMessageFolder& output)
+                {
+                    for (const std::string& subject : c.items)
+                        output.SaveMessage(ImportHeadersOnly("Subject: " + subject + "\n\n"), 0);
+                    if (c.fails)
+                        state.m_saveOutcome.ItemsFailed("address book \"Contacts\": not read");
+                };
+            }));
+        const MemoryMessageFolder* folder = FindFolder(Pst(), "Contacts");
+        ASSERT_EQ(folder != nullptr, c.folderMade);
+        if (folder)
+        {
+            EXPECT_EQ(folder->ContainerClass(), "IPF.Contact");
+            EXPECT_EQ(Subjects(folder), c.items);
+        }
+        EXPECT_EQ(state.m_saveOutcome.nFailed, c.fails ? 1 : 0) << "no line for a folder not made";
+    }
+}
+
 // A save whose scan root is unticked saves nothing and opens no store.
 TEST_F(SaveToStoreTest, UntickedRootSavesNothing)
 {
