@@ -175,10 +175,7 @@ TEST(VCardContact, CorpusFilesMatchManifestAndVobject)
                     emails.push_back(card.Get(f));
             ours += card.Get(CardField::DisplayName) + "\t" + Join(emails) + "\t" + Join(Phones(card)) + "\n";
         }
-        const test::ToolOutput vobject =
-            test::RunTool("/usr/bin/python3 " +
-                          test::ShellQuote(fs::path(VELQUIN_SOURCE_DIR) / "tests/contacts/vcard_facts.py") +
-                          " " + test::ShellQuote(path));
+        const test::ToolOutput vobject = test::VCardFactsByVobject(path);
         ASSERT_EQ(vobject.m_nExit, 0);
         EXPECT_EQ(ours, vobject.m_strOut);
     }

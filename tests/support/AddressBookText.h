@@ -3,7 +3,9 @@
 #pragma once
 
 #include "contacts/ContactCard.h"
+#include "tests/support/RunTool.h"
 
+#include <filesystem>
 #include <string>
 
 namespace velquin::test
@@ -40,6 +42,15 @@ inline std::string CardFields(const ContactCard& card)
         if (!card.Get(CardField(f)).empty())
             out += std::string(CardFieldName(CardField(f))) + "=" + card.Get(CardField(f)) + "\n";
     return out;
+}
+
+// The cards of a vCard file as python3-vobject reads them, one line each (tests/contacts/vcard_facts.py);
+// exit status and text of the run.
+inline ToolOutput VCardFactsByVobject(const std::filesystem::path& file)
+{
+    return RunTool("/usr/bin/python3 " +
+                   ShellQuote(std::filesystem::path(VELQUIN_SOURCE_DIR) / "tests/contacts/vcard_facts.py") +
+                   " " + ShellQuote(file));
 }
 
 } // namespace velquin::test

@@ -1,0 +1,33 @@
+// Comma-separated text as records of fields (RFC 4180, read leniently): the contacts CSV of a Google
+// Takeout export and the CSV exports of address books.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace velquin
+{
+
+struct CsvRecord
+{
+    std::vector<std::string> arrFields; // UTF-8, unquoted
+    size_t nOffset = 0;                 // of the record's first byte
+};
+
+struct CsvContents
+{
+    std::vector<CsvRecord> arrRecords; // the header row first, when the text has one
+    // Where the text was repaired: "QuoteNotClosed" (the last field ran to the end of the text) and
+    // "NotUtf8" (bytes that are no UTF-8 each became U+FFFD), with the offset of the record.
+    std::vector<std::pair<std::string, size_t>> arrRepairs;
+};
+
+// Fields are separated by commas and records by CR LF, LF or CR. A field that begins with a double quote
+// runs to the next lone quote: commas and line breaks inside it are its text and a doubled quote is one
+// quote; text after the closing quote joins the field. A quote inside an unquoted field is text. A byte
+// order mark at the start is skipped. Blank lines are no records.
+CsvContents ReadCsvRecords(std::string_view text);
+
+} // namespace velquin

@@ -1,0 +1,32 @@
+// Google contacts from the contacts CSV of a Takeout export. Google's column names changed over the
+// years ("Given Name" and "First Name", "E-mail 1 - Type" and "E-mail 1 - Label", "Organization 1 -
+// Name" and "Organization Name"); each is known by an alias table, and the address-book CSV of the
+// Thunderbird family ("Primary Email", "Work Phone", "Home City"...) reads by the same table.
+#pragma once
+
+#include "contacts/ContactCard.h"
+#include "contacts/GoogleContact.h"
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace velquin
+{
+
+struct GoogleCsvContents
+{
+    std::vector<std::string> arrColumns;     // the header row's names as the file writes them
+    std::vector<GoogleContact> arrContacts;  // one a record, in file order; a record of empty fields is none
+    std::vector<ContactReadIssue> arrIssues; // repairs of the text (bLoss false): unclosed quote, bad UTF-8
+};
+
+// The header names are matched without regard to case and blanks around them. Numbered groups ("Phone 2
+// - Type" with "Phone 2 - Value", the address columns of "Address 1 - ...") are read as one typed value
+// each, wherever their columns stand, and placed as GoogleContact.h says; a value of several parts
+// ("a@x ::: b@y") is several values of its type. A field of a column that no rule knows, and a field past
+// the last column, goes to more details with its column name, so that nothing is dropped.
+// (The reader's ReadGoogleContactsCsv and ApplyGoogleCsvColumn.)
+GoogleCsvContents ReadGoogleContactsCsv(std::string_view text);
+
+} // namespace velquin
