@@ -1,6 +1,7 @@
 // The mailbox engine's file scan, listings and read loops: a chosen mbox file becomes a folder node, a
 // selected folder is cut into extents by MboxSplitter and each extent becomes one grid row.
 #include "engine/CMailboxEngine.h"
+#include "engine/FolderEmlFiles.h"
 
 #include "engine/GmailLabelIndex.h"
 #include "engine/MboxSplitter.h"
@@ -154,19 +155,37 @@ void CMailboxEngine::ListMacMboxMessages(const std::string& path, TreeItem item,
     m_arrExtents.clear();
 }
 
+int CMailboxEngine::ReadLooseEmlFiles(const std::string& path)
+{
+    int count = 0;
+    if (const FolderEmlFiles* entry = FindFolderEmlFiles(path))
+        for (size_t i = 0; i < entry->arrFiles.size() && !m_state.m_bStopProcess; ++i)
+        {
+            if (ReadMessageFile(entry->arrFiles[i], static_cast<int>(i), true))
+                ++count;
+            m_state.m_arrAttachmentNames.clear();
+        }
+    m_arrExtents.clear();
+    m_state.m_nTotalMails = count;
+    return count;
+}
+
+// Both by-reader listings read the same way (the two read loops are one); the loose files come first.
 void CMailboxEngine::ListMacMboxMessagesByReader(const std::string& path, TreeItem item,
                                                  const std::string& /*text*/)
 {
+    const int loose = ReadLooseEmlFiles(path);
     if (CutMailbox(path, item, CutRule::ByReader))
-        ReadExtentsThroughTempEml(path);
+        ReadExtents(path, loose);
     m_arrExtents.clear();
 }
 
 void CMailboxEngine::ListMboxMessagesByReader(const std::string& path, TreeItem item,
                                               const std::string& /*text*/)
 {
+    const int loose = ReadLooseEmlFiles(path);
     if (CutMailbox(path, item, CutRule::ByReader))
-        ReadExtentsThroughTempEmlVariant(path);
+        ReadExtents(path, loose);
     m_arrExtents.clear();
 }
 
@@ -250,13 +269,13 @@ void CMailboxEngine::ReadListedMessage(std::string_view bytes, int number)
     ReadMessage(bytes, m_nCurrentStart, m_nCurrentLength, number);
 }
 
-void CMailboxEngine::ReadExtents(const std::string& mailboxPath)
+void CMailboxEngine::ReadExtents(const std::string& mailboxPath, int counted)
 {
     int fd = ::open(mailboxPath.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0)
         return;
     ::posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);
-    int count = 0;
+    int count = counted;
     std::string bytes;
     for (size_t i = 0; i < m_arrExtents.size() && !m_state.m_bStopProcess; ++i)
     {

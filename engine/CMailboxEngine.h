@@ -45,6 +45,8 @@ public:
     // be opened, an empty file or a stop request lists nothing further; none of them reports.
     void ListMboxMessages(const std::string& path, TreeItem item, const std::string& text);
     void ListMacMboxMessages(const std::string& path, TreeItem item, const std::string& text);
+    // The two by-reader listings first read the loose ".eml" files the folder walk found beside the
+    // mailbox (g_lstFolderEmlFiles), one row each, as the one-message-per-file sources read theirs.
     void ListMacMboxMessagesByReader(const std::string& path, TreeItem item, const std::string& text);
     void ListMboxMessagesByReader(const std::string& path, TreeItem item, const std::string& text);
     // The messages of one Gmail label folder from the label index; with an empty label the whole mbox
@@ -72,9 +74,11 @@ public:
     // The same from message bytes held in memory, with their extent in the mailbox, so a listing needs no
     // temporary file.
     void ReadMessage(std::string_view message, int64_t start, int64_t length, int number);
-    // Reads a message that is a file of its own (Opera and Mozilla Mail): the row keeps the file's path,
-    // no extent and no Gmail label, and its date is the sent date alone.
-    void ReadMessageFile(const std::filesystem::path& file, int number);
+    // Reads a message that is a file of its own (Opera and Mozilla Mail, Claws Mail, loose ".eml"
+    // files): the row keeps the file's path, no extent and no Gmail label, and its date is the sent date
+    // alone (with receivedWhenUnsent, the received date when there is no sent date). A file that cannot
+    // be read gives no row (false).
+    bool ReadMessageFile(const std::filesystem::path& file, int number, bool receivedWhenUnsent = false);
     // The same from the bytes of such a file, already read (and unwrapped where the client wraps its
     // messages). With receivedWhenUnsent, a message without a sent date shows its received date.
     void ReadOwnMessage(std::string_view message, const std::filesystem::path& file, int number,
@@ -131,8 +135,12 @@ private:
     // Opens the file, stores its size and the selected item, and fills the extent array. False when
     // nothing is to be read (open failure, empty file, stop).
     bool CutMailbox(const std::string& path, TreeItem item, CutRule rule);
-    // Reads each extent of the array from the open mailbox into a row; counts into m_nTotalMails.
-    void ReadExtents(const std::string& mailboxPath);
+    // Reads each extent of the array from the open mailbox into a row; counts into m_nTotalMails,
+    // starting from counted (the rows the listing read before).
+    void ReadExtents(const std::string& mailboxPath, int counted = 0);
+    // The loose ".eml" files recorded for the mailbox at path, one row each; their count (also stored in
+    // m_nTotalMails).
+    int ReadLooseEmlFiles(const std::string& path);
     // One message's bytes to one row.
     void ReadListedMessage(std::string_view bytes, int number);
 

@@ -1,6 +1,7 @@
 // The engine's preview of one message and the body and attachment export for the HTML and PDF savers.
 #include "engine/AttachmentNames.h"
 #include "engine/CMailboxEngine.h"
+#include "engine/WholeFile.h"
 #include "engine/WorkFolder.h"
 #include "platform/CdoMessage.h"
 #include "platform/MailDate.h"
@@ -95,10 +96,20 @@ bool ReadPreviewBytes(const std::filesystem::path& file, int64_t offset, int siz
 
 void CMailboxEngine::PreviewMessage()
 {
-    const std::filesystem::path mailbox = m_state.m_pSelectedFolder ? m_state.m_pSelectedFolder->strPath : "";
     std::string bytes;
-    if (!ReadPreviewBytes(mailbox, m_state.m_nPreviewOffset, m_state.m_nPreviewSize, bytes))
-        bytes.clear();
+    // A row read from a file of its own (a loose ".eml" file beside a mailbox) shows that file.
+    if (m_state.m_pPreviewItem && !m_state.m_pPreviewItem->strSourceFile.empty())
+    {
+        if (!ReadWholeFile(m_state.m_pPreviewItem->strSourceFile, bytes))
+            bytes.clear();
+    }
+    else
+    {
+        const std::filesystem::path mailbox =
+            m_state.m_pSelectedFolder ? m_state.m_pSelectedFolder->strPath : "";
+        if (!ReadPreviewBytes(mailbox, m_state.m_nPreviewOffset, m_state.m_nPreviewSize, bytes))
+            bytes.clear();
+    }
     PreviewMessageBytes(bytes);
 }
 

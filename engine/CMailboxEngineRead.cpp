@@ -67,12 +67,13 @@ void CMailboxEngine::ReadMessage(std::string_view bytes, int64_t start, int64_t 
     ReadLoaded(SummarizeMessage(bytes), number, false, {});
 }
 
-void CMailboxEngine::ReadMessageFile(const std::filesystem::path& file, int number)
+bool CMailboxEngine::ReadMessageFile(const std::filesystem::path& file, int number, bool receivedWhenUnsent)
 {
     std::string bytes;
     if (!ReadWholeFile(file, bytes))
-        return;
-    ReadLoaded(SummarizeMessage(bytes), number, true, file);
+        return false;
+    ReadLoaded(SummarizeMessage(bytes), number, true, file, receivedWhenUnsent);
+    return true;
 }
 
 void CMailboxEngine::ReadOwnMessage(std::string_view message, const std::filesystem::path& file, int number,

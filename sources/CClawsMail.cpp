@@ -7,11 +7,7 @@
 #include "store/EmlImporter.h"
 
 #include <algorithm>
-#include <cstring>
-#include <fcntl.h>
 #include <filesystem>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace velquin
 {
@@ -78,26 +74,7 @@ void CClawsMail::StartScan(const std::string& path)
 
 void CClawsMail::CollectFolders(const std::string& path)
 {
-    m_frame.UpdateProgress();
-    const bool root = !path.empty() && path.back() == kSeparator;
-    for (const std::string& name : SubFolderNames(path))
-    {
-        if (m_state.m_bStopProcess)
-            break;
-        // Attachment copies the client keeps beside its mail are no mail folder.
-        if (name == "Attachments")
-            continue;
-        const std::string child = root ? path + name : path + kSeparator + name;
-        if (!root)
-        {
-            stParentChildHierarchy entry;
-            entry.strParent = path;
-            entry.strPath = child;
-            entry.nKind = kFolderMail;
-            m_state.m_arrHierarchy.push_back(entry);
-        }
-        CollectFolders(child);
-    }
+    CollectSubFolders(m_state, m_frame, path);
 }
 
 void CClawsMail::BuildFolderTree()
@@ -126,22 +103,12 @@ bool CClawsMail::LooksLikeMessageStart(std::string_view head, uint64_t fileSize)
 
 int CClawsMail::IsMailHeaderFile(const std::string& file)
 {
-    const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
-    if (fd < 0)
-        return 0;
-    struct stat st
-    {
-    };
     // The first line up to a header name of any usual length.
-    char head[256];
-    ssize_t got = 0;
-    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && uint64_t(st.st_size) > kMinMessageBytes)
-        got = ::pread(fd, head, sizeof head, 0);
-    ::close(fd);
-    if (got <= 0)
+    std::string head;
+    uint64_t size = 0;
+    if (!ReadFileStart(file, 256, head, size) || size <= kMinMessageBytes || head.empty())
         return 0;
-    std::string_view text(head, size_t(got));
-    return LooksLikeMessageStart(text, uint64_t(st.st_size)) ? 1 : 0;
+    return LooksLikeMessageStart(head, size) ? 1 : 0;
 }
 
 // --- messages and preview -------------------------------------------------------------------------
@@ -160,16 +127,7 @@ void CClawsMail::LoadFolderItems()
 
 void CClawsMail::ReadMessage(const std::string& file, int index)
 {
-    std::string bytes;
-    try
-    {
-        bytes = ReadMessageFile(file);
-    }
-    catch (const CRdoError&)
-    {
-        return; // a file that cannot be read gives no row
-    }
-    m_engine.ReadOwnMessage(bytes, file, index, true);
+    m_engine.ReadMessageFile(file, index, true);
 }
 
 void CClawsMail::PreviewMessage()

@@ -4,7 +4,11 @@
 #include "engine/PathParts.h"
 
 #include <algorithm>
+#include <fcntl.h>
 #include <filesystem>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <unordered_map>
 
 namespace velquin
 {
@@ -81,8 +85,68 @@ std::vector<std::string> ListFolderFiles(const std::string& folder,
     return files;
 }
 
-void BuildMessageFolderTree(ConversionState& s, IFrameServices& frame,
-                            const std::function<int64_t(const std::string&)>& countMessages)
+void CollectSubFolders(ConversionState& s, IFrameServices& frame, const std::string& path,
+                       bool skipAttachments)
+{
+    frame.UpdateProgress();
+    const char separator = static_cast<char>(fs::path::preferred_separator);
+    const bool root = !path.empty() && path.back() == separator;
+    for (const std::string& name : SubFolderNames(path))
+    {
+        if (s.m_bStopProcess)
+            break;
+        // Attachment copies the clients keep beside their mail are no mail folder.
+        if (skipAttachments && name == "Attachments")
+            continue;
+        const std::string child = root ? path + name : path + separator + name;
+        if (!root)
+        {
+            stParentChildHierarchy entry;
+            entry.strParent = path;
+            entry.strPath = child;
+            entry.nKind = kFolderMail;
+            s.m_arrHierarchy.push_back(entry);
+        }
+        CollectSubFolders(s, frame, child, skipAttachments);
+    }
+}
+
+bool ReadFileStart(const std::string& file, size_t count, std::string& head, uint64_t& size)
+{
+    head.clear();
+    size = 0;
+    const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+    if (fd < 0)
+        return false;
+    struct stat st
+    {
+    };
+    bool regular = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+    if (regular)
+    {
+        size = uint64_t(st.st_size);
+        head.resize(count);
+        const ssize_t got = ::pread(fd, head.data(), count, 0);
+        head.resize(got > 0 ? size_t(got) : 0);
+    }
+    ::close(fd);
+    return regular;
+}
+
+TreeItem InsertFolderNode(ConversionState& s, IFrameServices& frame, stParentChildRelationShip& node,
+                          TreeItem parent)
+{
+    node.hParent = parent;
+    s.m_bInsertUnderParent = parent != s.m_hScanRootItem;
+    s.m_hInsertParentItem = parent;
+    s.m_hLastInsertedItem = frame.AddFolderToTree(node);
+    node.hItem = s.m_hLastInsertedItem;
+    s.m_arrRelations.push_back(node);
+    return node.hItem;
+}
+
+void BuildFolderTree(ConversionState& s, IFrameServices& frame,
+                     const std::function<FolderContent(const std::string&)>& describe)
 {
     s.m_hInitialFolderItem = 0;
     stParentChildRelationShip root;
@@ -90,6 +154,9 @@ void BuildMessageFolderTree(ConversionState& s, IFrameServices& frame,
     root.hParent = s.m_hScanRootItem;
     s.m_arrRelations.push_back(root);
 
+    // The node of each folder inserted so far, by the folder's path (a node's text and path may name
+    // its mailbox file instead).
+    std::unordered_map<std::string, TreeItem> folderItems;
     // A parent's depth is one less than its child's, so running the levels upward inserts every parent
     // before its children.
     const int base = s.m_nMinFolderDepth;
@@ -102,38 +169,46 @@ void BuildMessageFolderTree(ConversionState& s, IFrameServices& frame,
                 continue;
             TreeItem parent = s.m_hScanRootItem;
             if (level > base + 1)
-            {
-                const std::string parentPath = GetParentPathPart(info.strPath);
-                for (const stParentChildRelationShip& node : s.m_arrRelations)
-                    if (!node.strText.empty() && node.strText == parentPath)
-                    {
-                        parent = node.hItem;
-                        break;
-                    }
-            }
-            const int64_t count = countMessages(info.strPath);
+                if (const auto found = folderItems.find(GetParentPathPart(info.strPath));
+                    found != folderItems.end())
+                    parent = found->second;
+            const FolderContent content = describe(info.strPath);
 
             stParentChildRelationShip node;
             node.strName = GetLastPathPart(info.strPath);
-            node.strText = info.strPath;
-            node.strPath = info.strPath;
-            node.hParent = parent;
-            node.nEmpty = count == 0 ? 1 : 0;
+            node.strText = node.strPath =
+                content.arrMailboxes.empty() ? info.strPath : content.arrMailboxes[0];
+            node.nEmpty = content.nCount == 0 ? 1 : 0;
             node.nKind = info.nKind;
-            s.m_bInsertUnderParent = parent != s.m_hScanRootItem;
-            s.m_hInsertParentItem = parent;
-            s.m_hLastInsertedItem = frame.AddFolderToTree(node);
-            if (count != 0)
-            {
-                if (s.m_hInitialFolderItem == 0)
-                    s.m_hInitialFolderItem = s.m_hLastInsertedItem;
+            const TreeItem item = InsertFolderNode(s, frame, node, parent);
+            folderItems.emplace(info.strPath, item);
+            if (content.nCount != 0 && s.m_hInitialFolderItem == 0)
+                s.m_hInitialFolderItem = item;
+            if (content.arrMailboxes.empty() && content.nCount != 0)
                 frame.AddLogLine(info.strPath);
+            for (const std::string& mailbox : content.arrMailboxes)
+                frame.AddLogLine(mailbox);
+            s.m_arrLogDetails.push_back({node.strName, content.nCount});
+            // Each further mailbox file of the folder is a node of its own below the folder's.
+            for (size_t n = 1; n < content.arrMailboxes.size() && !s.m_bStopProcess; ++n)
+            {
+                stParentChildRelationShip further;
+                further.strName = GetLastPathPart(content.arrMailboxes[n]);
+                further.strText = further.strPath = content.arrMailboxes[n];
+                further.nKind = info.nKind;
+                InsertFolderNode(s, frame, further, item);
             }
-            node.hItem = s.m_hLastInsertedItem;
-            s.m_arrRelations.push_back(node);
-            s.m_arrLogDetails.push_back({node.strName, count});
         }
     }
+}
+
+void BuildMessageFolderTree(ConversionState& s, IFrameServices& frame,
+                            const std::function<int64_t(const std::string&)>& countMessages)
+{
+    BuildFolderTree(s, frame,
+                    [&](const std::string& folder) {
+                        return FolderContent{countMessages(folder), {}};
+                    });
 }
 
 } // namespace velquin

@@ -1,5 +1,6 @@
-// The parts that the sources whose messages are files of their own share: the name order of their
-// folders and message files, and the level-by-level tree building over the collected folders.
+// The parts that the sources that walk a tree of folders share (the clients whose messages are files of
+// their own, and Mac MBOX folders): the folder walk, the name order of their folders and files, the
+// first bytes of a file, and the level-by-level tree building over the collected folders.
 #pragma once
 
 #include "frame/ConversionState.h"
@@ -27,10 +28,40 @@ std::vector<std::string> ListFolderFiles(const std::string& folder,
                                          const std::function<bool(const std::string&)>& keep,
                                          const std::atomic<bool>* stop);
 
-// Inserts the folders of m_arrBasicInfo level by level, each under the folder of its parent path (or
-// the scan root): name = last path part, text and path = the folder's path, "nothing to load" when
-// countMessages gives 0. The first folder with messages becomes the initial folder; each folder gets a
-// log-details entry and, when it holds messages, a log line.
+// Records every sub-folder below path in m_arrHierarchy as mail folders, depth first in name order,
+// without following links; with skipAttachments, folders named "Attachments" (exact case) are neither
+// recorded nor entered. A path that ends in a separator (a file-system root) has its sub-folders walked
+// but not recorded.
+void CollectSubFolders(ConversionState& state, IFrameServices& frame, const std::string& path,
+                       bool skipAttachments = true);
+
+// Up to count bytes from the start of a regular file (links are not followed) and the file's size;
+// false when it is no regular file or cannot be opened.
+bool ReadFileStart(const std::string& file, size_t count, std::string& head, uint64_t& size);
+
+// What one folder of the walk shows in the tree.
+struct FolderContent
+{
+    int64_t nCount = 0; // its log count; 0 marks the node as having nothing to load
+    // Mailbox files (empty for folders of message files): the folder's node stands for the first; each
+    // further one gets a node of its own below the folder's.
+    std::vector<std::string> arrMailboxes;
+};
+
+// Inserts node under parent (the scan root or a folder's item) and records it in m_arrRelations;
+// returns its item, which node.hItem also holds then.
+TreeItem InsertFolderNode(ConversionState& state, IFrameServices& frame, stParentChildRelationShip& node,
+                          TreeItem parent);
+
+// Inserts the folders of m_arrBasicInfo level by level, each under the node of its parent folder (or the
+// scan root): name = last path part, text and path = the folder's first mailbox file or else the
+// folder's path, "nothing to load" when its count is 0. The first folder with a count becomes the
+// initial folder; each folder gets a log-details entry and a log line per mailbox file (or, without
+// mailbox files, one for the folder when it holds messages).
+void BuildFolderTree(ConversionState& state, IFrameServices& frame,
+                     const std::function<FolderContent(const std::string&)>& describe);
+
+// The same for folders of message files, countMessages giving each folder's number of messages.
 void BuildMessageFolderTree(ConversionState& state, IFrameServices& frame,
                             const std::function<int64_t(const std::string&)>& countMessages);
 

@@ -1,6 +1,7 @@
 // The mailbox-file scan, the listings and their read loops: which rows a selected folder gives, in
 // which order, with which extents, and what a missing, empty or stopped mailbox gives.
 #include "engine/CMailboxEngine.h"
+#include "engine/FolderEmlFiles.h"
 #include "engine/GmailLabelIndex.h"
 #include "engine/PathParts.h"
 
@@ -89,6 +90,50 @@ TEST(MailboxListingTest, ListingsGiveOneRowPerMessage)
             EXPECT_EQ(l.frame.rows[i].nLength, end - mixed.starts[i]) << c.id << " row " << i;
         }
     }
+}
+
+// The by-reader listings read the loose ".eml" files recorded for the mailbox (the key matched without
+// regard to case) before its messages, one row each that keeps its file; a file that is gone gives no
+// row and is not counted. The preview of such a row shows its file, not the mailbox's bytes.
+TEST(MailboxListingTest, ByReaderListingsReadTheFolderLooseFilesFirst)
+{
+    velquin::test::TempDir dir;
+    const std::string mailbox = (dir / "Box.mbx").string();
+    Write(mailbox, Strip(Message("From ", "A") + Message("From ", "B")).text);
+    const auto loose = [&](const std::string& name, const std::string& subject)
+    {
+        Write(dir / name, "From: Cy <cy@example.org>\nSubject: " + subject +
+                              "\nDate: Tue, 4 Jun 1996 09:00:00 +0000\n\nloose body of " + subject + "\n");
+        return (dir / name).string();
+    };
+    g_lstFolderEmlFiles.clear();
+    const std::string key = mailbox.substr(0, mailbox.size() - 7) + "BOX.MBX";
+    AddKeyedValue(key, loose("one.eml", "Loose one"));
+    AddKeyedValue(key, (dir / "gone.eml").string());
+    AddKeyedValue(key, loose("two.eml", "Loose two"));
+    for (ListFn list :
+         {&CMailboxEngine::ListMboxMessagesByReader, &CMailboxEngine::ListMacMboxMessagesByReader})
+    {
+        Listing l;
+        (l.engine.*list)(mailbox, 7, "");
+        EXPECT_EQ(l.Subjects(), (std::vector<std::string>{"Loose one", "Loose two", "A", "B"}));
+        EXPECT_EQ(l.frame.rowNumbers, (std::vector<int>{0, 2, 0, 1}));
+        EXPECT_EQ(l.state.m_nTotalMails, 4);
+        ASSERT_EQ(l.frame.rows.size(), 4u);
+        EXPECT_EQ(l.frame.rows[1].strSourceFile, (dir / "two.eml").string());
+        EXPECT_TRUE(l.frame.rows[2].strSourceFile.empty());
+
+        stParentChildRelationShip folder;
+        folder.strPath = mailbox;
+        l.state.m_pSelectedFolder = folder;
+        l.state.m_nPreviewOffset = 0;
+        l.state.m_nPreviewSize = 10;
+        l.state.m_pPreviewItem = &l.frame.rows[1];
+        l.engine.PreviewMessage();
+        EXPECT_NE(l.state.m_strPreviewText.find("loose body of Loose two"), std::string::npos)
+            << l.state.m_strPreviewText;
+    }
+    g_lstFolderEmlFiles.clear();
 }
 
 // A stop request before the listing reads nothing; the count of mails read says so.

@@ -116,29 +116,6 @@ void MakeProfile(const fs::path& profile)
     WriteFile(profile / "Mail" / "Local Folders" / "Quirks", "\xEF\xBB\xBF" + QuirkMessages());
 }
 
-// A Claws Mail folder tree: one message per numbered file, nested folders, an "Attachments" folder the
-// client keeps for itself (not mail) and a message whose first line is no usual one.
-void MakeClawsTree(const fs::path& root)
-{
-    const auto own = [](const std::string& mbox) { return mbox.substr(mbox.find('\n') + 1); };
-    WriteFile(root / "inbox" / "1",
-              own(FixtureMessage("anna@example.org", "Quarterly report", "Mon, 04 Mar 2024 10:00:00 +0000",
-                                 "Numbers are attached below", "report.txt")));
-    WriteFile(root / "inbox" / "2",
-              "Received: from mx.example.org\n" +
-                  own(FixtureMessage("bob@example.org", "Grüße aus Köln", "Tue, 05 Mar 2024 11:30:00 +0100",
-                                     "Viele Grüße und bis bald")));
-    WriteFile(root / "inbox" / "10", own(FixtureMessage("carol@example.org", "Lunch?",
-                                                        "Wed, 06 Mar 2024 12:00:00 +0000", "Pizza at noon")));
-    WriteFile(root / "inbox" / "work" / "1",
-              own(FixtureMessage("dave@example.org", "Deploy plan", "Thu, 07 Mar 2024 09:00:00 +0000",
-                                 "Rollout starts Friday", "plan.txt")));
-    WriteFile(root / "sent" / "1", own(FixtureMessage("me@example.org", "Re: Lunch?",
-                                                      "Wed, 06 Mar 2024 12:10:00 +0000", "Count me in")));
-    WriteFile(root / "Attachments" / "1",
-              own(FixtureMessage("x@example.org", "Not mail", "Wed, 06 Mar 2024 12:10:00 +0000", "skip")));
-}
-
 // An Apple Mail folder of the corpus's whole .emlx files in two mailboxes (the partial ones, whose
 // alternative bodies Python's reader sees without attachments, have a test of their own).
 bool MakeAppleMailTree(const fs::path& root)
@@ -197,7 +174,7 @@ protected:
             if (client == "takeout")
                 MakeTakeout(input);
             else if (IsClawsFamily(client))
-                MakeClawsTree(input);
+                MakeClawsMailTree(input);
             else if (client == "opera" || client == "mozilla")
                 MakeOperaTree(input, client == "mozilla");
             else if (client == "applemail" && !MakeAppleMailTree(input))

@@ -5,11 +5,12 @@
 // each output is read back by readers that are not ours (tests/save/check_saved_mail.py, and pffexport
 // for the PST). The conversion log is saved through the Log Report. A driver thread acts on the dialogs
 // as a user would; screenshots of the start dialog, the window after the scan and the completion dialog
-// are kept under the build folder.
+// are kept under the build folder. A Claws Mail folder takes the same road to a PST.
 #include "app/CMainFrame.h"
 #include "app/CStartRecovery.h"
 #include "output/ui/DialogHelpers.h"
 #include "platform/SettingsStore.h"
+#include "sources/CClawsMail.h"
 #include "store/OutlookProfiles.h"
 #include "support/DialogDriver.h"
 #include "support/MailFixtures.h"
@@ -69,16 +70,17 @@ protected:
         SettingsStore::Instance().SetFiles({}, {});
     }
 
-    // Select Mailbox: the start dialog with "Thunderbird" and the profile folder, Convert, the check and
-    // the scan behind their wait dialogs, and "Conversion Complete" answered once the first folder is
-    // loaded. shots: keep pictures of the start dialog and of the window after the scan.
+    // Select Mailbox: the start dialog with the client ("Thunderbird" unless a test chose another) and
+    // its folder, Convert, the check and the scan behind their wait dialogs, and "Conversion Complete"
+    // answered once the first folder is loaded. shots: keep pictures of the start dialog and of the
+    // window after the scan.
     void ScanThroughTheStartDialog(bool shots = false)
     {
         Drive([&] { frame->OnSelectMailbox(); },
               [&](DialogDriver& d)
               {
                   ASSERT_TRUE(d.WaitFor("Select MBOX"));
-                  ASSERT_TRUE(d.SelectItem("Select MBOX", "choice", 1));
+                  ASSERT_TRUE(d.SelectItem("Select MBOX", "choice", client.position));
                   // The list's texts are indented by a space, as the client table has them.
                   EXPECT_EQ(
                       OnUi(
@@ -89,19 +91,19 @@ protected:
                               return list ? list->GetStringSelection().Strip(wxString::both).utf8_string()
                                           : std::string();
                           }),
-                      "Thunderbird");
+                      client.name);
                   // What the desktop's folder chooser of Select Identity hands to the dialog.
                   ASSERT_TRUE(OnUi(
                       [this]
                       {
                           auto* start = dynamic_cast<CStartRecovery*>(test::ModalDialog("Select MBOX"));
                           if (start)
-                              start->ApplyIdentityFolder(profile.string());
+                              start->ApplyIdentityFolder(client.folder.string());
                           return start != nullptr;
                       }));
                   ASSERT_TRUE(d.Enabled("Select MBOX", "Convert"));
                   if (shots)
-                      TakeShot(d, "Select MBOX", "save-road-start-dialog");
+                      TakeShot(d, "Select MBOX", client.shots + "-start-dialog");
                   ASSERT_TRUE(d.Press("Select MBOX", "Convert"));
                   ASSERT_TRUE(d.WaitFor("Conversion Complete"));
                   ASSERT_TRUE(d.Press("Conversion Complete", "OK"));
@@ -111,7 +113,7 @@ protected:
         ASSERT_TRUE(test::PumpUntil([&] { return frame->StatusText(0) == "Items:3"; }, 60000))
             << frame->StatusText(0).utf8_string();
         if (shots)
-            EXPECT_TRUE(test::SaveScreenshot(frame, "save-road-after-scan"));
+            EXPECT_TRUE(test::SaveScreenshot(frame, client.shots + "-after-scan"));
     }
 
     // A picture of the topmost dialog, taken from the driver thread once the dialog has been drawn.
@@ -166,8 +168,18 @@ protected:
             std::string folder;
             for (TreeItem a = item; a != 0 && a != root; a = tree.GetParent(a))
                 folder = tree.GetNode(a)->text + (folder.empty() ? "" : "/" + folder);
-            json += std::string(json.size() > 1 ? "," : "") + "{\"folder\":\"" + folder + "\",\"mbox\":\"" +
-                    tree.GetNode(item)->data.strPath + "\",\"label\":\"\"}";
+            const std::string path = tree.GetNode(item)->data.strPath;
+            json += std::string(json.size() > 1 ? "," : "") + "{\"folder\":\"" + folder + "\",";
+            if (frame->State().m_bClawsMail)
+            {
+                // A folder of message files: the files it holds.
+                std::string files;
+                for (const std::string& file : CClawsMail::ListMessageFiles(path))
+                    files += (files.empty() ? "\"" : ",\"") + file + "\"";
+                json += "\"files\":[" + files + "]}";
+            }
+            else
+                json += "\"mbox\":\"" + path + "\",\"label\":\"\"}";
         }
         const fs::path path = dir.Path() / "manifest.json";
         test::WriteFixtureFile(path, json + "]");
@@ -267,9 +279,20 @@ protected:
         return subjects;
     }
 
+    // The client chosen in the start dialog: its place in the list, its text there, the folder handed
+    // to Select Identity and the start of its screenshots' names.
+    struct Client
+    {
+        int position;
+        std::string name;
+        fs::path folder;
+        std::string shots;
+    };
+
     test::Watchdog watchdog{std::chrono::seconds(900)};
     test::TempDir dir;
     fs::path profile = dir.Path() / "profile";
+    Client client{1, "Thunderbird", profile, "save-road"};
     fs::path out = dir.Path() / "out";
     std::string pick;
     std::vector<std::string> opened;
@@ -320,6 +343,28 @@ TEST_F(SaveRoadTest, AProfileIsConvertedAndTwoFoldersAreSavedAsEveryKind)
         // Only the ticked folders were written.
         EXPECT_FALSE(fs::exists(folder / "Trash"));
     }
+}
+
+// A Claws Mail folder through the start dialog ("ClawsMail", its folder by Select Identity), the scan
+// (the first folder's three mails listed) and a save of two ticked folders as a new PST, which the
+// independent readers find mail for mail.
+TEST_F(SaveRoadTest, AClawsMailFolderIsConvertedAndSavedAsPst)
+{
+    client = {11, "ClawsMail", dir.Path() / "Mail", "claws-road"};
+    test::MakeClawsMailTree(client.folder);
+    fs::create_directories(out);
+    ScanThroughTheStartDialog(true);
+    EXPECT_EQ(frame->State().m_strClientFamily, "ClawsMail");
+    Tick({"inbox", "sent"});
+    const std::string message = SaveThroughDialogs("Save As PST", 0, "claws-saving-completed");
+    // inbox (3) with its subfolder work (1), and sent (1); the client's own "Attachments" is not mail.
+    EXPECT_EQ(frame->State().m_saveOutcome.nSaved, 5) << message;
+    EXPECT_TRUE(frame->State().m_saveOutcome.Complete()) << frame->State().m_saveOutcome.strError;
+    EXPECT_NE(message.find("Items saved: 5"), std::string::npos) << message;
+    const fs::path pst = fs::path(frame->State().m_strOutputFolder) / "Outlook.pst";
+    Check("pst", pst, 5);
+    EXPECT_EQ(PffSubjects(pst), (std::multiset<std::string>{"Quarterly report", "Grüße aus Köln", "Lunch?",
+                                                            "Deploy plan", "Re: Lunch?"}));
 }
 
 // Microsoft 365 through the profile stand-in: the login lists the profiles, the save goes into the

@@ -1,6 +1,6 @@
 // Small mailboxes made by the tests that save mail: messages with a text body, optionally an attachment
-// and Gmail labels, and a Thunderbird profile with nested folders, for the saves through the window and
-// without it to start from the same input.
+// and Gmail labels, and a Thunderbird profile and a Claws Mail tree with nested folders, for the saves
+// through the window and without it to start from the same input.
 #pragma once
 
 #include <filesystem>
@@ -72,6 +72,33 @@ inline void MakeThunderbirdProfile(const std::filesystem::path& profile)
                                                     "Wed, 06 Mar 2024 12:10:00 +0000", "Count me in"));
     WriteFixtureFile(local / "Trash", FixtureMessage("spam@example.org", "Old offer",
                                                      "Fri, 01 Mar 2024 08:00:00 +0000", "Gone"));
+}
+
+// A Claws Mail folder tree: one message per numbered file (numbered "10" after "2"), inbox (3, one with
+// an attachment, one starting with a "Received:" line) with a subfolder work (1), sent (1), and an
+// "Attachments" folder the client keeps for itself (not mail).
+inline void MakeClawsMailTree(const std::filesystem::path& root)
+{
+    const auto own = [](const std::string& mbox) { return mbox.substr(mbox.find('\n') + 1); };
+    WriteFixtureFile(root / "inbox" / "1", own(FixtureMessage("anna@example.org", "Quarterly report",
+                                                              "Mon, 04 Mar 2024 10:00:00 +0000",
+                                                              "Numbers are attached below", "report.txt")));
+    WriteFixtureFile(root / "inbox" / "2",
+                     "Received: from mx.example.org\n" +
+                         own(FixtureMessage("bob@example.org", "Grüße aus Köln",
+                                            "Tue, 05 Mar 2024 11:30:00 +0100", "Viele Grüße und bis bald")));
+    WriteFixtureFile(root / "inbox" / "10",
+                     own(FixtureMessage("carol@example.org", "Lunch?", "Wed, 06 Mar 2024 12:00:00 +0000",
+                                        "Pizza at noon")));
+    WriteFixtureFile(root / "inbox" / "work" / "1",
+                     own(FixtureMessage("dave@example.org", "Deploy plan", "Thu, 07 Mar 2024 09:00:00 +0000",
+                                        "Rollout starts Friday", "plan.txt")));
+    WriteFixtureFile(root / "sent" / "1",
+                     own(FixtureMessage("me@example.org", "Re: Lunch?", "Wed, 06 Mar 2024 12:10:00 +0000",
+                                        "Count me in")));
+    WriteFixtureFile(
+        root / "Attachments" / "1",
+        own(FixtureMessage("x@example.org", "Not mail", "Wed, 06 Mar 2024 12:10:00 +0000", "skip")));
 }
 
 } // namespace velquin::test
