@@ -150,8 +150,10 @@ void CMailboxEngine::ListMacMboxMessages(const std::string& path, TreeItem item,
 {
     m_state.m_nProgressPhase = 1;
     m_frame.UpdateProgress();
+    // The messages are read from the file that was cut, whatever its name: Mac mailers' files often have
+    // no ".mbox" to cut the path at.
     if (CutMailbox(path, item, CutRule::Mozilla))
-        ReadListedMessages(path);
+        ReadExtents(path);
     m_arrExtents.clear();
 }
 

@@ -5,6 +5,7 @@
 #include "output/SaveJob.h"
 #include "profile/CProfileReader.h"
 #include "sources/CClawsMail.h"
+#include "sources/CMacMBOX.h"
 #include "sources/CMacLiveMail.h"
 #include "sources/COperaMail.h"
 
@@ -62,6 +63,19 @@ public:
 
 private:
     CMacLiveMail m_source;
+};
+
+// Mac MBOX folders, and the folders of Apple Mail in its mbox layout: the scan and the rows; their
+// messages are previewed by the engine.
+class MacMboxSource : public IWorkerSource
+{
+public:
+    MacMboxSource(ConversionState& state, IFrameServices& frame) : m_source(state, frame) {}
+    void StartScan(const std::string& path) override { m_source.StartScan(path); }
+    void LoadFolderItems(TreeItem folder) override { m_source.LoadFolderItems(folder); }
+
+private:
+    CMacMBOX m_source;
 };
 
 // Opera Mail and Mozilla Mail: the scan; their rows are read by the engine, previewed by Apple Mail's.
@@ -139,6 +153,7 @@ WorkerSourceTable MakeProgramTable()
     table.sources[SourceKey::ProfileReader] = Factory<ProfileReaderSource>();
     table.sources[SourceKey::ClawsMail] = Factory<ClawsMailSource>();
     table.sources[SourceKey::MacLiveMail] = Factory<MacLiveMailSource>();
+    table.sources[SourceKey::MacMbox] = Factory<MacMboxSource>();
     table.sources[SourceKey::OperaMail] = Factory<OperaMailSource>();
     table.sources[SourceKey::Engine] = Factory<EngineSource>();
     table.sources[SourceKey::GoogleTakeout] = Factory<TakeoutLabelSource>();

@@ -3,6 +3,7 @@
 
 #include "engine/EmlxMessage.h"
 #include "engine/PathParts.h"
+#include "sources/CMacMBOX.h"
 #include "sources/MessageFolderTree.h"
 #include "store/CRdoError.h"
 #include "store/EmlImporter.h"
@@ -40,8 +41,9 @@ void CMacLiveMail::StartScan(const std::string& path)
             folder.pop_back();
         if (!HasEmlxFiles(folder))
         {
-            // The mbox layout: its folders are read by the Mac MBOX road.
+            // The mbox layout: its folders are walked, listed and loaded as Mac MBOX folders are.
             m_state.m_bAppleMailAsMbox = 1;
+            CMacMBOX(m_state, m_frame).StartScan(folder);
             return;
         }
         CollectEmlxFolders(folder);

@@ -2,7 +2,8 @@
 // file, in "<mailbox>.mbox/.../Messages" folders): the layout test, the folder walk into the folder
 // tree, the rows of a folder and the preview of one message file; the preview also serves every other
 // source whose rows carry a message file of their own (Opera and Mozilla Mail). A chosen folder without
-// any .emlx file is the mbox layout: the scan sets m_bAppleMailAsMbox and leaves it to the Mac MBOX road.
+// any .emlx file is the mbox layout: the scan sets m_bAppleMailAsMbox and walks it as Mac MBOX folders
+// are walked (CMacMBOX), which also lists them.
 #pragma once
 
 #include "engine/CMailboxEngine.h"
@@ -25,7 +26,7 @@ public:
 
     // --- scan ----------------------------------------------------------------------------------------
 
-    // Decides the layout; in the .emlx layout walks the folder and builds the tree.
+    // Decides the layout, walks the folder and builds the tree (the mbox layout through CMacMBOX).
     void StartScan(const std::string& path);
     // True when an .emlx file lies in the folder or below it (links to folders are not followed).
     static bool HasEmlxFiles(const std::string& folder);

@@ -69,7 +69,7 @@ TEST(MailboxListingTest, ListingsGiveOneRowPerMessage)
         {"by_reader_no_separator", &CMailboxEngine::ListMboxMessagesByReader, "plain.mbox", {"no separator"}},
         {"empty", &CMailboxEngine::ListMboxMessagesByReader, "empty.mbox", {}},
         {"missing", &CMailboxEngine::ListMboxMessages, "missing.mbox", {}},
-        {"mac_without_mbox_in_path", &CMailboxEngine::ListMacMboxMessages, "noext", {}},
+        {"mac_without_mbox_in_path", &CMailboxEngine::ListMacMboxMessages, "noext", all},
     };
     for (const auto& c : cases)
     {

@@ -7,7 +7,7 @@
 // and its two address books (an abook.sqlite and a Mork book, saved as contacts and distribution lists
 // into a PST or as MSG files), and a Google Takeout mbox with labels. VELQUIN_E2E_INPUT (a profile folder,
 // a Takeout mbox or a folder of another client), VELQUIN_E2E_CLIENT (thunderbird, takeout, claws,
-// sylpheed, applemail, opera or mozilla), VELQUIN_E2E_KIND (one of eml msg rtf html pdf pst) and
+// sylpheed, applemail, opera, mozilla or macmbox), VELQUIN_E2E_KIND (one of eml msg rtf html pdf pst) and
 // VELQUIN_E2E_OUT (the output folder, kept) point the same checks at any mailbox.
 #include "SaveTestFrame.h"
 #include "contacts/AddressBookDatabase.h"
@@ -20,6 +20,7 @@
 #include "profile/MorkAddressBook.h"
 #include "sources/CClawsMail.h"
 #include "sources/CMacLiveMail.h"
+#include "sources/CMacMBOX.h"
 #include "sources/COperaMail.h"
 #include "support/AddressBookFixtures.h"
 #include "support/CalendarFixtures.h"
@@ -145,6 +146,31 @@ void MakeOperaTree(const fs::path& root, bool mozilla)
               own(FixtureMessage("carol@example.org", "Lunch?", "Wed, 06 Mar 2024 12:00:00 +0000", "Pizza")));
 }
 
+// A Mac MBOX export: a folder with three mailbox files ("From ???@???" separators, ordinary From_ lines
+// and both), a nested folder, and a mailbox in the chosen folder itself.
+void MakeMacMboxTree(const fs::path& root)
+{
+    const auto mac = [](const std::string& mbox)
+    { return "From ???@??? Mon Mar 04 10:00:00 2024" + mbox.substr(mbox.find('\n')); };
+    WriteFile(root / "Entourage" / "Inbox",
+              mac(FixtureMessage("anna@example.org", "Quarterly report", "Mon, 04 Mar 2024 10:00:00 +0000",
+                                 "Numbers are attached below", "report.txt")) +
+                  mac(FixtureMessage("bob@example.org", "Grüße aus Köln", "Tue, 05 Mar 2024 11:30:00 +0100",
+                                     "Viele Grüße und bis bald")));
+    WriteFile(root / "Entourage" / "Sent", FixtureMessage("me@example.org", "Re: Lunch?",
+                                                          "Wed, 06 Mar 2024 12:10:00 +0000", "Count me in"));
+    WriteFile(root / "Entourage" / "Work",
+              mac(FixtureMessage("dave@example.org", "Deploy plan", "Thu, 07 Mar 2024 09:00:00 +0000",
+                                 "Rollout starts Friday")) +
+                  FixtureMessage("erin@example.org", "Deploy plan", "Thu, 07 Mar 2024 09:05:00 +0000",
+                                 "Second copy differs"));
+    WriteFile(
+        root / "Entourage" / "Projects" / "Alpha",
+        FixtureMessage("carol@example.org", "Lunch?", "Wed, 06 Mar 2024 12:00:00 +0000", "Pizza at noon"));
+    WriteFile(root / "Archive.mbox",
+              mac(FixtureMessage("old@example.org", "Old offer", "Fri, 01 Mar 2024 08:00:00 +0000", "Gone")));
+}
+
 bool IsClawsFamily(const std::string& client)
 {
     return client == "claws" || client == "sylpheed";
@@ -177,6 +203,8 @@ protected:
                 MakeClawsMailTree(input);
             else if (client == "opera" || client == "mozilla")
                 MakeOperaTree(input, client == "mozilla");
+            else if (client == "macmbox")
+                MakeMacMboxTree(input);
             else if (client == "applemail" && !MakeAppleMailTree(input))
                 GTEST_SKIP() << "no corpus";
             else
@@ -215,6 +243,11 @@ protected:
         {
             state.m_bMacLiveMail = 1;
             CMacLiveMail(state, frame).StartScan(input.string());
+        }
+        else if (client == "macmbox")
+        {
+            state.m_bMacMbox = 1;
+            CMacMBOX(state, frame).StartScan(input.string());
         }
         else
         {
@@ -300,7 +333,7 @@ protected:
             if (node->data.nKind != kFolderMail || node->data.nEmpty)
                 continue;
             std::string mbox = node->data.strPath, label;
-            if (client != "thunderbird" && client != "takeout")
+            if (client != "thunderbird" && client != "takeout" && client != "macmbox")
             {
                 json << (first ? "" : ",") << "{\"folder\":" << JsonText(folder) << ",\"files\":[";
                 const auto files =
@@ -408,8 +441,8 @@ TEST_P(SaveEndToEndTest, SavedMailIsFoundByIndependentReaders)
 // Claws Mail folder tree (Sylpheed's is the same layout: VELQUIN_E2E_CLIENT=sylpheed for an input) and
 // an Apple Mail folder of .emlx files, and Opera and Mozilla Mail folders.
 INSTANTIATE_TEST_SUITE_P(Clients, SaveEndToEndTest,
-                         ::testing::Values("thunderbird", "takeout", "claws", "applemail", "opera",
-                                           "mozilla"));
+                         ::testing::Values("thunderbird", "takeout", "claws", "applemail", "opera", "mozilla",
+                                           "macmbox"));
 
 } // namespace
 } // namespace velquin::test::save

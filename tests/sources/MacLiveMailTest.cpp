@@ -5,6 +5,7 @@
 #include "platform/CdoMessage.h"
 #include "profile/ProfileTestFrame.h"
 #include "sources/CMacLiveMail.h"
+#include "sources/CMacMBOX.h"
 #include "support/SharedCorpus.h"
 #include "support/TempDir.h"
 
@@ -212,17 +213,42 @@ TEST_F(MacLiveMailTest, RowsAndPreviewReadTheUnwrappedMessage)
     }
 }
 
+// Without .emlx files the folder is Apple Mail's mbox layout: each "X.mbox" folder is a node standing
+// for the mailbox file inside it (also one named "Attachments.mbox"), listed by the reader's listing.
 TEST(MacLiveMailLayoutTest, FolderWithoutEmlxIsTheMboxLayout)
 {
     TempDir dir;
+    const std::string mail = "From a@b Mon Jan  1 00:00:00 2024\nSubject: one\n\nfirst body line, long "
+                             "enough to keep the next From_ line apart\n\n"
+                             "From a@b Mon Jan  1 00:00:01 2024\nSubject: two\n\nsecond body line\n";
     fs::create_directories(dir / "INBOX.mbox");
-    std::ofstream(dir / "INBOX.mbox" / "mbox") << "From a@b Mon Jan  1 00:00:00 2024\nSubject: x\n\nx\n";
+    std::ofstream(dir / "INBOX.mbox" / "mbox") << mail;
+    std::ofstream(dir / "INBOX.mbox" / "Info.plist") << "<plist>" << std::string(100, ' ') << "</plist>\n";
+    fs::create_directories(dir / "Attachments");
+    std::ofstream(dir / "Attachments" / "mbox") << mail;
     ConversionState state;
     ProfileTestFrame frame{state};
     state.m_bMacLiveMail = 1;
+    state.m_strSelectedPath = dir.Path().string();
     frame.AddScanRootItem();
     CMacLiveMail(state, frame).StartScan(dir.Path().string());
     EXPECT_EQ(state.m_bAppleMailAsMbox, 1);
+
+    std::vector<std::string> nodes;
+    for (TreeItem item : frame.m_tree.Walk(state.m_hScanRootItem))
+        if (item != state.m_hScanRootItem)
+        {
+            const auto node = frame.m_tree.GetNode(item);
+            nodes.push_back(node->text + " " + fs::relative(node->data.strPath, dir.Path()).string());
+        }
+    EXPECT_EQ(nodes,
+              (std::vector<std::string>{"Attachments Attachments/mbox", "INBOX.mbox INBOX.mbox/mbox"}));
+
+    const TreeItem inbox = frame.m_tree.Walk(state.m_hScanRootItem).back();
+    state.m_pSelectedFolder = frame.m_tree.GetNode(inbox)->data;
+    CMacMBOX(state, frame).LoadFolderItems(inbox);
+    ASSERT_EQ(frame.m_rows.size(), 2u);
+    EXPECT_EQ(frame.m_rows[1].strSubject, "two");
 }
 
 } // namespace

@@ -1,0 +1,96 @@
+// Mac MBOX folders: folder walk, tree, mailbox-file test and the rows of a selected mailbox.
+#include "sources/CMacMBOX.h"
+
+#include "engine/PathParts.h"
+#include "sources/MessageFolderTree.h"
+
+#include <filesystem>
+
+namespace velquin
+{
+namespace fs = std::filesystem;
+
+namespace
+{
+
+// A file this short is never a mailbox.
+constexpr uint64_t kMinMailboxBytes = 80;
+
+} // namespace
+
+CMacMBOX::CMacMBOX(ConversionState& state, IFrameServices& frame)
+    : m_state(state), m_frame(frame), m_engine(state, frame)
+{
+}
+
+void CMacMBOX::StartScan(const std::string& path)
+{
+    try
+    {
+        m_state.m_nProgressPhase = 1;
+        m_frame.UpdateProgress();
+        std::string folder = path;
+        while (folder.size() > 1 && folder.back() == static_cast<char>(fs::path::preferred_separator))
+            folder.pop_back();
+        // Apple Mail's own mailboxes may be named "Attachments"; the other clients keep attachment copies
+        // there.
+        CollectSubFolders(m_state, m_frame, folder, m_state.m_bAppleMailAsMbox == 0);
+        BuildFolderDepthTable(m_state);
+        BuildFolderTree(m_state, m_frame,
+                        [this](const std::string& child)
+                        {
+                            std::vector<std::string> files = ListMboxFiles(child, &m_state.m_bStopProcess);
+                            const int64_t count = int64_t(files.size());
+                            return FolderContent{count, std::move(files)};
+                        });
+        // Mailboxes that lie in the chosen folder itself: nothing in the chosen folder is left out.
+        for (const std::string& file : ListMboxFiles(folder, &m_state.m_bStopProcess))
+        {
+            stParentChildRelationShip node;
+            node.strName = GetLastPathPart(file);
+            node.strText = node.strPath = file;
+            node.nKind = kFolderMail;
+            const TreeItem item = InsertFolderNode(m_state, m_frame, node, m_state.m_hScanRootItem);
+            if (m_state.m_hInitialFolderItem == 0)
+                m_state.m_hInitialFolderItem = item;
+            m_frame.AddLogLine(file);
+            m_state.m_arrLogDetails.push_back({node.strName, 1});
+        }
+    }
+    catch (const std::exception&)
+    {
+        // What was added to the tree stays.
+    }
+}
+
+std::vector<std::string> CMacMBOX::ListMboxFiles(const std::string& folder, const std::atomic<bool>* stop)
+{
+    return ListFolderFiles(
+        folder, [](const std::string& file) { return IsMboxFile(file) != 0; }, stop);
+}
+
+int CMacMBOX::IsMboxFile(const std::string& path)
+{
+    std::string head;
+    uint64_t size = 0;
+    return ReadFileStart(path, 5, head, size) && size > kMinMailboxBytes && head == "From " ? 1 : 0;
+}
+
+void CMacMBOX::LoadFolderItems(TreeItem item)
+{
+    if (!m_state.m_pSelectedFolder || m_state.m_pSelectedFolder->nKind != kFolderMail)
+        return;
+    const stParentChildRelationShip folder = *m_state.m_pSelectedFolder;
+    m_state.m_strProgressFolder = folder.strName;
+    const std::string mailbox = folder.strText.empty() ? folder.strPath : folder.strText;
+    std::error_code ec;
+    // A folder without a mailbox file of its own has nothing to list.
+    if (!fs::is_regular_file(mailbox, ec))
+        return;
+    if (m_state.m_bAppleMailAsMbox)
+        m_engine.ListMacMboxMessagesByReader(mailbox, item, std::string());
+    else
+        m_engine.ListMacMboxMessages(mailbox, item, std::string());
+}
+
+} // namespace velquin

@@ -1,0 +1,47 @@
+// The source of Mac MBOX folders (Entourage and the mbox exports of Mac mailers, and Apple Mail in its
+// mbox layout): a tree of folders whose mailbox files begin with "From ". The folder walk into the
+// folder tree, the mailbox-file test and the rows of a selected mailbox; the saving engine saves each
+// node's mailbox file.
+#pragma once
+
+#include "engine/CMailboxEngine.h"
+#include "frame/ConversionState.h"
+#include "frame/IFrameServices.h"
+
+#include <atomic>
+#include <string>
+#include <vector>
+
+namespace velquin
+{
+
+class CMacMBOX
+{
+public:
+    CMacMBOX(ConversionState& state, IFrameServices& frame);
+    CMacMBOX(const CMacMBOX&) = delete;
+    CMacMBOX& operator=(const CMacMBOX&) = delete;
+
+    // Walks the chosen folder and builds the tree: one node per folder, standing for the folder's first
+    // mailbox file, one node below it per further mailbox file, and one node under the scan root per
+    // mailbox file of the chosen folder itself. "Attachments" folders are left out, except in Apple
+    // Mail's mbox layout (m_bAppleMailAsMbox).
+    void StartScan(const std::string& path);
+
+    // The mailbox files of a folder in name order (regular files, no links, no hidden files).
+    static std::vector<std::string> ListMboxFiles(const std::string& folder,
+                                                  const std::atomic<bool>* stop = nullptr);
+    // 1 when the file is longer than 80 bytes and begins with "From "; else 0.
+    static int IsMboxFile(const std::string& path);
+
+    // Lists the messages of the selected node's mailbox file (Apple Mail's files by the reader's
+    // listing, which takes a file without a separator as one message).
+    void LoadFolderItems(TreeItem item);
+
+private:
+    ConversionState& m_state;
+    IFrameServices& m_frame;
+    CMailboxEngine m_engine;
+};
+
+} // namespace velquin
