@@ -149,8 +149,19 @@ inline bool PressKeyIn(Display* display, Window window, KeySym key)
     auto fake = reinterpret_cast<FakeKey>(::dlsym(library, "XTestFakeKeyEvent"));
     if (!fake)
         return false;
+    // A window not yet shown (the window manager maps it a moment later under load) refuses the focus
+    // with BadMatch, and Xlib's default handler ends the whole test process: wait for it to be viewable
+    // and take the focus errors ourselves.
+    XSync(display, False);
+    const XErrorHandler previous = XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    XWindowAttributes attributes{};
+    while (std::chrono::steady_clock::now() < deadline &&
+           (!XGetWindowAttributes(display, window, &attributes) || attributes.map_state != IsViewable))
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
     XSetInputFocus(display, window, RevertToParent, CurrentTime);
     XSync(display, False);
+    XSetErrorHandler(previous);
     std::this_thread::sleep_for(std::chrono::milliseconds(200));
     const unsigned int code = XKeysymToKeycode(display, key);
     fake(display, code, True, CurrentTime);
