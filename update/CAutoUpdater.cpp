@@ -1,0 +1,254 @@
+// The update checker and the download of a verified installer.
+#include "update/CAutoUpdater.h"
+
+#include "VelquinBuildInfo.h"
+#include "platform/CRegistry.h"
+#include "platform/HttpsFetch.h"
+#include "platform/WebLink.h"
+#include "update/Sha256.h"
+#include "update/SignedList.h"
+
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace velquin
+{
+namespace
+{
+
+// The maker's update server; the UpdateServer setting names another (tests name a local one).
+constexpr const char* kDefaultServer = "https://update.orvanta.com";
+constexpr const char* kDefaultExeName = "Velquin";
+
+std::string ReadSetting(CRegistry& key, const char* name, const std::string& fallback)
+{
+    std::string text;
+    if (key.IsOpen() && key.ReadString(name, text) && !text.empty())
+        return text;
+    return fallback;
+}
+
+bool IsFetchUnreachable(FetchStatus status)
+{
+    return status == FetchStatus::CouldNotConnect || status == FetchStatus::TimedOut;
+}
+
+// The kept download's folder: a real folder of this user's, never a link planted in its place.
+bool EnsurePrivateFolder(const std::filesystem::path& folder)
+{
+    if (folder.empty())
+        return false;
+    if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST)
+        return false;
+    struct stat st
+    {
+    };
+    return ::lstat(folder.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == ::getuid() &&
+           (st.st_mode & 022) == 0;
+}
+
+} // namespace
+
+UpdateSettings ReadUpdateSettings()
+{
+    UpdateSettings settings;
+    CRegistry key;
+    key.Open(RegRoot::LocalMachine, kProductKey, RegAccess::Read);
+    settings.strServer = ReadSetting(key, "UpdateServer", kDefaultServer);
+    while (!settings.strServer.empty() && settings.strServer.back() == '/')
+        settings.strServer.pop_back();
+    settings.strExeName = ReadSetting(key, "ExeName", kDefaultExeName);
+    settings.strPublicKey = ReadSetting(key, "UpdatePublicKey", VELQUIN_UPDATE_PUBLIC_KEY);
+    settings.strCaFile = ReadSetting(key, "UpdateCaFile", "");
+    const std::filesystem::path privateFolder = SettingsStore::Instance().PrivateFolder();
+    if (!privateFolder.empty())
+        settings.downloadFolder = privateFolder / "updates";
+    return settings;
+}
+
+CAutoUpdater::CAutoUpdater(UpdateSettings settings, std::string installedVersion)
+    : m_settings(std::move(settings)), m_strInstalledVersion(std::move(installedVersion))
+{
+}
+
+std::string CAutoUpdater::ServerPath(const std::string& file) const
+{
+    return m_settings.strServer + "/upgrade/" + m_settings.strExeName + "/" + file;
+}
+
+HttpsOptions CAutoUpdater::SmallFileOptions() const
+{
+    HttpsOptions options;
+    options.strCaFile = m_settings.strCaFile;
+    options.nConnectTimeoutSec = m_settings.nConnectTimeoutSec;
+    options.nTotalTimeoutSec = m_settings.nCheckTimeoutSec;
+    return options;
+}
+
+std::string CAutoUpdater::OfferedVersion() const
+{
+    return m_bUpgradeFound ? m_strUpgradeVersion : m_bUpdateFound ? m_strUpdateVersion : std::string();
+}
+
+CheckResult CAutoUpdater::CheckForUpdate()
+{
+    m_bUpdateFound = m_bUpgradeFound = false;
+    m_strUpdateVersion.clear();
+    m_strUpdateFile.clear();
+    m_strUpgradeVersion.clear();
+    m_strUpgradeFile.clear();
+    const std::optional<UpdateVersion> installed = ParseInstalledVersion(m_strInstalledVersion);
+    if (!installed)
+        return CheckResult::NoInstalledVersion;
+    // The name becomes part of the address: a plain name only, and the server an https address.
+    if (!IsPlainFileName(m_settings.strExeName) || !IsWebLink(m_settings.strServer) ||
+        m_settings.strServer.compare(0, 8, "https://") != 0)
+        return CheckResult::NotFetched;
+
+    HttpsOptions options = SmallFileOptions();
+    options.nMaxBytes = kMaxVersionFileBytes;
+    std::string text;
+    const FetchResult fetched = HttpsGetText(ServerPath(m_settings.strExeName + ".txt"), options, text);
+    if (fetched.status != FetchStatus::Ok)
+    {
+        m_strLastError = fetched.strError;
+        return IsFetchUnreachable(fetched.status) ? CheckResult::NoConnection : CheckResult::NotFetched;
+    }
+
+    const VersionCheck check = CompareVersionFile(*installed, text);
+    if (check.upgrade)
+    {
+        m_bUpgradeFound = true;
+        m_strUpgradeVersion = check.upgrade->version.Text();
+        m_strUpgradeFile = check.upgrade->strFile;
+    }
+    if (check.update)
+    {
+        m_bUpdateFound = true;
+        m_strUpdateVersion = check.update->version.Text();
+        m_strUpdateFile = check.update->strFile;
+    }
+    return static_cast<CheckResult>(check.Result());
+}
+
+DownloadResult CAutoUpdater::Refuse(Refusal refusal)
+{
+    m_refusal = refusal;
+    return DownloadResult::Refused;
+}
+
+DownloadResult CAutoUpdater::DownloadUpdate(const std::atomic<bool>& stop,
+                                            const std::function<void(uint64_t, uint64_t)>& progress)
+{
+    m_refusal = Refusal::None;
+    m_verifiedFile.clear();
+    const std::string file = m_bUpgradeFound ? m_strUpgradeFile : m_bUpdateFound ? m_strUpdateFile : "";
+    if (file.empty() || !IsPlainFileName(file))
+        return DownloadResult::NoRequest;
+
+    // The signed list first: it says how many bytes to take at most and what they must hash to.
+    HttpsOptions options = SmallFileOptions();
+    options.nMaxBytes = kMaxListBytes;
+    options.pStop = &stop;
+    std::string list, signature;
+    for (auto [name, body] : {std::pair{m_settings.strExeName + ".list", &list},
+                              std::pair{m_settings.strExeName + ".list.minisig", &signature}})
+    {
+        const FetchResult fetched = HttpsGetText(ServerPath(name), options, *body);
+        if (fetched.status == FetchStatus::Stopped)
+            return DownloadResult::Stopped;
+        if (IsFetchUnreachable(fetched.status))
+        {
+            m_strLastError = fetched.strError;
+            return DownloadResult::NoConnection;
+        }
+        if (fetched.status != FetchStatus::Ok)
+        {
+            m_strLastError = fetched.strError;
+            return Refuse(Refusal::BadList);
+        }
+    }
+    const std::optional<MinisignKey> key = ParseMinisignKey(m_settings.strPublicKey);
+    if (!key)
+        return Refuse(Refusal::NoKey);
+    if (!VerifyMinisign(list, signature, *key))
+        return Refuse(Refusal::BadList);
+    const std::optional<ListedFile> listed = FindListedFile(list, file);
+    if (!listed)
+        return Refuse(Refusal::NotListed);
+    if (listed->nSize > m_settings.nMaxDownloadBytes)
+        return Refuse(Refusal::TooLarge);
+    if (!EnsurePrivateFolder(m_settings.downloadFolder))
+        return Refuse(Refusal::NotSaved);
+
+    // A private name while the bytes arrive: nothing under the installer's name exists until it is
+    // verified, and a link planted at the name is not followed.
+    const std::filesystem::path partial = m_settings.downloadFolder / ("." + file + ".part");
+    ::unlink(partial.c_str());
+    const int fd = ::open(partial.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd < 0)
+        return Refuse(Refusal::NotSaved);
+    Sha256 hash;
+    bool writeFailed = false;
+    options.nTotalTimeoutSec = m_settings.nDownloadTimeoutSec;
+    options.nMaxBytes = listed->nSize;
+    options.onProgress = [&](uint64_t done, uint64_t)
+    {
+        if (progress)
+            progress(done, listed->nSize);
+    };
+    const FetchResult fetched = HttpsGet(ServerPath(file), options,
+                                         [&](const char* data, size_t size)
+                                         {
+                                             hash.Add(data, size);
+                                             for (size_t done = 0; done < size;)
+                                             {
+                                                 const ssize_t n = ::write(fd, data + done, size - done);
+                                                 if (n < 0 && errno == EINTR)
+                                                     continue;
+                                                 if (n <= 0)
+                                                 {
+                                                     writeFailed = true;
+                                                     return false;
+                                                 }
+                                                 done += static_cast<size_t>(n);
+                                             }
+                                             return true;
+                                         });
+    const bool synced = !writeFailed && ::fsync(fd) == 0;
+    ::close(fd);
+
+    DownloadResult result = DownloadResult::Done;
+    if (fetched.status == FetchStatus::Stopped)
+        result = DownloadResult::Stopped;
+    else if (fetched.status == FetchStatus::TooLarge)
+        result = Refuse(Refusal::TooLarge);
+    else if (IsFetchUnreachable(fetched.status))
+        result = DownloadResult::NoConnection;
+    else if (fetched.status != FetchStatus::Ok)
+        result = writeFailed ? Refuse(Refusal::NotSaved) : DownloadResult::Failed;
+    else if (fetched.nBytes != listed->nSize)
+        result = Refuse(Refusal::SizeMismatch);
+    else if (hash.Finish() != listed->sha256)
+        result = Refuse(Refusal::HashMismatch);
+    else if (!synced)
+        result = Refuse(Refusal::NotSaved);
+    if (result != DownloadResult::Done)
+    {
+        m_strLastError = fetched.strError;
+        ::unlink(partial.c_str());
+        return result;
+    }
+    const std::filesystem::path target = m_settings.downloadFolder / file;
+    if (::rename(partial.c_str(), target.c_str()) != 0)
+    {
+        ::unlink(partial.c_str());
+        return Refuse(Refusal::NotSaved);
+    }
+    m_verifiedFile = target;
+    return DownloadResult::Done;
+}
+
+} // namespace velquin
