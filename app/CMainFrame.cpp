@@ -12,11 +12,13 @@
 #include "scan/CProgressThread.h"
 #include "scan/ui/CDetectFile.h"
 #include "scan/ui/CProgressControl.h"
+#include "update/CAutoUpdater.h"
 #include "views/CLeftTreeCtrl.h"
 #include "views/CMailView.h"
 #include "views/CReadingPaneFormView.h"
 
 #include <future>
+#include <wx/html/helpctrl.h>
 #include <wx/msgdlg.h>
 #include <wx/thread.h>
 
@@ -38,6 +40,8 @@ bool CMainFrame::Destroy()
 {
     // From here on the window serves no worker call and handles no queued notice.
     *m_alive = false;
+    // The help viewer's window goes first, while this window is still whole.
+    m_pHelp.reset();
     return wxFrame::Destroy();
 }
 

@@ -23,6 +23,7 @@ class wxRibbonButtonBar;
 class wxButton;
 class wxImageList;
 class wxSplitterWindow;
+class wxHtmlHelpController;
 
 namespace velquin
 {
@@ -38,6 +39,8 @@ class CScanListFormView;
 class CCalendarView;
 class CContactFormView;
 class CTasksView;
+class CAutoUpdater;
+class CUpdatePropertySheet;
 
 class CMainFrame : public wxFrame, public IFrameServices
 {
@@ -160,6 +163,22 @@ public:
     CContactFormView& ContactView() { return *m_pContactView; }
     CTasksView& TasksView() { return *m_pTasksView; }
 
+    // --- help, product links, About and the update wizard (CMainFrameHelp.cpp) ---
+    // The install folder, update page, help type and start-up check of the settings.
+    void ReadProductLinks();
+    // Commands 125, 127, 130: the help book or page, the knowledge-base and support pages.
+    void OnHelpTopics();
+    void OnKnowledgeBase();
+    void OnSupport();
+    // Command 57664.
+    void OnAppAbout();
+    // Command 117: the update wizard; returns when it has closed.
+    void OnUpdateWizard();
+    // At start, with AutoUpdate 1: the wizard when the check finds a newer version.
+    void CheckForUpdateAtStart();
+    // The help viewer once Help Topics opened the book; null before.
+    wxHtmlHelpController* HelpController() const { return m_pHelp.get(); }
+
     // --- session reset (CMainFrameReset.cpp) ---
     void ResetSession();
     void ResetViewsForScan();
@@ -253,6 +272,13 @@ private:
     int m_bReadingPaneSwitchable = 0;
     int m_nBarPermille[2] = {333, 500}; // the bar's place below (0) and beside (1) the grid
     bool m_bWasMaximized = false;
+    std::string m_strUpdateLink; // the Update value: the release page
+    int m_nHelpType = 0;
+    int m_bAutoUpdate = 0; // "Check updates at startup"
+    std::unique_ptr<wxHtmlHelpController> m_pHelp;
+    std::filesystem::path m_helpBook; // the book m_pHelp shows
+    std::unique_ptr<CAutoUpdater> m_pAutoUpdater;
+    CUpdatePropertySheet* m_pUpdateSheet = nullptr; // the wizard while it is open
     bool m_bRestoredOnce = false;
 
     // Shared with pending calls so that a call meant for a closed window sees it is gone.

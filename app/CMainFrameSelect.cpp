@@ -74,6 +74,9 @@ void CMainFrame::StartUp()
     CallAfter(
         [alive = m_alive, this]
         {
+            if (!*alive)
+                return;
+            CheckForUpdateAtStart();
             if (*alive)
                 OnSelectMailbox();
         });

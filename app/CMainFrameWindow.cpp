@@ -9,6 +9,7 @@
 #include "platform/SettingsStore.h"
 #include "platform/TempFolders.h"
 #include "res/StringTable.h"
+#include "update/CAutoUpdater.h"
 #include "views/CLeftTreeCtrl.h"
 #include "views/CMailView.h"
 #include "views/CReadingPaneFormView.h"
@@ -17,6 +18,7 @@
 #include <wx/artprov.h>
 #include <wx/button.h>
 #include <wx/display.h>
+#include <wx/html/helpctrl.h>
 #include <wx/iconloc.h>
 #include <wx/imaglist.h>
 #include <wx/mimetype.h>
@@ -136,6 +138,7 @@ CMainFrame::CMainFrame(int appLook, int calendarView)
     CreateRibbon();
     CreateStatusBarPanes();
     CreateClient();
+    ReadProductLinks();
     OnAppLook(AppLookCommand(appLook));
     Bind(wxEVT_CLOSE_WINDOW, &CMainFrame::OnClose, this);
 }
@@ -182,6 +185,14 @@ void CMainFrame::CreateRibbon()
         return p;
     };
     wxRibbonButtonBar* bar = nullptr;
+    // Queued, not run inside the click: these commands run modal dialogs.
+    const auto BindCommand = [this](wxRibbonButtonBar* buttons, int id, void (CMainFrame::*command)())
+    {
+        buttons->Bind(
+            wxEVT_RIBBONBUTTONBAR_CLICKED,
+            [this, command](wxRibbonButtonBarEvent&) { CallAfter([this, command] { (this->*command)(); }); },
+            id);
+    };
     m_pHomeCategory = page(109, &m_pHomeButtons);
     m_pHomeButtons->AddButton(kCmdSelectMailbox, Text(103), Art(wxART_FILE_OPEN), Tooltip(kCmdSelectMailbox));
     m_pHomeButtons->AddButton(kCmdSave, Text(105), Art(wxART_FILE_SAVE), Tooltip(kCmdSave));
@@ -195,6 +206,7 @@ void CMainFrame::CreateRibbon()
 
     page(115, &bar)->GetId();
     bar->AddButton(kCmdUpdateWizard, Text(116), Art(wxART_REDO), Tooltip(kCmdUpdateWizard));
+    BindCommand(bar, kCmdUpdateWizard, &CMainFrame::OnUpdateWizard);
 
     m_pCalendarCategory = page(306, &m_pCalendarButtons);
     m_pCalendarButtons->AddToggleButton(2001, Text(307), Art(wxART_GO_DOWN), Text(307));
@@ -208,6 +220,10 @@ void CMainFrame::CreateRibbon()
     bar->AddButton(kCmdKnowledgeBase, Text(126), Art(wxART_HELP_BOOK), Tooltip(kCmdKnowledgeBase));
     bar->AddButton(kCmdSupport, Text(129), Art(wxART_HELP_SETTINGS), Tooltip(kCmdSupport));
     bar->AddButton(kCmdAbout, Text(131), Art(wxART_INFORMATION), Tooltip(kCmdAbout));
+    BindCommand(bar, kCmdHelpTopics, &CMainFrame::OnHelpTopics);
+    BindCommand(bar, kCmdKnowledgeBase, &CMainFrame::OnKnowledgeBase);
+    BindCommand(bar, kCmdSupport, &CMainFrame::OnSupport);
+    BindCommand(bar, kCmdAbout, &CMainFrame::OnAppAbout);
     m_pRibbon->Realize();
 
     // Queued, not run inside the click: the command runs modal dialogs and a whole scan.

@@ -1,6 +1,7 @@
 // The save dialogs' shared helpers and the desktop services.
 #include "output/ui/DialogHelpers.h"
 
+#include "platform/WebLink.h"
 #include "res/StringTable.h"
 
 #include <memory>
@@ -88,6 +89,8 @@ DesktopServices& Desktop()
             return dialog.GetPath().utf8_string();
         },
         [](const std::string& folder) { return wxLaunchDefaultApplication(wxString::FromUTF8(folder)); },
+        [](const std::string& url)
+        { return IsWebLink(url) && wxLaunchDefaultBrowser(wxString::FromUTF8(url)); },
     };
     return services;
 }

@@ -43,6 +43,9 @@ struct DesktopServices
         pickFile;
     // Opens a folder in the desktop's file manager; false when it could not.
     std::function<bool(const std::string& folder)> openFolder;
+    // Opens a web address (http or https only) in the desktop's browser; false when it is no web
+    // address or the browser could not be started.
+    std::function<bool(const std::string& url)> openWebLink;
 };
 
 // The process's desktop services: the wx pickers and the desktop's opener unless a test replaced them.

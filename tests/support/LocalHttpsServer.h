@@ -9,6 +9,7 @@
 #include <csignal>
 #include <cstdio>
 #include <fstream>
+#include <sodium.h>
 #include <spawn.h>
 #include <string>
 #include <sys/wait.h>
@@ -98,6 +99,16 @@ public:
         std::getline(in, comment);
         std::getline(in, line);
         return line;
+    }
+
+    // The list's line for a file of these bytes: "<sha256 hex> <size> <name>".
+    static std::string ListLine(const std::string& bytes, const std::string& name)
+    {
+        unsigned char digest[crypto_hash_sha256_BYTES];
+        crypto_hash_sha256(digest, reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size());
+        char hex[2 * sizeof digest + 1];
+        sodium_bin2hex(hex, sizeof hex, digest, sizeof digest);
+        return std::string(hex) + " " + std::to_string(bytes.size()) + " " + name + "\n";
     }
 
     // Signs the file with the key of MakeKey into file + ".minisig" (legacy: the data itself is signed

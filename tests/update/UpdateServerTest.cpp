@@ -6,7 +6,6 @@
 
 #include <chrono>
 #include <gtest/gtest.h>
-#include <sodium.h>
 #include <sys/stat.h>
 
 namespace velquin
@@ -15,15 +14,6 @@ namespace
 {
 
 namespace fs = std::filesystem;
-
-std::string Sha256Hex(const std::string& bytes)
-{
-    unsigned char digest[crypto_hash_sha256_BYTES];
-    crypto_hash_sha256(digest, reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size());
-    char hex[2 * sizeof digest + 1];
-    sodium_bin2hex(hex, sizeof hex, digest, sizeof digest);
-    return hex;
-}
 
 std::vector<std::string> FilesIn(const fs::path& folder)
 {
@@ -68,8 +58,7 @@ public:
         if (!installer.empty())
             server.Put(server.Product() / name, installer);
         const fs::path list = server.Product() / "Velquin.list";
-        server.Put(list,
-                   Sha256Hex(listedBytes) + " " + std::to_string(listedBytes.size()) + " " + name + "\n");
+        server.Put(list, test::LocalHttpsServer::ListLine(listedBytes, name));
         ASSERT_TRUE(server.Sign(list));
     }
 
@@ -146,7 +135,7 @@ TEST_F(UpdateServerTest, DownloadsThatDoNotMatchTheSignedListAreRefusedAndDelete
          {
              t.Publish(other, kInstaller);
              t.server.Put(t.server.Product() / "Velquin.list",
-                          Sha256Hex(other) + " " + std::to_string(other.size()) + " setup.bin\n");
+                          test::LocalHttpsServer::ListLine(other, "setup.bin"));
          },
          DownloadResult::Refused, Refusal::BadList},
         {"list signed by another key",
