@@ -323,7 +323,9 @@ void CSavetoAll::CollectMailExtents(stParentChildRelationShip& record, const std
 {
     m_arrExtents.clear();
     const std::string& path = record.strPath;
-    if (m_state.m_bEvolution || m_state.m_bMbxFile || m_state.m_bEudora)
+    // Mulberry's folders are the same as the other MBX clients': ".eml" folders, and mailbox files that
+    // may start without a separator line.
+    if (m_state.m_bEvolution || m_state.m_bMbxFile || m_state.m_bEudora || m_state.m_bMulberry)
         CollectMbxFolderExtents(path);
     else if (m_state.m_bClawsMail)
         CollectMessageFileExtents(record.strText.empty() ? path : record.strText);

@@ -13,6 +13,7 @@
 #include "platform/OleDate.h"
 #include "profile/CalendarConversion.h"
 #include "profile/CalendarDatabase.h"
+#include "profile/PreferenceFileChoice.h"
 #include "profile/ProfileRecords.h"
 #include "store/IMessageStore.h"
 
@@ -159,7 +160,6 @@ private:
     void FillTasksView(const stParentChildRelationShip& node);
     void ReadContactsNode(const stParentChildRelationShip& node, ContactsReader reader);
     void CollectFoldersIn(const std::string& folder);
-    void ConsiderPrefsFile(const std::string& path, const std::string& name);
     void CheckMbxStore();
     bool IsProfileFamily() const;
     bool IsChosenFolder(const std::string& folder) const;
@@ -171,10 +171,8 @@ private:
     ConversionState& m_state;
     IFrameServices& m_frame;
     CMailboxEngine m_engine;
-    std::string m_strRoot;    // the walked folder, without a trailing separator
-    std::string m_strFirstJs; // first "*.js" in walk order, the fallback preference file
-    std::string m_strPrefsJs; // the "prefs.js" nearest the root
-    int m_nPrefsJsDepth = 0;
+    std::string m_strRoot; // the walked folder, without a trailing separator
+    PreferenceFileChoice m_prefsChoice;
 };
 
 } // namespace velquin

@@ -72,8 +72,7 @@ std::string Extension(const std::string& name)
 void CProfileReader::CollectFolders(const std::string& folder)
 {
     m_strRoot = StripTrailingSeparators(folder);
-    m_strFirstJs.clear();
-    m_strPrefsJs.clear();
+    m_prefsChoice = {};
     try
     {
         CollectFoldersIn(m_strRoot);
@@ -83,27 +82,13 @@ void CProfileReader::CollectFolders(const std::string& folder)
         // The entries recorded so far stay, as after a stop.
     }
     if (m_state.m_strPrefsPath.empty())
-        m_state.m_strPrefsPath = m_strPrefsJs.empty() ? m_strFirstJs : m_strPrefsJs;
+        m_state.m_strPrefsPath = m_prefsChoice.Chosen();
     CheckMbxStore();
 }
 
 bool CProfileReader::IsChosenFolder(const std::string& folder) const
 {
     return folder == m_strRoot;
-}
-
-// A profile's own settings are in "prefs.js"; other scripts (user.js, extension files) are only a
-// fallback for a profile that has none.
-void CProfileReader::ConsiderPrefsFile(const std::string& path, const std::string& name)
-{
-    if (m_strFirstJs.empty())
-        m_strFirstJs = path;
-    const int depth = CountSeparators(path);
-    if (name == "prefs.js" && (m_strPrefsJs.empty() || depth < m_nPrefsJsDepth))
-    {
-        m_strPrefsJs = path;
-        m_nPrefsJsDepth = depth;
-    }
 }
 
 void CProfileReader::CollectFoldersIn(const std::string& folder)
@@ -132,7 +117,7 @@ void CProfileReader::CollectFoldersIn(const std::string& folder)
                     m_state.m_arrHierarchy.push_back({m_state.m_strSelectedPath, path, 0, kFolderCalendar});
             }
             else if (extension == "js")
-                ConsiderPrefsFile(path, entry.strName);
+                m_prefsChoice.Consider(path, entry.strName);
             if (!mailbox)
                 continue;
         }

@@ -5,8 +5,9 @@
 #include "output/SaveJob.h"
 #include "profile/CProfileReader.h"
 #include "sources/CClawsMail.h"
-#include "sources/CMacMBOX.h"
 #include "sources/CMacLiveMail.h"
+#include "sources/CMacMBOX.h"
+#include "sources/CMbxFile.h"
 #include "sources/COperaMail.h"
 
 #include <filesystem>
@@ -37,6 +38,18 @@ public:
 
 private:
     CProfileReader m_reader;
+};
+
+// PocoMail, Eudora and Mulberry: the scan; their folders are loaded by the profile reader and previewed
+// by the engine.
+class MbxFileSource : public IWorkerSource
+{
+public:
+    MbxFileSource(ConversionState& state, IFrameServices& frame) : m_source(state, frame) {}
+    void StartScan(const std::string& path) override { m_source.StartScan(path); }
+
+private:
+    CMbxFile m_source;
 };
 
 // Claws Mail and Sylpheed.
@@ -151,6 +164,7 @@ WorkerSourceTable MakeProgramTable()
     WorkerSourceTable table;
     // Each source class joins here when it exists; until then its family scans and loads nothing.
     table.sources[SourceKey::ProfileReader] = Factory<ProfileReaderSource>();
+    table.sources[SourceKey::MbxFile] = Factory<MbxFileSource>();
     table.sources[SourceKey::ClawsMail] = Factory<ClawsMailSource>();
     table.sources[SourceKey::MacLiveMail] = Factory<MacLiveMailSource>();
     table.sources[SourceKey::MacMbox] = Factory<MacMboxSource>();

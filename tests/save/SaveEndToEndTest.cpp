@@ -7,12 +7,13 @@
 // and its two address books (an abook.sqlite and a Mork book, saved as contacts and distribution lists
 // into a PST or as MSG files), and a Google Takeout mbox with labels. VELQUIN_E2E_INPUT (a profile folder,
 // a Takeout mbox or a folder of another client), VELQUIN_E2E_CLIENT (thunderbird, takeout, claws,
-// sylpheed, applemail, opera, mozilla or macmbox), VELQUIN_E2E_KIND (one of eml msg rtf html pdf pst) and
-// VELQUIN_E2E_OUT (the output folder, kept) point the same checks at any mailbox.
+// sylpheed, applemail, opera, mozilla, macmbox, pocomail, eudora or mulberry), VELQUIN_E2E_KIND (one of eml
+// msg rtf html pdf pst) and VELQUIN_E2E_OUT (the output folder, kept) point the same checks at any mailbox.
 #include "SaveTestFrame.h"
 #include "contacts/AddressBookDatabase.h"
 #include "contacts/ContactRows.h"
 #include "engine/CMailboxEngine.h"
+#include "engine/FolderEmlFiles.h"
 #include "engine/GmailLabelIndex.h"
 #include "output/OutputNames.h"
 #include "output/SaveJob.h"
@@ -21,6 +22,7 @@
 #include "sources/CClawsMail.h"
 #include "sources/CMacLiveMail.h"
 #include "sources/CMacMBOX.h"
+#include "sources/CMbxFile.h"
 #include "sources/COperaMail.h"
 #include "support/AddressBookFixtures.h"
 #include "support/CalendarFixtures.h"
@@ -32,6 +34,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <fstream>
 #include <sstream>
 
 namespace velquin::test::save
@@ -171,6 +174,59 @@ void MakeMacMboxTree(const fs::path& root)
               mac(FixtureMessage("old@example.org", "Old offer", "Fri, 01 Mar 2024 08:00:00 +0000", "Gone")));
 }
 
+// The mailboxes of an MBX client. PocoMail and Eudora: mailboxes with "From ???@???" separators, ordinary
+// ones and both, a backup, one that starts with its header (a single message), an upper-case X.MBX deep
+// below folders shown only for it and a folder of ".eml" files; Eudora also a Mork book registered in its
+// preference file. Mulberry: a mailbox Lists.mbx beside the folder Lists that holds more mailboxes.
+void MakeMbxTree(const fs::path& root, const std::string& client)
+{
+    const auto eudora = [](const std::string& mbox)
+    { return "From ???@??? Mon Mar 04 10:00:00 2024" + mbox.substr(mbox.find('\n')); };
+    const auto own = [](const std::string& mbox) { return mbox.substr(mbox.find('\n') + 1); };
+    const std::string inbox = client == "mulberry" ? "Inbox.mbx" : "In.mbx";
+    WriteFile(root / inbox,
+              eudora(FixtureMessage("anna@example.org", "Quarterly report", "Mon, 04 Mar 2024 10:00:00 +0000",
+                                    "Numbers are attached below", "report.txt")) +
+                  FixtureMessage("bob@example.org", "Grüße aus Köln", "Tue, 05 Mar 2024 11:30:00 +0100",
+                                 "Viele Grüße und bis bald"));
+    if (client == "mulberry")
+    {
+        WriteFile(root / "Lists.mbx", FixtureMessage("list@example.org", "List digest",
+                                                     "Wed, 06 Mar 2024 08:00:00 +0000", "Digest"));
+        WriteFile(root / "Lists" / "Friends.mbx",
+                  eudora(FixtureMessage("carol@example.org", "Lunch?", "Wed, 06 Mar 2024 12:00:00 +0000",
+                                        "Pizza at noon")));
+        WriteFile(root / "Sent Mail.mbx", FixtureMessage("me@example.org", "Re: Lunch?",
+                                                         "Wed, 06 Mar 2024 12:10:00 +0000", "Count me in"));
+        return;
+    }
+    WriteFile(root / "In.~mbx", FixtureMessage("anna@example.org", "Quarterly report (old)",
+                                               "Sun, 03 Mar 2024 10:00:00 +0000", "Backup copy"));
+    WriteFile(root / "Out.mbx", own(FixtureMessage("me@example.org", "Re: Lunch?",
+                                                   "Wed, 06 Mar 2024 12:10:00 +0000", "Count me in")));
+    WriteFile(root / "Folders" / "Work" / "Deep" / "X.MBX",
+              eudora(FixtureMessage("dave@example.org", "Deploy plan", "Thu, 07 Mar 2024 09:00:00 +0000",
+                                    "Rollout starts Friday")) +
+                  FixtureMessage("erin@example.org", "Deploy plan", "Thu, 07 Mar 2024 09:05:00 +0000",
+                                 "Second copy differs"));
+    WriteFile(root / "Saved" / "1.eml",
+              own(FixtureMessage("carol@example.org", "Lunch?", "Wed, 06 Mar 2024 12:00:00 +0000",
+                                 "Pizza at noon")));
+    WriteFile(root / "Saved" / "2.EML",
+              own(FixtureMessage("spam@example.org", "Old offer", "Fri, 01 Mar 2024 08:00:00 +0000", "Gone",
+                                 "offer.txt")));
+    if (client == "eudora")
+    {
+        MakeMorkBook(root / "friends.mab");
+        WriteFile(root / "prefs.js", "user_pref(\"ldap_2.servers.Friends.filename\", \"friends.mab\");\n");
+    }
+}
+
+bool IsMbxClient(const std::string& client)
+{
+    return client == "pocomail" || client == "eudora" || client == "mulberry";
+}
+
 bool IsClawsFamily(const std::string& client)
 {
     return client == "claws" || client == "sylpheed";
@@ -205,6 +261,8 @@ protected:
                 MakeOperaTree(input, client == "mozilla");
             else if (client == "macmbox")
                 MakeMacMboxTree(input);
+            else if (IsMbxClient(client))
+                MakeMbxTree(input, client);
             else if (client == "applemail" && !MakeAppleMailTree(input))
                 GTEST_SKIP() << "no corpus";
             else
@@ -216,6 +274,9 @@ protected:
         }
         Scan();
     }
+
+    // The message files the MBX walk registers live for the whole run; each case starts without them.
+    void TearDown() override { g_lstFolderEmlFiles.clear(); }
 
     void Scan()
     {
@@ -248,6 +309,15 @@ protected:
         {
             state.m_bMacMbox = 1;
             CMacMBOX(state, frame).StartScan(input.string());
+        }
+        else if (IsMbxClient(client))
+        {
+            state.m_bMbxFile = client == "pocomail";
+            state.m_bEudora = client == "eudora";
+            state.m_bMulberry = client == "mulberry";
+            // The start dialog's choice of Eudora or Mulberry: their books are Mork files.
+            state.m_bSecondaryClient = client != "pocomail";
+            CMbxFile(state, frame).StartScan(input.string());
         }
         else
         {
@@ -333,7 +403,22 @@ protected:
             if (node->data.nKind != kFolderMail || node->data.nEmpty)
                 continue;
             std::string mbox = node->data.strPath, label;
-            if (client != "thunderbird" && client != "takeout" && client != "macmbox")
+            // An MBX node is a mailbox file, a file that is one message, or a folder of message files.
+            std::vector<std::string> mbxFiles;
+            if (IsMbxClient(client) && fs::is_directory(mbox))
+                mbxFiles = FindFolderEmlFiles(mbox) ? FindFolderEmlFiles(mbox)->arrFiles : mbxFiles;
+            else if (IsMbxClient(client) && !StartsWithSeparator(mbox))
+                mbxFiles = {mbox};
+            if (!mbxFiles.empty())
+            {
+                json << (first ? "" : ",") << "{\"folder\":" << JsonText(folder) << ",\"files\":[";
+                for (size_t n = 0; n < mbxFiles.size(); ++n)
+                    json << (n ? "," : "") << JsonText(mbxFiles[n]);
+                json << "]}";
+                first = false;
+                continue;
+            }
+            if (client != "thunderbird" && client != "takeout" && client != "macmbox" && !IsMbxClient(client))
             {
                 json << (first ? "" : ",") << "{\"folder\":" << JsonText(folder) << ",\"files\":[";
                 const auto files =
@@ -413,6 +498,13 @@ protected:
             << check.m_strOut;
     }
 
+    static bool StartsWithSeparator(const std::string& path)
+    {
+        char head[5] = {};
+        std::ifstream(path, std::ios::binary).read(head, sizeof head);
+        return std::string(head, sizeof head) == "From ";
+    }
+
     // The store's importer and writers are what make the files; without them there is nothing to check.
     bool HasWriters()
     {
@@ -439,10 +531,11 @@ TEST_P(SaveEndToEndTest, SavedMailIsFoundByIndependentReaders)
 
 // A profile with nested folders, a Takeout mbox whose labels become folders (one mail in two), and a
 // Claws Mail folder tree (Sylpheed's is the same layout: VELQUIN_E2E_CLIENT=sylpheed for an input) and
-// an Apple Mail folder of .emlx files, and Opera and Mozilla Mail folders.
+// an Apple Mail folder of .emlx files, Opera and Mozilla Mail folders, a Mac MBOX export and the folders of
+// the three MBX clients.
 INSTANTIATE_TEST_SUITE_P(Clients, SaveEndToEndTest,
                          ::testing::Values("thunderbird", "takeout", "claws", "applemail", "opera", "mozilla",
-                                           "macmbox"));
+                                           "macmbox", "pocomail", "eudora", "mulberry"));
 
 } // namespace
 } // namespace velquin::test::save

@@ -1,0 +1,441 @@
+// MBX clients: the folder walk into the hierarchy and the two tree layouts.
+#include "sources/CMbxFile.h"
+
+#include "engine/FolderEmlFiles.h"
+#include "engine/PathParts.h"
+#include "engine/TimeText.h"
+#include "platform/AsciiText.h"
+#include "profile/CProfileReader.h"
+#include "sources/MessageFolderTree.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <map>
+
+namespace velquin
+{
+namespace fs = std::filesystem;
+
+namespace
+{
+
+constexpr char kSeparator = static_cast<char>(fs::path::preferred_separator);
+
+// A file this short is never a mailbox.
+constexpr uint64_t kMinMailboxBytes = 80;
+
+constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+
+std::string WithoutTrailingSeparators(std::string path)
+{
+    while (path.size() > 1 && path.back() == kSeparator)
+        path.pop_back();
+    return path;
+}
+
+// The text after the last "." of the name, folded to lower case (the clients ran on file systems that
+// ignore case, so "IN.MBX" and "In.mbx" are the same kind of file); empty when there is none.
+std::string LowerExtension(const std::string& name)
+{
+    const size_t dot = name.rfind('.');
+    return dot == std::string::npos ? std::string() : LowerAscii(std::string_view(name).substr(dot + 1));
+}
+
+bool EndsWithNoCase(std::string_view text, std::string_view tail)
+{
+    return text.size() >= tail.size() && EqualsAsciiNoCase(text.substr(text.size() - tail.size()), tail);
+}
+
+// Mulberry's name of a mailbox file: without a trailing ".mbx".
+std::string WithoutMbxExtension(const std::string& name)
+{
+    const size_t dot = name.rfind('.');
+    return dot != std::string::npos && LowerExtension(name) == "mbx" ? name.substr(0, dot) : name;
+}
+
+bool IsAtOrBelow(const std::string& path, const std::string& top)
+{
+    return path.size() >= top.size() && path.compare(0, top.size(), top) == 0 &&
+           (path.size() == top.size() || path[top.size()] == kSeparator);
+}
+
+} // namespace
+
+CMbxFile::CMbxFile(ConversionState& state, IFrameServices& frame) : m_state(state), m_frame(frame) {}
+
+void CMbxFile::StartScan(const std::string& path)
+{
+    try
+    {
+        m_state.m_nProgressPhase = 1;
+        m_frame.UpdateProgress();
+        m_strRoot = WithoutTrailingSeparators(path);
+        m_state.m_strPrefsPath.clear();
+        CollectFolders(m_strRoot);
+        ComputeFolderDepths();
+        if (m_state.m_bMulberry)
+            BuildMbxFolderTree();
+        else
+            BuildFolderTree();
+    }
+    catch (const std::exception&)
+    {
+        // What was added to the tree stays; the worker ends the scan as after a stop.
+    }
+}
+
+// --- the walk ---------------------------------------------------------------------------------------
+
+std::vector<CMbxFile::Entry> CMbxFile::ListEntries(const std::string& folder)
+{
+    // Links are left out: a link to a folder could make the walk endless, and mailboxes are opened
+    // without following links.
+    std::vector<Entry> entries;
+    std::error_code ec;
+    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec))
+    {
+        std::error_code statError;
+        const fs::file_status own = it->symlink_status(statError);
+        std::string name = it->path().filename().string();
+        // Names starting with "." are the system's and the clients' hidden files.
+        if (statError || name.empty() || name[0] == '.')
+            continue;
+        if (fs::is_directory(own))
+            entries.push_back({std::move(name), true});
+        else if (fs::is_regular_file(own))
+            entries.push_back({std::move(name), false});
+    }
+    std::sort(entries.begin(), entries.end(),
+              [](const Entry& a, const Entry& b) { return a.strName < b.strName; });
+    return entries;
+}
+
+void CMbxFile::CollectFolders(const std::string& path)
+{
+    if (m_strRoot.empty())
+        m_strRoot = WithoutTrailingSeparators(path);
+    m_prefsChoice = {};
+    CollectFoldersIn(path);
+    if (m_state.m_strPrefsPath.empty())
+        m_state.m_strPrefsPath = m_prefsChoice.Chosen();
+    DropEntriesBelowMboxPaths();
+}
+
+void CMbxFile::CollectFoldersIn(const std::string& path)
+{
+    m_state.m_strLogTime = GetCurrentTimeText();
+    m_frame.UpdateProgress();
+    const bool driveRoot = !path.empty() && path.back() == kSeparator;
+    bool holdsMessageFiles = false;
+    for (const Entry& entry : ListEntries(path))
+    {
+        if (m_state.m_bStopProcess)
+            break;
+        m_state.m_nValidMailbox = 1;
+        const std::string full = driveRoot ? path + entry.strName : path + kSeparator + entry.strName;
+        if (!entry.bFolder)
+        {
+            if (IsMailboxFile(full) == 1)
+            {
+                m_frame.AddLogLine(full);
+                if (m_strFirstMailboxName.empty())
+                    m_strFirstMailboxName = entry.strName;
+            }
+            const std::string extension = LowerExtension(entry.strName);
+            if (extension == "eml")
+            {
+                // Message files are read one by one when their folder is loaded or saved.
+                holdsMessageFiles = true;
+                AddKeyedValue(path, full);
+                continue;
+            }
+            // Address books have nothing below them: 0 is their MBX-found value.
+            if (extension == "mab" && m_state.m_bSecondaryClient)
+                m_state.m_arrHierarchy.push_back({m_state.m_strSelectedPath, full, 0, kFolderContacts});
+            else if (extension == "ini" && !m_state.m_bSecondaryClient &&
+                     full.find("Address", m_strRoot.size()) != std::string::npos)
+                m_state.m_arrHierarchy.push_back({m_state.m_strSelectedPath, full, 0, kFolderContacts});
+            else if (extension == "js")
+                m_prefsChoice.Consider(full, entry.strName);
+        }
+        // Only mailbox files and folders go on.
+        if (m_state.m_nValidMailbox != 1)
+            continue;
+        // Attachment copies the clients keep beside their mail are no mail.
+        if (entry.strName == "Attachments")
+            continue;
+        if (!driveRoot)
+        {
+            m_bMbxFound = 0;
+            if (entry.bFolder)
+                FindMbxFiles(full);
+            if (m_bMbxFound == 1 || !entry.bFolder)
+                m_state.m_arrHierarchy.push_back({path, full, m_bMbxFound, kFolderMail});
+            if (!entry.bFolder)
+                m_setMailboxFiles.insert(full);
+        }
+        if (entry.bFolder)
+            CollectFoldersIn(full);
+    }
+    if (holdsMessageFiles)
+    {
+        // A folder already recorded for the MBX files below it stands for its message files as well, so
+        // that it is one node that loads; any other becomes a node of its own.
+        const auto known = std::find_if(m_state.m_arrHierarchy.begin(), m_state.m_arrHierarchy.end(),
+                                        [&](const stParentChildHierarchy& e) { return e.strPath == path; });
+        if (known != m_state.m_arrHierarchy.end())
+            known->nEmpty = 0;
+        else
+            m_state.m_arrHierarchy.push_back({m_state.m_strSelectedPath, path, 0, kFolderMail});
+    }
+}
+
+// A path ending in ".mbox" is another client's mailbox (Apple Mail's folders, an mbox export): nothing at
+// or below it belongs to the MBX tree, and the rest of the tree is kept.
+void CMbxFile::DropEntriesBelowMboxPaths()
+{
+    std::vector<std::string> tops;
+    for (const stParentChildHierarchy& entry : m_state.m_arrHierarchy)
+        if (EndsWithNoCase(entry.strPath, ".mbox"))
+            tops.push_back(entry.strPath);
+    if (tops.empty())
+        return;
+    std::erase_if(m_state.m_arrHierarchy,
+                  [&](const stParentChildHierarchy& entry)
+                  {
+                      return std::any_of(tops.begin(), tops.end(),
+                                         [&](const std::string& top)
+                                         { return IsAtOrBelow(entry.strPath, top); });
+                  });
+}
+
+int CMbxFile::IsMailboxFile(const std::string& path)
+{
+    m_state.m_nValidMailbox = 0;
+    std::string head;
+    uint64_t size = 0;
+    if (ReadFileStart(path, kByteOrderMark.size() + 5, head, size))
+    {
+        m_state.m_nLogFileSize = int64_t(size);
+        std::string_view start = head;
+        if (start.starts_with(kByteOrderMark))
+            start.remove_prefix(kByteOrderMark.size());
+        if (size > kMinMailboxBytes && (start.starts_with("From ") || start.starts_with("From:")))
+            m_state.m_nValidMailbox = 1;
+    }
+    return m_state.m_nValidMailbox;
+}
+
+void CMbxFile::FindMbxFiles(const std::string& folder)
+{
+    if (FindMbxFilesBelow(folder))
+        m_bMbxFound = 1;
+}
+
+bool CMbxFile::FindMbxFilesBelow(const std::string& folder)
+{
+    // Every folder of the walk asks about its whole subtree: the answers are kept, so each folder is
+    // listed here once per scan instead of once per level above it.
+    if (const auto known = m_mapMbxBelow.find(folder); known != m_mapMbxBelow.end())
+        return known->second;
+    const std::vector<Entry> entries = ListEntries(folder);
+    bool found = std::any_of(entries.begin(), entries.end(),
+                             [](const Entry& e) { return !e.bFolder && LowerExtension(e.strName) == "mbx"; });
+    for (size_t i = 0; i < entries.size() && !found; ++i)
+        if (entries[i].bFolder)
+            found = FindMbxFilesBelow(folder + kSeparator + entries[i].strName);
+    m_mapMbxBelow[folder] = found;
+    return found;
+}
+
+void CMbxFile::ComputeFolderDepths()
+{
+    BuildFolderDepthTable(m_state);
+    // The chosen folder's depth without a trailing separator, so that its entries are one level below.
+    if (!m_strRoot.empty())
+        m_state.m_nMinFolderDepth = CountPathSeparators(m_strRoot);
+}
+
+// --- the tree ---------------------------------------------------------------------------------------
+
+std::string CMbxFile::GetMbxDisplayName(const std::string& name)
+{
+    const size_t dot = name.rfind('.');
+    if (name.empty() || dot == std::string::npos || dot == 0)
+        return name;
+    const std::string base = name.substr(0, dot);
+    return EqualsAsciiNoCase(std::string_view(name).substr(dot), ".~mbx") ? base + "(backup)" : base;
+}
+
+TreeItem CMbxFile::ParentItem(const std::string& path) const
+{
+    const auto found = m_mapItems.find(path);
+    return found == m_mapItems.end() ? m_state.m_hScanRootItem : found->second;
+}
+
+TreeItem CMbxFile::InsertNode(const BasicInfo& info, const std::string& name, TreeItem parent)
+{
+    stParentChildRelationShip node;
+    node.strName = name;
+    node.strPath = node.strText = info.strPath;
+    node.nEmpty = info.nEmpty;
+    node.nKind = info.nKind;
+    const TreeItem item = InsertFolderNode(m_state, m_frame, node, parent);
+    m_mapItems.emplace(info.strPath, item);
+    return item;
+}
+
+std::vector<std::string> CMbxFile::AddressBookGroups(const std::string& path) const
+{
+    // Until the contact text export is read, the export is one node of its own, which its loader and
+    // saver name as not read rather than leaving it out of the tree.
+    return {GetLastPathPart(path)};
+}
+
+void CMbxFile::BuildFolderTree()
+{
+    m_state.m_hInitialFolderItem = 0;
+    stParentChildRelationShip root;
+    root.hItem = root.hParent = m_state.m_hScanRootItem;
+    m_state.m_arrRelations.push_back(root);
+    m_arrRegistrations.clear();
+    if (m_state.m_bSecondaryClient && !m_state.m_strPrefsPath.empty())
+    {
+        CProfileReader reader(m_state, m_frame);
+        reader.ReadAddressBookPrefs(m_state.m_strPrefsPath);
+        m_arrRegistrations = reader.m_vecPrefsAddressBooks;
+    }
+    // A parent's depth is one less than its child's: running the levels upward inserts parents first.
+    for (int level = m_state.m_nMinFolderDepth;
+         level < m_state.m_nMaxFolderDepth + 3 && !m_state.m_bStopProcess; ++level)
+        AddFolderNodes(level);
+}
+
+void CMbxFile::AddFolderNodes(int level)
+{
+    const int base = m_state.m_nMinFolderDepth;
+    for (size_t i = 0; i < m_state.m_arrBasicInfo.size() && !m_state.m_bStopProcess; ++i)
+    {
+        const BasicInfo info = m_state.m_arrBasicInfo[i];
+        std::string name = GetLastPathPart(info.strPath);
+        if (info.nDepth != level || name.empty())
+            continue;
+        // Nodes go under the node of their folder; one whose folder has no node goes under the scan root.
+        const TreeItem parent =
+            level > base ? ParentItem(GetParentPathPart(info.strPath)) : m_state.m_hScanRootItem;
+        // A registered address book is shown by the name its preference file gives it.
+        for (const auto& [shown, file] : m_arrRegistrations)
+            if (file == name)
+            {
+                name = shown;
+                break;
+            }
+        name = GetMbxDisplayName(name);
+        if (info.nKind == kFolderContacts && !m_state.m_bSecondaryClient)
+        {
+            // A contact export: a node per group, those after the group named like the file below it.
+            TreeItem groupParent = parent;
+            for (const std::string& group : AddressBookGroups(info.strPath))
+            {
+                const std::string shown = GetMbxDisplayName(group);
+                const TreeItem item = InsertNode(info, shown, groupParent);
+                if (shown == name)
+                    groupParent = item;
+            }
+        }
+        else
+        {
+            const TreeItem item = InsertNode(info, name, parent);
+            if (info.nKind == kFolderMail &&
+                (name == m_strFirstMailboxName || name == "Inbox" || name == "In"))
+                m_state.m_hInitialFolderItem = item;
+        }
+        m_state.m_arrLogDetails.push_back({name, 0});
+    }
+}
+
+void CMbxFile::BuildMbxFolderTree()
+{
+    stParentChildRelationShip root;
+    root.hItem = root.hParent = m_state.m_hScanRootItem;
+    m_state.m_arrRelations.push_back(root);
+    for (int level = m_state.m_nMinFolderDepth;
+         level < m_state.m_nMaxFolderDepth + 3 && !m_state.m_bStopProcess; ++level)
+    {
+        AddMulberryLevel(level);
+        m_state.m_arrRemoveOne.clear();
+    }
+}
+
+void CMbxFile::AddMulberryLevel(int level)
+{
+    // The chosen folder itself is an entry (at the base depth) only when it holds message files.
+    const int base = m_state.m_nMinFolderDepth;
+    if (level < base)
+        return;
+    // The mailbox files of the level by folder and name without ".mbx": a folder of the same name stands
+    // for its mailbox file.
+    std::map<std::pair<std::string, std::string>, std::string> levelFiles;
+    for (const BasicInfo& info : m_state.m_arrBasicInfo)
+        if (info.nDepth == level && info.nKind == kFolderMail && m_setMailboxFiles.count(info.strPath))
+            levelFiles.emplace(std::pair(GetParentPathPart(info.strPath),
+                                         WithoutMbxExtension(GetLastPathPart(info.strPath))),
+                               info.strPath);
+    for (size_t i = 0; i < m_state.m_arrBasicInfo.size() && !m_state.m_bStopProcess; ++i)
+    {
+        const BasicInfo info = m_state.m_arrBasicInfo[i];
+        if (info.nDepth != level)
+            continue;
+        const std::string parentPath = level > base + 1 ? GetParentPathPart(info.strPath) : std::string();
+        const std::string name = WithoutMbxExtension(GetLastPathPart(info.strPath));
+        std::string mailbox;
+        if (!m_setMailboxFiles.count(info.strPath))
+            if (const auto file = levelFiles.find({GetParentPathPart(info.strPath), name});
+                file != levelFiles.end())
+                mailbox = file->second;
+        AddMulberryNode(info, name, parentPath, mailbox);
+    }
+}
+
+void CMbxFile::AddMulberryNode(const BasicInfo& info, const std::string& name, const std::string& parentPath,
+                               const std::string& mailbox)
+{
+    // A mailbox X.mbx beside a folder X already shown on this level under the same parent, or the
+    // reverse, is the node made for the first of them.
+    const auto made =
+        std::find_if(m_state.m_arrRemoveOne.begin(), m_state.m_arrRemoveOne.end(),
+                     [&](const stRemoveOne& r) { return r.strFirst == name && r.strSecond == parentPath; });
+    TreeItem item = 0;
+    if (made != m_state.m_arrRemoveOne.end())
+    {
+        item = made->hItem;
+        stParentChildRelationShip node;
+        node.strName = name;
+        node.strPath = node.strText = info.strPath;
+        node.nEmpty = info.nEmpty;
+        node.nKind = info.nKind;
+        node.hItem = item;
+        m_state.m_arrRelations.push_back(node);
+        m_mapItems.emplace(info.strPath, item);
+    }
+    else
+    {
+        if (name.empty())
+            return;
+        const TreeItem parent = parentPath.empty() ? m_state.m_hScanRootItem : ParentItem(parentPath);
+        // A folder with a mailbox file of its name stands for that file, so its messages load and save.
+        BasicInfo shown = info;
+        if (!mailbox.empty())
+        {
+            shown.strPath = mailbox;
+            shown.nEmpty = 0;
+        }
+        item = InsertNode(shown, name, parent);
+        m_mapItems.emplace(info.strPath, item);
+        if (name == "Inbox" || name == "Sent Mail")
+            m_state.m_hInitialFolderItem = item;
+    }
+    m_state.m_arrRemoveOne.push_back({name, parentPath, item});
+}
+
+} // namespace velquin

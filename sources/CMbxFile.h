@@ -1,0 +1,98 @@
+// The source of the clients that keep their mail in MBX files (PocoMail, Eudora, Mulberry): the walk of a
+// chosen folder into the folder tree. It only scans: the profile reader lists a node's messages (the
+// mailbox file cut by the engine, or the ".eml" files of a folder registered here in g_lstFolderEmlFiles),
+// the engine previews them and the saving engine saves them.
+#pragma once
+
+#include "frame/ConversionState.h"
+#include "frame/IFrameServices.h"
+#include "profile/PreferenceFileChoice.h"
+
+#include <string>
+#include <unordered_map>
+#include <unordered_set>
+#include <utility>
+#include <vector>
+
+namespace velquin
+{
+
+class CMbxFile
+{
+public:
+    CMbxFile(ConversionState& state, IFrameServices& frame);
+    CMbxFile(const CMbxFile&) = delete;
+    CMbxFile& operator=(const CMbxFile&) = delete;
+
+    // Walks the chosen folder, builds the depth table and the tree: Mulberry's layout (a mailbox X.mbx
+    // and a folder X are one node) when m_bMulberry is set, else the standard one.
+    void StartScan(const std::string& path);
+
+    // --- the walk ---
+
+    // Records below path, depth first in name order: every mailbox file, every folder with an ".mbx" file
+    // somewhere below it, every folder that holds ".eml" files (which are registered for loading), and
+    // the client's address books (".mab" with m_bSecondaryClient, else ".ini" files under a folder or
+    // name holding "Address"). Entries at or below a path ending in ".mbox" are dropped. Links to folders
+    // are not followed; names starting with "." and folders named "Attachments" are not entered.
+    void CollectFolders(const std::string& path);
+    // 1 when the file is a regular file longer than 80 bytes that starts with "From " or "From:" (after a
+    // UTF-8 byte order mark, as the splitter reads it); else 0. Also left in m_nValidMailbox, with the
+    // file's size in m_nLogFileSize.
+    int IsMailboxFile(const std::string& path);
+    // Sets m_bMbxFound to 1 when a file named "*.mbx" (any case) lies in the folder or below it. Each
+    // folder is searched once per scan, however often the walk asks.
+    void FindMbxFiles(const std::string& folder);
+    // The depth table of the collected entries (their MBX-found value and kind kept).
+    void ComputeFolderDepths();
+
+    // --- the tree ---
+
+    // PocoMail and Eudora: every entry a node under the node of its parent folder, shown by its display
+    // name; an address-book export a node per group of contacts.
+    void BuildFolderTree();
+    void AddFolderNodes(int level);
+    // Mulberry: names without ".mbx"; a mailbox file and a folder of one name under one parent are one node,
+    // which stands for the mailbox file so its messages are loaded and saved.
+    void BuildMbxFolderTree();
+    void AddMulberryLevel(int level);
+
+    // The name without its last extension, with "(backup)" after it when that extension is ".~mbx" (any
+    // case); a name whose only dot is its first character is returned as it is.
+    static std::string GetMbxDisplayName(const std::string& name);
+
+    int m_bMbxFound = 0; // answer of the last FindMbxFiles
+
+private:
+    struct Entry
+    {
+        std::string strName;
+        bool bFolder = false;
+    };
+    static std::vector<Entry> ListEntries(const std::string& folder);
+    void CollectFoldersIn(const std::string& path);
+    bool FindMbxFilesBelow(const std::string& folder);
+    void DropEntriesBelowMboxPaths();
+    // The group names of an address-book export, each a contacts node of its own.
+    std::vector<std::string> AddressBookGroups(const std::string& path) const;
+    // Inserts a node of the standard layout; records its item by the entry's path for its children.
+    TreeItem InsertNode(const BasicInfo& info, const std::string& name, TreeItem parent);
+    // Inserts a node of the Mulberry layout, or joins the node made on this level for the same name under
+    // the same parent; mailbox is the file a folder's node stands for (empty for any other entry).
+    void AddMulberryNode(const BasicInfo& info, const std::string& name, const std::string& parentPath,
+                         const std::string& mailbox);
+    // The item of the first node made for path; the scan root when none has an item.
+    TreeItem ParentItem(const std::string& path) const;
+
+    ConversionState& m_state;
+    IFrameServices& m_frame;
+    std::string m_strRoot;
+    std::string m_strFirstMailboxName; // name of the first mailbox file of the walk
+    PreferenceFileChoice m_prefsChoice;
+    std::vector<std::pair<std::string, std::string>> m_arrRegistrations; // (shown name, file) of books
+    std::unordered_set<std::string> m_setMailboxFiles;                   // mailbox files of the walk
+    std::unordered_map<std::string, bool> m_mapMbxBelow;  // folder -> an ".mbx" file lies below it
+    std::unordered_map<std::string, TreeItem> m_mapItems; // entry path -> the node that stands for it
+};
+
+} // namespace velquin
