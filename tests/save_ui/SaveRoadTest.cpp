@@ -5,7 +5,7 @@
 // each output is read back by readers that are not ours (tests/save/check_saved_mail.py, and pffexport
 // for the PST). The conversion log is saved through the Log Report. A driver thread acts on the dialogs
 // as a user would; screenshots of the start dialog, the window after the scan and the completion dialog
-// are kept under the build folder. A Claws Mail folder takes the same road to a PST.
+// are kept under the build folder. A Claws Mail folder and an Eudora folder take the same road to a PST.
 #include "app/CMainFrame.h"
 #include "app/CStartRecovery.h"
 #include "output/ui/DialogHelpers.h"
@@ -365,6 +365,42 @@ TEST_F(SaveRoadTest, AClawsMailFolderIsConvertedAndSavedAsPst)
     Check("pst", pst, 5);
     EXPECT_EQ(PffSubjects(pst), (std::multiset<std::string>{"Quarterly report", "Grüße aus Köln", "Lunch?",
                                                             "Deploy plan", "Re: Lunch?"}));
+}
+
+// An Eudora folder through the start dialog: the MBX source's scan (mailboxes with the client's
+// "From ???@???" separators, a mailbox below ".fol" folders shown without their extension), the initial
+// folder "In" loaded, and two ticked folders saved as a new PST that the independent readers read.
+TEST_F(SaveRoadTest, AnEudoraFolderIsConvertedAndSavedAsPst)
+{
+    client = {5, "Eudora", dir.Path() / "Eudora", "eudora-road"};
+    const auto eudora = [](const std::string& mbox)
+    { return "From ???@??? Mon Mar 04 10:00:00 2024" + mbox.substr(mbox.find('\n')); };
+    test::WriteFixtureFile(
+        client.folder / "In.mbx",
+        eudora(test::FixtureMessage("anna@example.org", "Quarterly report", "Mon, 04 Mar 2024 10:00:00 +0000",
+                                    "Numbers are attached below", "report.txt")) +
+            eudora(test::FixtureMessage("bob@example.org", "Grüße aus Köln",
+                                        "Tue, 05 Mar 2024 11:30:00 +0100", "Viele Grüße und bis bald")) +
+            eudora(test::FixtureMessage("carol@example.org", "Lunch?", "Wed, 06 Mar 2024 12:00:00 +0000",
+                                        "Pizza at noon")));
+    test::WriteFixtureFile(
+        client.folder / "Folders" / "Work.fol" / "Deep.MBX",
+        eudora(test::FixtureMessage("dave@example.org", "Deploy plan", "Thu, 07 Mar 2024 09:00:00 +0000",
+                                    "Rollout starts Friday")));
+    test::WriteFixtureFile(client.folder / "Trash.mbx",
+                           eudora(test::FixtureMessage("spam@example.org", "Old offer",
+                                                       "Fri, 01 Mar 2024 08:00:00 +0000", "Gone")));
+    fs::create_directories(out);
+    ScanThroughTheStartDialog(true);
+    EXPECT_EQ(frame->State().m_strClientFamily, "MBX File");
+    Tick({"In", "Work"});
+    const std::string message = SaveThroughDialogs("Save As PST", 0);
+    EXPECT_EQ(frame->State().m_saveOutcome.nSaved, 4) << message;
+    EXPECT_TRUE(frame->State().m_saveOutcome.Complete()) << frame->State().m_saveOutcome.strError;
+    const fs::path pst = fs::path(frame->State().m_strOutputFolder) / "Outlook.pst";
+    Check("pst", pst, 4);
+    EXPECT_EQ(PffSubjects(pst),
+              (std::multiset<std::string>{"Quarterly report", "Grüße aus Köln", "Lunch?", "Deploy plan"}));
 }
 
 // Microsoft 365 through the profile stand-in: the login lists the profiles, the save goes into the
