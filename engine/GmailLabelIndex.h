@@ -23,11 +23,11 @@ extern std::map<std::string, std::vector<int>> g_mapLabelMessages;
 extern std::map<std::string, uint8_t> g_mapScannedMailboxes;
 // mbox path "|" folder path -> positions, ascending: the messages each label folder of the scan holds,
 // each message once per folder. A folder path is a label as its folder shows it (DisplayLabel, then
-// NormalizeLabelPath); mail whose labels make no folder (none, or only Gmail's states such as Unread,
-// Important or a category: archived mail) is filed under kUnlabelledFolder, so every message of the
-// file lands in some folder.
+// NormalizeLabelPath). Every message of the file is also filed under kAllMailFolder, as Gmail's own "All
+// mail" holds it, so mail whose labels make no folder (none, or only Gmail's states such as Unread,
+// Important or a category: archived mail) is in a folder too.
 extern std::map<std::string, std::vector<int>> g_mapLabelFolderMessages;
-inline constexpr const char* kUnlabelledFolder = "All mail";
+inline constexpr const char* kAllMailFolder = "All mail";
 
 inline std::string LabelKey(const std::string& mboxPath, const std::string& label)
 {

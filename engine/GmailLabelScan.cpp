@@ -3,6 +3,7 @@
 #include "engine/CMailboxEngine.h"
 #include "engine/GmailLabelIndex.h"
 #include "engine/MboxSplitter.h"
+#include "platform/MimeCharset.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -200,6 +201,9 @@ std::string ParseGmailLabels(std::string_view message)
                 value += ',';
                 value += more;
             }
+            // Labels outside ASCII may come as encoded words ("=?UTF-8?B?...?="); raw UTF-8 stays as it is.
+            if (value.find("=?") != std::string::npos)
+                return std::string(Trim(DecodeHeaderText(value)));
             return std::string(Trim(value));
         }
         pos = next;
@@ -271,8 +275,8 @@ void CMailboxEngine::BuildGmailLabelFolders(const std::string& path, TreeItem ro
         if (!IsHiddenLabel(label))
             folders.insert(DisplayLabel(label));
     }
-    if (g_mapLabelFolderMessages.count(LabelKey(path, kUnlabelledFolder)))
-        folders.insert(kUnlabelledFolder);
+    if (g_mapLabelFolderMessages.count(LabelKey(path, kAllMailFolder)))
+        folders.insert(kAllMailFolder);
 
     // The nodes made for this file, by parent and text: a label met again under the same parent reuses
     // its node. Each file gets nodes of its own, since a node lists the messages of one file.
@@ -353,7 +357,7 @@ int CMailboxEngine::ScanGmailLabelsInChunks(const std::string& path, std::set<st
         e.strLabel = ReadGmailLabelsAtOffset(fd, e.nStart);
         list.push_back(e);
         int position = static_cast<int>(list.size()) - 1;
-        bool inFolder = false;
+        AddPosition(g_mapLabelFolderMessages, LabelKey(path, kAllMailFolder), position);
         ForEachLabel(e.strLabel,
                      [&](const std::string& label)
                      {
@@ -362,7 +366,6 @@ int CMailboxEngine::ScanGmailLabelsInChunks(const std::string& path, std::set<st
                          if (!folder.empty())
                          {
                              AddPosition(g_mapLabelFolderMessages, LabelKey(path, folder), position);
-                             inFolder = true;
                          }
                          AddLabelPosition(path, label, position);
                          // The folder of a label lists it under its shown name, its path without empty parts,
@@ -378,8 +381,6 @@ int CMailboxEngine::ScanGmailLabelsInChunks(const std::string& path, std::set<st
                                  AddLabelPosition(path, last, position);
                          }
                      });
-        if (!inFolder)
-            AddPosition(g_mapLabelFolderMessages, LabelKey(path, kUnlabelledFolder), position);
         if (++g_nLabelScanMessages % 100 == 0)
         {
             m_state.m_nProgressPhase = 1;

@@ -339,10 +339,20 @@ void CSavetoAll::CollectMailExtents(stParentChildRelationShip& record, const std
             COperaMail::FindFiles(path, m_state.m_bMozillaMail != 0, &m_state.m_bStopProcess).arrMail);
     else if (m_state.m_bGoogleTakeout)
     {
-        // A label node keeps its whole label apart from the shown name ("Sent" for "sent", the last
-        // part of a nested label).
-        CollectLabelExtents(path, record.strText.empty() ? name : record.strText);
-        record.strPath = GetMboxFilePath(path);
+        std::error_code ec;
+        // The node of an export's labelled mailbox file holds only its label folders; a mailbox file
+        // without labels stands for the whole file.
+        if (record.strText.empty() && record.nEmpty)
+            m_arrExtents.clear();
+        else if (record.strText.empty() && fs::is_regular_file(path, ec))
+            CollectMboxExtents(path);
+        else
+        {
+            // A label node keeps its whole label apart from the shown name ("Sent" for "sent", the last
+            // part of a nested label).
+            CollectLabelExtents(path, record.strText.empty() ? name : record.strText);
+            record.strPath = GetMboxFilePath(path);
+        }
     }
     else
         CollectMboxExtents(path);

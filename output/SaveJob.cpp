@@ -6,6 +6,7 @@
 #include "res/StringTable.h"
 #include "store/CRdoError.h"
 #include "store/PstProbe.h"
+#include "takeout/CGoogleTakeOutReader.h"
 
 namespace velquin
 {
@@ -146,6 +147,25 @@ void HandCalendarsToProfileReader(ConversionState& state, IFrameServices& frame,
     };
 }
 
+// The contacts and task nodes of a Google Takeout export go to the Takeout reader, which reads each
+// file again and hands its contacts to the contact writer and its tasks to the task writer.
+void HandTakeoutItemsToTakeoutReader(ConversionState& state, IFrameServices& frame, CSavetoAll& saver)
+{
+    saver.m_saveContactsFolder = [&](const stParentChildRelationShip& node, IMessageFolder& output)
+    {
+        const ContactSaveRun run{state.m_saveOutcome, [&] { frame.StepProgress(); },
+                                 [&] { return bool(state.m_bStopProcess); }};
+        CGoogleTakeOutReader(state, frame).SaveContacts(node, output, run);
+    };
+    saver.m_saveTasksFolder = [&](const stParentChildRelationShip& node, IMessageFolder& output)
+    {
+        CGoogleTakeOutReader(state, frame)
+            .SaveTasks(node, output,
+                       [&](IMessageFolder& folder, ItemSaveRequest& request)
+                       { saver.SaveTaskItems(folder, request); });
+    };
+}
+
 } // namespace
 
 bool RunSaveJob(ConversionState& state, IFrameServices& frame,
@@ -166,6 +186,8 @@ bool RunSaveJob(ConversionState& state, IFrameServices& frame,
     CSavetoAll saver(state, frame, *tree);
     if (state.m_bThunderbird || state.m_bSeaMonkey || state.m_bSpicebird || state.m_bNetscape)
         HandCalendarsToProfileReader(state, frame, saver);
+    if (state.m_bGoogleTakeout)
+        HandTakeoutItemsToTakeoutReader(state, frame, saver);
     if (prepare)
         prepare(saver);
     if (SavesWithSavingEngine(state))

@@ -9,6 +9,7 @@
 #include "sources/CMacMBOX.h"
 #include "sources/CMbxFile.h"
 #include "sources/COperaMail.h"
+#include "takeout/CGoogleTakeOutReader.h"
 
 #include <filesystem>
 #include <initializer_list>
@@ -125,31 +126,28 @@ private:
     CMailboxEngine m_engine;
 };
 
-// Google Takeout until its source class joins the program: a chosen mbox file is label-scanned as in a
-// file list, and a label folder lists its mail through the engine's label listing.
-class TakeoutLabelSource : public IWorkerSource
+// Google Takeout: an export folder is walked by the Takeout reader, a chosen mbox file is label-scanned
+// as in a file list; the reader loads every node of either.
+class TakeoutSource : public IWorkerSource
 {
 public:
-    TakeoutLabelSource(ConversionState& state, IFrameServices& frame) : m_state(state), m_engine(state, frame)
+    TakeoutSource(ConversionState& state, IFrameServices& frame)
+        : m_engine(state, frame), m_reader(state, frame)
     {
     }
     void StartScan(const std::string& path) override
     {
         std::error_code ec;
-        if (std::filesystem::is_regular_file(path, ec))
+        if (std::filesystem::is_directory(path, ec))
+            m_reader.StartScan(path);
+        else if (std::filesystem::is_regular_file(path, ec))
             m_engine.ScanGmailLabels(path, std::string(), 0);
     }
-    void LoadFolderItems(TreeItem folder) override
-    {
-        if (!m_state.m_pSelectedFolder || m_state.m_pSelectedFolder->nKind != kFolderMail)
-            return;
-        const stParentChildRelationShip node = *m_state.m_pSelectedFolder;
-        m_engine.ListLabelFolderMessages(node.strPath, folder, node.strName, std::string());
-    }
+    void LoadFolderItems(TreeItem folder) override { m_reader.LoadFolderItems(folder); }
 
 private:
-    ConversionState& m_state;
     CMailboxEngine m_engine;
+    CGoogleTakeOutReader m_reader;
 };
 
 template <class Source>
@@ -170,7 +168,7 @@ WorkerSourceTable MakeProgramTable()
     table.sources[SourceKey::MacMbox] = Factory<MacMboxSource>();
     table.sources[SourceKey::OperaMail] = Factory<OperaMailSource>();
     table.sources[SourceKey::Engine] = Factory<EngineSource>();
-    table.sources[SourceKey::GoogleTakeout] = Factory<TakeoutLabelSource>();
+    table.sources[SourceKey::GoogleTakeout] = Factory<TakeoutSource>();
     table.save = [](ConversionState& state, IFrameServices& frame) { return RunSaveJob(state, frame); };
     return table;
 }

@@ -66,14 +66,18 @@ TEST(GmailLabelScanTest, ReadsTheLabelHeader)
         {"no_from_line", "X-Gmail-Labels: Inbox\n\n", "Inbox"},
         {"header_to_end_of_text", "From 1@x\nX-Gmail-Labels: Inbox", "Inbox"},
         {"empty", "", ""},
+        {"utf8_raw", "From 1@x\nX-Gmail-Labels: Inbox,\xC3\x89v\xC3\xA9nements\n\n",
+         "Inbox,\xC3\x89v\xC3\xA9nements"},
+        {"encoded_word", "From 1@x\nX-Gmail-Labels: Inbox,=?UTF-8?B?w4l2w6luZW1lbnRz?=\n\n",
+         "Inbox,\xC3\x89v\xC3\xA9nements"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(ParseGmailLabels(c.message), c.labels) << c.id;
 }
 
-// Folders: hidden labels left out, Draft/Junk/any-case Sent renamed, nested labels nested, mail whose
-// labels make no folder in "All mail", and every folder (renamed ones too) lists exactly its own
-// messages, "Work/2023" apart from "Home/2023".
+// Folders: hidden labels left out, Draft/Junk/any-case Sent renamed, nested labels nested, every mail in
+// "All mail" (so also mail whose labels make no folder), and every folder (renamed ones too) lists exactly
+// its own messages, "Work/2023" apart from "Home/2023".
 TEST(GmailLabelScanTest, BuildsFoldersAndIndexPerLabel)
 {
     for (bool crlf : {false, true})
@@ -102,8 +106,15 @@ TEST(GmailLabelScanTest, BuildsFoldersAndIndexPerLabel)
             listed[node.strPath.substr(path.size() + 1)] = positions ? *positions : std::vector<int>{};
         }
         std::map<std::string, std::vector<int>> expected{
-            {"All mail", {5}}, {"Drafts", {2}}, {"Home", {}},  {"Home/2023", {2}}, {"Inbox", {0}},
-            {"Sent", {4}},     {"Spam", {3}},   {"Work", {3}}, {"Work/2023", {1}},
+            {"All mail", {0, 1, 2, 3, 4, 5}},
+            {"Drafts", {2}},
+            {"Home", {}},
+            {"Home/2023", {2}},
+            {"Inbox", {0}},
+            {"Sent", {4}},
+            {"Spam", {3}},
+            {"Work", {3}},
+            {"Work/2023", {1}},
         };
         EXPECT_EQ(listed, expected) << (crlf ? "crlf" : "lf");
         EXPECT_EQ(frame.tree.GetNode(state.m_hInitialFolderItem)->text, "Inbox");
@@ -111,8 +122,8 @@ TEST(GmailLabelScanTest, BuildsFoldersAndIndexPerLabel)
     }
 }
 
-// Every message lands in a folder: once in each folder its labels make, and in "All mail" when they
-// make none (no labels, only Gmail's states, a label that is only separators). Labels that look like
+// Every message lands in "All mail" and once in each folder its labels make (none for no labels, only
+// Gmail's states, a label that is only separators). Labels that look like
 // paths give one folder each; a parent folder that is no label itself lists nothing, so no message is
 // listed twice under the names of other labels.
 TEST(GmailLabelScanTest, EveryMessageOnceInEachFolderOfItsLabels)
@@ -123,9 +134,9 @@ TEST(GmailLabelScanTest, EveryMessageOnceInEachFolderOfItsLabels)
         std::vector<std::string> folders;
     } messages[] = {
         {"X-Gmail-Labels: Inbox,Important", {"Inbox"}},
-        {"X-Gmail-Labels: Important,Opened,Category Updates", {"All mail"}},
-        {"X-Other: no labels", {"All mail"}},
-        {"X-Gmail-Labels: Unread,//", {"All mail"}},
+        {"X-Gmail-Labels: Important,Opened,Category Updates", {}},
+        {"X-Other: no labels", {}},
+        {"X-Gmail-Labels: Unread,//", {}},
         {"X-Gmail-Labels: ..", {".."}},
         {"X-Gmail-Labels: ../../x", {"../../x"}},
         {"X-Gmail-Labels: /abs", {"abs"}},
@@ -147,8 +158,11 @@ TEST(GmailLabelScanTest, EveryMessageOnceInEachFolderOfItsLabels)
 
     std::map<std::string, std::vector<int>> expected; // folder path -> positions
     for (size_t i = 0; i < std::size(messages); ++i)
+    {
+        expected["All mail"].push_back(static_cast<int>(i));
         for (const std::string& folder : messages[i].folders)
             expected[folder].push_back(static_cast<int>(i));
+    }
     std::map<std::string, std::vector<int>> listed;
     size_t filed = 0;
     for (TreeItem id : frame.tree.Walk())
@@ -161,8 +175,8 @@ TEST(GmailLabelScanTest, EveryMessageOnceInEachFolderOfItsLabels)
         }
     }
     EXPECT_EQ(listed, expected);
-    // Messages per folder plus the unlabelled ones account for every message of the file.
-    size_t labels = 0;
+    // "All mail" and the label folders, nothing more: no message listed under another label's name.
+    size_t labels = std::size(messages);
     for (const auto& m : messages)
         labels += m.folders.size();
     EXPECT_EQ(filed, labels);
@@ -192,7 +206,7 @@ TEST(GmailLabelScanTest, IndexClearedOncePerScan)
     EXPECT_EQ(PositionsOf(LabelKey(a, "Inbox")), (std::vector<int>{0}));
     EXPECT_EQ(PositionsOf(LabelKey(b, "Inbox")), (std::vector<int>{0}));
     EXPECT_EQ(PositionsOf(LabelKey(b, "Sent")), (std::vector<int>{1}));
-    EXPECT_EQ(frame.Outline(), (std::vector<std::string>{"Inbox", "Inbox", "Sent"}));
+    EXPECT_EQ(frame.Outline(), (std::vector<std::string>{"All mail", "Inbox", "All mail", "Inbox", "Sent"}));
     EXPECT_EQ(state.m_arrHierarchy.size(), 3u);
     EXPECT_TRUE(g_mapScannedMailboxes.count(a) && g_mapScannedMailboxes.count(b));
 

@@ -5,10 +5,11 @@
 // By default it runs on generated fixtures: a Thunderbird profile with nested folders (the one the save
 // through the window starts from) with its calendars and task lists (saved with the mail into the PST)
 // and its two address books (an abook.sqlite and a Mork book, saved as contacts and distribution lists
-// into a PST or as MSG files), and a Google Takeout mbox with labels. VELQUIN_E2E_INPUT (a profile folder,
-// a Takeout mbox or a folder of another client), VELQUIN_E2E_CLIENT (thunderbird, takeout, claws,
-// sylpheed, applemail, opera, mozilla, macmbox, pocomail, eudora or mulberry), VELQUIN_E2E_KIND (one of eml
-// msg rtf html pdf pst) and VELQUIN_E2E_OUT (the output folder, kept) point the same checks at any mailbox.
+// into a PST or as MSG files), and a Google Takeout export folder (mbox files with labels, a vCard and a
+// contacts CSV, a Tasks.json). VELQUIN_E2E_INPUT (a profile folder, a Takeout export folder or one of its
+// mbox files, or a folder of another client), VELQUIN_E2E_CLIENT (thunderbird, takeout, claws, sylpheed,
+// applemail, opera, mozilla, macmbox, pocomail, eudora or mulberry), VELQUIN_E2E_KIND (one of eml msg rtf
+// html pdf pst) and VELQUIN_E2E_OUT (the output folder, kept) point the same checks at any mailbox.
 #include "SaveTestFrame.h"
 #include "contacts/AddressBookDatabase.h"
 #include "contacts/ContactRows.h"
@@ -29,7 +30,10 @@
 #include "support/MailFixtures.h"
 #include "support/RunTool.h"
 #include "support/SharedCorpus.h"
+#include "support/TakeoutFixture.h"
 #include "support/TempDir.h"
+#include "takeout/CGoogleTakeOutReader.h"
+#include "takeout/GoogleTasksJson.h"
 
 #include <gtest/gtest.h>
 
@@ -249,12 +253,14 @@ protected:
             GTEST_SKIP() << "an input of its own is taken as a Thunderbird profile unless a client is named";
         if (input.empty())
         {
-            input = client == "takeout"
-                        ? (dir / "Takeout" / "Mail" / "All mail Including Spam and Trash.mbox")
+            input = client == "takeout"       ? (dir / "Takeout")
                     : client != "thunderbird" ? (dir / "Mail")
                                               : (dir / "profile");
             if (client == "takeout")
-                MakeTakeout(input);
+            {
+                MakeTakeoutFolder(input, false);
+                MakeTakeout(input / "Mail" / "All mail Including Spam and Trash.mbox");
+            }
             else if (IsClawsFamily(client))
                 MakeClawsMailTree(input);
             else if (client == "opera" || client == "mozilla")
@@ -282,7 +288,12 @@ protected:
     {
         state.m_strSelectedPath = input.string();
         frame.AddScanRootItem();
-        if (client == "takeout")
+        if (client == "takeout" && fs::is_directory(input))
+        {
+            state.m_bGoogleTakeout = 1;
+            CGoogleTakeOutReader(state, frame).StartScan(input.string());
+        }
+        else if (client == "takeout")
         {
             state.m_bGoogleTakeout = 1;
             state.m_bUseFileList = 1;
@@ -328,11 +339,12 @@ protected:
 
     // An address book as the checker expects it: every card a contact with its name and addresses, every
     // list with its members' addresses, as our readers read the book.
-    static std::string BookEntry(const std::string& folder, const std::string& path)
+    static std::string BookEntry(const std::string& folder, const std::string& path, bool takeout)
     {
         const bool mork = path.size() > 4 && path.substr(path.size() - 4) == ".mab";
-        const AddressBookContents book =
-            mork ? ReadMorkAddressBookFile(path) : ReadAddressBookDatabaseFile(path);
+        const AddressBookContents book = takeout ? CGoogleTakeOutReader::ReadContactFile(path)
+                                         : mork  ? ReadMorkAddressBookFile(path)
+                                                 : ReadAddressBookDatabaseFile(path);
         std::string json = "{\"folder\":" + JsonText(folder) + ",\"contacts\":[";
         for (size_t i = 0; i < book.arrCards.size(); ++i)
         {
@@ -374,7 +386,7 @@ protected:
                 folder = SanitizeFileName(frame.tree.GetNode(a)->text) + (folder.empty() ? "" : "/" + folder);
             if (node->data.nKind == kFolderContacts && !node->data.nEmpty)
             {
-                json << (first ? "" : ",") << BookEntry(folder, node->data.strPath);
+                json << (first ? "" : ",") << BookEntry(folder, node->data.strPath, client == "takeout");
                 first = false;
                 continue;
             }
@@ -384,7 +396,14 @@ protected:
                 const bool tasks = node->data.nKind == kFolderTasks;
                 std::vector<std::string> subjects;
                 CProfileReader reader(state, frame);
-                if (tasks)
+                if (tasks && client == "takeout")
+                {
+                    for (const GoogleTaskList& list : ReadGoogleTasksJson(node->data.strPath).arrLists)
+                        if (list.strTitle == node->data.strText)
+                            for (const GoogleTaskRecord& task : list.arrTasks)
+                                subjects.push_back(task.strTitle);
+                }
+                else if (tasks)
                     for (const TasksItem& t :
                          reader.LoadCalendarTasks(node->data.strPath, node->data.strName))
                         subjects.push_back(t.strSubject);
@@ -440,10 +459,10 @@ protected:
             }
             if (!fs::is_regular_file(mbox))
                 continue;
-            // The folder of mail whose labels make no folder holds what no other folder of its file does.
-            const bool rest = client == "takeout" && label == kUnlabelledFolder;
+            // "All mail" holds the whole file, beside the label folders.
+            const bool whole = client == "takeout" && label == kAllMailFolder;
             json << (first ? "" : ",") << "{\"folder\":" << JsonText(folder) << ",\"mbox\":" << JsonText(mbox)
-                 << ",\"label\":" << JsonText(rest ? "" : label) << (rest ? ",\"rest\":true" : "") << "}";
+                 << ",\"label\":" << JsonText(whole ? "" : label) << (whole ? ",\"whole\":true" : "") << "}";
             first = false;
         }
         json << "]";

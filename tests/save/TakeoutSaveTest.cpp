@@ -1,6 +1,6 @@
-// A Google Takeout mailbox saved as files: every message lands in a folder (mail whose labels make none
-// in "All mail"), once per label; labels that look like paths stay single folders inside the output
-// folder and write their message once.
+// A Google Takeout mailbox saved as files: every message lands in "All mail" and once in the folder of
+// each of its labels (mail whose labels make none in "All mail" alone); labels that look like paths stay
+// single folders inside the output folder and write their message once.
 #include "SaveTestFrame.h"
 #include "engine/CMailboxEngine.h"
 #include "output/SaveJob.h"
@@ -26,8 +26,8 @@ TEST(TakeoutSave, EveryMessageOnceInEachFolderOfItsLabels)
         std::vector<std::string> files;
     } messages[] = {
         {"m0", "Inbox,Important", {"Inbox/m0.eml"}},
-        {"m1", "Important,Opened,Category Updates", {"All mail/m1.eml"}},
-        {"m2", "", {"All mail/m2.eml"}},
+        {"m1", "Important,Opened,Category Updates", {}},
+        {"m2", "", {}},
         {"m3", "..", {"_/m3.eml"}},
         {"m4", "../../x", {"_/_/x/m4.eml"}},
         {"m5", "/abs", {"abs/m5.eml"}},
@@ -43,6 +43,7 @@ TEST(TakeoutSave, EveryMessageOnceInEachFolderOfItsLabels)
         bytes += FixtureMessage("a@example.org", m.subject, "Mon, 04 Mar 2024 10:00:00 +0000", "text", "",
                                 m.labels);
         expected.insert(m.files.begin(), m.files.end());
+        expected.insert("All mail/" + std::string(m.subject) + ".eml"); // "All mail" holds every message
     }
     WriteFixtureFile(mbox, bytes);
 

@@ -4,7 +4,8 @@
 Usage: check_saved_mail.py MANIFEST KIND OUTPUT
 
 MANIFEST is a JSON list of the folders that were saved: {"folder": "Inbox/Work", "mbox": path,
-"label": Gmail label or ""}, or {"folder": ..., "files": [paths]} for a folder whose messages are files of
+"label": Gmail label or ""} ("whole": true for a folder that holds its whole mbox beside the label
+folders, "rest": true for one that holds what no label folder does), or {"folder": ..., "files": [paths]} for a folder whose messages are files of
 their own (an Apple Mail ".emlx" file is unwrapped: byte count line, message, property list), and, for a
 PST, the calendar and task folders: {"folder": "Home", "items": "appointment" or "task", "subjects":
 [...]}, each subject to be found once in that folder (appointments in readpst's iCalendar files, tasks,
@@ -167,7 +168,8 @@ def expected_messages(manifest):
         for i, (f, labels) in enumerate(boxes[entry["mbox"]]):
             if not label or label in labels:
                 expected[entry["folder"]].append(f)
-                filed[entry["mbox"]].add(i)
+                if not entry.get("whole"):
+                    filed[entry["mbox"]].add(i)
     # A "rest" folder (Takeout's mail whose labels make no folder) holds the messages of its mbox that no
     # other folder holds.
     for entry in manifest:

@@ -5,7 +5,8 @@
 // each output is read back by readers that are not ours (tests/save/check_saved_mail.py, and pffexport
 // for the PST). The conversion log is saved through the Log Report. A driver thread acts on the dialogs
 // as a user would; screenshots of the start dialog, the window after the scan and the completion dialog
-// are kept under the build folder. A Claws Mail folder and an Eudora folder take the same road to a PST.
+// are kept under the build folder. A Claws Mail folder, an Eudora folder and a Google Takeout export take
+// the same road to a PST.
 #include "app/CMainFrame.h"
 #include "app/CStartRecovery.h"
 #include "output/ui/DialogHelpers.h"
@@ -15,6 +16,7 @@
 #include "support/DialogDriver.h"
 #include "support/MailFixtures.h"
 #include "support/RunTool.h"
+#include "support/TakeoutFixture.h"
 #include "support/TempDir.h"
 #include "views/CLeftTreeCtrl.h"
 
@@ -74,7 +76,7 @@ protected:
     // its folder, Convert, the check and the scan behind their wait dialogs, and "Conversion Complete"
     // answered once the first folder is loaded. shots: keep pictures of the start dialog and of the
     // window after the scan.
-    void ScanThroughTheStartDialog(bool shots = false)
+    void ScanThroughTheStartDialog(bool shots = false, const std::string& firstFolderItems = "Items:3")
     {
         Drive([&] { frame->OnSelectMailbox(); },
               [&](DialogDriver& d)
@@ -110,7 +112,7 @@ protected:
                   ASSERT_TRUE(d.WaitGone("Conversion Complete"));
               });
         ASSERT_EQ(frame->State().m_strScanState, "ScanCompleted");
-        ASSERT_TRUE(test::PumpUntil([&] { return frame->StatusText(0) == "Items:3"; }, 60000))
+        ASSERT_TRUE(test::PumpUntil([&] { return frame->StatusText(0) == firstFolderItems; }, 60000))
             << frame->StatusText(0).utf8_string();
         if (shots)
             EXPECT_TRUE(test::SaveScreenshot(frame, client.shots + "-after-scan"));
@@ -401,6 +403,56 @@ TEST_F(SaveRoadTest, AnEudoraFolderIsConvertedAndSavedAsPst)
     Check("pst", pst, 4);
     EXPECT_EQ(PffSubjects(pst),
               (std::multiset<std::string>{"Quarterly report", "Grüße aus Köln", "Lunch?", "Deploy plan"}));
+}
+
+// A Google Takeout export folder through the start dialog ("GoogleTakeout", its folder by Select
+// Identity): the tree shows each mailbox file with its label folders, the contact files and the task
+// lists, the first inbox opens with its two mails, and a ticked label folder, contact file and task list
+// are saved as a new PST, every item counted.
+TEST_F(SaveRoadTest, AGoogleTakeoutFolderShowsItsLabelFoldersAndContacts)
+{
+    client = {2, "GoogleTakeout", dir.Path() / "Takeout", "takeout-road"};
+    test::MakeTakeoutFolder(client.folder);
+    fs::create_directories(out);
+    ScanThroughTheStartDialog(true, "Items:2");
+    const std::vector<std::string> shown = OnUi(
+        [this]
+        {
+            // The texts the window's tree control shows, two levels deep.
+            std::vector<std::string> texts;
+            CLeftTreeCtrl& control = frame->FolderTreeCtrl();
+            FolderTreeModel& tree = frame->Tree();
+            for (TreeItem top : tree.GetChildren(frame->State().m_hScanRootItem))
+            {
+                texts.push_back(control.GetItemText(control.ItemOf(top)).utf8_string());
+                for (TreeItem child : tree.GetChildren(top))
+                    texts.push_back("  " + control.GetItemText(control.ItemOf(child)).utf8_string());
+            }
+            return texts;
+        });
+    // Each mailbox file has its own inbox and "All mail".
+    const std::pair<const char*, long> expected[] = {{"All mail Including Spam and Trash", 1},
+                                                     {"  Inbox", 2},
+                                                     {"  Sent", 1},
+                                                     {"  Work", 1},
+                                                     {"  All mail", 2},
+                                                     {"Archive", 1},
+                                                     {"contacts.csv", 1},
+                                                     {"My Contacts.vcf", 1},
+                                                     {"My Tasks Task", 1},
+                                                     {"Shopping Task", 1}};
+    for (const auto& [text, count] : expected)
+        EXPECT_EQ(std::count(shown.begin(), shown.end(), text), count)
+            << text << " in " << ::testing::PrintToString(shown);
+    Tick({"2023", "contacts.csv", "Shopping Task"});
+    const std::string message = SaveThroughDialogs("Save As PST", 0, "takeout-saving-completed");
+    // One mail, two contacts and one task.
+    EXPECT_EQ(frame->State().m_saveOutcome.nSaved, 4) << message;
+    EXPECT_TRUE(frame->State().m_saveOutcome.Complete()) << frame->State().m_saveOutcome.strError;
+    // The mail of the ticked label folder alone (the contacts and the task are read back by the end-to-end
+    // save test's readers).
+    EXPECT_EQ(PffSubjects(fs::path(frame->State().m_strOutputFolder) / "Outlook.pst"),
+              (std::multiset<std::string>{"Work mail"}));
 }
 
 // Microsoft 365 through the profile stand-in: the login lists the profiles, the save goes into the

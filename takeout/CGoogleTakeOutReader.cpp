@@ -1,0 +1,360 @@
+// The Google Takeout source: the export walk, its nodes, the loads of a selected node and the contact
+// and task saves.
+#include "takeout/CGoogleTakeOutReader.h"
+
+#include "contacts/ContactRows.h"
+#include "contacts/GoogleContactsCsv.h"
+#include "contacts/GoogleVCardContact.h"
+#include "engine/GmailLabelIndex.h"
+#include "engine/PathParts.h"
+#include "engine/WholeFile.h"
+#include "profile/CalendarConversion.h"
+#include "sources/CMacMBOX.h"
+#include "sources/MessageFolderTree.h"
+#include "takeout/GoogleContactCard.h"
+#include "takeout/GoogleTasksJson.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <set>
+
+namespace velquin
+{
+namespace fs = std::filesystem;
+
+namespace
+{
+
+constexpr const char* kTaskSuffix = " Task";
+
+// The text after the last "." of the name; empty when there is none.
+std::string Extension(const std::string& name)
+{
+    const size_t dot = name.rfind('.');
+    return dot == std::string::npos ? std::string() : name.substr(dot + 1);
+}
+
+bool IsAttachmentsFolder(const std::string& name)
+{
+    std::string lower = name;
+    std::transform(lower.begin(), lower.end(), lower.begin(),
+                   [](unsigned char c) { return std::tolower(c); });
+    return lower == "attachments";
+}
+
+// The entries of a folder in name order: its regular files (hidden ones too: a hidden export file is still
+// the user's) and its sub-folders that are neither hidden nor links.
+void ListFolder(const std::string& folder, std::vector<std::string>& files, std::vector<std::string>& folders)
+{
+    std::error_code ec;
+    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec))
+    {
+        const std::string name = it->path().filename().string();
+        std::error_code typeError;
+        const fs::file_status status = it->symlink_status(typeError);
+        if (typeError)
+            continue;
+        if (fs::is_directory(status))
+        {
+            if (!name.starts_with("."))
+                folders.push_back(name);
+        }
+        else if (fs::is_regular_file(status))
+            files.push_back(name);
+    }
+    std::sort(files.begin(), files.end(), MessageNameLess);
+    std::sort(folders.begin(), folders.end(), MessageNameLess);
+}
+
+// The list a tasks node stands for: its title is the node's text.
+const GoogleTaskList* FindTaskList(const GoogleTasksFile& file, const std::string& title)
+{
+    for (const GoogleTaskList& list : file.arrLists)
+        if (list.strTitle == title)
+            return &list;
+    return nullptr;
+}
+
+// Issues of the vCard reader that leave content out of what was read.
+bool IsVCardLoss(VCardIssueCode code)
+{
+    return code == VCardIssueCode::LineTooLong || code == VCardIssueCode::TooManyProperties ||
+           code == VCardIssueCode::TooManyParameters || code == VCardIssueCode::NestingTooDeep;
+}
+
+} // namespace
+
+CGoogleTakeOutReader::CGoogleTakeOutReader(ConversionState& state, IFrameServices& frame)
+    : m_state(state), m_frame(frame), m_engine(state, frame)
+{
+}
+
+TreeItem CGoogleTakeOutReader::AddNode(stParentChildRelationShip node, TreeItem parent)
+{
+    return InsertFolderNode(m_state, m_frame, node, parent);
+}
+
+void CGoogleTakeOutReader::StartScan(const std::string& path)
+{
+    try
+    {
+        m_state.m_nProgressPhase = 1;
+        m_frame.UpdateProgress();
+        m_state.m_hInitialFolderItem = 0;
+        // A new scan: the label index of an earlier one is dropped, so nothing is listed twice.
+        g_mapMailboxMessages.clear();
+        g_mapLabelMessages.clear();
+        g_mapLabelFolderMessages.clear();
+        g_mapScannedMailboxes.clear();
+
+        std::string root = path;
+        while (root.size() > 1 && root.back() == static_cast<char>(fs::path::preferred_separator))
+            root.pop_back();
+        std::vector<std::string> pending{root};
+        while (!pending.empty() && !m_state.m_bStopProcess)
+        {
+            const std::string folder = pending.back();
+            pending.pop_back();
+            std::vector<std::string> files, folders;
+            ListFolder(folder, files, folders);
+            m_frame.UpdateProgress();
+            for (const std::string& name : files)
+            {
+                if (m_state.m_bStopProcess)
+                    break;
+                const std::string file = (fs::path(folder) / name).string();
+                const std::string extension = Extension(name);
+                int kind = kFolderMail;
+                if (extension == "vcf" || extension == "csv")
+                    kind = kFolderContacts;
+                else if (extension == "ics")
+                    kind = kFolderCalendar;
+                else if (name.find("Tasks.json") != std::string::npos)
+                    kind = kFolderTasks;
+                else if (extension != "mbox" && !CMacMBOX::IsMboxFile(file))
+                    continue;
+                if (kind == kFolderMail)
+                    AddMailboxNodes(file, extension == "mbox");
+                else if (kind == kFolderTasks)
+                    AddTaskListNodes(file);
+                else
+                    AddNode({.strName = name, .strPath = file, .strText = file, .nKind = kind},
+                            m_state.m_hScanRootItem);
+                // What the scan found: an export without any of it is no Takeout folder.
+                m_state.m_arrHierarchy.push_back({folder, file, 0, kind});
+            }
+            // Depth first, in name order: the sub-folders go on the stack last name first.
+            for (auto it = folders.rbegin(); it != folders.rend(); ++it)
+                if (!IsAttachmentsFolder(*it))
+                    pending.push_back((fs::path(folder) / *it).string());
+        }
+    }
+    catch (const std::exception&)
+    {
+        // What was added to the tree stays.
+    }
+}
+
+void CGoogleTakeOutReader::AddMailboxNodes(const std::string& file, bool labelled)
+{
+    m_frame.AddLogLine(file);
+    stParentChildRelationShip node;
+    node.strName = labelled ? fs::path(file).stem().string() : GetLastPathPart(file);
+    node.strPath = file;
+    // No label text: a mailbox without labels lists the whole file. A labelled one only holds its label
+    // folders, whose "All mail" lists the whole file: ticking one label must not save all of its mail.
+    node.nEmpty = labelled ? 1 : 0;
+    const TreeItem item = AddNode(node, m_state.m_hScanRootItem);
+    m_state.m_arrLogDetails.push_back({node.strName, 1});
+    if (!labelled)
+        return;
+    const TreeItem initial = m_state.m_hInitialFolderItem;
+    const TreeItem scanRoot = m_state.m_hScanRootItem;
+    m_state.m_hInitialFolderItem = 0;
+    m_engine.BuildGmailLabelFolders(file, item);
+    m_state.m_hScanRootItem = scanRoot; // the label builder leaves it at the parent it was given
+    // The first file's inbox (or sent folder) is the folder shown first.
+    if (initial != 0)
+        m_state.m_hInitialFolderItem = initial;
+}
+
+void CGoogleTakeOutReader::AddTaskListNodes(const std::string& file)
+{
+    const GoogleTasksFile tasks = ReadGoogleTasksJson(file);
+    if (!tasks.strError.empty())
+        m_frame.AddLogLine("Task file " + file + " not read: " + tasks.strError);
+    for (const std::string& skipped : tasks.arrSkipped)
+        m_frame.AddLogLine("Task file " + file + ": skipped " + skipped);
+    for (const GoogleTaskList& list : tasks.arrLists)
+    {
+        if (m_state.m_bStopProcess)
+            break;
+        // A list without a title still needs a name to be shown and saved under.
+        const std::string name = (list.strTitle.empty() ? "Tasks" : list.strTitle) + kTaskSuffix;
+        AddNode({.strName = name, .strPath = file, .strText = list.strTitle, .nKind = kFolderTasks},
+                m_state.m_hScanRootItem);
+    }
+}
+
+void CGoogleTakeOutReader::LoadFolderItems(TreeItem item)
+{
+    if (!m_state.m_pSelectedFolder)
+        return;
+    const stParentChildRelationShip node = *m_state.m_pSelectedFolder;
+    m_state.m_strProgressFolder =
+        m_state.m_bFilesPicked || m_state.m_bFilesChosen ? GetLastPathPart(node.strName) : node.strName;
+    try
+    {
+        switch (node.nKind)
+        {
+        case kFolderMail:
+        {
+            std::error_code ec;
+            // A label folder keeps its label in the text; a mailbox file without labels lists all of it.
+            if (!node.strText.empty())
+                m_engine.ListLabelFolderMessages(node.strPath, item, node.strText, std::string());
+            else if (!node.nEmpty && fs::is_regular_file(node.strPath, ec))
+                m_engine.ListMacMboxMessages(node.strPath, item, std::string());
+            break;
+        }
+        case kFolderContacts:
+            LoadContacts(node);
+            break;
+        case kFolderTasks:
+            LoadTasks(node);
+            break;
+        default:
+            break;
+        }
+    }
+    catch (const std::exception&)
+    {
+    }
+}
+
+AddressBookContents CGoogleTakeOutReader::ReadContactFile(const std::string& path)
+{
+    AddressBookContents book;
+    const std::string extension = Extension(GetLastPathPart(path));
+    if (extension != "vcf" && extension != "csv")
+    {
+        book.strError = "not a contact file (.vcf or .csv)";
+        return book;
+    }
+    std::string text;
+    if (!ReadWholeFile(path, text))
+    {
+        book.strError = "the file could not be read";
+        return book;
+    }
+    if (extension == "vcf")
+    {
+        std::vector<VCardIssue> issues;
+        for (const GoogleContact& contact : ReadGoogleVCards(text, &issues))
+            book.arrCards.push_back(GoogleContactCard(contact));
+        for (const VCardIssue& issue : issues)
+            book.arrIssues.push_back(
+                {VCardIssueName(issue.code), issue.nOffset, issue.strDetail, IsVCardLoss(issue.code)});
+    }
+    else
+    {
+        GoogleCsvContents csv = ReadGoogleContactsCsv(text);
+        for (const GoogleContact& contact : csv.arrContacts)
+            book.arrCards.push_back(GoogleContactCard(contact));
+        book.arrIssues = std::move(csv.arrIssues);
+    }
+    return book;
+}
+
+void CGoogleTakeOutReader::LoadContacts(const stParentChildRelationShip& node)
+{
+    // The view shows this file alone: the cards of an earlier load are replaced.
+    m_state.m_arrContacts.clear();
+    m_state.m_nProgressPhase = 2;
+    m_frame.UpdateProgress();
+    AddressBookContents book = ReadContactFile(node.strPath);
+    if (!book.strError.empty())
+        m_frame.AddLogLine("Contacts " + node.strPath + " not read: " + book.strError);
+    for (const ContactReadIssue& issue : book.arrIssues)
+        m_frame.AddLogLine("Contacts " + node.strPath + ": " + issue.Text());
+    // The view shows dates as a day and a month name; the card keeps them as written for the save.
+    for (ContactCard& card : book.arrCards)
+        for (CardField field : {CardField::Birthday, CardField::Anniversary})
+            if (!card.Get(field).empty())
+                card.Set(field, FormatContactDate(card.Get(field)));
+    m_state.m_arrContacts = BuildContactRows(book.arrCards, {});
+    m_frame.UpdateProgress();
+}
+
+void CGoogleTakeOutReader::LoadTasks(const stParentChildRelationShip& node)
+{
+    // The view shows this list alone.
+    m_state.m_arrTasks.clear();
+    const GoogleTasksFile file = ReadGoogleTasksJson(node.strPath);
+    if (!file.strError.empty())
+        m_frame.AddLogLine("Task file " + node.strPath + " not read: " + file.strError);
+    const GoogleTaskList* list = FindTaskList(file, node.strText);
+    if (!list)
+        return;
+    for (const GoogleTaskRecord& task : list->arrTasks)
+    {
+        m_state.m_arrTasks.push_back(std::make_unique<TasksItem>(MakeTasksItem(GoogleTaskTodo(task))));
+        m_frame.UpdateProgress();
+    }
+}
+
+void CGoogleTakeOutReader::SaveContacts(const stParentChildRelationShip& node, IMessageFolder& folder,
+                                        const ContactSaveRun& run)
+{
+    const std::string what = "contacts \"" + node.strName + "\" (" + node.strPath + ")";
+    const AddressBookContents book = ReadContactFile(node.strPath);
+    if (!book.strError.empty())
+        run.outcome.ItemsFailed(what + ": not read: " + book.strError);
+    for (const ContactReadIssue& issue : book.arrIssues)
+    {
+        // Content that may be missing counts as lost; a repair only says what it did.
+        if (issue.bLoss)
+            run.outcome.ItemsFailed(what + ": " + issue.Text());
+        else
+            m_frame.AddLogLine("Contacts " + node.strPath + ": " + issue.Text());
+    }
+    CPreviewContact().SaveContactsAndLists(book.arrCards, {}, folder, run);
+}
+
+void CGoogleTakeOutReader::SaveTasks(const stParentChildRelationShip& node, IMessageFolder& folder,
+                                     const TaskWriter& write)
+{
+    SaveOutcome& outcome = m_state.m_saveOutcome;
+    const std::string what = "task list \"" + node.strName + "\" (" + node.strPath + ")";
+    const GoogleTasksFile file = ReadGoogleTasksJson(node.strPath);
+    if (!file.strError.empty())
+    {
+        outcome.ItemsFailed(what + ": not read: " + file.strError);
+        return;
+    }
+    // A malformed task of this list was skipped by the reader: it is a task not saved.
+    const std::string ownList = "task list \"" + node.strText + "\",";
+    for (const std::string& skipped : file.arrSkipped)
+        if (skipped.starts_with(ownList))
+            outcome.ItemsFailed(what + ": " + skipped);
+    const GoogleTaskList* list = FindTaskList(file, node.strText);
+    if (!list)
+    {
+        outcome.ItemsFailed(what + ": the file holds no list of that title any more");
+        return;
+    }
+    for (const GoogleTaskRecord& task : list->arrTasks)
+    {
+        if (m_state.m_bStopProcess)
+            break;
+        CalendarSaveRequest request;
+        MakeTaskRequest(GoogleTaskTodo(task), request);
+        m_state.m_strProgressItem = task.strTitle;
+        m_state.m_strPreviewHtml = request.strBody;
+        write(folder, request.request);
+        m_state.m_strPreviewHtml.clear();
+        m_frame.StepProgress();
+    }
+}
+
+} // namespace velquin

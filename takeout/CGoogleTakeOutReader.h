@@ -1,0 +1,69 @@
+// The source of a Google Takeout export folder: its mbox files with their Gmail label folders, its
+// contact files (vCard and CSV), its calendar files and the task lists of Tasks.json, each a node of the
+// folder tree; the items of a selected node for the grid or the views; and the contact and task saves of
+// the saving engine, through the program's contact and task writers.
+#pragma once
+
+#include "contacts/CPreviewContact.h"
+#include "contacts/ContactCard.h"
+#include "engine/CMailboxEngine.h"
+#include "frame/ConversionState.h"
+#include "frame/IFrameServices.h"
+#include "output/ItemSaveRequest.h"
+#include "store/IMessageStore.h"
+
+#include <functional>
+#include <string>
+
+namespace velquin
+{
+
+class CGoogleTakeOutReader
+{
+public:
+    CGoogleTakeOutReader(ConversionState& state, IFrameServices& frame);
+    CGoogleTakeOutReader(const CGoogleTakeOutReader&) = delete;
+    CGoogleTakeOutReader& operator=(const CGoogleTakeOutReader&) = delete;
+
+    // Walks the export folder in name order (hidden folders and folders named "Attachments" in any case
+    // are not entered; links are not followed) and adds a node under the scan root for each file it
+    // knows, in the order the walk meets them:
+    //  - an ".mbox" file: a node named after the file (nothing to load of its own) holding its label
+    //    folders (the engine's label scan), whose "All mail" lists the whole file;
+    //  - any other file over 80 bytes that begins with "From ": a node that lists the whole file;
+    //  - a ".vcf" or ".csv" file: a contacts node; an ".ics" file: a calendar node;
+    //  - a file whose name holds "Tasks.json": one tasks node per task list, "<title> Task", in file order.
+    // Extensions are compared as Google writes them (lower case).
+    void StartScan(const std::string& path);
+
+    // The items of the selected node (m_pSelectedFolder): mail rows, the contacts view's cards or the
+    // tasks view's rows (each view's earlier rows replaced). A calendar node loads nothing yet.
+    void LoadFolderItems(TreeItem item);
+
+    // Saves the contacts of a contacts node into folder, every contact counted in the run's outcome; a
+    // file that cannot be read, and content that may be missing, count as failed with the file's name.
+    void SaveContacts(const stParentChildRelationShip& node, IMessageFolder& folder,
+                      const ContactSaveRun& run);
+
+    // Saves the tasks of a tasks node through write, one task request each; a file that cannot be read,
+    // a skipped task and a list that is no longer in the file count as failed.
+    using TaskWriter = std::function<void(IMessageFolder&, ItemSaveRequest&)>;
+    void SaveTasks(const stParentChildRelationShip& node, IMessageFolder& folder, const TaskWriter& write);
+
+    // The cards of a contact file, by its extension ("vcf" or "csv"); strError when it is neither or
+    // cannot be read. Issues of the reading are in arrIssues (bLoss when content may be missing).
+    static AddressBookContents ReadContactFile(const std::string& path);
+
+private:
+    void AddMailboxNodes(const std::string& file, bool labelled);
+    void AddTaskListNodes(const std::string& file);
+    void LoadContacts(const stParentChildRelationShip& node);
+    void LoadTasks(const stParentChildRelationShip& node);
+    TreeItem AddNode(stParentChildRelationShip node, TreeItem parent);
+
+    ConversionState& m_state;
+    IFrameServices& m_frame;
+    CMailboxEngine m_engine;
+};
+
+} // namespace velquin

@@ -1,0 +1,298 @@
+// A Google Takeout export folder through the worker: the nodes of its mailboxes, label folders, contact
+// files and task lists in the order of the walk, and what each node loads; the Tasks.json reader and the
+// contact dates of the view.
+#include "profile/CalendarConversion.h"
+#include "scan/CProgressThread.h"
+#include "support/AddressBookText.h"
+#include "support/Corpus.h"
+#include "support/RecordingFrameServices.h"
+#include "support/TakeoutFixture.h"
+#include "support/TempDir.h"
+#include "takeout/CGoogleTakeOutReader.h"
+#include "takeout/GoogleContactCard.h"
+#include "takeout/GoogleTasksJson.h"
+
+#include <algorithm>
+#include <ctime>
+#include <gtest/gtest.h>
+#include <sstream>
+
+using namespace velquin;
+namespace fs = std::filesystem;
+
+namespace
+{
+
+std::string DayText(const OleDate& date)
+{
+    std::tm tm{};
+    if (!IsShownDate(date) || !date.GetLocal(tm))
+        return "-";
+    char text[16];
+    std::strftime(text, sizeof text, "%Y-%m-%d", &tm);
+    return text;
+}
+
+// The local day of a UTC time, as the views show it.
+std::string LocalDayOf(int year, int month, int day, int hour, int minute)
+{
+    std::tm tm{};
+    tm.tm_year = year - 1900, tm.tm_mon = month - 1, tm.tm_mday = day, tm.tm_hour = hour, tm.tm_min = minute;
+    return DayText(OleDate::FromTimeT(::timegm(&tm)));
+}
+
+struct Scanned
+{
+    test::TempDir dir;
+    ConversionState state;
+    test::RecordingFrameServices frame{state};
+
+    Scanned()
+    {
+        test::MakeTakeoutFolder(dir / "Takeout");
+        state.m_bGoogleTakeout = 1;
+        state.m_strSelectedPath = (dir / "Takeout").string();
+        CProgressThread scan(state, frame);
+        scan.m_nMode = kModeScan;
+        scan.Run();
+    }
+
+    // The node's outline line and the items it loads: mail subjects, contact names, task subjects with
+    // their due days.
+    std::vector<std::pair<std::string, std::vector<std::string>>> LoadEveryNode()
+    {
+        std::vector<std::pair<std::string, std::vector<std::string>>> out;
+        for (TreeItem item : frame.Tree().Walk(state.m_hScanRootItem))
+        {
+            if (item == state.m_hScanRootItem)
+                continue;
+            int depth = 0;
+            for (TreeItem p = frame.Tree().GetParent(item); p != state.m_hScanRootItem;
+                 p = frame.Tree().GetParent(p))
+                ++depth;
+            const auto node = frame.Tree().GetNode(item);
+            state.m_pSelectedFolder = node->data;
+            state.m_hSelectedFolderItem = item;
+            const size_t before = frame.CallsStartingWith("AddMailRow").size();
+            CProgressThread load(state, frame);
+            load.m_nMode = kModeLoadFolder;
+            load.Run();
+            std::vector<std::string> items;
+            const auto rows = frame.CallsStartingWith("AddMailRow");
+            for (size_t i = before; i < rows.size(); ++i)
+                items.push_back(rows[i].substr(rows[i].find(' ', 11) + 1));
+            if (node->data.nKind == kFolderContacts)
+                for (const ContactsDetailsData& card : state.m_arrContacts)
+                    items.push_back(card.m_strName);
+            if (node->data.nKind == kFolderTasks)
+                for (const auto& task : state.m_arrTasks)
+                    items.push_back(task->strSubject + " due " + DayText(task->dtDue));
+            out.emplace_back(std::string(size_t(depth) * 2, ' ') + node->text, items);
+        }
+        return out;
+    }
+};
+
+} // namespace
+
+// Nodes come in the walk's order (folders and files by name), each mailbox file holds its label folders,
+// whose "All mail" lists all of its mail and the others their labels' mail: a first message without
+// labels is kept,
+// "A/N" and "B/N" are two folders with their own mail, a UTF-8 label is a folder of its name, Gmail's
+// states make none. Contact files load their cards, task lists their tasks (due on the due day, else the
+// scheduled start, never the time of the last change); the malformed task is left out and logged.
+TEST(TakeoutReader, ScansAnExportIntoNodesThatLoadTheirItems)
+{
+    Scanned s;
+    using Items = std::vector<std::string>;
+    const Items all = {"No labels", "Inbox mail", "Work mail", "Sent mail", "Labelled \xC3\xA9t\xC3\xA9",
+                       "Nested A",  "Nested B"};
+    const std::vector<std::pair<std::string, Items>> expected = {
+        {"contacts.csv", {"Carl Dahl", "Dora Eik"}},
+        {"My Contacts.vcf", {"Anna Berg", "J\xC3\xBCrgen M\xC3\xBCller"}},
+        {"All mail Including Spam and Trash", {}},
+        {"  A", {}},
+        {"    N", {"Nested A"}},
+        {"  All mail", all},
+        {"  B", {}},
+        {"    N", {"Nested B"}},
+        {"  Inbox", {"Inbox mail", "Work mail"}},
+        {"  Sent", {"Sent mail"}},
+        {"  Work", {}},
+        {"    2023", {"Work mail"}},
+        {"  \xC3\x89t\xC3\xA9", {"Labelled \xC3\xA9t\xC3\xA9"}},
+        {"Archive", {}},
+        {"  All mail", {"Old inbox mail", "Old unread"}},
+        {"  Inbox", {"Old inbox mail"}},
+        {"My Tasks Task", {"Pay rent due 2024-05-01", "Dentist due " + LocalDayOf(2024, 5, 2, 14, 30)}},
+        {"Shopping Task", {"Milk due -"}},
+    };
+    EXPECT_EQ(s.LoadEveryNode(), expected);
+    const auto logs = s.frame.CallsStartingWith("AddLogLine");
+    EXPECT_TRUE(std::any_of(logs.begin(), logs.end(),
+                            [](const std::string& l)
+                            { return l.find("task 3: \"title\" is no text") != std::string::npos; }))
+        << ::testing::PrintToString(logs);
+}
+
+// A second scan of the same export (a new scan root) lists every mail once: the label index of the first
+// is dropped, not added to.
+TEST(TakeoutReader, ASecondScanListsNothingTwice)
+{
+    Scanned s;
+    CProgressThread again(s.state, s.frame);
+    again.m_nMode = kModeScan;
+    again.Run();
+    const auto nodes = s.LoadEveryNode();
+    const auto inbox =
+        std::find_if(nodes.begin(), nodes.end(), [](const auto& n) { return n.first == "  Inbox"; });
+    ASSERT_NE(inbox, nodes.end());
+    EXPECT_EQ(inbox->second, (std::vector<std::string>{"Inbox mail", "Work mail"}));
+}
+
+// The due date: the due day, else the start of the current scheduled entry; the start is the day the
+// task was made. A task that is not an object or has a member of the wrong type is skipped and named;
+// lists of one title are one list; a file that is no JSON object reads nothing and says so.
+TEST(TakeoutReader, ReadsTasksJson)
+{
+    const GoogleTasksFile file = ParseGoogleTasksJson(R"({"items": [
+      {"title": "A", "items": [
+        {"title": "due", "due": "2024-05-01T00:00:00.000Z", "updated": "2024-06-01T00:00:00.000Z"},
+        {"title": "scheduled", "scheduled_time": [{"start": "2024-05-03T10:00:00+02:00"}]},
+        {"title": "updated only", "updated": "2024-06-01T00:00:00.000Z", "created": "2024-04-02T23:00:00Z"},
+        "not a task",
+        {"title": "bad due", "due": 5}
+      ]},
+      {"title": "B"},
+      {"title": "A", "items": [{"title": "second A"}]}
+    ]})");
+    EXPECT_EQ(file.strError, "");
+    ASSERT_EQ(file.arrLists.size(), 2u);
+    EXPECT_EQ(file.arrLists[1].strTitle, "B");
+    const std::vector<GoogleTaskRecord>& a = file.arrLists[0].arrTasks;
+    ASSERT_EQ(a.size(), 4u);
+    EXPECT_EQ(a[3].strTitle, "second A");
+    EXPECT_EQ(file.arrSkipped, (std::vector<std::string>{"task list \"A\", task 4: the task is no object",
+                                                         "task list \"A\", task 5: \"due\" is no text"}));
+
+    const struct
+    {
+        size_t task;
+        std::string due, start;
+    } cases[] = {
+        {0, "2024-05-01", "-"},
+        {1, "-", "-"}, // no entry marked current: no scheduled start
+        {2, "-", "2024-04-02"},
+    };
+    for (const auto& c : cases)
+    {
+        const TasksItem row = MakeTasksItem(GoogleTaskTodo(a[c.task]));
+        EXPECT_EQ(DayText(row.dtDue), c.due) << a[c.task].strTitle;
+        EXPECT_EQ(DayText(row.dtStart), c.start) << a[c.task].strTitle;
+    }
+
+    for (const char* text : {"", "[1, 2]", "{\"items\": [", "\"text\""})
+        EXPECT_NE(ParseGoogleTasksJson(text).strError, "") << text;
+    EXPECT_EQ(ReadGoogleTasksJson("/nonexistent/Tasks.json").strError, "the file could not be opened");
+}
+
+// RFC 3339 times with fractions and offsets; days; what does not read stays unset.
+TEST(TakeoutReader, ParsesGoogleTimes)
+{
+    const struct
+    {
+        const char* text;
+        bool asDay;
+        int64_t seconds; // -1: unset
+    } cases[] = {
+        {"2024-05-01T00:00:00.000Z", true, 1714521600},
+        {"2024-05-01T09:30:15.123Z", false, 1714555815},
+        {"2024-05-01T09:30:15+02:00", false, 1714548615},
+        {"2024-05-01", false, 1714521600},
+        {"2024-13-01", false, -1},
+        {"yesterday", false, -1},
+        {"", true, -1},
+    };
+    for (const auto& c : cases)
+    {
+        const CalendarTime t = ParseGoogleTime(c.text, c.asDay);
+        EXPECT_EQ(t.bSet ? t.nMicros / 1000000 : -1, c.seconds) << c.text;
+    }
+}
+
+// Birthdays and anniversaries as the view shows them, for each form a card writes them in.
+TEST(TakeoutReader, FormatsContactDates)
+{
+    const std::pair<const char*, const char*> cases[] = {
+        {"1990-05-17", "17 May 1990"},
+        {"19900517", "17 May 1990"},
+        {"--05-17", "17 May"},
+        {"--0517", "17 May"},
+        {"--13-01", "--13-01"},
+        {"1990-5-17", "1990-5-17"},
+        {"soon", "soon"},
+        {"", ""},
+    };
+    for (const auto& [text, shown] : cases)
+        EXPECT_EQ(FormatContactDate(text), shown) << text;
+}
+
+// The corpus's contact files through the Takeout loading (file -> cards): every vCard's name, e-mail
+// addresses and phone numbers as python3-vobject reads them; every CSV record's name and first e-mail
+// address among the fields Python's csv module reads for it.
+TEST(TakeoutReader, CorpusContactFilesAgreeWithPython)
+{
+    const fs::path corpus = test::CorpusFolder();
+    if (!fs::exists(corpus) || test::RunTool("/usr/bin/python3 -c 'import vobject'").m_nExit != 0)
+        GTEST_SKIP() << "no shared corpus or no python3-vobject";
+    for (const char* name : {"comm-central/addrbook/export-v21.vcf", "comm-central/addrbook/export-v40.vcf",
+                             "libical/test.vcf", "libical/leaktest.vcf", "libical/user-cal.vcf"})
+    {
+        SCOPED_TRACE(name);
+        const AddressBookContents book = CGoogleTakeOutReader::ReadContactFile((corpus / name).string());
+        EXPECT_EQ(book.strError, "");
+        std::string ours;
+        for (const ContactCard& card : book.arrCards)
+        {
+            std::string emails, phones;
+            for (CardField f : {CardField::Email1, CardField::Email2, CardField::Email3})
+                if (!card.Get(f).empty())
+                    emails += (emails.empty() ? "" : ",") + card.Get(f);
+            std::vector<std::string> numbers;
+            for (CardField f :
+                 {CardField::HomePhone, CardField::WorkPhone, CardField::MobilePhone, CardField::MainPhone,
+                  CardField::OtherPhone, CardField::HomeFax, CardField::WorkFax, CardField::Pager})
+                if (std::string n = card.Get(f); !n.empty())
+                {
+                    n.erase(std::remove(n.begin(), n.end(), ' '), n.end());
+                    numbers.push_back(n);
+                }
+            std::sort(numbers.begin(), numbers.end());
+            for (const std::string& n : numbers)
+                phones += (phones.empty() ? "" : ",") + n;
+            ours += card.Get(CardField::DisplayName) + "\t" + emails + "\t" + phones + "\n";
+        }
+        const test::ToolOutput vobject = test::VCardFactsByVobject(corpus / name);
+        ASSERT_EQ(vobject.m_nExit, 0);
+        EXPECT_EQ(ours, vobject.m_strOut);
+    }
+
+    const fs::path csv = corpus / "comm-central/import/basic_csv_addressbook.csv";
+    const AddressBookContents book = CGoogleTakeOutReader::ReadContactFile(csv.string());
+    const test::ToolOutput python = test::RunTool(
+        "/usr/bin/python3 " + test::ShellQuote(fs::path(VELQUIN_SOURCE_DIR) / "tests/contacts/csv_facts.py") +
+        " " + test::ShellQuote(csv));
+    ASSERT_EQ(python.m_nExit, 0);
+    std::vector<std::string> records;
+    std::istringstream lines(python.m_strOut);
+    for (std::string line; std::getline(lines, line);)
+        records.push_back("\t" + line + "\t");
+    ASSERT_EQ(book.arrCards.size() + 1, records.size()) << python.m_strOut; // the header row is no contact
+    for (size_t i = 0; i < book.arrCards.size(); ++i)
+        for (CardField f : {CardField::DisplayName, CardField::Email1})
+        {
+            ASSERT_NE(book.arrCards[i].Get(f), "");
+            EXPECT_NE(records[i + 1].find("\t" + book.arrCards[i].Get(f) + "\t"), std::string::npos)
+                << CardFieldName(f) << " of card " << i;
+        }
+}
