@@ -2,11 +2,11 @@
 // threads through IFrameServices by handing every call to the UI thread.
 #pragma once
 
-#include "frame/ConversionState.h"
 #include "frame/FileTypeIcons.h"
-#include "frame/FolderTreeModel.h"
-#include "frame/IFrameServices.h"
 #include "frame/ScanFinishedPlan.h"
+#include "records/ConversionState.h"
+#include "records/FolderTreeModel.h"
+#include "records/IFrameServices.h"
 #include "scan/WorkerSources.h"
 
 #include <exception>

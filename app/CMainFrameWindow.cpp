@@ -315,6 +315,7 @@ void CMainFrame::CreateClient()
     m_pSplitter = new CBiSplitterWnd(body, wxID_ANY, 50);
     m_pScanListView = new CScanListFormView(m_pSplitter, kViewScanList, DisplayScale());
     m_pMailView = new CMailView(m_pSplitter, kViewMail, g_bShowInGroup != 0, DisplayScale());
+    m_pMailView->m_onShowInGroupsChanged = [](bool on) { g_bShowInGroup = on ? 1 : 0; };
 
     // File-type icons of the attachments: the generic file image first, the desktop's icons as met.
     m_pFileTypeImages = new wxImageList(16, 16, true, 8);

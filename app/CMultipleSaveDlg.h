@@ -3,8 +3,8 @@
 // CSaveDestination's.
 #pragma once
 
-#include "frame/IFrameServices.h"
 #include "output/SaveDestination.h"
+#include "records/IFrameServices.h"
 
 #include <wx/dialog.h>
 

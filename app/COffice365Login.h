@@ -2,8 +2,8 @@
 // then logs on with it and checks that it reaches Microsoft 365. Its rules are COffice365Choice's.
 #pragma once
 
-#include "frame/IFrameServices.h"
 #include "output/Office365Choice.h"
+#include "records/IFrameServices.h"
 
 #include <wx/dialog.h>
 

@@ -4,7 +4,7 @@
 // and starts the file check and the scan when ConvertResult() is 1.
 #pragma once
 
-#include "frame/ConversionState.h"
+#include "records/ConversionState.h"
 #include "scan/CFindThread.h"
 
 #include <memory>

@@ -3,8 +3,8 @@
 // state (MessageBoxAnswer) by the caller from the button that closed the box.
 #pragma once
 
-#include "frame/IFrameServices.h"
 #include "frame/MessageBoxAnswer.h"
+#include "records/IFrameServices.h"
 
 #include <wx/dialog.h>
 

@@ -6,8 +6,8 @@
 //   memory_bench save FILE OUTDIR KIND        KIND pst, msg, eml, rtf, html or pdf; prints "bytes B saved
 //                                             N failed F seconds S peak_rss_kib R"
 #include "bench/support/BenchSave.h"
-#include "frame/ConversionState.h"
 #include "platform/MemoryTuning.h"
+#include "records/ConversionState.h"
 
 #include <cstdio>
 #include <filesystem>

@@ -6,8 +6,8 @@
 //                                              peak_rss_kib R"
 #include "bench/support/BenchSave.h"
 #include "bench/support/MboxGenerator.h"
-#include "frame/ConversionState.h"
 #include "platform/MemoryTuning.h"
+#include "records/ConversionState.h"
 
 #include <cstdio>
 #include <filesystem>

@@ -5,8 +5,8 @@
 #pragma once
 
 #include "contacts/ContactCard.h"
-#include "frame/FrameRecords.h"
-#include "output/ItemSaveRequest.h"
+#include "records/FrameRecords.h"
+#include "records/ItemSaveRequest.h"
 #include "store/IMessageStore.h"
 
 #include <filesystem>

@@ -3,7 +3,7 @@
 #pragma once
 
 #include "contacts/ContactCard.h"
-#include "frame/FrameRecords.h"
+#include "records/FrameRecords.h"
 
 #include <string>
 #include <vector>

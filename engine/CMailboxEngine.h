@@ -3,9 +3,9 @@
 // the window only through IFrameServices and keeps the conversion's shared fields in ConversionState.
 #pragma once
 
-#include "engine/MailRecords.h"
-#include "frame/ConversionState.h"
-#include "frame/IFrameServices.h"
+#include "records/ConversionState.h"
+#include "records/IFrameServices.h"
+#include "records/MailRecords.h"
 
 #include <chrono>
 #include <cstdint>

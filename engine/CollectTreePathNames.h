@@ -2,8 +2,8 @@
 // the savers write the folder's mails.
 #pragma once
 
-#include "frame/ConversionState.h"
-#include "frame/FolderTreeModel.h"
+#include "records/ConversionState.h"
+#include "records/FolderTreeModel.h"
 
 namespace velquin
 {

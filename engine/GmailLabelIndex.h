@@ -4,7 +4,7 @@
 // it while a scan writes it.
 #pragma once
 
-#include "engine/MailRecords.h"
+#include "records/MailRecords.h"
 
 #include <cstdint>
 #include <map>

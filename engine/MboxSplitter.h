@@ -24,7 +24,7 @@
 //     with an address or a date stamp, followed by a header line, whose form rule 2 does not accept.
 #pragma once
 
-#include "engine/MailRecords.h"
+#include "records/MailRecords.h"
 
 #include <atomic>
 #include <cstddef>

@@ -2,7 +2,7 @@
 // the depth table the tree builders read.
 #pragma once
 
-#include "frame/ConversionState.h"
+#include "records/ConversionState.h"
 
 #include <string>
 

@@ -2,7 +2,7 @@
 // that defaults to 45 GiB (the limit of current Outlook versions; there is no Outlook here to ask).
 #pragma once
 
-#include "frame/ConversionState.h"
+#include "records/ConversionState.h"
 
 #include <cstdint>
 #include <filesystem>

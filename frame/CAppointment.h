@@ -3,7 +3,7 @@
 // points at it and never outlives the clearing of the records.
 #pragma once
 
-#include "frame/FrameRecords.h"
+#include "records/FrameRecords.h"
 
 #include <cstdint>
 #include <string>

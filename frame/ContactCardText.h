@@ -4,7 +4,7 @@
 // character of a non-Latin name.
 #pragma once
 
-#include "frame/FrameRecords.h"
+#include "records/FrameRecords.h"
 
 #include <functional>
 #include <string>

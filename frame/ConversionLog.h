@@ -2,7 +2,7 @@
 // mail count), the lines the log report lists, and the report's text file.
 #pragma once
 
-#include "frame/ConversionState.h"
+#include "records/ConversionState.h"
 
 #include <ctime>
 #include <filesystem>

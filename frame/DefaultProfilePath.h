@@ -2,7 +2,7 @@
 // the first of the client's usual folders below the user's home that exists.
 #pragma once
 
-#include "frame/ConversionState.h"
+#include "records/ConversionState.h"
 
 #include <filesystem>
 #include <string>

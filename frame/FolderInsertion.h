@@ -3,8 +3,8 @@
 // through the frame from their worker thread; the tree control only mirrors the model.
 #pragma once
 
-#include "frame/ConversionState.h"
-#include "frame/FolderTreeModel.h"
+#include "records/ConversionState.h"
+#include "records/FolderTreeModel.h"
 
 #include <string>
 

@@ -3,8 +3,8 @@
 // HTML without scripts, objects or frames, or escaped text that keeps its line breaks.
 #pragma once
 
-#include "frame/FrameRecords.h"
 #include "frame/PreviewPage.h"
+#include "records/FrameRecords.h"
 
 #include <string>
 #include <vector>

@@ -3,7 +3,7 @@
 // never ran. Such a job is never passed over in silence.
 #pragma once
 
-#include "frame/ConversionState.h"
+#include "records/ConversionState.h"
 
 #include <exception>
 #include <string>

@@ -4,7 +4,7 @@
 // codes 2 to 17.
 #pragma once
 
-#include "frame/ConversionState.h"
+#include "records/ConversionState.h"
 
 #include <string>
 #include <vector>

@@ -10,7 +10,7 @@
 //  3. Sorting is stable, so rows with equal keys keep their arrival order.
 #pragma once
 
-#include "engine/MailRecords.h"
+#include "records/MailRecords.h"
 
 #include <cstdint>
 #include <memory>

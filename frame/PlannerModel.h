@@ -9,7 +9,7 @@
 #pragma once
 
 #include "frame/PlannerIndex.h"
-#include "frame/PlannerOptions.h"
+#include "records/PlannerOptions.h"
 
 #include <cstdint>
 #include <string>

@@ -3,8 +3,8 @@
 // and testable without a window.
 #pragma once
 
-#include "frame/ConversionState.h"
-#include "frame/IFrameServices.h"
+#include "records/ConversionState.h"
+#include "records/IFrameServices.h"
 
 #include <vector>
 

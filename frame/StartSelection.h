@@ -3,8 +3,8 @@
 // the file grid, and a chosen file's row.
 #pragma once
 
-#include "frame/ConversionState.h"
 #include "frame/SelectedFilesGridModel.h"
+#include "records/ConversionState.h"
 
 #include <string>
 

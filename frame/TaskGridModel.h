@@ -3,7 +3,7 @@
 // is virtual and asks this model for the row at a display position.
 #pragma once
 
-#include "frame/FrameRecords.h"
+#include "records/FrameRecords.h"
 
 #include <memory>
 #include <string>

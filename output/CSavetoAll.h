@@ -16,12 +16,12 @@
 //     nothing is written outside the output folder.
 #pragma once
 
-#include "engine/MailRecords.h"
 #include "engine/MboxSplitter.h"
-#include "frame/ConversionState.h"
-#include "frame/FolderTreeModel.h"
-#include "frame/IFrameServices.h"
-#include "output/ItemSaveRequest.h"
+#include "records/ConversionState.h"
+#include "records/FolderTreeModel.h"
+#include "records/IFrameServices.h"
+#include "records/ItemSaveRequest.h"
+#include "records/MailRecords.h"
 #include "store/CRdoSession.h"
 #include "store/IMessageStore.h"
 #include "store/MapiMessage.h"

@@ -2,6 +2,8 @@
 // never replaces one already there.
 #pragma once
 
+#include "platform/SanitizeFileName.h"
+
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -13,12 +15,6 @@ namespace velquin
 inline constexpr size_t kMaxOutputPathChars = 252;
 // Linux allows this many bytes per path component.
 inline constexpr size_t kMaxComponentBytes = 255;
-
-// Replaces each of \ / : ? * " < > | CR LF TAB (and, when replaceComma, ",") with "_", and also every
-// other control character and DEL, since a file name must not carry them. A name of dots only (".",
-// "..") becomes "_". An empty name stays empty: callers put "unknown" in place of an empty subject.
-// Never fails.
-std::string SanitizeFileName(const std::string& name, bool replaceComma = true);
 
 // A path folder/name[N]extension that names no existing file (a symbolic link counts as existing) and
 // that this call created, empty, with O_EXCL, so that two savers can never be handed the same name. The

@@ -2,7 +2,7 @@
 // followed by the plain body, in lines of at most 80 characters on as many pages as the text needs.
 #pragma once
 
-#include "frame/ConversionState.h"
+#include "records/ConversionState.h"
 
 #include <cstddef>
 #include <filesystem>

@@ -4,8 +4,8 @@
 // saver uses and the Save command wipes afterwards. The password is never logged or written anywhere.
 #pragma once
 
-#include "frame/ConversionState.h"
-#include "frame/IFrameServices.h"
+#include "records/ConversionState.h"
+#include "records/IFrameServices.h"
 #include "store/PstProbe.h"
 
 #include <filesystem>

@@ -4,7 +4,7 @@
 // successful that lost items.
 #pragma once
 
-#include "frame/ConversionState.h"
+#include "records/ConversionState.h"
 
 #include <filesystem>
 #include <string>

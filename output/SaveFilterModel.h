@@ -3,7 +3,7 @@
 // the dialog found it.
 #pragma once
 
-#include "frame/ConversionState.h"
+#include "records/ConversionState.h"
 
 #include <string>
 #include <vector>

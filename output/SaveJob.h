@@ -3,8 +3,8 @@
 // it reaches the window only through IFrameServices.
 #pragma once
 
-#include "frame/ConversionState.h"
-#include "frame/IFrameServices.h"
+#include "records/ConversionState.h"
+#include "records/IFrameServices.h"
 
 #include <functional>
 

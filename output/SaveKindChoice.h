@@ -3,7 +3,7 @@
 // inherits a value from the option chosen before it.
 #pragma once
 
-#include "frame/ConversionState.h"
+#include "records/ConversionState.h"
 
 #include <array>
 

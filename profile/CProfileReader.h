@@ -6,15 +6,15 @@
 
 #include "contacts/CPreviewContact.h"
 #include "engine/CMailboxEngine.h"
-#include "frame/ConversionState.h"
-#include "frame/FolderTreeModel.h"
-#include "frame/IFrameServices.h"
-#include "output/ItemSaveRequest.h"
 #include "platform/OleDate.h"
 #include "profile/CalendarConversion.h"
 #include "profile/CalendarDatabase.h"
 #include "profile/PreferenceFileChoice.h"
 #include "profile/ProfileRecords.h"
+#include "records/ConversionState.h"
+#include "records/FolderTreeModel.h"
+#include "records/IFrameServices.h"
+#include "records/ItemSaveRequest.h"
 #include "store/IMessageStore.h"
 
 #include <functional>

@@ -3,9 +3,9 @@
 // here reads the database or touches the conversion state.
 #pragma once
 
-#include "frame/FrameRecords.h"
-#include "output/ItemSaveRequest.h"
 #include "profile/CalendarRecords.h"
+#include "records/FrameRecords.h"
+#include "records/ItemSaveRequest.h"
 
 #include <filesystem>
 #include <string>

@@ -3,7 +3,7 @@
 // is the state's m_nValidMailbox (0: refuse the choice), and files that fail are taken out of the list.
 #pragma once
 
-#include "frame/ConversionState.h"
+#include "records/ConversionState.h"
 
 #include <filesystem>
 #include <optional>

@@ -9,8 +9,8 @@
 // and INBOX are two files on this system.
 #pragma once
 
-#include "frame/ConversionState.h"
-#include "frame/IFrameServices.h"
+#include "records/ConversionState.h"
+#include "records/IFrameServices.h"
 
 #include <atomic>
 #include <filesystem>

@@ -2,8 +2,8 @@
 // preview item for the reading pane while the window shows the progress dialog in its preview form.
 #pragma once
 
-#include "frame/ConversionState.h"
-#include "frame/IFrameServices.h"
+#include "records/ConversionState.h"
+#include "records/IFrameServices.h"
 #include "scan/WorkerSources.h"
 
 namespace velquin

@@ -3,8 +3,8 @@
 // the job, and ends with the notice that tells the window how the job ended.
 #pragma once
 
-#include "frame/ConversionState.h"
-#include "frame/IFrameServices.h"
+#include "records/ConversionState.h"
+#include "records/IFrameServices.h"
 #include "scan/WorkerSources.h"
 
 #include <map>

@@ -4,8 +4,8 @@
 // each source class adds its entry in DefaultWorkerSources when it joins the program.
 #pragma once
 
-#include "frame/ConversionState.h"
-#include "frame/IFrameServices.h"
+#include "records/ConversionState.h"
+#include "records/IFrameServices.h"
 
 #include <functional>
 #include <map>

@@ -5,8 +5,8 @@
 #pragma once
 
 #include "engine/CMailboxEngine.h"
-#include "frame/ConversionState.h"
-#include "frame/IFrameServices.h"
+#include "records/ConversionState.h"
+#include "records/IFrameServices.h"
 
 #include <atomic>
 #include <string>

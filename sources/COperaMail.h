@@ -4,8 +4,8 @@
 // from m_arrMessageFiles, and previewed by the Apple Mail source's preview of message files.
 #pragma once
 
-#include "frame/ConversionState.h"
-#include "frame/IFrameServices.h"
+#include "records/ConversionState.h"
+#include "records/IFrameServices.h"
 
 #include <atomic>
 #include <string>

@@ -3,8 +3,8 @@
 // first bytes of a file, and the level-by-level tree building over the collected folders.
 #pragma once
 
-#include "frame/ConversionState.h"
-#include "frame/IFrameServices.h"
+#include "records/ConversionState.h"
+#include "records/IFrameServices.h"
 
 #include <atomic>
 #include <cstdint>

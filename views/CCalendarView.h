@@ -3,9 +3,9 @@
 // the double click that opens an item's preview.
 #pragma once
 
-#include "frame/ConversionState.h"
 #include "frame/FileTypeIcons.h"
 #include "frame/PlannerModel.h"
+#include "records/ConversionState.h"
 
 #include <functional>
 #include <wx/panel.h>

@@ -4,7 +4,7 @@
 #pragma once
 
 #include "frame/ContactCardGrid.h"
-#include "frame/FrameRecords.h"
+#include "records/FrameRecords.h"
 
 #include <vector>
 #include <wx/window.h>

@@ -1,7 +1,7 @@
 // The "Log Report" dialog: the conversion log as lines of text, saved as a UTF-8 text file or cleared.
 #pragma once
 
-#include "frame/IFrameServices.h"
+#include "records/IFrameServices.h"
 
 #include <wx/dialog.h>
 

@@ -1,7 +1,6 @@
 // The mail grid.
 #include "views/CMailView.h"
 
-#include "app/CVelquinApp.h"
 #include "res/StringTable.h"
 #include "views/GridImages.h"
 
@@ -263,7 +262,8 @@ void CMailView::OnArrangeBy(int command)
 void CMailView::OnShowInGroups()
 {
     const bool on = !m_model.GroupsShown();
-    g_bShowInGroup = on ? 1 : 0;
+    if (m_onShowInGroupsChanged)
+        m_onShowInGroupsChanged(on);
     m_model.ShowInGroups(on);
     Reshow();
 }

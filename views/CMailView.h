@@ -67,6 +67,8 @@ public:
     std::function<void(MailItemDetail*)> m_onRowSelected;
     // The count of shown rows changed (a batch arrived, a filter was typed).
     std::function<void(size_t)> m_onCountChanged;
+    // The user turned "Show in groups" on or off; the app keeps the choice for the next grid.
+    std::function<void(bool)> m_onShowInGroupsChanged;
 
 private:
     void Reshow();

@@ -4,8 +4,8 @@
 // default application for its type.
 #pragma once
 
-#include "frame/ConversionState.h"
 #include "frame/FileTypeIcons.h"
+#include "records/ConversionState.h"
 
 #include <filesystem>
 #include <functional>

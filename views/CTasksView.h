@@ -3,9 +3,9 @@
 // a click on the selected row that opens the task's preview.
 #pragma once
 
-#include "frame/ConversionState.h"
 #include "frame/FileTypeIcons.h"
 #include "frame/TaskGridModel.h"
+#include "records/ConversionState.h"
 
 #include <functional>
 #include <wx/listctrl.h>

@@ -1,8 +1,8 @@
 // One save of a benchmark mailbox through the save job, with a frame that shows nothing.
 #include "bench/support/BenchSave.h"
 
-#include "frame/FolderTreeModel.h"
 #include "output/SaveJob.h"
+#include "records/FolderTreeModel.h"
 
 #include <chrono>
 #include <cstdio>

@@ -1,7 +1,7 @@
 // Generates the benchmarks' mailboxes from a fixed seed, and reads their messages back one at a time.
 #pragma once
 
-#include "engine/MailRecords.h"
+#include "records/MailRecords.h"
 
 #include <cstdint>
 #include <filesystem>

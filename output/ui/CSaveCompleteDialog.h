@@ -3,8 +3,8 @@
 // the lines behind those counts, and a link that opens the folder holding the output.
 #pragma once
 
-#include "frame/IFrameServices.h"
 #include "output/SaveCompletion.h"
+#include "records/IFrameServices.h"
 
 #include <wx/dialog.h>
 

@@ -2,8 +2,8 @@
 // PST, Microsoft 365, or one of the file formats. Its rules are CSaveKindChoice's.
 #pragma once
 
-#include "frame/IFrameServices.h"
 #include "output/SaveKindChoice.h"
+#include "records/IFrameServices.h"
 
 #include <wx/dialog.h>
 

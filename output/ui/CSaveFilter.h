@@ -2,8 +2,8 @@
 // are CSaveFilterModel's; the state changes only at "Next".
 #pragma once
 
-#include "frame/IFrameServices.h"
 #include "output/SaveFilterModel.h"
+#include "records/IFrameServices.h"
 
 #include <wx/dialog.h>
 

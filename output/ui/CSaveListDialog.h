@@ -3,7 +3,7 @@
 // virtual, so a save that lost many thousands of items shows them all without a control per row.
 #pragma once
 
-#include "frame/SaveOutcome.h"
+#include "records/SaveOutcome.h"
 
 #include <wx/dialog.h>
 

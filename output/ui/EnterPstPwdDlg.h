@@ -2,7 +2,7 @@
 // takes it; the dialog's field is emptied when it closes.
 #pragma once
 
-#include "frame/IFrameServices.h"
+#include "records/IFrameServices.h"
 
 #include <optional>
 #include <string>

@@ -2,8 +2,8 @@
 // before the save starts. Its rules are CProfilePstChoice's.
 #pragma once
 
-#include "frame/IFrameServices.h"
 #include "output/ProfilePstChoice.h"
+#include "records/IFrameServices.h"
 
 #include <wx/dialog.h>
 

@@ -2,7 +2,7 @@
 // check has ended; the answer is then in the state's m_nValidMailbox.
 #pragma once
 
-#include "frame/ConversionState.h"
+#include "records/ConversionState.h"
 #include "scan/CDetectFileThread.h"
 #include "scan/ui/CJobDialog.h"
 

@@ -2,7 +2,7 @@
 // reports, offers Stop, and closes when its job ends. In preview form it shows only a wait line.
 #pragma once
 
-#include "frame/ConversionState.h"
+#include "records/ConversionState.h"
 #include "scan/ProgressModel.h"
 #include "scan/ui/CJobDialog.h"
 

@@ -2,9 +2,9 @@
 // rows and progress notices are recorded.
 #pragma once
 
-#include "frame/ConversionState.h"
-#include "frame/FolderTreeModel.h"
-#include "frame/IFrameServices.h"
+#include "records/ConversionState.h"
+#include "records/FolderTreeModel.h"
+#include "records/IFrameServices.h"
 
 #include <memory>
 #include <string>

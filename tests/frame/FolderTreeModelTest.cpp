@@ -1,5 +1,5 @@
 // The folder tree model: insertion, parent lookup, icons and tri-state check propagation.
-#include "frame/FolderTreeModel.h"
+#include "records/FolderTreeModel.h"
 
 #include <gtest/gtest.h>
 #include <thread>

@@ -1,8 +1,8 @@
 // Sizes for the user, the records' defaults and the state's initial values.
-#include "engine/MailRecords.h"
-#include "frame/ConversionState.h"
 #include "frame/FormatFileSize.h"
 #include "frame/WindowText.h"
+#include "records/ConversionState.h"
+#include "records/MailRecords.h"
 
 #include <gtest/gtest.h>
 

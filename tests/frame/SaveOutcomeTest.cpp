@@ -1,5 +1,5 @@
 // The save's record of what became of each item, and the state after a job that ended on an exception.
-#include "frame/SaveOutcome.h"
+#include "records/SaveOutcome.h"
 #include "frame/ConversionLog.h"
 #include "frame/JobFailure.h"
 

@@ -2,9 +2,9 @@
 // folder tree in a real model, placing nodes the way the main frame does.
 #pragma once
 
-#include "frame/ConversionState.h"
-#include "frame/FolderTreeModel.h"
-#include "frame/IFrameServices.h"
+#include "records/ConversionState.h"
+#include "records/FolderTreeModel.h"
+#include "records/IFrameServices.h"
 
 #include <string>
 #include <vector>

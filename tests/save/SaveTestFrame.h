@@ -3,9 +3,9 @@
 // mailbox builders.
 #pragma once
 
-#include "frame/FolderTreeModel.h"
-#include "frame/IFrameServices.h"
 #include "output/CSavetoAll.h"
+#include "records/FolderTreeModel.h"
+#include "records/IFrameServices.h"
 #include "store/CRdoError.h"
 #include "store/MemoryMessageStore.h"
 #include "support/FileText.h"

@@ -3,9 +3,9 @@
 // boxes from a queue. Hooks let a test act at a given call (press Stop during a job, for instance).
 #pragma once
 
-#include "frame/ConversionState.h"
-#include "frame/FolderTreeModel.h"
-#include "frame/IFrameServices.h"
+#include "records/ConversionState.h"
+#include "records/FolderTreeModel.h"
+#include "records/IFrameServices.h"
 
 #include <deque>
 #include <functional>

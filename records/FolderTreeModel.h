@@ -12,7 +12,7 @@
 // All operations are safe to call from any thread.
 #pragma once
 
-#include "engine/MailRecords.h"
+#include "records/MailRecords.h"
 
 #include <cstdint>
 #include <mutex>

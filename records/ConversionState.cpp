@@ -1,7 +1,7 @@
 // The conversion state's own operations.
-#include "frame/ConversionState.h"
+#include "records/ConversionState.h"
 
-#include "output/OutputNames.h"
+#include "platform/SanitizeFileName.h"
 
 namespace velquin
 {

@@ -4,9 +4,9 @@
 // Date dialog chose. The views clear the records; nothing else frees them.
 #pragma once
 
-#include "frame/FrameRecords.h"
-#include "frame/PlannerOptions.h"
 #include "platform/OleDate.h"
+#include "records/FrameRecords.h"
+#include "records/PlannerOptions.h"
 
 #include <memory>
 #include <vector>

@@ -1,5 +1,5 @@
 // The save's record of what became of each item.
-#include "frame/SaveOutcome.h"
+#include "records/SaveOutcome.h"
 
 namespace velquin
 {

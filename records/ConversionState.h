@@ -6,10 +6,10 @@
 // Windows, dialogs and store sessions are not here: they belong to the frame and the savers.
 #pragma once
 
-#include "engine/MailRecords.h"
-#include "frame/FrameRecords.h"
-#include "frame/ItemViewsState.h"
 #include "platform/OleDate.h"
+#include "records/FrameRecords.h"
+#include "records/ItemViewsState.h"
+#include "records/MailRecords.h"
 
 #include <atomic>
 #include <cstdint>

@@ -4,7 +4,7 @@
 // Tests implement it with a recorder.
 #pragma once
 
-#include "engine/MailRecords.h"
+#include "records/MailRecords.h"
 
 #include <memory>
 #include <string>

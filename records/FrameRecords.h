@@ -1,9 +1,9 @@
 // Element records of the conversion state's lists.
 #pragma once
 
-#include "engine/MailRecords.h"
-#include "frame/SaveOutcome.h"
 #include "platform/OleDate.h"
+#include "records/MailRecords.h"
+#include "records/SaveOutcome.h"
 
 #include <cstdint>
 #include <string>

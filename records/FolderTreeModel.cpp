@@ -1,5 +1,5 @@
 // The folder tree as data.
-#include "frame/FolderTreeModel.h"
+#include "records/FolderTreeModel.h"
 
 #include <algorithm>
 #include <strings.h>

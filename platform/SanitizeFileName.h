@@ -1,0 +1,15 @@
+// File names made safe from outside text (mail subjects, folder names, labels).
+#pragma once
+
+#include <string>
+
+namespace velquin
+{
+
+// Replaces each of \ / : ? * " < > | CR LF TAB (and, when replaceComma, ",") with "_", and also every
+// other control character and DEL, since a file name must not carry them. A name of dots only (".",
+// "..") becomes "_". An empty name stays empty: callers put "unknown" in place of an empty subject.
+// Never fails.
+std::string SanitizeFileName(const std::string& name, bool replaceComma = true);
+
+} // namespace velquin
