@@ -15,6 +15,7 @@
 //     NOSTREAM links.
 #include "store/CCompoundFileWriter.h"
 
+#include "platform/LittleEndian.h"
 #include "platform/TextConv.h"
 
 #include "store/CRdoError.h"
@@ -46,24 +47,6 @@ constexpr uint8_t kBlack = 1;
 [[noreturn]] void Fail(const std::string& what)
 {
     throw CRdoError(CRdoError::Code::WriteFailed, "SaveAs", "compound file: " + what);
-}
-
-void PutLe16(char* p, uint16_t v)
-{
-    p[0] = char(v & 0xFF);
-    p[1] = char(v >> 8);
-}
-
-void PutLe32(char* p, uint32_t v)
-{
-    for (int i = 0; i < 4; ++i)
-        p[i] = char((v >> (8 * i)) & 0xFF);
-}
-
-void PutLe64(char* p, uint64_t v)
-{
-    for (int i = 0; i < 8; ++i)
-        p[i] = char((v >> (8 * i)) & 0xFF);
 }
 
 uint64_t CeilDiv(uint64_t a, uint64_t b)
@@ -126,17 +109,17 @@ void PutEntry(char* p, const std::u16string& name, uint8_t type, uint32_t leftId
     // colour (1), left, right and child ids (4 each), CLSID (16), state bits (4, zero), creation and
     // modification times (8 each, zero: readers do not need them), start sector (4), size (8).
     for (size_t i = 0; i < name.size(); ++i)
-        PutLe16(p + 2 * i, uint16_t(name[i]));
-    PutLe16(p + 64, uint16_t((name.size() + 1) * 2));
+        Put16(p + 2 * i, uint16_t(name[i]));
+    Put16(p + 64, uint16_t((name.size() + 1) * 2));
     p[66] = char(type);
     p[67] = char(kBlack);
-    PutLe32(p + 68, leftId);
-    PutLe32(p + 72, rightId);
-    PutLe32(p + 76, childId);
+    Put32(p + 68, leftId);
+    Put32(p + 72, rightId);
+    Put32(p + 76, childId);
     if (classId)
         std::memcpy(p + 80, classId, 16);
-    PutLe32(p + 116, uint32_t(start));
-    PutLe64(p + 120, size);
+    Put32(p + 116, uint32_t(start));
+    Put64(p + 120, size);
 }
 
 } // namespace
@@ -325,21 +308,21 @@ void CCompoundFileWriter::FinishInto(std::string& out, Version version) const
     // DIFAT sector and count (4 + 4), the first 109 FAT sector numbers (4 each).
     static const uint8_t kSignature[8] = {0xD0, 0xCF, 0x11, 0xE0, 0xA1, 0xB1, 0x1A, 0xE1};
     std::memcpy(base, kSignature, 8);
-    PutLe16(base + 24, 0x003E);
-    PutLe16(base + 26, v4 ? 4 : 3);
-    PutLe16(base + 28, 0xFFFE);
-    PutLe16(base + 30, uint16_t(l.sectorShift));
-    PutLe16(base + 32, 6);
-    PutLe32(base + 40, v4 ? uint32_t(l.dirSectors) : 0);
-    PutLe32(base + 44, uint32_t(l.fatSectors));
-    PutLe32(base + 48, uint32_t(l.dirStart));
-    PutLe32(base + 56, uint32_t(kMiniCutoff));
-    PutLe32(base + 60, l.miniFatSectors ? uint32_t(l.miniFatStart) : kEndOfChain);
-    PutLe32(base + 64, uint32_t(l.miniFatSectors));
-    PutLe32(base + 68, l.difatSectors ? uint32_t(l.difatStart) : kEndOfChain);
-    PutLe32(base + 72, uint32_t(l.difatSectors));
+    Put16(base + 24, 0x003E);
+    Put16(base + 26, v4 ? 4 : 3);
+    Put16(base + 28, 0xFFFE);
+    Put16(base + 30, uint16_t(l.sectorShift));
+    Put16(base + 32, 6);
+    Put32(base + 40, v4 ? uint32_t(l.dirSectors) : 0);
+    Put32(base + 44, uint32_t(l.fatSectors));
+    Put32(base + 48, uint32_t(l.dirStart));
+    Put32(base + 56, uint32_t(kMiniCutoff));
+    Put32(base + 60, l.miniFatSectors ? uint32_t(l.miniFatStart) : kEndOfChain);
+    Put32(base + 64, uint32_t(l.miniFatSectors));
+    Put32(base + 68, l.difatSectors ? uint32_t(l.difatStart) : kEndOfChain);
+    Put32(base + 72, uint32_t(l.difatSectors));
     for (uint32_t k = 0; k < kHeaderDifatEntries; ++k)
-        PutLe32(base + 76 + 4 * k, k < l.fatSectors ? uint32_t(l.fatStart + k) : kFreeSect);
+        Put32(base + 76 + 4 * k, k < l.fatSectors ? uint32_t(l.fatStart + k) : kFreeSect);
 
     // Stream contents, the FAT and the mini FAT (invariants 2-4, 6).
     char* fat = sectorAt(l.fatStart);
@@ -349,7 +332,7 @@ void CCompoundFileWriter::FinishInto(std::string& out, Version version) const
     const auto chain = [](char* table, uint64_t first, uint64_t count)
     {
         for (uint64_t k = 0; k < count; ++k)
-            PutLe32(table + 4 * (first + k), k + 1 < count ? uint32_t(first + k + 1) : kEndOfChain);
+            Put32(table + 4 * (first + k), k + 1 < count ? uint32_t(first + k + 1) : kEndOfChain);
     };
     char* miniStream = sectorAt(l.miniStreamStart);
     for (size_t i = 0; i < n; ++i)
@@ -371,9 +354,9 @@ void CCompoundFileWriter::FinishInto(std::string& out, Version version) const
     chain(fat, l.miniFatStart, l.miniFatSectors);
     chain(fat, l.dirStart, l.dirSectors);
     for (uint64_t k = 0; k < l.fatSectors; ++k)
-        PutLe32(fat + 4 * (l.fatStart + k), kFatSect);
+        Put32(fat + 4 * (l.fatStart + k), kFatSect);
     for (uint64_t k = 0; k < l.difatSectors; ++k)
-        PutLe32(fat + 4 * (l.difatStart + k), kDifSect);
+        Put32(fat + 4 * (l.difatStart + k), kDifSect);
 
     // DIFAT sectors: FAT sector numbers past the header's 109, the last slot links to the next sector.
     const uint64_t perDifat = ss / 4 - 1;
@@ -383,9 +366,9 @@ void CCompoundFileWriter::FinishInto(std::string& out, Version version) const
         for (uint64_t k = 0; k < perDifat; ++k)
         {
             const uint64_t index = kHeaderDifatEntries + d * perDifat + k;
-            PutLe32(p + 4 * k, index < l.fatSectors ? uint32_t(l.fatStart + index) : kFreeSect);
+            Put32(p + 4 * k, index < l.fatSectors ? uint32_t(l.fatStart + index) : kFreeSect);
         }
-        PutLe32(p + 4 * perDifat, d + 1 < l.difatSectors ? uint32_t(l.difatStart + d + 1) : kEndOfChain);
+        Put32(p + 4 * perDifat, d + 1 < l.difatSectors ? uint32_t(l.difatStart + d + 1) : kEndOfChain);
     }
 
     // The directory: entry i at slot i; the root's stream is the mini stream.

@@ -3,6 +3,7 @@
 
 #include "platform/TextConv.h"
 #include "store/CPstPropertyContext.h"
+#include "store/NamedPropertyStreams.h"
 #include "store/PstLtpReader.h"
 
 namespace velquin
@@ -21,13 +22,6 @@ constexpr uint32_t kFirstBucketId = 0x1000;
 const MapiGuid kPsMapi = *MapiGuid::Parse(PS_MAPI);
 const MapiGuid kPsPublicStrings = *MapiGuid::Parse(PS_PUBLIC_STRINGS);
 
-std::vector<uint8_t> Utf16Bytes(const std::string& utf8)
-{
-    std::vector<uint8_t> out;
-    AppendUtf16Le(out, utf8);
-    return out;
-}
-
 } // namespace
 
 uint16_t CPstNameMap::IdFor(const MapiNamedProperty& name)
@@ -45,67 +39,20 @@ uint16_t CPstNameMap::IdFor(const MapiNamedProperty& name)
 
 uint64_t CPstNameMap::Write(CPstNdbWriter& writer, std::vector<CPstNdbWriter::SubnodeEntry>& subnodes) const
 {
-    std::vector<uint8_t> guids;
-    std::vector<uint8_t> entries;
-    std::vector<uint8_t> strings;
-    std::map<MapiGuid, uint16_t> guidIndex;
-    std::vector<std::vector<uint8_t>> buckets(kBucketCount);
-
-    for (size_t i = 0; i < m_names.size(); ++i)
-    {
-        if (!m_names[i])
-            continue;
-        const MapiNamedProperty& n = *m_names[i];
-        uint16_t wGuid;
-        if (n.propertySet == kPsMapi)
-        {
-            wGuid = 1;
-        }
-        else if (n.propertySet == kPsPublicStrings)
-        {
-            wGuid = 2;
-        }
-        else
-        {
-            auto [it, added] = guidIndex.emplace(n.propertySet, static_cast<uint16_t>(3 + guidIndex.size()));
-            if (added)
-                guids.insert(guids.end(), n.propertySet.bytes.begin(), n.propertySet.bytes.end());
-            wGuid = it->second;
-        }
-        // NAMEID: dwPropertyID (the LID, or the name's offset in the string stream), then
-        // (wGuid << 1 | N) and wPropIdx.
-        uint32_t propertyId = n.lid;
-        uint32_t hashKey = n.lid;
-        if (n.isString)
-        {
-            std::vector<uint8_t> name = Utf16Bytes(n.name);
-            propertyId = static_cast<uint32_t>(strings.size());
-            hashKey = pst::ComputeCrc(0, name);
-            pst::Append32(strings, static_cast<uint32_t>(name.size()));
-            strings.insert(strings.end(), name.begin(), name.end());
-            while (strings.size() % 4)
-                strings.push_back(0);
-        }
-        uint16_t guidAndKind = static_cast<uint16_t>((wGuid << 1) | (n.isString ? 1 : 0));
-        std::vector<uint8_t> nameId;
-        pst::Append32(nameId, propertyId);
-        pst::Append16(nameId, guidAndKind);
-        pst::Append16(nameId, static_cast<uint16_t>(i));
-        entries.insert(entries.end(), nameId.begin(), nameId.end());
-        // Hash buckets hold the same NAMEID, except a string's dwPropertyID is the CRC of its name.
-        pst::Put32(nameId.data(), hashKey);
-        uint32_t bucket = (hashKey ^ guidAndKind) % kBucketCount;
-        buckets[bucket].insert(buckets[bucket].end(), nameId.begin(), nameId.end());
-    }
+    // A string name's bucket is found by the PST's CRC of its UTF-16LE bytes; 251 buckets.
+    const NameHashPolicy policy{[](std::span<const uint8_t> utf16) { return pst::ComputeCrc(0, utf16); },
+                                kBucketCount};
+    NamedPropertyStreams streams = BuildNamedPropertyStreams(
+        m_names.size(), [this](size_t i) { return m_names[i] ? &*m_names[i] : nullptr; }, policy);
 
     std::vector<PstProperty> props;
     props.push_back(pst::MakeInt32(kTagBucketCount, kBucketCount));
-    props.push_back(pst::MakeBinary(kTagStreamGuid, std::move(guids)));
-    props.push_back(pst::MakeBinary(kTagStreamEntry, std::move(entries)));
-    props.push_back(pst::MakeBinary(kTagStreamString, std::move(strings)));
+    props.push_back(pst::MakeBinary(kTagStreamGuid, std::move(streams.guids)));
+    props.push_back(pst::MakeBinary(kTagStreamEntry, std::move(streams.entries)));
+    props.push_back(pst::MakeBinary(kTagStreamString, std::move(streams.strings)));
     for (uint32_t b = 0; b < kBucketCount; ++b)
         props.push_back(
-            pst::MakeBinary(((kFirstBucketId + b) << 16) | pst::kTypeBinary, std::move(buckets[b])));
+            pst::MakeBinary(((kFirstBucketId + b) << 16) | pst::kTypeBinary, std::move(streams.buckets[b])));
 
     CPstSubnodeList list;
     CPstPropertyContext pc(writer, std::move(props), list);

@@ -3,6 +3,7 @@
 
 #include "platform/TextConv.h"
 #include "store/CPstPropertyContext.h"
+#include "store/PropertyValueBytes.h"
 
 #include <algorithm>
 #include <cstring>
@@ -70,82 +71,26 @@ const std::vector<uint32_t> kAttachmentColumns = {
 // The on-disk bytes of a value ([MS-PST] 2.3.3.4); false for values a PST property cannot hold here.
 bool EncodeValue(const MapiValue& v, uint16_t& type, std::vector<uint8_t>& out)
 {
-    type = v.Type();
-    switch (type)
+    type = StoredPropertyType(v.Type());
+    uint64_t bits = 0;
+    size_t size = 0;
+    if (FixedValueBits(v, bits, size))
     {
-    case PT_SHORT:
-        pst::Append16(out, static_cast<uint16_t>(v.AsInt()));
-        return true;
-    case PT_LONG:
-    case PT_ERROR:
-        pst::Append32(out, static_cast<uint32_t>(v.AsInt()));
-        return true;
-    case PT_BOOLEAN:
-        out.push_back(v.AsInt() ? 1 : 0);
-        return true;
-    case PT_FLOAT:
-    {
-        float f = static_cast<float>(v.AsDouble());
-        uint32_t bits;
-        std::memcpy(&bits, &f, 4);
-        pst::Append32(out, bits);
+        for (size_t i = 0; i < size; ++i)
+            out.push_back(static_cast<uint8_t>(bits >> (8 * i)));
         return true;
     }
-    case PT_DOUBLE:
-    case PT_APPTIME:
+    if (AppendFixedMultiValue(v, out))
+        return true;
+    switch (v.Type())
     {
-        double d = v.AsDouble();
-        uint64_t bits;
-        std::memcpy(&bits, &d, 8);
-        pst::Append64(out, bits);
-        return true;
-    }
-    case PT_I8:
-    case PT_CURRENCY:
-    case PT_SYSTIME:
-        pst::Append64(out, static_cast<uint64_t>(v.AsInt()));
-        return true;
-    case PT_STRING8: // text is UTF-8 inside; a Unicode file stores it as UTF-16
-        type = PT_UNICODE;
-        [[fallthrough]];
+    case PT_STRING8:
     case PT_UNICODE:
-        AppendUtf16Le(out, v.AsText());
+        AppendUtf16Le(out, v.AsText()); // text is UTF-8 inside; the file stores it as UTF-16
         return true;
     case PT_BINARY:
     case PT_CLSID:
         out = v.AsBytes();
-        return true;
-    case PT_MV_SHORT:
-        for (int64_t x : v.AsInts())
-            pst::Append16(out, static_cast<uint16_t>(x));
-        return true;
-    case PT_MV_LONG:
-        for (int64_t x : v.AsInts())
-            pst::Append32(out, static_cast<uint32_t>(x));
-        return true;
-    case PT_MV_I8:
-    case PT_MV_CURRENCY:
-    case PT_MV_SYSTIME:
-        for (int64_t x : v.AsInts())
-            pst::Append64(out, static_cast<uint64_t>(x));
-        return true;
-    case PT_MV_FLOAT:
-        for (double x : v.AsDoubles())
-        {
-            float f = static_cast<float>(x);
-            uint32_t bits;
-            std::memcpy(&bits, &f, 4);
-            pst::Append32(out, bits);
-        }
-        return true;
-    case PT_MV_DOUBLE:
-    case PT_MV_APPTIME:
-        for (double x : v.AsDoubles())
-        {
-            uint64_t bits;
-            std::memcpy(&bits, &x, 8);
-            pst::Append64(out, bits);
-        }
         return true;
     case PT_MV_STRING8:
     case PT_MV_UNICODE:
@@ -154,9 +99,8 @@ bool EncodeValue(const MapiValue& v, uint16_t& type, std::vector<uint8_t>& out)
     {
         // Variable-size multi-values: ulCount, one offset per value, then the values back to back.
         std::vector<std::vector<uint8_t>> items;
-        if (type == PT_MV_STRING8 || type == PT_MV_UNICODE)
+        if (type == PT_MV_UNICODE)
         {
-            type = PT_MV_UNICODE;
             for (const auto& s : v.AsTexts())
             {
                 items.emplace_back();

@@ -2,6 +2,7 @@
 // [MS-OXOCAL] structures that describe them.
 #include "store/CRdoRecurrencePattern.h"
 
+#include "platform/LittleEndian.h"
 #include "store/CRdoError.h"
 #include "store/LocalTimeZone.h"
 
@@ -94,17 +95,6 @@ int32_t MinutesOfDay(const OleDate& date)
 {
     const double fraction = date.Days() - std::floor(date.Days());
     return int32_t(std::lround(fraction * 1440)) % 1440;
-}
-
-void Put16(Bytes& b, uint32_t v)
-{
-    b.push_back(uint8_t(v));
-    b.push_back(uint8_t(v >> 8));
-}
-void Put32(Bytes& b, uint32_t v)
-{
-    Put16(b, v & 0xFFFF);
-    Put16(b, v >> 16);
 }
 
 MapiNamedProperty Lid(const char* set, uint32_t lid)
@@ -363,26 +353,26 @@ Bytes CRdoRecurrencePattern::BuildPattern() const
     }
 
     Bytes b;
-    Put16(b, 0x3004); // ReaderVersion
-    Put16(b, 0x3004); // WriterVersion
-    Put16(b, frequency);
-    Put16(b, patternType);
-    Put16(b, 0); // CalendarType: Gregorian
-    Put32(b, FirstDateTime(r));
-    Put32(b, period);
-    Put32(b, 0); // SlidingFlag: tasks regenerate only when asked, which no source asks
+    Append16(b, 0x3004); // ReaderVersion
+    Append16(b, 0x3004); // WriterVersion
+    Append16(b, frequency);
+    Append16(b, patternType);
+    Append16(b, 0); // CalendarType: Gregorian
+    Append32(b, FirstDateTime(r));
+    Append32(b, period);
+    Append32(b, 0); // SlidingFlag: tasks regenerate only when asked, which no source asks
     if (patternType == kPatternWeek)
-        Put32(b, uint32_t(r.mask));
+        Append32(b, uint32_t(r.mask));
     else if (patternType == kPatternMonth)
-        Put32(b, uint32_t(r.dayOfMonth));
+        Append32(b, uint32_t(r.dayOfMonth));
     else if (patternType == kPatternMonthNth)
     {
-        Put32(b, uint32_t(r.mask));
-        Put32(b, uint32_t(r.instance)); // N: 1..4, 5 the last
+        Append32(b, uint32_t(r.mask));
+        Append32(b, uint32_t(r.instance)); // N: 1..4, 5 the last
     }
-    Put32(b, endType);
-    Put32(b, count);
-    Put32(b, 0); // FirstDOW: Sunday
+    Append32(b, endType);
+    Append32(b, count);
+    Append32(b, 0); // FirstDOW: Sunday
     // DeletedInstanceCount and the days (pattern minutes of their midnights), ascending, each once, and
     // only days the series reaches; no occurrence is modified, only taken out.
     std::vector<int64_t> deleted;
@@ -412,12 +402,12 @@ Bytes CRdoRecurrencePattern::BuildPattern() const
                               return true;
                           });
     }
-    Put32(b, uint32_t(occurring.size()));
+    Append32(b, uint32_t(occurring.size()));
     for (int64_t day : occurring)
-        Put32(b, PatternMinutes(day));
-    Put32(b, 0); // ModifiedInstanceCount
-    Put32(b, PatternMinutes(r.start));
-    Put32(b, endMinutes);
+        Append32(b, PatternMinutes(day));
+    Append32(b, 0); // ModifiedInstanceCount
+    Append32(b, PatternMinutes(r.start));
+    Append32(b, endMinutes);
     return b;
 }
 
@@ -428,13 +418,13 @@ Bytes CRdoRecurrencePattern::BuildAppointmentPattern() const
     int64_t duration = 0;
     if (HasDate(StartTime) && HasDate(EndTime) && !(EndTime < StartTime))
         duration = std::llround((EndTime.Days() - StartTime.Days()) * 1440);
-    Put32(b, 0x3006); // ReaderVersion2
-    Put32(b, 0x3009); // WriterVersion2
-    Put32(b, uint32_t(startOffset));
-    Put32(b, uint32_t(startOffset + duration));
-    Put16(b, 0); // ExceptionCount
-    Put32(b, 0); // ReservedBlock1Size
-    Put32(b, 0); // ReservedBlock2Size
+    Append32(b, 0x3006); // ReaderVersion2
+    Append32(b, 0x3009); // WriterVersion2
+    Append32(b, uint32_t(startOffset));
+    Append32(b, uint32_t(startOffset + duration));
+    Append16(b, 0); // ExceptionCount
+    Append32(b, 0); // ReservedBlock1Size
+    Append32(b, 0); // ReservedBlock2Size
     return b;
 }
 

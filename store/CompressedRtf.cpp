@@ -13,6 +13,7 @@
 //     save and gained little on mail text, whose repeats (markup, line ends, words) are found at once.
 #include "store/CompressedRtf.h"
 
+#include "platform/LittleEndian.h"
 #include "store/PstFormat.h"
 
 #include <algorithm>
@@ -106,18 +107,6 @@ uint32_t Hash3(const uint8_t* p)
 uint32_t RtfCrc(const uint8_t* data, size_t size)
 {
     return pst::ComputeCrc(0, {data, size});
-}
-
-void PutLe32(uint8_t* out, uint32_t v)
-{
-    for (int i = 0; i < 4; ++i)
-        out[i] = uint8_t(v >> (8 * i));
-}
-
-uint32_t GetLe32(const Bytes& in, size_t at)
-{
-    return uint32_t(in[at]) | uint32_t(in[at + 1]) << 8 | uint32_t(in[at + 2]) << 16 |
-           uint32_t(in[at + 3]) << 24;
 }
 
 // Writes tokens with their control bytes (invariant 3).
@@ -223,10 +212,10 @@ Bytes CompressRtf(std::string_view rtf)
 
     uint8_t* out = finder.tokens.data();
     const size_t size = size_t(writer.End() - out);
-    PutLe32(out, uint32_t(size - 4));
-    PutLe32(out + 4, uint32_t(rtf.size()));
-    PutLe32(out + 8, kLzfu);
-    PutLe32(out + 12, RtfCrc(out + 16, size - 16));
+    Put32(out, uint32_t(size - 4));
+    Put32(out + 4, uint32_t(rtf.size()));
+    Put32(out + 8, kLzfu);
+    Put32(out + 12, RtfCrc(out + 16, size - 16));
     Bytes result(out, out + size);
     // A rare huge body should not stay pinned in every thread that met one.
     if (finder.stream.capacity() > kKeepBufferBytes)
@@ -238,10 +227,10 @@ std::optional<std::string> DecompressRtf(const Bytes& data)
 {
     if (data.size() < 16)
         return std::nullopt;
-    const uint32_t compSize = GetLe32(data, 0);
-    const uint32_t rawSize = GetLe32(data, 4);
-    const uint32_t type = GetLe32(data, 8);
-    const uint32_t crc = GetLe32(data, 12);
+    const uint32_t compSize = Get32(data.data() + 0);
+    const uint32_t rawSize = Get32(data.data() + 4);
+    const uint32_t type = Get32(data.data() + 8);
+    const uint32_t crc = Get32(data.data() + 12);
     if (compSize < 12 || size_t(compSize) + 4 > data.size())
         return std::nullopt;
     const uint8_t* in = data.data() + 16;

@@ -1,6 +1,7 @@
 // Contact and distribution-list properties of [MS-OXOCNTC] on our item model.
 #include "store/ContactItem.h"
 
+#include "platform/LittleEndian.h"
 #include "platform/TextConv.h"
 #include "store/CRdoError.h"
 
@@ -150,17 +151,11 @@ struct PostalParts
     }
 };
 
-void Put16(Bytes& b, uint32_t v)
-{
-    b.push_back(uint8_t(v));
-    b.push_back(uint8_t(v >> 8));
-}
-
 void PutUtf16z(Bytes& b, const std::string& utf8)
 {
     for (char16_t c : Utf8ToUtf16(utf8))
-        Put16(b, c);
-    Put16(b, 0);
+        Append16(b, c);
+    Append16(b, 0);
 }
 
 // Days from 1601-01-01 to 1899-12-30 (the OLE zero) and FILETIME ticks per day.
@@ -223,8 +218,8 @@ Bytes OneOffEntryId(const std::string& displayName, const std::string& addressTy
                                            0x9D, 0x6E, 0x00, 0xDD, 0x01, 0x0F, 0x54, 0x02};
     Bytes b(4, 0);
     b.insert(b.end(), kOneOffUid, kOneOffUid + 16);
-    Put16(b, 0);
-    Put16(b, 0x8001);
+    Append16(b, 0);
+    Append16(b, 0x8001);
     PutUtf16z(b, displayName);
     PutUtf16z(b, addressType);
     PutUtf16z(b, address);

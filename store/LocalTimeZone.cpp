@@ -2,6 +2,7 @@
 // its daylight flag changes.
 #include "store/LocalTimeZone.h"
 
+#include "platform/LittleEndian.h"
 #include "platform/TextConv.h"
 
 #include <cstdio>
@@ -73,27 +74,17 @@ std::string ZoneName()
     return "UTC";
 }
 
-void Put16(Bytes& b, uint32_t v)
-{
-    b.push_back(uint8_t(v));
-    b.push_back(uint8_t(v >> 8));
-}
-void Put32(Bytes& b, uint32_t v)
-{
-    Put16(b, v & 0xFFFF);
-    Put16(b, v >> 16);
-}
 // SYSTEMTIME: year, month, weekday, day (here the week of the month), hour, minute, second, ms.
 void PutTransition(Bytes& b, const ZoneTransition& z)
 {
-    Put16(b, 0);
-    Put16(b, z.month);
-    Put16(b, z.dayOfWeek);
-    Put16(b, z.week);
-    Put16(b, z.hour);
-    Put16(b, z.minute);
-    Put16(b, 0);
-    Put16(b, 0);
+    Append16(b, 0);
+    Append16(b, z.month);
+    Append16(b, z.dayOfWeek);
+    Append16(b, z.week);
+    Append16(b, z.hour);
+    Append16(b, z.minute);
+    Append16(b, 0);
+    Append16(b, 0);
 }
 
 } // namespace
@@ -142,12 +133,12 @@ LocalTimeZone LocalTimeZone::ForYear(int year)
 Bytes LocalTimeZone::TimeZoneStruct() const
 {
     Bytes b;
-    Put32(b, uint32_t(m_nBias));
-    Put32(b, 0); // lStandardBias
-    Put32(b, uint32_t(m_nDaylightBias));
-    Put16(b, 0); // wStandardYear: the rule holds for every year
+    Append32(b, uint32_t(m_nBias));
+    Append32(b, 0); // lStandardBias
+    Append32(b, uint32_t(m_nDaylightBias));
+    Append16(b, 0); // wStandardYear: the rule holds for every year
     PutTransition(b, m_toStandard);
-    Put16(b, 0);
+    Append16(b, 0);
     PutTransition(b, m_toDaylight);
     return b;
 }
@@ -156,24 +147,24 @@ Bytes LocalTimeZone::Definition(bool recurring) const
 {
     const std::u16string key = Utf8ToUtf16(m_strName);
     Bytes b;
-    b.push_back(0x02);                      // MajorVersion
-    b.push_back(0x01);                      // MinorVersion
-    Put16(b, uint32_t(6 + 2 * key.size())); // cbHeader: Reserved, cchKeyName, KeyName, cRules
-    Put16(b, 0x0002);                       // Reserved
-    Put16(b, uint32_t(key.size()));
+    b.push_back(0x02);                         // MajorVersion
+    b.push_back(0x01);                         // MinorVersion
+    Append16(b, uint32_t(6 + 2 * key.size())); // cbHeader: Reserved, cchKeyName, KeyName, cRules
+    Append16(b, 0x0002);                       // Reserved
+    Append16(b, uint32_t(key.size()));
     for (char16_t c : key)
-        Put16(b, c);
-    Put16(b, 1); // cRules
+        Append16(b, c);
+    Append16(b, 1); // cRules
     // TZRule: versions, reserved 0x003E, flags (0x0002 effective, 0x0001 the recurring series' rule).
     b.push_back(0x02);
     b.push_back(0x01);
-    Put16(b, 0x003E);
-    Put16(b, recurring ? 0x0003 : 0x0002);
-    Put16(b, uint32_t(m_nYear));
+    Append16(b, 0x003E);
+    Append16(b, recurring ? 0x0003 : 0x0002);
+    Append16(b, uint32_t(m_nYear));
     b.insert(b.end(), 14, 0); // X: reserved
-    Put32(b, uint32_t(m_nBias));
-    Put32(b, 0);
-    Put32(b, uint32_t(m_nDaylightBias));
+    Append32(b, uint32_t(m_nBias));
+    Append32(b, 0);
+    Append32(b, uint32_t(m_nDaylightBias));
     PutTransition(b, m_toStandard);
     PutTransition(b, m_toDaylight);
     return b;

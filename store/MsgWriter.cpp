@@ -19,10 +19,13 @@
 //     size 0xFFFFFFFF.
 #include "store/MsgWriter.h"
 
+#include "platform/LittleEndian.h"
 #include "platform/TextConv.h"
 #include "store/AtomicFile.h"
 #include "store/CCompoundFileWriter.h"
 #include "store/CRdoError.h"
+#include "store/NamedPropertyStreams.h"
+#include "store/PropertyValueBytes.h"
 
 #include <bit>
 #include <cstdio>
@@ -49,24 +52,6 @@ constexpr size_t kViewedTextBytes = size_t(64) << 10;
     throw CRdoError(CRdoError::Code::WriteFailed, "SaveAs", what);
 }
 
-void PutLe16(std::string& out, uint16_t v)
-{
-    out += char(v & 0xFF);
-    out += char(v >> 8);
-}
-
-void PutLe32(std::string& out, uint32_t v)
-{
-    for (int i = 0; i < 4; ++i)
-        out += char((v >> (8 * i)) & 0xFF);
-}
-
-void PutLe64(std::string& out, uint64_t v)
-{
-    for (int i = 0; i < 8; ++i)
-        out += char((v >> (8 * i)) & 0xFF);
-}
-
 std::string Utf16Bytes(const std::string& utf8, bool terminator)
 {
     std::u16string units = Utf8ToUtf16(utf8);
@@ -77,12 +62,12 @@ std::string Utf16Bytes(const std::string& utf8, bool terminator)
         out.assign(reinterpret_cast<const char*>(units.data()), units.size() * 2);
     else
         for (char16_t u : units)
-            PutLe16(out, uint16_t(u));
+            Append16(out, uint16_t(u));
     return out;
 }
 
 // The standard CRC-32 of the name's UTF-16LE bytes, which picks the hash bucket of a string name.
-uint32_t NameCrc(const std::string& bytes)
+uint32_t NameCrc(std::span<const uint8_t> bytes)
 {
     static uint32_t table[256];
     static std::once_flag once;
@@ -153,11 +138,7 @@ std::string SubstgName(uint32_t tag)
 
 uint32_t Writer::FileTag(uint16_t id, uint16_t type, const MapiMessage* owner)
 {
-    // Invariant 3: 8-bit text is stored as Unicode.
-    if (type == PT_STRING8)
-        type = PT_UNICODE;
-    else if (type == PT_MV_STRING8)
-        type = PT_MV_UNICODE;
+    type = StoredPropertyType(type); // invariant 3: 8-bit text is stored as Unicode
     if (id >= kFirstNamedPropertyId)
     {
         const MapiNamedProperty* name = owner ? owner->NamedPropertyOf(id) : nullptr;
@@ -175,56 +156,38 @@ uint32_t Writer::FileTag(uint16_t id, uint16_t type, const MapiMessage* owner)
 void Writer::Value(uint32_t storage, std::string& entries, uint32_t tag, const MapiValue& value)
 {
     const uint16_t type = PROP_TYPE(tag);
-    PutLe32(entries, tag);
-    PutLe32(entries, kEntryFlags);
+    Append32(entries, tag);
+    Append32(entries, kEntryFlags);
     auto variable = [&](std::string bytes, uint32_t size)
     {
         m_file.AddStream(storage, SubstgName(tag), std::move(bytes));
-        PutLe32(entries, size);
-        PutLe32(entries, 0);
+        Append32(entries, size);
+        Append32(entries, 0);
     };
+    // Fixed-size values sit in the entry's 8-byte slot, multi-values of fixed-size elements in a stream.
+    uint64_t bits = 0;
+    size_t fixedSize = 0;
+    if (FixedValueBits(value, bits, fixedSize))
+    {
+        Append64(entries, bits);
+        return;
+    }
+    if (std::string elements; AppendFixedMultiValue(value, elements))
+    {
+        const uint32_t size = uint32_t(elements.size());
+        variable(std::move(elements), size);
+        return;
+    }
     switch (type)
     {
-    case PT_SHORT:
-        PutLe64(entries, uint16_t(value.AsInt()));
-        break;
-    case PT_LONG:
-    case PT_ERROR:
-        PutLe64(entries, uint32_t(value.AsInt()));
-        break;
-    case PT_BOOLEAN:
-        PutLe64(entries, value.AsInt() ? 1 : 0);
-        break;
-    case PT_FLOAT:
-    {
-        const float f = float(value.AsDouble());
-        uint32_t bits;
-        std::memcpy(&bits, &f, 4);
-        PutLe64(entries, bits);
-        break;
-    }
-    case PT_DOUBLE:
-    case PT_APPTIME:
-    {
-        const double d = value.AsDouble();
-        uint64_t bits;
-        std::memcpy(&bits, &d, 8);
-        PutLe64(entries, bits);
-        break;
-    }
-    case PT_I8:
-    case PT_CURRENCY:
-    case PT_SYSTIME:
-        PutLe64(entries, uint64_t(value.AsInt()));
-        break;
     case PT_UNICODE:
     {
         if (value.AsText().size() > kViewedTextBytes)
         {
             // A long body goes into the file from the message, not through a UTF-16 copy of its own.
             const uint64_t size = m_file.AddUtf16StreamView(storage, SubstgName(tag), value.AsText());
-            PutLe32(entries, uint32_t(std::min<uint64_t>(size + 2, 0xFFFFFFFF)));
-            PutLe32(entries, 0);
+            Append32(entries, uint32_t(std::min<uint64_t>(size + 2, 0xFFFFFFFF)));
+            Append32(entries, 0);
             break;
         }
         std::string bytes = Utf16Bytes(value.AsText(), false);
@@ -239,53 +202,8 @@ void Writer::Value(uint32_t storage, std::string& entries, uint32_t tag, const M
         const Bytes& b = value.AsBytes();
         m_file.AddStreamView(storage, SubstgName(tag),
                              std::string_view(reinterpret_cast<const char*>(b.data()), b.size()));
-        PutLe32(entries, uint32_t(b.size()));
-        PutLe32(entries, 0);
-        break;
-    }
-    case PT_MV_SHORT:
-    case PT_MV_LONG:
-    case PT_MV_I8:
-    case PT_MV_CURRENCY:
-    case PT_MV_SYSTIME:
-    {
-        std::string bytes;
-        for (int64_t v : value.AsInts())
-        {
-            if (type == PT_MV_SHORT)
-                PutLe16(bytes, uint16_t(v));
-            else if (type == PT_MV_LONG)
-                PutLe32(bytes, uint32_t(v));
-            else
-                PutLe64(bytes, uint64_t(v));
-        }
-        const uint32_t size = uint32_t(bytes.size());
-        variable(std::move(bytes), size);
-        break;
-    }
-    case PT_MV_FLOAT:
-    case PT_MV_DOUBLE:
-    case PT_MV_APPTIME:
-    {
-        std::string bytes;
-        for (double d : value.AsDoubles())
-        {
-            if (type == PT_MV_FLOAT)
-            {
-                const float f = float(d);
-                uint32_t bits;
-                std::memcpy(&bits, &f, 4);
-                PutLe32(bytes, bits);
-            }
-            else
-            {
-                uint64_t bits;
-                std::memcpy(&bits, &d, 8);
-                PutLe64(bytes, bits);
-            }
-        }
-        const uint32_t size = uint32_t(bytes.size());
-        variable(std::move(bytes), size);
+        Append32(entries, uint32_t(b.size()));
+        Append32(entries, 0);
         break;
     }
     case PT_MV_UNICODE:
@@ -302,9 +220,9 @@ void Writer::Value(uint32_t storage, std::string& entries, uint32_t tag, const M
                 bytes = Utf16Bytes(value.AsTexts()[i], true);
             else
                 bytes.assign(value.AsBinaries()[i].begin(), value.AsBinaries()[i].end());
-            PutLe32(lengths, uint32_t(bytes.size()));
+            Append32(lengths, uint32_t(bytes.size()));
             if (type != PT_MV_UNICODE)
-                PutLe32(lengths, 0);
+                Append32(lengths, 0);
             char suffix[16];
             std::snprintf(suffix, sizeof suffix, "-%08X", unsigned(i));
             m_file.AddStream(storage, SubstgName(tag) + suffix, std::move(bytes));
@@ -333,10 +251,10 @@ void Writer::Object(uint32_t storage, const PropertyBag& props, const MapiMessag
         const uint32_t recipients = uint32_t(message->Recipients().size());
         const uint32_t attachments = uint32_t(message->Attachments().size());
         entries.assign(8, '\0');
-        PutLe32(entries, recipients);
-        PutLe32(entries, attachments);
-        PutLe32(entries, recipients);
-        PutLe32(entries, attachments);
+        Append32(entries, recipients);
+        Append32(entries, attachments);
+        Append32(entries, recipients);
+        Append32(entries, attachments);
         if (kind == 0)
             entries.append(8, '\0');
     }
@@ -350,10 +268,10 @@ void Writer::Object(uint32_t storage, const PropertyBag& props, const MapiMessag
     if (embeddedChild)
     {
         // Invariant 5.
-        PutLe32(entries, PR_ATTACH_DATA_OBJ);
-        PutLe32(entries, kEntryFlags);
-        PutLe32(entries, 0xFFFFFFFFu);
-        PutLe32(entries, 0);
+        Append32(entries, PR_ATTACH_DATA_OBJ);
+        Append32(entries, kEntryFlags);
+        Append32(entries, 0xFFFFFFFFu);
+        Append32(entries, 0);
         const uint32_t sub = m_file.AddStorage(storage, SubstgName(PR_ATTACH_DATA_OBJ));
         Object(sub, embeddedChild->Props(), embeddedChild, 1, embeddedChild, nullptr);
     }
@@ -381,66 +299,22 @@ void Writer::Object(uint32_t storage, const PropertyBag& props, const MapiMessag
 
 void NameMap::Write(CCompoundFileWriter& file) const
 {
-    static const MapiGuid kPsMapi = *MapiGuid::Parse(PS_MAPI);
-    static const MapiGuid kPublicStrings = *MapiGuid::Parse(PS_PUBLIC_STRINGS);
-    std::vector<MapiGuid> guids;
-    std::string guidStream, entryStream, stringStream;
-    std::map<uint16_t, std::string> buckets;
-    for (size_t i = 0; i < m_names.size(); ++i)
-    {
-        const MapiNamedProperty& n = m_names[i];
-        uint32_t guidIndex;
-        if (n.propertySet == kPsMapi)
-            guidIndex = 1;
-        else if (n.propertySet == kPublicStrings)
-            guidIndex = 2;
-        else
-        {
-            size_t g = 0;
-            while (g < guids.size() && !(guids[g] == n.propertySet))
-                ++g;
-            if (g == guids.size())
-            {
-                guids.push_back(n.propertySet);
-                guidStream.append(n.propertySet.bytes.begin(), n.propertySet.bytes.end());
-            }
-            guidIndex = uint32_t(g + 3);
-        }
-        const uint32_t indexAndKind = uint32_t(i) << 16 | guidIndex << 1 | (n.isString ? 1 : 0);
-        uint32_t nameValue;
-        uint32_t hashId;
-        if (n.isString)
-        {
-            nameValue = uint32_t(stringStream.size());
-            const std::string utf16 = Utf16Bytes(n.name, false);
-            PutLe32(stringStream, uint32_t(utf16.size()));
-            stringStream += utf16;
-            while (stringStream.size() % 4)
-                stringStream += '\0';
-            hashId = NameCrc(utf16);
-        }
-        else
-        {
-            nameValue = n.lid;
-            hashId = n.lid;
-        }
-        PutLe32(entryStream, nameValue);
-        PutLe32(entryStream, indexAndKind);
-        const uint16_t bucket =
-            uint16_t(0x1000 + ((hashId ^ (guidIndex << 1 | (n.isString ? 1 : 0))) % 0x1F));
-        std::string& b = buckets[bucket];
-        PutLe32(b, hashId);
-        PutLe32(b, indexAndKind);
-    }
+    // A string name's bucket is found by the standard CRC-32 of its UTF-16LE bytes; 31 buckets.
+    const NameHashPolicy policy{NameCrc, 0x1F};
+    NamedPropertyStreams streams = BuildNamedPropertyStreams(
+        m_names.size(), [this](size_t i) { return &m_names[i]; }, policy);
+    auto text = [](const std::vector<uint8_t>& bytes) { return std::string(bytes.begin(), bytes.end()); };
     const uint32_t storage = file.AddStorage(CCompoundFileWriter::kRoot, "__nameid_version1.0");
-    file.AddStream(storage, "__substg1.0_00020102", std::move(guidStream));
-    file.AddStream(storage, "__substg1.0_00030102", std::move(entryStream));
-    file.AddStream(storage, "__substg1.0_00040102", std::move(stringStream));
-    for (auto& [bucket, bytes] : buckets)
+    file.AddStream(storage, "__substg1.0_00020102", text(streams.guids));
+    file.AddStream(storage, "__substg1.0_00030102", text(streams.entries));
+    file.AddStream(storage, "__substg1.0_00040102", text(streams.strings));
+    for (size_t bucket = 0; bucket < streams.buckets.size(); ++bucket)
     {
+        if (streams.buckets[bucket].empty())
+            continue;
         char name[32];
-        std::snprintf(name, sizeof name, "__substg1.0_%04X0102", bucket);
-        file.AddStream(storage, name, std::move(bytes));
+        std::snprintf(name, sizeof name, "__substg1.0_%04X0102", unsigned(0x1000 + bucket));
+        file.AddStream(storage, name, text(streams.buckets[bucket]));
     }
 }
 

@@ -1,6 +1,8 @@
 // On-disk constants and small helpers of the Unicode PST format shared by the PST writer's layers.
 #pragma once
 
+#include "platform/LittleEndian.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <span>
@@ -112,51 +114,17 @@ void DecodePermute(std::span<uint8_t> data);
 // what it stored: one pass over the bytes instead of a copy, an encoding and a CRC pass.
 uint32_t CopyWithCrc(uint8_t* dst, std::span<const uint8_t> src, bool encode);
 
-// Little-endian stores into a byte buffer (every PST field is little-endian).
-inline void Put16(uint8_t* p, uint16_t v)
-{
-    p[0] = static_cast<uint8_t>(v);
-    p[1] = static_cast<uint8_t>(v >> 8);
-}
-inline void Put32(uint8_t* p, uint32_t v)
-{
-    for (int i = 0; i < 4; ++i)
-        p[i] = static_cast<uint8_t>(v >> (8 * i));
-}
-inline void Put64(uint8_t* p, uint64_t v)
-{
-    for (int i = 0; i < 8; ++i)
-        p[i] = static_cast<uint8_t>(v >> (8 * i));
-}
-inline uint16_t Get16(const uint8_t* p)
-{
-    return static_cast<uint16_t>(p[0] | (p[1] << 8));
-}
-inline uint32_t Get32(const uint8_t* p)
-{
-    return static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) |
-           (static_cast<uint32_t>(p[2]) << 16) | (static_cast<uint32_t>(p[3]) << 24);
-}
-inline uint64_t Get64(const uint8_t* p)
-{
-    return Get32(p) | (static_cast<uint64_t>(Get32(p + 4)) << 32);
-}
-
-inline void Append16(std::vector<uint8_t>& out, uint16_t v)
-{
-    out.push_back(static_cast<uint8_t>(v));
-    out.push_back(static_cast<uint8_t>(v >> 8));
-}
-inline void Append32(std::vector<uint8_t>& out, uint32_t v)
-{
-    for (int i = 0; i < 4; ++i)
-        out.push_back(static_cast<uint8_t>(v >> (8 * i)));
-}
-inline void Append64(std::vector<uint8_t>& out, uint64_t v)
-{
-    for (int i = 0; i < 8; ++i)
-        out.push_back(static_cast<uint8_t>(v >> (8 * i)));
-}
+// Every PST field is little-endian; the helpers are the program's one set, named here too so that the
+// format's code can say pst::Get32 and so on.
+using velquin::Append16;
+using velquin::Append32;
+using velquin::Append64;
+using velquin::Get16;
+using velquin::Get32;
+using velquin::Get64;
+using velquin::Put16;
+using velquin::Put32;
+using velquin::Put64;
 
 constexpr uint64_t AlignUp(uint64_t v, uint64_t a)
 {
