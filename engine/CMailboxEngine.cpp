@@ -7,6 +7,7 @@
 #include "engine/MboxSplitter.h"
 #include "engine/MimeRepair.h"
 #include "engine/PathParts.h"
+#include "platform/ReadFully.h"
 #include "res/StringTable.h"
 
 #include <algorithm>
@@ -38,32 +39,11 @@ int64_t OpenableFileSize(const std::string& path)
     return size;
 }
 
-// The path up to and including its first ".mbox" (found without regard to case); empty when it has none.
-std::string CutAfterMboxExtension(const std::string& path)
-{
-    for (size_t i = 0; i + 5 <= path.size(); ++i)
-    {
-        if (::strncasecmp(path.c_str() + i, ".mbox", 5) == 0)
-            return path.substr(0, i + 5);
-    }
-    return {};
-}
-
 // Reads up to length bytes at offset; fewer at the end of the file.
 size_t ReadAt(int fd, int64_t offset, size_t length, std::string& buffer)
 {
     buffer.resize(length);
-    size_t got = 0;
-    while (got < length)
-    {
-        ssize_t n = ::pread(fd, buffer.data() + got, length - got,
-                            static_cast<off_t>(offset) + static_cast<off_t>(got));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            break;
-        got += static_cast<size_t>(n);
-    }
+    const size_t got = ReadFully(fd, buffer.data(), length, static_cast<uint64_t>(offset));
     buffer.resize(got);
     return got;
 }
@@ -141,7 +121,7 @@ void CMailboxEngine::ListMboxMessages(const std::string& path, TreeItem item, co
         if (m_state.m_bGoogleTakeout)
             ReadListedMessages(path);
         else
-            ReadExtentsThroughTempEml(path);
+            ReadExtents(path);
     }
     m_arrExtents.clear();
 }
@@ -201,7 +181,9 @@ void CMailboxEngine::ListLabelFolderMessages(const std::string& path, TreeItem i
         ListMboxMessages(path, item, text);
         return;
     }
-    std::string base = CutAfterMboxExtension(path);
+    // The listings read only a path with ".mbox" in it (the saver also takes other names as they are).
+    const bool hasMbox = MboxExtensionEnd(path) != std::string::npos;
+    const std::string base = hasMbox ? MboxFilePath(path) : std::string();
     std::string last = GetLastPathPart(path);
     m_state.m_nProgressPhase = 1;
     std::string readPath = path;
@@ -215,29 +197,27 @@ void CMailboxEngine::ListLabelFolderMessages(const std::string& path, TreeItem i
 
     // A label folder's node path is the mbox path, a separator and the folder's whole path, so "Work/2023"
     // and "Home/2023" are told apart.
-    const std::vector<int>* positions = LabelFolderPositions(base, path, label);
-    auto messages = g_mapMailboxMessages.find(base);
-    if (!positions || messages == g_mapMailboxMessages.end())
+    const std::vector<int>* positions = hasMbox ? LabelFolderPositions(base, path, label) : nullptr;
+    if (!positions)
         return;
-
     m_state.m_nMailboxSize = static_cast<int64_t>(positions->size());
-    for (int position : *positions)
-    {
-        if (position < 0 || static_cast<size_t>(position) >= messages->second.size())
-            continue;
-        m_arrExtents.push_back(messages->second[static_cast<size_t>(position)]);
-        if (m_arrExtents.size() % 100 == 0)
-            m_frame.UpdateProgress();
-    }
+    const size_t listed = ForEachLabelFolderMessage(base, path, label,
+                                                    [this](const FileScanDetail& extent)
+                                                    {
+                                                        m_arrExtents.push_back(extent);
+                                                        if (m_arrExtents.size() % 100 == 0)
+                                                            m_frame.UpdateProgress();
+                                                    });
+    if (listed == 0)
+        return;
     ReadListedMessages(readPath);
     m_arrExtents.clear();
 }
 
 void CMailboxEngine::ReadListedMessages(const std::string& path)
 {
-    std::string mailbox = CutAfterMboxExtension(path);
-    if (!mailbox.empty())
-        ReadExtents(mailbox);
+    if (MboxExtensionEnd(path) != std::string::npos)
+        ReadExtents(MboxFilePath(path));
 }
 
 void CMailboxEngine::ReadExtentsThroughTempEml(const std::string& path)

@@ -60,6 +60,8 @@ public:
 
     // The read loops: every extent of the extent array, in order, into one row each.
     void ReadListedMessages(const std::string& path);
+    // Thin aliases of ReadExtents under the read loops' older names: neither writes a temporary file,
+    // each message is read from the mailbox into memory.
     void ReadExtentsThroughTempEml(const std::string& path);
     void ReadExtentsThroughTempEmlVariant(const std::string& path);
 

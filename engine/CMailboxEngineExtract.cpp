@@ -2,6 +2,7 @@
 #include "engine/CMailboxEngine.h"
 #include "engine/MimeRepair.h"
 #include "engine/WorkFolder.h"
+#include "platform/ReadFully.h"
 #include "platform/TempFolders.h"
 
 #include <cerrno>
@@ -38,16 +39,7 @@ bool ReadExtent(const std::filesystem::path& file, int64_t start, uint64_t lengt
         return false;
     }
     out.resize(length);
-    size_t got = 0;
-    while (got < length)
-    {
-        const ssize_t n = ::pread(fd, out.data() + got, length - got, static_cast<off_t>(start + got));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            break;
-        got += static_cast<size_t>(n);
-    }
+    const size_t got = ReadFully(fd, out.data(), length, static_cast<uint64_t>(start));
     ::close(fd);
     out.resize(got);
     return got > 0;

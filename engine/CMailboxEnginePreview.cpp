@@ -5,6 +5,7 @@
 #include "engine/WorkFolder.h"
 #include "platform/CdoMessage.h"
 #include "platform/MailDate.h"
+#include "platform/ReadFully.h"
 
 #include <cerrno>
 #include <cstring>
@@ -77,16 +78,7 @@ bool ReadPreviewBytes(const std::filesystem::path& file, int64_t offset, int siz
     if (fd < 0)
         return false;
     out.assign(static_cast<size_t>(std::max(size, 0)), '\0');
-    size_t got = 0;
-    while (offset >= 0 && got < out.size())
-    {
-        const ssize_t n = ::pread(fd, out.data() + got, out.size() - got, static_cast<off_t>(offset + got));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            break;
-        got += static_cast<size_t>(n);
-    }
+    const size_t got = offset >= 0 ? ReadFully(fd, out.data(), out.size(), static_cast<uint64_t>(offset)) : 0;
     ::close(fd);
     out.resize(got);
     return true;

@@ -7,6 +7,7 @@
 #include "records/MailRecords.h"
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <string>
 #include <string_view>
@@ -45,6 +46,20 @@ void ForgetLabelScan(const std::string& mboxPath);
 // mbox path alone lists the label given. Null when there are none.
 const std::vector<int>* LabelFolderPositions(const std::string& mboxPath, const std::string& nodePath,
                                              const std::string& label);
+
+// Calls visit with the extent of each message the label folder node lists (LabelFolderPositions), in
+// file order, and returns how many. mboxPath is MboxFilePath(nodePath).
+size_t ForEachLabelFolderMessage(const std::string& mboxPath, const std::string& nodePath,
+                                 const std::string& label,
+                                 const std::function<void(const FileScanDetail&)>& visit);
+
+// Where the first ".mbox" of the path (found without regard to case) ends; npos when it has none.
+size_t MboxExtensionEnd(const std::string& path);
+
+// The mbox file a node path names: the path up to and including its first ".mbox" (found without regard
+// to case), so that the node of a label folder (mbox path, separator, folder path) finds its file; the
+// path itself when it has no ".mbox", as a file named otherwise is listed and saved from where it is.
+std::string MboxFilePath(const std::string& path);
 
 // The label is one of Gmail's states rather than a folder: Opened, Unread, Important, "Category ...".
 bool IsHiddenLabel(const std::string& label);

@@ -5,6 +5,8 @@
 #include "engine/MboxSplitter.h"
 #include "platform/MimeCharset.h"
 
+#include "platform/ReadFully.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <fcntl.h>
@@ -148,6 +150,42 @@ const std::vector<int>* LabelFolderPositions(const std::string& mboxPath, const 
     return it == g_mapLabelMessages.end() ? nullptr : &it->second;
 }
 
+size_t ForEachLabelFolderMessage(const std::string& mboxPath, const std::string& nodePath,
+                                 const std::string& label,
+                                 const std::function<void(const FileScanDetail&)>& visit)
+{
+    const std::vector<int>* positions = LabelFolderPositions(mboxPath, nodePath, label);
+    const auto messages = g_mapMailboxMessages.find(mboxPath);
+    if (!positions || messages == g_mapMailboxMessages.end())
+        return 0;
+    size_t count = 0;
+    for (int position : *positions)
+    {
+        // Positions come from the same scan as the extents; a stale one is passed over, never read.
+        if (position < 0 || static_cast<size_t>(position) >= messages->second.size())
+            continue;
+        visit(messages->second[static_cast<size_t>(position)]);
+        ++count;
+    }
+    return count;
+}
+
+size_t MboxExtensionEnd(const std::string& path)
+{
+    for (size_t i = 0; i + 5 <= path.size(); ++i)
+    {
+        if (::strncasecmp(path.c_str() + i, ".mbox", 5) == 0)
+            return i + 5;
+    }
+    return std::string::npos;
+}
+
+std::string MboxFilePath(const std::string& path)
+{
+    const size_t end = MboxExtensionEnd(path);
+    return end == std::string::npos ? path : path.substr(0, end);
+}
+
 std::string DisplayLabel(const std::string& label)
 {
     if (EqualsNoCase(label, "Sent"))
@@ -218,16 +256,7 @@ std::string ReadGmailLabelsAtOffset(int fd, int64_t offset)
     for (;;)
     {
         buffer.resize(want);
-        size_t got = 0;
-        while (got < want)
-        {
-            ssize_t n = ::pread(fd, buffer.data() + got, want - got, static_cast<off_t>(offset + got));
-            if (n < 0 && errno == EINTR)
-                continue;
-            if (n <= 0)
-                break;
-            got += static_cast<size_t>(n);
-        }
+        const size_t got = ReadFully(fd, buffer.data(), want, static_cast<uint64_t>(offset));
         buffer.resize(got);
         bool complete = false;
         HeaderBlock(buffer, complete);

@@ -123,16 +123,12 @@ OleDate UtcDateToLocalDate(const OleDate& utc)
 
 std::string CSavetoAll::SanitizeFileName(const std::string& text)
 {
-    return velquin::SanitizeFileName(text, false);
+    return SanitizeFileNameKeepingCommas(text);
 }
 
 std::string CSavetoAll::GetMboxFilePath(const std::string& path)
 {
-    std::string lower = path;
-    std::transform(lower.begin(), lower.end(), lower.begin(),
-                   [](unsigned char c) { return std::tolower(c); });
-    const size_t at = lower.find(".mbox");
-    return at == std::string::npos ? path : path.substr(0, at + 5);
+    return MboxFilePath(path);
 }
 
 std::string CSavetoAll::FindMboxDataFile(const std::string& folder)
@@ -280,18 +276,12 @@ void CSavetoAll::CollectLabelExtents(const std::string& path, const std::string&
 {
     m_arrExtents.clear();
     // As the label listing finds them (LabelFolderPositions).
-    const std::string mbox = GetMboxFilePath(path);
-    const std::vector<int>* positions = LabelFolderPositions(mbox, path, label);
-    const auto messages = g_mapMailboxMessages.find(mbox);
-    if (!positions || messages == g_mapMailboxMessages.end())
-        return;
-    for (int position : *positions)
-    {
-        if (position < 0 || size_t(position) >= messages->second.size())
-            continue;
-        const FileScanDetail& extent = messages->second[size_t(position)];
-        m_arrExtents.push_back({extent.nLength, extent.nStart, extent.strLabel, mbox, {}});
-    }
+    const std::string mbox = MboxFilePath(path);
+    ForEachLabelFolderMessage(
+        mbox, path, label,
+        [&](const FileScanDetail& extent) {
+            m_arrExtents.push_back({extent.nLength, extent.nStart, extent.strLabel, mbox, {}});
+        });
 }
 
 } // namespace velquin

@@ -159,7 +159,7 @@ public:
     // The mbox data file inside an Apple Mail ".mbox" folder: the first file without a "."; empty when
     // none.
     static std::string FindMboxDataFile(const std::string& folder);
-    // The path cut just after its first ".mbox" (any case); unchanged when it has none.
+    // MboxFilePath under the name the savers use.
     static std::string GetMboxFilePath(const std::string& path);
     // A name for the appointment and task writers: unsafe characters become "_", the comma stays.
     static std::string SanitizeFileName(const std::string& text);

@@ -12,4 +12,11 @@ namespace velquin
 // Never fails.
 std::string SanitizeFileName(const std::string& name, bool replaceComma = true);
 
+// The same rule with commas left as they are: the rule the savers give folder names made from tree
+// texts (CSavetoAll::SanitizeFileName), where a comma is an ordinary character of a folder's name.
+inline std::string SanitizeFileNameKeepingCommas(const std::string& name)
+{
+    return SanitizeFileName(name, false);
+}
+
 } // namespace velquin

@@ -4,6 +4,7 @@
 
 #include "contacts/ContactRows.h"
 #include "engine/TimeText.h"
+#include "platform/ReadFully.h"
 #include "profile/PrefsRegistrations.h"
 #include "profile/ProfilePaths.h"
 #include "profile/UserPrefs.h"
@@ -57,8 +58,7 @@ int IsMboxFile(ConversionState& state, const std::string& path)
     if (IsThunderbirdOrEvolution(state) && !state.m_bStopProcess && st.st_size >= kMinMailboxSize)
     {
         char head[12] = {};
-        const ssize_t got = ::pread(fd, head, sizeof head, 0);
-        std::string_view text(head, got > 0 ? static_cast<size_t>(got) : 0);
+        std::string_view text(head, ReadFully(fd, head, sizeof head, 0));
         // A UTF-8 byte order mark may stand before the first separator, as the splitter reads it.
         if (text.starts_with("\xEF\xBB\xBF"))
             text.remove_prefix(3);
@@ -71,21 +71,6 @@ int IsMboxFile(ConversionState& state, const std::string& path)
 
 namespace
 {
-
-void CollectFrom(ConversionState& state, const FolderTreeModel& tree, TreeItem first)
-{
-    const std::vector<TreeItem> siblings = tree.GetChildren(tree.GetParent(first));
-    auto it = std::find(siblings.begin(), siblings.end(), first);
-    if (it == siblings.end())
-        return;
-    for (; it != siblings.end() && !state.m_bStopProcess; ++it)
-    {
-        state.m_arrSaveFolders.push_back(*it);
-        const std::vector<TreeItem> children = tree.GetChildren(*it);
-        if (!children.empty())
-            CollectFrom(state, tree, children.front());
-    }
-}
 
 int Digits(const std::string& text, size_t at, size_t count)
 {
@@ -103,8 +88,10 @@ int Digits(const std::string& text, size_t at, size_t count)
 
 void CollectTreeItems(ConversionState& state, const FolderTreeModel& tree, TreeItem first)
 {
-    if (first != 0 && tree.Exists(first))
-        CollectFrom(state, tree, first);
+    if (state.m_bStopProcess)
+        return;
+    const std::vector<TreeItem> items = tree.WalkFrom(first);
+    state.m_arrSaveFolders.insert(state.m_arrSaveFolders.end(), items.begin(), items.end());
 }
 
 OleDate SplitDateTimeText(const std::string& text)

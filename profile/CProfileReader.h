@@ -31,8 +31,8 @@ namespace velquin
 // be opened, and while a stop is requested.
 int IsMboxFile(ConversionState& state, const std::string& path);
 
-// Appends first, its following siblings and all their descendants to m_arrSaveFolders in tree order
-// (depth first, parents first); ends early when a stop is requested.
+// Appends FolderTreeModel::WalkFrom(first) to m_arrSaveFolders (the walk is the model's; this is the name
+// the savers know it by); appends nothing while a stop is requested.
 void CollectTreeItems(ConversionState& state, const FolderTreeModel& tree, TreeItem first);
 
 // The date of an ISO 8601 date-time text ("2024-03-01T10:00:00"): the part before the first "T" read as

@@ -196,10 +196,25 @@ void FolderTreeModel::UpdateAncestorsLocked(TreeItem id)
 std::vector<TreeItem> FolderTreeModel::Walk(TreeItem root) const
 {
     std::lock_guard lock(m_mutex);
-    std::vector<TreeItem> out;
     if (m_nodes.count(root) == 0)
-        return out;
-    std::vector<TreeItem> stack{root};
+        return {};
+    return WalkLocked({root});
+}
+
+std::vector<TreeItem> FolderTreeModel::WalkFrom(TreeItem first) const
+{
+    std::lock_guard lock(m_mutex);
+    if (first == 0 || m_nodes.count(first) == 0)
+        return {};
+    const auto& siblings = m_nodes.at(m_nodes.at(first).parent).children;
+    const auto at = std::find(siblings.begin(), siblings.end(), first);
+    // The last sibling lies lowest on the stack, first on top.
+    return WalkLocked(std::vector<TreeItem>(siblings.rbegin(), std::make_reverse_iterator(at)));
+}
+
+std::vector<TreeItem> FolderTreeModel::WalkLocked(std::vector<TreeItem> stack) const
+{
+    std::vector<TreeItem> out;
     while (!stack.empty())
     {
         const TreeItem id = stack.back();

@@ -95,6 +95,9 @@ public:
 
     // Nodes in tree order (depth first, parents before children) below and including root (0: all).
     std::vector<TreeItem> Walk(TreeItem root = 0) const;
+    // first, its following siblings and all their descendants, in tree order: the folders a save from
+    // first goes through. Empty when first does not exist (or is the root).
+    std::vector<TreeItem> WalkFrom(TreeItem first) const;
 
     // Removes a node and its subtree.
     void DeleteItem(TreeItem id);
@@ -104,6 +107,8 @@ private:
     void SetSubtreeLocked(TreeItem id, CheckState state);
     void UpdateAncestorsLocked(TreeItem id);
     void DeleteLocked(TreeItem id);
+    // The nodes of a depth-first walk of the stack's nodes, the top of the stack first.
+    std::vector<TreeItem> WalkLocked(std::vector<TreeItem> stack) const;
 
     mutable std::mutex m_mutex;
     std::unordered_map<TreeItem, FolderTreeNode> m_nodes; // the root (id 0) is always present

@@ -1,6 +1,8 @@
 // The mailbox file check.
 #include "scan/CDetectFileThread.h"
 
+#include "platform/ReadFully.h"
+
 #include <cstring>
 #include <fcntl.h>
 #include <string_view>
@@ -77,9 +79,8 @@ bool FileHasMailboxPrefix(const std::filesystem::path& path, MailboxPrefix prefi
     // More than 80 bytes: a shorter file cannot hold a separator line and a message worth scanning.
     if (!pass && ::fstat(fd, &info) == 0 && info.st_size > 80)
     {
-        const ssize_t got = ::pread(fd, head, sizeof head, 0);
         // A UTF-8 byte order mark may stand before the first separator, as the splitter reads it.
-        std::string_view text(head, got > 0 ? static_cast<size_t>(got) : 0);
+        std::string_view text(head, ReadFully(fd, head, sizeof head, 0));
         if (text.starts_with(kByteOrderMark))
             text.remove_prefix(kByteOrderMark.size());
         pass = text.starts_with(expected);

@@ -1,6 +1,8 @@
 // Node database reader of a Unicode PST: every page and block it hands out has had its checksums checked.
 #include "store/CPstFileReader.h"
 
+#include "platform/ReadFully.h"
+
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -111,17 +113,11 @@ void CPstFileReader::ReadAt(uint64_t ib, uint8_t* out, size_t size) const
     if (ib > m_fileSize || size > m_fileSize - ib)
         Fail(PstReadError::Kind::Damaged,
              "a reference points past the end of the file (offset " + Hex(ib) + ")");
-    size_t done = 0;
-    while (done < size)
-    {
-        ssize_t n = ::pread(m_fd, out + done, size - done, static_cast<off_t>(ib + done));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            Fail(PstReadError::Kind::Io, "cannot read at offset " + Hex(ib + done) + ": " +
-                                             (n < 0 ? std::strerror(errno) : "unexpected end"));
-        done += static_cast<size_t>(n);
-    }
+    int error = 0;
+    const size_t done = ReadFully(m_fd, out, size, ib, &error);
+    if (done < size)
+        Fail(PstReadError::Kind::Io, "cannot read at offset " + Hex(ib + done) + ": " +
+                                         (error ? std::strerror(error) : "unexpected end"));
 }
 
 const std::vector<uint8_t>& CPstFileReader::ReadPage(uint64_t ib, uint64_t bid, uint8_t ptype)
