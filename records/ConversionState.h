@@ -1,7 +1,8 @@
 // The state of the whole conversion: the chosen client and files, the scanned folder records, the items
 // of the selected folder, the preview, the output choices and the outcomes. The main frame owns one;
 // worker threads get a reference. No lock guards it: the UI thread waits in a modal dialog while a
-// worker writes it. The one field both sides touch at once, the stop request, is atomic.
+// worker writes it. The fields both sides touch at once, the stop request and the running mode, are
+// atomic.
 //
 // Windows, dialogs and store sessions are not here: they belong to the frame and the savers.
 #pragma once
@@ -79,9 +80,11 @@ public:
 
     // --- the running job ---
     std::atomic<bool> m_bStopProcess{false};
-    int m_nRunningMode = kModeNone; // mode of the running worker; kModeNone when none runs
-    int m_bClearMailGrid = 0;       // a folder load began: the grid empties when its first row arrives
-    int m_nProgressPhase = 0;       // 1 scanning or listing, 2 reading items, 3 saving
+    // Mode of the running worker; kModeNone when none runs. Atomic: the worker clears it as it ends while
+    // the window reads it (a close request, a row chosen while a folder loads).
+    std::atomic<int> m_nRunningMode{kModeNone};
+    int m_bClearMailGrid = 0; // a folder load began: the grid empties when its first row arrives
+    int m_nProgressPhase = 0; // 1 scanning or listing, 2 reading items, 3 saving
     std::string m_strProgressItem;
     std::string m_strProgressFolder;
 
