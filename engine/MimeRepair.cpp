@@ -1,6 +1,8 @@
 // Flattening of nested Apple Mail multiparts; see MimeRepair.h for when it applies.
 #include "engine/MimeRepair.h"
 
+#include "platform/AsciiText.h"
+
 #include <algorithm>
 #include <vector>
 
@@ -19,24 +21,6 @@ constexpr std::string_view kPreambleTexts[] = {
     "This is a multipart message in MIME format.",
     "> This message is in MIME format. Since your mail reader does not understand",
 };
-
-std::string Lower(std::string_view text)
-{
-    std::string out(text);
-    for (char& c : out)
-        if (c >= 'A' && c <= 'Z')
-            c = static_cast<char>(c - 'A' + 'a');
-    return out;
-}
-
-std::string_view Strip(std::string_view text, std::string_view chars)
-{
-    const size_t first = text.find_first_not_of(chars);
-    if (first == std::string_view::npos)
-        return {};
-    const size_t last = text.find_last_not_of(chars);
-    return text.substr(first, last - first + 1);
-}
 
 std::string_view StripTrailing(std::string_view text, std::string_view chars)
 {
@@ -78,7 +62,7 @@ TopLevel SplitTopLevel(std::string_view message)
 
     // Only the line that holds "content-type:" is read; a boundary folded onto the next line is not
     // seen, and such a message is left as it is.
-    const std::string lower = Lower(top.header);
+    const std::string lower = LowerAscii(top.header);
     for (size_t h = lower.find("content-type:"); h != std::string::npos; h = lower.find("content-type:", h))
     {
         size_t lineEnd = lower.find('\n', h);
@@ -92,7 +76,7 @@ TopLevel SplitTopLevel(std::string_view message)
         {
             std::string_view value = top.header.substr(h + b + 9, lineEnd - (h + b + 9));
             value = value.substr(0, value.find(';'));
-            top.boundary = std::string(Strip(value, " \t\"\r\n"));
+            top.boundary = TrimAscii(value, " \t\"\r\n");
         }
         h = lineEnd;
     }
@@ -115,13 +99,13 @@ bool HasNestedDelimiters(std::string_view message)
         size_t end = message.find('\n', pos);
         if (end == std::string_view::npos)
             end = message.size();
-        std::string_view line = Strip(message.substr(pos, end - pos), " \t\r\n");
+        std::string_view line = TrimAsciiView(message.substr(pos, end - pos), " \t\r\n");
         pos = end + 1;
         if (line.size() >= 4 && line.substr(line.size() - 2) == "--")
             line.remove_suffix(2);
         if (line.size() < 2 || line.substr(0, 2) != "--")
             continue;
-        std::string lower = Lower(line);
+        std::string lower = LowerAscii(line);
         if (seen.size() < kMaxDelimiterLines && std::find(seen.begin(), seen.end(), lower) == seen.end())
             seen.push_back(std::move(lower));
     }
@@ -226,13 +210,13 @@ bool FieldValue(std::string_view unfolded, std::string_view name, std::string_vi
 // that goes on after the boundary must not become part of it, or the nested parts would not be found.
 std::string SubBoundary(const std::string& unfolded)
 {
-    const std::string lower = Lower(unfolded);
+    const std::string lower = LowerAscii(unfolded);
     const size_t b = lower.find("boundary=");
     if (b == std::string::npos || b + 9 >= unfolded.size())
         return {};
     std::string_view value = std::string_view(unfolded).substr(b + 9);
     value = value.substr(0, value.find('\n'));
-    value = Strip(value, " \t\r\n");
+    value = TrimAsciiView(value, " \t\r\n");
     if (!value.empty() && value.front() == '"')
     {
         const size_t close = value.find('"', 1);
@@ -242,7 +226,7 @@ std::string SubBoundary(const std::string& unfolded)
     {
         value = value.substr(0, value.find(';'));
     }
-    return std::string(Strip(value, " \t\r\n\""));
+    return TrimAscii(value, " \t\r\n\"");
 }
 
 // The part's file name from its disposition: a quoted value up to its closing quote, else up to ";".
@@ -251,7 +235,7 @@ std::string DispositionFileName(std::string_view disposition)
     const size_t f = disposition.find("filename=");
     if (f == std::string_view::npos || f + 9 >= disposition.size())
         return {};
-    std::string_view value = Strip(disposition.substr(f + 9), " \t");
+    std::string_view value = TrimAsciiView(disposition.substr(f + 9), " \t");
     if (!value.empty() && value.front() == '"')
     {
         const size_t close = value.find('"', 1);
@@ -261,7 +245,7 @@ std::string DispositionFileName(std::string_view disposition)
     {
         value = value.substr(0, value.find(';'));
     }
-    return std::string(Strip(value, "\" \t"));
+    return TrimAscii(value, "\" \t");
 }
 
 void AppendRebuiltPart(std::string& body, std::string_view part, const std::string& boundary)
@@ -273,7 +257,7 @@ void AppendRebuiltPart(std::string& body, std::string_view part, const std::stri
     std::string_view value;
     if (FieldValue(unfolded, "Content-Type:", value))
     {
-        const std::string_view stripped = Strip(value, " \t\r\n");
+        const std::string_view stripped = TrimAsciiView(value, " \t\r\n");
         if (!stripped.empty())
             contentType = std::string(stripped);
     }
@@ -375,7 +359,7 @@ void RepairMimeStructureInPlace(std::string& message)
     const TopLevel top = SplitTopLevel(message);
     // The boundary test comes first: it reads a few bytes, while the other two read the whole message,
     // and almost no message has an Apple Mail boundary.
-    const bool nested = !top.boundary.empty() && Contains(Lower(top.boundary), "apple-mail") &&
+    const bool nested = !top.boundary.empty() && Contains(LowerAscii(top.boundary), "apple-mail") &&
                         HasAllPreambleTexts(top.body) && HasNestedDelimiters(message);
     if (nested)
         message = Repair(top);
