@@ -1,32 +1,18 @@
 // Whole-file reading.
 #include "engine/WholeFile.h"
 
-#include <cerrno>
-#include <fcntl.h>
-#include <unistd.h>
+#include "platform/FileWrite.h"
+
+#include <limits>
 
 namespace velquin
 {
 
 bool ReadWholeFile(const std::filesystem::path& file, std::string& out)
 {
-    const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        return false;
-    out.clear();
-    char buffer[65536];
-    for (;;)
-    {
-        const ssize_t got = ::read(fd, buffer, sizeof buffer);
-        if (got < 0 && errno == EINTR)
-            continue;
-        if (got <= 0)
-        {
-            ::close(fd);
-            return got == 0;
-        }
-        out.append(buffer, static_cast<size_t>(got));
-    }
+    // A message file is read whatever its size; the one careful reader still refuses a pipe or a
+    // device planted among the message files instead of waiting on it.
+    return ReadSmallFile(file, std::numeric_limits<size_t>::max(), out) == 0;
 }
 
 } // namespace velquin

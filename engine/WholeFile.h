@@ -7,7 +7,8 @@
 namespace velquin
 {
 
-// The file's bytes into out (replacing its content); false when it cannot be opened or read to its end.
+// The file's bytes into out (replacing its content); false when it cannot be opened or read to its end,
+// or is not a regular file.
 bool ReadWholeFile(const std::filesystem::path& file, std::string& out);
 
 } // namespace velquin

@@ -128,7 +128,9 @@ int ReadSmallFile(const std::filesystem::path& file, size_t maxBytes, std::strin
         error = EINVAL;
     else if (static_cast<uint64_t>(st.st_size) > maxBytes)
         error = EFBIG;
-    char buffer[16384];
+    else
+        bytes.reserve(static_cast<size_t>(st.st_size));
+    char buffer[65536];
     while (error == 0)
     {
         const ssize_t n = ::read(fd, buffer, sizeof buffer);
