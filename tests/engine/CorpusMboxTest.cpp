@@ -3,6 +3,7 @@
 // stored (LF) and after turning every LF into CR LF; both are checked.
 #include "engine/CMailboxEngine.h"
 #include "engine/MboxSplitter.h"
+#include "support/Corpus.h"
 #include "support/FileText.h"
 
 #include "engine/MboxFixtures.h"
@@ -19,13 +20,6 @@ using velquin::test::ReadFileText;
 
 namespace
 {
-
-std::filesystem::path CorpusFolder()
-{
-    if (const char* env = std::getenv("VELQUIN_CORPUS"); env && *env)
-        return env;
-    return std::filesystem::path(VELQUIN_SOURCE_DIR) / ".." / "shared" / "corpus";
-}
 
 // The Subject header value of a message's header block (first line only).
 std::string SubjectOf(std::string_view message)
@@ -57,7 +51,7 @@ struct CorpusCase
 
 TEST(CorpusMboxTest, CutAtTheManifestOffsets)
 {
-    std::filesystem::path root = CorpusFolder();
+    std::filesystem::path root = velquin::test::CorpusFolder();
     if (!std::filesystem::exists(root))
         GTEST_SKIP() << "no corpus at " << root;
     const CorpusCase cases[] = {

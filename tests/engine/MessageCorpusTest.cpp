@@ -2,6 +2,7 @@
 // independent reader of the same messages.
 #include "MimeTestFrame.h"
 #include "engine/CMailboxEngine.h"
+#include "support/Corpus.h"
 
 #include <gtest/gtest.h>
 
@@ -20,14 +21,6 @@ using velquin::test::mime::RecordingFrame;
 
 namespace
 {
-
-// The corpus folder: VELQUIN_CORPUS when set, so the test can be pointed at other real mail.
-std::filesystem::path CorpusFolder()
-{
-    if (const char* env = std::getenv("VELQUIN_CORPUS"); env && *env)
-        return env;
-    return std::filesystem::path(VELQUIN_SOURCE_DIR) / ".." / "shared" / "corpus";
-}
 
 std::unique_ptr<MailItemDetail> ReadRow(const std::filesystem::path& file)
 {
@@ -75,7 +68,7 @@ std::string RunProgram(const std::vector<std::string>& argv)
 // names its manifest lists.
 TEST(MessageCorpus, MimekitMessagesReadWithManifestSubjectsAndNames)
 {
-    const std::filesystem::path folder = CorpusFolder() / "mimekit" / "messages";
+    const std::filesystem::path folder = velquin::test::CorpusFolder() / "mimekit" / "messages";
     if (!std::filesystem::is_directory(folder))
         GTEST_SKIP() << "no corpus at " << folder;
     const struct
@@ -116,7 +109,7 @@ TEST(MessageCorpus, PythonEmailAgreesOnSubjectsAndNames)
     std::vector<std::filesystem::path> files = {
         MimeFixture("rfc2231-names.eml"), MimeFixture("duplicate-names.eml"),
         MimeFixture("embedded-unnamed.eml"), MimeFixture("html-only.eml")};
-    const std::filesystem::path folder = CorpusFolder() / "mimekit" / "messages";
+    const std::filesystem::path folder = velquin::test::CorpusFolder() / "mimekit" / "messages";
     if (std::filesystem::is_directory(folder))
         for (const auto& entry : std::filesystem::directory_iterator(folder))
             files.push_back(entry.path());

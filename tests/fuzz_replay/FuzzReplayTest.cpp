@@ -1,8 +1,8 @@
 // Every fuzz harness run over its saved inputs under the sanitizers: the seeds and past finds kept in
 // fuzz/corpus/<harness>/ (each named with a line in the folder's NOTES), and the files of its format from
 // the shared corpus and the test fixtures. A find that crashed a harness once stays here for good.
+#include "support/Corpus.h"
 #include "support/FileText.h"
-#include "support/SharedCorpus.h"
 
 #include <gsf/gsf-infile-msole.h>
 #include <gsf/gsf-infile.h>
@@ -32,7 +32,7 @@ namespace fs = std::filesystem;
 const fs::path kSaved = fs::path(VELQUIN_SOURCE_DIR) / "fuzz" / "corpus";
 const fs::path kFixtures = VELQUIN_FIXTURES;
 
-const fs::path kCorpus = SharedCorpus();
+const fs::path kCorpus = velquin::test::CorpusFolder();
 
 struct Harness
 {

@@ -1,6 +1,7 @@
 // The summary pass behind mail rows gives the same fields as the full parse of the message object.
 #include "platform/MessageSummary.h"
 #include "platform/CdoMessage.h"
+#include "support/Corpus.h"
 #include "support/FileText.h"
 
 #include <gtest/gtest.h>
@@ -50,10 +51,7 @@ TEST(MessageSummary, MatchesTheFullParseOnFixturesAndCorpus)
     for (const auto& e :
          std::filesystem::directory_iterator(std::filesystem::path(VELQUIN_FIXTURES) / "engine" / "mime"))
         files.push_back(e.path());
-    const char* env = std::getenv("VELQUIN_CORPUS");
-    const std::filesystem::path corpus =
-        env && *env ? std::filesystem::path(env)
-                    : std::filesystem::path(VELQUIN_SOURCE_DIR) / ".." / "shared" / "corpus";
+    const std::filesystem::path corpus = velquin::test::CorpusFolder();
     if (std::filesystem::is_directory(corpus / "mimekit" / "messages"))
         for (const auto& e : std::filesystem::directory_iterator(corpus / "mimekit" / "messages"))
             files.push_back(e.path());
@@ -102,11 +100,14 @@ TEST(MessageSummary, MatchesTheFullParseOnMalformedStructure)
         "Subject: =?utf-8?B?aGVs bG8=?= x\nTo: t@x\n\nb\n",
         "Subject: head\nGarbage line\n =?utf-8?Q?tail?=\nTo: t@x\n\nb\n",
         // Plain parameter forms read without GMime's parser must read as GMime reads them.
-        "Subject: x\nContent-Type: MULTIPART/Mixed ; BOUNDARY = \"a b\" ;\n\n--a b\nContent-Type: IMAGE/PNG;\n"
+        "Subject: x\nContent-Type: MULTIPART/Mixed ; BOUNDARY = \"a b\" ;\n\n--a b\nContent-Type: "
+        "IMAGE/PNG;\n"
         "\tNAME=Pic.PNG\n\nx\n--a b\nContent-Type: text/plain; name=\"\"\nContent-Disposition: INLINE; "
-        "filename=\"two words.txt\"; size=3\n\ny\n--a b\nContent-Type: text/plain; name=a.txt; name=b.txt\n\nz\n"
+        "filename=\"two words.txt\"; size=3\n\ny\n--a b\nContent-Type: text/plain; name=a.txt; "
+        "name=b.txt\n\nz\n"
         "--a b\nContent-Type: text/plain;;\nContent-Disposition: attachment;\n\nw\n--a b--\n",
-        "Subject: x\nContent-Type: multipart/mixed; boundary=b; charset=us-ascii\n\n--b\nContent-Type: text/html; "
+        "Subject: x\nContent-Type: multipart/mixed; boundary=b; charset=us-ascii\n\n--b\nContent-Type: "
+        "text/html; "
         "charset=\"utf-8\"\nContent-Disposition: inline; filename=page.html\n\n<p>\n--b--\n",
         "",
         "no header at all",

@@ -1,5 +1,6 @@
 // The calendar ids of a profile's calendar database are read while the mail client may hold it open.
 #include "profile/CalendarDatabaseIds.h"
+#include "support/Corpus.h"
 #include "tests/support/TempDir.h"
 
 #include <fstream>
@@ -85,10 +86,7 @@ TEST(CalendarDatabaseIds, ReadsWhateverStateTheClientLeftItIn)
 // Thunderbird's own calendar storage schema (a database from its test data): two events of one calendar.
 TEST(CalendarDatabaseIds, ThunderbirdStorageSchema)
 {
-    const char* env = std::getenv("VELQUIN_CORPUS");
-    const std::filesystem::path corpus =
-        env && *env ? std::filesystem::path(env)
-                    : std::filesystem::path(VELQUIN_SOURCE_DIR) / ".." / "shared" / "corpus";
+    const std::filesystem::path corpus = velquin::test::CorpusFolder();
     std::ifstream in(corpus / "comm-central" / "calendar" / "bug1790339.sql", std::ios::binary);
     if (!in)
         GTEST_SKIP() << "corpus not present";

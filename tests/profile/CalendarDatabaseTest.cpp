@@ -5,6 +5,7 @@
 #include "profile/CalendarConversion.h"
 #include "profile/CalendarValues.h"
 #include "support/CalendarFixtures.h"
+#include "support/Corpus.h"
 #include "support/ScopedTimeZone.h"
 #include "support/TempDir.h"
 
@@ -21,17 +22,6 @@ namespace velquin::test
 namespace
 {
 namespace fs = std::filesystem;
-
-fs::path CorpusFolder()
-{
-    if (const char* env = std::getenv("VELQUIN_CORPUS"); env && *env)
-        return env;
-    // Beside the checkout, or beside the folder of work trees that holds it.
-    for (const char* up : {"..", "../.."})
-        if (const fs::path p = fs::path(VELQUIN_SOURCE_DIR) / up / "shared" / "corpus"; fs::is_directory(p))
-            return p;
-    return {};
-}
 
 std::string ReadText(const fs::path& path)
 {
@@ -87,8 +77,8 @@ std::map<std::string, std::string> Snapshot(const fs::path& folder)
 // One row per corpus file: a database written by the client's own tests, loaded by SQLite's shell form.
 TEST(CalendarDatabase, CorpusDatabasesReadToTheirKnownFacts)
 {
-    const fs::path corpus = CorpusFolder();
-    if (corpus.empty())
+    const fs::path corpus = velquin::test::CorpusFolder();
+    if (!fs::is_directory(corpus))
         GTEST_SKIP() << "no corpus";
     ScopedTimeZone zone("UTC");
     struct Case

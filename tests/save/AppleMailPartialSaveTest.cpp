@@ -5,8 +5,8 @@
 #include "SaveTestFrame.h"
 #include "output/SaveJob.h"
 #include "sources/CMacLiveMail.h"
+#include "support/Corpus.h"
 #include "support/RunTool.h"
-#include "support/SharedCorpus.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -19,7 +19,7 @@ namespace fs = std::filesystem;
 
 TEST(AppleMailPartialSaveTest, AttachmentsComeBackFromTheAttachmentsTree)
 {
-    const fs::path corpus = SharedCorpus() / "emlx/partial-emlx-converter";
+    const fs::path corpus = velquin::test::CorpusFolder() / "emlx/partial-emlx-converter";
     if (!fs::exists(corpus))
         GTEST_SKIP() << "no corpus";
     TempDir dir;

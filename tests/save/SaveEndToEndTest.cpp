@@ -27,9 +27,9 @@
 #include "sources/COperaMail.h"
 #include "support/AddressBookFixtures.h"
 #include "support/CalendarFixtures.h"
+#include "support/Corpus.h"
 #include "support/MailFixtures.h"
 #include "support/RunTool.h"
-#include "support/SharedCorpus.h"
 #include "support/TakeoutFixture.h"
 #include "support/TempDir.h"
 #include "takeout/CGoogleTakeOutReader.h"
@@ -128,7 +128,7 @@ void MakeProfile(const fs::path& profile)
 // alternative bodies Python's reader sees without attachments, have a test of their own).
 bool MakeAppleMailTree(const fs::path& root)
 {
-    const fs::path corpus = SharedCorpus() / "emlx/partial-emlx-converter";
+    const fs::path corpus = velquin::test::CorpusFolder() / "emlx/partial-emlx-converter";
     if (!fs::exists(corpus))
         return false;
     fs::create_directories(root / "INBOX.mbox" / "Messages");

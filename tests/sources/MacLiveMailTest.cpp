@@ -6,7 +6,7 @@
 #include "profile/ProfileTestFrame.h"
 #include "sources/CMacLiveMail.h"
 #include "sources/CMacMBOX.h"
-#include "support/SharedCorpus.h"
+#include "support/Corpus.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -19,7 +19,7 @@ namespace
 {
 namespace fs = std::filesystem;
 
-const fs::path kCorpus = SharedCorpus() / "emlx/partial-emlx-converter";
+const fs::path kCorpus = velquin::test::CorpusFolder() / "emlx/partial-emlx-converter";
 
 std::string FileBytes(const fs::path& path)
 {

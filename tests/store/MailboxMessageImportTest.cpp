@@ -4,6 +4,7 @@
 // shape that lost or altered mail, and real messages of the shared corpus where they show it.
 #include "engine/MboxSplitter.h"
 #include "store/EmlImporter.h"
+#include "support/Corpus.h"
 
 #include "support/FileText.h"
 
@@ -17,14 +18,6 @@ using namespace velquin;
 
 namespace
 {
-
-// The corpus folder: VELQUIN_CORPUS when set, so the test can be pointed at other real mail.
-std::filesystem::path Corpus()
-{
-    if (const char* env = std::getenv("VELQUIN_CORPUS"); env && *env)
-        return env;
-    return std::filesystem::path(VELQUIN_SOURCE_DIR) / ".." / "shared" / "corpus";
-}
 
 // FILETIME of a UTC time given as seconds since 1970.
 uint64_t FileTime(int64_t unix)
@@ -166,13 +159,14 @@ TEST(MailboxMessageImport, TextsNamesBodiesAndDatesAsWritten)
 // Real messages that lost or altered mail: the corpus files themselves.
 TEST(MailboxMessageImport, CorpusMessagesKeepTheirBodiesAndAttachments)
 {
-    if (!std::filesystem::is_directory(Corpus()))
-        GTEST_SKIP() << "no corpus at " << Corpus();
-    const std::string mbox = test::ReadFileText(Corpus() / "mimekit/mbox/issue1189.mbox.txt");
+    if (!std::filesystem::is_directory(velquin::test::CorpusFolder()))
+        GTEST_SKIP() << "no corpus at " << velquin::test::CorpusFolder();
+    const std::string mbox =
+        test::ReadFileText(velquin::test::CorpusFolder() / "mimekit/mbox/issue1189.mbox.txt");
     const auto extents = MboxSplitter::SplitMemory(mbox);
     ASSERT_EQ(extents.size(), 4u);
     const std::string second = mbox.substr(size_t(extents[1].nStart), size_t(extents[1].nLength));
-    const std::string messages = (Corpus() / "mimekit/messages").string();
+    const std::string messages = (velquin::test::CorpusFolder() / "mimekit/messages").string();
     const Case cases[] = {
         {"issue1189_message_2", second, "Message 2", "Attachment.zip/", "Body of message 2.", 1758907165, ""},
         {"body.6", test::ReadFileText(messages + "/body.6.txt"), "MimeMessage.TextBody and HtmlBody tests",
