@@ -55,6 +55,20 @@ std::map<std::string, size_t> MakePythonMboxes(const fs::path& folder)
     return counts;
 }
 
+// A Thunderbird scan of path, made by the profile reader as the scan job makes it.
+struct ScannedProfile
+{
+    explicit ScannedProfile(const fs::path& path)
+    {
+        state.m_bThunderbird = 1;
+        state.m_strSelectedPath = path.string();
+        frame.AddScanRootItem();
+        CProfileReader(state, frame).StartScan(state.m_strSelectedPath);
+    }
+    ConversionState state;
+    velquin::test::ProfileTestFrame frame{state};
+};
+
 // Loads every node below the scan root and returns the number of rows per node name.
 std::map<std::string, size_t> LoadAll(ConversionState& state, velquin::test::ProfileTestFrame& frame)
 {
@@ -85,23 +99,17 @@ TEST(ProfileLoad, MboxFolderAndFileMatchPython)
 
     // The folder chosen: its own mailbox files are the folders of the tree.
     {
-        ConversionState state;
-        state.m_bThunderbird = 1;
-        state.m_strSelectedPath = folder.string();
-        velquin::test::ProfileTestFrame frame(state);
-        frame.AddScanRootItem();
-        CProfileReader(state, frame).StartScan(state.m_strSelectedPath);
+        ScannedProfile scan(folder);
+        ConversionState& state = scan.state;
+        velquin::test::ProfileTestFrame& frame = scan.frame;
         EXPECT_EQ(frame.TreeText(), "Family [1]\nSingle [1]\nWork [1]\n");
         EXPECT_EQ(LoadAll(state, frame), python);
     }
     // One file chosen.
     {
-        ConversionState state;
-        state.m_bThunderbird = 1;
-        state.m_strSelectedPath = (folder / "Work").string();
-        velquin::test::ProfileTestFrame frame(state);
-        frame.AddScanRootItem();
-        CProfileReader(state, frame).StartScan(state.m_strSelectedPath);
+        ScannedProfile scan(folder / "Work");
+        ConversionState& state = scan.state;
+        velquin::test::ProfileTestFrame& frame = scan.frame;
         EXPECT_EQ(frame.TreeText(), "Work [1]\n");
         EXPECT_EQ(LoadAll(state, frame), (std::map<std::string, size_t>{{"Work", python.at("Work")}}));
     }
@@ -117,12 +125,9 @@ TEST(ProfileLoad, ProfileNodesLoadTheirOwnFile)
     ASSERT_EQ(python.size(), 3u);
     fs::rename(local / "Inbox.sbd" / "Work", local / "Inbox");
 
-    ConversionState state;
-    state.m_bThunderbird = 1;
-    state.m_strSelectedPath = (dir / "p").string();
-    velquin::test::ProfileTestFrame frame(state);
-    frame.AddScanRootItem();
-    CProfileReader(state, frame).StartScan(state.m_strSelectedPath);
+    ScannedProfile scan(dir / "p");
+    ConversionState& state = scan.state;
+    velquin::test::ProfileTestFrame& frame = scan.frame;
     EXPECT_EQ(frame.TreeText(), "Local Folders [1 folder]\n"
                                 "  Inbox [1]\n"
                                 "    Family [1]\n"
@@ -171,12 +176,9 @@ TEST(ProfileLoad, CalendarAndTaskNodesFillTheirViews)
     fs::create_directories(profile / "Mail" / "Local Folders");
     velquin::test::AddCalendarFixture(profile);
 
-    ConversionState state;
-    state.m_bThunderbird = 1;
-    state.m_strSelectedPath = profile.string();
-    velquin::test::ProfileTestFrame frame(state);
-    frame.AddScanRootItem();
-    CProfileReader(state, frame).StartScan(state.m_strSelectedPath);
+    ScannedProfile scan(profile);
+    ConversionState& state = scan.state;
+    velquin::test::ProfileTestFrame& frame = scan.frame;
 
     std::map<std::string, size_t> loaded;
     for (const TreeItem item : frame.m_tree.Walk(state.m_hScanRootItem))
@@ -204,12 +206,9 @@ TEST(ProfileLoad, AddressBookNodesFillTheContactsView)
     velquin::test::TempDir dir;
     const fs::path profile = dir / "p";
     velquin::test::MakeAddressBooks(profile);
-    ConversionState state;
-    state.m_bThunderbird = 1;
-    state.m_strSelectedPath = profile.string();
-    velquin::test::ProfileTestFrame frame(state);
-    frame.AddScanRootItem();
-    CProfileReader(state, frame).StartScan(state.m_strSelectedPath);
+    ScannedProfile scan(profile);
+    ConversionState& state = scan.state;
+    velquin::test::ProfileTestFrame& frame = scan.frame;
     EXPECT_EQ(frame.TreeText(), "Personal Address Book [3]\nhistory [3]\n");
 
     const auto load = [&](size_t node)
