@@ -3,6 +3,7 @@
 
 #include <chrono>
 #include <cstring>
+#include <initializer_list>
 #include <thread>
 
 // Xlib last in any file that includes this: its macros (None, Bool, Status) break other headers.
@@ -82,21 +83,50 @@ inline XErrorHandler& PreviousXErrorHandler()
     return previous;
 }
 
-inline int IgnoreVanishedWindow(Display* display, XErrorEvent* error)
+// The X error codes the scope below takes for itself; any other goes to the handler before it.
+inline int& IgnoredXErrors()
 {
-    if (error->error_code == BadWindow || !PreviousXErrorHandler())
-        return 0;
-    return PreviousXErrorHandler()(display, error);
+    static int mask = 0;
+    return mask;
 }
+
+inline int IgnoreChosenXErrors(Display* display, XErrorEvent* error)
+{
+    if (error->error_code < 32 && (IgnoredXErrors() & (1 << error->error_code)) != 0)
+        return 0;
+    return PreviousXErrorHandler() ? PreviousXErrorHandler()(display, error) : 0;
+}
+
+// While it lives, errors of the chosen codes (BadWindow for a window that vanished during a walk,
+// BadMatch for one not yet shown) are ignored instead of ending the test process in Xlib's default
+// handler. Errors of the requests made in the scope arrive before it ends (both ends sync).
+class ScopedXErrorsIgnored
+{
+public:
+    ScopedXErrorsIgnored(Display* display, std::initializer_list<int> codes) : m_display(display)
+    {
+        XSync(m_display, False);
+        for (int code : codes)
+            IgnoredXErrors() |= 1 << code;
+        PreviousXErrorHandler() = XSetErrorHandler(IgnoreChosenXErrors);
+    }
+    ~ScopedXErrorsIgnored()
+    {
+        XSync(m_display, False);
+        XSetErrorHandler(PreviousXErrorHandler());
+        IgnoredXErrors() = 0;
+    }
+    ScopedXErrorsIgnored(const ScopedXErrorsIgnored&) = delete;
+    ScopedXErrorsIgnored& operator=(const ScopedXErrorsIgnored&) = delete;
+
+private:
+    Display* m_display;
+};
 
 inline Window FindWindowByName(Display* display, Window window, const char* title, long pid = 0)
 {
-    XSync(display, False);
-    PreviousXErrorHandler() = XSetErrorHandler(IgnoreVanishedWindow);
-    const Window found = FindWindowByNameIn(display, window, title, pid);
-    XSync(display, False); // errors of the walk arrive while our handler is in place
-    XSetErrorHandler(PreviousXErrorHandler());
-    return found;
+    ScopedXErrorsIgnored vanished(display, {BadWindow});
+    return FindWindowByNameIn(display, window, title, pid);
 }
 
 } // namespace velquin::test
@@ -149,19 +179,17 @@ inline bool PressKeyIn(Display* display, Window window, KeySym key)
     auto fake = reinterpret_cast<FakeKey>(::dlsym(library, "XTestFakeKeyEvent"));
     if (!fake)
         return false;
-    // A window not yet shown (the window manager maps it a moment later under load) refuses the focus
-    // with BadMatch, and Xlib's default handler ends the whole test process: wait for it to be viewable
-    // and take the focus errors ourselves.
-    XSync(display, False);
-    const XErrorHandler previous = XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    XWindowAttributes attributes{};
-    while (std::chrono::steady_clock::now() < deadline &&
-           (!XGetWindowAttributes(display, window, &attributes) || attributes.map_state != IsViewable))
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    XSetInputFocus(display, window, RevertToParent, CurrentTime);
-    XSync(display, False);
-    XSetErrorHandler(previous);
+    {
+        // A window not yet shown (the window manager maps it a moment later under load) refuses the
+        // focus with BadMatch: wait for it to be viewable, and never let the refusal end the process.
+        ScopedXErrorsIgnored notShown(display, {BadWindow, BadMatch});
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        XWindowAttributes attributes{};
+        while (std::chrono::steady_clock::now() < deadline &&
+               (!XGetWindowAttributes(display, window, &attributes) || attributes.map_state != IsViewable))
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        XSetInputFocus(display, window, RevertToParent, CurrentTime);
+    }
     std::this_thread::sleep_for(std::chrono::milliseconds(200));
     const unsigned int code = XKeysymToKeycode(display, key);
     fake(display, code, True, CurrentTime);
