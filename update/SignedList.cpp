@@ -1,6 +1,8 @@
 // Minisign signatures and the list of downloads, on libsodium.
 #include "update/SignedList.h"
 
+#include "platform/TextConv.h"
+
 #include <cstring>
 #include <sodium.h>
 #include <vector>
@@ -47,17 +49,6 @@ std::vector<std::string_view> Lines(std::string_view text)
         start = end + 1;
     }
     return lines;
-}
-
-std::optional<uint8_t> HexDigit(char c)
-{
-    if (c >= '0' && c <= '9')
-        return static_cast<uint8_t>(c - '0');
-    if (c >= 'a' && c <= 'f')
-        return static_cast<uint8_t>(c - 'a' + 10);
-    if (c >= 'A' && c <= 'F')
-        return static_cast<uint8_t>(c - 'A' + 10);
-    return std::nullopt;
 }
 
 std::vector<std::string_view> Fields(std::string_view line)
@@ -150,11 +141,11 @@ std::optional<ListedFile> FindListedFile(std::string_view list, std::string_view
         bool ok = true;
         for (size_t i = 0; i < 32 && ok; ++i)
         {
-            const std::optional<uint8_t> high = HexDigit(fields[0][2 * i]);
-            const std::optional<uint8_t> low = HexDigit(fields[0][2 * i + 1]);
-            ok = high && low;
+            const int high = HexDigitValue(fields[0][2 * i]);
+            const int low = HexDigitValue(fields[0][2 * i + 1]);
+            ok = high >= 0 && low >= 0;
             if (ok)
-                listed.sha256[i] = static_cast<uint8_t>(*high << 4 | *low);
+                listed.sha256[i] = static_cast<uint8_t>(high << 4 | low);
         }
         for (const char c : fields[1])
         {
