@@ -3,13 +3,13 @@
 
 #include "VelquinBuildInfo.h"
 #include "platform/CRegistry.h"
+#include "platform/FileWrite.h"
 #include "platform/HttpsFetch.h"
 #include "platform/WebLink.h"
 #include "update/Sha256.h"
 #include "update/SignedList.h"
 
 #include <cerrno>
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -187,7 +187,7 @@ DownloadResult CAutoUpdater::DownloadUpdate(const std::atomic<bool>& stop,
     // verified, and a link planted at the name is not followed.
     const std::filesystem::path partial = m_settings.downloadFolder / ("." + file + ".part");
     ::unlink(partial.c_str());
-    const int fd = ::open(partial.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    const int fd = OpenForWriting(partial, true, 0600);
     if (fd < 0)
         return Refuse(Refusal::NotSaved);
     Sha256 hash;
@@ -203,19 +203,9 @@ DownloadResult CAutoUpdater::DownloadUpdate(const std::atomic<bool>& stop,
                                          [&](const char* data, size_t size)
                                          {
                                              hash.Add(data, size);
-                                             for (size_t done = 0; done < size;)
-                                             {
-                                                 const ssize_t n = ::write(fd, data + done, size - done);
-                                                 if (n < 0 && errno == EINTR)
-                                                     continue;
-                                                 if (n <= 0)
-                                                 {
-                                                     writeFailed = true;
-                                                     return false;
-                                                 }
-                                                 done += static_cast<size_t>(n);
-                                             }
-                                             return true;
+                                             writeFailed =
+                                                 WriteAllToFd(fd, std::string_view(data, size)) != 0;
+                                             return !writeFailed;
                                          });
     const bool synced = !writeFailed && ::fsync(fd) == 0;
     ::close(fd);
