@@ -5,12 +5,13 @@
 #include "platform/CRegistry.h"
 #include "platform/FileWrite.h"
 #include "platform/HttpsFetch.h"
+#include "platform/SettingsStore.h"
+#include "platform/TempFolders.h"
 #include "platform/WebLink.h"
 #include "update/Sha256.h"
 #include "update/SignedList.h"
 
-#include <cerrno>
-#include <sys/stat.h>
+#include <cstdio>
 #include <unistd.h>
 
 namespace velquin
@@ -33,20 +34,6 @@ std::string ReadSetting(CRegistry& key, const char* name, const std::string& fal
 bool IsFetchUnreachable(FetchStatus status)
 {
     return status == FetchStatus::CouldNotConnect || status == FetchStatus::TimedOut;
-}
-
-// The kept download's folder: a real folder of this user's, never a link planted in its place.
-bool EnsurePrivateFolder(const std::filesystem::path& folder)
-{
-    if (folder.empty())
-        return false;
-    if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST)
-        return false;
-    struct stat st
-    {
-    };
-    return ::lstat(folder.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == ::getuid() &&
-           (st.st_mode & 022) == 0;
 }
 
 } // namespace
@@ -180,7 +167,10 @@ DownloadResult CAutoUpdater::DownloadUpdate(const std::atomic<bool>& stop,
         return Refuse(Refusal::NotListed);
     if (listed->nSize > m_settings.nMaxDownloadBytes)
         return Refuse(Refusal::TooLarge);
-    if (!EnsurePrivateFolder(m_settings.downloadFolder))
+    // The kept download's folder: a real folder of this user's that no one else can write, never a link
+    // planted in its place.
+    if (!EnsurePrivateDirectory(m_settings.downloadFolder) ||
+        !SettingsStore::CheckFolder(m_settings.downloadFolder).empty())
         return Refuse(Refusal::NotSaved);
 
     // A private name while the bytes arrive: nothing under the installer's name exists until it is
