@@ -1,6 +1,9 @@
 // Version numbers and the version file of the update server.
 #include "update/UpdateVersion.h"
 
+#include "platform/AsciiText.h"
+
+#include <algorithm>
 #include <vector>
 
 namespace velquin
@@ -8,10 +11,7 @@ namespace velquin
 namespace
 {
 
-bool IsBlank(char c)
-{
-    return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f';
-}
+constexpr std::string_view kBlanks = " \t\r\n\v\f";
 
 // Nine digits at most, so no number can overflow; more is no version anyone writes.
 std::optional<uint32_t> ParseNumber(std::string_view piece)
@@ -82,28 +82,18 @@ bool IsPlainFileName(std::string_view name)
 
 std::optional<VersionFileLine> ParseVersionFileLine(std::string_view line)
 {
-    size_t start = 0;
-    while (start < line.size() && IsBlank(line[start]))
-        ++start;
-    size_t end = line.size();
-    while (end > start && IsBlank(line[end - 1]))
-        --end;
-    line = line.substr(start, end - start);
+    line = TrimAsciiView(line, kBlanks);
 
     // The version ends at the first white space: its own text, not a rewriting of it, tells where the
     // file name starts, so "02.0.0.0 setup.bin" names "setup.bin".
-    size_t gap = 0;
-    while (gap < line.size() && !IsBlank(line[gap]))
-        ++gap;
+    const size_t gap = std::min(line.find_first_of(kBlanks), line.size());
     const std::vector<std::string_view> pieces = SplitAtDots(line.substr(0, gap));
     if (pieces.size() < 4)
         return std::nullopt;
     std::optional<UpdateVersion> version = ParseNumbers(pieces);
     if (!version)
         return std::nullopt;
-    while (gap < line.size() && IsBlank(line[gap]))
-        ++gap;
-    const std::string_view file = line.substr(gap);
+    const std::string_view file = TrimAsciiView(line.substr(gap), kBlanks);
     if (!IsPlainFileName(file))
         return std::nullopt;
     return VersionFileLine{*version, std::string(file)};
