@@ -8,11 +8,8 @@
 #include "update/ui/CUpdatePropertySheet.h"
 
 #include <wx/app.h>
-#include <wx/artprov.h>
-#include <wx/button.h>
 #include <wx/gauge.h>
 #include <wx/sizer.h>
-#include <wx/statbmp.h>
 #include <wx/stattext.h>
 
 namespace velquin
