@@ -107,11 +107,8 @@ int main(int argc, char** argv)
         // The operations the file saver binds for .msg output.
         SaveOperations ops;
         ops.import = [](const std::string& message) { return EmlImporter().Import(message); };
-        ops.render = [](const MapiMessage& item, const std::string&, int, std::string& storage)
-        {
-            storage = BuildMsgFile(item);
-            return std::string_view(storage);
-        };
+        ops.render = [](const MapiMessage& item, const std::string&, int, ByteSink& out)
+        { WriteMsgTo(item, out); };
         EnsureGMimeReady();
         const unsigned threads =
             argc == 5 ? unsigned(std::stoul(argv[4])) : ParallelItemWriter::DefaultThreadCount();

@@ -17,6 +17,7 @@
 #pragma once
 
 #include "engine/MboxSplitter.h"
+#include "platform/ByteSink.h"
 #include "records/ConversionState.h"
 #include "records/FolderTreeModel.h"
 #include "records/IFrameServices.h"
@@ -66,11 +67,11 @@ struct SaveOperations
     std::function<bool(const std::string& message)> filteredOut;
     // The message item of the extracted message; throws CRdoError when it cannot be read.
     std::function<MapiMessage(const std::string& message)> import;
-    // The bytes of the EML, MSG, RTF or HTML file (output kind) of the item imported from message: a
-    // view of message itself or of storage, which it fills. Throws CRdoError. When set, the file save
-    // uses it rather than saveAs, so that each finished file takes its free name in one step.
-    std::function<std::string_view(const MapiMessage& item, const std::string& message, int outputType,
-                                   std::string& storage)>
+    // Writes the EML, MSG, RTF or HTML file (output kind) of the item imported from message into out as
+    // it is made, so a big document is never held whole. Throws CRdoError; what it wrote is then
+    // dropped. When set, the file save uses it rather than saveAs, so that each finished file takes its
+    // free name in one step.
+    std::function<void(const MapiMessage& item, const std::string& message, int outputType, ByteSink& out)>
         render;
     // Writes the item imported from message as a file of the output kind at path, a name reserved for it;
     // throws CRdoError. For writers that draw straight into their file (the PDF writer); used when

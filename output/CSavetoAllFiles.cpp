@@ -241,16 +241,15 @@ ItemWriteResult WriteMailFile(const SaveOperations& ops, int outputType, bool re
 
     // The file is made whole before its turn, so the turn only names it: nothing has to reserve the
     // name meanwhile, and the writers wait on each other for no more than a link.
-    std::string storage;
-    std::string_view bytes;
+    // The document goes into its file as it is made: a big mail is never held twice over as its file.
+    const ByteProducer produce = [&](ByteSink& out) { ops.render(item, job.message, outputType, out); };
     std::shared_ptr<UnnamedOutputFile> unnamed; // set once the bytes wait in an unnamed file
     if (ops.render)
     {
         try
         {
-            bytes = ops.render(item, job.message, outputType, storage);
             auto file = std::make_shared<UnnamedOutputFile>();
-            if (file->Create(job.folder, bytes, "SaveAs"))
+            if (file->Create(job.folder, produce, "SaveAs"))
                 unnamed = std::move(file);
         }
         catch (const CRdoError& e)
@@ -293,7 +292,7 @@ ItemWriteResult WriteMailFile(const SaveOperations& ops, int outputType, bool re
     try
     {
         if (ops.render)
-            CommitFileAtomically(path, bytes, "SaveAs");
+            CommitFileAtomically(path, produce, "SaveAs");
         else if (ops.saveAs)
             ops.saveAs(item, job.message, path, outputType);
         else

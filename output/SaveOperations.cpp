@@ -103,29 +103,31 @@ SaveOperations DefaultSaveOperations(ConversionState& state, IFrameServices& fra
         }
         return item;
     };
-    ops.render = [](const MapiMessage& item, const std::string& message, int outputType,
-                    std::string& storage) -> std::string_view
+    ops.render = [](const MapiMessage& item, const std::string& message, int outputType, ByteSink& out)
     {
         switch (outputType)
         {
         case kOutputEml:
+        {
             // The message as extracted (its MIME repaired) is the most faithful EML: nothing of it passes
             // through the item model and back. What the mailbox keeps around it is no part of it.
-            return EmlFileText(message, storage);
+            std::string storage;
+            out.Write(EmlFileText(message, storage));
+            break;
+        }
         case kOutputMsg:
-            storage = BuildMsgFile(item);
+            WriteMsgTo(item, out);
             break;
         case kOutputRtf:
-            storage = RenderRtf(item);
+            RenderRtfTo(item, out);
             break;
         case kOutputHtml:
-            storage = RenderHtml(item);
+            RenderHtmlTo(item, out);
             break;
         default:
             throw CRdoError(CRdoError::Code::NotSupported, "SaveAs",
                             "output kind " + std::to_string(outputType));
         }
-        return storage;
     };
     ops.repairMacMbox = [engine, &state](MapiMessage& item, const std::string& message)
     { RepairMacMboxItem(*engine, state, item, message); };

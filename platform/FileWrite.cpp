@@ -88,6 +88,67 @@ int WriteAllToFd(int fd, std::string_view bytes)
     return WriteLoop(fd, bytes, -1);
 }
 
+namespace
+{
+
+// Pieces gathered before a write; a piece at least this large is written as it stands.
+constexpr size_t kGatherBytes = size_t(256) << 10;
+
+class FdSink final : public ByteSink
+{
+public:
+    FdSink(int fd, std::string& buffer) : m_fd(fd), m_buffer(buffer) { m_buffer.clear(); }
+
+    void Write(std::string_view bytes) override
+    {
+        if (m_error != 0)
+            return;
+        if (m_buffer.size() + bytes.size() <= kGatherBytes)
+        {
+            m_buffer.append(bytes);
+            return;
+        }
+        Flush();
+        if (bytes.size() >= kGatherBytes)
+        {
+            if (m_error == 0)
+                m_error = WriteAllToFd(m_fd, bytes);
+        }
+        else
+            m_buffer.append(bytes);
+    }
+
+    int Finish()
+    {
+        Flush();
+        return m_error;
+    }
+
+private:
+    void Flush()
+    {
+        if (m_error == 0 && !m_buffer.empty())
+            m_error = WriteAllToFd(m_fd, m_buffer);
+        m_buffer.clear();
+    }
+
+    int m_fd;
+    std::string& m_buffer;
+    int m_error = 0;
+};
+
+} // namespace
+
+int WriteProducedToFd(int fd, const ByteProducer& produce)
+{
+    // One gathering buffer per thread, kept for every file it writes: a save writes many small files.
+    thread_local std::string buffer;
+    buffer.reserve(kGatherBytes);
+    FdSink sink(fd, buffer);
+    produce(sink);
+    return sink.Finish();
+}
+
 int WriteAllToFdAt(int fd, std::string_view bytes, uint64_t offset)
 {
     return WriteLoop(fd, bytes, static_cast<int64_t>(offset));

@@ -3,6 +3,8 @@
 // them, the one careful read of small files that may have been planted (settings, the resume file).
 #pragma once
 
+#include "platform/ByteSink.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
@@ -19,6 +21,11 @@ int OpenForWriting(const std::filesystem::path& file, bool exclusive, int mode =
 // Writes every byte to the descriptor, retrying short and interrupted writes; 0, or the errno of the
 // failure (ENOSPC for a write that made no progress).
 int WriteAllToFd(int fd, std::string_view bytes);
+
+// Writes what produce gives to the descriptor, gathering small pieces into writes of a few hundred KiB;
+// 0, or the errno of the first write that failed (produce's later pieces are then dropped). An
+// exception from produce passes through, with part of the output written.
+int WriteProducedToFd(int fd, const ByteProducer& produce);
 
 // The same at a file offset (pwrite): the PST writer places its pages out of order.
 int WriteAllToFdAt(int fd, std::string_view bytes, uint64_t offset);

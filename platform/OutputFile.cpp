@@ -160,12 +160,19 @@ int OutputFile::Name(const fs::path& target, bool replace)
 
 std::string WriteFileAtomically(const fs::path& target, std::string_view bytes, int mode)
 {
+    return WriteFileAtomically(
+        target, [bytes](ByteSink& sink) { sink.Write(bytes); }, mode);
+}
+
+std::string WriteFileAtomically(const fs::path& target, const ByteProducer& produce, int mode)
+{
     if (target.filename().empty())
         return "no file name in " + target.string();
     OutputFile file;
     if (const int error = file.Open(target.has_parent_path() ? target.parent_path() : fs::path("."), mode))
         return "cannot create a file beside " + Reason(error) + " " + target.string();
-    if (const int error = WriteAllToFd(file.Fd(), bytes))
+    // The file's destructor removes it when produce throws.
+    if (const int error = WriteProducedToFd(file.Fd(), produce))
         return "cannot write " + Reason(error) + " " + target.string();
     if (const int error = file.Name(target, true))
         return "cannot name the file " + Reason(error) + " " + target.string();

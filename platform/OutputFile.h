@@ -2,6 +2,8 @@
 // leaves nothing under the name, and an older file there stays as it was until the new one replaces it.
 #pragma once
 
+#include "platform/ByteSink.h"
+
 #include <filesystem>
 #include <string>
 #include <string_view>
@@ -53,5 +55,9 @@ private:
 // as it was.
 [[nodiscard]] std::string WriteFileAtomically(const std::filesystem::path& target, std::string_view bytes,
                                               int mode = 0644);
+// The same with the bytes that produce writes, streamed into the file as they come. An exception from
+// produce passes through, with nothing left behind.
+[[nodiscard]] std::string WriteFileAtomically(const std::filesystem::path& target,
+                                              const ByteProducer& produce, int mode = 0644);
 
 } // namespace velquin

@@ -13,12 +13,29 @@ namespace velquin
 bool UnnamedOutputFile::Create(const std::filesystem::path& folder, std::string_view bytes,
                                const char* operation)
 {
+    return Create(
+        folder, [bytes](ByteSink& sink) { sink.Write(bytes); }, operation);
+}
+
+bool UnnamedOutputFile::Create(const std::filesystem::path& folder, const ByteProducer& produce,
+                               const char* operation)
+{
     if (m_file.IsOpen())
         return false;
     m_pOperation = operation;
     if (m_file.OpenUnnamed(folder) != 0)
         return false; // no unnamed files here; a folder that cannot be written fails the usual way
-    if (const int error = WriteAllToFd(m_file.Fd(), bytes))
+    int error = 0;
+    try
+    {
+        error = WriteProducedToFd(m_file.Fd(), produce);
+    }
+    catch (...)
+    {
+        m_file.Discard();
+        throw;
+    }
+    if (error)
     {
         m_file.Discard();
         throw CRdoError(CRdoError::Code::WriteFailed, operation,
@@ -42,6 +59,13 @@ bool UnnamedOutputFile::TakeName(const std::filesystem::path& path)
 void CommitFileAtomically(const std::filesystem::path& target, std::string_view bytes, const char* operation)
 {
     if (std::string error = WriteFileAtomically(target, bytes); !error.empty())
+        throw CRdoError(CRdoError::Code::WriteFailed, operation, error);
+}
+
+void CommitFileAtomically(const std::filesystem::path& target, const ByteProducer& produce,
+                          const char* operation)
+{
+    if (std::string error = WriteFileAtomically(target, produce); !error.empty())
         throw CRdoError(CRdoError::Code::WriteFailed, operation, error);
 }
 

@@ -16,6 +16,10 @@ namespace velquin
 // operation and target) on any failure; nothing temporary is left then, and an older file under target is
 // left as it was.
 void CommitFileAtomically(const std::filesystem::path& target, std::string_view bytes, const char* operation);
+// The same with the bytes that produce writes, streamed into the file as they come: a big document is
+// never held whole. An exception from produce passes through, with nothing left behind.
+void CommitFileAtomically(const std::filesystem::path& target, const ByteProducer& produce,
+                          const char* operation);
 
 // A whole output file that has no name yet: its bytes wait in an unnamed file of the folder, which takes
 // a name in one step and never replaces anything. This is how a saver that must not overwrite commits a
@@ -32,6 +36,9 @@ public:
     // system (or a missing /proc) gives no unnamed files: the caller then names its file the usual way.
     // Throws CRdoError (WriteFailed, naming operation and folder) when the write itself fails.
     bool Create(const std::filesystem::path& folder, std::string_view bytes, const char* operation);
+    // The same with the bytes that produce writes, streamed into the file as they come. An exception from
+    // produce passes through, with nothing made.
+    bool Create(const std::filesystem::path& folder, const ByteProducer& produce, const char* operation);
 
     // Gives the file the name path. False, with nothing changed, when something (a file, a folder, a
     // link, even a broken one) stands under the name already. Throws CRdoError (WriteFailed, naming

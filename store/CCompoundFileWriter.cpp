@@ -248,6 +248,40 @@ Layout PlanLayout(const std::vector<uint64_t>& streams, const std::vector<uint8_
 
 } // namespace
 
+void CCompoundFileWriter::WriteStream(ByteSink& sink, const Entry& e, uint64_t sectorSize)
+{
+    if (!e.utf16)
+        sink.Write(e.data);
+    else
+    {
+        // Encoded a piece at a time; pieces end between characters, so each encodes as it would
+        // within the whole text.
+        constexpr size_t kPieceBytes = size_t(1) << 20;
+        std::string units;
+        uint64_t written = 0;
+        for (std::string_view text = e.data; !text.empty();)
+        {
+            std::string_view piece = Utf8PrefixBytes(text, kPieceBytes);
+            if (piece.empty())
+                piece = text.substr(0, std::min(text.size(), kPieceBytes));
+            text.remove_prefix(piece.size());
+            units.resize(2 * piece.size());
+            units.resize(WriteUtf16Le(piece, reinterpret_cast<uint8_t*>(units.data())));
+            sink.Write(units);
+            written += units.size();
+        }
+        // The layout placed everything after this stream by the size it was measured at: any other size
+        // would shift the rest of the file, so the file is given up rather than written wrong.
+        if (written != e.size)
+            Fail("a text stream came out at " + std::to_string(written) + " bytes instead of " +
+                 std::to_string(e.size));
+    }
+    // The rest of the last sector is zeros.
+    static const char kZeros[4096] = {};
+    if (const uint64_t rest = e.size % sectorSize)
+        sink.Write(std::string_view(kZeros, sectorSize - rest));
+}
+
 std::string CCompoundFileWriter::Finish(Version version) const
 {
     std::string out;
@@ -256,6 +290,13 @@ std::string CCompoundFileWriter::Finish(Version version) const
 }
 
 void CCompoundFileWriter::FinishInto(std::string& out, Version version) const
+{
+    out.clear();
+    StringSink sink(out);
+    FinishTo(sink, version);
+}
+
+void CCompoundFileWriter::FinishTo(ByteSink& sink, Version version) const
 {
     const size_t n = m_entries.size();
     std::vector<uint32_t> left(n, kNoStream), right(n, kNoStream), child(n, kNoStream);
@@ -297,9 +338,12 @@ void CCompoundFileWriter::FinishInto(std::string& out, Version version) const
     const bool v4 = l.sectorShift == 12;
     const uint64_t ss = l.sectorSize;
 
-    out.assign(l.fileSize, '\0');
-    char* base = out.data();
-    const auto sectorAt = [&](uint64_t s) { return base + (s + 1) * ss; };
+    // The header and everything from the mini stream on are built here; the big streams between them
+    // go to the sink straight from their owners (invariant 2 puts them in one run before the rest).
+    std::string head(ss, '\0');
+    std::string tail((l.fileSize / ss - 1 - l.miniStreamStart) * ss, '\0');
+    char* base = head.data();
+    const auto sectorAt = [&](uint64_t s) { return tail.data() + (s - l.miniStreamStart) * ss; };
 
     // Header ([MS-CFB] 2.2): signature (8), CLSID (16, null), minor version 0x3E (2), major version (2),
     // byte order 0xFFFE (2), sector shift (2), mini sector shift 6 (2), reserved (6), directory sector
@@ -340,13 +384,15 @@ void CCompoundFileWriter::FinishInto(std::string& out, Version version) const
         if (l.start[i] == kEndOfChain)
             continue;
         const Entry& e = m_entries[i];
-        char* at = l.inMini[i] ? miniStream + l.start[i] * kMiniSector : sectorAt(l.start[i]);
-        if (e.utf16)
-            WriteUtf16Le(e.data, reinterpret_cast<uint8_t*>(at));
-        else
-            std::memcpy(at, e.data.data(), e.data.size());
         if (l.inMini[i])
+        {
+            char* at = miniStream + l.start[i] * kMiniSector;
+            if (e.utf16)
+                WriteUtf16Le(e.data, reinterpret_cast<uint8_t*>(at));
+            else
+                std::memcpy(at, e.data.data(), e.data.size());
             chain(miniFat, l.start[i], CeilDiv(e.size, kMiniSector));
+        }
         else
             chain(fat, l.start[i], CeilDiv(e.size, ss));
     }
@@ -387,6 +433,12 @@ void CCompoundFileWriter::FinishInto(std::string& out, Version version) const
     }
     for (size_t slot = n; slot < l.dirSectors * ss / 128; ++slot)
         std::memset(dir + 128 * slot + 68, 0xFF, 12);
+
+    sink.Write(head);
+    for (size_t i = 0; i < n; ++i)
+        if (l.start[i] != kEndOfChain && !l.inMini[i])
+            WriteStream(sink, m_entries[i], ss);
+    sink.Write(tail);
 }
 
 } // namespace velquin

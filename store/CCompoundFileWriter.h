@@ -1,6 +1,8 @@
 // A compound file ([MS-CFB]) written in one pass: storages and streams are collected, then laid out and
-// serialised into one buffer that the caller commits with a single write.
+// serialised, into one buffer or streamed into a sink.
 #pragma once
+
+#include "platform/ByteSink.h"
 
 #include <cstdint>
 #include <deque>
@@ -45,6 +47,9 @@ public:
     // The same into out, whose earlier content is replaced: a caller that writes many files keeps one
     // buffer, so its memory is not fetched from the system and faulted in again for every file.
     void FinishInto(std::string& out, Version version = Version::Auto) const;
+    // The same written into sink as it is laid out: the big streams go from their owners' bytes into the
+    // sink, so the file is never held whole beside them.
+    void FinishTo(ByteSink& sink, Version version = Version::Auto) const;
 
 private:
     struct Entry
@@ -58,6 +63,8 @@ private:
     };
 
     uint32_t Add(uint32_t parent, std::string_view name, uint8_t type, std::string_view data);
+    // A stream of its own sectors, with the rest of its last sector.
+    static void WriteStream(ByteSink& sink, const Entry& e, uint64_t sectorSize);
 
     std::vector<Entry> m_entries;
     std::deque<std::string> m_owned; // a deque never moves its elements, so views into them stay valid

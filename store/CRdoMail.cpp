@@ -177,10 +177,12 @@ void CRdoMail::SaveAs(const std::filesystem::path& file, int32_t format) const
         CommitFileAtomically(file, s.changedSinceImport ? RenderMime(s.message) : s.importedMime, "SaveAs");
         return;
     case kRdoFormatRtf:
-        CommitFileAtomically(file, RenderRtf(s.message), "SaveAs");
+        CommitFileAtomically(
+            file, [&](ByteSink& out) { RenderRtfTo(s.message, out); }, "SaveAs");
         return;
     case kRdoFormatHtml:
-        CommitFileAtomically(file, RenderHtml(s.message), "SaveAs");
+        CommitFileAtomically(
+            file, [&](ByteSink& out) { RenderHtmlTo(s.message, out); }, "SaveAs");
         return;
     case kRdoFormatText:
         CommitFileAtomically(file, RenderText(s.message), "SaveAs");

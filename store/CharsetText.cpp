@@ -107,10 +107,15 @@ std::string DecodeToUtf8(std::string_view bytes, const char* charset, bool* loss
     return out;
 }
 
+bool IsKeptAsUtf8(std::string_view bytes, const char* charset)
+{
+    return (!charset || !*charset || IsUtf8Name(charset) || IsAsciiName(charset)) && IsValidUtf8(bytes);
+}
+
 void DecodeToUtf8InPlace(std::string& text, const char* charset, bool* lossy)
 {
     // What DecodeToUtf8 keeps as it stands, without the copy.
-    if ((!charset || !*charset || IsUtf8Name(charset) || IsAsciiName(charset)) && IsValidUtf8(text))
+    if (IsKeptAsUtf8(text, charset))
         return;
     text = DecodeToUtf8(text, charset, lossy);
 }

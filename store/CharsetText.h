@@ -17,6 +17,10 @@ std::string DecodeToUtf8(std::string_view bytes, const char* charset, bool* loss
 // where it is, so a body of hundreds of MB is not copied.
 void DecodeToUtf8InPlace(std::string& text, const char* charset, bool* lossy = nullptr);
 
+// Whether bytes in charset are kept as they stand by the two above (UTF-8 already, and the charset says
+// so or says nothing).
+bool IsKeptAsUtf8(std::string_view bytes, const char* charset);
+
 // Bytes read as windows-1252 (the 0x80-0x9F range as Windows shows it, else Latin-1).
 std::string Windows1252ToUtf8(std::string_view bytes);
 

@@ -229,13 +229,26 @@ std::string ExtensionForMimeType(const std::string& type)
 }
 
 // The HTML now travels as UTF-8: a <meta> that names another charset would make readers mis-decode it.
-std::string DeclareUtf8(std::string html)
+void ReplaceRange(std::string& text, size_t at, size_t length, std::string_view with)
+{
+    text.replace(at, length, with);
+}
+
+void ReplaceRange(Bytes& bytes, size_t at, size_t length, std::string_view with)
+{
+    const auto first = bytes.begin() + std::ptrdiff_t(at);
+    bytes.insert(bytes.erase(first, first + std::ptrdiff_t(length)), with.begin(), with.end());
+}
+
+template <typename Html>
+Html DeclareUtf8(Html html)
 {
     size_t pos = 0;
     while (true)
     {
         const auto lower = [](unsigned char c) { return char(std::tolower(c)); };
-        std::string head = html.substr(pos, std::min<size_t>(html.size() - pos, 4096));
+        std::string head(html.begin() + std::ptrdiff_t(pos),
+                         html.begin() + std::ptrdiff_t(pos + std::min<size_t>(html.size() - pos, 4096)));
         std::transform(head.begin(), head.end(), head.begin(), lower);
         const size_t meta = head.find("<meta");
         if (meta == std::string::npos)
@@ -254,7 +267,7 @@ std::string DeclareUtf8(std::string html)
                    head[valueEnd] != ';' && head[valueEnd] != ' ' && head[valueEnd] != '/' &&
                    head[valueEnd] != '>')
                 ++valueEnd;
-            html.replace(pos + valueStart, valueEnd - valueStart, "utf-8");
+            ReplaceRange(html, pos + valueStart, valueEnd - valueStart, "utf-8");
             pos += valueStart + 5;
         }
         else
@@ -553,8 +566,8 @@ private:
     {
         bool havePlain = false;
         bool haveHtml = false;
-        std::string plain; // CRLF line ends
-        std::string html;
+        std::string plain;                      // CRLF line ends
+        Bytes html;                             // UTF-8, as PR_HTML keeps it
         GMimeObject* htmlAlternative = nullptr; // the multipart/alternative the HTML body came from
     };
 
@@ -565,6 +578,7 @@ private:
     void AddUnsplit(GMimeMultipart* multipart, MapiMessage& out, Bodies& bodies, int depth);
     void AddEmbedded(GMimeMessage* inner, const char* fileName, MapiMessage& out, int depth);
     std::string BodyText(GMimePart* part, bool crlf);
+    Bytes HtmlBody(GMimePart* part);
     void DecodeText(GMimeObject* object, std::string& text);
     void Envelope(GMimeMessage* message, MapiMessage& out, std::optional<int64_t> separatorSeconds);
     void Note(const char* code, std::string detail) { m_notes.push_back({code, std::move(detail)}); }
@@ -601,6 +615,22 @@ std::string Importer::BodyText(GMimePart* part, bool crlf)
     if (crlf)
         ToCrLfInPlace(text);
     return text;
+}
+
+// The HTML body as PR_HTML keeps it. A body that is UTF-8 already and has no NUL is decoded straight into
+// those bytes: a big HTML body is never held twice, as a text and as its bytes.
+Bytes Importer::HtmlBody(GMimePart* part)
+{
+    Bytes html = PartContent<Bytes>(part);
+    const std::string_view view(reinterpret_cast<const char*>(html.data()), html.size());
+    const char* charset = g_mime_object_get_content_type_parameter(GMIME_OBJECT(part), "charset");
+    if (IsKeptAsUtf8(view, charset) && view.find('\0') == std::string_view::npos)
+        return DeclareUtf8(std::move(html));
+    std::string text(view);
+    Bytes().swap(html);
+    DecodeText(GMIME_OBJECT(part), text);
+    text = DeclareUtf8(std::move(text));
+    return Bytes(text.begin(), text.end());
 }
 
 void Importer::Envelope(GMimeMessage* message, MapiMessage& out, std::optional<int64_t> separatorSeconds)
@@ -795,7 +825,7 @@ void Importer::AddLeaf(GMimePart* part, MapiMessage& out, Bodies& bodies, bool r
         {
             bodies.haveHtml = true;
             bodies.htmlAlternative = alternative;
-            bodies.html = DeclareUtf8(BodyText(part, false));
+            bodies.html = HtmlBody(part);
             return;
         }
     }
@@ -817,8 +847,11 @@ void Importer::AddLeaf(GMimePart* part, MapiMessage& out, Bodies& bodies, bool r
     if (const char* location = g_mime_part_get_content_location(part))
         a.props.SetText(PR_ATTACH_CONTENT_LOCATION, Utf8(location));
     // A picture of the HTML body: hidden from the attachment list, shown where the body refers to it.
-    const bool inlinePicture = !attachment && !contentId.empty() &&
-                               (relatedPart || bodies.html.find("cid:" + contentId) != std::string::npos);
+    const bool inlinePicture =
+        !attachment && !contentId.empty() &&
+        (relatedPart ||
+         std::string_view(reinterpret_cast<const char*>(bodies.html.data()), bodies.html.size())
+                 .find("cid:" + contentId) != std::string_view::npos);
     if (inlinePicture)
     {
         a.props.SetBool(PR_ATTACHMENT_HIDDEN, true);
@@ -900,14 +933,15 @@ MapiMessage Importer::Message(GMimeMessage* message, int depth, std::optional<in
         if (bodies.html.size() <= kMaxRtfBodyBytes)
         {
             props.Set(PR_RTF_COMPRESSED,
-                      MapiValue::DeferredBinary([html = bodies.html]
-                                                { return CompressRtf(HtmlToEncapsulatedRtf(html)); }));
+                      MapiValue::DeferredBinary(
+                          [html = bodies.html]
+                          {
+                              return CompressRtf(HtmlToEncapsulatedRtf(
+                                  std::string_view(reinterpret_cast<const char*>(html.data()), html.size())));
+                          }));
             rtf = true;
         }
-        // The HTML leaves its string before the plain text is made from it, so it is never held twice
-        // beside that text.
-        Bytes html(bodies.html.begin(), bodies.html.end());
-        std::string().swap(bodies.html);
+        Bytes html = std::move(bodies.html);
         if (bodies.havePlain)
             props.SetText(PR_BODY, std::move(bodies.plain));
         else

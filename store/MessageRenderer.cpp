@@ -59,24 +59,85 @@ std::string SentText(uint64_t fileTime)
     return buffer;
 }
 
-std::string Lower(std::string s)
+// Where needle (lower-case ASCII) starts in text at or after from, matching either case; npos if nowhere.
+size_t FindAsciiNoCase(std::string_view text, std::string_view needle, size_t from)
 {
-    std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return char(std::tolower(c)); });
-    return s;
+    const auto matchesAt = [&](size_t at)
+    {
+        for (size_t k = 0; k < needle.size(); ++k)
+            if (char(std::tolower(static_cast<unsigned char>(text[at + k]))) != needle[k])
+                return false;
+        return true;
+    };
+    for (size_t at = text.find(needle[0], from);
+         at != std::string_view::npos && at + needle.size() <= text.size(); at = text.find(needle[0], at + 1))
+        if (matchesAt(at))
+            return at;
+    return std::string_view::npos;
+}
+
+// The last place where needle (lower-case ASCII, starting with a character that has no case) starts
+// in text, matching either case; npos if nowhere.
+size_t FindLastAsciiNoCase(std::string_view text, std::string_view needle)
+{
+    for (size_t at = text.rfind(needle[0]); at != std::string_view::npos;
+         at = at ? text.rfind(needle[0], at - 1) : std::string_view::npos)
+    {
+        if (at + needle.size() > text.size())
+            continue;
+        size_t k = 1;
+        while (k < needle.size() && char(std::tolower(static_cast<unsigned char>(text[at + k]))) == needle[k])
+            ++k;
+        if (k == needle.size())
+            return at;
+    }
+    return std::string_view::npos;
 }
 
 // The content of <body>...</body>, or the whole text when it has none.
-std::string BodyContent(const std::string& html)
+std::string_view BodyContent(std::string_view html)
 {
-    const std::string lower = Lower(html);
-    size_t start = lower.find("<body");
-    if (start == std::string::npos)
+    size_t start = FindAsciiNoCase(html, "<body", 0);
+    if (start == std::string_view::npos)
         return html;
-    start = lower.find('>', start);
-    if (start == std::string::npos)
+    start = html.find('>', start);
+    if (start == std::string_view::npos)
         return html;
-    const size_t end = lower.rfind("</body");
-    return html.substr(start + 1, (end == std::string::npos || end < start ? html.size() : end) - start - 1);
+    const size_t end = FindLastAsciiNoCase(html, "</body");
+    return html.substr(start + 1,
+                       (end == std::string_view::npos || end < start ? html.size() : end) - start - 1);
+}
+
+// The plain and HTML bodies as views of the values the message holds (empty when absent): a writer of a
+// big body must not copy it.
+std::string_view BodyView(const MapiMessage& message)
+{
+    const MapiValue* body = message.Props().Find(PR_BODY);
+    return body && MapiValue::StorageIndexOf(body->Type()) == 3 ? std::string_view(body->AsText())
+                                                                : std::string_view();
+}
+
+std::string_view HtmlBodyView(const MapiMessage& message)
+{
+    // As MapiMessage::HtmlBody: the bytes of a binary PR_HTML, else its text.
+    if (const Bytes* html = message.Props().GetBinary(PR_HTML))
+        return std::string_view(reinterpret_cast<const char*>(html->data()), html->size());
+    const MapiValue* text = message.Props().Find(PR_HTML);
+    return text && MapiValue::StorageIndexOf(text->Type()) == 3 ? std::string_view(text->AsText())
+                                                                : std::string_view();
+}
+
+// Whether some attachment is referred to by a "cid:" link of html (and so has to be inlined).
+bool HasInlinePicture(std::string_view html, const MapiMessage& message)
+{
+    for (const MapiAttachment& a : message.Attachments())
+    {
+        const std::string cid = a.props.GetText(PR_ATTACH_CONTENT_ID);
+        if (!cid.empty() && a.props.GetBinary(PR_ATTACH_DATA_BIN) &&
+            html.find("cid:" + cid) != std::string_view::npos)
+            return true;
+    }
+    return false;
 }
 
 std::string InlinePictures(std::string html, const MapiMessage& message)
@@ -122,7 +183,7 @@ HeaderBlock MakeHeaderBlock(const MapiMessage& message)
     return h;
 }
 
-std::string RenderHtml(const MapiMessage& message)
+void RenderHtmlTo(const MapiMessage& message, ByteSink& sink)
 {
     const HeaderBlock h = MakeHeaderBlock(message);
     std::string out = "<!DOCTYPE html>\r\n<html>\r\n<head>\r\n<meta charset=\"utf-8\">\r\n<title>" +
@@ -137,16 +198,45 @@ std::string RenderHtml(const MapiMessage& message)
         line("Cc:", h.cc);
     line("Subject:", h.subject, true);
     out += "</p>\r\n<hr>\r\n";
-    const std::string html = message.HtmlBody();
+    sink.Write(out);
+    // The body goes out from the message itself, or escaped a piece at a time: never copied whole.
+    const std::string_view html = HtmlBodyView(message);
     if (!html.empty())
-        out += InlinePictures(BodyContent(html), message);
+    {
+        const std::string_view content = BodyContent(html);
+        if (HasInlinePicture(content, message))
+            sink.Write(InlinePictures(std::string(content), message));
+        else
+            sink.Write(content);
+    }
     else
-        out += "<div>" + EscapeHtml(message.Body(), true) + "</div>";
-    out += "\r\n</body>\r\n</html>\r\n";
+    {
+        sink.Write("<div>");
+        const std::string_view text = BodyView(message);
+        constexpr size_t kPieceBytes = size_t(1) << 20;
+        for (size_t at = 0; at < text.size();)
+        {
+            size_t n = std::min(kPieceBytes, text.size() - at);
+            // A CR and the LF after it make one break: they stay in one piece.
+            if (at + n < text.size() && text[at + n - 1] == '\r')
+                --n;
+            sink.Write(EscapeHtml(text.substr(at, n), true));
+            at += n;
+        }
+        sink.Write("</div>");
+    }
+    sink.Write("\r\n</body>\r\n</html>\r\n");
+}
+
+std::string RenderHtml(const MapiMessage& message)
+{
+    std::string out;
+    StringSink sink(out);
+    RenderHtmlTo(message, sink);
     return out;
 }
 
-std::string RenderRtf(const MapiMessage& message)
+void RenderRtfTo(const MapiMessage& message, ByteSink& sink)
 {
     const HeaderBlock h = MakeHeaderBlock(message);
     std::string out = RtfDocumentStart("");
@@ -159,7 +249,17 @@ std::string RenderRtf(const MapiMessage& message)
     if (!h.cc.empty())
         line("Cc:", h.cc);
     line("Subject:", h.subject);
-    out += "\\par\r\n" + EscapeRtf(message.Body(), true) + "}\r\n";
+    out += "\\par\r\n";
+    sink.Write(out);
+    WriteEscapedRtf(sink, BodyView(message), true);
+    sink.Write("}\r\n");
+}
+
+std::string RenderRtf(const MapiMessage& message)
+{
+    std::string out;
+    StringSink sink(out);
+    RenderRtfTo(message, sink);
     return out;
 }
 

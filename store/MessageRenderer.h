@@ -2,6 +2,7 @@
 // (From, Sent, To, Cc, Subject) before the body; and as an RFC 822 message built from its properties.
 #pragma once
 
+#include "platform/ByteSink.h"
 #include "store/MapiMessage.h"
 
 #include <string>
@@ -24,9 +25,13 @@ HeaderBlock MakeHeaderBlock(const MapiMessage& message);
 // A UTF-8 HTML document. The HTML body is kept (its <body> content), inline pictures referred to by
 // "cid:" become data: URIs so the file shows them on its own; a plain body is escaped with its breaks.
 std::string RenderHtml(const MapiMessage& message);
+// The same document written into sink as it is made: a big body is never copied whole.
+void RenderHtmlTo(const MapiMessage& message, ByteSink& sink);
 
 // An RTF document of the header block and the plain body.
 std::string RenderRtf(const MapiMessage& message);
+// The same document written into sink as it is made.
+void RenderRtfTo(const MapiMessage& message, ByteSink& sink);
 
 // Plain text (UTF-8, CRLF) of the header block and the plain body.
 std::string RenderText(const MapiMessage& message);

@@ -318,40 +318,30 @@ void NameMap::Write(CCompoundFileWriter& file) const
     }
 }
 
-void BuildMsgFileInto(const MapiMessage& message, std::string& out)
+} // namespace
+
+void WriteMsgTo(const MapiMessage& message, ByteSink& sink)
 {
     CCompoundFileWriter file(kMsgClassId);
     NameMap names;
     Writer writer(file, names);
     writer.Object(CCompoundFileWriter::kRoot, message.Props(), &message, 0, &message, nullptr);
     names.Write(file);
-    file.FinishInto(out);
+    file.FinishTo(sink);
 }
-
-} // namespace
 
 std::string BuildMsgFile(const MapiMessage& message)
 {
     std::string out;
-    BuildMsgFileInto(message, out);
+    StringSink sink(out);
+    WriteMsgTo(message, sink);
     return out;
 }
 
 void WriteMsgFile(const MapiMessage& message, const std::filesystem::path& path)
 {
-    // One buffer per thread for all the files it writes; one that grew past 64 MiB for a huge message is
-    // given back rather than kept for the rest of the run.
-    thread_local std::string buffer;
-    struct Shrink
-    {
-        ~Shrink()
-        {
-            if (buffer.capacity() > (size_t(64) << 20))
-                std::string().swap(buffer);
-        }
-    } shrink;
-    BuildMsgFileInto(message, buffer);
-    CommitFileAtomically(path, buffer, "SaveAs");
+    CommitFileAtomically(
+        path, [&](ByteSink& sink) { WriteMsgTo(message, sink); }, "SaveAs");
 }
 
 } // namespace velquin

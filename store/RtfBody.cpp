@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <array>
 #include <charconv>
+#include <cstdint>
 #include <cstring>
 
 namespace velquin
@@ -132,19 +133,23 @@ std::string EscapeRtf(std::string_view utf8, bool parBreaks)
     return out;
 }
 
-void AppendEscapedRtf(std::string& out, std::string_view utf8, bool parBreaks)
+namespace
 {
-    const char* p = utf8.data();
-    const char* const end = p + utf8.size();
-    while (p < end)
+
+// Escapes from p on until out holds limit bytes or the text ends; returns where it stopped, always
+// between two of the pieces it escapes, so going on from there gives what one pass would.
+const char* EscapeUntil(std::string& out, const char* p, const char* const end, bool parBreaks, size_t limit)
+{
+    while (p < end && out.size() < limit)
     {
         // Most of a mail body is plain ASCII: find the run and copy it at once.
         const char* run = p;
-        while (p < end && !kNeedsEscape[static_cast<unsigned char>(*p)])
+        const char* const runEnd = p + std::min(size_t(end - p), limit - out.size());
+        while (p < runEnd && !kNeedsEscape[static_cast<unsigned char>(*p)])
             ++p;
         out.append(run, size_t(p - run));
-        if (p == end)
-            break;
+        if (p == runEnd)
+            continue;
         const unsigned char c = static_cast<unsigned char>(*p);
         if (c >= 0x80)
         {
@@ -174,6 +179,30 @@ void AppendEscapedRtf(std::string& out, std::string_view utf8, bool parBreaks)
             break;
         }
         ++p;
+    }
+    return p;
+}
+
+} // namespace
+
+void AppendEscapedRtf(std::string& out, std::string_view utf8, bool parBreaks)
+{
+    EscapeUntil(out, utf8.data(), utf8.data() + utf8.size(), parBreaks, SIZE_MAX);
+}
+
+void WriteEscapedRtf(ByteSink& sink, std::string_view utf8, bool parBreaks)
+{
+    // Pieces of about a MiB: the escaped text, larger than the text itself, is never held whole.
+    constexpr size_t kPieceBytes = size_t(1) << 20;
+    std::string piece;
+    piece.reserve(kPieceBytes + 64);
+    const char* p = utf8.data();
+    const char* const end = p + utf8.size();
+    while (p < end)
+    {
+        piece.clear();
+        p = EscapeUntil(piece, p, end, parBreaks, kPieceBytes);
+        sink.Write(piece);
     }
 }
 

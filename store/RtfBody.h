@@ -2,6 +2,8 @@
 // HTML back, plain text as RTF, and the escaping both need.
 #pragma once
 
+#include "platform/ByteSink.h"
+
 #include <string>
 #include <string_view>
 
@@ -22,6 +24,8 @@ std::string TextToRtf(std::string_view text);
 std::string EscapeRtf(std::string_view utf8, bool parBreaks);
 // The same, appended to out.
 void AppendEscapedRtf(std::string& out, std::string_view utf8, bool parBreaks);
+// The same, written into sink a piece at a time.
+void WriteEscapedRtf(ByteSink& sink, std::string_view utf8, bool parBreaks);
 
 // The header of our RTF documents (font and colour tables) and its closing brace.
 std::string RtfDocumentStart(const char* fromKind);

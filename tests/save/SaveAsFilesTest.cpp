@@ -37,11 +37,8 @@ void BindWriter(CSavetoAll& saver, Road road, std::function<std::string(const Ma
     if (road == Road::Render)
     {
         saver.m_ops.saveAs = nullptr;
-        saver.m_ops.render = [bytesOf](const MapiMessage& item, const std::string&, int, std::string& storage)
-        {
-            storage = bytesOf(item);
-            return std::string_view(storage);
-        };
+        saver.m_ops.render = [bytesOf](const MapiMessage& item, const std::string&, int, ByteSink& out)
+        { out.Write(bytesOf(item)); };
         return;
     }
     saver.m_ops.render = nullptr;

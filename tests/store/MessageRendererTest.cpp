@@ -30,3 +30,50 @@ TEST(MessageRenderer, MimeKeepsAttachmentsOfEverySize)
         EXPECT_EQ(*bytes, data) << size;
     }
 }
+
+// The body part of the HTML document: the HTML body's <body> content (its tags in any case), pictures it
+// refers to by "cid:" inlined, or the plain body escaped with its breaks, a CRLF that falls on the edge
+// of the pieces the body is written in included.
+TEST(MessageRenderer, HtmlDocumentBody)
+{
+    const size_t piece = size_t(1) << 20;
+    struct Case
+    {
+        const char* name;
+        std::string html;  // PR_HTML; empty: none
+        std::string plain; // PR_BODY
+        bool picture;      // an attachment "pic" of 3 bytes
+        std::string body;  // between the header block and the document's end
+    };
+    const Case cases[] = {
+        {"body tags in any case",
+         "<HTML><head><title>t</title></head><Body class=\"x\">in &amp; out</BODY ></html>", "", false,
+         "in &amp; out"},
+        {"no body tag", "<p>just</p>", "", false, "<p>just</p>"},
+        {"body without its end", "<body>rest", "", false, "rest"},
+        {"picture inlined", "<body><img src=\"cid:pic\"></body>", "", true,
+         "<img src=\"data:image/png;base64,AQID\">"},
+        {"plain text", "", "a<b\r\nc", false, "<div>a&lt;b<br>\r\nc</div>"},
+        {"CRLF on a piece edge", "", std::string(piece - 1, 'a') + "\r\nb", false,
+         "<div>" + std::string(piece - 1, 'a') + "<br>\r\nb</div>"},
+    };
+    for (const Case& c : cases)
+    {
+        MapiMessage item;
+        item.Props().SetText(PR_SUBJECT, "s");
+        if (!c.html.empty())
+            item.Props().SetBinary(PR_HTML, Bytes(c.html.begin(), c.html.end()));
+        item.Props().SetText(PR_BODY, c.plain);
+        if (c.picture)
+        {
+            MapiAttachment& a = item.AddFileAttachment("pic.png", Bytes{1, 2, 3});
+            a.props.SetText(PR_ATTACH_CONTENT_ID, "pic");
+            a.props.SetText(PR_ATTACH_MIME_TAG, "image/png");
+        }
+        const std::string document = RenderHtml(item);
+        const std::string expected = "<hr>\r\n" + c.body + "\r\n</body>\r\n</html>\r\n";
+        ASSERT_GE(document.size(), expected.size()) << c.name;
+        EXPECT_TRUE(document.compare(document.size() - expected.size(), expected.size(), expected) == 0)
+            << c.name;
+    }
+}

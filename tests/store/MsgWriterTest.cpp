@@ -185,7 +185,8 @@ TEST(MsgWriter, FailedWritesLeaveNothingBehind)
 // with the entry's size counting the terminator.
 TEST(MsgWriter, LongTextsAreTheirUtf16)
 {
-    for (size_t size : {size_t(1000), size_t(70000), size_t(300001)})
+    // 2.5 MB: the file is written a MiB of text at a time, so pieces end inside the text.
+    for (size_t size : {size_t(1000), size_t(70000), size_t(300001), size_t(2500001)})
     {
         SCOPED_TRACE(size);
         const std::string body = test::LongMixedText(size);

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 using namespace velquin;
 
 TEST(RtfBody, EscapesEveryKindOfCharacter)
@@ -32,4 +34,53 @@ TEST(RtfBody, EscapesEveryKindOfCharacter)
     };
     for (const Case& c : cases)
         EXPECT_EQ(EscapeRtf(c.text, c.parBreaks), c.rtf) << c.name;
+}
+
+// A sink that keeps every piece it is given.
+struct PieceSink final : ByteSink
+{
+    std::vector<std::string> pieces;
+    void Write(std::string_view bytes) override { pieces.emplace_back(bytes); }
+};
+
+// A long body escaped a piece at a time gives what one pass gives, whatever falls on a piece's edge
+// (an escape, a multi-byte or malformed sequence, a long run), and no piece grows past about a MiB.
+TEST(RtfBody, EscapedInPiecesAsInOnePass)
+{
+    std::string mixed;
+    while (mixed.size() < 1500000)
+        mixed += "caf\xC3\xA9 {x}\\ \xF0\x9F\x98\x80\r\n\xE4\xBC!\x80\t" + std::to_string(mixed.size());
+    struct Case
+    {
+        const char* name;
+        std::string text;
+    };
+    const Case cases[] = {
+        {"escapes only", std::string(700000, '{')},
+        {"two-byte characters",
+         []
+         {
+             std::string t;
+             for (int i = 0; i < 200000; ++i)
+                 t += "\xC3\xA9";
+             return t;
+         }()},
+        {"mixed with malformed sequences", mixed},
+        {"one long ASCII run", std::string(3000000, 'x')},
+        {"short", "a{b}"},
+    };
+    for (const Case& c : cases)
+    {
+        PieceSink sink;
+        WriteEscapedRtf(sink, c.text, true);
+        std::string joined;
+        size_t largest = 0;
+        for (const std::string& piece : sink.pieces)
+        {
+            joined += piece;
+            largest = std::max(largest, piece.size());
+        }
+        EXPECT_TRUE(joined == EscapeRtf(c.text, true)) << c.name;
+        EXPECT_LE(largest, (size_t(1) << 20) + 64) << c.name;
+    }
 }
