@@ -8,6 +8,8 @@
 #include "store/PstProbe.h"
 #include "takeout/CGoogleTakeOutReader.h"
 
+#include <memory>
+
 namespace velquin
 {
 namespace fs = std::filesystem;
@@ -128,22 +130,23 @@ bool SaveIntoOffice365Profile(ConversionState& state, IFrameServices& frame, CSa
 }
 
 // The calendar and task nodes of a Thunderbird-family profile go to the profile reader, which hands each
-// appointment and task to the saver's writers.
+// appointment and task to the saver's writers. One reader serves the whole job, so the profile's calendar
+// database is read once however many of its calendars and task lists are ticked.
 void HandCalendarsToProfileReader(ConversionState& state, IFrameServices& frame, CSavetoAll& saver)
 {
-    saver.m_saveCalendarFolder = [&](const stParentChildRelationShip& node, IMessageFolder& output)
+    const auto reader = std::make_shared<CProfileReader>(state, frame);
+    saver.m_saveCalendarFolder =
+        [reader, &saver](const stParentChildRelationShip& node, IMessageFolder& output)
     {
-        CProfileReader(state, frame)
-            .SaveCalendarEvents(output, node,
-                                [&](IMessageFolder& folder, ItemSaveRequest& request)
-                                { saver.SaveAppointmentItems(folder, request); });
+        reader->SaveCalendarEvents(output, node,
+                                   [&](IMessageFolder& folder, ItemSaveRequest& request)
+                                   { saver.SaveAppointmentItems(folder, request); });
     };
-    saver.m_saveTasksFolder = [&](const stParentChildRelationShip& node, IMessageFolder& output)
+    saver.m_saveTasksFolder = [reader, &saver](const stParentChildRelationShip& node, IMessageFolder& output)
     {
-        CProfileReader(state, frame)
-            .SaveCalendarTasks(output, node,
-                               [&](IMessageFolder& folder, ItemSaveRequest& request)
-                               { saver.SaveTaskItems(folder, request); });
+        reader->SaveCalendarTasks(output, node,
+                                  [&](IMessageFolder& folder, ItemSaveRequest& request)
+                                  { saver.SaveTaskItems(folder, request); });
     };
 }
 

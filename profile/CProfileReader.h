@@ -18,6 +18,7 @@
 #include "store/IMessageStore.h"
 
 #include <functional>
+#include <map>
 #include <string>
 #include <utility>
 #include <vector>
@@ -111,6 +112,7 @@ public:
     int m_nMbxFileCount = 0; // distinct ".mbx" entries of the last walk
 
     // --- calendars and task lists of the calendar database ---
+    // A save reads each database once for all its nodes; a view load reads it afresh.
     // The registrations of the profile's preference file, read anew (m_strPrefsPath, by the client).
     void ReloadCalendarRegistry();
     // The items of the calendar node named name (its registered calendar's events), or, with an empty
@@ -152,8 +154,8 @@ public:
     std::vector<DIST_List> m_arrDistList;
 
 private:
-    CalendarData ReadCalendarNode(const std::string& path, const std::string& nodeName,
-                                  std::string& calendarId);
+    const CalendarData& ReadCalendarNode(const std::string& path, const std::string& nodeName,
+                                         std::string& calendarId);
     void ListMailNode(const stParentChildRelationShip& node);
     // A calendar or task node fills its view's items in the shared state, replacing what was shown.
     void FillCalendarView(const stParentChildRelationShip& node);
@@ -173,6 +175,9 @@ private:
     CMailboxEngine m_engine;
     std::string m_strRoot; // the walked folder, without a trailing separator
     PreferenceFileChoice m_prefsChoice;
+    // Each calendar database this reader has read, by path: a save hands every ticked calendar and task
+    // node to one reader, and the nodes of a profile share one database file.
+    std::map<std::string, CalendarData> m_mapCalendarData;
 };
 
 } // namespace velquin

@@ -1,6 +1,6 @@
 // The profile's calendars and task lists: a calendar or task node's items for the views, and its events
-// and to-dos saved as appointments and tasks. Reading the database and building items are apart: each
-// operation reads the database into its own CalendarData and builds from that.
+// and to-dos saved as appointments and tasks. Reading the database and building items are apart: the
+// database is read once into a CalendarData kept by the reader, and each operation builds from that.
 #include "profile/CProfileReader.h"
 
 #include "platform/TempFolders.h"
@@ -37,21 +37,26 @@ void CProfileReader::ReloadCalendarRegistry()
         ReadProfilePrefsEx(prefs);
 }
 
-CalendarData CProfileReader::ReadCalendarNode(const std::string& path, const std::string& calendarName,
-                                              std::string& calendarId)
+const CalendarData& CProfileReader::ReadCalendarNode(const std::string& path, const std::string& calendarName,
+                                                     std::string& calendarId)
 {
     if (!calendarName.empty())
         ReloadCalendarRegistry();
     calendarId = FindCalendarIdByName(m_vecCalendarRegistry, calendarName);
-    CalendarReadOptions options;
-    options.bOlderLayout = m_state.m_bSpicebird != 0;
-    return ReadCalendarDatabase(path, options);
+    auto known = m_mapCalendarData.find(path);
+    if (known == m_mapCalendarData.end())
+    {
+        CalendarReadOptions options;
+        options.bOlderLayout = m_state.m_bSpicebird != 0;
+        known = m_mapCalendarData.emplace(path, ReadCalendarDatabase(path, options)).first;
+    }
+    return known->second;
 }
 
 std::vector<CalendarItem> CProfileReader::LoadCalendarEvents(const std::string& path, const std::string& name)
 {
     std::string id;
-    const CalendarData data = ReadCalendarNode(path, name, id);
+    const CalendarData& data = ReadCalendarNode(path, name, id);
     if (!data.Ok())
         m_frame.AddLogLine(data.strError);
     std::vector<CalendarItem> items;
@@ -70,7 +75,7 @@ std::vector<TasksItem> CProfileReader::LoadCalendarTasks(const std::string& path
                                                          const std::string& taskFolderName)
 {
     std::string id;
-    const CalendarData data = ReadCalendarNode(path, CalendarNameOfTaskNode(taskFolderName), id);
+    const CalendarData& data = ReadCalendarNode(path, CalendarNameOfTaskNode(taskFolderName), id);
     if (!data.Ok())
         m_frame.AddLogLine(data.strError);
     std::vector<TasksItem> items;
@@ -80,8 +85,11 @@ std::vector<TasksItem> CProfileReader::LoadCalendarTasks(const std::string& path
     return items;
 }
 
+// A view shows the database as it is now: the reader of a scan lives on while the client may write to
+// it, so the views read afresh (a save reads once for all its nodes).
 void CProfileReader::FillCalendarView(const stParentChildRelationShip& node)
 {
+    m_mapCalendarData.erase(node.strPath);
     m_state.m_arrCalendarItems.clear();
     for (CalendarItem& item : LoadCalendarEvents(node.strPath, node.strName))
         m_state.m_arrCalendarItems.push_back(std::make_unique<CalendarItem>(std::move(item)));
@@ -89,6 +97,7 @@ void CProfileReader::FillCalendarView(const stParentChildRelationShip& node)
 
 void CProfileReader::FillTasksView(const stParentChildRelationShip& node)
 {
+    m_mapCalendarData.erase(node.strPath);
     m_state.m_arrTasks.clear();
     for (TasksItem& item : LoadCalendarTasks(node.strPath, node.strName))
         m_state.m_arrTasks.push_back(std::make_unique<TasksItem>(std::move(item)));
@@ -99,7 +108,7 @@ void CProfileReader::SaveCalendarEvents(IMessageFolder& folder, const stParentCh
 {
     SaveOutcome& outcome = m_state.m_saveOutcome;
     std::string id;
-    const CalendarData data = ReadCalendarNode(node.strPath, node.strName, id);
+    const CalendarData& data = ReadCalendarNode(node.strPath, node.strName, id);
     if (!data.Ok())
         outcome.ItemsFailed("calendar \"" + node.strName + "\": " + data.strError);
     if (id.empty())
@@ -137,7 +146,7 @@ void CProfileReader::SaveCalendarTasks(IMessageFolder& folder, const stParentChi
 {
     SaveOutcome& outcome = m_state.m_saveOutcome;
     std::string id;
-    const CalendarData data = ReadCalendarNode(node.strPath, CalendarNameOfTaskNode(node.strName), id);
+    const CalendarData& data = ReadCalendarNode(node.strPath, CalendarNameOfTaskNode(node.strName), id);
     if (!data.Ok())
         outcome.ItemsFailed("task list \"" + node.strName + "\": " + data.strError);
     if (id.empty())

@@ -3,6 +3,7 @@
 // pffexport's item dumps and libpff's Python binding. A database that cannot be read is one named
 // failure, and the rest of the save goes on; the profile's files are never changed.
 #include "SaveTestFrame.h"
+#include "output/CSavetoAll.h"
 #include "output/SaveJob.h"
 #include "profile/CProfileReader.h"
 #include "pst/PstReadBack.h"
@@ -82,15 +83,15 @@ struct ProfileSave
         frame.AddScanRootItem();
         CProfileReader(state, frame).StartScan(profile.string());
     }
-    // Ticks everything and saves it.
-    void Save()
+    // Ticks everything and saves it; prepare, when given, is handed the saver first.
+    void Save(const std::function<void(CSavetoAll&)>& prepare = {})
     {
         frame.tree.SetCheck(state.m_hScanRootItem, CheckState::Checked);
         fs::create_directories(dir / "out");
         state.m_nOutputType = kOutputPst;
         state.m_bNewPst = 1;
         state.m_strOutputFolder = (dir / "out").string();
-        ASSERT_TRUE(RunSaveJob(state, frame));
+        ASSERT_TRUE(RunSaveJob(state, frame, prepare));
     }
 
     TempDir dir;
@@ -270,6 +271,38 @@ TEST(CalendarSave, ABrokenDatabaseIsNamedAndTheRestIsSaved)
             logged = logged || line.find(database.string()) != std::string::npos;
         EXPECT_TRUE(logged);
     }
+}
+
+// A save reads the profile's calendar database once for all its ticked calendars and task lists: the
+// file taken away after the first node was saved costs the later nodes nothing.
+TEST(CalendarSave, TheDatabaseIsReadOncePerSave)
+{
+    ScopedTimeZone zone("UTC");
+    ProfileSave run;
+    const fs::path database = run.profile / "calendar-data" / "local.sqlite";
+    run.Scan();
+    int nodes = 0;
+    auto thenRemove = [&](CSavetoAll::ItemFolderSaver& save)
+    {
+        save = [&, inner = save](const stParentChildRelationShip& node, IMessageFolder& output)
+        {
+            inner(node, output);
+            ++nodes;
+            fs::remove(database);
+        };
+    };
+    run.Save(
+        [&](CSavetoAll& saver)
+        {
+            thenRemove(saver.m_saveCalendarFolder);
+            thenRemove(saver.m_saveTasksFolder);
+        });
+    EXPECT_EQ(nodes, 4);
+    EXPECT_FALSE(fs::exists(database));
+    const SaveOutcome& outcome = run.state.m_saveOutcome;
+    EXPECT_EQ(outcome.nFailed, 0) << (outcome.arrLines.empty() ? "" : outcome.arrLines[0].strText);
+    EXPECT_EQ(outcome.Written(),
+              1 + kFixtureHomeEvents + kFixtureWorkEvents + kFixtureHomeTodos + kFixtureWorkTodos);
 }
 
 // Series on the nth weekday of the month or of a month a year come back from the PST on the days the
