@@ -9,9 +9,6 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
-#include <map>
-#include <sys/stat.h>
-
 using namespace velquin;
 using test::BookText;
 using test::IssueCodes;
@@ -52,23 +49,6 @@ std::string VCardRow(const std::string& uid, const std::string& lines)
 {
     return "INSERT INTO properties VALUES (" + Quoted(uid) + ", '_vCard', " +
            Quoted("BEGIN:VCARD\r\nVERSION:4.0\r\n" + lines + "END:VCARD\r\n") + ");";
-}
-
-// Every file of the folder with its bytes and modification time.
-std::map<std::string, std::string> FolderState(const fs::path& folder)
-{
-    std::map<std::string, std::string> state;
-    for (const auto& entry : fs::directory_iterator(folder))
-    {
-        struct stat st
-        {
-        };
-        ::stat(entry.path().c_str(), &st);
-        state[entry.path().filename().string()] = test::ReadFileText(entry.path()) + "@" +
-                                                  std::to_string(st.st_mtim.tv_sec) + "." +
-                                                  std::to_string(st.st_mtim.tv_nsec);
-    }
-    return state;
 }
 
 } // namespace
@@ -238,11 +218,11 @@ TEST(AddressBookDatabase, LeavesTheBookUntouched)
         {
             ASSERT_GT(fs::file_size(dir / "abook.sqlite-wal"), 0u);
         }
-        const auto before = FolderState(dir.Path());
+        const auto before = test::FolderState(dir.Path());
         const AddressBookContents read = ReadAddressBookDatabaseFile(book);
         EXPECT_EQ(read.strError, "");
         EXPECT_EQ(BookText(read), c.keepOpen && c.wal ? "Ann <>\nBo <>\n" : "Ann <>\n");
-        EXPECT_EQ(FolderState(dir.Path()), before);
+        EXPECT_EQ(test::FolderState(dir.Path()), before);
         if (writer)
             sqlite3_close(writer);
     }

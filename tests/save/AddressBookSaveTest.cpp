@@ -13,43 +13,11 @@
 
 #include <gtest/gtest.h>
 
-#include <sys/stat.h>
-
 namespace velquin::test::save
 {
 namespace
 {
 namespace fs = std::filesystem;
-
-// Every file below the folder with its bytes and modification time.
-std::map<std::string, std::string> TreeState(const fs::path& folder)
-{
-    std::map<std::string, std::string> state;
-    for (const auto& entry : fs::recursive_directory_iterator(folder))
-    {
-        struct stat st
-        {
-        };
-        ::lstat(entry.path().c_str(), &st);
-        state[fs::relative(entry.path(), folder).string()] =
-            (entry.is_regular_file() ? ReadFileText(entry.path()) : std::string("<dir>")) + "@" +
-            std::to_string(st.st_mtim.tv_sec) + "." + std::to_string(st.st_mtim.tv_nsec);
-    }
-    return state;
-}
-
-// The text from each begin line to the next.
-std::vector<std::string> Blocks(const std::string& text, const std::string& begin)
-{
-    std::vector<std::string> blocks;
-    for (size_t at = text.find(begin); at != std::string::npos;)
-    {
-        const size_t next = text.find(begin, at + begin.size());
-        blocks.push_back(text.substr(at, next == std::string::npos ? std::string::npos : next - at));
-        at = next;
-    }
-    return blocks;
-}
 
 bool Has(const std::string& text, const std::string& part)
 {
@@ -112,12 +80,12 @@ std::string CheckContacts(const fs::path& manifest, const char* kind, const fs::
 // give every list once with its members. Nothing in the profile changes.
 TEST_F(AddressBookSaveTest, PstComesBackThroughIndependentReaders)
 {
-    const auto before = TreeState(profile);
+    const auto before = FolderState(profile);
     ScanAndSave(kOutputPst, dir / "out");
     for (const SaveOutcomeLine& line : state.m_saveOutcome.arrLines)
         ADD_FAILURE() << SaveOutcomeLogLine(line);
     EXPECT_EQ(state.m_saveOutcome.nSaved, 7 + 5 + 2); // the mails, the contacts, the lists
-    EXPECT_EQ(TreeState(profile), before);
+    EXPECT_EQ(FolderState(profile), before);
     const fs::path pst = dir / "out" / "Outlook.pst";
 
     const fs::path readpst = dir / "readpst";
@@ -148,7 +116,7 @@ TEST_F(AddressBookSaveTest, PstComesBackThroughIndependentReaders)
     for (const Book& book : books)
     {
         SCOPED_TRACE(book.file);
-        const std::vector<std::string> cards = Blocks(ReadFileText(readpst / book.file), "BEGIN:VCARD");
+        const std::vector<std::string> cards = TextBlocks(ReadFileText(readpst / book.file), "BEGIN:VCARD");
         ASSERT_EQ(cards.size(), book.cards.size());
         for (size_t i = 0; i < cards.size(); ++i)
             for (const std::string& line : book.cards[i])
@@ -168,7 +136,7 @@ TEST_F(AddressBookSaveTest, PstComesBackThroughIndependentReaders)
             lists += ReadFileText(entry.path());
     }
     EXPECT_EQ(contacts, 5);
-    EXPECT_EQ(Blocks(lists, "Distribution list:").size(), 2u);
+    EXPECT_EQ(TextBlocks(lists, "Distribution list:").size(), 2u);
     EXPECT_TRUE(Has(lists, "Name:\t\t\t\tFreunde\n")) << lists;
     EXPECT_TRUE(Has(lists, "Name:\t\t\t\tTeam\n")) << lists;
 
@@ -189,11 +157,11 @@ TEST_F(AddressBookSaveTest, PstComesBackThroughIndependentReaders)
 // olefile and converted by msgconvert.
 TEST_F(AddressBookSaveTest, MsgFilesComeBackThroughIndependentReaders)
 {
-    const auto before = TreeState(profile);
+    const auto before = FolderState(profile);
     ScanAndSave(kOutputMsg, dir / "out");
     for (const SaveOutcomeLine& line : state.m_saveOutcome.arrLines)
         ADD_FAILURE() << SaveOutcomeLogLine(line);
-    EXPECT_EQ(TreeState(profile), before);
+    EXPECT_EQ(FolderState(profile), before);
     std::vector<fs::path> files;
     for (const char* book : {"Personal Address Book", "history"})
         for (const auto& entry : fs::directory_iterator(dir / "out" / book))
@@ -245,7 +213,7 @@ TEST(AddressBookSave, BrokenBooksAreNamedAndTheSaveGoesOn)
         MakeThunderbirdProfile(profile);
         MakeAddressBooks(profile);
         WriteFile(profile / c.file, c.bytes);
-        const auto before = TreeState(profile);
+        const auto before = FolderState(profile);
         ConversionState state;
         RecordingFrame frame;
         frame.state = &state;
@@ -275,7 +243,7 @@ TEST(AddressBookSave, BrokenBooksAreNamedAndTheSaveGoesOn)
             ASSERT_NE(at, std::string::npos) << part << "\nin\n" << failures;
         }
         EXPECT_TRUE(Has(log, "Not saved: " + failures.substr(0, failures.find('\n')))) << log;
-        EXPECT_EQ(TreeState(profile), before);
+        EXPECT_EQ(FolderState(profile), before);
     }
 }
 

@@ -8,6 +8,7 @@
 #include "profile/CProfileReader.h"
 #include "pst/PstReadBack.h"
 #include "save/SaveTestFrame.h"
+#include "support/FileText.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -312,19 +313,6 @@ const std::vector<Case>& Cases()
     return cases;
 }
 
-// One block per item of a readpst output file: the text from one BEGIN:<kind> to the next.
-std::vector<std::string> Blocks(const std::string& text, const std::string& begin)
-{
-    std::vector<std::string> blocks;
-    for (size_t at = text.find(begin); at != std::string::npos;)
-    {
-        const size_t next = text.find(begin, at + begin.size());
-        blocks.push_back(text.substr(at, next == std::string::npos ? std::string::npos : next - at));
-        at = next;
-    }
-    return blocks;
-}
-
 bool HasLine(const std::string& text, const std::string& line)
 {
     return ("\n" + text + "\n").find("\n" + line + "\n") != std::string::npos;
@@ -426,8 +414,8 @@ TEST_F(ItemsRoundTripTest, EveryItemComesBackThroughEachReader)
     std::string calendarText, contactText;
     for (const fs::path& f : FilesUnder(readpstOut, [](const fs::path&) { return true; }))
         (f.filename() == "calendar" ? calendarText : contactText) += ReadFileText(f);
-    const std::vector<std::string> events = Blocks(calendarText, "BEGIN:VEVENT");
-    const std::vector<std::string> cards = Blocks(contactText, "BEGIN:VCARD");
+    const std::vector<std::string> events = TextBlocks(calendarText, "BEGIN:VEVENT");
+    const std::vector<std::string> cards = TextBlocks(contactText, "BEGIN:VCARD");
 
     // pffexport: one text file per item.
     const CommandResult export_ =

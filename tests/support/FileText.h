@@ -1,10 +1,14 @@
 // Whole files for the tests' checks.
 #pragma once
 
+#include <sys/stat.h>
+
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <sstream>
 #include <string>
+#include <vector>
 
 namespace velquin::test
 {
@@ -22,6 +26,38 @@ inline std::string ReadFileText(const std::filesystem::path& path)
 inline void WriteFileText(const std::filesystem::path& path, const std::string& bytes)
 {
     std::ofstream(path, std::ios::binary) << bytes;
+}
+
+// Every entry below the folder with its bytes (a file's) and its modification time: equal before and
+// after only when nothing there was written, made, removed or even touched.
+inline std::map<std::string, std::string> FolderState(const std::filesystem::path& folder)
+{
+    std::map<std::string, std::string> state;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(folder))
+    {
+        struct stat st
+        {
+        };
+        ::lstat(entry.path().c_str(), &st);
+        state[std::filesystem::relative(entry.path(), folder).string()] =
+            (entry.is_regular_file() ? ReadFileText(entry.path()) : std::string("<dir>")) + "@" +
+            std::to_string(st.st_mtim.tv_sec) + "." + std::to_string(st.st_mtim.tv_nsec);
+    }
+    return state;
+}
+
+// The text from each occurrence of begin to the next (the items of a reader's text output, one
+// "BEGIN:VCARD" or "Distribution list:" each).
+inline std::vector<std::string> TextBlocks(const std::string& text, const std::string& begin)
+{
+    std::vector<std::string> blocks;
+    for (size_t at = text.find(begin); at != std::string::npos;)
+    {
+        const size_t next = text.find(begin, at + begin.size());
+        blocks.push_back(text.substr(at, next == std::string::npos ? std::string::npos : next - at));
+        at = next;
+    }
+    return blocks;
 }
 
 } // namespace velquin::test
