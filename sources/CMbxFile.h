@@ -4,9 +4,9 @@
 // the engine previews them and the saving engine saves them.
 #pragma once
 
-#include "frame/ConversionState.h"
-#include "frame/IFrameServices.h"
 #include "profile/PreferenceFileChoice.h"
+#include "records/ConversionState.h"
+#include "records/IFrameServices.h"
 
 #include <string>
 #include <unordered_map>
