@@ -7,9 +7,9 @@
 #include "contacts/CPreviewContact.h"
 #include "contacts/ContactCard.h"
 #include "engine/CMailboxEngine.h"
-#include "frame/ConversionState.h"
-#include "frame/IFrameServices.h"
-#include "output/ItemSaveRequest.h"
+#include "records/ConversionState.h"
+#include "records/IFrameServices.h"
+#include "records/ItemSaveRequest.h"
 #include "store/IMessageStore.h"
 
 #include <functional>
