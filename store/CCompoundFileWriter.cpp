@@ -16,11 +16,14 @@
 #include "store/CCompoundFileWriter.h"
 
 #include "platform/LittleEndian.h"
+#include "platform/LittleEndianCursor.h"
 #include "platform/TextConv.h"
 
 #include "store/CRdoError.h"
+#include "store/CompoundFileHeader.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 
 namespace velquin
@@ -36,7 +39,7 @@ constexpr uint32_t kMaxRegSect = 0xFFFFFFFAu;
 constexpr uint32_t kNoStream = 0xFFFFFFFFu;
 constexpr uint64_t kMiniCutoff = 4096;
 constexpr uint64_t kMiniSector = 64;
-constexpr uint32_t kHeaderDifatEntries = 109;
+constexpr uint32_t kHeaderDifatEntries = CompoundFileHeader::kDifatEntries;
 constexpr uint64_t kVersion3Limit = uint64_t(1) << 31;
 
 constexpr uint8_t kTypeStorage = 1;
@@ -102,25 +105,43 @@ uint32_t BuildTree(const std::vector<uint32_t>& sorted, size_t lo, size_t hi, st
     return id;
 }
 
-void PutEntry(char* p, const std::u16string& name, uint8_t type, uint32_t leftId, uint32_t rightId,
-              uint32_t childId, const uint8_t* classId, uint64_t start, uint64_t size)
+// A directory entry, [MS-CFB] 2.6: 128 bytes in on-disk order; every integer little-endian.
+struct DirectoryEntry
 {
-    // Name (64 bytes, UTF-16LE with terminator), name length in bytes with the terminator (2), type (1),
-    // colour (1), left, right and child ids (4 each), CLSID (16), state bits (4, zero), creation and
-    // modification times (8 each, zero: readers do not need them), start sector (4), size (8).
-    for (size_t i = 0; i < name.size(); ++i)
-        Put16(p + 2 * i, uint16_t(name[i]));
-    Put16(p + 64, uint16_t((name.size() + 1) * 2));
-    p[66] = char(type);
-    p[67] = char(kBlack);
-    Put32(p + 68, leftId);
-    Put32(p + 72, rightId);
-    Put32(p + 76, childId);
-    if (classId)
-        std::memcpy(p + 80, classId, 16);
-    Put32(p + 116, uint32_t(start));
-    Put64(p + 120, size);
-}
+    std::u16string name;               // 0x00 name (64): UTF-16LE, at most 31 units plus a terminator
+    uint16_t nameBytes = 0;            // 0x40 name length (2): in bytes, the terminator included; 0 if unused
+    uint8_t type = 0;                  // 0x42 object type (1): 0 unused, 1 storage, 2 stream, 5 root
+    uint8_t colour = 0;                // 0x43 colour flag (1): 0 red, 1 black
+    uint32_t leftId = kNoStream;       // 0x44 left sibling id (4)
+    uint32_t rightId = kNoStream;      // 0x48 right sibling id (4)
+    uint32_t childId = kNoStream;      // 0x4C child id (4): the top of a storage's children
+    std::array<uint8_t, 16> classId{}; // 0x50 CLSID (16): of a storage or the root; zero for a stream
+    uint32_t stateBits = 0;            // 0x60 state bits (4): the application's; we write 0
+    uint64_t creationTime = 0;         // 0x64 creation time (8): FILETIME; 0, readers do not need it
+    uint64_t modifiedTime = 0;         // 0x6C modification time (8): FILETIME; 0 likewise
+    uint32_t startSector = 0;          // 0x74 starting sector (4): of the stream (the root: the mini stream)
+    uint64_t size = 0;                 // 0x78 stream size (8)
+
+    void EncodeTo(char* p) const
+    {
+        LittleEndianCursor<char> out(p);
+        for (char16_t c : name)
+            out.Put16(uint16_t(c));
+        LittleEndianCursor<char> after(p + 64);
+        after.Put16(nameBytes);
+        after.Put8(type);
+        after.Put8(colour);
+        after.Put32(leftId);
+        after.Put32(rightId);
+        after.Put32(childId);
+        after.PutBytes(classId);
+        after.Put32(stateBits);
+        after.Put64(creationTime);
+        after.Put64(modifiedTime);
+        after.Put32(startSector);
+        after.Put64(size);
+    }
+};
 
 } // namespace
 
@@ -342,31 +363,22 @@ void CCompoundFileWriter::FinishTo(ByteSink& sink, Version version) const
     // go to the sink straight from their owners (invariant 2 puts them in one run before the rest).
     std::string head(ss, '\0');
     std::string tail((l.fileSize / ss - 1 - l.miniStreamStart) * ss, '\0');
-    char* base = head.data();
     const auto sectorAt = [&](uint64_t s) { return tail.data() + (s - l.miniStreamStart) * ss; };
 
-    // Header ([MS-CFB] 2.2): signature (8), CLSID (16, null), minor version 0x3E (2), major version (2),
-    // byte order 0xFFFE (2), sector shift (2), mini sector shift 6 (2), reserved (6), directory sector
-    // count (4, zero in version 3), FAT sector count (4), first directory sector (4), transaction
-    // signature (4, zero), mini stream cutoff 4096 (4), first mini FAT sector and count (4 + 4), first
-    // DIFAT sector and count (4 + 4), the first 109 FAT sector numbers (4 each).
-    static const uint8_t kSignature[8] = {0xD0, 0xCF, 0x11, 0xE0, 0xA1, 0xB1, 0x1A, 0xE1};
-    std::memcpy(base, kSignature, 8);
-    Put16(base + 24, 0x003E);
-    Put16(base + 26, v4 ? 4 : 3);
-    Put16(base + 28, 0xFFFE);
-    Put16(base + 30, uint16_t(l.sectorShift));
-    Put16(base + 32, 6);
-    Put32(base + 40, v4 ? uint32_t(l.dirSectors) : 0);
-    Put32(base + 44, uint32_t(l.fatSectors));
-    Put32(base + 48, uint32_t(l.dirStart));
-    Put32(base + 56, uint32_t(kMiniCutoff));
-    Put32(base + 60, l.miniFatSectors ? uint32_t(l.miniFatStart) : kEndOfChain);
-    Put32(base + 64, uint32_t(l.miniFatSectors));
-    Put32(base + 68, l.difatSectors ? uint32_t(l.difatStart) : kEndOfChain);
-    Put32(base + 72, uint32_t(l.difatSectors));
+    CompoundFileHeader header;
+    header.majorVersion = v4 ? 4 : 3;
+    header.sectorShift = uint16_t(l.sectorShift);
+    header.directorySectors = v4 ? uint32_t(l.dirSectors) : 0;
+    header.fatSectors = uint32_t(l.fatSectors);
+    header.firstDirectorySector = uint32_t(l.dirStart);
+    header.miniStreamCutoff = uint32_t(kMiniCutoff);
+    header.firstMiniFatSector = l.miniFatSectors ? uint32_t(l.miniFatStart) : kEndOfChain;
+    header.miniFatSectors = uint32_t(l.miniFatSectors);
+    header.firstDifatSector = l.difatSectors ? uint32_t(l.difatStart) : kEndOfChain;
+    header.difatSectors = uint32_t(l.difatSectors);
     for (uint32_t k = 0; k < kHeaderDifatEntries; ++k)
-        Put32(base + 76 + 4 * k, k < l.fatSectors ? uint32_t(l.fatStart + k) : kFreeSect);
+        header.difat[k] = k < l.fatSectors ? uint32_t(l.fatStart + k) : kFreeSect;
+    header.EncodeTo(head.data());
 
     // Stream contents, the FAT and the mini FAT (invariants 2-4, 6).
     char* fat = sectorAt(l.fatStart);
@@ -417,22 +429,40 @@ void CCompoundFileWriter::FinishTo(ByteSink& sink, Version version) const
         Put32(p + 4 * perDifat, d + 1 < l.difatSectors ? uint32_t(l.difatStart + d + 1) : kEndOfChain);
     }
 
-    // The directory: entry i at slot i; the root's stream is the mini stream.
+    // The directory: entry i at slot i; the root's stream is the mini stream; every slot past the
+    // entries is an unused entry with no links.
     char* dir = sectorAt(l.dirStart);
     for (size_t i = 0; i < n; ++i)
     {
         const Entry& e = m_entries[i];
-        char* p = dir + 128 * i;
+        DirectoryEntry d;
+        d.name = e.name;
+        d.nameBytes = uint16_t((e.name.size() + 1) * 2);
+        d.type = e.type;
+        d.colour = kBlack;
         if (e.type == kTypeRoot)
-            PutEntry(p, e.name, e.type, kNoStream, kNoStream, child[i], m_classId,
-                     l.miniSectors ? l.miniStreamStart : kEndOfChain, l.miniSectors * kMiniSector);
-        else if (e.type == kTypeStorage)
-            PutEntry(p, e.name, e.type, left[i], right[i], child[i], nullptr, 0, 0);
+        {
+            d.childId = child[i];
+            std::memcpy(d.classId.data(), m_classId, 16);
+            d.startSector = l.miniSectors ? uint32_t(l.miniStreamStart) : kEndOfChain;
+            d.size = l.miniSectors * kMiniSector;
+        }
         else
-            PutEntry(p, e.name, e.type, left[i], right[i], kNoStream, nullptr, l.start[i], e.size);
+        {
+            d.leftId = left[i];
+            d.rightId = right[i];
+            if (e.type == kTypeStorage)
+                d.childId = child[i];
+            else
+            {
+                d.startSector = uint32_t(l.start[i]);
+                d.size = e.size;
+            }
+        }
+        d.EncodeTo(dir + 128 * i);
     }
     for (size_t slot = n; slot < l.dirSectors * ss / 128; ++slot)
-        std::memset(dir + 128 * slot + 68, 0xFF, 12);
+        DirectoryEntry{}.EncodeTo(dir + 128 * slot);
 
     sink.Write(head);
     for (size_t i = 0; i < n; ++i)

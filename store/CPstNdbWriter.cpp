@@ -3,6 +3,7 @@
 
 #include "platform/FileWrite.h"
 #include "platform/TextConv.h"
+#include "store/PstHeader.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -564,37 +565,21 @@ void CPstNdbWriter::WriteMapsAndHeader(const PageRef& nbt, const PageRef& bbt)
     std::memset(page, 0, sizeof page);
     WritePage(pst::kDListPage, page, pst::kPageDList, m_nextPageBid++);
 
-    // HEADER, [MS-PST] 2.2.2.6 (Unicode): 564 bytes.
-    uint8_t h[564] = {};
-    std::memcpy(h, "!BDN", 4);
-    pst::Put16(h + 0x08, 0x4D53);        // wMagicClient "SM"
-    pst::Put16(h + 0x0A, 23);            // wVer: Unicode
-    pst::Put16(h + 0x0C, 19);            // wVerClient
-    h[0x0E] = 0x01;                      // bPlatformCreate
-    h[0x0F] = 0x01;                      // bPlatformAccess
-    pst::Put64(h + 0x20, m_nextPageBid); // bidNextP
-    pst::Put32(h + 0x28, 1);             // dwUnique
-    for (int t = 0; t < 32; ++t)         // rgnid: next free index per NID type, above everything used
-        pst::Put32(h + 0x2C + 4 * t, std::max<uint32_t>(m_nextNidIndex, m_nidIndexFloor));
-    // ROOT at 0xB4
-    pst::Put64(h + 0xB8, eof);
-    pst::Put64(h + 0xC0, lastAMap);
-    pst::Put64(h + 0xC8, m_freeBytes);
-    pst::Put64(h + 0xD0, 0); // cbPMapFree: PMaps are not used
-    pst::Put64(h + 0xD8, nbt.bid);
-    pst::Put64(h + 0xE0, nbt.ib);
-    pst::Put64(h + 0xE8, bbt.bid);
-    pst::Put64(h + 0xF0, bbt.ib);
-    h[0xF8] = 0x02; // fAMapValid: VALID_AMAP2
-    for (uint64_t i = 0; i < 128; ++i)
-        h[0x100 + i] = i < m_freeRuns.size() ? m_freeRuns[i] : 0xFF; // rgbFM
-    std::memset(h + 0x180, 0xFF, 128);                               // rgbFP
-    h[0x200] = 0x80;                                                 // bSentinel
-    h[0x201] = m_encrypt ? 0x01 : 0x00;                              // bCryptMethod
-    pst::Put64(h + 0x204, m_nextBid);                                // bidNextB
-    pst::Put32(h + 0x04, pst::ComputeCrc(0, {h + 8, 471}));          // dwCRCPartial
-    pst::Put32(h + 0x20C, pst::ComputeCrc(0, {h + 8, 516}));         // dwCRCFull
-    WriteAt(0, h, sizeof h);
+    PstHeader header;
+    header.nextPageBid = m_nextPageBid;
+    header.nextNidIndex.fill(std::max<uint32_t>(m_nextNidIndex, m_nidIndexFloor)); // above everything used
+    header.fileEof = eof;
+    header.lastAMap = lastAMap;
+    header.amapFree = m_freeBytes;
+    header.nodeBTree = {nbt.bid, nbt.ib};
+    header.blockBTree = {bbt.bid, bbt.ib};
+    for (uint64_t i = 0; i < header.freeMap.size(); ++i)
+        header.freeMap[i] = i < m_freeRuns.size() ? m_freeRuns[i] : 0xFF;
+    header.freePageMap.fill(0xFF); // every PMap marked, as Outlook does
+    header.cryptMethod = m_encrypt ? 0x01 : 0x00;
+    header.nextBid = m_nextBid;
+    const auto bytes = header.Encode();
+    WriteAt(0, bytes.data(), bytes.size());
 
     FlushBuffer();
     if (::ftruncate(m_fd, static_cast<off_t>(eof)) != 0)

@@ -2,9 +2,8 @@
 //
 // Layout ([MS-OXMSG] 2.2, 2.4):
 //  1. Every object (message, recipient, attachment, embedded message) is a storage with one property
-//     stream "__properties_version1.0": a header (32 bytes for the top message: 8 reserved, next
-//     recipient id, next attachment id, recipient count, attachment count, 8 reserved; 24 bytes for an
-//     embedded message, without the last 8; 8 reserved bytes for recipients and attachments), then one
+//     stream "__properties_version1.0": a header (MsgPropertyStreamHeader: 32 bytes for the top message,
+//     24 for an embedded one, 8 for recipients and attachments), then one
 //     16-byte entry per property: tag (4, LE), flags (4, LE: readable | writable), value (8).
 //  2. Fixed-size values (at most 8 bytes) sit in the entry. Every other value has its own stream
 //     "__substg1.0_TTTTTTTT" (tag in hex); the entry holds its size (texts: stream size + 2, as if the
@@ -24,6 +23,7 @@
 #include "store/AtomicFile.h"
 #include "store/CCompoundFileWriter.h"
 #include "store/CRdoError.h"
+#include "store/MsgPropertyStreamHeader.h"
 #include "store/NamedPropertyStreams.h"
 #include "store/PropertyValueBytes.h"
 
@@ -244,20 +244,16 @@ void Writer::Object(uint32_t storage, const PropertyBag& props, const MapiMessag
                     const MapiMessage* message, const MapiMessage* embeddedChild)
 {
     std::string entries;
-    if (kind == 2)
-        entries.assign(8, '\0');
-    else
+    MsgPropertyStreamHeader header;
+    if (kind != 2)
     {
-        const uint32_t recipients = uint32_t(message->Recipients().size());
-        const uint32_t attachments = uint32_t(message->Attachments().size());
-        entries.assign(8, '\0');
-        Append32(entries, recipients);
-        Append32(entries, attachments);
-        Append32(entries, recipients);
-        Append32(entries, attachments);
-        if (kind == 0)
-            entries.append(8, '\0');
+        // We number recipients and attachments 0..n-1, so the next free id is the count.
+        header.recipientCount = header.nextRecipientId = uint32_t(message->Recipients().size());
+        header.attachmentCount = header.nextAttachmentId = uint32_t(message->Attachments().size());
     }
+    header.AppendTo(entries, kind == 0   ? MsgPropertyStreamHeader::Owner::TopMessage
+                             : kind == 1 ? MsgPropertyStreamHeader::Owner::EmbeddedMessage
+                                         : MsgPropertyStreamHeader::Owner::RecipientOrAttachment);
     for (const auto& [id, value] : props.Items())
     {
         if (value.Type() == PT_NULL || value.Type() == PT_OBJECT ||
