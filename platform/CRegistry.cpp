@@ -1,6 +1,8 @@
 // The settings-key wrapper.
 #include "platform/CRegistry.h"
 
+#include "platform/LittleEndian.h"
+
 #include <cstdlib>
 
 namespace velquin
@@ -97,7 +99,7 @@ bool CRegistry::ReadDword(const std::string& name, uint32_t& value, bool anyType
     const auto raw = stored->RawData();
     if (raw.size() < 4)
         return false;
-    value = raw[0] | raw[1] << 8 | raw[2] << 16 | static_cast<uint32_t>(raw[3]) << 24;
+    value = Get32(raw.data());
     return true;
 }
 

@@ -174,11 +174,7 @@ std::vector<uint8_t> RegValue::RawData() const
     {
     case RegType::String:
     case RegType::ExpandString:
-        for (char16_t c : Utf8ToUtf16(text))
-        {
-            out.push_back(static_cast<uint8_t>(c & 0xFF));
-            out.push_back(static_cast<uint8_t>(c >> 8));
-        }
+        AppendUtf16Le(out, text);
         out.push_back(0);
         out.push_back(0);
         break;

@@ -1,6 +1,7 @@
 // Contact and distribution-list properties of [MS-OXOCNTC] on our item model.
 #include "store/ContactItem.h"
 
+#include "platform/Crc32.h"
 #include "platform/LittleEndian.h"
 #include "platform/TextConv.h"
 #include "store/CRdoError.h"
@@ -349,22 +350,9 @@ uint32_t DistListChecksum(const std::vector<Bytes>& members)
 {
     // The reflected CRC-32 polynomial of [ISO/IEC8802-3], started at 0 and not inverted at the end, over
     // the member entry ids one after the other.
-    static const std::array<uint32_t, 256> table = []
-    {
-        std::array<uint32_t, 256> t{};
-        for (uint32_t i = 0; i < 256; ++i)
-        {
-            uint32_t c = i;
-            for (int k = 0; k < 8; ++k)
-                c = (c & 1) ? 0xEDB88320u ^ (c >> 1) : c >> 1;
-            t[i] = c;
-        }
-        return t;
-    }();
     uint32_t crc = 0;
     for (const Bytes& member : members)
-        for (uint8_t byte : member)
-            crc = table[(crc ^ byte) & 0xFF] ^ (crc >> 8);
+        crc = Crc32Continue(crc, member);
     return crc;
 }
 

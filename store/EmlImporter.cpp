@@ -316,12 +316,7 @@ Bytes OneOffEntryId(const std::string& name, const std::string& address)
     Bytes out(std::begin(kHead), std::end(kHead));
     for (const std::string* text : {&name, static_cast<const std::string*>(nullptr), &address})
     {
-        const std::u16string units = Utf8ToUtf16(text ? *text : std::string("SMTP"));
-        for (char16_t u : units)
-        {
-            out.push_back(uint8_t(u & 0xFF));
-            out.push_back(uint8_t(u >> 8));
-        }
+        AppendUtf16Le(out, text ? *text : std::string("SMTP"));
         out.push_back(0);
         out.push_back(0);
     }

@@ -18,6 +18,7 @@
 //     size 0xFFFFFFFF.
 #include "store/MsgWriter.h"
 
+#include "platform/Crc32.h"
 #include "platform/LittleEndian.h"
 #include "platform/TextConv.h"
 #include "store/AtomicFile.h"
@@ -31,7 +32,6 @@
 #include <cstdio>
 #include <cstring>
 #include <map>
-#include <mutex>
 
 namespace velquin
 {
@@ -64,28 +64,6 @@ std::string Utf16Bytes(const std::string& utf8, bool terminator)
         for (char16_t u : units)
             Append16(out, uint16_t(u));
     return out;
-}
-
-// The standard CRC-32 of the name's UTF-16LE bytes, which picks the hash bucket of a string name.
-uint32_t NameCrc(std::span<const uint8_t> bytes)
-{
-    static uint32_t table[256];
-    static std::once_flag once;
-    std::call_once(once,
-                   []
-                   {
-                       for (uint32_t i = 0; i < 256; ++i)
-                       {
-                           uint32_t c = i;
-                           for (int k = 0; k < 8; ++k)
-                               c = (c & 1) ? 0xEDB88320u ^ (c >> 1) : c >> 1;
-                           table[i] = c;
-                       }
-                   });
-    uint32_t crc = 0xFFFFFFFFu;
-    for (unsigned char b : bytes)
-        crc = table[(crc ^ b) & 0xFF] ^ (crc >> 8);
-    return crc ^ 0xFFFFFFFFu;
 }
 
 // The file-wide named property map of invariant 4.
@@ -296,7 +274,7 @@ void Writer::Object(uint32_t storage, const PropertyBag& props, const MapiMessag
 void NameMap::Write(CCompoundFileWriter& file) const
 {
     // A string name's bucket is found by the standard CRC-32 of its UTF-16LE bytes; 31 buckets.
-    const NameHashPolicy policy{NameCrc, 0x1F};
+    const NameHashPolicy policy{Crc32, 0x1F}; // the standard CRC-32 of a string name's UTF-16LE bytes
     NamedPropertyStreams streams = BuildNamedPropertyStreams(
         m_names.size(), [this](size_t i) { return &m_names[i]; }, policy);
     auto text = [](const std::vector<uint8_t>& bytes) { return std::string(bytes.begin(), bytes.end()); };

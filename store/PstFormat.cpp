@@ -1,9 +1,10 @@
 // CRC, block signature and permutation encoding of the PST format.
 #include "store/PstFormat.h"
 
+#include "platform/Crc32.h"
+
 #include <array>
 #include <cstring>
-#include <zlib.h>
 #if defined(__x86_64__) && defined(__GNUC__)
 #include <immintrin.h>
 #endif
@@ -125,12 +126,7 @@ void Encode(uint8_t* dst, const uint8_t* src, size_t n)
 
 uint32_t ComputeCrc(uint32_t crc, std::span<const uint8_t> data)
 {
-    // zlib's CRC-32 is this one with the start value and the result inverted; its braided loop runs at
-    // about twice the speed of a slicing-by-8 table loop.
-    // (Given no buffer, zlib answers its start value instead: nothing to add keeps crc.)
-    if (data.empty())
-        return crc;
-    return ~static_cast<uint32_t>(crc32_z(~crc, data.data(), data.size()));
+    return Crc32Continue(crc, data);
 }
 
 uint32_t CopyWithCrc(uint8_t* dst, std::span<const uint8_t> src, bool encode)
