@@ -5,6 +5,7 @@
 #include "platform/CRegistry.h"
 #include "platform/FileWrite.h"
 #include "platform/HttpsFetch.h"
+#include "platform/OutputFile.h"
 #include "platform/SettingsStore.h"
 #include "platform/TempFolders.h"
 #include "platform/WebLink.h"
@@ -173,13 +174,12 @@ DownloadResult CAutoUpdater::DownloadUpdate(const std::atomic<bool>& stop,
         !SettingsStore::CheckFolder(m_settings.downloadFolder).empty())
         return Refuse(Refusal::NotSaved);
 
-    // A private name while the bytes arrive: nothing under the installer's name exists until it is
-    // verified, and a link planted at the name is not followed.
-    const std::filesystem::path partial = m_settings.downloadFolder / ("." + file + ".part");
-    ::unlink(partial.c_str());
-    const int fd = OpenForWriting(partial, true, 0600);
-    if (fd < 0)
+    // The bytes arrive into a file without a name of its own: nothing under the installer's name exists
+    // until it is verified, and a failed or stopped download leaves nothing behind.
+    OutputFile partial;
+    if (partial.Open(m_settings.downloadFolder, 0600) != 0)
         return Refuse(Refusal::NotSaved);
+    const int fd = partial.Fd();
     Sha256 hash;
     bool writeFailed = false;
     options.nTotalTimeoutSec = m_settings.nDownloadTimeoutSec;
@@ -198,7 +198,6 @@ DownloadResult CAutoUpdater::DownloadUpdate(const std::atomic<bool>& stop,
                                              return !writeFailed;
                                          });
     const bool synced = !writeFailed && ::fsync(fd) == 0;
-    ::close(fd);
 
     DownloadResult result = DownloadResult::Done;
     if (fetched.status == FetchStatus::Stopped)
@@ -218,13 +217,13 @@ DownloadResult CAutoUpdater::DownloadUpdate(const std::atomic<bool>& stop,
     if (result != DownloadResult::Done)
     {
         m_strLastError = fetched.strError;
-        ::unlink(partial.c_str());
+        partial.Discard();
         return result;
     }
     const std::filesystem::path target = m_settings.downloadFolder / file;
-    if (::rename(partial.c_str(), target.c_str()) != 0)
+    if (partial.Name(target, true) != 0)
     {
-        ::unlink(partial.c_str());
+        partial.Discard();
         return Refuse(Refusal::NotSaved);
     }
     m_verifiedFile = target;

@@ -1,7 +1,8 @@
 // Generates the benchmarks' mailboxes from a fixed seed, and reads their messages back one at a time.
 #include "bench/support/MboxGenerator.h"
 
-#include <cerrno>
+#include "platform/ReadFully.h"
+
 #include <fstream>
 #include <sys/resource.h>
 #include <unistd.h>
@@ -137,17 +138,7 @@ bool MboxGenerator::WriteFile(const std::filesystem::path& file, uint64_t bytes,
 bool ReadExtent(int fd, const FileScanDetail& extent, std::string& buffer)
 {
     buffer.resize(size_t(extent.nLength));
-    size_t got = 0;
-    while (got < buffer.size())
-    {
-        const ssize_t n = ::pread(fd, buffer.data() + got, buffer.size() - got, off_t(extent.nStart + got));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
-        got += size_t(n);
-    }
-    return true;
+    return ReadFully(fd, buffer.data(), buffer.size(), extent.nStart) == buffer.size();
 }
 
 double ProcessSeconds()
