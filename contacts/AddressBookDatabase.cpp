@@ -217,6 +217,7 @@ private:
     void BuildCards()
     {
         ThunderbirdCardBuilder builder;
+        VCard vcard; // one for every card, so its property list is not regrown for each
         m_cardPosition.assign(m_pending.size(), -1);
         for (size_t i = 0; i < m_pending.size(); ++i)
         {
@@ -231,7 +232,6 @@ private:
             for (const std::string& text : pending.vcards)
             {
                 CVCardParser parser(text);
-                VCard vcard;
                 while (parser.Next(vcard))
                     cards.push_back(ContactCardFromVCard(vcard));
                 for (const VCardIssue& issue : parser.Issues())

@@ -98,6 +98,8 @@ public:
     // Adds one "label: value" line to MoreDetails.
     void AddMoreDetail(const std::string& label, const std::string& value);
     bool Empty() const { return m_fields.empty(); }
+    // Room for that many fields, so a reader that knows its card's size sets them without regrowing.
+    void Reserve(size_t fields) { m_fields.reserve(fields); }
     // The fields that hold text, in the order they were first set.
     const std::vector<std::pair<CardField, std::string>>& Fields() const { return m_fields; }
 

@@ -1,6 +1,8 @@
 // Thunderbird's card properties onto the card model.
 #include "contacts/ThunderbirdCardBuilder.h"
 
+#include <algorithm>
+#include <iterator>
 #include <unordered_map>
 
 namespace velquin
@@ -157,6 +159,9 @@ void ThunderbirdCardBuilder::Add(std::string_view name, std::string_view value)
 ContactCard ThunderbirdCardBuilder::Finish()
 {
     ContactCard card;
+    card.Reserve(std::count_if(std::begin(m_values), std::end(m_values),
+                               [](const std::string& v) { return !v.empty(); }) +
+                 m_chats.size());
     for (const DirectColumn& d : kDirect)
         if (!At(m_values, d.column).empty())
             card.Set(d.field, std::move(At(m_values, d.column)));

@@ -189,6 +189,8 @@ bool IsChatName(std::string_view name)
 ContactCard ContactCardFromVCard(const VCard& vcard)
 {
     ContactCard card;
+    // A property gives a field or two (a name or an address gives several): room for them all at once.
+    card.Reserve(vcard.arrProperties.size() + 8);
     for (const VCardProperty* p : ByPreference(vcard, {"EMAIL"}))
     {
         const std::string address = TextOf(*p);

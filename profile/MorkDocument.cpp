@@ -42,6 +42,9 @@ public:
         : m_text(text), m_limits(limits), m_doc(doc)
     {
         m_doc.m_scopes.emplace_back(); // scope 0: none given
+        // Decoding only shortens a value, so the values of the whole text fit in its size: the store is
+        // never moved while it grows.
+        m_doc.m_literals.reserve(text.size());
     }
 
     void Run() { ParseItems(m_text.size(), 0); }
@@ -167,9 +170,8 @@ private:
             const auto id = ReadHex(end);
             if (!id)
                 return kNoScope;
-            const auto it = m_doc.m_columns.find(*id);
-            if (it != m_doc.m_columns.end())
-                return InternScope(std::string(m_doc.Literal(it->second)));
+            if (const MorkDocument::Span* name = m_doc.m_columns.Find(*id))
+                return InternScope(std::string(m_doc.Literal(*name)));
             char text[24];
             std::snprintf(text, sizeof text, "^%llX", static_cast<unsigned long long>(*id));
             return InternScope(text);
@@ -353,14 +355,19 @@ private:
 
     uint32_t RowFor(const Mid& mid, bool& created)
     {
-        const MorkDocument::RowKey key{mid.nScope, mid.nId};
-        const auto it = m_doc.m_rowIndex.find(key);
-        created = it == m_doc.m_rowIndex.end();
+        if (mid.nScope >= m_doc.m_rowIndex.size())
+            m_doc.m_rowIndex.resize(mid.nScope + 1);
+        auto& rowsOfScope = m_doc.m_rowIndex[mid.nScope];
+        const uint32_t* known = rowsOfScope.Find(mid.nId);
+        created = known == nullptr;
         if (!created)
-            return it->second;
+            return *known;
         const uint32_t index = uint32_t(m_doc.m_rows.size());
         m_doc.m_rows.push_back({mid.nScope, mid.nId, {}});
-        m_doc.m_rowIndex.emplace(key, index);
+        // The rows of a book have much the same columns: room for as many cells as the last row had.
+        if (index > 0)
+            m_doc.m_rows.back().arrCells.reserve(m_doc.m_rows[index - 1].arrCells.size());
+        rowsOfScope.Set(mid.nId, index);
         return index;
     }
 
@@ -474,7 +481,7 @@ private:
             }
             ++m_pos;
             const MorkDocument::Span span = ReadLiteral(end);
-            (columns ? m_doc.m_columns : m_doc.m_atoms)[*id] = span;
+            (columns ? m_doc.m_columns : m_doc.m_atoms).Set(*id, span);
         }
     }
 
@@ -668,27 +675,26 @@ std::string_view MorkDocument::ColumnName(uint32_t column) const
     const ColumnKey& key = m_columnKeys[column];
     if (!key.bRef)
         return key.strName;
-    const auto it = m_columns.find(key.nId);
-    if (it == m_columns.end())
+    const Span* name = m_columns.Find(key.nId);
+    if (!name)
     {
         ++m_nUnresolved;
         return {};
     }
-    return Literal(it->second);
+    return Literal(*name);
 }
 
 std::string_view MorkDocument::Value(const Cell& cell) const
 {
     if (!cell.bValueRef)
         return Literal({cell.nValue, cell.nLength});
-    const auto& dict = cell.bValueInColumns ? m_columns : m_atoms;
-    const auto it = dict.find(cell.nValue);
-    if (it == dict.end())
+    const Span* span = (cell.bValueInColumns ? m_columns : m_atoms).Find(cell.nValue);
+    if (!span)
     {
         ++m_nUnresolved;
         return {};
     }
-    return Literal(it->second);
+    return Literal(*span);
 }
 
 const MorkDocument::Row* MorkDocument::FindRow(std::string_view scope, uint64_t id) const
@@ -696,8 +702,9 @@ const MorkDocument::Row* MorkDocument::FindRow(std::string_view scope, uint64_t 
     const auto s = std::find(m_scopes.begin(), m_scopes.end(), scope);
     if (s == m_scopes.end())
         return nullptr;
-    const auto it = m_rowIndex.find({uint32_t(s - m_scopes.begin()), id});
-    return it == m_rowIndex.end() ? nullptr : &m_rows[it->second];
+    const size_t scopeIndex = size_t(s - m_scopes.begin());
+    const uint32_t* row = scopeIndex < m_rowIndex.size() ? m_rowIndex[scopeIndex].Find(id) : nullptr;
+    return row ? &m_rows[*row] : nullptr;
 }
 
 MorkDocument ParseMork(std::string_view text, MorkLimits limits)

@@ -22,6 +22,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -103,6 +104,40 @@ private:
         uint64_t nOffset = 0;
         uint32_t nLength = 0;
     };
+    // Entries by id. Writers number ids upward as they make them, so a vector indexed by id holds a
+    // book's hundreds of thousands of values and rows without a node each; an id far beyond the others
+    // (more than twice the entries so far) goes to the map, so no id can make the vector large.
+    template <class T>
+    class IdIndex
+    {
+    public:
+        void Set(uint64_t id, const T& value)
+        {
+            if (!m_sparse.empty() && id < m_dense.size() && !m_dense[id])
+                m_sparse.erase(id); // the vector has grown over an id that went to the map
+            if (id < m_dense.size() || id <= 2 * m_nEntries + 4096)
+            {
+                if (id >= m_dense.size())
+                    m_dense.resize(id + 1);
+                m_nEntries += !m_dense[id];
+                m_dense[id] = value;
+                return;
+            }
+            m_nEntries += m_sparse.insert_or_assign(id, value).second;
+        }
+        const T* Find(uint64_t id) const
+        {
+            if (id < m_dense.size() && m_dense[id])
+                return &*m_dense[id];
+            const auto it = m_sparse.find(id);
+            return it == m_sparse.end() ? nullptr : &it->second;
+        }
+
+    private:
+        std::vector<std::optional<T>> m_dense;
+        std::unordered_map<uint64_t, T> m_sparse;
+        size_t m_nEntries = 0;
+    };
     struct ColumnKey
     {
         bool bRef = false;
@@ -114,13 +149,13 @@ private:
         return std::string_view(m_literals).substr(span.nOffset, span.nLength);
     }
 
-    std::string m_literals;                       // every decoded literal, one after the other
-    std::unordered_map<uint64_t, Span> m_atoms;   // scope "a"
-    std::unordered_map<uint64_t, Span> m_columns; // scope "c"
+    std::string m_literals;  // every decoded literal, one after the other
+    IdIndex<Span> m_atoms;   // scope "a"
+    IdIndex<Span> m_columns; // scope "c"
     std::vector<ColumnKey> m_columnKeys;
     std::vector<std::string> m_scopes;
     std::vector<Row> m_rows;
-    std::unordered_map<RowKey, uint32_t, RowKeyHash> m_rowIndex;
+    std::vector<IdIndex<uint32_t>> m_rowIndex; // row positions by scope, then id
     std::vector<Table> m_tables;
     std::vector<MorkIssue> m_issues;
     size_t m_nDroppedIssues = 0;
