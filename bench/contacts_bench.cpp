@@ -7,6 +7,7 @@
 #include "contacts/AddressBookDatabase.h"
 #include "contacts/VCardContact.h"
 #include "platform/FileWrite.h"
+#include "platform/MemoryTuning.h"
 #include "profile/MorkAddressBook.h"
 
 #include <sqlite3.h>
@@ -360,6 +361,7 @@ int main(int argc, char** argv)
     if (argc == 4 && std::strcmp(argv[1], "read") == 0)
     {
         const std::string kind = argv[2];
+        TuneAllocatorForMailWork(); // as the program does when it starts
         const auto start = std::chrono::steady_clock::now();
         const AddressBookContents book = kind == "mab"     ? ReadMorkAddressBookFile(argv[3])
                                          : kind == "abook" ? ReadAddressBookDatabaseFile(argv[3])

@@ -1,6 +1,8 @@
 // Writing whole buffers to descriptors, with the fault hook of the tests.
 #include "platform/FileWrite.h"
 
+#include "platform/MemoryTuning.h"
+
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
@@ -190,7 +192,10 @@ int ReadSmallFile(const std::filesystem::path& file, size_t maxBytes, std::strin
     else if (static_cast<uint64_t>(st.st_size) > maxBytes)
         error = EFBIG;
     else
+    {
         bytes.reserve(static_cast<size_t>(st.st_size));
+        AdviseLargeBuffer(bytes.data(), bytes.capacity());
+    }
     char buffer[65536];
     while (error == 0)
     {

@@ -1,6 +1,8 @@
 // Allocator settings for the long conversions.
 #pragma once
 
+#include <cstddef>
+
 namespace velquin
 {
 
@@ -10,5 +12,10 @@ namespace velquin
 // page faults on memory it had just freed. This keeps up to 64 MiB of freed memory per heap for reuse
 // and maps only buffers of 32 MiB or more. Call once, early.
 void TuneAllocatorForMailWork();
+
+// A buffer of many MiB about to be filled front to back (a whole file read into memory): asks the system
+// to back it with large pages, where it can, so filling it costs a fault per 2 MiB instead of per 4 KiB.
+// Only a hint; nothing changes where the system does not take it.
+void AdviseLargeBuffer(const void* data, size_t bytes);
 
 } // namespace velquin

@@ -2,6 +2,7 @@
 // change groups applied or skipped as they end.
 #include "profile/MorkDocument.h"
 
+#include "platform/MemoryTuning.h"
 #include "platform/TextConv.h"
 
 #include <algorithm>
@@ -45,6 +46,7 @@ public:
         // Decoding only shortens a value, so the values of the whole text fit in its size: the store is
         // never moved while it grows.
         m_doc.m_literals.reserve(text.size());
+        AdviseLargeBuffer(m_doc.m_literals.data(), m_doc.m_literals.capacity());
     }
 
     void Run() { ParseItems(m_text.size(), 0); }
