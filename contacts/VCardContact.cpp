@@ -190,7 +190,7 @@ ContactCard ContactCardFromVCard(const VCard& vcard)
 {
     ContactCard card;
     // A property gives a field or two (a name or an address gives several): room for them all at once.
-    card.Reserve(vcard.arrProperties.size() + 8);
+    card.Reserve(std::min<size_t>(vcard.arrProperties.size() + 8, 24));
     for (const VCardProperty* p : ByPreference(vcard, {"EMAIL"}))
     {
         const std::string address = TextOf(*p);
