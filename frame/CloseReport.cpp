@@ -1,7 +1,9 @@
 // The close-time report.
 #include "frame/CloseReport.h"
 
-#include <sstream>
+#include "platform/OsRelease.h"
+
+#include <map>
 
 namespace velquin
 {
@@ -14,13 +16,6 @@ void ReplaceAll(std::string& text, const std::string& what, const std::string& w
         return;
     for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + with.size()))
         text.replace(at, what.size(), with);
-}
-
-std::string Unquote(std::string value)
-{
-    if (value.size() >= 2 && (value.front() == '"' || value.front() == '\'') && value.back() == value.front())
-        value = value.substr(1, value.size() - 2);
-    return value;
 }
 
 } // namespace
@@ -49,16 +44,13 @@ std::string BuildCloseReport(const std::string& urlTemplate, const CloseReportFa
 
 std::string OsNameFromOsRelease(const std::string& text)
 {
-    std::istringstream lines(text);
-    std::string line, name, pretty;
-    while (std::getline(lines, line))
-    {
-        if (line.rfind("PRETTY_NAME=", 0) == 0)
-            pretty = Unquote(line.substr(12));
-        else if (line.rfind("NAME=", 0) == 0)
-            name = Unquote(line.substr(5));
-    }
-    return pretty.empty() ? name : pretty;
+    // One reading of the os-release rules (quotes, escapes, later assignments win) for the report and
+    // the About dialog; the report leaves the name empty where the file names none.
+    const std::map<std::string, std::string> values = ParseOsReleaseText(text);
+    for (const char* key : {"PRETTY_NAME", "NAME"})
+        if (const auto it = values.find(key); it != values.end() && !it->second.empty())
+            return it->second;
+    return std::string();
 }
 
 } // namespace velquin
