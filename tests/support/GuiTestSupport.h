@@ -22,6 +22,7 @@
 #include <wx/app.h>
 #include <wx/evtloop.h>
 #include <wx/image.h>
+#include <wx/log.h>
 #include <wx/timer.h>
 
 namespace velquin::test
@@ -167,8 +168,8 @@ inline void CloseMainWindow(CMainFrame* frame)
 }
 
 // The main() of a window test program: settings, resume file, private folder and default mail folders
-// stay in a home of its own; a failed toolkit assertion ends the run (its box would wait for an answer
-// forever); the tests run from inside the main loop.
+// stay in a home of its own; a failed toolkit assertion ends the run and logged messages go to stderr
+// (their boxes would wait for an answer forever); the tests run from inside the main loop.
 inline int RunWindowTests(int argc, char** argv)
 {
     ::testing::InitGoogleTest(&argc, argv);
@@ -186,6 +187,9 @@ inline int RunWindowTests(int argc, char** argv)
         bool OnInit() override
         {
             wxInitAllImageHandlers();
+            // A message wx logs (a file it could not open) is shown in a modal box at the next idle time;
+            // after the last test nothing answers it and the program waits forever. Print it instead.
+            delete wxLog::SetActiveTarget(new wxLogStderr);
             wxSetAssertHandler(
                 [](const wxString& file, int line, const wxString& func, const wxString& cond,
                    const wxString& msg)
