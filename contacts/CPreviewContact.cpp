@@ -5,6 +5,7 @@
 
 #include "contacts/AddressBookDatabase.h"
 #include "contacts/ContactRows.h"
+#include "platform/AsciiText.h"
 #include "store/CRdoError.h"
 #include "store/ContactItem.h"
 
@@ -249,6 +250,9 @@ void CPreviewContact::FillContactSave(const ContactCard& card, ContactSaveDetail
         {CardField::Custom3, &ContactSaveDetails::m_strCustom3},
         {CardField::Custom4, &ContactSaveDetails::m_strCustom4},
         {CardField::IMAddress, &ContactSaveDetails::m_strProp6004006F},
+        {CardField::Manager, &ContactSaveDetails::m_strProp60040094},
+        {CardField::ReferredBy, &ContactSaveDetails::m_strProp600400C0},
+        {CardField::Children, &ContactSaveDetails::m_strProp60040024},
     };
     for (const Copy& c : kCopies)
         d.*c.target = card.Get(c.field);
@@ -263,13 +267,12 @@ void CPreviewContact::FillContactSave(const ContactCard& card, ContactSaveDetail
         const std::string& text = card.Get(field);
         if (text.empty())
             return;
-        target = ParseContactDate(text);
-        // A date Outlook cannot hold (no year) stays in the notes as it was written.
-        if (!target.IsValid())
-        {
-            target = OleDate();
+        const OleDate date = ParseContactDate(text);
+        target = date.IsValid() ? date : OleDate();
+        // A date that does not read stays in the notes as it was written; so does one without a year,
+        // saved in the year that stands for none, so that nobody takes that year for the real one.
+        if (!date.IsValid() || TrimAsciiView(text).starts_with("--"))
             more += (more.empty() ? "" : "\n") + std::string(label) + ": " + text;
-        }
     };
     date(CardField::Birthday, d.m_dtBirthday, "Birthday");
     date(CardField::Anniversary, d.m_dtAnniversary, "Anniversary");

@@ -149,6 +149,12 @@ const char* CardFieldName(CardField field)
         return "Custom4";
     case CardField::IMAddress:
         return "IMAddress";
+    case CardField::Manager:
+        return "Manager";
+    case CardField::ReferredBy:
+        return "ReferredBy";
+    case CardField::Children:
+        return "Children";
     case CardField::TimeZone:
         return "TimeZone";
     case CardField::MoreDetails:
@@ -229,8 +235,12 @@ OleDate ParseContactDate(std::string_view text)
     int year = -1, month = -1, day = -1;
     if (text.size() == 10 && text[4] == '-' && text[7] == '-')
         year = Digits(text, 0, 4), month = Digits(text, 5, 2), day = Digits(text, 8, 2);
-    else if (text.size() == 8)
+    else if (text.size() == 8 && !text.starts_with("--"))
         year = Digits(text, 0, 4), month = Digits(text, 4, 2), day = Digits(text, 6, 2);
+    else if (text.size() == 7 && text.starts_with("--") && text[4] == '-')
+        year = kYearUnknown, month = Digits(text, 2, 2), day = Digits(text, 5, 2);
+    else if (text.size() == 6 && text.starts_with("--"))
+        year = kYearUnknown, month = Digits(text, 2, 2), day = Digits(text, 4, 2);
     if (year <= 0 || month < 1 || month > 12 || day < 1 || day > 31)
         return OleDate::Invalid();
     const OleDate date = OleDate::FromLocal(year, month, day);

@@ -76,6 +76,9 @@ enum class CardField : uint8_t
     Custom3,
     Custom4,
     IMAddress,
+    Manager,
+    ReferredBy,
+    Children,
     TimeZone,
     MoreDetails, // values without a field of their own, "label: value" one a line
     Count
@@ -144,9 +147,13 @@ struct AddressBookContents
     std::string strError;
 };
 
+// The year a date without one is given: Outlook has no birthday without a year, and this is the year
+// address books use for "unknown" (a leap year, so that 29 February is kept).
+constexpr int kYearUnknown = 1604;
+
 // A card's date text as a date at local midnight: "YYYY-MM-DD" or "YYYYMMDD", with or without a time
-// part after "T" (which is ignored). A date without a year ("--MM-DD", "--MMDD"), a year 0 or an
-// impossible day gives an invalid date: Outlook has no birthday without a year.
+// part after "T" (which is ignored); "--MM-DD" or "--MMDD" (no year) as that day in kYearUnknown. A year
+// 0 or an impossible day gives an invalid date.
 OleDate ParseContactDate(std::string_view text);
 
 // The date text of a day, month and year kept apart (Mork and the older abook.sqlite cards):

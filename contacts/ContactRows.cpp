@@ -3,6 +3,8 @@
 
 #include "res/StringTable.h"
 
+#include <utility>
+
 namespace velquin
 {
 namespace
@@ -71,6 +73,12 @@ constexpr RowLabel kRowLabels[] = {
     {CardField::IMAddress, 386},
 };
 
+const std::pair<CardField, const char*> kPlainLabels[] = {
+    {CardField::Manager, "Manager"},
+    {CardField::ReferredBy, "Referred by"},
+    {CardField::Children, "Child"},
+};
+
 constexpr int kMemberLabel = 328; // "Email Address :"
 
 // A value on one line: a street of two lines shows them joined.
@@ -125,6 +133,10 @@ std::vector<ContactsDetailsData> BuildContactRows(const std::vector<ContactCard>
         for (const RowLabel& r : kRowLabels)
             if (const std::string& value = card.Get(r.field); !value.empty())
                 AddLine(row, std::string(GetResourceString(r.label)) + " " + OneLine(value));
+        // Fields the view has no label of its own for.
+        for (const auto& [field, label] : kPlainLabels)
+            if (const std::string& value = card.Get(field); !value.empty())
+                AddLine(row, std::string(label) + ": " + OneLine(value));
         const std::string& more = card.Get(CardField::MoreDetails);
         for (size_t start = 0; start < more.size();)
         {

@@ -76,6 +76,9 @@ ContactCard GoogleContactCard(const GoogleContact& c)
     for (int i = 0; i < 4; ++i)
         card.Set(custom[i], c.strCustomField[i]);
     card.Set(CardField::Spouse, c.strSpouse);
+    card.Set(CardField::Manager, c.strManager);
+    card.Set(CardField::ReferredBy, c.strReferredBy);
+    card.Set(CardField::Children, c.strChild);
     card.Set(CardField::WebPage, c.strWebPage);
     card.Set(CardField::Birthday, c.strBirthday);
     card.Set(CardField::Anniversary, c.strAnniversary);
@@ -83,9 +86,6 @@ ContactCard GoogleContactCard(const GoogleContact& c)
     card.AddMoreDetail("Phonetic middle name", c.strPhoneticMiddleName);
     card.AddMoreDetail("Categories", c.strCategories);
     card.AddMoreDetail("Photo", c.strPhoto);
-    card.AddMoreDetail("Manager", c.strManager);
-    card.AddMoreDetail("Child", c.strChild);
-    card.AddMoreDetail("Referred by", c.strReferredBy);
     for (const std::string& line : c.arrMoreDetails)
     {
         const size_t colon = line.find(": ");

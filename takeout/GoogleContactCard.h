@@ -12,8 +12,8 @@ namespace velquin
 {
 
 // Every field that has a card field goes there; what has none (phonetic middle name, categories, photo,
-// manager, child, referred by, an address written only as one text beside its parts, and the contact's
-// more details) goes to the card's more details with its label, so nothing is dropped.
+// an address written only as one text beside its parts, and the contact's more details) goes to the
+// card's more details with its label, so nothing is dropped.
 ContactCard GoogleContactCard(const GoogleContact& contact);
 
 // A contact date for the view: "1990-05-17" and "19900517" as "17 May 1990", "--05-17" and "--0517" as

@@ -207,7 +207,10 @@ CalendarTodoRecord GoogleTaskTodo(const GoogleTaskRecord& task)
     todo.ItemId = task.strId;
     todo.Title = task.strTitle;
     todo.Description = task.strNotes;
-    todo.Status = task.strStatus == "completed" ? "COMPLETED" : "NEEDS-ACTION";
+    // Case matters: Google writes these two exactly so, and any other status is no progress at all.
+    todo.Status = task.strStatus == "completed"    ? "COMPLETED"
+                  : task.strStatus == "inProgress" ? "IN-PROCESS"
+                                                   : "NEEDS-ACTION";
     todo.Due = ParseGoogleTime(task.strDue, true);
     if (!todo.Due.bSet)
         todo.Due = ParseGoogleTime(task.strScheduledStart, false);

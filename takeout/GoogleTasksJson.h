@@ -18,7 +18,7 @@ struct GoogleTaskRecord
     std::string strTitle;
     std::string strDue; // a day ("2024-05-01T00:00:00.000Z": Google keeps no time of day for it)
     std::string strNotes;
-    std::string strStatus; // "needsAction" or "completed"
+    std::string strStatus; // "needsAction", "completed" or "inProgress"
     std::string strKind;
     std::string strCreated;
     std::string strTaskType;
@@ -49,7 +49,8 @@ GoogleTasksFile ParseGoogleTasksJson(std::string_view text);
 GoogleTasksFile ReadGoogleTasksJson(const std::string& path);
 
 // The to-do of a task: its title and notes, due on its due day, else at its scheduled start; created as
-// its start; its completion time and status. The "updated" time is never its due date.
+// its start; its completion time and status ("completed" complete, "inProgress" in progress, any other
+// or none not started). The "updated" time is never its due date.
 CalendarTodoRecord GoogleTaskTodo(const GoogleTaskRecord& task);
 
 // An RFC 3339 time ("2024-05-01T09:30:00.000Z", "2024-05-01T09:30:00+02:00") or a day ("2024-05-01")

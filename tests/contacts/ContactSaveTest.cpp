@@ -55,6 +55,7 @@ TEST(ContactRows, BuildsCardsOfContactsAndLists)
               {CardField::Company, "ACME"},
               {CardField::Department, "Sales"},
               {CardField::IMAddress, "xmpp:ann@x"},
+              {CardField::Manager, "Bob"},
               {CardField::MoreDetails, "Skype: ann.s"}}),
         Card({{CardField::Email2, "second@x"}}),
     };
@@ -66,7 +67,7 @@ TEST(ContactRows, BuildsCardsOfContactsAndLists)
     EXPECT_EQ(rows[0].m_strDetails,
               "First Name : Ann\r\nLast Name : Lee\r\nCell Phone : 1\r\n"
               "Home Street : 1 Main St, Apt 2\r\nCompany Name : ACME\r\nDepartment :  Sales\r\n"
-              "email1 : ann@x\r\nIM Address : xmpp:ann@x\r\nSkype: ann.s\r\n");
+              "email1 : ann@x\r\nIM Address : xmpp:ann@x\r\nManager: Bob\r\nSkype: ann.s\r\n");
     EXPECT_EQ(rows[0].m_strLine1, "First Name : Ann");
     EXPECT_EQ(rows[0].m_strLine7, "email1 : ann@x");
     EXPECT_EQ(rows[1].m_strName, "second@x");
@@ -104,6 +105,9 @@ TEST(ContactSave, FillsThePropertySetOfACard)
          "note\n\nE-mail: d@x"},
         {"a birthday without a year stays in the body", Card({{CardField::Birthday, "--02-03"}}), nullptr,
          "Birthday: --02-03"},
+        {"manager", Card({{CardField::Manager, "Bob"}}), &ContactSaveDetails::m_strProp60040094, "Bob"},
+        {"referred by", Card({{CardField::ReferredBy, "Cy"}}), &ContactSaveDetails::m_strProp600400C0, "Cy"},
+        {"child", Card({{CardField::Children, "Dee"}}), &ContactSaveDetails::m_strProp60040024, "Dee"},
     };
     for (const Case& c : cases)
     {
@@ -116,7 +120,7 @@ TEST(ContactSave, FillsThePropertySetOfACard)
 }
 
 // Dates are built from their numbers, never through a locale: both written forms, with or without a
-// time; a date without a year or an impossible one is no date.
+// time; a date without a year in the year that stands for none; an impossible one is no date.
 TEST(ContactSave, ParsesDatesFromTheirNumbers)
 {
     struct Case
@@ -130,8 +134,12 @@ TEST(ContactSave, ParsesDatesFromTheirNumbers)
         {"1963-09-21T00:00:00Z", 1963, 9, 21},
         {"20090808T1430-0500", 2009, 8, 8},
         {" 2001-02-03 ", 2001, 2, 3},
-        {"--0203", 0, 0, 0},
-        {"--02-03", 0, 0, 0},
+        {"--0203", 1604, 2, 3},
+        {"--02-03", 1604, 2, 3},
+        {"--02-29", 1604, 2, 29},
+        {"--13-01", 0, 0, 0},
+        {"--02-3", 0, 0, 0},
+        {"-- 0203", 0, 0, 0},
         {"0000", 0, 0, 0},
         {"2001-02-30", 0, 0, 0},
         {"2001-13-01", 0, 0, 0},
@@ -155,6 +163,12 @@ TEST(ContactSave, ParsesDatesFromTheirNumbers)
     EXPECT_EQ(details.m_dtBirthday, OleDate::FromLocal(1980, 12, 31));
     EXPECT_EQ(details.m_dtAnniversary, OleDate::FromLocal(2009, 8, 8));
     EXPECT_EQ(context.m_strBody, "");
+    // Without a year: saved as that day, and the text as written says in the body that the year is none.
+    CPreviewContact::FillContactSave(
+        Card({{CardField::Birthday, "--0517"}, {CardField::Anniversary, "1990-13-01"}}), details, context);
+    EXPECT_EQ(details.m_dtBirthday, OleDate::FromLocal(1604, 5, 17));
+    EXPECT_EQ(details.m_dtAnniversary, OleDate());
+    EXPECT_EQ(context.m_strBody, "Birthday: --0517\nAnniversary: 1990-13-01");
 }
 
 // A refused contact or list is counted with its name and the book goes on; the lists carry their

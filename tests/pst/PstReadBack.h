@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -171,6 +172,28 @@ inline ReadBack ReadWithAllReaders(const std::filesystem::path& pst, const std::
     if (options.pstExtractor)
         r.pstExtractor = ReadWithPstExtractor(pst);
     return r;
+}
+
+// Exports the PST with pffexport into dir/export.export and gives the item text files of the names asked
+// for ("Task.txt", "Appointment.txt", "Contact.txt"), each by the subject its text gives.
+inline std::map<std::string, std::filesystem::path> PffexportItemFiles(const std::filesystem::path& pst,
+                                                                       const std::filesystem::path& dir,
+                                                                       const std::vector<std::string>& names)
+{
+    const CommandResult exported =
+        RunCommand("cd " + Quote(dir) + " && pffexport -q -m all -f all -t export " + Quote(pst));
+    EXPECT_EQ(exported.status, 0) << exported.output;
+    std::map<std::string, std::filesystem::path> items;
+    for (const std::filesystem::path& f :
+         FilesUnder(dir / "export.export", [&](const std::filesystem::path& p)
+                    { return std::find(names.begin(), names.end(), p.filename().string()) != names.end(); }))
+    {
+        const std::string text = FoldTabs(ReadFileText(f));
+        const size_t at = text.find("\nSubject: ");
+        if (at != std::string::npos)
+            items[text.substr(at + 10, text.find('\n', at + 10) - at - 10)] = f;
+    }
+    return items;
 }
 
 } // namespace velquin::test

@@ -171,19 +171,8 @@ TEST(CalendarSave, CalendarsAndTasksComeBackThroughIndependentReaders)
         }
 
         // pffexport: the task fields and the appointments' attachments.
-        const CommandResult exported =
-            RunCommand("cd " + Quote(dir.Path()) + " && pffexport -q -m all -f all -t export " + Quote(pst));
-        ASSERT_EQ(exported.status, 0) << exported.output;
-        std::map<std::string, fs::path> items_;
-        for (const fs::path& f :
-             FilesUnder(dir / "export.export", [](const fs::path& p)
-                        { return p.filename() == "Task.txt" || p.filename() == "Appointment.txt"; }))
-        {
-            const std::string text = FoldTabs(ReadFileText(f));
-            const size_t at = text.find("\nSubject: ");
-            if (at != std::string::npos)
-                items_[text.substr(at + 10, text.find('\n', at + 10) - at - 10)] = f;
-        }
+        std::map<std::string, fs::path> items_ =
+            PffexportItemFiles(pst, dir.Path(), {"Task.txt", "Appointment.txt"});
         const std::pair<std::string, std::string> tasks[] = {
             {"Urgent", "Importance: High"},
             {"Urgent", "Status: 0x00000001"},

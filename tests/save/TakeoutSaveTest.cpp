@@ -1,15 +1,20 @@
 // A Google Takeout mailbox saved as files: every message lands in "All mail" and once in the folder of
 // each of its labels (mail whose labels make none in "All mail" alone); labels that look like paths stay
-// single folders inside the output folder and write their message once.
+// single folders inside the output folder and write their message once. A Takeout export's contacts
+// and tasks saved into a PST come back through pffexport and libpff's Python binding.
 #include "SaveTestFrame.h"
 #include "engine/CMailboxEngine.h"
 #include "output/SaveJob.h"
+#include "pst/PstReadBack.h"
 #include "support/MailFixtures.h"
+#include "support/ScopedTimeZone.h"
 #include "support/TempDir.h"
+#include "takeout/CGoogleTakeOutReader.h"
 
 #include <gtest/gtest.h>
 
 #include <map>
+#include <set>
 
 namespace velquin::test::save
 {
@@ -70,6 +75,133 @@ TEST(TakeoutSave, EveryMessageOnceInEachFolderOfItsLabels)
     EXPECT_EQ(state.m_saveOutcome.nFailed, 0);
     // The .eml files hold the message alone: no separator line in front of its header.
     EXPECT_TRUE(ReadFileText(dir / "out" / "Inbox" / "m0.eml").starts_with("X-Gmail-Labels: Inbox"));
+}
+
+// Scans a Takeout folder, ticks everything and saves it into dir/out/Outlook.pst.
+void SaveTakeoutToPst(const fs::path& takeout, const fs::path& out, ConversionState& state,
+                      RecordingFrame& frame)
+{
+    frame.state = &state;
+    state.m_strSelectedPath = takeout.string();
+    state.m_bGoogleTakeout = 1;
+    frame.AddScanRootItem();
+    CGoogleTakeOutReader(state, frame).StartScan(takeout.string());
+    frame.tree.SetCheck(state.m_hScanRootItem, CheckState::Checked);
+    fs::create_directories(out);
+    state.m_nOutputType = kOutputPst;
+    state.m_bNewPst = 1;
+    state.m_strOutputFolder = out.string();
+    ASSERT_TRUE(RunSaveJob(state, frame));
+}
+
+// Tasks keep their status as Google means it (completed is complete at 100 %, in progress at none; no
+// status is not started and not done), their due day (else the day of the scheduled start, never the
+// day of the last change) and the day they were made as their start, in any zone. Contacts keep
+// birthdays in every form Google writes (one without a year in the year that stands for none),
+// anniversary, nickname, manager, child and the other address.
+TEST(TakeoutSave, ContactsAndTasksComeBackThroughIndependentReaders)
+{
+    for (const char* zoneName : {"Europe/Berlin", "America/New_York"})
+    {
+        SCOPED_TRACE(zoneName);
+        ScopedTimeZone zone(zoneName);
+        TempDir dir;
+        const fs::path takeout = dir / "Takeout";
+        WriteFixtureFile(
+            takeout / "Contacts" / "Friends" / "Friends.vcf",
+            "BEGIN:VCARD\r\nVERSION:3.0\r\nFN:Anna Berg\r\nN:Berg;Anna;;;\r\nNICKNAME:Annie\r\n"
+            "BDAY:1990-05-17\r\nitem1.X-ABDATE:2015-06-01\r\nitem1.X-ABLabel:_$!<Anniversary>!$_\r\n"
+            "ADR;TYPE=OTHER:;;Nebenweg 3;Graz;;8010;Austria\r\n"
+            "item2.X-ABRELATEDNAMES:Bob Boss\r\nitem2.X-ABLabel:_$!<Manager>!$_\r\n"
+            "item3.X-ABRELATEDNAMES:Clara\r\nitem3.X-ABLabel:_$!<Child>!$_\r\nEND:VCARD\r\n"
+            "BEGIN:VCARD\r\nVERSION:3.0\r\nFN:No Year\r\nBDAY:--05-17\r\nEND:VCARD\r\n"
+            "BEGIN:VCARD\r\nVERSION:3.0\r\nFN:Leap Day\r\nBDAY:19800229\r\nEND:VCARD\r\n"
+            "BEGIN:VCARD\r\nVERSION:3.0\r\nFN:Bad Month\r\nBDAY:1990-13-01\r\nEND:VCARD\r\n");
+        WriteFixtureFile(takeout / "Tasks" / "Tasks.json", R"({"items": [{"title": "Work", "items": [
+          {"title": "Done", "status": "completed", "due": "2024-05-01T00:00:00.000Z",
+           "created": "2024-04-01T08:00:00.000Z", "completed": "2024-05-03T10:00:00.000Z"},
+          {"title": "Doing", "status": "inProgress", "updated": "2024-04-21T08:00:00.000Z",
+           "scheduled_time": [{"start": "2024-05-02T14:30:00.000Z", "current": true}]},
+          {"title": "Todo", "status": "needsAction", "updated": "2024-04-22T08:00:00.000Z"},
+          {"title": "No status", "due": "2024-06-01T00:00:00.000Z"},
+          {"title": "Odd case", "status": "Completed"}]}]})");
+        ConversionState state;
+        RecordingFrame frame;
+        SaveTakeoutToPst(takeout, dir / "out", state, frame);
+        for (const SaveOutcomeLine& line : state.m_saveOutcome.arrLines)
+            ADD_FAILURE() << SaveOutcomeLogLine(line);
+        EXPECT_EQ(state.m_saveOutcome.nSaved, 4 + 5);
+        const fs::path pst = dir / "out" / "Outlook.pst";
+
+        std::map<std::string, std::string> items;
+        for (const auto& [subject, file] : PffexportItemFiles(pst, dir.Path(), {"Task.txt", "Contact.txt"}))
+            items[subject] = FoldTabs(ReadFileText(file));
+        const struct
+        {
+            const char* subject;
+            std::vector<std::string> present, absent;
+        } expected[] = {
+            {"Done",
+             {"Status: 0x00000002", "Percentage complete: 1", "Is complete: yes",
+              "Due date: May 01, 2024 00:00:00.000000000 UTC",
+              "Start date: Apr 01, 2024 00:00:00.000000000 UTC"},
+             {}},
+            {"Doing",
+             {"Status: 0x00000001", "Due date: May 02, 2024 00:00:00.000000000 UTC"},
+             {"Percentage complete:", "Is complete: yes", "Start date:"}},
+            {"Todo", {}, {"Status:", "Percentage complete:", "Due date:", "Start date:"}},
+            {"No status",
+             {"Due date: Jun 01, 2024 00:00:00.000000000 UTC"},
+             {"Status:", "Percentage complete:", "Is complete: yes"}},
+            {"Odd case", {}, {"Status:", "Percentage complete:", "Is complete: yes"}},
+        };
+        for (const auto& e : expected)
+        {
+            ASSERT_TRUE(items.count(e.subject)) << e.subject;
+            const std::string& text = items.at(e.subject);
+            for (const std::string& line : e.present)
+                EXPECT_NE(text.find("\n" + line + "\n"), std::string::npos) << line << "\nin\n" << text;
+            for (const std::string& line : e.absent)
+                EXPECT_EQ(text.find("\n" + line), std::string::npos) << line << "\nin\n" << text;
+        }
+
+        // Birthday and anniversary are stored as the UTC time of local midnight.
+        const auto midnight = [](int y, int m, int d)
+        {
+            const std::time_t t = OleDate::FromLocal(y, m, d).ToTimeT();
+            std::tm utc{};
+            gmtime_r(&t, &utc);
+            char text[32];
+            std::strftime(text, sizeof text, "%Y-%m-%d %H:%M", &utc);
+            return std::string(text);
+        };
+        const CommandResult facts =
+            RunCommand("/usr/bin/python3 " +
+                       Quote(fs::path(VELQUIN_SOURCE_DIR) / "tests/store_items/pst_item_facts.py") + " " +
+                       Quote(pst) + " --contacts");
+        ASSERT_EQ(facts.status, 0) << facts.output;
+        std::multiset<std::string> lines;
+        for (const std::string& line : Lines(facts.output))
+            lines.insert(line);
+        const std::multiset<std::string> want = {
+            "Anna Berg\tnickname=Annie",
+            "Anna Berg\tmanager=Bob Boss",
+            "Anna Berg\tchildren=Clara",
+            "Anna Berg\tother street=Nebenweg 3",
+            "Anna Berg\tother city=Graz",
+            "Anna Berg\tother country=Austria",
+            "Anna Berg\tbirthday=" + midnight(1990, 5, 17),
+            "Anna Berg\tanniversary=" + midnight(2015, 6, 1),
+            "No Year\tbirthday=" + midnight(1604, 5, 17),
+            "Leap Day\tbirthday=" + midnight(1980, 2, 29),
+        };
+        EXPECT_EQ(lines, want) << facts.output;
+        // What a date of the contact could not hold is in its notes as written.
+        ASSERT_TRUE(items.count("No Year") && items.count("Bad Month"));
+        EXPECT_NE(items.at("No Year").find("Birthday: --05-17"), std::string::npos) << items.at("No Year");
+        EXPECT_NE(items.at("Bad Month").find("Birthday: 1990-13-01"), std::string::npos)
+            << items.at("Bad Month");
+    }
 }
 
 } // namespace

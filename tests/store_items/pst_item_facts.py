@@ -5,7 +5,11 @@ decoded here from the raw [MS-OXOCAL] bytes. One line per fact: subject, a tab, 
 
 Named properties are recognised by their type and content, since the binding does not give their names:
 a multi-valued Unicode property is the categories, multi-valued binaries of one-off entry ids are the
-list members, a binary that opens with 0x3004 0x3004 is a recurrence pattern."""
+list members, a binary that opens with 0x3004 0x3004 is a recurrence pattern.
+
+With --contacts (after the PST) also the contact properties of fixed tags that pffexport does not show:
+birthday and anniversary (the stored UTC time), nickname, manager, children, the other address's street,
+city and country."""
 import struct
 import sys
 from datetime import datetime, timedelta
@@ -94,6 +98,21 @@ def member(entry):
     return "%s <%s> %s" % (name, address, kind)
 
 
+CONTACT_TAGS = {0x3A42: "birthday", 0x3A41: "anniversary", 0x3A4F: "nickname", 0x3A4E: "manager",
+                0x3A58: "children", 0x3A63: "other street", 0x3A5F: "other city", 0x3A60: "other country"}
+
+
+def contact_fact(tag, kind, data):
+    if kind == 0x0040:
+        ticks = struct.unpack_from("<Q", data)[0]
+        value = (datetime(1601, 1, 1) + timedelta(microseconds=ticks // 10)).strftime("%Y-%m-%d %H:%M")
+    elif kind == 0x101F:
+        value = ",".join(v.decode("utf-16-le") for v in multi(data))
+    else:
+        value = data.decode("utf-16-le").rstrip("\0")
+    return "%s=%s" % (CONTACT_TAGS[tag], value)
+
+
 def facts(message):
     out = []
     rs = message.get_record_set(0)
@@ -101,6 +120,8 @@ def facts(message):
     for j in range(rs.get_number_of_entries()):
         e = rs.get_entry(j)
         kind, data = e.get_value_type(), e.get_data() or b""
+        if CONTACTS and e.get_entry_type() in CONTACT_TAGS:
+            out.append(contact_fact(e.get_entry_type(), kind, data))
         if e.get_entry_type() < 0x8000:
             continue
         if kind == 0x101F:
@@ -123,6 +144,7 @@ def walk(folder):
             print("%s\t%s" % (message.get_subject(), fact))
 
 
+CONTACTS = "--contacts" in sys.argv[2:]
 pst = pypff.file()
 pst.open(sys.argv[1])
 walk(pst.get_root_folder())
