@@ -194,10 +194,9 @@ const VCardProperty* VCard::First(std::string_view name) const
     return nullptr;
 }
 
-CVCardParser::CVCardParser(std::string_view text, VCardLimits limits) : m_text(text), m_limits(limits)
+CVCardParser::CVCardParser(std::string_view text, VCardLimits limits)
+    : m_limits(limits), m_lines(text, limits.nMaxLineBytes)
 {
-    if (m_text.substr(0, 3) == "\xEF\xBB\xBF")
-        m_pos = 3;
 }
 
 void CVCardParser::Issue(VCardIssueCode code, size_t offset, std::string detail)
@@ -205,68 +204,18 @@ void CVCardParser::Issue(VCardIssueCode code, size_t offset, std::string detail)
     m_issues.push_back({code, offset, std::move(detail)});
 }
 
-std::string_view CVCardParser::ReadPhysicalLine(size_t& offset)
-{
-    const size_t start = offset;
-    size_t end = start;
-    while (end < m_text.size() && m_text[end] != '\n' && m_text[end] != '\r')
-        ++end;
-    offset = end;
-    // CR CR LF, CR LF, LF and a lone CR each end one line.
-    while (offset < m_text.size() && m_text[offset] == '\r')
-        ++offset;
-    if (offset < m_text.size() && m_text[offset] == '\n')
-        ++offset;
-    return m_text.substr(start, end - start);
-}
-
 bool CVCardParser::ReadLine(Line& line)
 {
-    while (m_pos < m_text.size())
-    {
-        const size_t start = m_pos;
-        std::string_view first = ReadPhysicalLine(m_pos);
-        // A continuation with no line before it (after a blank line) stands on its own.
-        if (!first.empty() && (first.front() == ' ' || first.front() == '\t'))
-            first.remove_prefix(1);
-        size_t length = first.size();
-        bool unfolded = false, tooLong = length > m_limits.nMaxLineBytes;
-        while (m_pos < m_text.size() && (m_text[m_pos] == ' ' || m_text[m_pos] == '\t'))
-        {
-            std::string_view next = ReadPhysicalLine(m_pos).substr(1);
-            length += next.size();
-            if (length > m_limits.nMaxLineBytes)
-                tooLong = true;
-            if (tooLong)
-                continue;
-            if (!unfolded)
-            {
-                m_unfolded.assign(first);
-                unfolded = true;
-            }
-            m_unfolded.append(next);
-        }
-        if (tooLong)
-        {
-            Issue(VCardIssueCode::LineTooLong, start,
-                  std::string(first.substr(0, 40)) + "... (" + std::to_string(length) + " bytes)");
-            continue;
-        }
-        line.text = unfolded ? std::string_view(m_unfolded) : first;
-        line.nOffset = start;
-        if (TrimAsciiView(line.text).empty())
-            continue;
-        return true;
-    }
-    return false;
+    return m_lines.Next(line, [this](size_t offset, std::string detail)
+                        { Issue(VCardIssueCode::LineTooLong, offset, std::move(detail)); });
 }
 
 void CVCardParser::ContinueQuotedPrintable(std::string& value)
 {
-    while (!value.empty() && value.back() == '=' && m_pos < m_text.size())
+    while (!value.empty() && value.back() == '=' && !m_lines.AtEnd())
     {
         value.pop_back();
-        const std::string_view next = ReadPhysicalLine(m_pos);
+        const std::string_view next = m_lines.NextPhysical();
         if (value.size() + next.size() > m_limits.nMaxLineBytes)
             return;
         value.append(next);

@@ -19,6 +19,8 @@
 //     without one.
 #pragma once
 
+#include "platform/FoldedLineReader.h"
+
 #include <cstddef>
 #include <string>
 #include <string_view>
@@ -107,21 +109,14 @@ public:
     const std::vector<VCardIssue>& Issues() const { return m_issues; }
 
 private:
-    struct Line
-    {
-        std::string_view text; // the unfolded line; a view of the input or of m_unfolded
-        size_t nOffset = 0;
-    };
+    using Line = CFoldedLineReader::Line;
     bool ReadLine(Line& line);
-    std::string_view ReadPhysicalLine(size_t& offset);
     bool ParseLine(const Line& line, VCardProperty& property);
     void ContinueQuotedPrintable(std::string& value);
     void Issue(VCardIssueCode code, size_t offset, std::string detail);
 
-    std::string_view m_text;
     VCardLimits m_limits;
-    size_t m_pos = 0;
-    std::string m_unfolded;
+    CFoldedLineReader m_lines;
     std::vector<VCardIssue> m_issues;
     bool m_bPendingBegin = false; // a BEGIN:VCARD already read ended the card before it
     size_t m_nPendingOffset = 0;

@@ -1,6 +1,7 @@
-// The rows of a profile's calendar database as plain values: events and to-dos with the alarms,
-// attendees, attachments and recurrence rules that belong to them, and the whole read as one
-// CalendarData. Texts are UTF-8.
+// The calendar records every calendar reader fills: the rows of a profile's calendar database (events
+// and to-dos with the alarms, attendees, attachments and recurrence rules that belong to them, and the
+// whole read as one CalendarData) and the events of an iCalendar file, which are the same records with
+// the few values only a file carries. Texts are UTF-8.
 #pragma once
 
 #include <cstdint>
@@ -31,7 +32,11 @@ struct CalendarAlarmRecord
     int32_t TriggerMinutes = 0; // relative to the start, negative before it; 0 without a plain TRIGGER
     bool bTriggerFound = false; // a relative TRIGGER line was read
     bool bRelatedToEnd = false; // the trigger counts from the end (an event's end, a to-do's due time)
+    std::string Trigger;        // the TRIGGER value as written: a duration ("-PT30M") or a date-time
 };
+
+// One alarm as the readers give it: action, trigger and description.
+using ICalAlarm = CalendarAlarmRecord;
 
 struct CalendarAttendeeRecord
 {
@@ -53,7 +58,14 @@ struct CalendarAttachmentRecord
     std::string Uri;         // the attachment's location: a URL or, for file: URLs, the decoded local path
     std::string FileName;    // the name to show: the FILENAME parameter or the location's last part
     bool bLocalFile = false; // Uri is a local file path
+    std::string FormatType;  // the FMTTYPE parameter ("application/pdf"); empty when not given
+    // The local copy of a web attachment made by a calendar load; empty when none was made (no
+    // download tried, or the download failed).
+    std::string LocalPath;
 };
+
+// One attachment of an iCalendar event: file name, format type and address.
+using ICalAttachment = CalendarAttachmentRecord;
 
 struct CalendarRecurrenceRecord
 {
@@ -117,6 +129,36 @@ struct CalendarTodoRecord : CalendarEntryRecord
     std::string PercentComplete;
     std::string Column13; // the start's zone
     std::string Column14; // the due date's zone
+};
+
+// A VTIMEZONE as an iCalendar file defines it: its id, the Olson name of X-LIC-LOCATION, and the
+// offsets, name and onset of its last observance (STANDARD or DAYLIGHT), each as written.
+struct ICalTimeZone
+{
+    std::string TzId;
+    std::string Location;
+    std::string OffsetFrom;
+    std::string OffsetTo;
+    std::string Name;
+    std::string Start;
+};
+
+// One VEVENT of an iCalendar file. The event record's fields hold what a database row holds: Title
+// (SUMMARY), ItemId (UID), Description, Location, Status, Transparency, Categories, Column5 (PRIORITY),
+// Column6 (CLASS), Column2Time (CREATED), Column3Time (LAST-MODIFIED), Start and End with their zones
+// (an instant in a named zone or UTC, a floating time, or an all-day date with bAllDay), RecurrenceId,
+// HasRecurrence with Recurrence (the first RRULE, EXDATEs and the starts of the series' changed
+// occurrences), Attendees (vecAttendees), Alarms (vecAlarms, in file order) and Attachments
+// (vecAttachments).
+struct ICalEvent : CalendarEventRecord
+{
+    ICalTimeZone tz;       // the start's TZID, with its definition when the file gives one
+    std::string Organizer; // the organizer's address, without "mailto:"
+    std::string Sequence;
+    CalendarTime Stamp;          // DTSTAMP
+    bool bHasAlarm = false;      // the event holds at least one VALARM
+    std::string ReminderTrigger; // the first alarm's trigger as written
+    std::string Duration;        // DURATION as written, when the event gives one instead of DTEND
 };
 
 // One read of a calendar database. strError names the file and says why it could not be read; the rows

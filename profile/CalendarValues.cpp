@@ -233,53 +233,23 @@ std::string UnfoldICalText(const std::string& text)
     return out;
 }
 
-std::string ICalLine::Param(const std::string& name) const
+ICalProperty ParseICalLine(const std::string& text)
 {
-    for (const auto& [key, value] : arrParams)
-        if (key == name)
-            return value;
-    return std::string();
-}
-
-ICalLine ParseICalLine(const std::string& text)
-{
-    ICalLine line;
     const std::string unfolded = UnfoldICalText(text);
     // The first line only: a stored property holds one content line.
     const std::string content = Trim(unfolded.substr(0, unfolded.find_first_of("\r\n")));
-    size_t i = 0;
-    while (i < content.size() && content[i] != ';' && content[i] != ':')
-        ++i;
-    line.strName = UpperAscii(Trim(content.substr(0, i)));
-    while (i < content.size() && content[i] == ';')
-    {
-        ++i;
-        std::string name, value;
-        while (i < content.size() && content[i] != '=' && content[i] != ';' && content[i] != ':')
-            name += content[i++];
-        if (i < content.size() && content[i] == '=')
-        {
-            ++i;
-            bool quoted = false;
-            while (i < content.size() && (quoted || (content[i] != ';' && content[i] != ':')))
-            {
-                if (content[i] == '"')
-                    quoted = !quoted;
-                else
-                    value += content[i];
-                ++i;
-            }
-        }
-        line.arrParams.emplace_back(UpperAscii(Trim(name)), value);
-    }
-    if (i < content.size() && content[i] == ':')
-        line.strValue = content.substr(i + 1);
+    ICalProperty line;
+    ParseICalContentLine(content, line);
     return line;
 }
 
 void ParseRecurrenceRule(const std::string& text, CalendarRecurrenceRecord& record)
 {
-    const ICalLine line = ParseICalLine(text);
+    ParseRecurrenceProperty(ParseICalLine(text), record);
+}
+
+void ParseRecurrenceProperty(const ICalProperty& line, CalendarRecurrenceRecord& record)
+{
     if (line.strName == "EXDATE")
     {
         // One or more dates, each as the machine's wall time: a UTC time or a time in a named zone is
@@ -331,7 +301,11 @@ void ParseRecurrenceRule(const std::string& text, CalendarRecurrenceRecord& reco
 
 void ParseAttendeeText(const std::string& text, CalendarAttendeeRecord& record)
 {
-    const ICalLine line = ParseICalLine(text);
+    ParseAttendeeProperty(ParseICalLine(text), record);
+}
+
+void ParseAttendeeProperty(const ICalProperty& line, CalendarAttendeeRecord& record)
+{
     if (line.strName != "ATTENDEE" && line.strName != "ORGANIZER")
         return;
     record.bOrganizer = line.strName == "ORGANIZER";
@@ -359,7 +333,7 @@ void ParseAlarmText(const std::string& text, CalendarAlarmRecord& record)
     while (from < unfolded.size())
     {
         const size_t end = std::min(unfolded.find('\n', from), unfolded.size());
-        const ICalLine line = ParseICalLine(unfolded.substr(from, end - from));
+        const ICalProperty line = ParseICalLine(unfolded.substr(from, end - from));
         from = end + 1;
         if (line.strName == "TRIGGER")
         {
@@ -379,7 +353,11 @@ void ParseAlarmText(const std::string& text, CalendarAlarmRecord& record)
 
 bool ParseAttachmentText(const std::string& text, CalendarAttachmentRecord& record)
 {
-    const ICalLine line = ParseICalLine(text);
+    return ParseAttachmentProperty(ParseICalLine(text), record);
+}
+
+bool ParseAttachmentProperty(const ICalProperty& line, CalendarAttachmentRecord& record)
+{
     std::string uri = Trim(line.strValue);
     if (line.strName != "ATTACH" || uri.empty() || line.Param("VALUE") == "BINARY")
         return false;

@@ -5,6 +5,7 @@
 
 #include "platform/OleDate.h"
 #include "profile/CalendarRecords.h"
+#include "profile/ICalendarParser.h"
 
 #include <cstdint>
 #include <string>
@@ -24,24 +25,20 @@ std::string FormatStorageTime(const CalendarTime& time);
 // Joins folded lines (a line break, CR LF or LF, followed by a space or a tab, as libical stores them).
 std::string UnfoldICalText(const std::string& text);
 
-// An iCalendar content line split into its name, its parameters (names in upper case, values unquoted)
-// and its value: the value begins after the first ":" outside double quotes.
-struct ICalLine
-{
-    std::string strName;
-    std::vector<std::pair<std::string, std::string>> arrParams;
-    std::string strValue;
-    std::string Param(const std::string& name) const; // empty when absent
-};
-ICalLine ParseICalLine(const std::string& line);
+// The first content line of a stored fragment (folded or not) as a property; a line without a value
+// gives the name alone.
+ICalProperty ParseICalLine(const std::string& text);
 
 // Fills Frequency, Count, Until, Interval, ByDay, ByMonthDay and WeekStart from an "RRULE:" line; a
 // text without one fills nothing. An "EXDATE" line adds its dates to ExceptionDates instead.
 void ParseRecurrenceRule(const std::string& text, CalendarRecurrenceRecord& record);
+// The same from a parsed RRULE or EXDATE property.
+void ParseRecurrenceProperty(const ICalProperty& line, CalendarRecurrenceRecord& record);
 
 // Fills the name, status, type, role and address from an ATTENDEE or ORGANIZER line; the common name
 // is the CN parameter alone, unquoted.
 void ParseAttendeeText(const std::string& text, CalendarAttendeeRecord& record);
+void ParseAttendeeProperty(const ICalProperty& line, CalendarAttendeeRecord& record);
 
 // Fills Action, Description and TriggerMinutes (with bRelatedToEnd) from a VALARM block. A trigger
 // given as an absolute time leaves the minutes at 0.
@@ -49,6 +46,7 @@ void ParseAlarmText(const std::string& text, CalendarAlarmRecord& record);
 
 // Fills Uri, FileName and bLocalFile from an ATTACH line; false when it holds no location.
 bool ParseAttachmentText(const std::string& text, CalendarAttachmentRecord& record);
+bool ParseAttachmentProperty(const ICalProperty& line, CalendarAttachmentRecord& record);
 
 // An iCalendar duration ("-PT15M", "P1D") in minutes, or the time of day of a date-time in minutes
 // (with its offset); 0 for any other text. Saturates instead of overflowing.

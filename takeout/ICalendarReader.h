@@ -1,0 +1,41 @@
+// The events of an iCalendar file (a Google Takeout calendar, or any RFC 5545 file): every VEVENT of
+// every VCALENDAR in the file (and bare VEVENTs) as an ICalEvent, with its times resolved (UTC and
+// zoned times as instants, all-day dates and floating times as wall times), its text values unescaped,
+// its first recurrence rule, its alarms and its attachments.
+#pragma once
+
+#include "profile/CalendarRecords.h"
+#include "profile/ICalendarParser.h"
+
+#include <map>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace velquin
+{
+
+struct ICalendarContents
+{
+    // The header texts of the file's calendars: each the first value met.
+    std::string strProdId;
+    std::string strVersion;
+    std::string strCalScale;
+    std::string strMethod;
+    std::string strCalName;           // X-WR-CALNAME
+    std::string strCalTimeZone;       // X-WR-TIMEZONE
+    std::vector<ICalEvent> arrEvents; // in file order
+    // How many components of each name the file holds (nested ones included): "VEVENT" -> 4.
+    std::map<std::string, size_t> mapComponents;
+    // What the reading could not take as written, one text each ("NotEnded at byte 120: VEVENT",
+    // "event \"Lunch\": time zone ... is unknown"), for the log.
+    std::vector<std::string> arrIssues;
+    std::string strError; // the file could not be read; empty otherwise
+};
+
+ICalendarContents ReadICalendarText(std::string_view text, const ICalLimits& limits = {});
+
+// The file at path; strError when it cannot be read.
+ICalendarContents ReadICalendarPath(const std::string& path);
+
+} // namespace velquin
