@@ -79,21 +79,17 @@ FetchStatus StatusOf(CURLcode code, const Transfer& transfer)
     }
 }
 
-} // namespace
+using CurlHandle = std::unique_ptr<CURL, void (*)(CURL*)>;
 
-FetchResult HttpsGet(const std::string& url, const HttpsOptions& options,
-                     const std::function<bool(const char* data, size_t size)>& sink)
+// A handle for the address that speaks https alone and verifies the server, within the time-outs.
+CurlHandle SecureHandle(const std::string& url, const HttpsOptions& options)
 {
     // The library's global set-up is not safe to run from two threads at once.
     static std::once_flag once;
     std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
-
-    FetchResult result;
-    std::unique_ptr<CURL, void (*)(CURL*)> curl(curl_easy_init(), curl_easy_cleanup);
+    CurlHandle curl(curl_easy_init(), curl_easy_cleanup);
     if (!curl)
-        return result;
-    Transfer transfer{options, sink};
-    char error[CURL_ERROR_SIZE] = {};
+        return curl;
     CURL* h = curl.get();
     curl_easy_setopt(h, CURLOPT_URL, url.c_str());
     curl_easy_setopt(h, CURLOPT_PROTOCOLS_STR, "https");
@@ -108,6 +104,21 @@ FetchResult HttpsGet(const std::string& url, const HttpsOptions& options,
     curl_easy_setopt(h, CURLOPT_TIMEOUT, options.nTotalTimeoutSec);
     // Worker threads: no signals for the resolver's time-out.
     curl_easy_setopt(h, CURLOPT_NOSIGNAL, 1L);
+    return curl;
+}
+
+} // namespace
+
+FetchResult HttpsGet(const std::string& url, const HttpsOptions& options,
+                     const std::function<bool(const char* data, size_t size)>& sink)
+{
+    FetchResult result;
+    CurlHandle curl = SecureHandle(url, options);
+    if (!curl)
+        return result;
+    Transfer transfer{options, sink};
+    char error[CURL_ERROR_SIZE] = {};
+    CURL* h = curl.get();
     curl_easy_setopt(h, CURLOPT_FAILONERROR, 1L);
     // A size the server announces is checked before any byte is taken; the body callback holds the cap
     // for a server that announces none or lies.
@@ -118,7 +129,7 @@ FetchResult HttpsGet(const std::string& url, const HttpsOptions& options,
     curl_easy_setopt(h, CURLOPT_XFERINFOFUNCTION, OnProgress);
     curl_easy_setopt(h, CURLOPT_XFERINFODATA, &transfer);
     curl_easy_setopt(h, CURLOPT_ERRORBUFFER, error);
-    curl_easy_setopt(h, CURLOPT_USERAGENT, "Velquin update check");
+    curl_easy_setopt(h, CURLOPT_USERAGENT, options.strUserAgent.c_str());
 
     const CURLcode code = curl_easy_perform(h);
     curl_easy_getinfo(h, CURLINFO_RESPONSE_CODE, &result.nHttpCode);
@@ -126,6 +137,15 @@ FetchResult HttpsGet(const std::string& url, const HttpsOptions& options,
     result.nBytes = transfer.nBytes;
     result.strError = error[0] ? error : curl_easy_strerror(code);
     return result;
+}
+
+bool HttpsCanConnect(const std::string& url, const HttpsOptions& options)
+{
+    CurlHandle curl = SecureHandle(url, options);
+    if (!curl)
+        return false;
+    curl_easy_setopt(curl.get(), CURLOPT_CONNECT_ONLY, 1L);
+    return curl_easy_perform(curl.get()) == CURLE_OK;
 }
 
 FetchResult HttpsGetText(const std::string& url, const HttpsOptions& options, std::string& body)

@@ -18,6 +18,7 @@ struct HttpsOptions
     long nTotalTimeoutSec = 60;   // for the whole transfer
     uint64_t nMaxBytes = 4096;    // a longer body is cut off and reported as TooLarge
     const std::atomic<bool>* pStop = nullptr; // checked while the transfer runs
+    std::string strUserAgent = "Velquin update check";
     // Bytes received so far and the size the server announced (0 when it did not).
     std::function<void(uint64_t received, uint64_t total)> onProgress;
 };
@@ -48,6 +49,10 @@ struct FetchResult
 // written anywhere else.
 FetchResult HttpsGet(const std::string& url, const HttpsOptions& options,
                      const std::function<bool(const char* data, size_t size)>& sink);
+
+// True when a connection to the address's server, TLS handshake and certificate check included, can be
+// made within the connect time-out; nothing is requested.
+bool HttpsCanConnect(const std::string& url, const HttpsOptions& options);
 
 // The body in memory, at most options.nMaxBytes of it.
 FetchResult HttpsGetText(const std::string& url, const HttpsOptions& options, std::string& body);

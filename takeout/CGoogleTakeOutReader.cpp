@@ -1,5 +1,5 @@
-// The Google Takeout source: the export walk, its nodes, the loads of a selected node and the contact
-// and task saves.
+// The Google Takeout source: the export walk, its nodes, the loads of a selected node (calendar
+// attachments downloaded on the way) and the contact and task saves.
 #include "takeout/CGoogleTakeOutReader.h"
 
 #include "contacts/ContactRows.h"
@@ -8,13 +8,16 @@
 #include "engine/GmailLabelIndex.h"
 #include "engine/PathParts.h"
 #include "engine/WholeFile.h"
+#include "platform/TempFolders.h"
 #include "profile/CalendarConversion.h"
 #include "sources/CMacMBOX.h"
 #include "sources/MessageFolderTree.h"
 #include "takeout/GoogleContactCard.h"
 #include "takeout/GoogleTasksJson.h"
+#include "takeout/ICalendarReader.h"
 
 #include <algorithm>
+#include <atomic>
 #include <filesystem>
 #include <set>
 
@@ -82,10 +85,23 @@ bool IsVCardLoss(VCardIssueCode code)
            code == VCardIssueCode::TooManyParameters || code == VCardIssueCode::NestingTooDeep;
 }
 
+// The scheme and server of an address ("https://host:port"), which a connection is asked of.
+std::string ServerOf(const std::string& url)
+{
+    const size_t scheme = url.find("://");
+    if (scheme == std::string::npos)
+        return url;
+    return url.substr(0, url.find_first_of("/?#", scheme + 3));
+}
+
+// Downloaded files are numbered through the whole run, so no two ever share a name.
+std::atomic<size_t> g_nDownloadNumber{0};
+
 } // namespace
 
 CGoogleTakeOutReader::CGoogleTakeOutReader(ConversionState& state, IFrameServices& frame)
-    : m_state(state), m_frame(frame), m_engine(state, frame)
+    : m_state(state), m_frame(frame), m_engine(state, frame),
+      m_downloadSettings(ReadAttachmentDownloadSettings())
 {
 }
 
@@ -217,6 +233,9 @@ void CGoogleTakeOutReader::LoadFolderItems(TreeItem item)
                 m_engine.ListMacMboxMessages(node.strPath, item, std::string());
             break;
         }
+        case kFolderCalendar:
+            FillCalendarView(node);
+            break;
         case kFolderContacts:
             LoadContacts(node);
             break;
@@ -284,6 +303,87 @@ void CGoogleTakeOutReader::LoadContacts(const stParentChildRelationShip& node)
                 card.Set(field, FormatContactDate(card.Get(field)));
     m_state.m_arrContacts = BuildContactRows(book.arrCards, {});
     m_frame.UpdateProgress();
+}
+
+void CGoogleTakeOutReader::LoadCalendar(const std::string& path)
+{
+    ICalendarContents contents = ReadICalendarPath(path);
+    if (!contents.strError.empty())
+        m_frame.AddLogLine("Calendar " + path + " not read: " + contents.strError);
+    for (const std::string& issue : contents.arrIssues)
+        m_frame.AddLogLine("Calendar " + path + ": " + issue);
+    const std::pair<std::string*, std::string*> header[] = {
+        {&m_strProdId, &contents.strProdId},     {&m_strVersion, &contents.strVersion},
+        {&m_strCalScale, &contents.strCalScale}, {&m_strMethod, &contents.strMethod},
+        {&m_strCalName, &contents.strCalName},   {&m_strCalTimeZone, &contents.strCalTimeZone}};
+    for (const auto& [member, value] : header)
+        *member = std::move(*value);
+
+    // Each load starts with an empty download folder: the files of an earlier load were attached by its
+    // save or belong to a view that is being replaced.
+    const fs::path folder = TempFolders::Instance().WorkFolder(kDownloadFolderName);
+    std::error_code ec;
+    for (fs::directory_iterator it(folder, ec), end; !folder.empty() && !ec && it != end; it.increment(ec))
+        fs::remove_all(it->path(), ec);
+    m_mapReachable.clear();
+    for (ICalEvent& event : contents.arrEvents)
+    {
+        m_frame.UpdateProgress();
+        DownloadAttachments(event, folder);
+        m_vecEvents.push_back(std::move(event));
+    }
+}
+
+void CGoogleTakeOutReader::DownloadAttachments(ICalEvent& event, const fs::path& folder)
+{
+    for (ICalAttachment& attachment : event.Attachments)
+    {
+        if (m_state.m_bStopProcess)
+            return;
+        const std::string what =
+            "Attachment \"" + attachment.FileName + "\" of event \"" + event.Title + "\"";
+        // A file of an export names no file of this machine: a link to one is never followed, so a
+        // calendar cannot have the user's own files attached to what is saved.
+        if (attachment.bLocalFile)
+        {
+            m_frame.AddLogLine(what + " not taken: it links to a local file");
+            continue;
+        }
+        const std::string url = ToDriveDownloadUrl(attachment.Uri, m_downloadSettings);
+        const std::string server = ServerOf(url);
+        auto reachable = m_mapReachable.find(server);
+        if (reachable == m_mapReachable.end())
+            reachable = m_mapReachable.emplace(server, IsInternetConnected(url, m_downloadSettings)).first;
+        if (!reachable->second)
+        {
+            m_frame.AddLogLine(what + " not downloaded: no connection to " + server);
+            continue;
+        }
+        const AttachmentDownloadResult result =
+            DownloadAttachment(url, folder, attachment.FileName, ++g_nDownloadNumber, m_downloadSettings,
+                               &m_state.m_bStopProcess);
+        if (result.strPath.empty())
+            m_frame.AddLogLine(what + " not downloaded from " + url + ": " + result.strError);
+        attachment.LocalPath = result.strPath;
+    }
+}
+
+void CGoogleTakeOutReader::FillCalendarView(const stParentChildRelationShip& node)
+{
+    // The view shows this calendar alone.
+    m_state.m_arrCalendarItems.clear();
+    m_state.m_nProgressPhase = 2;
+    const size_t first = m_vecEvents.size();
+    LoadCalendar(node.strPath);
+    for (size_t i = first; i < m_vecEvents.size(); ++i)
+    {
+        CalendarItem item = MakeCalendarItem(m_vecEvents[i]);
+        // The preview opens the downloaded copy; an attachment without one is listed by name alone.
+        item.arrAttachmentPaths.clear();
+        for (const ICalAttachment& attachment : m_vecEvents[i].Attachments)
+            item.arrAttachmentPaths.push_back(attachment.LocalPath);
+        m_state.m_arrCalendarItems.push_back(std::make_unique<CalendarItem>(std::move(item)));
+    }
 }
 
 void CGoogleTakeOutReader::LoadTasks(const stParentChildRelationShip& node)

@@ -1,19 +1,25 @@
 // The source of a Google Takeout export folder: its mbox files with their Gmail label folders, its
 // contact files (vCard and CSV), its calendar files and the task lists of Tasks.json, each a node of the
-// folder tree; the items of a selected node for the grid or the views; and the contact and task saves of
-// the saving engine, through the program's contact and task writers.
+// folder tree; the items of a selected node for the grid or the views, with the download of calendar
+// attachments; and the contact and task saves of the saving engine, through the program's contact and
+// task writers.
 #pragma once
 
 #include "contacts/CPreviewContact.h"
 #include "contacts/ContactCard.h"
 #include "engine/CMailboxEngine.h"
+#include "profile/CalendarRecords.h"
 #include "records/ConversionState.h"
 #include "records/IFrameServices.h"
 #include "records/ItemSaveRequest.h"
 #include "store/IMessageStore.h"
+#include "takeout/AttachmentDownload.h"
 
+#include <filesystem>
 #include <functional>
+#include <map>
 #include <string>
+#include <vector>
 
 namespace velquin
 {
@@ -36,9 +42,24 @@ public:
     // Extensions are compared as Google writes them (lower case).
     void StartScan(const std::string& path);
 
-    // The items of the selected node (m_pSelectedFolder): mail rows, the contacts view's cards or the
-    // tasks view's rows (each view's earlier rows replaced). A calendar node loads nothing yet.
+    // The items of the selected node (m_pSelectedFolder): mail rows, the calendar view's events, the
+    // contacts view's cards or the tasks view's rows (each view's earlier items replaced).
     void LoadFolderItems(TreeItem item);
+
+    // Reads the calendar file at path: its events are appended to m_vecEvents in file order and its
+    // header texts kept; then each web attachment is downloaded into the run's download folder (emptied
+    // first) under a name of its own, and its LocalPath names the copy. An attachment that is not
+    // downloaded (no connection to its server, an address that is not https, a failed transfer) keeps an
+    // empty LocalPath, leaves no file and has a log line; so has a file that cannot be read. The calendar
+    // view is not touched, so a save may read the calendar while the view shows it.
+    void LoadCalendar(const std::string& path);
+
+    // Where attachments come from and which certificates are trusted; the product's settings at
+    // construction (tests name a local server).
+    void SetDownloadSettings(AttachmentDownloadSettings settings)
+    {
+        m_downloadSettings = std::move(settings);
+    }
 
     // Saves the contacts of a contacts node into folder, every contact counted in the run's outcome; a
     // file that cannot be read, and content that may be missing, count as failed with the file's name.
@@ -58,12 +79,26 @@ private:
     void AddMailboxNodes(const std::string& file, bool labelled);
     void AddTaskListNodes(const std::string& file);
     void LoadContacts(const stParentChildRelationShip& node);
+    void FillCalendarView(const stParentChildRelationShip& node);
+    void DownloadAttachments(ICalEvent& event, const std::filesystem::path& folder);
     void LoadTasks(const stParentChildRelationShip& node);
     TreeItem AddNode(stParentChildRelationShip node, TreeItem parent);
 
     ConversionState& m_state;
     IFrameServices& m_frame;
     CMailboxEngine m_engine;
+
+    // The header texts and events of the calendar files read through this reader.
+    std::string m_strProdId;
+    std::string m_strVersion;
+    std::string m_strCalScale;
+    std::string m_strMethod;
+    std::string m_strCalName;
+    std::string m_strCalTimeZone;
+    std::vector<ICalEvent> m_vecEvents;
+    AttachmentDownloadSettings m_downloadSettings;
+    // Servers asked during one load, and whether they answered: an offline machine is asked once.
+    std::map<std::string, bool> m_mapReachable;
 };
 
 } // namespace velquin
