@@ -133,6 +133,9 @@ FetchResult HttpsGet(const std::string& url, const HttpsOptions& options,
 
     const CURLcode code = curl_easy_perform(h);
     curl_easy_getinfo(h, CURLINFO_RESPONSE_CODE, &result.nHttpCode);
+    const char* type = nullptr;
+    if (curl_easy_getinfo(h, CURLINFO_CONTENT_TYPE, &type) == CURLE_OK && type)
+        result.strContentType = type;
     result.status = StatusOf(code, transfer);
     result.nBytes = transfer.nBytes;
     result.strError = error[0] ? error : curl_easy_strerror(code);

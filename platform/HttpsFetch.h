@@ -41,8 +41,9 @@ struct FetchResult
 {
     FetchStatus status = FetchStatus::Failed;
     long nHttpCode = 0;
-    uint64_t nBytes = 0;  // handed to the sink
-    std::string strError; // libcurl's description, for the log
+    uint64_t nBytes = 0;        // handed to the sink
+    std::string strError;       // libcurl's description, for the log
+    std::string strContentType; // as the server named it; empty when it did not
 };
 
 // Gets the address and hands the body to the sink in pieces; the sink returns false to stop. Nothing is

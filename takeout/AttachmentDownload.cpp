@@ -1,6 +1,7 @@
 // Attachment downloads over HTTPS into the run's private folder.
 #include "takeout/AttachmentDownload.h"
 
+#include "platform/AsciiText.h"
 #include "platform/CRegistry.h"
 #include "platform/FileWrite.h"
 #include "platform/HttpsFetch.h"
@@ -62,6 +63,12 @@ const char* StatusText(FetchStatus status)
     return "the transfer failed";
 }
 
+// "text/html; charset=utf-8" and the like.
+bool IsWebPage(const std::string& type)
+{
+    return EqualsAsciiNoCase(TrimAsciiView(std::string_view(type).substr(0, type.find(';'))), "text/html");
+}
+
 } // namespace
 
 AttachmentDownloadSettings ReadAttachmentDownloadSettings()
@@ -97,8 +104,8 @@ bool IsInternetConnected(const std::string& url, const AttachmentDownloadSetting
 }
 
 AttachmentDownloadResult DownloadAttachment(const std::string& url, const std::filesystem::path& folder,
-                                            const std::string& name, size_t index,
-                                            const AttachmentDownloadSettings& settings,
+                                            const std::string& name, const std::string& formatType,
+                                            size_t index, const AttachmentDownloadSettings& settings,
                                             const std::atomic<bool>* stop)
 {
     AttachmentDownloadResult result;
@@ -131,13 +138,16 @@ AttachmentDownloadResult DownloadAttachment(const std::string& url, const std::f
                                            return written;
                                        });
     const bool closed = ::close(fd) == 0;
-    if (fetch.status != FetchStatus::Ok || !written || !closed)
+    const bool webPage = !formatType.empty() && IsWebPage(fetch.strContentType) && !IsWebPage(formatType);
+    if (fetch.status != FetchStatus::Ok || !written || !closed || webPage)
     {
         ::unlink(file.c_str());
         result.strError =
             StatusText(fetch.status == FetchStatus::Ok ? FetchStatus::WriteFailed : fetch.status);
         if (fetch.status == FetchStatus::HttpError)
             result.strError += " (" + std::to_string(fetch.nHttpCode) + ")";
+        else if (fetch.status == FetchStatus::Ok && written && closed)
+            result.strError = "the server sent a web page instead of the " + formatType + " file";
         return result;
     }
     result.strPath = file.string();

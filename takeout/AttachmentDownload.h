@@ -47,10 +47,12 @@ struct AttachmentDownloadResult
 // Downloads the address into folder under a name of its own: "<index>-<name made safe>", so that two
 // attachments of one name never share a file. On any failure (refused address, connection, certificate,
 // an HTTP error status, the size cap, the time limit, the stop flag, the disk) the partial file is
-// removed and strPath is empty.
+// removed and strPath is empty. So it is when the server sends a web page for a file of another type
+// (formatType, the attachment's FMTTYPE): a service answers a file it will not give out with its sign-in
+// page, and that page must not become the attachment.
 AttachmentDownloadResult DownloadAttachment(const std::string& url, const std::filesystem::path& folder,
-                                            const std::string& name, size_t index,
-                                            const AttachmentDownloadSettings& settings,
+                                            const std::string& name, const std::string& formatType,
+                                            size_t index, const AttachmentDownloadSettings& settings,
                                             const std::atomic<bool>* stop = nullptr);
 
 } // namespace velquin

@@ -360,8 +360,8 @@ void CGoogleTakeOutReader::DownloadAttachments(ICalEvent& event, const fs::path&
             continue;
         }
         const AttachmentDownloadResult result =
-            DownloadAttachment(url, folder, attachment.FileName, ++g_nDownloadNumber, m_downloadSettings,
-                               &m_state.m_bStopProcess);
+            DownloadAttachment(url, folder, attachment.FileName, attachment.FormatType, ++g_nDownloadNumber,
+                               m_downloadSettings, &m_state.m_bStopProcess);
         if (result.strPath.empty())
             m_frame.AddLogLine(what + " not downloaded from " + url + ": " + result.strError);
         attachment.LocalPath = result.strPath;

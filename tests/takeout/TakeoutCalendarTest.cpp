@@ -240,8 +240,8 @@ TEST(AttachmentDownload, ShareLinksBecomeDownloadLinks)
 }
 
 // One download at a time: a good one gives its bytes under a numbered name; a refused address, an
-// untrusted certificate, an error status and a body past the size cap each give a reason and leave no
-// file behind.
+// untrusted certificate, an error status, a body past the size cap and a web page sent for a PDF each
+// give a reason and leave no file behind.
 TEST_F(TakeoutCalendarTest, FailedDownloadsLeaveNoFile)
 {
     const fs::path folder = dir / "downloads";
@@ -266,12 +266,15 @@ TEST_F(TakeoutCalendarTest, FailedDownloadsLeaveNoFile)
         {"error status", server.Url() + "/files/none.pdf", trusted,
          "the server answered with an error (404)"},
         {"too large", server.Url() + "/endless", trusted, "the file is larger than allowed"},
+        {"sign-in page", server.Url() + "/files/signin.html", trusted,
+         "the server sent a web page instead of the application/pdf file"},
     };
+    server.Put(server.Root() / "files" / "signin.html", "<html><body>Sign in</body></html>");
     size_t number = 0;
     for (const auto& c : cases)
     {
         const AttachmentDownloadResult result =
-            DownloadAttachment(c.url, folder, "Re/port.pdf", ++number, c.settings);
+            DownloadAttachment(c.url, folder, "Re/port.pdf", "application/pdf", ++number, c.settings);
         EXPECT_EQ(result.strError, c.error) << c.id;
         if (c.error.empty())
         {
