@@ -925,36 +925,40 @@ MapiMessage Importer::Message(GMimeMessage* message, int depth, std::optional<in
     bool rtf = false;
     if (bodies.haveHtml)
     {
-        if (bodies.html.size() <= kMaxRtfBodyBytes)
+        // The HTML is held once: the RTF and the plain text derived from it are built when a writer
+        // first reads them, from the same bytes, and by then the saver has let go of the raw message.
+        const bool small = bodies.html.size() <= kMaxRtfBodyBytes;
+        const MapiValue html = MapiValue::Shared(MapiValue::Binary(std::move(bodies.html)));
+        const auto view = [](const MapiValue& value)
+        {
+            const Bytes& bytes = value.AsBytes();
+            return std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+        };
+        if (small)
         {
             props.Set(PR_RTF_COMPRESSED,
-                      MapiValue::DeferredBinary(
-                          [html = bodies.html]
-                          {
-                              return CompressRtf(HtmlToEncapsulatedRtf(
-                                  std::string_view(reinterpret_cast<const char*>(html.data()), html.size())));
-                          }));
+                      MapiValue::DeferredBinary([html, view]
+                                                { return CompressRtf(HtmlToEncapsulatedRtf(view(html))); }));
             rtf = true;
         }
-        Bytes html = std::move(bodies.html);
         if (bodies.havePlain)
             props.SetText(PR_BODY, std::move(bodies.plain));
         else
-            props.SetText(PR_BODY, HtmlToText(std::string_view(reinterpret_cast<const char*>(html.data()),
-                                                               html.size())));
-        props.SetBinary(PR_HTML, std::move(html));
+            props.Set(PR_BODY, MapiValue::DeferredText([html, view] { return HtmlToText(view(html)); }));
+        props.Set(PR_HTML, html);
         props.SetLong(PR_NATIVE_BODY_INFO, NATIVE_BODY_HTML);
     }
     else
     {
-        if (bodies.plain.size() <= kMaxRtfBodyBytes)
+        const bool small = bodies.plain.size() <= kMaxRtfBodyBytes;
+        const MapiValue plain = MapiValue::Shared(MapiValue::Unicode(std::move(bodies.plain)));
+        if (small)
         {
-            props.Set(
-                PR_RTF_COMPRESSED,
-                MapiValue::DeferredBinary([plain = bodies.plain] { return CompressRtf(TextToRtf(plain)); }));
+            props.Set(PR_RTF_COMPRESSED,
+                      MapiValue::DeferredBinary([plain] { return CompressRtf(TextToRtf(plain.AsText())); }));
             rtf = true;
         }
-        props.SetText(PR_BODY, std::move(bodies.plain));
+        props.Set(PR_BODY, plain);
         props.SetLong(PR_NATIVE_BODY_INFO, NATIVE_BODY_PLAIN);
     }
     if (rtf)

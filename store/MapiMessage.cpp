@@ -145,7 +145,7 @@ MapiValue::MapiValue(uint16_t type, Storage value) : m_type(type), m_value(std::
 
 struct MapiValue::Deferred
 {
-    std::function<Bytes()> make;
+    std::function<Storage()> make;
     std::once_flag once;
     Storage value;
 };
@@ -154,8 +154,31 @@ MapiValue MapiValue::DeferredBinary(std::function<Bytes()> make)
 {
     MapiValue v(PT_BINARY, Bytes());
     v.m_deferred = std::make_shared<Deferred>();
-    v.m_deferred->make = std::move(make);
+    v.m_deferred->make = [make = std::move(make)] { return Storage(make()); };
     return v;
+}
+
+MapiValue MapiValue::DeferredText(std::function<std::string()> make)
+{
+    MapiValue v(PT_UNICODE, std::string());
+    v.m_deferred = std::make_shared<Deferred>();
+    v.m_deferred->make = [make = std::move(make)]
+    {
+        std::string text = make();
+        ReplaceNulCharacters(text); // as for every text value
+        return Storage(std::move(text));
+    };
+    return v;
+}
+
+MapiValue MapiValue::Shared(MapiValue value)
+{
+    if (value.m_deferred)
+        return value;
+    value.m_deferred = std::make_shared<Deferred>();
+    value.m_deferred->value = std::move(value.m_value);
+    std::call_once(value.m_deferred->once, [] {}); // built already
+    return value;
 }
 
 const MapiValue::Storage& MapiValue::Built() const

@@ -91,6 +91,11 @@ public:
     // make runs once for the value and all its copies; if it throws, that reader gets the exception
     // and the next reader runs make again.
     static MapiValue DeferredBinary(std::function<Bytes()> make);
+    // As DeferredBinary, for a PT_UNICODE text (a plain body derived from an HTML one).
+    static MapiValue DeferredText(std::function<std::string()> make);
+    // The value, its storage shared by its copies from now on: a deferred value can keep a copy of it to
+    // build from, and a body of hundreds of MB is still held once.
+    static MapiValue Shared(MapiValue value);
 
     // Any type with the storage it needs; throws CRdoError (BadArgument) when they do not match.
     MapiValue(uint16_t type, Storage value);

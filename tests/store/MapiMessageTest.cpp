@@ -117,3 +117,18 @@ TEST(MapiMessage, DeferredValuesAreBuiltOnceOnFirstRead)
     EXPECT_EQ(flaky.AsBytes(), Bytes{9});
     EXPECT_EQ(attempts, 2);
 }
+
+// A shared value's copies read one block of bytes, so a text derived from a body on demand does not hold
+// the body a second time; a deferred text has its NULs replaced as any text value.
+TEST(MapiMessage, SharedValuesHoldTheirBytesOnce)
+{
+    const MapiValue html = MapiValue::Shared(MapiValue::Binary(Bytes{'<', 'b', '>', 'x'}));
+    PropertyBag bag;
+    bag.Set(PR_HTML, html);
+    bag.Set(PR_BODY, MapiValue::DeferredText([html] { return std::string(html.AsBytes().size(), '\0'); }));
+    const PropertyBag copy = bag;
+    EXPECT_EQ(copy.GetBinary(PR_HTML)->data(), html.AsBytes().data());
+    EXPECT_EQ(*bag.Find(PR_HTML), MapiValue::Binary({'<', 'b', '>', 'x'}));
+    EXPECT_EQ(copy.GetText(PR_BODY), "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD");
+    EXPECT_EQ(copy.Find(PR_BODY)->Type(), PT_UNICODE);
+}
