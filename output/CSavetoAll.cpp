@@ -64,8 +64,9 @@ std::string ExtensionForOutput(int outputType)
 
 void ReleaseImportedMessage(std::string& message)
 {
-    // The size up to which the mail loop's buffer is kept for reuse.
-    constexpr size_t kKeptBufferBytes = size_t(64) << 20;
+    // The size up to which the mail loop's buffer is kept for reuse: beyond it, allocating afresh costs
+    // little beside the work on such a mail, and the buffer would sit beside its writing.
+    constexpr size_t kKeptBufferBytes = size_t(8) << 20;
     if (message.capacity() > kKeptBufferBytes)
         std::string().swap(message);
 }

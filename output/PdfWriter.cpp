@@ -81,8 +81,10 @@ PdfWriteResult DrawPdfTextBlock(ConversionState& state, CPdfCanvas& canvas, std:
 {
     const auto measure = [&canvas](std::string_view piece) { return canvas.TextWidth(piece); };
     const double maxWidth = kPdfPageWidth - 2.0 * state.m_nPdfTextX;
-    for (std::string_view line : SplitPdfLines(text))
+    // Line by line as the text is walked: a body of millions of lines needs no list of them.
+    for (bool last = false; !last;)
     {
+        std::string_view line = TakePdfLine(text, last);
         do
         {
             const std::string_view piece = NextPdfPiece(line, kPdfPieceChars, measure, maxWidth);
@@ -108,30 +110,38 @@ PdfWriteResult DrawPdfTextBlock(ConversionState& state, CPdfCanvas& canvas, std:
     return {};
 }
 
-std::string ValidUtf8(std::string_view text)
+// The text itself when it is valid UTF-8 (a long body is not copied), else its repaired copy in storage.
+std::string_view ValidUtf8(std::string_view text, std::string& storage)
 {
-    return IsValidUtf8(text) ? std::string(text) : Utf16ToUtf8(Utf8ToUtf16(text));
+    if (IsValidUtf8(text))
+        return text;
+    storage = Utf16ToUtf8(Utf8ToUtf16(text));
+    return storage;
 }
 
 } // namespace
 
+std::string_view TakePdfLine(std::string_view& rest, bool& last)
+{
+    for (size_t pos = 0; pos < rest.size(); ++pos)
+        if (const size_t breakLength = LineBreakAt(rest, pos))
+        {
+            const std::string_view line = rest.substr(0, pos);
+            rest.remove_prefix(pos + breakLength);
+            last = false;
+            return line;
+        }
+    const std::string_view line = rest;
+    rest = {};
+    last = true;
+    return line;
+}
+
 std::vector<std::string_view> SplitPdfLines(std::string_view text)
 {
     std::vector<std::string_view> lines;
-    size_t start = 0;
-    for (size_t pos = 0; pos < text.size();)
-    {
-        const size_t breakLength = LineBreakAt(text, pos);
-        if (breakLength == 0)
-        {
-            ++pos;
-            continue;
-        }
-        lines.push_back(text.substr(start, pos - start));
-        pos += breakLength;
-        start = pos;
-    }
-    lines.push_back(text.substr(start));
+    for (bool last = false; !last;)
+        lines.push_back(TakePdfLine(text, last));
     return lines;
 }
 
@@ -202,12 +212,14 @@ PdfWriteResult WritePdfFile(ConversionState& state, const PdfMailHeader& header,
 
         // The header's fields are joined by real line breaks, which the layout treats like those of
         // the fields themselves; the last one leaves an empty line between header and body.
-        const std::string headerText = "To :" + ValidUtf8(header.m_strTo) +
-                                       "\nSubject :" + ValidUtf8(header.m_strSubject) +
-                                       "\nAttachments :" + ValidUtf8(header.m_strAttachments) + "\n";
+        std::string storage;
+        std::string headerText = "To :" + std::string(ValidUtf8(header.m_strTo, storage));
+        headerText += "\nSubject :" + std::string(ValidUtf8(header.m_strSubject, storage));
+        headerText += "\nAttachments :" + std::string(ValidUtf8(header.m_strAttachments, storage)) + "\n";
         if (PdfWriteResult drawn = DrawPdfTextBlock(state, canvas, headerText, outputPath); !drawn)
             return drawn;
-        if (PdfWriteResult drawn = DrawPdfTextBlock(state, canvas, ValidUtf8(body), outputPath); !drawn)
+        if (PdfWriteResult drawn = DrawPdfTextBlock(state, canvas, ValidUtf8(body, storage), outputPath);
+            !drawn)
             return drawn;
 
         const int pages = canvas.PageCount();

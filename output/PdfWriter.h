@@ -65,6 +65,9 @@ PdfWriteResult WritePdfFile(ConversionState& state, const PdfMailHeader& header,
 // The lines of a text, split at each line break (CR LF, CR, LF, VT, FF, NEL, U+2028, U+2029). A text
 // ending in a line break ends with an empty line; an empty text is one empty line.
 std::vector<std::string_view> SplitPdfLines(std::string_view text);
+// The first of those lines, taken off rest with its break; last is set when no break was left, so the
+// line is the whole rest. Taking lines until last gives SplitPdfLines's list one by one.
+std::string_view TakePdfLine(std::string_view& rest, bool& last);
 
 // Takes the next piece to draw off the front of one line of valid UTF-8 and returns it. The piece is
 // the whole rest when that has at most maxChars code points and is no wider than maxWidth (by the

@@ -1,7 +1,9 @@
-// The PDF canvas on a Cairo PDF surface that streams into memory, with Pango laying out each line so
-// that fontconfig can pick a fallback font for every script the main font lacks.
+// The PDF canvas on a Cairo PDF surface that streams into a spool (memory, then a temporary file once the
+// document passes a MB), with Pango laying out each line so that fontconfig can pick a fallback font for
+// every script the main font lacks.
 #include "platform/PdfCanvas.h"
 
+#include "platform/DocumentSpool.h"
 #include "platform/OutputFile.h"
 #include "platform/TextConv.h"
 
@@ -11,6 +13,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <stdexcept>
 #include <unistd.h>
 
 namespace velquin
@@ -46,7 +49,7 @@ struct CPdfCanvas::Impl
     cairo_surface_t* m_surface = nullptr;
     cairo_t* m_cairo = nullptr;
     PangoLayout* m_layout = nullptr;
-    std::string m_bytes; // the document as Cairo emits it, page by page
+    DocumentSpool m_bytes;
     double m_width = 0, m_height = 0;
     double m_red = 0, m_green = 0, m_blue = 0;
     std::string m_families = "DejaVu Sans";
@@ -66,8 +69,7 @@ struct CPdfCanvas::Impl
         m_layout = nullptr;
         m_cairo = nullptr;
         m_surface = nullptr;
-        m_bytes.clear();
-        m_bytes.shrink_to_fit();
+        m_bytes.Clear();
         m_pages = 0;
     }
 
@@ -103,7 +105,7 @@ static cairo_status_t AppendToDocument(void* closure, const unsigned char* data,
 {
     try
     {
-        static_cast<std::string*>(closure)->append(reinterpret_cast<const char*>(data), length);
+        static_cast<DocumentSpool*>(closure)->Append(data, length);
     }
     catch (...)
     {
@@ -243,7 +245,15 @@ PdfCanvasResult CPdfCanvas::SaveToFile(const fs::path& file)
         return Fail(PdfCanvasCode::kCairoFailed,
                     "finishing " + file.string() + ": " + cairo_status_to_string(status));
     }
-    std::string error = WriteFileAtomically(file, d.m_bytes);
+    std::string error;
+    try
+    {
+        error = WriteFileAtomically(file, [&d](ByteSink& out) { d.m_bytes.WriteTo(out); });
+    }
+    catch (const std::exception& e)
+    {
+        error = "writing " + file.string() + ": " + e.what();
+    }
     d.Close();
     if (!error.empty())
         return Fail(PdfCanvasCode::kWriteFailed, std::move(error));

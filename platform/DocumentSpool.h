@@ -1,0 +1,40 @@
+// Where a document made piece by piece waits until it is whole: small ones in memory, a big one (a long
+// mail as PDF runs to thousands of pages) in an unnamed temporary file, so its bytes are not held in
+// memory beside the mail they come from.
+#pragma once
+
+#include "platform/ByteSink.h"
+
+#include <cstddef>
+#include <cstdio>
+#include <string>
+
+namespace velquin
+{
+
+class DocumentSpool
+{
+public:
+    explicit DocumentSpool(size_t inMemoryBytes = size_t(1) << 20) : m_inMemoryBytes(inMemoryBytes) {}
+    ~DocumentSpool() { Clear(); }
+    DocumentSpool(const DocumentSpool&) = delete;
+    DocumentSpool& operator=(const DocumentSpool&) = delete;
+
+    // Takes the next bytes; throws std::runtime_error when the temporary file cannot take them.
+    void Append(const void* data, size_t length);
+    // Every byte appended so far, in order, into out; throws std::runtime_error on a read error.
+    void WriteTo(ByteSink& out);
+    // Forgets everything; the temporary file, if any, is gone with it.
+    void Clear();
+
+    bool IsInFile() const { return m_file != nullptr; }
+
+private:
+    void Put(const void* data, size_t length);
+
+    size_t m_inMemoryBytes;
+    std::string m_memory;
+    FILE* m_file = nullptr;
+};
+
+} // namespace velquin
