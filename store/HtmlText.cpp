@@ -101,8 +101,10 @@ std::string DecodeHtmlEntity(std::string_view name)
 
 std::string HtmlToText(std::string_view html)
 {
+    // Room for the whole input up front: the text is rarely longer, so a body of hundreds of MB is not
+    // moved to a bigger block half-way, and the pages it never writes to cost no memory.
     std::string out;
-    out.reserve(html.size() / 2);
+    out.reserve(html.size());
     bool pendingSpace = false;
     int preDepth = 0;
     auto newline = [&](int maxBlank)
