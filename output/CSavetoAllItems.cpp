@@ -281,6 +281,9 @@ void CSavetoAll::SaveAppointmentItems(IMessageFolder& folder, ItemSaveRequest& r
         item.Props().SetBinary(PR_HTML, Bytes(html.begin(), html.end()));
     }
 
+    if (request.m_pAppointment)
+        for (const std::string& note : request.m_pAppointment->m_arrRepairNotes)
+            item.AddRepairNote(note);
     for (const AttachmentBasicInfo& entry : m_state.m_arrCalendarAttachments)
     {
         if (m_state.m_bStopProcess)

@@ -150,8 +150,9 @@ void HandCalendarsToProfileReader(ConversionState& state, IFrameServices& frame,
     };
 }
 
-// The contacts and task nodes of a Google Takeout export go to the Takeout reader, which reads each
-// file again and hands its contacts to the contact writer and its tasks to the task writer.
+// The contacts, calendar and task nodes of a Google Takeout export go to the Takeout reader, which reads
+// each file again and hands its contacts to the contact writer, its events to the appointment writer and
+// its tasks to the task writer.
 void HandTakeoutItemsToTakeoutReader(ConversionState& state, IFrameServices& frame, CSavetoAll& saver)
 {
     saver.m_saveContactsFolder = [&](const stParentChildRelationShip& node, IMessageFolder& output)
@@ -166,6 +167,13 @@ void HandTakeoutItemsToTakeoutReader(ConversionState& state, IFrameServices& fra
             .SaveTasks(node, output,
                        [&](IMessageFolder& folder, ItemSaveRequest& request)
                        { saver.SaveTaskItems(folder, request); });
+    };
+    saver.m_saveCalendarFolder = [&](const stParentChildRelationShip& node, IMessageFolder& output)
+    {
+        CGoogleTakeOutReader(state, frame)
+            .SaveCalendar(node, output,
+                          [&](IMessageFolder& folder, ItemSaveRequest& request)
+                          { saver.SaveAppointmentItems(folder, request); });
     };
 }
 

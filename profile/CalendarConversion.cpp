@@ -314,7 +314,7 @@ TasksItem MakeTasksItem(const CalendarTodoRecord& todo)
 }
 
 void MakeAppointmentRequest(const CalendarEventRecord& event, CalendarSaveRequest& out,
-                            const fs::path& linkFolder)
+                            const fs::path& linkFolder, UncopiedAttachment uncopied)
 {
     out.request.m_pContext = &out.context;
     out.request.m_pAppointment = &out.appointment;
@@ -347,7 +347,16 @@ void MakeAppointmentRequest(const CalendarEventRecord& event, CalendarSaveReques
     }
     for (const CalendarAttachmentRecord& attachment : event.Attachments)
     {
-        if (attachment.bLocalFile)
+        if (!attachment.LocalPath.empty())
+            out.arrAttachments.push_back({attachment.FileName.empty()
+                                              ? fs::path(attachment.LocalPath).filename().string()
+                                              : attachment.FileName,
+                                          attachment.LocalPath});
+        else if (uncopied == UncopiedAttachment::Left)
+            out.appointment.m_arrRepairNotes.push_back("attachment-not-downloaded: the attachment \"" +
+                                                       attachment.FileName + "\" (" + attachment.Uri +
+                                                       ") was not downloaded; it was left out");
+        else if (attachment.bLocalFile)
             out.arrAttachments.push_back({attachment.FileName, attachment.Uri});
         else
         {

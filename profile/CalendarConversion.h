@@ -34,11 +34,21 @@ struct CalendarSaveRequest
     CalendarSaveRequest& operator=(const CalendarSaveRequest&) = delete;
 };
 
-// The appointment of an event (kind 8). Local attachment files are listed by their paths; a web
-// attachment, which is never fetched, is listed as an Internet shortcut written into linkFolder, or by
-// its location when no shortcut can be written (the writer then names it as unreadable).
+// What becomes of an attachment of which the load made no local copy.
+enum class UncopiedAttachment
+{
+    AsItIs, // a local file attached from its path, a web one as an Internet shortcut to its address (a
+            // source that never fetches its attachments)
+    Left,   // not attached, and the item says so (a source that fetches every attachment it trusts)
+};
+
+// The appointment of an event (kind 8). The local copies a load made of attachments are listed by their
+// paths. Any other attachment is, as uncopied says, listed as it is (a local file by its path, a web one
+// as an Internet shortcut written into linkFolder, or by its location when no shortcut can be written:
+// the writer then names it as unreadable), or left out with a repair note.
 void MakeAppointmentRequest(const CalendarEventRecord& event, CalendarSaveRequest& out,
-                            const std::filesystem::path& linkFolder);
+                            const std::filesystem::path& linkFolder,
+                            UncopiedAttachment uncopied = UncopiedAttachment::AsItIs);
 // The task of a to-do (kind 1).
 void MakeTaskRequest(const CalendarTodoRecord& todo, CalendarSaveRequest& out);
 

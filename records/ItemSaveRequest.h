@@ -51,6 +51,7 @@ struct AppointmentSaveDetails
     int32_t m_nMonthOfYear = 0;             // yearly on a weekday: 1..12; 0 the start's month
     std::string m_strRecurrenceRepair;      // what of the source's rule the series could not keep; empty: all
     std::vector<OleDate> m_arrDeletedDates; // local days whose occurrence is taken out of the series
+    std::vector<std::string> m_arrRepairNotes; // what else of the source's event the item does not hold
 };
 
 // A task. Status codes are Outlook's: 0 not started, 1 in progress, 2 complete, 3 waiting on someone

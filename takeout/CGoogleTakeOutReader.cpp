@@ -305,7 +305,7 @@ void CGoogleTakeOutReader::LoadContacts(const stParentChildRelationShip& node)
     m_frame.UpdateProgress();
 }
 
-void CGoogleTakeOutReader::LoadCalendar(const std::string& path)
+std::string CGoogleTakeOutReader::LoadCalendar(const std::string& path)
 {
     ICalendarContents contents = ReadICalendarPath(path);
     if (!contents.strError.empty())
@@ -332,6 +332,7 @@ void CGoogleTakeOutReader::LoadCalendar(const std::string& path)
         DownloadAttachments(event, folder);
         m_vecEvents.push_back(std::move(event));
     }
+    return contents.strError;
 }
 
 void CGoogleTakeOutReader::DownloadAttachments(ICalEvent& event, const fs::path& folder)
@@ -422,7 +423,7 @@ void CGoogleTakeOutReader::SaveContacts(const stParentChildRelationShip& node, I
 }
 
 void CGoogleTakeOutReader::SaveTasks(const stParentChildRelationShip& node, IMessageFolder& folder,
-                                     const TaskWriter& write)
+                                     const ItemWriter& write)
 {
     SaveOutcome& outcome = m_state.m_saveOutcome;
     const std::string what = "task list \"" + node.strName + "\" (" + node.strPath + ")";
@@ -453,6 +454,34 @@ void CGoogleTakeOutReader::SaveTasks(const stParentChildRelationShip& node, IMes
         m_state.m_strPreviewHtml = request.strBody;
         write(folder, request.request);
         m_state.m_strPreviewHtml.clear();
+        m_frame.StepProgress();
+    }
+}
+
+void CGoogleTakeOutReader::SaveCalendar(const stParentChildRelationShip& node, IMessageFolder& folder,
+                                        const ItemWriter& write)
+{
+    const size_t first = m_vecEvents.size();
+    const std::string error = LoadCalendar(node.strPath);
+    if (!error.empty())
+    {
+        m_state.m_saveOutcome.ItemsFailed("calendar \"" + node.strName + "\" (" + node.strPath +
+                                          "): not read: " + error);
+        return;
+    }
+    for (size_t i = first; i < m_vecEvents.size(); ++i)
+    {
+        if (m_state.m_bStopProcess)
+            break;
+        const ICalEvent& event = m_vecEvents[i];
+        CalendarSaveRequest request;
+        // The export's attachments are links; what the load could not download is left out.
+        MakeAppointmentRequest(event, request, {}, UncopiedAttachment::Left);
+        m_state.m_strProgressItem = event.Title;
+        m_state.m_strPreviewHtml.clear();
+        m_state.m_arrCalendarAttachments = std::move(request.arrAttachments);
+        write(folder, request.request);
+        m_state.m_arrCalendarAttachments.clear();
         m_frame.StepProgress();
     }
 }

@@ -1,8 +1,8 @@
 // The source of a Google Takeout export folder: its mbox files with their Gmail label folders, its
 // contact files (vCard and CSV), its calendar files and the task lists of Tasks.json, each a node of the
 // folder tree; the items of a selected node for the grid or the views, with the download of calendar
-// attachments; and the contact and task saves of the saving engine, through the program's contact and
-// task writers.
+// attachments; and the contact, calendar and task saves of the saving engine, through the program's
+// contact, appointment and task writers.
 #pragma once
 
 #include "contacts/CPreviewContact.h"
@@ -51,8 +51,9 @@ public:
     // first) under a name of its own, and its LocalPath names the copy. An attachment that is not
     // downloaded (no connection to its server, an address that is not https, a failed transfer) keeps an
     // empty LocalPath, leaves no file and has a log line; so has a file that cannot be read. The calendar
-    // view is not touched, so a save may read the calendar while the view shows it.
-    void LoadCalendar(const std::string& path);
+    // view is not touched, so a save may read the calendar while the view shows it. Returns why the file
+    // could not be read; empty when it was.
+    std::string LoadCalendar(const std::string& path);
 
     // Where attachments come from and which certificates are trusted; the product's settings at
     // construction (tests name a local server).
@@ -66,10 +67,18 @@ public:
     void SaveContacts(const stParentChildRelationShip& node, IMessageFolder& folder,
                       const ContactSaveRun& run);
 
+    // The appointment or task writer a save hands each item's request to.
+    using ItemWriter = std::function<void(IMessageFolder&, ItemSaveRequest&)>;
+
     // Saves the tasks of a tasks node through write, one task request each; a file that cannot be read,
     // a skipped task and a list that is no longer in the file count as failed.
-    using TaskWriter = std::function<void(IMessageFolder&, ItemSaveRequest&)>;
-    void SaveTasks(const stParentChildRelationShip& node, IMessageFolder& folder, const TaskWriter& write);
+    void SaveTasks(const stParentChildRelationShip& node, IMessageFolder& folder, const ItemWriter& write);
+
+    // Saves the events of a calendar node through write, one appointment request each, with the
+    // attachments the load downloaded; an attachment it could not download is left out and the item
+    // says so. A file that cannot be read counts as failed; what its reading could not take as written
+    // is logged.
+    void SaveCalendar(const stParentChildRelationShip& node, IMessageFolder& folder, const ItemWriter& write);
 
     // The cards of a contact file, by its extension ("vcf" or "csv"); strError when it is neither or
     // cannot be read. Issues of the reading are in arrIssues (bLoss when content may be missing).

@@ -536,6 +536,23 @@ TEST(CalendarConversion, AppointmentsCarryReminderRecurrenceAndAttachments)
     EXPECT_NE(ReadText(request.arrAttachments[1].strPath).find("URL=https://example.org/slides.pdf"),
               std::string::npos);
 
+    // A web attachment the load copied is attached from its copy; for a source that fetches its
+    // attachments, one it could not copy is left out and the item says so.
+    CalendarAttachmentRecord fetched = web;
+    fetched.FileName = "notes.txt";
+    fetched.LocalPath = "/run/velquin/0-notes.txt";
+    CalendarEventRecord fetching = event;
+    fetching.Attachments = {fetched, web};
+    CalendarSaveRequest left;
+    MakeAppointmentRequest(fetching, left, links.Path(), UncopiedAttachment::Left);
+    ASSERT_EQ(left.arrAttachments.size(), 1u);
+    EXPECT_EQ(left.arrAttachments[0].strName, "notes.txt");
+    EXPECT_EQ(left.arrAttachments[0].strPath, "/run/velquin/0-notes.txt");
+    EXPECT_EQ(left.appointment.m_arrRepairNotes,
+              (std::vector<std::string>{
+                  "attachment-not-downloaded: the attachment \"slides.pdf\" "
+                  "(https://example.org/slides.pdf) was not downloaded; it was left out"}));
+
     const CalendarItem item = MakeCalendarItem(event);
     EXPECT_EQ(item.nRecurring, 1);
     EXPECT_EQ(item.arrAttachmentNames, (std::vector<std::string>{"Agenda.odt", "slides.pdf"}));

@@ -175,13 +175,14 @@ inline ReadBack ReadWithAllReaders(const std::filesystem::path& pst, const std::
 }
 
 // Exports the PST with pffexport into dir/export.export and gives the item text files of the names asked
-// for ("Task.txt", "Appointment.txt", "Contact.txt"), each by the subject its text gives.
+// for ("Task.txt", "Appointment.txt", "Contact.txt"), each by the subject its text gives. Beside each is
+// its ItemValues.txt: every property with the named-property id it maps to (NamedValueBytes).
 inline std::map<std::string, std::filesystem::path> PffexportItemFiles(const std::filesystem::path& pst,
                                                                        const std::filesystem::path& dir,
                                                                        const std::vector<std::string>& names)
 {
     const CommandResult exported =
-        RunCommand("cd " + Quote(dir) + " && pffexport -q -m all -f all -t export " + Quote(pst));
+        RunCommand("cd " + Quote(dir) + " && pffexport -d -q -m all -f all -t export " + Quote(pst));
     EXPECT_EQ(exported.status, 0) << exported.output;
     std::map<std::string, std::filesystem::path> items;
     for (const std::filesystem::path& f :
@@ -194,6 +195,58 @@ inline std::map<std::string, std::filesystem::path> PffexportItemFiles(const std
             items[text.substr(at + 10, text.find('\n', at + 10) - at - 10)] = f;
     }
     return items;
+}
+
+// The value bytes pffexport's ItemValues.txt (the text given) shows for the named property of the id
+// ("0x00008215"), as its hex dump's first line ("01"); empty when the item does not hold it.
+inline std::string NamedValueBytes(const std::string& itemValues, const std::string& id)
+{
+    const std::string text = FoldTabs(itemValues);
+    const size_t at = text.find("\nMaps to entry type: " + id + "\nValue:\n0x00000000: ");
+    if (at == std::string::npos)
+        return std::string();
+    const size_t from = text.find("0x00000000: ", at) + 12;
+    std::string bytes = text.substr(from, text.find('\n', from) - from);
+    // The dump's text column follows the bytes after a run of blanks.
+    const size_t gap = bytes.find("   ");
+    return bytes.substr(0, gap);
+}
+
+// readpst's calendar output of the PST (readpst -r into dir/readpst), the files of every calendar folder
+// joined; empty, with a test failure, when readpst fails.
+inline std::string ReadpstCalendar(const std::filesystem::path& pst, const std::filesystem::path& dir)
+{
+    const std::filesystem::path out = dir / "readpst";
+    std::filesystem::create_directories(out);
+    const CommandResult readpst = RunCommand("readpst -r -8 -o " + Quote(out) + " " + Quote(pst));
+    EXPECT_EQ(readpst.status, 0) << readpst.output;
+    std::string calendar;
+    for (const std::filesystem::path& f :
+         FilesUnder(out, [](const std::filesystem::path& p) { return p.filename() == "calendar"; }))
+        calendar += ReadFileText(f);
+    return calendar;
+}
+
+// The readpst block of the event whose SUMMARY is subject; empty when there is none.
+inline std::string EventBlock(const std::string& calendar, const std::string& subject)
+{
+    for (const std::string& block : TextBlocks(calendar, "BEGIN:VEVENT"))
+        if (block.find("\nSUMMARY:" + subject + "\n") != std::string::npos)
+            return block;
+    return std::string();
+}
+
+// Each (subject, line): the block of the event of that subject holds the line whole.
+inline void ExpectEventLines(const std::string& calendar,
+                             const std::vector<std::pair<std::string, std::string>>& lines)
+{
+    for (const auto& [subject, line] : lines)
+    {
+        const std::string block = EventBlock(calendar, subject);
+        EXPECT_FALSE(block.empty()) << subject << " not in\n" << calendar;
+        if (!block.empty())
+            EXPECT_NE(block.find("\n" + line + "\n"), std::string::npos) << line << "\nin\n" << block;
+    }
 }
 
 } // namespace velquin::test

@@ -33,36 +33,6 @@ std::map<std::string, std::string> Snapshot(const fs::path& folder)
     return files;
 }
 
-// The readpst block of the event whose SUMMARY is subject; empty when there is none.
-std::string EventBlock(const std::string& calendar, const std::string& subject)
-{
-    for (size_t at = calendar.find("BEGIN:VEVENT"); at != std::string::npos;)
-    {
-        const size_t next = calendar.find("BEGIN:VEVENT", at + 1);
-        const std::string block =
-            calendar.substr(at, next == std::string::npos ? std::string::npos : next - at);
-        if (block.find("\nSUMMARY:" + subject + "\n") != std::string::npos)
-            return block;
-        at = next;
-    }
-    return std::string();
-}
-
-// readpst's calendar output of the PST, read into dir/readpst; empty (with a test failure) when readpst
-// fails.
-std::string ReadpstCalendar(const fs::path& pst, const fs::path& dir)
-{
-    const fs::path readpstOut = dir / "readpst";
-    fs::create_directories(readpstOut);
-    const CommandResult readpst = RunCommand("readpst -r -8 -o " + Quote(readpstOut) + " " + Quote(pst));
-    EXPECT_EQ(readpst.status, 0) << readpst.output;
-    std::string calendar;
-    for (const fs::path& f :
-         FilesUnder(readpstOut, [](const fs::path& p) { return p.filename() == "calendar"; }))
-        calendar += ReadFileText(f);
-    return calendar;
-}
-
 // A profile with one mail and the calendar fixture, scanned and saved into out/Outlook.pst.
 struct ProfileSave
 {
@@ -163,12 +133,7 @@ TEST(CalendarSave, CalendarsAndTasksComeBackThroughIndependentReaders)
         };
         std::vector<std::pair<std::string, std::string>> expected(std::begin(common), std::end(common));
         expected.insert(expected.end(), z.readpst.begin(), z.readpst.end());
-        for (const auto& [subject, line] : expected)
-        {
-            const std::string block = EventBlock(calendar, subject);
-            ASSERT_FALSE(block.empty()) << subject << " not in\n" << calendar;
-            EXPECT_NE(block.find("\n" + line + "\n"), std::string::npos) << line << "\nin\n" << block;
-        }
+        ExpectEventLines(calendar, expected);
 
         // pffexport: the task fields and the appointments' attachments.
         std::map<std::string, fs::path> items_ =
@@ -365,18 +330,13 @@ TEST(CalendarSave, SeriesOnTheNthWeekdayKeepTheirDays)
                                                                                   << facts.output;
 
     const std::string calendar = ReadpstCalendar(pst, run.dir.Path());
-    const std::pair<std::string, std::string> lines[] = {
+    const std::vector<std::pair<std::string, std::string>> lines = {
         {"Board meeting", "RRULE:FREQ=MONTHLY;COUNT=6;BYSETPOS=2;BYDAY=TU"},
         {"Thanksgiving", "RRULE:FREQ=YEARLY;COUNT=3;BYMONTH=11;BYSETPOS=4;BYDAY=TH"},
         // readpst prints the pattern's N as it stands: 5 is the last.
         {"Last Friday drinks", "RRULE:FREQ=MONTHLY;COUNT=4;BYSETPOS=5;BYDAY=FR"},
     };
-    for (const auto& [subject, line] : lines)
-    {
-        const std::string block = EventBlock(calendar, subject);
-        ASSERT_FALSE(block.empty()) << subject << " not in\n" << calendar;
-        EXPECT_NE(block.find("\n" + line + "\n"), std::string::npos) << line << "\nin\n" << block;
-    }
+    ExpectEventLines(calendar, lines);
 }
 
 } // namespace

@@ -6,10 +6,10 @@
 // through the window starts from) with its calendars and task lists (saved with the mail into the PST)
 // and its two address books (an abook.sqlite and a Mork book, saved as contacts and distribution lists
 // into a PST or as MSG files), and a Google Takeout export folder (mbox files with labels, a vCard and a
-// contacts CSV, a Tasks.json). VELQUIN_E2E_INPUT (a profile folder, a Takeout export folder or one of its
-// mbox files, or a folder of another client), VELQUIN_E2E_CLIENT (thunderbird, takeout, claws, sylpheed,
-// applemail, opera, mozilla, macmbox, pocomail, eudora or mulberry), VELQUIN_E2E_KIND (one of eml msg rtf
-// html pdf pst) and VELQUIN_E2E_OUT (the output folder, kept) point the same checks at any mailbox.
+// contacts CSV, a Tasks.json, a calendar). VELQUIN_E2E_INPUT (a profile folder, a Takeout export folder or
+// one of its mbox files, or a folder of another client), VELQUIN_E2E_CLIENT (thunderbird, takeout, claws,
+// sylpheed, applemail, opera, mozilla, macmbox, pocomail, eudora or mulberry), VELQUIN_E2E_KIND (one of eml
+// msg rtf html pdf pst) and VELQUIN_E2E_OUT (the output folder, kept) point the same checks at any mailbox.
 #include "SaveTestFrame.h"
 #include "contacts/AddressBookDatabase.h"
 #include "contacts/ContactRows.h"
@@ -34,6 +34,7 @@
 #include "support/TempDir.h"
 #include "takeout/CGoogleTakeOutReader.h"
 #include "takeout/GoogleTasksJson.h"
+#include "takeout/ICalendarReader.h"
 
 #include <gtest/gtest.h>
 
@@ -260,6 +261,11 @@ protected:
             {
                 MakeTakeoutFolder(input, false);
                 MakeTakeout(input / "Mail" / "All mail Including Spam and Trash.mbox");
+                WriteFile(input / "Calendar" / "Family.ics",
+                          "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nBEGIN:VEVENT\r\nDTSTART:20240305T090000Z\r\n"
+                          "DTEND:20240305T093000Z\r\nSUMMARY:Standup\r\nEND:VEVENT\r\nBEGIN:VEVENT\r\n"
+                          "DTSTART;VALUE=DATE:20240701\r\nSUMMARY:Trip \xC3\xA9t\xC3\xA9\r\nEND:VEVENT\r\n"
+                          "END:VCALENDAR\r\n");
             }
             else if (IsClawsFamily(client))
                 MakeClawsMailTree(input);
@@ -407,6 +413,9 @@ protected:
                     for (const TasksItem& t :
                          reader.LoadCalendarTasks(node->data.strPath, node->data.strName))
                         subjects.push_back(t.strSubject);
+                else if (client == "takeout")
+                    for (const ICalEvent& e : ReadICalendarPath(node->data.strPath).arrEvents)
+                        subjects.push_back(e.Title);
                 else
                     for (const CalendarItem& e :
                          reader.LoadCalendarEvents(node->data.strPath, node->data.strName))

@@ -5,7 +5,10 @@
 #include "SaveTestFrame.h"
 #include "engine/CMailboxEngine.h"
 #include "output/SaveJob.h"
+#include "platform/SettingsStore.h"
+#include "platform/TempFolders.h"
 #include "pst/PstReadBack.h"
+#include "support/LocalHttpsServer.h"
 #include "support/MailFixtures.h"
 #include "support/ScopedTimeZone.h"
 #include "support/TempDir.h"
@@ -13,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <set>
 
@@ -201,6 +205,164 @@ TEST(TakeoutSave, ContactsAndTasksComeBackThroughIndependentReaders)
         EXPECT_NE(items.at("No Year").find("Birthday: --05-17"), std::string::npos) << items.at("No Year");
         EXPECT_NE(items.at("Bad Month").find("Birthday: 1990-13-01"), std::string::npos)
             << items.at("Bad Month");
+    }
+}
+
+// The machine's settings name a local HTTPS server as the file-hosting service and trust its
+// certificate, and the run's folders are inside dir; both as they were at the end.
+struct LocalAttachmentService
+{
+    LocalAttachmentService(const test::LocalHttpsServer& server, const fs::path& dir)
+    {
+        fs::create_directories(dir / "tmp");
+        TempFolders::Instance().SetBase(dir / "tmp");
+        const std::string host = server.Url().substr(std::string("https://").size());
+        WriteFixtureFile(dir / "system.ini", "[HKEY_LOCAL_MACHINE\\Software\\Orvanta\\Velquin]\n"
+                                             "AttachmentCaFile=sz:" +
+                                                 server.CaFile().string() + "\nAttachmentShareHost=sz:" +
+                                                 host + "\nAttachmentDownloadHost=sz:" + host + "\n");
+        SettingsStore::Instance().SetFiles(dir / "user.ini", dir / "system.ini");
+    }
+    ~LocalAttachmentService()
+    {
+        SettingsStore::Instance().SetFiles(SettingsStore::DefaultUserFile(),
+                                           SettingsStore::DefaultSystemFile());
+        TempFolders::Instance().SetBase({});
+    }
+};
+
+// A Takeout calendar into a PST under two zones: readpst gives each event's moment (UTC and zoned times
+// as instants, all-day dates as the local midnights of their days), its rule with weekdays, count and
+// end, its alarm; pffexport gives the all-day flag of the all-day event alone, and the bytes the server
+// sent for each attachment, two of one name apart; an attachment whose download failed is logged, left
+// out, and named by the save; no downloaded file is left behind.
+TEST(TakeoutSave, CalendarComesBackThroughIndependentReaders)
+{
+    test::LocalHttpsServer server;
+    if (!server.Running())
+        GTEST_SKIP() << "no local HTTPS server (python3 and openssl are installed by scripts/setup)";
+    server.Put(server.Root() / "files" / "a" / "lease.pdf", std::string("%PDF lease\0one", 14));
+    server.Put(server.Root() / "files" / "b" / "lease.pdf", "%PDF lease two");
+    server.Put(server.Root() / "u" / "0" / "uc", "share link bytes");
+    const std::string url = server.Url();
+    const std::string ics =
+        "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//Google Inc//Google Calendar 70.9054//EN\r\n"
+        "X-WR-CALNAME:Family\r\nX-WR-TIMEZONE:Europe/Berlin\r\n"
+        "BEGIN:VEVENT\r\nDTSTART:20240305T090000Z\r\nDTEND:20240305T093000Z\r\nSUMMARY:Standup\r\n"
+        "DESCRIPTION:Line one\\nDTSTART:20990101T000000Z\r\nLOCATION:Room 4\\, east\r\nUID:a@google.com\r\n"
+        "BEGIN:VALARM\r\nACTION:DISPLAY\r\nTRIGGER:-PT30M\r\nDESCRIPTION:x\r\nEND:VALARM\r\nEND:VEVENT\r\n"
+        "BEGIN:VEVENT\r\nDTSTART;TZID=America/New_York:20240310T100000\r\n"
+        "DTEND;TZID=America/New_York:20240310T110000\r\nSUMMARY:Brunch\r\nUID:b@google.com\r\n"
+        "ATTACH;FILENAME=menu.txt;FMTTYPE=text/plain:" +
+        url +
+        "/open?id=7Xy&authuser=0\r\nEND:VEVENT\r\n"
+        "BEGIN:VEVENT\r\nDTSTART;VALUE=DATE:20240701\r\nDTEND;VALUE=DATE:20240703\r\nSUMMARY:Trip\r\n"
+        "UID:c@google.com\r\nEND:VEVENT\r\n"
+        "BEGIN:VEVENT\r\nDTSTART;TZID=Europe/Berlin:20240304T080000\r\n"
+        "DTEND;TZID=Europe/Berlin:20240304T083000\r\n"
+        "RRULE:FREQ=WEEKLY;UNTIL=20240331T215959Z;BYDAY=MO,WE\r\nSUMMARY:Gym\r\nUID:d@google.com\r\n"
+        "END:VEVENT\r\n"
+        "BEGIN:VEVENT\r\nDTSTART:20240115T120000Z\r\nDTEND:20240115T130000Z\r\n"
+        "RRULE:FREQ=MONTHLY;COUNT=6;INTERVAL=2\r\nSUMMARY:Rent\r\nUID:e@google.com\r\n"
+        "ATTACH;FILENAME=lease.pdf;FMTTYPE=application/pdf:" +
+        url +
+        "/files/a/lease.pdf\r\n"
+        "ATTACH;FILENAME=lease.pdf;FMTTYPE=application/pdf:" +
+        url +
+        "/files/b/lease.pdf\r\n"
+        "ATTACH;FILENAME=gone.pdf;FMTTYPE=application/pdf:" +
+        url +
+        "/files/gone.pdf\r\n"
+        "END:VEVENT\r\nEND:VCALENDAR\r\n";
+    const struct
+    {
+        const char* zone;
+        const char* tripStart; // all-day: local midnight
+        const char* tripEnd;
+    } zones[] = {
+        {"Europe/Berlin", "20240630T220000Z", "20240702T220000Z"},
+        {"America/New_York", "20240701T040000Z", "20240703T040000Z"},
+    };
+    for (const auto& z : zones)
+    {
+        SCOPED_TRACE(z.zone);
+        ScopedTimeZone zone(z.zone);
+        TempDir dir;
+        LocalAttachmentService service(server, dir.Path());
+        const fs::path takeout = dir / "Takeout";
+        WriteFixtureFile(takeout / "Calendar" / "Family.ics", ics);
+        ConversionState state;
+        RecordingFrame frame;
+        SaveTakeoutToPst(takeout, dir / "out", state, frame);
+        const SaveOutcome& outcome = state.m_saveOutcome;
+        EXPECT_EQ(outcome.nFailed, 0) << (outcome.arrLines.empty() ? "" : outcome.arrLines[0].strText);
+        EXPECT_EQ(outcome.Written(), 5);
+        const std::vector<std::string> repaired = outcome.Lines(ItemFate::Repaired);
+        ASSERT_EQ(repaired.size(), 1u);
+        EXPECT_NE(repaired[0].find("attachment-not-downloaded: the attachment \"gone.pdf\" (" + url +
+                                   "/files/gone.pdf) was not downloaded; it was left out"),
+                  std::string::npos)
+            << repaired[0];
+        EXPECT_TRUE(std::any_of(frame.log.begin(), frame.log.end(),
+                                [](const std::string& line) {
+                                    return line.find("\"gone.pdf\" of event \"Rent\" not downloaded") !=
+                                           std::string::npos;
+                                }))
+            << ::testing::PrintToString(frame.log);
+        // The downloaded copies were attached and removed (the run's lock stays while it runs).
+        EXPECT_EQ(FilesUnder(dir / "tmp", [](const fs::path& p) { return p.filename() != ".run-lock"; }),
+                  std::vector<fs::path>{});
+
+        const fs::path pst = dir / "out" / "Outlook.pst";
+        const std::string calendar = ReadpstCalendar(pst, dir.Path());
+        ExpectEventLines(calendar, {
+                                       {"Standup", "DTSTART;VALUE=DATE-TIME:20240305T090000Z"},
+                                       {"Standup", "DTEND;VALUE=DATE-TIME:20240305T093000Z"},
+                                       {"Standup", "DESCRIPTION:Line one\\nDTSTART:20990101T000000Z"},
+                                       {"Standup", "LOCATION:Room 4\\, east"},
+                                       {"Standup", "TRIGGER:-PT30M"},
+                                       {"Brunch", "DTSTART;VALUE=DATE-TIME:20240310T140000Z"},
+                                       {"Brunch", "DTEND;VALUE=DATE-TIME:20240310T150000Z"},
+                                       {"Trip", std::string("DTSTART;VALUE=DATE-TIME:") + z.tripStart},
+                                       {"Trip", std::string("DTEND;VALUE=DATE-TIME:") + z.tripEnd},
+                                       {"Gym", "DTSTART;VALUE=DATE-TIME:20240304T070000Z"},
+                                       // readpst gives an end date as the count of occurrences up to it.
+                                       {"Gym", "RRULE:FREQ=WEEKLY;COUNT=8;BYDAY=MO;WE"},
+                                       {"Rent", "DTSTART;VALUE=DATE-TIME:20240115T120000Z"},
+                                       {"Rent", "RRULE:FREQ=MONTHLY;COUNT=6;INTERVAL=2;BYMONTHDAY=15"},
+                                   });
+        // pffexport: only the all-day event says it is one.
+        const std::map<std::string, fs::path> items =
+            PffexportItemFiles(pst, dir.Path(), {"Appointment.txt"});
+        for (const char* subject : {"Standup", "Brunch", "Trip", "Gym", "Rent"})
+        {
+            ASSERT_TRUE(items.count(subject)) << subject;
+            const std::string values = ReadFileText(items.at(subject).parent_path() / "ItemValues.txt");
+            EXPECT_EQ(NamedValueBytes(values, "0x00008215"), subject == std::string("Trip") ? "01" : "")
+                << subject;
+        }
+        const auto attachments = [&](const char* subject)
+        {
+            std::map<std::string, std::string> files;
+            for (const fs::path& f :
+                 FilesUnder(items.at(subject).parent_path() / "Attachments",
+                            [](const fs::path& p) { return p.filename() != "ItemValues.txt"; }))
+                files[f.filename().string()] = ReadFileText(f);
+            return files;
+        };
+        EXPECT_EQ(attachments("Rent"),
+                  (std::map<std::string, std::string>{{"1_lease.pdf", std::string("%PDF lease\0one", 14)},
+                                                      {"2_lease.pdf", "%PDF lease two"}}));
+        EXPECT_EQ(attachments("Brunch"),
+                  (std::map<std::string, std::string>{{"1_menu.txt", "share link bytes"}}));
+        // libpff: the patterns as stored, the weekly one ending on the day of its last occurrence.
+        const CommandResult facts = RunCommand(
+            "/usr/bin/python3 " +
+            Quote(fs::path(VELQUIN_SOURCE_DIR) / "tests/store_items/pst_item_facts.py") + " " + Quote(pst));
+        ASSERT_EQ(facts.status, 0) << facts.output;
+        EXPECT_EQ(facts.output,
+                  "Gym\trecurrence=FREQ=WEEKLY;INTERVAL=1;BYDAY=MO,WE;UNTIL=20240327;START=20240304\n"
+                  "Rent\trecurrence=FREQ=MONTHLY;INTERVAL=2;BYMONTHDAY=15;COUNT=6;START=20240115\n");
     }
 }
 
