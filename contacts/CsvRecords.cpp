@@ -52,7 +52,7 @@ CsvContents ReadCsvRecords(std::string_view text)
             pos = end;
             if (!IsValidUtf8(field))
             {
-                field = Utf16ToUtf8(Utf8ToUtf16(field));
+                field = ReplaceInvalidUtf8(field);
                 out.arrRepairs.emplace_back("NotUtf8", record.nOffset);
             }
             record.arrFields.push_back(field);

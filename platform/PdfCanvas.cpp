@@ -36,7 +36,7 @@ PdfCanvasResult NoDocument(const char* call)
 // Pango refuses malformed UTF-8 and stops at NUL; both would silently drop the rest of the line.
 std::string Drawable(std::string_view text)
 {
-    std::string out = IsValidUtf8(text) ? std::string(text) : Utf16ToUtf8(Utf8ToUtf16(text));
+    std::string out = ReplaceInvalidUtf8(text);
     for (size_t pos = out.find('\0'); pos != std::string::npos; pos = out.find('\0', pos + 3))
         out.replace(pos, 1, "\xEF\xBF\xBD");
     return out;

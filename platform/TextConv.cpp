@@ -244,6 +244,11 @@ bool IsValidUtf8(std::string_view text)
     return true;
 }
 
+std::string ReplaceInvalidUtf8(std::string_view text)
+{
+    return IsValidUtf8(text) ? std::string(text) : Utf16ToUtf8(Utf8ToUtf16(text));
+}
+
 size_t Utf8Length(std::string_view utf8)
 {
     size_t count = 0;

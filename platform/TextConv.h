@@ -26,6 +26,8 @@ std::string Utf16ToUtf8(std::u16string_view utf16);
 
 // True when every byte sequence of the text is well-formed UTF-8.
 bool IsValidUtf8(std::string_view text);
+// The text itself when it is well-formed UTF-8, else with each invalid sequence as U+FFFD.
+std::string ReplaceInvalidUtf8(std::string_view text);
 
 // Each U+0000 becomes U+FFFD; returns how many did. Readers of every format we write end a text at
 // U+0000 (PST and MSG readers, RTF, PDF drawing, C APIs), so all after it would vanish; U+FFFD is what
