@@ -3,6 +3,8 @@
 #include "profile/CProfileReader.h"
 
 #include "contacts/ContactRows.h"
+#include "contacts/ContactTextExport.h"
+#include "contacts/OperaAddressBook.h"
 #include "engine/TimeText.h"
 #include "platform/ReadFully.h"
 #include "profile/PrefsRegistrations.h"
@@ -140,6 +142,10 @@ ContactsReader ContactsReaderFor(const ConversionState& state, const std::string
         return ContactsReader::SqliteDatabase;
     if (EndsWithNoCase(path, ".mab"))
         return ContactsReader::Mork;
+    if (EndsWithNoCase(path, ".adr"))
+        return ContactsReader::OperaHotlist;
+    if (state.m_bOperaMail)
+        return ContactsReader::None;
     if (state.m_bSecondaryClient || state.m_bSpicebird)
         return ContactsReader::Mork;
     if (state.m_bThunderbird)
@@ -269,7 +275,14 @@ void CProfileReader::ReadContactsNode(const stParentChildRelationShip& node, Con
         m_vecMorkLists.clear();
         break;
     case ContactsReader::TextFile:
-        // The contact text export of the MBX family has a reader of its own.
+        book = ReadContactTextFile(node.strPath, node.strText);
+        m_state.m_arrContacts = BuildContactRows(book.arrCards, {});
+        break;
+    case ContactsReader::OperaHotlist:
+        book = ReadOperaAddressBookFile(node.strPath, node.strText);
+        m_state.m_arrContacts = BuildContactRows(book.arrCards, {});
+        break;
+    case ContactsReader::None:
         return;
     }
     if (!book.strError.empty())

@@ -59,9 +59,12 @@ enum class ContactsReader
 {
     SqliteDatabase, // "abook.sqlite" and its kin
     Mork,           // ".mab"
-    TextFile,       // the contact text export of the Evolution family
+    TextFile,       // the comma-separated contact export of the MBX clients
+    OperaHotlist,   // Opera Mail's ".adr"
+    None,           // Mozilla Mail's address-book exports, which nothing reads
 };
-// The file's type decides (".sqlite" or ".mab"); only a file of neither type falls back on the client.
+// The file's type decides (".sqlite", ".mab" or ".adr"); only a file of none of them falls back on the
+// client.
 ContactsReader ContactsReaderFor(const ConversionState& state, const std::string& path);
 
 class CProfileReader

@@ -226,9 +226,11 @@ SourceKey FolderLoadSource(const ConversionState& s)
     using C = ConversionState;
     if (s.m_bMacLiveMail)
         return s.m_bAppleMailAsMbox ? SourceKey::MacMbox : SourceKey::MacLiveMail;
-    // Opera and Mozilla folders are mbox files the engine lists itself.
+    // Opera and Mozilla mail is message files the engine lists itself; their address books are read by the
+    // address-book readers of the profile reader.
     if (s.m_bOperaMail)
-        return SourceKey::Engine;
+        return s.m_pSelectedFolder && s.m_pSelectedFolder->nKind == kFolderContacts ? SourceKey::ProfileReader
+                                                                                    : SourceKey::Engine;
     if (s.m_bClawsMail)
         return SourceKey::ClawsMail;
     // The MBX clients' folders are loaded by the profile reader, which knows their layouts.

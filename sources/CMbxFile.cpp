@@ -1,9 +1,11 @@
 // MBX clients: the folder walk into the hierarchy and the two tree layouts.
 #include "sources/CMbxFile.h"
 
+#include "contacts/ContactTextExport.h"
 #include "engine/FolderEmlFiles.h"
 #include "engine/PathParts.h"
 #include "engine/TimeText.h"
+#include "engine/WholeFile.h"
 #include "platform/AsciiText.h"
 #include "profile/CProfileReader.h"
 #include "sources/MessageFolderTree.h"
@@ -273,11 +275,13 @@ TreeItem CMbxFile::ParentItem(const std::string& path) const
     return found == m_mapItems.end() ? m_state.m_hScanRootItem : found->second;
 }
 
-TreeItem CMbxFile::InsertNode(const BasicInfo& info, const std::string& name, TreeItem parent)
+TreeItem CMbxFile::InsertNode(const BasicInfo& info, const std::string& name, TreeItem parent,
+                              const std::string* text)
 {
     stParentChildRelationShip node;
     node.strName = name;
-    node.strPath = node.strText = info.strPath;
+    node.strPath = info.strPath;
+    node.strText = text ? *text : info.strPath;
     node.nEmpty = info.nEmpty;
     node.nKind = info.nKind;
     const TreeItem item = InsertFolderNode(m_state, m_frame, node, parent);
@@ -285,11 +289,21 @@ TreeItem CMbxFile::InsertNode(const BasicInfo& info, const std::string& name, Tr
     return item;
 }
 
-std::vector<std::string> CMbxFile::AddressBookGroups(const std::string& path) const
+std::vector<CMbxFile::ExportGroupNode> CMbxFile::AddressBookGroups(const std::string& path)
 {
-    // Until the contact text export is read, the export is one node of its own, which its loader and
-    // saver name as not read rather than leaving it out of the tree.
-    return {GetLastPathPart(path)};
+    const std::string file = GetMbxDisplayName(GetLastPathPart(path));
+    std::string bytes;
+    if (!ReadWholeFile(path, bytes))
+        return {{file, std::string()}};
+    const ContactTextExport read = ReadContactTextExport(bytes);
+    std::vector<ExportGroupNode> nodes;
+    if (std::any_of(read.arrRecords.begin(), read.arrRecords.end(),
+                    [](const ContactExportRecord& r) { return r.strGroup.empty(); }))
+        nodes.push_back({file, std::string()});
+    for (const std::string& group : read.arrGroups)
+        if (!group.empty())
+            nodes.push_back({group, group});
+    return nodes;
 }
 
 void CMbxFile::BuildFolderTree()
@@ -335,11 +349,10 @@ void CMbxFile::AddFolderNodes(int level)
         {
             // A contact export: a node per group, those after the group named like the file below it.
             TreeItem groupParent = parent;
-            for (const std::string& group : AddressBookGroups(info.strPath))
+            for (const ExportGroupNode& group : AddressBookGroups(info.strPath))
             {
-                const std::string shown = GetMbxDisplayName(group);
-                const TreeItem item = InsertNode(info, shown, groupParent);
-                if (shown == name)
+                const TreeItem item = InsertNode(info, group.strShown, groupParent, &group.strGroup);
+                if (group.strGroup.empty())
                     groupParent = item;
             }
         }

@@ -73,10 +73,19 @@ private:
     void CollectFoldersIn(const std::string& path);
     bool FindMbxFilesBelow(const std::string& folder);
     void DropEntriesBelowMboxPaths();
-    // The group names of an address-book export, each a contacts node of its own.
-    std::vector<std::string> AddressBookGroups(const std::string& path) const;
-    // Inserts a node of the standard layout; records its item by the entry's path for its children.
-    TreeItem InsertNode(const BasicInfo& info, const std::string& name, TreeItem parent);
+    // The contacts nodes of an address-book export: one named like the file for the contacts outside
+    // every group (when it has any), then one per group, each with the group it stands for ("" for the
+    // first). A file that cannot be read is the one node of the file, whose load and save say so.
+    struct ExportGroupNode
+    {
+        std::string strShown;
+        std::string strGroup;
+    };
+    static std::vector<ExportGroupNode> AddressBookGroups(const std::string& path);
+    // Inserts a node of the standard layout; records its item by the entry's path for its children. text
+    // is the node's label, the entry's path when none is given.
+    TreeItem InsertNode(const BasicInfo& info, const std::string& name, TreeItem parent,
+                        const std::string* text = nullptr);
     // Inserts a node of the Mulberry layout, or joins the node made on this level for the same name under
     // the same parent; mailbox is the file a folder's node stands for (empty for any other entry).
     void AddMulberryNode(const BasicInfo& info, const std::string& name, const std::string& parentPath,

@@ -1,7 +1,9 @@
 // Opera Mail and Mozilla Mail: file search, address-book choice and the two nodes.
 #include "sources/COperaMail.h"
 
+#include "contacts/OperaAddressBook.h"
 #include "engine/PathParts.h"
+#include "engine/WholeFile.h"
 #include "platform/AsciiText.h"
 #include "sources/CClawsMail.h"
 #include "sources/MessageFolderTree.h"
@@ -9,6 +11,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <map>
 
 namespace velquin
 {
@@ -75,6 +78,33 @@ int COperaMail::IsMailFile(const std::string& path)
     return CClawsMail::IsMailHeaderFile(path);
 }
 
+void COperaMail::AddContactNodes(const std::string& book)
+{
+    // Each node names the book and, in its label, the position of the folder it stands for (empty for
+    // the contacts outside every folder), so that two folders of one name stay apart.
+    const auto add = [&](const std::string& name, const std::string& position, TreeItem parent)
+    {
+        stParentChildRelationShip node;
+        node.strName = name;
+        node.strText = position;
+        node.strPath = book;
+        node.nKind = kFolderContacts;
+        return InsertFolderNode(m_state, m_frame, node, parent);
+    };
+    std::map<std::string, TreeItem> items;
+    items[std::string()] = add("Contacts", std::string(), m_state.m_hScanRootItem);
+    std::string bytes;
+    if (!items[std::string()] || !ReadWholeFile(book, bytes))
+        return;
+    for (const OperaFolderPosition& folder : CollectOperaFolderPaths(ReadOperaAddressBook(bytes)))
+    {
+        // A node needs a name; a folder without one still shows its contacts.
+        items[folder.strPosition] = add(folder.strName.empty() ? std::string("Folder") : folder.strName,
+                                        folder.strPosition, items[folder.strParent]);
+    }
+    m_state.m_bInsertUnderParent = 0;
+}
+
 OperaMailFiles COperaMail::FindFiles(const std::string& folder, bool mozilla, const std::atomic<bool>* stop)
 {
     OperaMailFiles found;
@@ -116,13 +146,7 @@ void COperaMail::StartScan(const std::string& path)
         // report an address book it could not save.
         if (found.strAddressBook.empty())
             return;
-        stParentChildRelationShip contacts;
-        contacts.strName = "Contacts";
-        contacts.strText = found.strAddressBook;
-        contacts.strPath = found.strAddressBook;
-        contacts.hParent = m_state.m_hScanRootItem;
-        contacts.nKind = kFolderContacts;
-        m_state.m_hLastInsertedItem = m_frame.AddFolderToTree(contacts);
+        AddContactNodes(found.strAddressBook);
     }
     catch (const std::exception&)
     {

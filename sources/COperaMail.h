@@ -43,6 +43,9 @@ public:
     static std::string MailNodeName(bool mozilla);
 
 private:
+    // The "Contacts" node of the address book and, nested under it, one node per folder of the book.
+    void AddContactNodes(const std::string& book);
+
     ConversionState& m_state;
     IFrameServices& m_frame;
 };

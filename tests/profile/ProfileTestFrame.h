@@ -2,6 +2,7 @@
 // folder tree in a real model, placing nodes the way the main frame does.
 #pragma once
 
+#include "profile/CProfileReader.h"
 #include "records/ConversionState.h"
 #include "records/FolderTreeModel.h"
 #include "records/IFrameServices.h"
@@ -48,6 +49,26 @@ public:
     // The tree below the scan root, one node a line: two blanks per level, the name, the kind and, for
     // nodes that stand for a folder without a file of their own, "folder".
     std::string TreeText() const { return TreeText(m_state.m_hScanRootItem, 0); }
+
+    // Every contacts node loaded as the window loads it, loads times over: "name: card card" a line.
+    std::string ContactNodesText(int loads = 1)
+    {
+        std::string text;
+        for (TreeItem item : m_tree.Walk(m_state.m_hScanRootItem))
+        {
+            const auto node = m_tree.GetNode(item);
+            if (node->data.nKind != kFolderContacts)
+                continue;
+            m_state.m_pSelectedFolder = node->data;
+            for (int load = 0; load < loads; ++load)
+                CProfileReader(m_state, *this).LoadFolderItems(item);
+            text += node->text + ":";
+            for (const ContactsDetailsData& card : m_state.m_arrContacts)
+                text += " " + card.m_strName;
+            text += "\n";
+        }
+        return text;
+    }
 
     ConversionState& m_state;
     FolderTreeModel m_tree;

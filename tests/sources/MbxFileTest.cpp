@@ -191,6 +191,25 @@ TEST_F(MbxFileTest, PocoMailTreeShowsMailboxesFoldersAndTheAddressBook)
     ExpectEveryMessageLoads(12);
 }
 
+// PocoMail's address-book export: a node for the contacts outside every group, named like the file,
+// with a node per group below it (a group without members too); each node loads and lists its own
+// contacts, a second load does not add to the first.
+TEST_F(MbxFileTest, AddressBookExportShowsANodePerGroup)
+{
+    const auto row = [](const std::string& display, const std::string& email)
+    { return "," + display + "," + email + std::string(58, ',') + "0,0,1,"; };
+    WriteFixtureFile(root / "In.mbx", Message("In 1"));
+    WriteFixtureFile(root / "Address Book.ini", row("Ann", "ann@x") + "\r\n" + ",Friends,\"" +
+                                                    row("Bo", "bo@x") + row("\"\"Cy, C\"\"", "cy@x") +
+                                                    "\",1,0,1,\r\n" + ",Empty,,1,0,1,\r\n");
+    Scan(&ConversionState::m_bMbxFile, false);
+    EXPECT_EQ(frame.TreeText(), "Address Book [3]\n"
+                                "  Friends [3]\n"
+                                "  Empty [3]\n"
+                                "In [1]\n");
+    EXPECT_EQ(frame.ContactNodesText(2), "Address Book: Ann\nFriends: Bo Cy, C\nEmpty:\n");
+}
+
 // Eudora keeps Mork books registered in a preference file: they are shown by their registered names,
 // read from prefs.js although other scripts lie beside it; a folder whose name holds "Address" is mail.
 TEST_F(MbxFileTest, EudoraBooksTakeTheirRegisteredNames)

@@ -1,7 +1,9 @@
 // Opera Mail and Mozilla Mail folders: which files are mail, which one is the address book, the two
 // nodes of the tree, and the rows the engine reads from the scan's file list.
 #include "engine/CMailboxEngine.h"
+#include "profile/CProfileReader.h"
 #include "profile/ProfileTestFrame.h"
+#include "scan/WorkerSources.h"
 #include "sources/COperaMail.h"
 #include "support/MailFixtures.h"
 #include "support/TempDir.h"
@@ -89,6 +91,36 @@ TEST(OperaMailTest, ScanMakesTheMailNodeAndTheEngineReadsItsRows)
     ASSERT_EQ(frame.m_rows.size(), 2u);
     EXPECT_EQ(frame.m_rows[0].strSubject, "first");
     EXPECT_EQ(frame.m_rows[1].strSourceFile, (root / "Sent" / "b.txt").string());
+}
+
+// An Opera address book: "Contacts" for the contacts outside folders, a node per folder nested as in
+// the book (two folders of one name both shown, a folder named with "-" too); each node loads its own
+// contacts through the address-book readers.
+TEST(OperaMailTest, AddressBookFoldersAreNodesThatLoadTheirOwnContacts)
+{
+    TempDir dir;
+    const fs::path root = dir / "Opera";
+    WriteFixtureFile(root / "mail" / "1.mbs", Mail("Received: x", "first"));
+    WriteFixtureFile(root / "contacts.adr",
+                     "#CONTACT\nNAME=Ann\n\n#FOLDER\nNAME=Work-Private\n\n"
+                     "#CONTACT\nNAME=Bob\n\n#FOLDER\nNAME=Team\n\n#CONTACT\nNAME=Cy\n\n-\n-\n"
+                     "#FOLDER\nNAME=Team\n\n#CONTACT\nNAME=Di\n\n-\n");
+    ConversionState state;
+    ProfileTestFrame frame{state};
+    state.m_bOperaMail = 1;
+    state.m_strSelectedPath = root.string();
+    frame.AddScanRootItem();
+    COperaMail(state, frame).StartScan(root.string());
+    EXPECT_EQ(frame.TreeText(), "OperaMail [1]\n"
+                                "Contacts [3]\n"
+                                "  Work-Private [3]\n"
+                                "    Team [3]\n"
+                                "  Team [3]\n");
+    EXPECT_EQ(frame.ContactNodesText(1), "Contacts: Ann\nWork-Private: Bob\nTeam: Cy\nTeam: Di\n");
+    // The window loads a contacts node through the address-book readers, a mail node through the engine.
+    EXPECT_EQ(FolderLoadSource(state), SourceKey::ProfileReader);
+    state.m_pSelectedFolder = frame.m_tree.GetNode(frame.m_tree.GetChildren(state.m_hScanRootItem)[0])->data;
+    EXPECT_EQ(FolderLoadSource(state), SourceKey::Engine);
 }
 
 TEST(OperaMailTest, FileNameFromPath)

@@ -1,0 +1,57 @@
+// Fuzzes the two text address books of the other mail clients: any bytes read as an Opera hotlist give
+// folders whose every position finds its folder and cards of UTF-8 text, and read as a contact text
+// export give records of UTF-8 fields whose groups are all listed and whose cards are UTF-8.
+#include "contacts/ContactTextExport.h"
+#include "contacts/OperaAddressBook.h"
+#include "platform/TextConv.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdlib>
+#include <string_view>
+
+using namespace velquin;
+
+namespace
+{
+
+void CheckCards(const std::vector<ContactCard>& cards)
+{
+    for (const ContactCard& card : cards)
+        for (const auto& [field, value] : card.Fields())
+            if (value.empty() || !IsValidUtf8(value))
+                std::abort();
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    const std::string_view text(reinterpret_cast<const char*>(data), size);
+
+    const OperaAddressBook book = ReadOperaAddressBook(text);
+    CheckCards(OperaContactCards(book, ""));
+    for (const OperaFolderPosition& folder : CollectOperaFolderPaths(book))
+    {
+        const OperaFolderEntry* found = FindOperaFolder(book, folder.strPosition);
+        if (!found || found->m_wsName != folder.strName || !IsValidUtf8(folder.strName))
+            std::abort();
+        CheckCards(OperaContactCards(book, folder.strPosition));
+    }
+
+    const ContactTextExport read = ReadContactTextExport(text);
+    for (const ContactExportRecord& record : read.arrRecords)
+    {
+        if (record.nOffset > size ||
+            (!record.strGroup.empty() && std::find(read.arrGroups.begin(), read.arrGroups.end(),
+                                                   record.strGroup) == read.arrGroups.end()))
+            std::abort();
+        for (const std::string& field : record.arrFields)
+            if (!IsValidUtf8(field))
+                std::abort();
+    }
+    CheckCards(ExportGroupContents(read, "").arrCards);
+    for (const std::string& group : read.arrGroups)
+        CheckCards(ExportGroupContents(read, group).arrCards);
+    return 0;
+}
