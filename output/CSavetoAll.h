@@ -262,6 +262,10 @@ private:
     // Starts the next PST part beside the current one; false (with the outcome's error set) when it
     // cannot be created.
     bool SplitPst(IMessageFolder*& folder);
+    // Counts one item toward the size checks of an automatic split (a mail, or a whole address-book node)
+    // and at every 500th tests the PST, starting the next part, with the folder made anew in it, when this
+    // one is full. False when the part could not be started (the outcome's error says why).
+    bool CountTowardSplit(IMessageFolder*& folder);
 
     void RecordFailure(const FileScanDetail2& extent, const std::string& why);
     // Counts a ticked calendar, address book or task list as not saved, naming it and why.

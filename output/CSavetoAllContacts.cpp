@@ -3,6 +3,8 @@
 #include "output/CSavetoAll.h"
 
 #include "contacts/CPreviewContact.h"
+#include "contacts/ContactTextExport.h"
+#include "contacts/OperaAddressBook.h"
 #include "profile/CProfileReader.h"
 
 namespace velquin
@@ -27,7 +29,8 @@ void CSavetoAll::SaveAddressBookFolder(const stParentChildRelationShip& folder, 
                 m_frame.AddLogLine("Address book " + folder.strPath + ": " + issue.Text());
         }
     };
-    switch (ContactsReaderFor(m_state, folder.strPath))
+    const ContactsReader reader = ContactsReaderFor(m_state, folder.strPath);
+    switch (reader)
     {
     case ContactsReader::SqliteDatabase:
     {
@@ -44,7 +47,18 @@ void CSavetoAll::SaveAddressBookFolder(const stParentChildRelationShip& folder, 
         break;
     }
     case ContactsReader::TextFile:
-        outcome.ItemsUnsupported(book + ": contact text exports are not read yet");
+    case ContactsReader::OperaHotlist:
+    {
+        // The node stands for one group or folder of the book: the cards it shows are the ones saved.
+        const AddressBookContents read = reader == ContactsReader::TextFile
+                                             ? ReadContactTextFile(folder.strPath, folder.strText)
+                                             : ReadOperaAddressBookFile(folder.strPath, folder.strText);
+        report(read);
+        CPreviewContact().SaveContactsAndLists(read.arrCards, {}, output, run);
+        break;
+    }
+    case ContactsReader::None:
+        outcome.ItemsUnsupported(book + ": this client's address-book exports are not read yet");
         break;
     }
 }

@@ -81,6 +81,13 @@ void CSavetoAll::SaveToStore()
             RecordUnsupportedFolder(record, name, "it cannot be saved yet");
             continue;
         }
+        // An address book counts as one item toward the split, however many contacts it holds: its
+        // contacts stay together in one part.
+        if (IMessageFolder* split = nullptr; record.nKind == kFolderContacts && !CountTowardSplit(split))
+        {
+            m_state.m_saveOutcome.ItemsFailed(name + ": not saved: " + m_state.m_saveOutcome.strError);
+            continue;
+        }
         // The folder is made at the first item: a source that cannot be read leaves no empty folder
         // behind, only its failure line. One read whole that holds nothing keeps its folder, as an
         // empty mailbox does.
@@ -133,17 +140,10 @@ IMessageFolder* CSavetoAll::CreateStoreFolder()
 
 void CSavetoAll::SaveMailToStore(const FileScanDetail2& extent, std::string& message, IMessageFolder*& folder)
 {
-    // The size is tested before the 500th, 1,000th... mail that passed the filter, over the whole save;
-    // that mail already goes into the new part.
-    if (m_state.m_bAutoSplitPst &&
-        ++m_state.m_nSavedItemCount == m_state.m_nSplitCheckStep * kSplitCheckInterval)
+    if (!CountTowardSplit(folder))
     {
-        m_state.m_nSplitCheckStep += 1;
-        if (!IsPstBelowSizeLimit(m_state, m_pStore->FilePath(), m_pStore->FileSize()) && !SplitPst(folder))
-        {
-            RecordFailure(extent, "not saved: " + m_state.m_saveOutcome.strError);
-            return;
-        }
+        RecordFailure(extent, "not saved: " + m_state.m_saveOutcome.strError);
+        return;
     }
 
     try
@@ -172,6 +172,17 @@ void CSavetoAll::SaveMailToStore(const FileScanDetail2& extent, std::string& mes
         // It alone is lost: what it had taken is given back, and the save goes on with the next mail.
         RecordFailure(extent, "not enough memory for this mail");
     }
+}
+
+bool CSavetoAll::CountTowardSplit(IMessageFolder*& folder)
+{
+    // The size is tested before the 500th, 1,000th... item that passed the filter, over the whole save;
+    // that item already goes into the new part.
+    if (!m_state.m_bAutoSplitPst ||
+        ++m_state.m_nSavedItemCount != m_state.m_nSplitCheckStep * kSplitCheckInterval)
+        return true;
+    m_state.m_nSplitCheckStep += 1;
+    return IsPstBelowSizeLimit(m_state, m_pStore->FilePath(), m_pStore->FileSize()) || SplitPst(folder);
 }
 
 bool CSavetoAll::SplitPst(IMessageFolder*& folder)

@@ -13,6 +13,8 @@
 #include "SaveTestFrame.h"
 #include "contacts/AddressBookDatabase.h"
 #include "contacts/ContactRows.h"
+#include "contacts/ContactTextExport.h"
+#include "contacts/OperaAddressBook.h"
 #include "engine/CMailboxEngine.h"
 #include "engine/FolderEmlFiles.h"
 #include "engine/GmailLabelIndex.h"
@@ -152,6 +154,18 @@ void MakeOperaTree(const fs::path& root, bool mozilla)
                                  "Viele Grüße und bis bald")));
     WriteFile(root / "mail" / "store" / "2" / ("9" + ext),
               own(FixtureMessage("carol@example.org", "Lunch?", "Wed, 06 Mar 2024 12:00:00 +0000", "Pizza")));
+    if (mozilla)
+        return;
+    // The address book: a contact with two addresses and keys that hold other keys' names, a folder with
+    // "-" in its name, a byte that is no UTF-8 and a nested folder.
+    WriteFile(root / "contacts.adr", "Opera Hotlist version 2.0\nOptions: encoding = utf8, version=3\n\n"
+                                     "#CONTACT\n\tNAME=Ann Lee\n\tSHORT NAME=annie\n"
+                                     "\tMAIL=ann@example.com\x02\x02"
+                                     "ab@example.org\n\tPICTUREURL=http://ann.example/me.png\n\n"
+                                     "#FOLDER\n\tNAME=Work-Private\n\n"
+                                     "#CONTACT\n\tNAME=Bob M\xFCller\n\tMAIL=bob@example.com\n\tFAX=1-2\n\n"
+                                     "#FOLDER\n\tNAME=Team\n\n"
+                                     "#CONTACT\n\tNAME=Cy\n\tMAIL=cy@example.com\n\n-\n\n-\n");
 }
 
 // A Mac MBOX export: a folder with three mailbox files ("From ???@???" separators, ordinary From_ lines
@@ -220,6 +234,18 @@ void MakeMbxTree(const fs::path& root, const std::string& client)
     WriteFile(root / "Saved" / "2.EML",
               own(FixtureMessage("spam@example.org", "Old offer", "Fri, 01 Mar 2024 08:00:00 +0000", "Gone",
                                  "offer.txt")));
+    if (client == "pocomail")
+    {
+        // The address-book export: quoted commas, multi-line notes, a Windows-1252 name and a group of two.
+        const auto row = [](const std::string& nick, const std::string& display, const std::string& email,
+                            const std::string& notes)
+        { return nick + "," + display + "," + email + "," + notes + std::string(56, ',') + "0,0,1,"; };
+        WriteFile(root / "Address Book.ini",
+                  row("ann", "\"Lee, Ann\"", "ann@example.com", "\"line one\r\nline two\"") + "\r\n" +
+                      row("j", "J\xFCrgen", "juergen@example.com", "") + "\r\n" + ",Friends,\"" +
+                      row("c", "\"\"Doe, Cy\"\"", "cy@example.com", "") +
+                      row("d", "Di", "di@example.com", "") + "\",1,0,1,\r\n");
+    }
     if (client == "eudora")
     {
         MakeMorkBook(root / "friends.mab");
@@ -345,12 +371,30 @@ protected:
 
     // An address book as the checker expects it: every card a contact with its name and addresses, every
     // list with its members' addresses, as our readers read the book.
-    static std::string BookEntry(const std::string& folder, const std::string& path, bool takeout)
+    std::string BookEntry(const std::string& folder, const stParentChildRelationShip& node) const
     {
-        const bool mork = path.size() > 4 && path.substr(path.size() - 4) == ".mab";
-        const AddressBookContents book = takeout ? CGoogleTakeOutReader::ReadContactFile(path)
-                                         : mork  ? ReadMorkAddressBookFile(path)
-                                                 : ReadAddressBookDatabaseFile(path);
+        const std::string& path = node.strPath;
+        AddressBookContents book;
+        if (client == "takeout")
+            book = CGoogleTakeOutReader::ReadContactFile(path);
+        else
+            switch (ContactsReaderFor(state, path))
+            {
+            case ContactsReader::Mork:
+                book = ReadMorkAddressBookFile(path);
+                break;
+            case ContactsReader::SqliteDatabase:
+                book = ReadAddressBookDatabaseFile(path);
+                break;
+            case ContactsReader::TextFile:
+                book = ReadContactTextFile(path, node.strText);
+                break;
+            case ContactsReader::OperaHotlist:
+                book = ReadOperaAddressBookFile(path, node.strText);
+                break;
+            case ContactsReader::None:
+                break;
+            }
         std::string json = "{\"folder\":" + JsonText(folder) + ",\"contacts\":[";
         for (size_t i = 0; i < book.arrCards.size(); ++i)
         {
@@ -392,7 +436,7 @@ protected:
                 folder = SanitizeFileName(frame.tree.GetNode(a)->text) + (folder.empty() ? "" : "/" + folder);
             if (node->data.nKind == kFolderContacts && !node->data.nEmpty)
             {
-                json << (first ? "" : ",") << BookEntry(folder, node->data.strPath, client == "takeout");
+                json << (first ? "" : ",") << BookEntry(folder, node->data);
                 first = false;
                 continue;
             }

@@ -207,6 +207,47 @@ TEST_F(SaveToStoreTest, SplitsEvery500thMailWhenOverTheLimit)
     EXPECT_EQ(GetPstSizeLimit(), kDefaultPstSizeLimit);
 }
 
+// An address book counts as one item toward the split, however many contacts it gives: the 500th item
+// here is the book, which goes whole into the next part in a folder of its class, and the mails after it
+// follow it there.
+TEST_F(SaveToStoreTest, AnAddressBookIsOneItemTowardTheSplit)
+{
+    std::string inbox, later;
+    for (int i = 0; i < 499; ++i)
+        inbox += MboxMessage("a@example.org", "m" + std::to_string(i));
+    for (int i = 0; i < 2; ++i)
+        later += MboxMessage("a@example.org", "later" + std::to_string(i));
+    WriteFile(dir / "Inbox", inbox);
+    WriteFile(dir / "Later", later);
+    frame.Add(root, "Inbox", (dir / "Inbox").string());
+    frame.Add(root, "Kontakte", "book.adr", kFolderContacts);
+    frame.Add(root, "Later", (dir / "Later").string());
+    frame.tree.SetCheck(root, CheckState::Checked);
+    state.m_bAutoSplitPst = 1;
+    stores.reportedSize = kDefaultPstSizeLimit + 1;
+    EXPECT_TRUE(RunSaveJob(
+        state, frame,
+        [&](CSavetoAll& saver)
+        {
+            saver.m_ops.import = ImportHeadersOnly;
+            saver.m_saveContactsFolder = [&](const stParentChildRelationShip&, IMessageFolder& output)
+            {
+                for (const char* name : {"Ann", "Bo", "Cy"})
+                    output.SaveMessage(ImportHeadersOnly(std::string("Subject: ") + name + "\n\n"), 0);
+            };
+        }));
+    std::map<std::string, std::string> parts;
+    for (const auto& [name, store] : stores.stores)
+        for (const char* folder : {"Inbox", "Kontakte", "Later"})
+            if (const auto* f = FindFolder(store->Root(), folder))
+                parts[name] += std::string(folder) + "=" + std::to_string(f->ItemCount()) + " " +
+                               f->ContainerClass() + ";";
+    EXPECT_EQ(parts, (std::map<std::string, std::string>{
+                         {"Outlook.pst", "Inbox=499 IPF.Note;"},
+                         {"Outlook1.pst", "Kontakte=3 IPF.Contact;Later=2 IPF.Note;"}}));
+    EXPECT_TRUE(state.m_saveOutcome.Complete());
+}
+
 // The limit is a setting: a smaller one makes the same mails split.
 TEST_F(SaveToStoreTest, SizeLimitIsASetting)
 {
