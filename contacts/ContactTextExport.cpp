@@ -13,25 +13,54 @@ namespace velquin
 namespace
 {
 
-// The text with every line that is not UTF-8 read as Windows-1252: CSV's own characters are ASCII, which
-// both read alike, so the fields are split the same either way.
-std::string DecodeLines(std::string_view bytes, std::vector<ContactReadIssue>& issues)
+// The export as UTF-8: every line that is not UTF-8 read as Windows-1252. CSV's own characters are
+// ASCII, which both read alike, so the fields are split the same either way. Offsets into the text are
+// turned back into offsets of the file's bytes, which is what a report must name.
+class DecodedExport
 {
-    if (IsValidUtf8(bytes))
-        return std::string(bytes);
-    std::string text;
-    text.reserve(bytes.size() + bytes.size() / 8);
-    for (size_t start = 0; start < bytes.size();)
+public:
+    DecodedExport(std::string_view bytes, std::vector<ContactReadIssue>& issues)
     {
-        const size_t end = std::min(bytes.find('\n', start), bytes.size() - 1) + 1;
-        bool repaired = false;
-        text += ContactTextToUtf8(bytes.substr(start, end - start), &repaired);
-        if (repaired)
-            issues.push_back({"NotUtf8Line", start, "read as Windows-1252", false});
-        start = end;
+        if (IsValidUtf8(bytes))
+        {
+            m_strText = bytes;
+            return;
+        }
+        m_strText.reserve(bytes.size() + bytes.size() / 8);
+        for (size_t start = 0; start < bytes.size();)
+        {
+            const size_t end = std::min(bytes.find('\n', start), bytes.size() - 1) + 1;
+            bool repaired = false;
+            m_arrLines.push_back({m_strText.size(), start, end - start});
+            m_strText += ContactTextToUtf8(bytes.substr(start, end - start), &repaired);
+            if (repaired)
+                issues.push_back({"NotUtf8Line", start, "read as Windows-1252", false});
+            start = end;
+        }
     }
-    return text;
-}
+
+    const std::string& Text() const { return m_strText; }
+
+    size_t ByteOffset(size_t textOffset) const
+    {
+        const auto after = std::upper_bound(m_arrLines.begin(), m_arrLines.end(), textOffset,
+                                            [](size_t off, const Line& line) { return off < line.nText; });
+        if (after == m_arrLines.begin())
+            return textOffset;
+        const Line& line = *(after - 1);
+        return line.nByte + std::min(textOffset - line.nText, line.nBytes);
+    }
+
+private:
+    struct Line
+    {
+        size_t nText;  // where the line starts in the text
+        size_t nByte;  // and in the file
+        size_t nBytes; // its length in the file
+    };
+    std::string m_strText;
+    std::vector<Line> m_arrLines; // empty when the text is the file's bytes
+};
 
 bool EndsWithTriple(const std::vector<std::string>& fields, std::string_view first)
 {
@@ -70,12 +99,14 @@ void AddMembers(const std::string& group, const std::string& members, size_t off
 ContactTextExport ReadContactTextExport(std::string_view bytes)
 {
     ContactTextExport out;
-    const std::string text = DecodeLines(bytes, out.arrIssues);
-    CsvContents csv = ReadCsvRecords(text);
+    const DecodedExport text(bytes, out.arrIssues);
+    CsvContents csv = ReadCsvRecords(text.Text());
     for (const auto& [code, offset] : csv.arrRepairs)
-        out.arrIssues.push_back({code, offset, "the record's last field runs to the end of the file", false});
+        out.arrIssues.push_back(
+            {code, text.ByteOffset(offset), "the record's last field runs to the end of the file", false});
     for (CsvRecord& record : csv.arrRecords)
     {
+        record.nOffset = text.ByteOffset(record.nOffset);
         std::vector<std::string>& fields = record.arrFields;
         // The text after the record's last comma is no field.
         if (fields.size() > 1 && fields.back().empty())

@@ -78,15 +78,19 @@ TEST(ContactTextExport, KeepsValuesVerbatimAtEveryLevel)
 }
 
 // A line that is not UTF-8 is Windows-1252, on its own: the UTF-8 lines around it stay as they are, and
-// the repair is reported.
+// the repair is reported where it lies in the file.
 TEST(ContactTextExport, ReadsLinesThatAreNoUtf8AsWindows1252)
 {
     const std::string text = ContactRow({{6, "Ren\xC3\xA9"}}) + "\n" +
                              ContactRow({{6, "J\xFCrgen"}, {8, "M\x9Aller"}}) + "\n" +
                              ContactRow({{6, "\xE2\x82\xAC"}}) + "\n";
-    const AddressBookContents book = ExportGroupContents(ReadContactTextExport(text), "");
+    const ContactTextExport read = ReadContactTextExport(text);
+    const AddressBookContents book = ExportGroupContents(read, "");
     EXPECT_EQ(Titles(book), "Ren\xC3\xA9|J\xC3\xBCrgen M\xC5\xA1ller|\xE2\x82\xAC");
     EXPECT_EQ(IssueCodes(book), "NotUtf8Line");
+    // Offsets name the file's bytes, not the longer decoded text.
+    ASSERT_EQ(read.arrRecords.size(), 3u);
+    EXPECT_EQ(read.arrRecords[2].nOffset, text.rfind('\n', text.size() - 2) + 1);
 }
 
 // Which records become contacts: one giving any of display, first or last name, company or e-mail
