@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <set>
+#include <unordered_set>
 
 namespace velquin
 {
@@ -71,8 +72,13 @@ bool EndsWithTriple(const std::vector<std::string>& fields, std::string_view fir
 // The members of a group: its members field read as CSV once more, cut after each "0,0,1" triple.
 void AddMembers(const std::string& group, const std::string& members, size_t offset, ContactTextExport& out)
 {
+    CsvContents csv = ReadCsvRecords(members);
+    if (!csv.arrRepairs.empty())
+        out.arrIssues.push_back(
+            {"QuoteNotClosed", offset,
+             "the members of group \"" + group + "\": the last field runs to the group's end", false});
     std::vector<std::string> fields;
-    for (CsvRecord& record : ReadCsvRecords(members).arrRecords)
+    for (CsvRecord& record : csv.arrRecords)
         fields.insert(fields.end(), std::make_move_iterator(record.arrFields.begin()),
                       std::make_move_iterator(record.arrFields.end()));
     std::vector<std::string> member;
@@ -99,6 +105,7 @@ void AddMembers(const std::string& group, const std::string& members, size_t off
 ContactTextExport ReadContactTextExport(std::string_view bytes)
 {
     ContactTextExport out;
+    std::unordered_set<std::string> groups;
     const DecodedExport text(bytes, out.arrIssues);
     CsvContents csv = ReadCsvRecords(text.Text());
     for (const auto& [code, offset] : csv.arrRepairs)
@@ -115,7 +122,7 @@ ContactTextExport ReadContactTextExport(std::string_view bytes)
         {
             fields.resize(fields.size() - 3);
             const std::string name = fields.size() > 1 ? fields[1] : std::string();
-            if (std::find(out.arrGroups.begin(), out.arrGroups.end(), name) == out.arrGroups.end())
+            if (groups.insert(name).second)
                 out.arrGroups.push_back(name);
             if (fields.size() > 2)
                 AddMembers(name, fields[2], record.nOffset, out);
