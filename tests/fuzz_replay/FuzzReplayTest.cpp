@@ -102,6 +102,8 @@ std::vector<FormatFiles> FormatOf(const std::string& harness)
         return {{kCorpus / "comm-central/addrbook", ".mab"}, {kCorpus / "comm-central/msgdb", ".msf"}};
     if (harness == "fuzz_vcard")
         return {{kCorpus / "comm-central/addrbook", ".vcf"}, {kCorpus / "libical", ".vcf"}};
+    if (harness == "fuzz_icalendar")
+        return {{kCorpus / "libical", ".ics"}, {kCorpus / "comm-central/calendar", ".ics"}};
     if (harness == "fuzz_compressed_rtf")
         return {{kCorpus / "msg", ".msg", MsgRtfStream}};
     return {};
