@@ -99,7 +99,7 @@ void CMainFrame::AddLogLine(const std::string& text)
 {
     // On the worker's thread, as the log is written while the UI thread waits in the job's dialog; the
     // report reads it only when no job runs.
-    if (m_state.m_nRunningMode == kModeSave)
+    if (m_state.m_job.m_nRunningMode == kModeSave)
         AddSaveLogLine(m_state, text);
     else
         AddLogEntry(m_state, text, GetCurrentTimeText());
@@ -136,10 +136,10 @@ void CMainFrame::AddMailRow(std::unique_ptr<MailItemDetail> item, int index)
         [this, shared]
         {
             // The first row of a new folder load empties the grid.
-            if (m_state.m_bClearMailGrid)
+            if (m_state.m_job.m_bClearMailGrid)
             {
                 m_pMailView->RemoveAll();
-                m_state.m_bClearMailGrid = 0;
+                m_state.m_job.m_bClearMailGrid = 0;
             }
             if (*shared)
                 m_pMailView->AddMailRow(std::move(*shared));
@@ -226,11 +226,11 @@ void CMainFrame::RunProgressJob(int mode, const WorkerSourceTable& sources)
 {
     // Save is disabled while a scan or save runs; the worker's common tail enables it again.
     if (mode == kModeScan || mode == kModeSave)
-        m_state.m_bHasItemsToSave = 0;
+        m_state.m_outcome.m_bHasItemsToSave = 0;
     CProgressThread worker(m_state, *this, sources);
     worker.m_nMode = mode;
     m_nLastJobMode = mode;
-    m_state.m_nRunningMode = mode;
+    m_state.m_job.m_nRunningMode = mode;
     std::exception_ptr failure;
     {
         CProgressControl dialog(this, m_state, [&worker] { worker.Run(); });
@@ -273,7 +273,7 @@ int CMainFrame::RunFileCheck()
     }
     if (failure)
         ReportJobFailure(kModeNone, failure);
-    return m_state.m_nValidMailbox;
+    return m_state.m_selection.m_nValidMailbox;
 }
 
 void CMainFrame::ReportJobFailure(int mode, std::exception_ptr failure)

@@ -43,7 +43,7 @@ void CMainFrame::CreateItemViews()
                 ShowItemCount(items);
         };
     };
-    m_state.m_plannerOptions.nViewType = m_nCalendarView;
+    m_state.m_views.m_plannerOptions.nViewType = m_nCalendarView;
     m_pCalendarView =
         new CCalendarView(m_pSplitter, kViewCalendar, m_state, *m_pFileTypes, m_pFileTypeImages);
     m_pCalendarView->m_onItemCount = count(2);
@@ -60,8 +60,8 @@ void CMainFrame::CreateItemViews()
     bar.m_isMarked = [this](int64_t day) { return m_pCalendarView->Index().IsMarked(day); };
     bar.m_onSelChanged = [this](int64_t first, int64_t last)
     {
-        m_state.m_dtFirstSelected = DateOfDay(std::min(first, last));
-        m_state.m_dtLastSelected = DateOfDay(std::max(first, last));
+        m_state.m_views.m_dtFirstSelected = DateOfDay(std::min(first, last));
+        m_state.m_views.m_dtLastSelected = DateOfDay(std::max(first, last));
         m_pCalendarView->ShowDay(std::min(first, last));
         UpdateCalendarButtons();
     };
@@ -78,24 +78,25 @@ void CMainFrame::CreateItemViews()
 
 void CMainFrame::FillFolderPane(int view)
 {
-    const bool selectFirst = m_state.m_bSelectFirstPaneFolder != 0;
+    const bool selectFirst = m_state.m_views.m_bSelectFirstPaneFolder != 0;
     // One automatic load per change of page.
-    m_state.m_bSelectFirstPaneFolder = 0;
+    m_state.m_views.m_bSelectFirstPaneFolder = 0;
     switch (view)
     {
     case 2:
-        m_state.m_plannerOptions.nViewType = m_nCalendarView;
+        m_state.m_views.m_plannerOptions.nViewType = m_nCalendarView;
         if (m_pCalendarView->Layout() != m_nCalendarView)
             m_pCalendarView->SetLayout(m_nCalendarView);
-        m_pNavigationBar->CalendarBar().FolderList().FillFolders(m_state.m_arrCalendarFolders, selectFirst);
+        m_pNavigationBar->CalendarBar().FolderList().FillFolders(m_state.m_scan.m_arrCalendarFolders,
+                                                                 selectFirst);
         m_pCalendarView->ShowItemCount();
         break;
     case 3:
-        m_pNavigationBar->ContactBar().FillFolders(m_state.m_arrContactFolders, selectFirst);
-        ShowItemCount(static_cast<int>(m_state.m_arrContacts.size()));
+        m_pNavigationBar->ContactBar().FillFolders(m_state.m_scan.m_arrContactFolders, selectFirst);
+        ShowItemCount(static_cast<int>(m_state.m_views.m_arrContacts.size()));
         break;
     case 4:
-        m_pNavigationBar->TasksBar().FillFolders(m_state.m_arrTaskFolders, selectFirst);
+        m_pNavigationBar->TasksBar().FillFolders(m_state.m_scan.m_arrTaskFolders, selectFirst);
         m_pTasksView->ShowItemCount();
         break;
     default:
@@ -107,8 +108,8 @@ void CMainFrame::OnCalendarFolderClick(TreeItem folder)
 {
     if (folder == 0)
         return;
-    m_state.m_plannerOptions.nViewType = m_nCalendarView;
-    m_state.m_hSelectedFolderItem = folder;
+    m_state.m_views.m_plannerOptions.nViewType = m_nCalendarView;
+    m_state.m_scan.m_hSelectedFolderItem = folder;
     m_pCalendarView->ClearAppointments();
     StartFolderLoad(folder);
     m_pCalendarView->RefreshAppointments();
@@ -121,8 +122,8 @@ void CMainFrame::OnContactFolderClick(TreeItem folder)
     if (folder == 0)
         return;
     m_pContactView->ClearContacts();
-    m_state.m_pSelectedFolder.reset();
-    m_state.m_hSelectedFolderItem = folder;
+    m_state.m_scan.m_pSelectedFolder.reset();
+    m_state.m_scan.m_hSelectedFolderItem = folder;
     StartFolderLoad(folder);
     m_pContactView->ShowContacts();
 }
@@ -131,7 +132,7 @@ void CMainFrame::OnTaskFolderClick(TreeItem folder)
 {
     if (folder == 0)
         return;
-    m_state.m_hSelectedFolderItem = folder;
+    m_state.m_scan.m_hSelectedFolderItem = folder;
     m_pTasksView->ClearTasks();
     StartFolderLoad(folder);
     m_pTasksView->FillTasks();
@@ -175,10 +176,10 @@ void CMainFrame::OnGoToDate()
     CGotoDayDialog dialog(this);
     if (dialog.ShowModal() != wxID_OK)
         return;
-    m_state.m_dtGotoDate = dialog.ChosenDate();
-    if (!m_state.m_dtGotoDate.IsValid())
+    m_state.m_views.m_dtGotoDate = dialog.ChosenDate();
+    if (!m_state.m_views.m_dtGotoDate.IsValid())
         return;
-    m_pCalendarView->ShowDay(DayOf(m_state.m_dtGotoDate));
+    m_pCalendarView->ShowDay(DayOf(m_state.m_views.m_dtGotoDate));
     m_pCalendarView->Planner().Update();
     m_pNavigationBar->CalendarBar().ShowDay(m_pCalendarView->ShownDay());
     UpdateCalendarButtons();

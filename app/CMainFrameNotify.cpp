@@ -41,7 +41,7 @@ void CMainFrame::RunSteps(const std::vector<FrameStep>& steps)
             m_pScanListView->RemoveAll();
             break;
         case FrameStep::ReselectInitialFolder:
-            FolderTreeCtrl().ReselectCurrentFolder(m_state.m_hInitialFolderItem);
+            FolderTreeCtrl().ReselectCurrentFolder(m_state.m_scan.m_hInitialFolderItem);
             break;
         case FrameStep::PostSelectNextFolder:
             PostToUiThread([this] { OnSelectNextFolder(); });
@@ -63,7 +63,7 @@ void CMainFrame::RunSteps(const std::vector<FrameStep>& steps)
 void CMainFrame::OnSelectNextFolder()
 {
     FolderTreeCtrl().SyncFromModel();
-    FolderTreeCtrl().SelectNextAfter(m_state.m_hScanRootItem);
+    FolderTreeCtrl().SelectNextAfter(m_state.m_scan.m_hScanRootItem);
 }
 
 void CMainFrame::OnActivateNavPage(int show)
@@ -79,8 +79,8 @@ void CMainFrame::OnFolderSelected(TreeItem node)
     const auto folder = m_tree.GetNode(node);
     if (!folder)
         return;
-    m_state.m_bSelectFirstPaneFolder = 0;
-    m_state.m_strSelectedFolderLabel = folder->data.strText;
+    m_state.m_views.m_bSelectFirstPaneFolder = 0;
+    m_state.m_scan.m_strSelectedFolderLabel = folder->data.strText;
     switch (folder->data.nKind)
     {
     case kFolderMail:
@@ -120,11 +120,11 @@ void CMainFrame::OnFolderSelected(TreeItem node)
 void CMainFrame::StartFolderLoad(TreeItem node)
 {
     const auto folder = m_tree.GetNode(node);
-    m_state.m_pSelectedFolder.reset();
+    m_state.m_scan.m_pSelectedFolder.reset();
     if (folder)
     {
-        m_state.m_pSelectedFolder = folder->data;
-        m_state.m_strSelectedFolderLabel = folder->data.strText;
+        m_state.m_scan.m_pSelectedFolder = folder->data;
+        m_state.m_scan.m_strSelectedFolderLabel = folder->data.strText;
     }
     m_pMailView->RemoveAll();
     ShowItemCount(0);
@@ -133,7 +133,7 @@ void CMainFrame::StartFolderLoad(TreeItem node)
     // A node marked empty (a folder that only holds folders) loads nothing.
     if (!folder || folder->data.nEmpty != 0)
         return;
-    m_state.m_nSelectedFolderKind = folder->data.nKind;
+    m_state.m_scan.m_nSelectedFolderKind = folder->data.nKind;
     RunProgressJob(kModeLoadFolder);
 }
 
@@ -141,22 +141,22 @@ void CMainFrame::StartItemPreview(MailItemDetail* item)
 {
     if (item)
     {
-        m_state.m_pPreviewItem = item;
-        m_state.m_nPreviewOffset = item->nStartOffset;
-        m_state.m_nPreviewSize = item->nLength;
+        m_state.m_preview.m_pPreviewItem = item;
+        m_state.m_preview.m_nPreviewOffset = item->nStartOffset;
+        m_state.m_preview.m_nPreviewSize = item->nLength;
     }
-    if (!m_state.m_pPreviewItem)
+    if (!m_state.m_preview.m_pPreviewItem)
         return;
-    m_state.m_hPreviewFolderItem = m_state.m_hSelectedFolderItem;
+    m_state.m_scan.m_hPreviewFolderItem = m_state.m_scan.m_hSelectedFolderItem;
     // Each preview starts from an empty preview folder inside the run's private folder.
     const auto folder = TempFolders::Instance().WorkFolder(kPreviewFolderName);
     DeleteFolderTree(folder);
     m_pReadingPane->OnClearReadingPane();
     TempFolders::Instance().WorkFolder(kPreviewFolderName);
-    m_state.m_strPreviewHtml.clear();
-    m_state.m_strPreviewText.clear();
-    m_state.m_strPreviewRaw.clear();
-    m_state.m_arrPreviewAttachmentPaths.clear();
+    m_state.m_preview.m_strPreviewHtml.clear();
+    m_state.m_preview.m_strPreviewText.clear();
+    m_state.m_preview.m_strPreviewRaw.clear();
+    m_state.m_preview.m_arrPreviewAttachmentPaths.clear();
     RunPreviewJob();
 }
 

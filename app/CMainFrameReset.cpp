@@ -18,21 +18,21 @@ namespace fs = std::filesystem;
 
 void CMainFrame::ResetSession()
 {
-    m_state.m_arrFolderWorkList.clear();
-    m_state.m_arrRelations.clear();
-    m_state.m_arrHierarchy.clear();
-    m_state.m_arrBasicInfo.clear();
-    m_state.m_arrSaveWorkList.clear();
-    m_state.m_arrFileDetails.clear();
-    m_state.m_arrRemoveOne.clear();
-    m_state.m_arrLogDetails.clear();
+    m_state.m_scan.m_arrFolderWorkList.clear();
+    m_state.m_scan.m_arrRelations.clear();
+    m_state.m_scan.m_arrHierarchy.clear();
+    m_state.m_scan.m_arrBasicInfo.clear();
+    m_state.m_output.m_arrSaveWorkList.clear();
+    m_state.m_scan.m_arrFileDetails.clear();
+    m_state.m_scan.m_arrRemoveOne.clear();
+    m_state.m_scan.m_arrLogDetails.clear();
     m_pScanListView->RemoveAll();
     m_pMailView->RemoveAll();
-    m_state.m_pPreviewItem = nullptr;
+    m_state.m_preview.m_pPreviewItem = nullptr;
     ClearItemViews();
-    m_state.m_arrCalendarFolders.clear();
-    m_state.m_arrContactFolders.clear();
-    m_state.m_arrTaskFolders.clear();
+    m_state.m_scan.m_arrCalendarFolders.clear();
+    m_state.m_scan.m_arrContactFolders.clear();
+    m_state.m_scan.m_arrTaskFolders.clear();
     // The preview folder goes only when it is empty (a folder that still holds a subfolder stays until
     // the next preview empties it).
     std::error_code ec;
@@ -43,10 +43,10 @@ void CMainFrame::ResetSession()
 
 void CMainFrame::ResetViewsForScan()
 {
-    m_state.m_setExcludedSenders.clear();
-    m_state.m_arrExcludedSenders.clear();
-    m_state.m_dtFilterFrom = OleDate(0);
-    m_state.m_dtFilterTo = OleDate(0);
+    m_state.m_filter.m_setExcludedSenders.clear();
+    m_state.m_filter.m_arrExcludedSenders.clear();
+    m_state.m_filter.m_dtFilterFrom = OleDate(0);
+    m_state.m_filter.m_dtFilterTo = OleDate(0);
     m_pReadingPane->OnClearReadingPane();
     FolderTreeCtrl().DeleteAllFolders();
     m_tree.Clear();
@@ -54,23 +54,24 @@ void CMainFrame::ResetViewsForScan()
     m_pNavigationBar->SetActivePage(COutlookBar::kPageMail);
     m_pScanListView->RemoveAll();
     m_pMailView->RemoveAll();
-    m_state.m_pPreviewItem = nullptr;
+    m_state.m_preview.m_pPreviewItem = nullptr;
     ClearTempFolder(TempFolders::Instance().WorkFolder(kPreviewFolderName));
-    if (!m_state.m_strAttachmentFolder.empty())
-        ClearTempFolder(m_state.m_strAttachmentFolder);
+    if (!m_state.m_preview.m_strAttachmentFolder.empty())
+        ClearTempFolder(m_state.m_preview.m_strAttachmentFolder);
     // The last output folder goes only when the save left it empty; it is the user's, so nothing in it
     // is ever deleted here.
-    if (!m_state.m_strOutputFolder.empty())
+    if (!m_state.m_output.m_strOutputFolder.empty())
     {
         std::error_code ec;
-        if (fs::is_directory(m_state.m_strOutputFolder, ec) && fs::is_empty(m_state.m_strOutputFolder, ec))
-            fs::remove(m_state.m_strOutputFolder, ec);
+        if (fs::is_directory(m_state.m_output.m_strOutputFolder, ec) &&
+            fs::is_empty(m_state.m_output.m_strOutputFolder, ec))
+            fs::remove(m_state.m_output.m_strOutputFolder, ec);
     }
-    m_state.m_bStopProcess = false;
-    m_state.m_hInitialFolderItem = 0;
-    m_state.m_hScanRootItem = 0;
-    m_state.m_nLogMailCount = 0;
-    m_state.m_arrLogHeader.clear();
+    m_state.m_job.m_bStopProcess = false;
+    m_state.m_scan.m_hInitialFolderItem = 0;
+    m_state.m_scan.m_hScanRootItem = 0;
+    m_state.m_outcome.m_nLogMailCount = 0;
+    m_state.m_outcome.m_arrLogHeader.clear();
     if (m_pSaveStatusButton)
     {
         m_pSaveStatusButton->Hide();
@@ -82,17 +83,17 @@ void CMainFrame::ResetViewsForScan()
 void CMainFrame::CleanupOnExit()
 {
     ResetSession();
-    m_state.m_arrSelectedFiles.clear();
-    m_state.m_arrSearchResults.clear();
+    m_state.m_selection.m_arrSelectedFiles.clear();
+    m_state.m_selection.m_arrSearchResults.clear();
 }
 
 void CMainFrame::OnClose(wxCloseEvent& event)
 {
     // Jobs run behind modal dialogs that join their threads, so no worker is left running here; a job
     // that a close reaches all the same is asked to stop and the close waits for its end.
-    if (m_state.m_nRunningMode != kModeNone && event.CanVeto())
+    if (m_state.m_job.m_nRunningMode != kModeNone && event.CanVeto())
     {
-        m_state.m_bStopProcess = true;
+        m_state.m_job.m_bStopProcess = true;
         event.Veto();
         return;
     }

@@ -24,14 +24,15 @@ constexpr int kSaveCaption = 210, kNothingTicked = 209;
 void CMainFrame::OnSaveConvertedFile()
 {
     // Every save starts unfiltered; the filter dialog fills these again.
-    m_state.m_bSaveCompleted = 0;
-    m_state.m_bApplyFilter = 0;
-    m_state.m_arrExcludedSenders.clear();
-    m_state.m_setExcludedSenders.clear();
-    m_state.m_dtFilterFrom = OleDate();
-    m_state.m_dtFilterTo = OleDate();
-    m_state.m_bDateFilter = 0;
-    if (m_state.m_hScanRootItem == 0 || m_tree.GetCheck(m_state.m_hScanRootItem) == CheckState::Unchecked)
+    m_state.m_outcome.m_bSaveCompleted = 0;
+    m_state.m_filter.m_bApplyFilter = 0;
+    m_state.m_filter.m_arrExcludedSenders.clear();
+    m_state.m_filter.m_setExcludedSenders.clear();
+    m_state.m_filter.m_dtFilterFrom = OleDate();
+    m_state.m_filter.m_dtFilterTo = OleDate();
+    m_state.m_filter.m_bDateFilter = 0;
+    if (m_state.m_scan.m_hScanRootItem == 0 ||
+        m_tree.GetCheck(m_state.m_scan.m_hScanRootItem) == CheckState::Unchecked)
     {
         ShowStringBox(*this, kSaveCaption, kNothingTicked, MessageIcon::Information);
         return;
@@ -45,7 +46,7 @@ void CMainFrame::OnSaveConvertedFile()
             return;
     }
     int choice = -1;
-    switch (m_state.m_nOutputType)
+    switch (m_state.m_output.m_nOutputType)
     {
     case kOutputEml:
     case kOutputMsg:
@@ -53,7 +54,7 @@ void CMainFrame::OnSaveConvertedFile()
     case kOutputRtf:
     case kOutputHtml:
     case kOutputPdf:
-        if (m_state.m_bNewPst)
+        if (m_state.m_output.m_bNewPst)
         {
             CMultipleSaveDlg destination(this, m_state, *this, choice);
             if (destination.ShowModal() != wxID_OK)
@@ -85,7 +86,7 @@ void CMainFrame::OnSaveConvertedFile()
     m_savedChecks = m_tree.CheckStates();
     RunProgressJob(kModeSave);
     // The saver has opened the PST with it; it is not kept beyond the save.
-    WipeSecret(m_state.m_strPstPassword);
+    WipeSecret(m_state.m_output.m_strPstPassword);
 }
 
 void CMainFrame::OnSaveCompleted()
@@ -98,8 +99,9 @@ void CMainFrame::OnSaveCompleted()
         dialog.ShowModal();
     }
     // A save that lost items is not recorded as completed.
-    m_state.m_strSaveState = m_state.m_saveOutcome.Complete() ? "SaveCompleted" : "SaveIncomplete";
-    m_state.m_bSaveCompleted = 1;
+    m_state.m_outcome.m_strSaveState =
+        m_state.m_outcome.m_saveOutcome.Complete() ? "SaveCompleted" : "SaveIncomplete";
+    m_state.m_outcome.m_bSaveCompleted = 1;
 }
 
 void CMainFrame::OnViewLogReport()

@@ -41,8 +41,8 @@ std::filesystem::path CMainFrame::ResumeFolder() const
 {
     // The program's folder is not the user's to write on this system; the resume file sits with the
     // user's settings unless a folder was given.
-    if (!m_state.m_strInstallPath.empty())
-        return m_state.m_strInstallPath;
+    if (!m_state.m_selection.m_strInstallPath.empty())
+        return m_state.m_selection.m_strInstallPath;
     return SettingsStore::Instance().PrivateFolder();
 }
 
@@ -126,38 +126,38 @@ void CMainFrame::OnSelectMailbox()
         if (result != 1)
             return;
     }
-    m_state.m_bHasItemsToSave = 0;
-    m_state.m_arrLogDetails.clear();
+    m_state.m_outcome.m_bHasItemsToSave = 0;
+    m_state.m_scan.m_arrLogDetails.clear();
     ResetSession();
     ResetViewsForScan();
     SwitchView(0);
     SelectNavPage(COutlookBar::kPageMail);
-    m_state.m_setListedFiles.clear();
+    m_state.m_selection.m_setListedFiles.clear();
     UpdateCommandStates();
 
     if (RunFileCheck() != 0)
     {
-        m_state.m_strFileState = "Valid File";
-        m_state.m_bHasItemsToSave = 0;
+        m_state.m_selection.m_strFileState = "Valid File";
+        m_state.m_outcome.m_bHasItemsToSave = 0;
         RunProgressJob(kModeScan);
     }
     else
     {
-        m_state.m_strFileState = "Invalid File";
+        m_state.m_selection.m_strFileState = "Invalid File";
         ShowMessageBox(Text(IDS_INVALID_FILE_CAPTION), Text(IDS_INVALID_FILE), MessageIcon::Information,
                        true);
-        m_state.m_bHasItemsToSave = 0;
+        m_state.m_outcome.m_bHasItemsToSave = 0;
     }
     UpdateCommandStates();
 }
 
 void CMainFrame::OnStartScanSelected()
 {
-    if (m_state.m_arrSelectedFiles.empty())
+    if (m_state.m_selection.m_arrSelectedFiles.empty())
         return;
     if (RunFileCheck() != 0)
     {
-        m_state.m_bHasItemsToSave = 0;
+        m_state.m_outcome.m_bHasItemsToSave = 0;
         RunProgressJob(kModeScan);
     }
     else

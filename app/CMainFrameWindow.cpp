@@ -342,13 +342,13 @@ void CMainFrame::CreateClient()
     CLeftTreeCtrl& tree = m_pNavigationBar->FolderTree();
     tree.m_onSelectionChanging = [this]
     {
-        m_state.m_bStopProcess = false;
+        m_state.m_job.m_bStopProcess = false;
         if (!FolderTreeCtrl().m_bCheckClick)
             m_pReadingPane->OnClearReadingPane();
     };
     tree.m_onFolderChosen = [this](TreeItem node)
     {
-        m_state.m_hSelectedFolderItem = node;
+        m_state.m_scan.m_hSelectedFolderItem = node;
         OnFolderSelected(node);
     };
     m_pReadingPane->m_onNotice = [this](const std::string& caption, const std::string& text)
@@ -356,7 +356,7 @@ void CMainFrame::CreateClient()
     m_pMailView->m_onRowSelected = [this](MailItemDetail* item)
     {
         // A row chosen while a folder still loads starts no preview.
-        if (m_state.m_nRunningMode == kModeNone)
+        if (m_state.m_job.m_nRunningMode == kModeNone)
             StartItemPreview(item);
     };
     m_pMailView->m_onCountChanged = [this](size_t rows)
@@ -385,16 +385,16 @@ void CMainFrame::CreateClient()
         static_cast<int>(std::min<uint32_t>(ReadLayoutValue("MailBarBelow", kBarBelow), 1000));
     m_nBarPermille[1] =
         static_cast<int>(std::min<uint32_t>(ReadLayoutValue("MailBarBeside", kBarSideBySide), 1000));
-    m_pNavigationBar->m_canChangePage = [this] { return m_state.m_bNavPagesEnabled != 0; };
+    m_pNavigationBar->m_canChangePage = [this] { return m_state.m_outcome.m_bNavPagesEnabled != 0; };
     m_pNavigationBar->m_onPageChanged = [this](int page)
     {
         // The pane filled next opens its first folder by itself.
-        m_state.m_bSelectFirstPaneFolder = 1;
+        m_state.m_views.m_bSelectFirstPaneFolder = 1;
         SwitchView(page);
         if (page == COutlookBar::kPageCalendar)
             m_pRibbon->SetActivePage(m_pCalendarCategory);
         if (page == COutlookBar::kPageMail)
-            FolderTreeCtrl().ReselectCurrentFolder(m_state.m_hInitialFolderItem);
+            FolderTreeCtrl().ReselectCurrentFolder(m_state.m_scan.m_hInitialFolderItem);
     };
 
     m_pSplitter->SetPaneWindow(0, m_pMailView);
@@ -559,9 +559,9 @@ void CMainFrame::OnSwitchReadingPane()
 
 void CMainFrame::UpdateCommandStates()
 {
-    m_pHomeButtons->EnableButton(kCmdSave, m_state.m_bHasItemsToSave != 0);
+    m_pHomeButtons->EnableButton(kCmdSave, m_state.m_outcome.m_bHasItemsToSave != 0);
     m_pViewButtons->EnableButton(kCmdSwitchReadingPane, m_bReadingPaneSwitchable != 0);
-    m_pViewButtons->EnableButton(kCmdLogReport, m_state.m_bLogAvailable != 0);
+    m_pViewButtons->EnableButton(kCmdLogReport, m_state.m_outcome.m_bLogAvailable != 0);
 }
 
 } // namespace velquin

@@ -69,7 +69,7 @@ void CMultipleSaveDlg::OnApplyAdvancedFilter(wxWindow* parent, ConversionState& 
 void CMultipleSaveDlg::OnBrowse()
 {
     const std::optional<std::string> path =
-        m_state.m_bBrowseForFolder
+        m_state.m_output.m_bBrowseForFolder
             ? Desktop().pickFolder(this, ResText(CSaveDestination::kBrowseTitle))
             : Desktop().pickFile(this, "Open", "PST File (*.PST)|*.pst;*.PST", wxEmptyString, false);
     m_destination.Browsed(path);

@@ -76,11 +76,11 @@ CSelectFolder::CSelectFolder(CStartRecovery* startDialog, CMainFrame& frame)
 
     // The search of the chosen folder, on its own thread; its report fills the list.
     ConversionState& state = m_frame.State();
-    state.m_arrFindFiles.clear();
-    state.m_arrSearchResults.clear();
+    state.m_selection.m_arrFindFiles.clear();
+    state.m_selection.m_arrSearchResults.clear();
     m_frame.SetFindFilesDoneHandler([this](int, bool) { OnSearchDone(); });
     m_pFindThread = std::make_unique<CFindThread>(state, m_frame);
-    m_pFindThread->m_strFolder = state.m_strSelectedPath;
+    m_pFindThread->m_strFolder = state.m_selection.m_strSelectedPath;
     m_pFindThread->Start();
 }
 
@@ -105,9 +105,9 @@ void CSelectFolder::OnSearchDone()
     m_pFindThread.reset();
     ConversionState& state = m_frame.State();
     // Row i of the list stands for element i of the search results.
-    for (const FindFiledetails& found : state.m_arrFindFiles)
+    for (const FindFiledetails& found : state.m_selection.m_arrFindFiles)
     {
-        state.m_arrSearchResults.push_back({std::string(), found.strPath});
+        state.m_selection.m_arrSearchResults.push_back({std::string(), found.strPath});
         const long row = m_pList->InsertItem(m_pList->GetItemCount(), wxString::FromUTF8(found.strPath));
         m_pList->SetItem(row, 1, wxString::FromUTF8(found.strSize));
         struct stat info
@@ -120,7 +120,7 @@ void CSelectFolder::OnSearchDone()
             m_pList->SetItem(row, 4, TimeText(info.st_mtime));
         }
     }
-    state.m_arrFindFiles.clear();
+    state.m_selection.m_arrFindFiles.clear();
     m_bListReady = true;
     UpdateButtons();
 }
@@ -147,13 +147,13 @@ void CSelectFolder::UpdateButtons()
 void CSelectFolder::OnConvert()
 {
     ConversionState& state = m_frame.State();
-    state.m_arrSelectedFiles.clear();
-    for (size_t i = 0; i < state.m_arrSearchResults.size(); ++i)
+    state.m_selection.m_arrSelectedFiles.clear();
+    for (size_t i = 0; i < state.m_selection.m_arrSearchResults.size(); ++i)
         if (m_pList->IsItemChecked(static_cast<long>(i)))
-            state.m_arrSelectedFiles.push_back(state.m_arrSearchResults[i]);
-    state.m_arrSearchResults.clear();
-    state.m_bUseFileList = 1;
-    state.m_bFilesChosen = 1;
+            state.m_selection.m_arrSelectedFiles.push_back(state.m_selection.m_arrSearchResults[i]);
+    state.m_selection.m_arrSearchResults.clear();
+    state.m_selection.m_bUseFileList = 1;
+    state.m_selection.m_bFilesChosen = 1;
     EndModal(wxID_OK);
     // The main frame scans the ticked files once the start dialog is gone.
     if (m_pStartDialog)
@@ -173,8 +173,8 @@ void CSelectFolder::OnCancel()
         m_pFindThread.reset();
     }
     m_pList->DeleteAllItems();
-    m_frame.State().m_arrSearchResults.clear();
-    m_frame.State().m_arrFindFiles.clear();
+    m_frame.State().m_selection.m_arrSearchResults.clear();
+    m_frame.State().m_selection.m_arrFindFiles.clear();
     EndModal(wxID_OK);
 }
 

@@ -94,11 +94,11 @@ CStartRecovery::CStartRecovery(CMainFrame& frame)
 
     // OnInitDialog: no client, no path, nothing listed.
     ClearClientFlags(m_state);
-    m_state.m_strSelectedPath.clear();
-    m_state.m_setListedFiles.clear();
+    m_state.m_selection.m_strSelectedPath.clear();
+    m_state.m_selection.m_setListedFiles.clear();
     m_pClientList->SetSelection(0);
     m_nClientIndex = 0;
-    m_state.m_bNoClientChosen = 1;
+    m_state.m_selection.m_bNoClientChosen = 1;
 
     m_pClientList->Bind(wxEVT_CHOICE,
                         [this](wxCommandEvent&) { SelectClient(m_pClientList->GetSelection()); });
@@ -161,7 +161,7 @@ bool CStartRecovery::StartNewChoice(int captionId, int textId)
 {
     if (!ConfirmClearGrid(captionId, textId))
         return false;
-    if (m_state.m_bNoClientChosen)
+    if (m_state.m_selection.m_bNoClientChosen)
     {
         ShowNoClient();
         return false;
@@ -173,18 +173,19 @@ std::string CStartRecovery::ChooseClientFolder()
 {
     // The title names the kind of files the client keeps. Mozilla Mail carries the Opera flag too.
     int title = 172;
-    if (m_state.m_bMbxFile || m_state.m_bMulberry || m_state.m_bEudora)
+    if (m_state.m_selection.m_bMbxFile || m_state.m_selection.m_bMulberry || m_state.m_selection.m_bEudora)
         title = 167;
-    else if (m_state.m_bMacMbox)
+    else if (m_state.m_selection.m_bMacMbox)
         title = 168;
-    else if (m_state.m_bMacLiveMail || m_state.m_bMozillaMail || m_state.m_bClawsMail || m_state.m_bOperaMail)
+    else if (m_state.m_selection.m_bMacLiveMail || m_state.m_selection.m_bMozillaMail ||
+             m_state.m_selection.m_bClawsMail || m_state.m_selection.m_bOperaMail)
         title = 169;
     wxDirDialog chooser(this, WxText(title), wxString(), wxDD_DEFAULT_STYLE | wxDD_DIR_MUST_EXIST);
     if (chooser.ShowModal() != wxID_OK || chooser.GetPath().empty())
     {
         m_pGrid->Relay();
         m_pPathBox->Clear();
-        m_state.m_strSelectedPath.clear();
+        m_state.m_selection.m_strSelectedPath.clear();
         return {};
     }
     return chooser.GetPath().utf8_string();
@@ -192,7 +193,7 @@ std::string CStartRecovery::ChooseClientFolder()
 
 void CStartRecovery::ClearGrid()
 {
-    m_state.m_setListedFiles.clear();
+    m_state.m_selection.m_setListedFiles.clear();
     m_pGrid->RemoveAllRows();
 }
 
@@ -223,7 +224,8 @@ void CStartRecovery::OnClientChanged()
         return;
     ApplyClientPosition(m_state, m_nClientIndex);
     // These clients keep mail in folders of their own: the folder is chosen with Select Identity.
-    if (m_state.m_bMacLiveMail || m_state.m_bClawsMail || m_state.m_bOperaMail)
+    if (m_state.m_selection.m_bMacLiveMail || m_state.m_selection.m_bClawsMail ||
+        m_state.m_selection.m_bOperaMail)
     {
         m_pSelectFile->Disable();
         m_pFindFile->Disable();
@@ -237,13 +239,13 @@ void CStartRecovery::OnDefaultPath()
     const bool found = !result.empty() && result != kNoDefaultPath;
     m_pPathBox->SetValue(found ? wxString::FromUTF8(result) : wxString());
     ClearGrid();
-    m_state.m_bFileChosen = 0;
-    m_state.m_strSelectedPath = result;
+    m_state.m_selection.m_bFileChosen = 0;
+    m_state.m_selection.m_strSelectedPath = result;
     if (!result.empty())
     {
         // A client with default folders converts its folder; the others convert a list of files.
-        m_state.m_bUseFileList = HasDefaultProfileLookup(m_state) ? 0 : 1;
-        m_pConvert->Enable(m_state.m_bUseFileList == 0);
+        m_state.m_selection.m_bUseFileList = HasDefaultProfileLookup(m_state) ? 0 : 1;
+        m_pConvert->Enable(m_state.m_selection.m_bUseFileList == 0);
         m_pPathBox->SetValue(wxString::FromUTF8(result));
     }
     if (result != kNoDefaultPath)
@@ -254,22 +256,23 @@ void CStartRecovery::OnSelectFile()
 {
     if (!StartNewChoice(381, 382))
         return;
-    m_state.m_bUseFileList = 0;
-    m_state.m_bFileChosen = 1;
+    m_state.m_selection.m_bUseFileList = 0;
+    m_state.m_selection.m_bFileChosen = 1;
     wxString filter = "*.*|*.*";
-    if (m_state.m_bMbxFile || m_state.m_bEudora || m_state.m_bMulberry)
+    if (m_state.m_selection.m_bMbxFile || m_state.m_selection.m_bEudora || m_state.m_selection.m_bMulberry)
         filter = "MBX Files (*.MBX)|*.MBX;*.mbx";
-    else if (m_state.m_bMacMbox || m_state.m_bGoogleTakeout)
+    else if (m_state.m_selection.m_bMacMbox || m_state.m_selection.m_bGoogleTakeout)
         filter = "MBOX Files (*.mbox)|*.mbox";
-    else if (m_state.m_bMacLiveMail || m_state.m_bMozillaMail || m_state.m_bClawsMail || m_state.m_bOperaMail)
+    else if (m_state.m_selection.m_bMacLiveMail || m_state.m_selection.m_bMozillaMail ||
+             m_state.m_selection.m_bClawsMail || m_state.m_selection.m_bOperaMail)
         filter = "EMLX Files (*.emlx)|*.emlx";
     wxFileDialog chooser(this, wxFileSelectorPromptStr, wxString(), wxString(), filter,
                          wxFD_OPEN | wxFD_FILE_MUST_EXIST);
     if (chooser.ShowModal() != wxID_OK)
     {
         m_pPathBox->Clear();
-        m_state.m_strSelectedPath.clear();
-        m_state.m_bFileChosen = 0;
+        m_state.m_selection.m_strSelectedPath.clear();
+        m_state.m_selection.m_bFileChosen = 0;
         return;
     }
     ApplyChosenFile(chooser.GetPath().utf8_string());
@@ -277,9 +280,9 @@ void CStartRecovery::OnSelectFile()
 
 void CStartRecovery::ApplyChosenFile(const std::string& path)
 {
-    m_state.m_bUseFileList = 0;
-    m_state.m_bFileChosen = 1;
-    m_state.m_strSelectedPath = path;
+    m_state.m_selection.m_bUseFileList = 0;
+    m_state.m_selection.m_bFileChosen = 1;
+    m_state.m_selection.m_strSelectedPath = path;
     m_pPathBox->SetValue(wxString::FromUTF8(path));
     m_pConvert->Enable();
     AddChosenFileRow(m_state, m_pGrid->Model());
@@ -298,9 +301,9 @@ void CStartRecovery::OnSelectIdentity()
 
 void CStartRecovery::ApplyIdentityFolder(const std::string& folder)
 {
-    m_state.m_strSelectedPath = folder;
-    m_state.m_bUseFileList = 1;
-    m_state.m_bFileChosen = 0;
+    m_state.m_selection.m_strSelectedPath = folder;
+    m_state.m_selection.m_bUseFileList = 1;
+    m_state.m_selection.m_bFileChosen = 0;
     m_pPathBox->SetValue(wxString::FromUTF8(folder));
     m_pConvert->Disable();
     if (!HasClientFamily(m_state))
@@ -311,7 +314,7 @@ void CStartRecovery::ApplyIdentityFolder(const std::string& folder)
         return;
     }
     // The folder itself is the source.
-    m_state.m_bUseFileList = 0;
+    m_state.m_selection.m_bUseFileList = 0;
     m_pConvert->Enable();
 }
 
@@ -319,7 +322,7 @@ void CStartRecovery::OnFindFile()
 {
     if (!StartNewChoice(383, 233))
         return;
-    m_state.m_bFileChosen = 0;
+    m_state.m_selection.m_bFileChosen = 0;
     StartFolderSearch(ChooseClientFolder());
 }
 
@@ -342,12 +345,12 @@ void CStartRecovery::StartFolderSearch(const std::string& folder)
 {
     if (m_pFindThread || folder.empty())
         return;
-    m_state.m_strSelectedPath = folder;
-    m_state.m_bUseFileList = 1;
-    m_state.m_bFileChosen = 0;
+    m_state.m_selection.m_strSelectedPath = folder;
+    m_state.m_selection.m_bUseFileList = 1;
+    m_state.m_selection.m_bFileChosen = 0;
     m_pPathBox->Clear();
     SetSearching(true);
-    m_state.m_arrFindFiles.clear();
+    m_state.m_selection.m_arrFindFiles.clear();
     m_pFindThread = std::make_unique<CFindThread>(m_state, m_frame);
     m_pFindThread->m_strFolder = folder;
     m_pFindThread->Start();
@@ -384,19 +387,19 @@ void CStartRecovery::StopAndJoinSearch()
     m_pFindThread->RequestStop();
     m_pFindThread->Join();
     m_pFindThread.reset();
-    m_state.m_arrFindFiles.clear();
+    m_state.m_selection.m_arrFindFiles.clear();
 }
 
 void CStartRecovery::OnConvert()
 {
-    if (!m_state.m_bSaveCompleted)
+    if (!m_state.m_outcome.m_bSaveCompleted)
     {
         // Results of an earlier scan may be unsaved.
-        m_state.m_nMsgBoxButton = -1;
+        m_state.m_outcome.m_nMsgBoxButton = -1;
         const bool files = !m_pGrid->Model().Empty();
         m_frame.ShowMessageBox(Text(files ? 384 : 297), Text(files ? 385 : 295), MessageIcon::Question,
                                false);
-        if (m_state.m_nMsgBoxButton == 2)
+        if (m_state.m_outcome.m_nMsgBoxButton == 2)
             return;
     }
     switch (ApplyConvert(m_state, m_nClientIndex, m_pGrid->Model()))
@@ -411,8 +414,8 @@ void CStartRecovery::OnConvert()
         break;
     }
     m_nConvertResult = 1;
-    m_state.m_setListedFiles.clear();
-    m_state.m_bSaveCompleted = 0;
+    m_state.m_selection.m_setListedFiles.clear();
+    m_state.m_outcome.m_bSaveCompleted = 0;
     EndModal(wxID_OK);
 }
 
@@ -420,9 +423,9 @@ void CStartRecovery::EndForScanSelected()
 {
     m_bScanSelected = true;
     // The close gives the main frame back the client of the conversion chosen before.
-    if (m_state.m_nEmailClient != -1)
-        ApplyClientCode(m_state, m_state.m_nEmailClient, false);
-    m_state.m_setListedFiles.clear();
+    if (m_state.m_selection.m_nEmailClient != -1)
+        ApplyClientCode(m_state, m_state.m_selection.m_nEmailClient, false);
+    m_state.m_selection.m_setListedFiles.clear();
     EndModal(wxID_CANCEL);
 }
 
@@ -441,9 +444,9 @@ void CStartRecovery::OnCloseWindow(wxCloseEvent& event)
         SetSearching(false);
     }
     // The main frame gets back the client of the conversion chosen before the dialog opened.
-    if (m_state.m_nEmailClient != -1)
-        ApplyClientCode(m_state, m_state.m_nEmailClient, false);
-    m_state.m_setListedFiles.clear();
+    if (m_state.m_selection.m_nEmailClient != -1)
+        ApplyClientCode(m_state, m_state.m_selection.m_nEmailClient, false);
+    m_state.m_selection.m_setListedFiles.clear();
     EndModal(wxID_CANCEL);
 }
 

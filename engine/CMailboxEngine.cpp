@@ -53,21 +53,21 @@ size_t ReadAt(int fd, int64_t offset, size_t length, std::string& buffer)
 void CMailboxEngine::ScanMailboxFile(const std::string& path, const std::string& /*folder*/, int /*index*/)
 {
     m_arrExtents.clear();
-    m_state.m_nProgressPhase = 1;
+    m_state.m_job.m_nProgressPhase = 1;
     int64_t size = OpenableFileSize(path);
     if (size < 0)
         return;
-    m_state.m_nMailboxSize = size;
+    m_state.m_scan.m_nMailboxSize = size;
 
     stParentChildHierarchy entry;
     entry.strPath = path;
-    m_state.m_arrHierarchy.push_back(entry);
+    m_state.m_scan.m_arrHierarchy.push_back(entry);
 
     stParentChildRelationShip node;
     node.strName = path;
     node.strPath = path;
     node.strText = path;
-    node.hParent = m_state.m_hScanRootItem;
+    node.hParent = m_state.m_scan.m_hScanRootItem;
     node.nKind = kFolderMail;
     m_frame.AddFolderToTree(node);
 }
@@ -80,15 +80,15 @@ void CMailboxEngine::ScanMailboxFileVariant(const std::string& path, int index, 
 bool CMailboxEngine::CutMailbox(const std::string& path, TreeItem item, CutRule rule)
 {
     m_arrExtents.clear();
-    m_state.m_nProgressPhase = 1;
+    m_state.m_job.m_nProgressPhase = 1;
     int64_t size = OpenableFileSize(path);
     if (size <= 0)
         return false;
-    m_state.m_nMailboxSize = size;
-    m_state.m_hSelectedFolderItem = item;
+    m_state.m_scan.m_nMailboxSize = size;
+    m_state.m_scan.m_hSelectedFolderItem = item;
 
     MboxSplitter splitter(
-        {.bWholeFileWithoutSeparator = rule == CutRule::ByReader, .pStop = &m_state.m_bStopProcess});
+        {.bWholeFileWithoutSeparator = rule == CutRule::ByReader, .pStop = &m_state.m_job.m_bStopProcess});
     if (!splitter.Open(path))
         return false;
     // About one progress notice per percent of the file: a notice per message would flood the window.
@@ -118,7 +118,7 @@ void CMailboxEngine::ListMboxMessages(const std::string& path, TreeItem item, co
 {
     if (CutMailbox(path, item, CutRule::Mozilla))
     {
-        if (m_state.m_bGoogleTakeout)
+        if (m_state.m_selection.m_bGoogleTakeout)
             ReadListedMessages(path);
         else
             ReadExtents(path);
@@ -128,7 +128,7 @@ void CMailboxEngine::ListMboxMessages(const std::string& path, TreeItem item, co
 
 void CMailboxEngine::ListMacMboxMessages(const std::string& path, TreeItem item, const std::string& /*text*/)
 {
-    m_state.m_nProgressPhase = 1;
+    m_state.m_job.m_nProgressPhase = 1;
     m_frame.UpdateProgress();
     // The messages are read from the file that was cut, whatever its name: Mac mailers' files often have
     // no ".mbox" to cut the path at.
@@ -141,14 +141,14 @@ int CMailboxEngine::ReadLooseEmlFiles(const std::string& path)
 {
     int count = 0;
     if (const FolderEmlFiles* entry = FindFolderEmlFiles(path))
-        for (size_t i = 0; i < entry->arrFiles.size() && !m_state.m_bStopProcess; ++i)
+        for (size_t i = 0; i < entry->arrFiles.size() && !m_state.m_job.m_bStopProcess; ++i)
         {
             if (ReadMessageFile(entry->arrFiles[i], static_cast<int>(i), true))
                 ++count;
-            m_state.m_arrAttachmentNames.clear();
+            m_state.m_message.m_arrAttachmentNames.clear();
         }
     m_arrExtents.clear();
-    m_state.m_nTotalMails = count;
+    m_state.m_scan.m_nTotalMails = count;
     return count;
 }
 
@@ -185,22 +185,22 @@ void CMailboxEngine::ListLabelFolderMessages(const std::string& path, TreeItem i
     const bool hasMbox = MboxExtensionEnd(path) != std::string::npos;
     const std::string base = hasMbox ? MboxFilePath(path) : std::string();
     std::string last = GetLastPathPart(path);
-    m_state.m_nProgressPhase = 1;
+    m_state.m_job.m_nProgressPhase = 1;
     std::string readPath = path;
     if (last != kAllMailFile)
     {
         readPath = base;
-        if (m_state.m_pSelectedFolder)
-            m_state.m_pSelectedFolder->strPath = base;
+        if (m_state.m_scan.m_pSelectedFolder)
+            m_state.m_scan.m_pSelectedFolder->strPath = base;
     }
-    m_state.m_hSelectedFolderItem = item;
+    m_state.m_scan.m_hSelectedFolderItem = item;
 
     // A label folder's node path is the mbox path, a separator and the folder's whole path, so "Work/2023"
     // and "Home/2023" are told apart.
     const std::vector<int>* positions = hasMbox ? LabelFolderPositions(base, path, label) : nullptr;
     if (!positions)
         return;
-    m_state.m_nMailboxSize = static_cast<int64_t>(positions->size());
+    m_state.m_scan.m_nMailboxSize = static_cast<int64_t>(positions->size());
     const size_t listed = ForEachLabelFolderMessage(base, path, label,
                                                     [this](const FileScanDetail& extent)
                                                     {
@@ -232,15 +232,15 @@ void CMailboxEngine::ReadExtentsThroughTempEmlVariant(const std::string& path)
 
 void CMailboxEngine::LoadFolderItems(TreeItem /*item*/)
 {
-    if (!m_state.m_pSelectedFolder || m_state.m_pSelectedFolder->nKind != kFolderMail)
+    if (!m_state.m_scan.m_pSelectedFolder || m_state.m_scan.m_pSelectedFolder->nKind != kFolderMail)
         return;
-    for (size_t i = 0; i < m_state.m_arrMessageFiles.size() && !m_state.m_bStopProcess; ++i)
+    for (size_t i = 0; i < m_state.m_scan.m_arrMessageFiles.size() && !m_state.m_job.m_bStopProcess; ++i)
     {
-        if (m_state.m_bOperaMail)
-            ReadMessageFile(m_state.m_arrMessageFiles[i], static_cast<int>(i));
+        if (m_state.m_selection.m_bOperaMail)
+            ReadMessageFile(m_state.m_scan.m_arrMessageFiles[i], static_cast<int>(i));
         else
-            ReadMessage(std::filesystem::path(m_state.m_arrMessageFiles[i]), static_cast<int>(i));
-        m_state.m_arrAttachmentNames.clear();
+            ReadMessage(std::filesystem::path(m_state.m_scan.m_arrMessageFiles[i]), static_cast<int>(i));
+        m_state.m_message.m_arrAttachmentNames.clear();
     }
 }
 
@@ -259,7 +259,7 @@ void CMailboxEngine::ReadExtents(const std::string& mailboxPath, int counted)
     ::posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);
     int count = counted;
     std::string bytes;
-    for (size_t i = 0; i < m_arrExtents.size() && !m_state.m_bStopProcess; ++i)
+    for (size_t i = 0; i < m_arrExtents.size() && !m_state.m_job.m_bStopProcess; ++i)
     {
         const FileScanDetail& extent = m_arrExtents[i];
         if (extent.nLength <= 0 || extent.nStart < 0)
@@ -272,11 +272,11 @@ void CMailboxEngine::ReadExtents(const std::string& mailboxPath, int counted)
         m_nCurrentLength = static_cast<int64_t>(bytes.size());
         CrLineEndsToLf(bytes);
         ReadListedMessage(bytes, static_cast<int>(i));
-        m_state.m_arrAttachmentNames.clear();
+        m_state.m_message.m_arrAttachmentNames.clear();
         if (++count % 50 == 0)
-            m_state.m_nTotalMails = count;
+            m_state.m_scan.m_nTotalMails = count;
     }
-    m_state.m_nTotalMails = count;
+    m_state.m_scan.m_nTotalMails = count;
     ::close(fd);
 }
 

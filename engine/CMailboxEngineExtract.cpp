@@ -71,7 +71,7 @@ std::filesystem::path CMailboxEngine::ExtractMessageToEml(const std::filesystem:
 {
     // The state's path is emptied first: whatever fails below, no saver may import the file of an
     // earlier message under this message's name.
-    m_state.m_strTempEmlPath.clear();
+    m_state.m_message.m_strTempEmlPath.clear();
     std::string content;
     if (!ExtractMessage(mailbox, start, length, content))
         return {};
@@ -81,7 +81,7 @@ std::filesystem::path CMailboxEngine::ExtractMessageToEml(const std::filesystem:
     const std::filesystem::path target = work / "Temp.eml";
     if (!WriteWholeFile(target, content.data(), content.size()))
         return {};
-    m_state.m_strTempEmlPath = target.string();
+    m_state.m_message.m_strTempEmlPath = target.string();
     return target;
 }
 

@@ -30,11 +30,11 @@ bool IsBlank(const std::string& text)
 // no message can be left out, so none needs parsing.
 bool FilterHasRules(const ConversionState& state)
 {
-    if (!state.m_bApplyFilter)
+    if (!state.m_filter.m_bApplyFilter)
         return false;
-    if (state.m_bDateFilter)
+    if (state.m_filter.m_bDateFilter)
         return true;
-    return std::any_of(state.m_arrExcludedSenders.begin(), state.m_arrExcludedSenders.end(),
+    return std::any_of(state.m_filter.m_arrExcludedSenders.begin(), state.m_filter.m_arrExcludedSenders.end(),
                        [](const std::string& sender) { return !IsBlank(sender); });
 }
 
@@ -42,7 +42,7 @@ bool FilterHasRules(const ConversionState& state)
 
 void CMailboxEngine::ApplySaveFilter(const std::filesystem::path& emlFile)
 {
-    m_state.m_bSkipItem = 0;
+    m_state.m_filter.m_bSkipItem = 0;
     if (!FilterHasRules(m_state))
         return;
     // The message file is only read; a file that cannot be read is saved, never dropped by the filter.
@@ -54,7 +54,7 @@ void CMailboxEngine::ApplySaveFilter(const std::filesystem::path& emlFile)
 
 void CMailboxEngine::ApplySaveFilterInMemory(std::string_view messageBytes)
 {
-    m_state.m_bSkipItem = 0;
+    m_state.m_filter.m_bSkipItem = 0;
     if (!FilterHasRules(m_state))
         return;
     CdoMessage message;
@@ -70,25 +70,25 @@ void CMailboxEngine::ApplySaveFilter(CdoMessage& message)
     if (!sent.IsValid())
         sent = OleDate(); // a message without a date counts as sent on the zero date
 
-    if (m_state.m_bDateFilter)
+    if (m_state.m_filter.m_bDateFilter)
     {
         const double day = sent.Days();
-        const bool inRange =
-            !std::isnan(day) && m_state.m_dtFilterFrom.Days() <= day && day <= m_state.m_dtFilterTo.Days();
+        const bool inRange = !std::isnan(day) && m_state.m_filter.m_dtFilterFrom.Days() <= day &&
+                             day <= m_state.m_filter.m_dtFilterTo.Days();
         if (!inRange)
         {
-            m_state.m_bSkipItem = 1;
+            m_state.m_filter.m_bSkipItem = 1;
             return;
         }
     }
-    for (const std::string& sender : m_state.m_arrExcludedSenders)
+    for (const std::string& sender : m_state.m_filter.m_arrExcludedSenders)
     {
         // An empty entry would be found in every sender and leave every message out.
         if (IsBlank(sender))
             continue;
         if (from.find(LowerUtf8(sender)) != std::string::npos)
         {
-            m_state.m_bSkipItem = 1;
+            m_state.m_filter.m_bSkipItem = 1;
             return;
         }
     }

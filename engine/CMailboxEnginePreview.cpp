@@ -90,16 +90,17 @@ void CMailboxEngine::PreviewMessage()
 {
     std::string bytes;
     // A row read from a file of its own (a loose ".eml" file beside a mailbox) shows that file.
-    if (m_state.m_pPreviewItem && !m_state.m_pPreviewItem->strSourceFile.empty())
+    if (m_state.m_preview.m_pPreviewItem && !m_state.m_preview.m_pPreviewItem->strSourceFile.empty())
     {
-        if (!ReadWholeFile(m_state.m_pPreviewItem->strSourceFile, bytes))
+        if (!ReadWholeFile(m_state.m_preview.m_pPreviewItem->strSourceFile, bytes))
             bytes.clear();
     }
     else
     {
         const std::filesystem::path mailbox =
-            m_state.m_pSelectedFolder ? m_state.m_pSelectedFolder->strPath : "";
-        if (!ReadPreviewBytes(mailbox, m_state.m_nPreviewOffset, m_state.m_nPreviewSize, bytes))
+            m_state.m_scan.m_pSelectedFolder ? m_state.m_scan.m_pSelectedFolder->strPath : "";
+        if (!ReadPreviewBytes(mailbox, m_state.m_preview.m_nPreviewOffset, m_state.m_preview.m_nPreviewSize,
+                              bytes))
             bytes.clear();
     }
     PreviewMessageBytes(bytes);
@@ -108,57 +109,58 @@ void CMailboxEngine::PreviewMessage()
 void CMailboxEngine::PreviewMessageBytes(std::string_view bytes)
 {
     // Every field is set afresh, so a message that cannot be read never shows the previous one.
-    m_state.m_strPreviewHtml.clear();
-    m_state.m_strPreviewText.clear();
-    m_state.m_strPreviewRaw.clear();
-    m_state.m_arrPreviewAttachmentPaths.clear();
-    m_state.m_arrAttachmentNames.clear();
+    m_state.m_preview.m_strPreviewHtml.clear();
+    m_state.m_preview.m_strPreviewText.clear();
+    m_state.m_preview.m_strPreviewRaw.clear();
+    m_state.m_preview.m_arrPreviewAttachmentPaths.clear();
+    m_state.m_message.m_arrAttachmentNames.clear();
 
     // The raw view shows the message up to its first zero byte, as text viewers do, without the
     // separator line the mailbox keeps in front of it.
     const std::string_view message = SkipSeparatorLine(bytes);
-    m_state.m_strPreviewRaw = std::string(message.substr(0, message.find('\0')));
+    m_state.m_preview.m_strPreviewRaw = std::string(message.substr(0, message.find('\0')));
     m_nCurrentLength = static_cast<int64_t>(bytes.size());
     ExtractAttachments(bytes);
 
     std::string names;
-    for (const std::string& name : m_state.m_arrAttachmentNames)
+    for (const std::string& name : m_state.m_message.m_arrAttachmentNames)
     {
-        if (m_state.m_bStopProcess)
+        if (m_state.m_job.m_bStopProcess)
             break;
         names += name + "/";
     }
-    if (!names.empty() && m_state.m_pPreviewItem)
+    if (!names.empty() && m_state.m_preview.m_pPreviewItem)
     {
         // The preview lists every part it saved, the unnamed ones under names of their type, so the
         // reading pane shows them even where the row's quick read found no name.
-        m_state.m_pPreviewItem->strAttachmentNames = names;
-        m_state.m_pPreviewItem->nHasAttachment = 1;
-        m_state.m_pPreviewItem->nAttachmentCount = static_cast<int32_t>(m_state.m_arrAttachmentNames.size());
+        m_state.m_preview.m_pPreviewItem->strAttachmentNames = names;
+        m_state.m_preview.m_pPreviewItem->nHasAttachment = 1;
+        m_state.m_preview.m_pPreviewItem->nAttachmentCount =
+            static_cast<int32_t>(m_state.m_message.m_arrAttachmentNames.size());
     }
-    m_frame.PreviewReady(m_state.m_pPreviewItem);
+    m_frame.PreviewReady(m_state.m_preview.m_pPreviewItem);
 }
 
 void CMailboxEngine::ExtractAttachments(std::string_view bytes)
 {
     const std::filesystem::path folder = MakeAttachmentFolder();
-    m_state.m_strAttachmentFolder = folder.string();
-    m_state.m_arrPreviewAttachmentPaths.clear();
-    m_state.m_arrAttachmentNames.clear();
+    m_state.m_preview.m_strAttachmentFolder = folder.string();
+    m_state.m_preview.m_arrPreviewAttachmentPaths.clear();
+    m_state.m_message.m_arrAttachmentNames.clear();
 
     CdoMessage message;
     if (!message.LoadFromMemory(bytes))
         return;
-    m_state.m_strPreviewHtml = message.HTMLBody();
-    if (m_state.m_strPreviewHtml.empty())
-        m_state.m_strPreviewText = message.TextBody();
+    m_state.m_preview.m_strPreviewHtml = message.HTMLBody();
+    if (m_state.m_preview.m_strPreviewHtml.empty())
+        m_state.m_preview.m_strPreviewText = message.TextBody();
 
     std::set<std::string> taken;
-    SaveAttachments(message, folder, taken, m_state.m_bStopProcess,
+    SaveAttachments(message, folder, taken, m_state.m_job.m_bStopProcess,
                     [&](const CdoAttachment&, const std::string& savedName, const std::filesystem::path& path)
                     {
-                        m_state.m_arrPreviewAttachmentPaths.push_back(path.string());
-                        m_state.m_arrAttachmentNames.push_back(savedName);
+                        m_state.m_preview.m_arrPreviewAttachmentPaths.push_back(path.string());
+                        m_state.m_message.m_arrAttachmentNames.push_back(savedName);
                     });
 }
 
@@ -186,22 +188,22 @@ std::string CMailboxEngine::HtmlBodyForExport(CdoMessage& message, int& kind)
     // Entries the saver has not taken yet keep their files: a new attachment of the same name gets a
     // name of its own instead of overwriting one of them.
     std::set<std::string> taken;
-    for (const totalAttachment& entry : m_state.m_arrPreviewAttachments)
+    for (const totalAttachment& entry : m_state.m_preview.m_arrPreviewAttachments)
         taken.insert(std::filesystem::path(entry.strPath).filename().string());
     SaveAttachments(
-        message, folder, taken, m_state.m_bStopProcess,
+        message, folder, taken, m_state.m_job.m_bStopProcess,
         [&](const CdoAttachment& attachment, const std::string&, const std::filesystem::path& path) {
-            m_state.m_arrPreviewAttachments.push_back({attachment.FileName(), path.string()});
+            m_state.m_preview.m_arrPreviewAttachments.push_back({attachment.FileName(), path.string()});
         });
 
-    m_state.m_strPreviewHtml = message.HTMLBody();
-    if (!m_state.m_strPreviewHtml.empty())
+    m_state.m_preview.m_strPreviewHtml = message.HTMLBody();
+    if (!m_state.m_preview.m_strPreviewHtml.empty())
     {
         kind = 1;
-        return m_state.m_strPreviewHtml;
+        return m_state.m_preview.m_strPreviewHtml;
     }
-    m_state.m_strPreviewText = message.TextBody();
-    const std::string& text = m_state.m_strPreviewText;
+    m_state.m_preview.m_strPreviewText = message.TextBody();
+    const std::string& text = m_state.m_preview.m_strPreviewText;
     if (text.empty())
         return {};
 
@@ -216,9 +218,9 @@ std::string CMailboxEngine::HtmlBodyForExport(CdoMessage& message, int& kind)
         const size_t end = text.find(close, start);
         if (end == std::string::npos)
             break;
-        m_state.m_strPreviewText = text.substr(start, end + std::strlen(close) - start);
+        m_state.m_preview.m_strPreviewText = text.substr(start, end + std::strlen(close) - start);
         kind = 1;
-        return m_state.m_strPreviewText;
+        return m_state.m_preview.m_strPreviewText;
     }
     kind = 2;
     return text;

@@ -86,14 +86,14 @@ void CMailboxEngine::ReadLoaded(const MessageSummary& message, int number, bool 
                                 const std::filesystem::path& file, bool receivedWhenUnsent)
 {
     auto item = std::make_unique<MailItemDetail>();
-    m_state.m_nProgressPhase = 2;
+    m_state.m_job.m_nProgressPhase = 2;
 
     // Every field of the message just read is set afresh, also when the message leaves it empty, so a
     // saver never sees the previous message's sender or recipients.
-    m_state.m_arrAttachmentNames.clear();
-    m_state.m_bCurrentHasAttachment = 0;
+    m_state.m_message.m_arrAttachmentNames.clear();
+    m_state.m_message.m_bCurrentHasAttachment = 0;
 
-    if (!ownFile && m_state.m_bGoogleTakeout)
+    if (!ownFile && m_state.m_selection.m_bGoogleTakeout)
         item->strLabel = FirstGmailLabel(message.strGmailLabels);
 
     // A message that is a file of its own shows its sent date alone, as its source client does; a
@@ -112,19 +112,19 @@ void CMailboxEngine::ReadLoaded(const MessageSummary& message, int number, bool 
     }
     item->dtDate = date;
     item->strDate = FormatLongDateTime(date);
-    m_state.m_dtCurrentDate = date;
-    m_state.m_strCurrentDate = item->strDate;
+    m_state.m_message.m_dtCurrentDate = date;
+    m_state.m_message.m_strCurrentDate = item->strDate;
 
-    item->strTo = m_state.m_strCurrentTo = message.strTo;
-    item->strFrom = m_state.m_strCurrentFrom = message.strFrom;
-    item->strCc = m_state.m_strCurrentCc = message.strCc;
-    item->strBcc = m_state.m_strCurrentBcc = message.strBcc;
+    item->strTo = m_state.m_message.m_strCurrentTo = message.strTo;
+    item->strFrom = m_state.m_message.m_strCurrentFrom = message.strFrom;
+    item->strCc = m_state.m_message.m_strCurrentCc = message.strCc;
+    item->strBcc = m_state.m_message.m_strCurrentBcc = message.strBcc;
 
     std::string subject = message.strSubject;
     if (Utf8Length(subject) >= kSubjectCutAt)
         subject = std::string(Utf8PrefixChars(subject, kSubjectKept));
     item->strSubject = subject;
-    m_state.m_strProgressItem = subject;
+    m_state.m_job.m_strProgressItem = subject;
     UpdateReadProgress();
 
     // Names go into the row as the safe base names the preview saves them under: a "/" inside a name
@@ -132,21 +132,21 @@ void CMailboxEngine::ReadLoaded(const MessageSummary& message, int number, bool 
     const auto& attachments = message.arrAttachmentNames;
     for (const std::string& fileName : attachments)
     {
-        if (m_state.m_bStopProcess)
+        if (m_state.m_job.m_bStopProcess)
             break;
         std::string name = SafeAttachmentName(fileName);
         if (ownFile)
         {
-            m_state.m_bCurrentHasAttachment = item->nHasAttachment = 1;
-            m_state.m_arrAttachmentNames.push_back(std::move(name));
+            m_state.m_message.m_bCurrentHasAttachment = item->nHasAttachment = 1;
+            m_state.m_message.m_arrAttachmentNames.push_back(std::move(name));
         }
         else
         {
             // An attachment without a name (an attached message, a delivery report) is an attachment
             // all the same: the row shows the clip, and the preview names it by its type.
-            m_state.m_bCurrentHasAttachment = item->nHasAttachment = 1;
+            m_state.m_message.m_bCurrentHasAttachment = item->nHasAttachment = 1;
             if (!name.empty())
-                m_state.m_arrAttachmentNames.push_back(std::move(name));
+                m_state.m_message.m_arrAttachmentNames.push_back(std::move(name));
         }
     }
 
@@ -160,9 +160,9 @@ void CMailboxEngine::ReadLoaded(const MessageSummary& message, int number, bool 
         item->nLength = static_cast<int32_t>(static_cast<uint64_t>(m_nCurrentLength) & 0xffffffffu);
     }
 
-    for (const std::string& name : m_state.m_arrAttachmentNames)
+    for (const std::string& name : m_state.m_message.m_arrAttachmentNames)
     {
-        if (m_state.m_bStopProcess)
+        if (m_state.m_job.m_bStopProcess)
             break;
         item->strAttachmentNames += name;
         item->strAttachmentNames += '/';

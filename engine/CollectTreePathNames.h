@@ -8,9 +8,9 @@
 namespace velquin
 {
 
-// Appends to state.m_arrPathParts the text of item and of each ancestor below the scan root, innermost
-// first (the array is not emptied first). The scan root itself appends nothing; a stop request ends the
-// walk where it is.
+// Appends to state.m_output.m_arrPathParts the text of item and of each ancestor below the scan root,
+// innermost first (the array is not emptied first). The scan root itself appends nothing; a stop request ends
+// the walk where it is.
 void CollectTreePathNames(ConversionState& state, const FolderTreeModel& tree, TreeItem item);
 
 } // namespace velquin

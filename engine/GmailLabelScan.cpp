@@ -269,7 +269,7 @@ std::string ReadGmailLabelsAtOffset(int fd, int64_t offset)
 void CMailboxEngine::ScanGmailLabels(const std::string& path, const std::string& /*folder*/, int index)
 {
     m_arrExtents.clear();
-    m_state.m_nProgressPhase = 1;
+    m_state.m_job.m_nProgressPhase = 1;
     struct stat st;
     int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0)
@@ -278,7 +278,7 @@ void CMailboxEngine::ScanGmailLabels(const std::string& path, const std::string&
     ::close(fd);
     if (!regular)
         return;
-    m_state.m_nMailboxSize = st.st_size;
+    m_state.m_scan.m_nMailboxSize = st.st_size;
     // A new scan starts at its first file: the folders of every file it scans keep their messages.
     if (index == 0)
     {
@@ -288,9 +288,9 @@ void CMailboxEngine::ScanGmailLabels(const std::string& path, const std::string&
     }
     stParentChildHierarchy entry;
     entry.strPath = path;
-    m_state.m_arrHierarchy.push_back(entry);
-    BuildGmailLabelFolders(path, m_state.m_hScanRootItem);
-    m_state.m_bUseFileList = 0;
+    m_state.m_scan.m_arrHierarchy.push_back(entry);
+    BuildGmailLabelFolders(path, m_state.m_scan.m_hScanRootItem);
+    m_state.m_selection.m_bUseFileList = 0;
 }
 
 void CMailboxEngine::BuildGmailLabelFolders(const std::string& path, TreeItem root)
@@ -313,7 +313,7 @@ void CMailboxEngine::BuildGmailLabelFolders(const std::string& path, TreeItem ro
     const char separator = static_cast<char>(std::filesystem::path::preferred_separator);
     for (const auto& folder : folders)
     {
-        if (m_state.m_bStopProcess)
+        if (m_state.m_job.m_bStopProcess)
             break;
         TreeItem parent = root;
         std::string labelPath;
@@ -337,18 +337,18 @@ void CMailboxEngine::BuildGmailLabelFolders(const std::string& path, TreeItem ro
                 node.strText = part;
                 node.hParent = parent;
                 node.nKind = kFolderMail;
-                m_state.m_hScanRootItem = parent;
+                m_state.m_scan.m_hScanRootItem = parent;
                 TreeItem item = m_frame.AddFolderToTree(node);
                 made[{parent, part}] = item;
                 parent = item;
             }
             if (EqualsNoCase(part, "Inbox"))
-                m_state.m_hInitialFolderItem = parent;
-            else if (EqualsNoCase(part, "Sent") && m_state.m_hInitialFolderItem == 0)
-                m_state.m_hInitialFolderItem = parent;
+                m_state.m_scan.m_hInitialFolderItem = parent;
+            else if (EqualsNoCase(part, "Sent") && m_state.m_scan.m_hInitialFolderItem == 0)
+                m_state.m_scan.m_hInitialFolderItem = parent;
         }
     }
-    m_state.m_hScanRootItem = root;
+    m_state.m_scan.m_hScanRootItem = root;
 }
 
 int CMailboxEngine::ScanGmailLabelsInChunks(const std::string& path, std::set<std::string>& labels)
@@ -361,7 +361,7 @@ int CMailboxEngine::ScanGmailLabelsInChunks(const std::string& path, std::set<st
         window = static_cast<size_t>(st.st_size) + 1;
     MboxSplitter splitter({.nWindowSize = window,
                            .endRule = MboxSplitter::EndRule::BeforeLineFeed,
-                           .pStop = &m_state.m_bStopProcess});
+                           .pStop = &m_state.m_job.m_bStopProcess});
     if (!splitter.Open(path))
         return 0;
     std::vector<FileScanDetail> extents;
@@ -381,7 +381,7 @@ int CMailboxEngine::ScanGmailLabelsInChunks(const std::string& path, std::set<st
     auto& list = g_mapMailboxMessages[path];
     for (auto& e : extents)
     {
-        if (m_state.m_bStopProcess)
+        if (m_state.m_job.m_bStopProcess)
             break;
         e.strLabel = ReadGmailLabelsAtOffset(fd, e.nStart);
         list.push_back(e);
@@ -412,7 +412,7 @@ int CMailboxEngine::ScanGmailLabelsInChunks(const std::string& path, std::set<st
                      });
         if (++g_nLabelScanMessages % 100 == 0)
         {
-            m_state.m_nProgressPhase = 1;
+            m_state.m_job.m_nProgressPhase = 1;
             m_frame.UpdateProgress();
         }
     }

@@ -31,22 +31,22 @@ int CountPathSeparators(const std::string& path)
 
 void BuildFolderDepthTable(ConversionState& state)
 {
-    if (state.m_bStopProcess)
+    if (state.m_job.m_bStopProcess)
         return;
-    int base = CountPathSeparators(state.m_strSelectedPath);
-    state.m_nMinFolderDepth = base;
-    state.m_nMaxFolderDepth = base;
-    for (const auto& entry : state.m_arrHierarchy)
+    int base = CountPathSeparators(state.m_selection.m_strSelectedPath);
+    state.m_scan.m_nMinFolderDepth = base;
+    state.m_scan.m_nMaxFolderDepth = base;
+    for (const auto& entry : state.m_scan.m_arrHierarchy)
     {
-        if (state.m_bStopProcess)
+        if (state.m_job.m_bStopProcess)
             break;
         BasicInfo info;
         info.strPath = entry.strPath;
         info.nDepth = CountPathSeparators(entry.strPath);
         info.nEmpty = entry.nEmpty;
         info.nKind = entry.nKind;
-        state.m_nMaxFolderDepth = std::max(state.m_nMaxFolderDepth, info.nDepth);
-        state.m_arrBasicInfo.push_back(info);
+        state.m_scan.m_nMaxFolderDepth = std::max(state.m_scan.m_nMaxFolderDepth, info.nDepth);
+        state.m_scan.m_arrBasicInfo.push_back(info);
     }
 }
 

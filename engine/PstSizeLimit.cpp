@@ -35,7 +35,7 @@ bool SetPstSizeLimit(uint64_t bytes)
 
 bool IsPstBelowSizeLimit(const ConversionState& state, const std::filesystem::path& path, uint64_t storeSize)
 {
-    if (state.m_nOutputType == kOutputOffice365)
+    if (state.m_output.m_nOutputType == kOutputOffice365)
         return true;
     std::error_code ec;
     uint64_t size = std::filesystem::file_size(path, ec);

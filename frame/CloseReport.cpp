@@ -28,12 +28,12 @@ std::string BuildCloseReport(const std::string& urlTemplate, const CloseReportFa
     ReplaceAll(url, "<OS32 or OS64>", "64");
     ReplaceAll(url, "<Outlook Version>", facts.strOutlookVersion);
     ReplaceAll(url, "<Outlook32 or Outlook64>", facts.strOutlookBits);
-    if (!state.m_strScanState.empty())
-        ReplaceAll(url, "<ScanCompleted or ScanAborted>", state.m_strScanState);
-    if (!state.m_strFileState.empty())
-        ReplaceAll(url, "<Good or Bad>", state.m_strFileState);
-    if (!state.m_strSaveState.empty())
-        ReplaceAll(url, "<SaveCompleted or SaveAborted>", state.m_strSaveState);
+    if (!state.m_outcome.m_strScanState.empty())
+        ReplaceAll(url, "<ScanCompleted or ScanAborted>", state.m_outcome.m_strScanState);
+    if (!state.m_selection.m_strFileState.empty())
+        ReplaceAll(url, "<Good or Bad>", state.m_selection.m_strFileState);
+    if (!state.m_outcome.m_strSaveState.empty())
+        ReplaceAll(url, "<SaveCompleted or SaveAborted>", state.m_outcome.m_strSaveState);
     for (char& c : url)
         if (c == ' ')
             c = '_';

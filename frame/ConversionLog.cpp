@@ -65,36 +65,38 @@ void AddLogEntry(ConversionState& state, const std::string& path, const std::str
 {
     const int fallbackYear = CurrentUtcYear();
     LogHeader row;
-    row.m_strFile = Text(kFileSelected) + "  (" + state.m_strClientFamily + ")  FilePath " + path;
-    row.m_strSize = FormatLogSize(state.m_nLogFileSize);
-    state.m_strLogTime = FormatLogTime(state.m_strLogTime, fallbackYear);
-    row.m_strStart = Text(kStarted) + state.m_strLogTime;
+    row.m_strFile = Text(kFileSelected) + "  (" + state.m_selection.m_strClientFamily + ")  FilePath " + path;
+    row.m_strSize = FormatLogSize(state.m_outcome.m_nLogFileSize);
+    state.m_outcome.m_strLogTime = FormatLogTime(state.m_outcome.m_strLogTime, fallbackYear);
+    row.m_strStart = Text(kStarted) + state.m_outcome.m_strLogTime;
     if (!nowText.empty())
-        state.m_strLogEndTime = FormatLogTime(nowText, fallbackYear);
-    row.m_strEnd = Text(kCompleted) + state.m_strLogEndTime;
-    if (state.m_nLogMailCount != 0)
-        row.m_strMails = Text(kTotalMails) + std::to_string(state.m_nLogMailCount);
-    state.m_arrLogHeader.push_back(std::move(row));
+        state.m_outcome.m_strLogEndTime = FormatLogTime(nowText, fallbackYear);
+    row.m_strEnd = Text(kCompleted) + state.m_outcome.m_strLogEndTime;
+    if (state.m_outcome.m_nLogMailCount != 0)
+        row.m_strMails = Text(kTotalMails) + std::to_string(state.m_outcome.m_nLogMailCount);
+    state.m_outcome.m_arrLogHeader.push_back(std::move(row));
 }
 
 void AddSaveLogLine(ConversionState& state, const std::string& text)
 {
     LogHeader row;
     row.m_strFile = text;
-    state.m_arrLogHeader.push_back(std::move(row));
+    state.m_outcome.m_arrLogHeader.push_back(std::move(row));
 }
 
 std::vector<std::string> LogReportLines(const ConversionState& state)
 {
     std::vector<std::string> lines;
-    if (state.m_bFilesChosen)
+    if (state.m_selection.m_bFilesChosen)
     {
-        lines.push_back(Text(kFilesSelected) + " " + std::to_string(state.m_nSelectedFileCount));
-        lines.push_back(Text(kFilesProcessed) + " " + std::to_string(state.m_arrSelectedFiles.size()));
+        lines.push_back(Text(kFilesSelected) + " " + std::to_string(state.m_selection.m_nSelectedFileCount));
+        lines.push_back(Text(kFilesProcessed) + " " +
+                        std::to_string(state.m_selection.m_arrSelectedFiles.size()));
     }
     lines.emplace_back();
-    const bool withMails = state.m_bMacLiveMail || state.m_bFilesPicked || state.m_bOperaMail;
-    for (const LogHeader& row : state.m_arrLogHeader)
+    const bool withMails = state.m_selection.m_bMacLiveMail || state.m_selection.m_bFilesPicked ||
+                           state.m_selection.m_bOperaMail;
+    for (const LogHeader& row : state.m_outcome.m_arrLogHeader)
     {
         if (row.m_strStart.empty() && row.m_strEnd.empty())
         {
@@ -103,7 +105,7 @@ std::vector<std::string> LogReportLines(const ConversionState& state)
             continue;
         }
         lines.push_back(row.m_strFile);
-        if (!state.m_bMacLiveMail)
+        if (!state.m_selection.m_bMacLiveMail)
             lines.push_back(row.m_strSize);
         lines.push_back(row.m_strStart);
         lines.push_back(row.m_strEnd);

@@ -15,7 +15,7 @@ namespace
 
 struct ClientHomes
 {
-    int ConversionState::*flag;
+    int SourceSelection::*flag;
     std::vector<const char*> folders; // below the home folder, first existing one wins
 };
 
@@ -25,16 +25,16 @@ struct ClientHomes
 const std::vector<ClientHomes>& HomeTable()
 {
     static const std::vector<ClientHomes> kTable = {
-        {&ConversionState::m_bThunderbird, {".thunderbird", ".mozilla-thunderbird"}},
-        {&ConversionState::m_bSpicebird, {".spicebird"}},
-        {&ConversionState::m_bOperaMail, {".opera/mail"}},
-        {&ConversionState::m_bSeaMonkey, {".mozilla/seamonkey"}},
-        {&ConversionState::m_bNetscape, {".netscape"}},
-        {&ConversionState::m_bMutt, {"Mail"}},
-        {&ConversionState::m_bCone, {"Mail"}},
-        {&ConversionState::m_bGnu, {"Mail"}},
-        {&ConversionState::m_bEvolution, {".local/share/evolution/mail"}},
-        {&ConversionState::m_bClawsMail, {".claws-mail", ".sylpheed-2.0"}},
+        {&SourceSelection::m_bThunderbird, {".thunderbird", ".mozilla-thunderbird"}},
+        {&SourceSelection::m_bSpicebird, {".spicebird"}},
+        {&SourceSelection::m_bOperaMail, {".opera/mail"}},
+        {&SourceSelection::m_bSeaMonkey, {".mozilla/seamonkey"}},
+        {&SourceSelection::m_bNetscape, {".netscape"}},
+        {&SourceSelection::m_bMutt, {"Mail"}},
+        {&SourceSelection::m_bCone, {"Mail"}},
+        {&SourceSelection::m_bGnu, {"Mail"}},
+        {&SourceSelection::m_bEvolution, {".local/share/evolution/mail"}},
+        {&SourceSelection::m_bClawsMail, {".claws-mail", ".sylpheed-2.0"}},
     };
     return kTable;
 }
@@ -42,10 +42,10 @@ const std::vector<ClientHomes>& HomeTable()
 const ClientHomes* RowOf(const ConversionState& state)
 {
     // Mozilla Mail also sets the Opera flag; it keeps no folder of Opera's.
-    if (state.m_bMozillaMail)
+    if (state.m_selection.m_bMozillaMail)
         return nullptr;
     for (const ClientHomes& row : HomeTable())
-        if (state.*row.flag)
+        if (state.m_selection.*row.flag)
             return &row;
     return nullptr;
 }
@@ -56,7 +56,7 @@ std::string DefaultProfilePath(const ConversionState& state, const fs::path& hom
 {
     const ClientHomes* row = RowOf(state);
     if (!row)
-        return state.m_bNoClientChosen ? std::string() : std::string(kNoDefaultPath);
+        return state.m_selection.m_bNoClientChosen ? std::string() : std::string(kNoDefaultPath);
     if (home.empty())
         return kNoDefaultPath;
     for (const char* folder : row->folders)

@@ -11,14 +11,15 @@ namespace
 // A profile or folder of these families is being walked, as opposed to chosen files.
 bool ScansClientFolder(const ConversionState& s)
 {
-    return !s.m_bFilesChosen && !s.m_bFilesPicked;
+    return !s.m_selection.m_bFilesChosen && !s.m_selection.m_bFilesPicked;
 }
 
 bool HasNamedFamily(const ConversionState& s)
 {
-    return s.m_bMacLiveMail || s.m_bMbxFile || s.m_bEudora || s.m_bMulberry || s.m_bMacMbox ||
-           s.m_bThunderbird || s.m_bSeaMonkey || s.m_bNetscape || s.m_bSpicebird || s.m_bClawsMail ||
-           s.m_bEvolution || s.m_bGoogleTakeout;
+    return s.m_selection.m_bMacLiveMail || s.m_selection.m_bMbxFile || s.m_selection.m_bEudora ||
+           s.m_selection.m_bMulberry || s.m_selection.m_bMacMbox || s.m_selection.m_bThunderbird ||
+           s.m_selection.m_bSeaMonkey || s.m_selection.m_bNetscape || s.m_selection.m_bSpicebird ||
+           s.m_selection.m_bClawsMail || s.m_selection.m_bEvolution || s.m_selection.m_bGoogleTakeout;
 }
 
 int WellKnownIcon(const std::string& name, int given)
@@ -43,10 +44,10 @@ int WellKnownIcon(const std::string& name, int given)
 
 std::string ScanRootText(const ConversionState& s)
 {
-    if (!HasNamedFamily(s) && !s.m_bOperaMail)
+    if (!HasNamedFamily(s) && !s.m_selection.m_bOperaMail)
         return "Root";
-    if (ScansClientFolder(s) || s.m_bGoogleTakeout)
-        return s.m_strSelectedPath;
+    if (ScansClientFolder(s) || s.m_selection.m_bGoogleTakeout)
+        return s.m_selection.m_strSelectedPath;
     return "Root";
 }
 
@@ -56,7 +57,7 @@ TreeItem InsertScanRoot(ConversionState& state, FolderTreeModel& tree)
     root.nKind = 0; // choosing the root loads nothing
     const TreeItem item = tree.InsertItem(0, ScanRootText(state), kIconScanRoot, root);
     tree.SetCheck(item, CheckState::Checked);
-    state.m_hScanRootItem = item;
+    state.m_scan.m_hScanRootItem = item;
     return item;
 }
 
@@ -68,11 +69,11 @@ TreeItem InsertScannedFolder(ConversionState& state, FolderTreeModel& tree,
     int icon = FolderTreeModel::IconForFolder(folder.strName, folder.nKind);
     // A builder names the parent in the record, or through the state's insert parent; otherwise the
     // folder hangs under the scan root.
-    TreeItem parent = state.m_hScanRootItem;
+    TreeItem parent = state.m_scan.m_hScanRootItem;
     if (folder.hParent)
         parent = folder.hParent;
-    else if (state.m_bInsertUnderParent && state.m_hInsertParentItem)
-        parent = state.m_hInsertParentItem;
+    else if (state.m_scan.m_bInsertUnderParent && state.m_scan.m_hInsertParentItem)
+        parent = state.m_scan.m_hInsertParentItem;
     // A walked profile or folder shows its folders sorted by name; chosen files keep the user's order.
     const bool sorted = HasNamedFamily(state) && ScansClientFolder(state);
     if (sorted)
@@ -84,14 +85,14 @@ TreeItem InsertScannedFolder(ConversionState& state, FolderTreeModel& tree,
         return 0;
     // Every inserted folder starts ticked for conversion.
     tree.SetCheck(item, CheckState::Checked);
-    state.m_hLastInsertedItem = item;
+    state.m_scan.m_hLastInsertedItem = item;
     OutlookShortcutBarFoldersDetails entry{item, folder.strName};
     if (folder.nKind == kFolderCalendar)
-        state.m_arrCalendarFolders.push_back(entry);
+        state.m_scan.m_arrCalendarFolders.push_back(entry);
     else if (folder.nKind == kFolderContacts)
-        state.m_arrContactFolders.push_back(entry);
+        state.m_scan.m_arrContactFolders.push_back(entry);
     else if (folder.nKind == kFolderTasks)
-        state.m_arrTaskFolders.push_back(entry);
+        state.m_scan.m_arrTaskFolders.push_back(entry);
     return item;
 }
 

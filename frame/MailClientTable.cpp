@@ -6,7 +6,7 @@ namespace velquin
 namespace
 {
 
-using Flag = int ConversionState::*;
+using Flag = int SourceSelection::*;
 
 struct FlagRow
 {
@@ -16,34 +16,34 @@ struct FlagRow
 
 // The family flags of each code; the secondary-client flag is the entry's bAddressBooks.
 const FlagRow kFlags[] = {
-    {1, {&ConversionState::m_bThunderbird, nullptr}},
-    {2, {&ConversionState::m_bSpicebird, nullptr}},
-    {3, {&ConversionState::m_bMbxFile, nullptr}},
-    {4, {&ConversionState::m_bEudora, nullptr}},
-    {5, {&ConversionState::m_bMacMbox, nullptr}},
-    {6, {&ConversionState::m_bMacLiveMail, nullptr}},
-    {7, {&ConversionState::m_bMulberry, nullptr}},
-    {8, {&ConversionState::m_bSeaMonkey, nullptr}},
-    {9, {&ConversionState::m_bNetscape, nullptr}},
-    {10, {&ConversionState::m_bClawsMail, nullptr}},
-    {11, {&ConversionState::m_bOperaMail, nullptr}},
+    {1, {&SourceSelection::m_bThunderbird, nullptr}},
+    {2, {&SourceSelection::m_bSpicebird, nullptr}},
+    {3, {&SourceSelection::m_bMbxFile, nullptr}},
+    {4, {&SourceSelection::m_bEudora, nullptr}},
+    {5, {&SourceSelection::m_bMacMbox, nullptr}},
+    {6, {&SourceSelection::m_bMacLiveMail, nullptr}},
+    {7, {&SourceSelection::m_bMulberry, nullptr}},
+    {8, {&SourceSelection::m_bSeaMonkey, nullptr}},
+    {9, {&SourceSelection::m_bNetscape, nullptr}},
+    {10, {&SourceSelection::m_bClawsMail, nullptr}},
+    {11, {&SourceSelection::m_bOperaMail, nullptr}},
     // The Opera/Mozilla source is reached through m_bOperaMail alone.
-    {12, {&ConversionState::m_bMozillaMail, &ConversionState::m_bOperaMail}},
-    {13, {&ConversionState::m_bEvolution, nullptr}},
-    {14, {&ConversionState::m_bClawsMail, nullptr}},
-    {15, {&ConversionState::m_bCone, &ConversionState::m_bEvolution}},
-    {16, {&ConversionState::m_bMutt, &ConversionState::m_bEvolution}},
-    {17, {&ConversionState::m_bGnu, &ConversionState::m_bEvolution}},
-    {18, {&ConversionState::m_bGoogleTakeout, nullptr}},
+    {12, {&SourceSelection::m_bMozillaMail, &SourceSelection::m_bOperaMail}},
+    {13, {&SourceSelection::m_bEvolution, nullptr}},
+    {14, {&SourceSelection::m_bClawsMail, nullptr}},
+    {15, {&SourceSelection::m_bCone, &SourceSelection::m_bEvolution}},
+    {16, {&SourceSelection::m_bMutt, &SourceSelection::m_bEvolution}},
+    {17, {&SourceSelection::m_bGnu, &SourceSelection::m_bEvolution}},
+    {18, {&SourceSelection::m_bGoogleTakeout, nullptr}},
 };
 
 const Flag kAllFamilyFlags[] = {
-    &ConversionState::m_bMbxFile,     &ConversionState::m_bEudora,        &ConversionState::m_bThunderbird,
-    &ConversionState::m_bSeaMonkey,   &ConversionState::m_bMacMbox,       &ConversionState::m_bMacLiveMail,
-    &ConversionState::m_bSpicebird,   &ConversionState::m_bMulberry,      &ConversionState::m_bClawsMail,
-    &ConversionState::m_bNetscape,    &ConversionState::m_bEvolution,     &ConversionState::m_bOperaMail,
-    &ConversionState::m_bMozillaMail, &ConversionState::m_bCone,          &ConversionState::m_bGnu,
-    &ConversionState::m_bMutt,        &ConversionState::m_bGoogleTakeout,
+    &SourceSelection::m_bMbxFile,     &SourceSelection::m_bEudora,        &SourceSelection::m_bThunderbird,
+    &SourceSelection::m_bSeaMonkey,   &SourceSelection::m_bMacMbox,       &SourceSelection::m_bMacLiveMail,
+    &SourceSelection::m_bSpicebird,   &SourceSelection::m_bMulberry,      &SourceSelection::m_bClawsMail,
+    &SourceSelection::m_bNetscape,    &SourceSelection::m_bEvolution,     &SourceSelection::m_bOperaMail,
+    &SourceSelection::m_bMozillaMail, &SourceSelection::m_bCone,          &SourceSelection::m_bGnu,
+    &SourceSelection::m_bMutt,        &SourceSelection::m_bGoogleTakeout,
 };
 
 void SetCode(ConversionState& state, const MailClientEntry& entry, bool withAddressBooks)
@@ -52,13 +52,13 @@ void SetCode(ConversionState& state, const MailClientEntry& entry, bool withAddr
         if (row.code == entry.nCode)
             for (Flag flag : row.flags)
                 if (flag)
-                    state.*flag = 1;
+                    state.m_selection.*flag = 1;
     if (entry.nCode == 0)
-        state.m_bNoClientChosen = 1;
+        state.m_selection.m_bNoClientChosen = 1;
     if (withAddressBooks && entry.bAddressBooks)
-        state.m_bSecondaryClient = 1;
-    state.m_strClientName = entry.strFamily;
-    state.m_strClientFamily = entry.strFamily;
+        state.m_selection.m_bSecondaryClient = 1;
+    state.m_selection.m_strClientName = entry.strFamily;
+    state.m_selection.m_strClientFamily = entry.strFamily;
 }
 
 } // namespace
@@ -106,12 +106,12 @@ int ClientPositionOfCode(int code)
 void ClearClientFlags(ConversionState& state)
 {
     for (Flag flag : kAllFamilyFlags)
-        state.*flag = 0;
-    state.m_bNoClientChosen = 0;
-    state.m_bSecondaryClient = 0;
-    state.m_bAppleMailAsMbox = 0;
-    state.m_strClientName.clear();
-    state.m_strClientFamily.clear();
+        state.m_selection.*flag = 0;
+    state.m_selection.m_bNoClientChosen = 0;
+    state.m_selection.m_bSecondaryClient = 0;
+    state.m_selection.m_bAppleMailAsMbox = 0;
+    state.m_selection.m_strClientName.clear();
+    state.m_selection.m_strClientFamily.clear();
 }
 
 void ApplyClientPosition(ConversionState& state, int position)
@@ -136,7 +136,7 @@ bool ApplyClientCode(ConversionState& state, int code, bool withAddressBooks)
 bool HasClientFamily(const ConversionState& state)
 {
     for (Flag flag : kAllFamilyFlags)
-        if (state.*flag)
+        if (state.m_selection.*flag)
             return true;
     return false;
 }

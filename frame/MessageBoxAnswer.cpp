@@ -6,7 +6,7 @@ namespace velquin
 
 void BeginMessageBox(ConversionState& state)
 {
-    state.m_nMsgBoxResult = -1;
+    state.m_outcome.m_nMsgBoxResult = -1;
 }
 
 int RecordMessageBoxAnswer(ConversionState& state, bool singleButton, MessageBoxButton button)
@@ -15,11 +15,11 @@ int RecordMessageBoxAnswer(ConversionState& state, bool singleButton, MessageBox
         return 1;
     if (button == MessageBoxButton::Yes || button == MessageBoxButton::Ok)
     {
-        state.m_nMsgBoxResult = 1;
+        state.m_outcome.m_nMsgBoxResult = 1;
         return 1;
     }
-    state.m_nMsgBoxResult = 0;
-    state.m_nMsgBoxButton = 2;
+    state.m_outcome.m_nMsgBoxResult = 0;
+    state.m_outcome.m_nMsgBoxButton = 2;
     return 0;
 }
 

@@ -20,19 +20,19 @@ std::vector<FrameStep> PlanJobEnd(ConversionState& state, JobEnd end, int jobMod
     case JobEnd::Stopped:
         // The outcome names the job that was stopped: a stopped scan is not a stopped save.
         if (jobMode == kModeScan)
-            state.m_strScanState = "ScanAborted";
+            state.m_outcome.m_strScanState = "ScanAborted";
         else if (jobMode == kModeSave)
-            state.m_strSaveState = "SaveAborted";
+            state.m_outcome.m_strSaveState = "SaveAborted";
         steps.push_back({FrameStep::ShowBox, kStopCaption, kStopText});
         break;
     case JobEnd::ScanFinished:
-        if (state.m_arrHierarchy.empty())
+        if (state.m_scan.m_arrHierarchy.empty())
         {
             steps.push_back({FrameStep::ShowBox, kNoFolderCaption, kNoFolderText});
             break;
         }
-        state.m_strScanState = "ScanCompleted";
-        if (state.m_hInitialFolderItem != 0)
+        state.m_outcome.m_strScanState = "ScanCompleted";
+        if (state.m_scan.m_hInitialFolderItem != 0)
         {
             // The recorded Inbox is loaded before the box is shown.
             steps.push_back({FrameStep::ClearScanList});

@@ -142,27 +142,27 @@ ResumeSelection ReadSettingsXml(const std::string& bytes)
 
 void ApplyResumeSelection(ConversionState& state, const ResumeSelection& selection)
 {
-    state.m_strSelectedPath.clear();
-    state.m_arrFindFiles.clear();
-    state.m_arrSelectedFiles.clear();
+    state.m_selection.m_strSelectedPath.clear();
+    state.m_selection.m_arrFindFiles.clear();
+    state.m_selection.m_arrSelectedFiles.clear();
     if (selection.nClientCode)
     {
-        state.m_nEmailClient = *selection.nClientCode;
+        state.m_selection.m_nEmailClient = *selection.nClientCode;
         ApplyClientCode(state, *selection.nClientCode, true);
     }
     if (!selection.strFolder.empty())
     {
-        state.m_strSelectedPath = selection.strFolder;
-        state.m_bFilesChosen = 0;
-        state.m_bUseFileList = 0;
-        state.m_bFileChosen = 0;
+        state.m_selection.m_strSelectedPath = selection.strFolder;
+        state.m_selection.m_bFilesChosen = 0;
+        state.m_selection.m_bUseFileList = 0;
+        state.m_selection.m_bFileChosen = 0;
     }
     for (const std::string& file : selection.arrFiles)
-        state.m_arrSelectedFiles.push_back({std::string(), file});
+        state.m_selection.m_arrSelectedFiles.push_back({std::string(), file});
     if (!selection.arrFiles.empty())
     {
-        state.m_bFilesChosen = 1;
-        state.m_bUseFileList = 1;
+        state.m_selection.m_bFilesChosen = 1;
+        state.m_selection.m_bUseFileList = 1;
     }
 }
 

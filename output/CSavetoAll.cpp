@@ -174,7 +174,7 @@ void CSavetoAll::CollectSplitExtents(const std::string& path, bool wholeFileWith
     // The same cut as the folder's listing, so the save finds exactly the messages the grid showed.
     MboxSplitOptions options;
     options.bWholeFileWithoutSeparator = wholeFileWithoutSeparator;
-    options.pStop = &m_state.m_bStopProcess;
+    options.pStop = &m_state.m_job.m_bStopProcess;
     MboxSplitter splitter(options);
     if (splitter.Open(path))
     {
@@ -187,17 +187,17 @@ void CSavetoAll::CollectSplitExtents(const std::string& path, bool wholeFileWith
     // Bytes without a single message start are no mail anyone can list, but they are not nothing.
     if (error.code == MboxSplitter::ErrorCode::None && !splitter.Stopped() && m_arrExtents.empty() &&
         splitter.BytesRead() > 0)
-        m_state.m_saveOutcome.ItemsFailed("no message: " + path + ": no line in its " +
-                                          std::to_string(splitter.BytesRead()) +
-                                          " bytes starts a message (a From_ line); nothing of it was saved");
+        m_state.m_outcome.m_saveOutcome.ItemsFailed(
+            "no message: " + path + ": no line in its " + std::to_string(splitter.BytesRead()) +
+            " bytes starts a message (a From_ line); nothing of it was saved");
     if (error.code == MboxSplitter::ErrorCode::OpenFailed)
-        m_state.m_saveOutcome.ItemsFailed("open failed: " + path + ": mailbox could not be opened (" +
-                                          std::strerror(error.nErrno) + ")");
+        m_state.m_outcome.m_saveOutcome.ItemsFailed(
+            "open failed: " + path + ": mailbox could not be opened (" + std::strerror(error.nErrno) + ")");
     else if (error.code == MboxSplitter::ErrorCode::ReadFailed)
-        m_state.m_saveOutcome.ItemsFailed("read failed: " + path + " at offset " +
-                                          std::to_string(error.nOffset) + " (" + std::strerror(error.nErrno) +
-                                          "): the rest of the mailbox was not saved");
-    m_state.m_strProgressItem.clear();
+        m_state.m_outcome.m_saveOutcome.ItemsFailed(
+            "read failed: " + path + " at offset " + std::to_string(error.nOffset) + " (" +
+            std::strerror(error.nErrno) + "): the rest of the mailbox was not saved");
+    m_state.m_job.m_strProgressItem.clear();
 }
 
 void CSavetoAll::NoteRejectedLines(const std::vector<MboxSplitter::RejectedLine>& rejected)
@@ -232,7 +232,8 @@ void CSavetoAll::CollectAppleMboxExtents(const std::string& path)
     if (file.empty())
     {
         m_arrExtents.clear();
-        m_state.m_saveOutcome.ItemsFailed("no data: " + path + ": the mailbox folder holds no mbox file");
+        m_state.m_outcome.m_saveOutcome.ItemsFailed("no data: " + path +
+                                                    ": the mailbox folder holds no mbox file");
         return;
     }
     CollectSplitExtents(file, true);
@@ -251,7 +252,7 @@ void CSavetoAll::CollectMbxFolderExtents(const std::string& path)
 
 void CSavetoAll::CollectMessageFileExtents(const std::string& folder)
 {
-    CollectFileExtents(CClawsMail::ListMessageFiles(folder, &m_state.m_bStopProcess));
+    CollectFileExtents(CClawsMail::ListMessageFiles(folder, &m_state.m_job.m_bStopProcess));
 }
 
 void CSavetoAll::CollectFileExtents(const std::vector<std::string>& files)
@@ -265,7 +266,8 @@ void CSavetoAll::CollectFileExtents(const std::vector<std::string>& files)
         if (::stat(file.c_str(), &st) != 0 || !S_ISREG(st.st_mode))
         {
             // One unreadable file is one lost message, not the end of the folder.
-            m_state.m_saveOutcome.ItemsFailed("open failed: " + file + ": message file could not be opened");
+            m_state.m_outcome.m_saveOutcome.ItemsFailed("open failed: " + file +
+                                                        ": message file could not be opened");
             continue;
         }
         if (st.st_size > 0)
@@ -294,20 +296,20 @@ namespace velquin
 
 bool CSavetoAll::CollectPathParts(TreeItem item, const stParentChildRelationShip& record, std::string& name)
 {
-    m_state.m_arrPathParts.clear();
+    m_state.m_output.m_arrPathParts.clear();
     name = record.strName;
     if (name.empty())
         return false;
-    if (!m_state.m_bFileChosen && !m_state.m_bUseFileList)
+    if (!m_state.m_selection.m_bFileChosen && !m_state.m_selection.m_bUseFileList)
         CollectTreePathNames(m_state, m_tree, item);
     else
     {
         // Chosen files: each file's folder is one top-level output folder named after the file.
         name = fs::path(record.strName).filename().string();
-        m_state.m_arrPathParts.push_back(name);
+        m_state.m_output.m_arrPathParts.push_back(name);
     }
     // The scan root itself has no path below the root: it stands for the whole scan, not a folder.
-    return !name.empty() && !m_state.m_arrPathParts.empty();
+    return !name.empty() && !m_state.m_output.m_arrPathParts.empty();
 }
 
 void CSavetoAll::CollectMailExtents(stParentChildRelationShip& record, const std::string& name)
@@ -316,19 +318,21 @@ void CSavetoAll::CollectMailExtents(stParentChildRelationShip& record, const std
     const std::string& path = record.strPath;
     // Mulberry's folders are the same as the other MBX clients': ".eml" folders, and mailbox files that
     // may start without a separator line.
-    if (m_state.m_bEvolution || m_state.m_bMbxFile || m_state.m_bEudora || m_state.m_bMulberry)
+    if (m_state.m_selection.m_bEvolution || m_state.m_selection.m_bMbxFile || m_state.m_selection.m_bEudora ||
+        m_state.m_selection.m_bMulberry)
         CollectMbxFolderExtents(path);
-    else if (m_state.m_bClawsMail)
+    else if (m_state.m_selection.m_bClawsMail)
         CollectMessageFileExtents(record.strText.empty() ? path : record.strText);
-    else if (m_state.m_bMacLiveMail && !m_state.m_bAppleMailAsMbox)
+    else if (m_state.m_selection.m_bMacLiveMail && !m_state.m_selection.m_bAppleMailAsMbox)
         CollectFileExtents(CMacLiveMail::ListEmlxFiles(record.strText.empty() ? path : record.strText,
-                                                       &m_state.m_bStopProcess));
-    else if (m_state.m_bAppleMailAsMbox)
+                                                       &m_state.m_job.m_bStopProcess));
+    else if (m_state.m_selection.m_bAppleMailAsMbox)
         CollectAppleMboxExtents(path);
-    else if (m_state.m_bOperaMail)
-        CollectFileExtents(
-            COperaMail::FindFiles(path, m_state.m_bMozillaMail != 0, &m_state.m_bStopProcess).arrMail);
-    else if (m_state.m_bGoogleTakeout)
+    else if (m_state.m_selection.m_bOperaMail)
+        CollectFileExtents(COperaMail::FindFiles(path, m_state.m_selection.m_bMozillaMail != 0,
+                                                 &m_state.m_job.m_bStopProcess)
+                               .arrMail);
+    else if (m_state.m_selection.m_bGoogleTakeout)
     {
         std::error_code ec;
         // The node of an export's labelled mailbox file holds only its label folders; a mailbox file
@@ -356,7 +360,7 @@ void CSavetoAll::SaveCollectedMails(const MailSaver& save, const std::function<v
     std::string message;
     for (size_t n = 0; n < m_arrExtents.size(); ++n)
     {
-        if (m_state.m_bStopProcess || m_state.m_saveOutcome.bEndedOnError)
+        if (m_state.m_job.m_bStopProcess || m_state.m_outcome.m_saveOutcome.bEndedOnError)
             break;
         FileScanDetail2& extent = m_arrExtents[n];
         if (!ExtractMail(extent, message) || message.empty())
@@ -368,13 +372,13 @@ void CSavetoAll::SaveCollectedMails(const MailSaver& save, const std::function<v
         }
         try
         {
-            m_state.m_bSkipItem = 0;
+            m_state.m_filter.m_bSkipItem = 0;
             const bool filtered = m_ops.filteredOut && m_ops.filteredOut(message);
             UpdateProgressThrottled();
             if (filtered)
             {
-                m_state.m_bSkipItem = 1;
-                m_state.m_saveOutcome.ItemFiltered();
+                m_state.m_filter.m_bSkipItem = 1;
+                m_state.m_outcome.m_saveOutcome.ItemFiltered();
                 continue;
             }
             save(extent, message, n);
@@ -415,7 +419,7 @@ bool CSavetoAll::ExtractMail(FileScanDetail2& extent, std::string& message)
 
 void CSavetoAll::RecordFailure(const FileScanDetail2& extent, const std::string& why)
 {
-    m_state.m_saveOutcome.ItemsFailed(ExtentText(extent) + ": " + why);
+    m_state.m_outcome.m_saveOutcome.ItemsFailed(ExtentText(extent) + ": " + why);
 }
 
 void CSavetoAll::RecordUnsupportedFolder(const stParentChildRelationShip& record, const std::string& name,
@@ -425,8 +429,8 @@ void CSavetoAll::RecordUnsupportedFolder(const stParentChildRelationShip& record
                        : record.nKind == kFolderContacts ? "address book"
                        : record.nKind == kFolderTasks    ? "task list"
                                                          : "folder";
-    m_state.m_saveOutcome.ItemsUnsupported(std::string(kind) + " \"" + name + "\" (" + record.strPath +
-                                           "): " + why);
+    m_state.m_outcome.m_saveOutcome.ItemsUnsupported(std::string(kind) + " \"" + name + "\" (" +
+                                                     record.strPath + "): " + why);
 }
 
 std::string CSavetoAll::FolderErrorText() const
@@ -438,9 +442,9 @@ void CSavetoAll::RecordFolderFailure(const std::string& folder, const std::strin
 {
     if (m_arrExtents.empty())
         return;
-    m_state.m_saveOutcome.ItemsFailed(folder + ": " + std::to_string(m_arrExtents.size()) +
-                                          " messages not saved: " + why,
-                                      int64_t(m_arrExtents.size()));
+    m_state.m_outcome.m_saveOutcome.ItemsFailed(folder + ": " + std::to_string(m_arrExtents.size()) +
+                                                    " messages not saved: " + why,
+                                                int64_t(m_arrExtents.size()));
 }
 
 void CSavetoAll::UpdateProgressThrottled()
@@ -458,7 +462,7 @@ void CSavetoAll::UpdateProgressThrottled()
 std::vector<TreeItem> CSavetoAll::TickedSaveFolders() const
 {
     std::vector<TreeItem> ticked;
-    for (TreeItem item : m_state.m_arrSaveFolders)
+    for (TreeItem item : m_state.m_output.m_arrSaveFolders)
         if (item != 0 && m_tree.Exists(item) && m_tree.GetCheck(item) != CheckState::Unchecked)
             ticked.push_back(item);
     return ticked;

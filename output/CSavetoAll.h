@@ -168,14 +168,14 @@ public:
     // --- savers ------------------------------------------------------------------------------------------
 
     // Writes the ticked mail folders of m_arrSaveFolders as one file per mail under m_strOutputFolder,
-    // keeping the folder tree. The outcome is added to state.m_saveOutcome.
+    // keeping the folder tree. The outcome is added to state.m_outcome.m_saveOutcome.
     void SaveAsFiles();
 
     // Writes everything ticked in m_arrSaveFolders into the open store (m_pStore, its root folder
     // m_pRootFolder), splitting into further PST files by size when asked. Calendar, contacts and tasks
-    // folders go to their readers through the seams below. The outcome is added to state.m_saveOutcome;
-    // a split part that cannot be created ends the save (bEndedOnError). The store stays open: the caller
-    // logs off the last one (m_pStore).
+    // folders go to their readers through the seams below. The outcome is added to
+    // state.m_outcome.m_saveOutcome; a split part that cannot be created ends the save (bEndedOnError). The
+    // store stays open: the caller logs off the last one (m_pStore).
     void SaveToStore();
 
     // Completes the store being written (m_pStore) and releases it, with its root folder. False when it

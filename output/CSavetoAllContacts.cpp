@@ -12,9 +12,9 @@ namespace velquin
 
 void CSavetoAll::SaveAddressBookFolder(const stParentChildRelationShip& folder, IMessageFolder& output)
 {
-    SaveOutcome& outcome = m_state.m_saveOutcome;
+    SaveOutcome& outcome = m_state.m_outcome.m_saveOutcome;
     const ContactSaveRun run{outcome, [this] { UpdateProgressThrottled(); },
-                             [this] { return bool(m_state.m_bStopProcess); }};
+                             [this] { return bool(m_state.m_job.m_bStopProcess); }};
     const std::string book = "address book \"" + folder.strName + "\" (" + folder.strPath + ")";
     const auto report = [&](const AddressBookContents& read)
     {

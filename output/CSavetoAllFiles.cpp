@@ -61,17 +61,17 @@ std::string WritingFailed(const fs::path& path, const CRdoError& e)
 
 void CSavetoAll::SaveAsFiles()
 {
-    m_state.m_nProgressPhase = 3;
+    m_state.m_job.m_nProgressPhase = 3;
     m_arrExtents.clear();
-    m_state.m_arrPathParts.clear();
-    if (ExtensionForOutput(m_state.m_nOutputType).empty())
+    m_state.m_output.m_arrPathParts.clear();
+    if (ExtensionForOutput(m_state.m_output.m_nOutputType).empty())
         return;
 
     const std::vector<TreeItem> ticked = TickedSaveFolders();
     std::vector<TreeItem> handled;
     for (TreeItem item : ticked)
     {
-        if (m_state.m_bStopProcess)
+        if (m_state.m_job.m_bStopProcess)
             break;
         handled.push_back(item);
         const auto node = m_tree.GetNode(item);
@@ -83,8 +83,8 @@ void CSavetoAll::SaveAsFiles()
             continue;
         // Mail becomes files of every kind, an address book MSG files; a ticked calendar or task list,
         // or an address book for another kind of file, is named as left.
-        const bool contactsAsMsg =
-            record.nKind == kFolderContacts && m_state.m_nOutputType == kOutputMsg && m_saveContactsFolder;
+        const bool contactsAsMsg = record.nKind == kFolderContacts &&
+                                   m_state.m_output.m_nOutputType == kOutputMsg && m_saveContactsFolder;
         if (record.nKind != kFolderMail && !contactsAsMsg)
         {
             if (record.nKind == kFolderContacts)
@@ -93,20 +93,22 @@ void CSavetoAll::SaveAsFiles()
                 RecordUnsupportedFolder(record, name, "only mail is saved as files");
             continue;
         }
-        m_state.m_strProgressFolder = name;
+        m_state.m_job.m_strProgressFolder = name;
         m_frame.UpdateProgress();
 
         std::vector<std::string> parts;
-        for (auto part = m_state.m_arrPathParts.rbegin(); part != m_state.m_arrPathParts.rend(); ++part)
+        for (auto part = m_state.m_output.m_arrPathParts.rbegin();
+             part != m_state.m_output.m_arrPathParts.rend(); ++part)
             if (!part->empty())
                 parts.push_back(SafeFolderPart(*part));
         if (!contactsAsMsg)
             CollectMailExtents(record, name);
         fs::path folder;
-        if (std::string error = MakeFolderChain(m_state.m_strOutputFolder, parts, folder); !error.empty())
+        if (std::string error = MakeFolderChain(m_state.m_output.m_strOutputFolder, parts, folder);
+            !error.empty())
         {
             if (contactsAsMsg)
-                m_state.m_saveOutcome.ItemsFailed("address book \"" + name + "\": " + error);
+                m_state.m_outcome.m_saveOutcome.ItemsFailed("address book \"" + name + "\": " + error);
             RecordFolderFailure(folder.string(), error);
             m_arrExtents.clear();
             continue;
@@ -125,8 +127,8 @@ void CSavetoAll::SaveAsFiles()
 void CSavetoAll::SaveMailsAsFiles(const fs::path& folder)
 {
     SaveOperations ops = m_ops;
-    const int outputType = m_state.m_nOutputType;
-    const bool repairMacMbox = m_state.m_bMacMbox && m_ops.repairMacMbox;
+    const int outputType = m_state.m_output.m_nOutputType;
+    const bool repairMacMbox = m_state.m_selection.m_bMacMbox && m_ops.repairMacMbox;
     if (outputType == kOutputPdf)
     {
         ops.render = nullptr; // drawn straight into its file
@@ -140,7 +142,7 @@ void CSavetoAll::SaveMailsAsFiles(const fs::path& folder)
         SaveCollectedMails(
             [&](const FileScanDetail2& extent, std::string& message, size_t number)
             {
-                m_state.m_strProgressItem = std::to_string(number);
+                m_state.m_job.m_strProgressItem = std::to_string(number);
                 ItemWriteJob job{extent, {}, number, folder};
                 job.message.swap(message);
                 ItemNamingTurn turn; // without a writer: always free, a deferred naming runs at once
@@ -154,7 +156,7 @@ void CSavetoAll::SaveMailsAsFiles(const fs::path& folder)
         m_nWriterThreads ? m_nWriterThreads : ParallelItemWriter::DefaultThreadCount(),
         [&](ItemWriteJob& job, ItemNamingTurn& turn)
         { return WriteMailFile(ops, outputType, false, job, turn); },
-        &m_state.m_bStopProcess);
+        &m_state.m_job.m_bStopProcess);
     const auto deliver = [&](std::vector<ItemWriteResult> results)
     {
         for (ItemWriteResult& result : results)
@@ -193,14 +195,15 @@ void CSavetoAll::DeliverMailFileResult(ItemWriteResult& result)
     if (result.status == ItemWriteResult::Status::Abandoned)
         return;
     if (!result.strSubject.empty())
-        m_state.m_strProgressItem = result.strSubject;
+        m_state.m_job.m_strProgressItem = result.strSubject;
     if (!result.strFileName.empty())
-        m_state.m_strItemFileName = result.strFileName;
+        m_state.m_output.m_strItemFileName = result.strFileName;
     UpdateProgressThrottled();
     if (result.status == ItemWriteResult::Status::Failed)
         RecordFailure(result.extent, result.strFailure);
     else
-        CountWrittenMail(m_state.m_saveOutcome, result.extent, result.strSubject, result.arrRepairs);
+        CountWrittenMail(m_state.m_outcome.m_saveOutcome, result.extent, result.strSubject,
+                         result.arrRepairs);
 }
 
 ItemWriteResult WriteMailFile(const SaveOperations& ops, int outputType, bool repairMacMbox,

@@ -156,20 +156,20 @@ void CSavetoAll::SaveItem(IMessageFolder& folder, MapiMessage& item, const std::
     try
     {
         folder.SaveMessage(item, 0);
-        m_state.m_saveOutcome.ItemSaved(
+        m_state.m_outcome.m_saveOutcome.ItemSaved(
             what + " \"" + item.Subject() + "\" in folder \"" + folder.Name() + "\"", item.RepairNotes());
     }
     catch (const CRdoError& e)
     {
-        m_state.m_saveOutcome.ItemFailed(what, item.Subject(), folder.Name(), e.what());
+        m_state.m_outcome.m_saveOutcome.ItemFailed(what, item.Subject(), folder.Name(), e.what());
     }
 }
 
 void CSavetoAll::SaveAppointmentItems(IMessageFolder& folder, ItemSaveRequest& request)
 {
-    if (m_state.m_strItemFileName.empty())
-        m_state.m_strItemFileName = "unknown";
-    m_state.m_strItemFileName = SanitizeFileName(m_state.m_strItemFileName);
+    if (m_state.m_output.m_strItemFileName.empty())
+        m_state.m_output.m_strItemFileName = "unknown";
+    m_state.m_output.m_strItemFileName = SanitizeFileName(m_state.m_output.m_strItemFileName);
 
     MapiMessage item;
     item.Props().SetText(PR_MESSAGE_CLASS, "IPM.Appointment");
@@ -275,18 +275,18 @@ void CSavetoAll::SaveAppointmentItems(IMessageFolder& folder, ItemSaveRequest& r
         if (!request.m_pContext->m_strBody.empty())
             item.Props().SetText(PR_BODY, request.m_pContext->m_strBody);
     }
-    if (!m_state.m_strPreviewHtml.empty())
+    if (!m_state.m_preview.m_strPreviewHtml.empty())
     {
-        const std::string& html = m_state.m_strPreviewHtml;
+        const std::string& html = m_state.m_preview.m_strPreviewHtml;
         item.Props().SetBinary(PR_HTML, Bytes(html.begin(), html.end()));
     }
 
     if (request.m_pAppointment)
         for (const std::string& note : request.m_pAppointment->m_arrRepairNotes)
             item.AddRepairNote(note);
-    for (const AttachmentBasicInfo& entry : m_state.m_arrCalendarAttachments)
+    for (const AttachmentBasicInfo& entry : m_state.m_preview.m_arrCalendarAttachments)
     {
-        if (m_state.m_bStopProcess)
+        if (m_state.m_job.m_bStopProcess)
             break;
         // Read whole or not at all: a stream iterator would end at a read error as at the file's end and
         // attach what it had so far as if it were all.
@@ -304,15 +304,15 @@ void CSavetoAll::SaveAppointmentItems(IMessageFolder& folder, ItemSaveRequest& r
             fs::remove(entry.strPath, ec);
         }
     }
-    m_state.m_arrCalendarAttachments.clear();
+    m_state.m_preview.m_arrCalendarAttachments.clear();
     SaveItem(folder, item, "appointment");
 }
 
 void CSavetoAll::SaveTaskItems(IMessageFolder& folder, ItemSaveRequest& request)
 {
-    if (m_state.m_strItemFileName.empty())
-        m_state.m_strItemFileName = "unknown";
-    m_state.m_strItemFileName = SanitizeFileName(m_state.m_strItemFileName);
+    if (m_state.m_output.m_strItemFileName.empty())
+        m_state.m_output.m_strItemFileName = "unknown";
+    m_state.m_output.m_strItemFileName = SanitizeFileName(m_state.m_output.m_strItemFileName);
 
     MapiMessage item;
     item.Props().SetText(PR_MESSAGE_CLASS, "IPM.Task");
@@ -365,8 +365,8 @@ void CSavetoAll::SaveTaskItems(IMessageFolder& folder, ItemSaveRequest& request)
     }
     if (request.m_pContext)
         ApplyItemContext(item, *request.m_pContext);
-    if (!m_state.m_strPreviewHtml.empty())
-        item.Props().SetText(PR_BODY, m_state.m_strPreviewHtml);
+    if (!m_state.m_preview.m_strPreviewHtml.empty())
+        item.Props().SetText(PR_BODY, m_state.m_preview.m_strPreviewHtml);
     SaveItem(folder, item, "task");
 }
 

@@ -23,23 +23,23 @@ constexpr int kSplitCheckInterval = 500;
 
 void CSavetoAll::SaveToStore()
 {
-    m_state.m_arrPathParts.clear();
-    m_state.m_nProgressPhase = 3;
+    m_state.m_output.m_arrPathParts.clear();
+    m_state.m_job.m_nProgressPhase = 3;
     m_arrExtents.clear();
-    m_state.m_nSplitCheckStep = 1;
-    m_state.m_nSavedItemCount = 0;
+    m_state.m_output.m_nSplitCheckStep = 1;
+    m_state.m_output.m_nSavedItemCount = 0;
     if (!m_pStore || !m_pRootFolder)
     {
-        m_state.m_saveOutcome.EndOnError("no store is open: " + m_state.m_strTargetPst);
+        m_state.m_outcome.m_saveOutcome.EndOnError("no store is open: " + m_state.m_output.m_strTargetPst);
         return;
     }
-    m_storeMark = m_state.m_saveOutcome.MarkNow();
+    m_storeMark = m_state.m_outcome.m_saveOutcome.MarkNow();
 
     const std::vector<TreeItem> ticked = TickedSaveFolders();
     std::vector<TreeItem> handled;
     for (TreeItem item : ticked)
     {
-        if (m_state.m_bStopProcess || m_state.m_saveOutcome.bEndedOnError)
+        if (m_state.m_job.m_bStopProcess || m_state.m_outcome.m_saveOutcome.bEndedOnError)
             break;
         g_nSaveFolderKind = 0;
         handled.push_back(item);
@@ -51,7 +51,7 @@ void CSavetoAll::SaveToStore()
         std::string name;
         if (!CollectPathParts(item, record, name))
             continue;
-        m_state.m_strProgressFolder = name;
+        m_state.m_job.m_strProgressFolder = name;
         m_frame.UpdateProgress();
 
         if (record.nKind == kFolderMail)
@@ -85,13 +85,14 @@ void CSavetoAll::SaveToStore()
         // contacts stay together in one part.
         if (IMessageFolder* split = nullptr; record.nKind == kFolderContacts && !CountTowardSplit(split))
         {
-            m_state.m_saveOutcome.ItemsFailed(name + ": not saved: " + m_state.m_saveOutcome.strError);
+            m_state.m_outcome.m_saveOutcome.ItemsFailed(
+                name + ": not saved: " + m_state.m_outcome.m_saveOutcome.strError);
             continue;
         }
         // The folder is made at the first item: a source that cannot be read leaves no empty folder
         // behind, only its failure line. One read whole that holds nothing keeps its folder, as an
         // empty mailbox does.
-        const int64_t failedBefore = m_state.m_saveOutcome.nFailed;
+        const int64_t failedBefore = m_state.m_outcome.m_saveOutcome.nFailed;
         FolderOnFirstItem folder(name, ContainerClassForKind(g_nSaveFolderKind),
                                  [this](std::string& error)
                                  {
@@ -101,9 +102,9 @@ void CSavetoAll::SaveToStore()
                                      return made;
                                  });
         saver(record, folder);
-        if (!folder.Made() && m_state.m_saveOutcome.nFailed == failedBefore && !m_state.m_bStopProcess &&
-            !folder.Make())
-            m_state.m_saveOutcome.ItemsFailed(name + ": " + folder.Error());
+        if (!folder.Made() && m_state.m_outcome.m_saveOutcome.nFailed == failedBefore &&
+            !m_state.m_job.m_bStopProcess && !folder.Make())
+            m_state.m_outcome.m_saveOutcome.ItemsFailed(name + ": " + folder.Error());
     }
     g_nSaveFolderKind = 0;
     ClearHandledChecks(ticked, handled);
@@ -117,9 +118,10 @@ IMessageFolder* CSavetoAll::CreateStoreFolder()
         return nullptr;
     const std::string containerClass = ContainerClassForKind(g_nSaveFolderKind);
     bool any = false;
-    for (auto part = m_state.m_arrPathParts.rbegin(); part != m_state.m_arrPathParts.rend(); ++part)
+    for (auto part = m_state.m_output.m_arrPathParts.rbegin(); part != m_state.m_output.m_arrPathParts.rend();
+         ++part)
     {
-        if (m_state.m_bStopProcess)
+        if (m_state.m_job.m_bStopProcess)
             return nullptr;
         if (part->empty())
             continue;
@@ -142,7 +144,7 @@ void CSavetoAll::SaveMailToStore(const FileScanDetail2& extent, std::string& mes
 {
     if (!CountTowardSplit(folder))
     {
-        RecordFailure(extent, "not saved: " + m_state.m_saveOutcome.strError);
+        RecordFailure(extent, "not saved: " + m_state.m_outcome.m_saveOutcome.strError);
         return;
     }
 
@@ -159,9 +161,9 @@ void CSavetoAll::SaveMailToStore(const FileScanDetail2& extent, std::string& mes
             const int32_t flags = int32_t(item.Props().GetInt(PR_MESSAGE_FLAGS, MSGFLAG_READ));
             item.Props().SetLong(PR_MESSAGE_FLAGS, flags & ~MSGFLAG_UNSENT);
         }
-        m_state.m_strProgressItem = item.Subject();
+        m_state.m_job.m_strProgressItem = item.Subject();
         folder->SaveMessage(item, 0);
-        CountWrittenMail(m_state.m_saveOutcome, extent, item.Subject(), RepairsOf(extent, item));
+        CountWrittenMail(m_state.m_outcome.m_saveOutcome, extent, item.Subject(), RepairsOf(extent, item));
     }
     catch (const CRdoError& e)
     {
@@ -178,16 +180,16 @@ bool CSavetoAll::CountTowardSplit(IMessageFolder*& folder)
 {
     // The size is tested before the 500th, 1,000th... item that passed the filter, over the whole save;
     // that item already goes into the new part.
-    if (!m_state.m_bAutoSplitPst ||
-        ++m_state.m_nSavedItemCount != m_state.m_nSplitCheckStep * kSplitCheckInterval)
+    if (!m_state.m_output.m_bAutoSplitPst ||
+        ++m_state.m_output.m_nSavedItemCount != m_state.m_output.m_nSplitCheckStep * kSplitCheckInterval)
         return true;
-    m_state.m_nSplitCheckStep += 1;
+    m_state.m_output.m_nSplitCheckStep += 1;
     return IsPstBelowSizeLimit(m_state, m_pStore->FilePath(), m_pStore->FileSize()) || SplitPst(folder);
 }
 
 bool CSavetoAll::SplitPst(IMessageFolder*& folder)
 {
-    SaveOutcome& outcome = m_state.m_saveOutcome;
+    SaveOutcome& outcome = m_state.m_outcome.m_saveOutcome;
     const fs::path old = m_pStore->FilePath();
     folder = nullptr;
     if (!CloseStore())
@@ -199,10 +201,10 @@ bool CSavetoAll::SplitPst(IMessageFolder*& folder)
     std::error_code ec;
     do
     {
-        m_state.m_nPstIndex += 1;
-        next = old.parent_path() / ("Outlook" + std::to_string(m_state.m_nPstIndex) + ".pst");
+        m_state.m_output.m_nPstIndex += 1;
+        next = old.parent_path() / ("Outlook" + std::to_string(m_state.m_output.m_nPstIndex) + ".pst");
     } while (fs::exists(fs::symlink_status(next, ec)));
-    m_state.m_strTargetPst = next.string();
+    m_state.m_output.m_strTargetPst = next.string();
     try
     {
         m_pStore = GetStoreOpener()(next, std::string());
@@ -245,7 +247,7 @@ bool CSavetoAll::CloseStore()
         return true;
     // A store that could not be completed is not left behind (a new PST is removed, an appended one
     // keeps its old content), so nothing written into it since it was opened is saved.
-    SaveOutcome& outcome = m_state.m_saveOutcome;
+    SaveOutcome& outcome = m_state.m_outcome.m_saveOutcome;
     outcome.LoseSince(m_storeMark, "the PST " + path.string(), error);
     outcome.EndOnError("the PST " + path.string() + " could not be completed: " + error);
     return false;

@@ -11,7 +11,7 @@ namespace velquin
 
 COffice365Choice::COffice365Choice(ConversionState& state) : m_state(state)
 {
-    m_state.m_strM365Profile.clear();
+    m_state.m_output.m_strM365Profile.clear();
 }
 
 COffice365Choice::Fill COffice365Choice::FillProfileList()
@@ -38,7 +38,7 @@ bool COffice365Choice::Save()
     if (m_nSelected < 0 || m_nSelected >= static_cast<int>(m_arrProfiles.size()) ||
         m_arrProfiles[static_cast<size_t>(m_nSelected)].empty())
         return false;
-    m_state.m_strM365Profile = m_arrProfiles[static_cast<size_t>(m_nSelected)];
+    m_state.m_output.m_strM365Profile = m_arrProfiles[static_cast<size_t>(m_nSelected)];
     return true;
 }
 

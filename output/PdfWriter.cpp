@@ -75,12 +75,12 @@ PdfCanvasResult ApplyTextSettings(CPdfCanvas& canvas)
     return canvas.SetTextColor(0, 0, 0);
 }
 
-// Draws one text from state.m_nPdfTextY down, piece by piece, across as many pages as it needs.
+// Draws one text from state.m_output.m_nPdfTextY down, piece by piece, across as many pages as it needs.
 PdfWriteResult DrawPdfTextBlock(ConversionState& state, CPdfCanvas& canvas, std::string_view text,
                                 const fs::path& file)
 {
     const auto measure = [&canvas](std::string_view piece) { return canvas.TextWidth(piece); };
-    const double maxWidth = kPdfPageWidth - 2.0 * state.m_nPdfTextX;
+    const double maxWidth = kPdfPageWidth - 2.0 * state.m_output.m_nPdfTextX;
     // Line by line as the text is walked: a body of millions of lines needs no list of them.
     for (bool last = false; !last;)
     {
@@ -88,23 +88,24 @@ PdfWriteResult DrawPdfTextBlock(ConversionState& state, CPdfCanvas& canvas, std:
         do
         {
             const std::string_view piece = NextPdfPiece(line, kPdfPieceChars, measure, maxWidth);
-            if (state.m_bStopProcess.load())
+            if (state.m_job.m_bStopProcess.load())
                 return Failed(PdfWriteCode::kStopped, "PDF " + file.string() + ": stopped before the end");
             if (!piece.empty())
             {
-                if (state.m_nPdfTextY <= kPdfBottomY)
+                if (state.m_output.m_nPdfTextY <= kPdfBottomY)
                 {
                     if (PdfCanvasResult status = canvas.NewPage(); !status)
                         return FromCanvas(status, file);
                     if (PdfCanvasResult status = ApplyTextSettings(canvas); !status)
                         return FromCanvas(status, file);
-                    state.m_nPdfTextY = kPdfTopY;
+                    state.m_output.m_nPdfTextY = kPdfTopY;
                 }
-                if (PdfCanvasResult status = canvas.DrawText(state.m_nPdfTextX, state.m_nPdfTextY, piece);
+                if (PdfCanvasResult status =
+                        canvas.DrawText(state.m_output.m_nPdfTextX, state.m_output.m_nPdfTextY, piece);
                     !status)
                     return FromCanvas(status, file);
             }
-            state.m_nPdfTextY -= kPdfLineStep;
+            state.m_output.m_nPdfTextY -= kPdfLineStep;
         } while (!line.empty());
     }
     return {};
@@ -207,8 +208,8 @@ PdfWriteResult WritePdfFile(ConversionState& state, const PdfMailHeader& header,
             return FromCanvas(status, outputPath);
         if (PdfCanvasResult status = ApplyTextSettings(canvas); !status)
             return FromCanvas(status, outputPath);
-        state.m_nPdfTextX = kPdfLeftX;
-        state.m_nPdfTextY = kPdfTopY;
+        state.m_output.m_nPdfTextX = kPdfLeftX;
+        state.m_output.m_nPdfTextY = kPdfTopY;
 
         // The header's fields are joined by real line breaks, which the layout treats like those of
         // the fields themselves; the last one leaves an empty line between header and body.

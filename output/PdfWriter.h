@@ -54,10 +54,10 @@ struct [[nodiscard]] PdfWriteResult
 };
 
 // Lays out the header ("To :", "Subject :" and "Attachments :" lines, then an empty line) and the body
-// from the top of the first page, and saves the document as outputPath. Sets state.m_nPdfTextX and
-// state.m_nPdfTextY and moves the latter down the page; reads state.m_bStopProcess before every line.
-// Succeeds only when the whole file is in place. On a stop or any failure nothing new is left on disk:
-// outputPath keeps what stood there before (the empty file that MakeOutputPath reserved, which the
+// from the top of the first page, and saves the document as outputPath. Sets state.m_output.m_nPdfTextX and
+// state.m_output.m_nPdfTextY and moves the latter down the page; reads state.m_job.m_bStopProcess before
+// every line. Succeeds only when the whole file is in place. On a stop or any failure nothing new is left on
+// disk: outputPath keeps what stood there before (the empty file that MakeOutputPath reserved, which the
 // caller removes as for any failed item) and the result says why.
 PdfWriteResult WritePdfFile(ConversionState& state, const PdfMailHeader& header, std::string_view body,
                             const std::filesystem::path& outputPath);

@@ -70,8 +70,8 @@ CProfilePstChoice::CProfilePstChoice(ConversionState& state, std::vector<Profile
                                      PstProber prober)
     : m_state(state), m_arrRows(std::move(rows)), m_prober(std::move(prober))
 {
-    m_state.m_bNewPst = 0;
-    WipeSecret(m_state.m_strPstPassword);
+    m_state.m_output.m_bNewPst = 0;
+    WipeSecret(m_state.m_output.m_strPstPassword);
     if (m_arrRows.empty())
         ChooseAppendToPst();
     else
@@ -81,7 +81,7 @@ CProfilePstChoice::CProfilePstChoice(ConversionState& state, std::vector<Profile
 bool CProfilePstChoice::ChooseSaveToProfile()
 {
     m_nOption = kSaveToProfile;
-    m_state.m_bSaveToProfile = 1;
+    m_state.m_output.m_bSaveToProfile = 1;
     m_nSelectedRow = m_arrRows.empty() ? -1 : 0;
     return !m_arrRows.empty();
 }
@@ -89,7 +89,7 @@ bool CProfilePstChoice::ChooseSaveToProfile()
 void CProfilePstChoice::ChooseAppendToPst()
 {
     m_nOption = kAppendToPst;
-    m_state.m_bSaveToProfile = 0;
+    m_state.m_output.m_bSaveToProfile = 0;
 }
 
 void CProfilePstChoice::Browsed(const std::optional<std::string>& path)
@@ -104,7 +104,7 @@ bool CProfilePstChoice::SaveEnabled() const
 
 bool CProfilePstChoice::Save(const ShowBox& showBox, const AskPassword& askPassword)
 {
-    WipeSecret(m_state.m_strPstPassword);
+    WipeSecret(m_state.m_output.m_strPstPassword);
     fs::path path;
     if (m_nOption == kSaveToProfile)
     {
@@ -144,9 +144,9 @@ bool CProfilePstChoice::Save(const ShowBox& showBox, const AskPassword& askPassw
         switch (result.result)
         {
         case PstProbeResult::Opens:
-            m_state.m_strOutputFolder = path.string();
-            m_state.m_strPstPassword = std::move(password);
-            m_state.m_nOutputType = kOutputPst;
+            m_state.m_output.m_strOutputFolder = path.string();
+            m_state.m_output.m_strPstPassword = std::move(password);
+            m_state.m_output.m_nOutputType = kOutputPst;
             return true;
         case PstProbeResult::Invalid:
             WipeSecret(password);

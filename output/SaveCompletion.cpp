@@ -22,9 +22,9 @@ std::string Text(int id)
 
 SaveCompletionText DescribeSaveCompletion(const ConversionState& state)
 {
-    const SaveOutcome& outcome = state.m_saveOutcome;
+    const SaveOutcome& outcome = state.m_outcome.m_saveOutcome;
     SaveCompletionText result;
-    result.bShowLink = state.m_nOutputType != kOutputOffice365;
+    result.bShowLink = state.m_output.m_nOutputType != kOutputOffice365;
     result.bShowList = !outcome.arrLines.empty();
     if (outcome.Written() == 0)
     {
@@ -50,10 +50,10 @@ SaveCompletionText DescribeSaveCompletion(const ConversionState& state)
 
 std::filesystem::path ContainingFolderOf(const ConversionState& state)
 {
-    if (state.m_nOutputType == kOutputOffice365 || state.m_strOutputFolder.empty())
+    if (state.m_output.m_nOutputType == kOutputOffice365 || state.m_output.m_strOutputFolder.empty())
         return {};
-    const std::filesystem::path output = state.m_strOutputFolder;
-    return state.m_bNewPst ? output : output.parent_path();
+    const std::filesystem::path output = state.m_output.m_strOutputFolder;
+    return state.m_output.m_bNewPst ? output : output.parent_path();
 }
 
 std::string SaveListHeading(SaveListColumn column)

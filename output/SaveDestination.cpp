@@ -13,7 +13,7 @@ void CSaveDestination::Browsed(const std::optional<std::string>& path)
     m_bSaveEnabled = false;
     if (!path || path->empty())
         return;
-    m_state.m_strOutputFolder = *path;
+    m_state.m_output.m_strOutputFolder = *path;
     m_strShown = *path;
     m_bSaveEnabled = true;
 }
@@ -23,28 +23,29 @@ void CSaveDestination::Typed(const std::string& text)
     m_strShown = text;
     const size_t first = text.find_first_not_of(" \t");
     const size_t last = text.find_last_not_of(" \t");
-    m_state.m_strOutputFolder =
+    m_state.m_output.m_strOutputFolder =
         first == std::string::npos ? std::string() : text.substr(first, last - first + 1);
-    m_bSaveEnabled = !m_state.m_strOutputFolder.empty();
+    m_bSaveEnabled = !m_state.m_output.m_strOutputFolder.empty();
 }
 
 bool CSaveDestination::Save(std::string& failedPath)
 {
     if (!m_bSaveEnabled)
         return false;
-    if (m_state.m_bNewPst)
+    if (m_state.m_output.m_bNewPst)
     {
         std::string timeText;
-        const std::filesystem::path folder = MakeConvertedDataFolder(m_state.m_strOutputFolder, timeText);
+        const std::filesystem::path folder =
+            MakeConvertedDataFolder(m_state.m_output.m_strOutputFolder, timeText);
         if (folder.empty())
         {
-            failedPath =
-                (std::filesystem::path(m_state.m_strOutputFolder) / ("Converted Data(" + timeText + ")"))
-                    .string();
+            failedPath = (std::filesystem::path(m_state.m_output.m_strOutputFolder) /
+                          ("Converted Data(" + timeText + ")"))
+                             .string();
             return false;
         }
-        m_state.m_strSaveTime = timeText;
-        m_state.m_strOutputFolder = folder.string();
+        m_state.m_outcome.m_strSaveTime = timeText;
+        m_state.m_output.m_strOutputFolder = folder.string();
     }
     m_nChoiceResult = 1;
     return true;
@@ -52,7 +53,7 @@ bool CSaveDestination::Save(std::string& failedPath)
 
 void CSaveDestination::Close()
 {
-    m_state.m_strOutputFolder.clear();
+    m_state.m_output.m_strOutputFolder.clear();
     m_nChoiceResult = -1;
 }
 

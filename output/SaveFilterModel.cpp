@@ -31,15 +31,15 @@ bool IsValidSenderAddress(const std::string& text)
 
 CSaveFilterModel::CSaveFilterModel(ConversionState& state) : m_state(state)
 {
-    m_bAutoSplit = state.m_bAutoSplitPst != 0;
-    m_bDateRange = state.m_bDateFilter != 0;
+    m_bAutoSplit = state.m_output.m_bAutoSplitPst != 0;
+    m_bDateRange = state.m_filter.m_bDateFilter != 0;
     if (m_bDateRange)
     {
-        m_dtFrom = state.m_dtFilterFrom;
+        m_dtFrom = state.m_filter.m_dtFilterFrom;
         // The stored end is the last second of its day; the picker shows the day.
-        m_dtTo = OleDate(std::floor(state.m_dtFilterTo.Days()));
+        m_dtTo = OleDate(std::floor(state.m_filter.m_dtFilterTo.Days()));
     }
-    for (const std::string& sender : state.m_arrExcludedSenders)
+    for (const std::string& sender : state.m_filter.m_arrExcludedSenders)
         m_arrSenders.push_back({sender, true});
 }
 
@@ -47,7 +47,8 @@ bool CSaveFilterModel::SplitEnabled() const
 {
     // A new PST, or a PST file appended to; a profile's own store is never split away from its profile. The
     // sticky profile choice of an earlier save does not take the option from a new PST.
-    return m_state.m_nOutputType == kOutputPst && (m_state.m_bNewPst != 0 || m_state.m_bSaveToProfile == 0);
+    return m_state.m_output.m_nOutputType == kOutputPst &&
+           (m_state.m_output.m_bNewPst != 0 || m_state.m_output.m_bSaveToProfile == 0);
 }
 
 std::vector<std::string> CSaveFilterModel::AddSenders(const std::string& text)
@@ -84,16 +85,16 @@ CSaveFilterModel::NextResult CSaveFilterModel::Next(const OleDate& from, const O
 
     // A disabled option keeps the value it showed.
     if (SplitEnabled())
-        m_state.m_bAutoSplitPst = m_bAutoSplit ? 1 : 0;
-    m_state.m_arrExcludedSenders.clear();
-    m_state.m_setExcludedSenders.clear();
+        m_state.m_output.m_bAutoSplitPst = m_bAutoSplit ? 1 : 0;
+    m_state.m_filter.m_arrExcludedSenders.clear();
+    m_state.m_filter.m_setExcludedSenders.clear();
     for (const SenderRow& row : m_arrSenders)
-        if (row.bChecked && m_state.m_setExcludedSenders.insert(row.strAddress).second)
-            m_state.m_arrExcludedSenders.push_back(row.strAddress);
-    m_state.m_bDateFilter = m_bDateRange ? 1 : 0;
-    m_state.m_dtFilterFrom = m_bDateRange ? dayFrom : OleDate();
-    m_state.m_dtFilterTo = m_bDateRange ? dayTo : OleDate();
-    m_state.m_bApplyFilter = m_bDateRange || !m_state.m_arrExcludedSenders.empty() ? 1 : 0;
+        if (row.bChecked && m_state.m_filter.m_setExcludedSenders.insert(row.strAddress).second)
+            m_state.m_filter.m_arrExcludedSenders.push_back(row.strAddress);
+    m_state.m_filter.m_bDateFilter = m_bDateRange ? 1 : 0;
+    m_state.m_filter.m_dtFilterFrom = m_bDateRange ? dayFrom : OleDate();
+    m_state.m_filter.m_dtFilterTo = m_bDateRange ? dayTo : OleDate();
+    m_state.m_filter.m_bApplyFilter = m_bDateRange || !m_state.m_filter.m_arrExcludedSenders.empty() ? 1 : 0;
     return NextResult::Closed;
 }
 

@@ -19,20 +19,22 @@ namespace
 
 bool SavesWithSavingEngine(const ConversionState& s)
 {
-    return s.m_bThunderbird || s.m_bSpicebird || s.m_bSeaMonkey || s.m_bNetscape || s.m_bEvolution ||
-           s.m_bMbxFile || s.m_bEudora || s.m_bMulberry || s.m_bMacMbox || s.m_bAppleMailAsMbox ||
-           s.m_bGoogleTakeout || s.m_bClawsMail || s.m_bMacLiveMail || s.m_bOperaMail;
+    return s.m_selection.m_bThunderbird || s.m_selection.m_bSpicebird || s.m_selection.m_bSeaMonkey ||
+           s.m_selection.m_bNetscape || s.m_selection.m_bEvolution || s.m_selection.m_bMbxFile ||
+           s.m_selection.m_bEudora || s.m_selection.m_bMulberry || s.m_selection.m_bMacMbox ||
+           s.m_selection.m_bAppleMailAsMbox || s.m_selection.m_bGoogleTakeout || s.m_selection.m_bClawsMail ||
+           s.m_selection.m_bMacLiveMail || s.m_selection.m_bOperaMail;
 }
 
 void EndWithError(ConversionState& state, const std::string& error)
 {
-    state.m_saveOutcome.EndOnError(error);
+    state.m_outcome.m_saveOutcome.EndOnError(error);
 }
 
 void LogOutcome(ConversionState& state, IFrameServices& frame)
 {
     // Every line: the log is where the user reads what became of each item that was not simply saved.
-    const SaveOutcome& outcome = state.m_saveOutcome;
+    const SaveOutcome& outcome = state.m_outcome.m_saveOutcome;
     for (const SaveOutcomeLine& line : outcome.arrLines)
         frame.AddLogLine(SaveOutcomeLogLine(line));
     if (outcome.bEndedOnError)
@@ -58,7 +60,7 @@ private:
 // The store save of one saver into an open store: saved into, then completed.
 void SaveIntoStore(ConversionState& state, CSavetoAll& saver, std::unique_ptr<IMessageStore> store)
 {
-    const fs::path target = store ? store->FilePath() : fs::path(state.m_strTargetPst);
+    const fs::path target = store ? store->FilePath() : fs::path(state.m_output.m_strTargetPst);
     saver.m_pStore = std::move(store);
     saver.m_pRootFolder = saver.m_pStore ? saver.m_pStore->RootFolder() : nullptr;
     if (!saver.m_pRootFolder)
@@ -78,7 +80,8 @@ void SaveIntoPst(ConversionState& state, CSavetoAll& saver, const fs::path& targ
     {
         // Only a PST the user chose to add to is followed through a link at its name; a new PST's name
         // is taken as it stands.
-        store = GetStoreOpener()(state.m_bNewPst ? target : ResolveChosenPst(target), state.m_strPstPassword);
+        store = GetStoreOpener()(state.m_output.m_bNewPst ? target : ResolveChosenPst(target),
+                                 state.m_output.m_strPstPassword);
     }
     catch (const CRdoError& e)
     {
@@ -97,13 +100,13 @@ bool SaveIntoOffice365Profile(ConversionState& state, IFrameServices& frame, CSa
     CRdoStore store;
     try
     {
-        saver.m_rdoSession.Logon(state.m_strM365Profile);
+        saver.m_rdoSession.Logon(state.m_output.m_strM365Profile);
         store = saver.m_rdoSession.GetStores().GetDefaultStore();
     }
     catch (const CRdoError& e)
     {
-        EndWithError(state,
-                     "the profile \"" + state.m_strM365Profile + "\" could not be opened: " + e.what());
+        EndWithError(state, "the profile \"" + state.m_output.m_strM365Profile +
+                                "\" could not be opened: " + e.what());
         saver.m_rdoSession = CRdoSession();
         return true;
     }
@@ -114,7 +117,7 @@ bool SaveIntoOffice365Profile(ConversionState& state, IFrameServices& frame, CSa
         saver.m_rdoSession = CRdoSession(); // released without a logoff, leaving the store as it was
         return false;
     }
-    state.m_strTargetPst = store.GetFilePath().string();
+    state.m_output.m_strTargetPst = store.GetFilePath().string();
     SaveIntoStore(state, saver, std::make_unique<LentStore>(store.Backing()));
     try
     {
@@ -122,8 +125,8 @@ bool SaveIntoOffice365Profile(ConversionState& state, IFrameServices& frame, CSa
     }
     catch (const CRdoError& e)
     {
-        EndWithError(state,
-                     "the profile \"" + state.m_strM365Profile + "\" could not be completed: " + e.what());
+        EndWithError(state, "the profile \"" + state.m_output.m_strM365Profile +
+                                "\" could not be completed: " + e.what());
     }
     saver.m_rdoSession = CRdoSession();
     return true;
@@ -157,8 +160,8 @@ void HandTakeoutItemsToTakeoutReader(ConversionState& state, IFrameServices& fra
 {
     saver.m_saveContactsFolder = [&](const stParentChildRelationShip& node, IMessageFolder& output)
     {
-        const ContactSaveRun run{state.m_saveOutcome, [&] { frame.StepProgress(); },
-                                 [&] { return bool(state.m_bStopProcess); }};
+        const ContactSaveRun run{state.m_outcome.m_saveOutcome, [&] { frame.StepProgress(); },
+                                 [&] { return bool(state.m_job.m_bStopProcess); }};
         CGoogleTakeOutReader(state, frame).SaveContacts(node, output, run);
     };
     saver.m_saveTasksFolder = [&](const stParentChildRelationShip& node, IMessageFolder& output)
@@ -182,35 +185,36 @@ void HandTakeoutItemsToTakeoutReader(ConversionState& state, IFrameServices& fra
 bool RunSaveJob(ConversionState& state, IFrameServices& frame,
                 const std::function<void(CSavetoAll&)>& prepare)
 {
-    state.m_saveOutcome = SaveOutcome();
-    state.m_nPstIndex = 0;
+    state.m_outcome.m_saveOutcome = SaveOutcome();
+    state.m_output.m_nPstIndex = 0;
     FolderTreeModel* tree = frame.FolderTree();
-    if (!tree || tree->GetCheck(state.m_hScanRootItem) == CheckState::Unchecked)
+    if (!tree || tree->GetCheck(state.m_scan.m_hScanRootItem) == CheckState::Unchecked)
         return true; // nothing ticked: nothing to save
 
-    fs::path target = state.m_strOutputFolder;
-    if (state.m_bNewPst)
+    fs::path target = state.m_output.m_strOutputFolder;
+    if (state.m_output.m_bNewPst)
         target /= "Outlook.pst";
-    state.m_strTargetPst = target.string();
-    state.m_arrSaveFolders.clear();
+    state.m_output.m_strTargetPst = target.string();
+    state.m_output.m_arrSaveFolders.clear();
 
     CSavetoAll saver(state, frame, *tree);
-    if (state.m_bThunderbird || state.m_bSeaMonkey || state.m_bSpicebird || state.m_bNetscape)
+    if (state.m_selection.m_bThunderbird || state.m_selection.m_bSeaMonkey ||
+        state.m_selection.m_bSpicebird || state.m_selection.m_bNetscape)
         HandCalendarsToProfileReader(state, frame, saver);
-    if (state.m_bGoogleTakeout)
+    if (state.m_selection.m_bGoogleTakeout)
         HandTakeoutItemsToTakeoutReader(state, frame, saver);
     if (prepare)
         prepare(saver);
     if (SavesWithSavingEngine(state))
-        CollectTreeItems(state, *tree, state.m_hScanRootItem);
+        CollectTreeItems(state, *tree, state.m_scan.m_hScanRootItem);
     else
     {
         // No family chosen: the previewed folder alone, as the engine saves it.
-        if (state.m_hPreviewFolderItem != 0)
-            state.m_arrSaveFolders.push_back(state.m_hPreviewFolderItem);
+        if (state.m_scan.m_hPreviewFolderItem != 0)
+            state.m_output.m_arrSaveFolders.push_back(state.m_scan.m_hPreviewFolderItem);
     }
 
-    switch (state.m_nOutputType)
+    switch (state.m_output.m_nOutputType)
     {
     case kOutputPst:
         SaveIntoPst(state, saver, target);

@@ -15,9 +15,9 @@ class CSavetoAll;
 
 // Runs one save. Returns false when the run must end without an end notice (a Microsoft 365 profile
 // that failed its check); true otherwise, also when nothing was ticked. The outcome (saved, failed and
-// filtered counts, the failures and an error that ended the save) is in state.m_saveOutcome, and each
-// failure is also written to the conversion log.
-// prepare, when given, is called on the saver before it runs (tests put fake operations there).
+// filtered counts, the failures and an error that ended the save) is in state.m_outcome.m_saveOutcome, and
+// each failure is also written to the conversion log. prepare, when given, is called on the saver before it
+// runs (tests put fake operations there).
 bool RunSaveJob(ConversionState& state, IFrameServices& frame,
                 const std::function<void(CSavetoAll&)>& prepare = {});
 

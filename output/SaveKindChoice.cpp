@@ -6,9 +6,9 @@ namespace velquin
 
 CSaveKindChoice::CSaveKindChoice(ConversionState& state) : m_state(state)
 {
-    m_state.m_nOutputType = kOutputNone;
-    m_state.m_bNewPst = 1;
-    m_state.m_bBrowseForFolder = 1;
+    m_state.m_output.m_nOutputType = kOutputNone;
+    m_state.m_output.m_bNewPst = 1;
+    m_state.m_output.m_bBrowseForFolder = 1;
     Choose(kSaveAsPst);
 }
 
@@ -18,26 +18,26 @@ void CSaveKindChoice::Choose(Option option)
     switch (option)
     {
     case kSaveAsPst:
-        m_state.m_nOutputType = kOutputPst;
-        m_state.m_bNewPst = 1;
-        m_state.m_bBrowseForFolder = 1;
+        m_state.m_output.m_nOutputType = kOutputPst;
+        m_state.m_output.m_bNewPst = 1;
+        m_state.m_output.m_bBrowseForFolder = 1;
         break;
     case kExistingProfile:
-        m_state.m_nOutputType = kOutputPst;
-        m_state.m_bNewPst = 0;
-        m_state.m_bBrowseForFolder = 0;
+        m_state.m_output.m_nOutputType = kOutputPst;
+        m_state.m_output.m_bNewPst = 0;
+        m_state.m_output.m_bBrowseForFolder = 0;
         break;
     case kOffice365:
         // The mailbox of a profile: nothing new is made and nothing is browsed for.
-        m_state.m_nOutputType = kOutputOffice365;
-        m_state.m_bNewPst = 0;
-        m_state.m_bBrowseForFolder = 1;
+        m_state.m_output.m_nOutputType = kOutputOffice365;
+        m_state.m_output.m_bNewPst = 0;
+        m_state.m_output.m_bBrowseForFolder = 1;
         break;
     case kOtherFormats:
         // The kind is the format picked at "Next"; until then none, so no earlier kind is carried over.
-        m_state.m_nOutputType = kOutputNone;
-        m_state.m_bNewPst = 1;
-        m_state.m_bBrowseForFolder = 1;
+        m_state.m_output.m_nOutputType = kOutputNone;
+        m_state.m_output.m_bNewPst = 1;
+        m_state.m_output.m_bBrowseForFolder = 1;
         break;
     }
 }
@@ -49,7 +49,7 @@ bool CSaveKindChoice::Next(int formatIndex)
     const int kind = OutputKindOfFormat(formatIndex);
     if (kind == kOutputNone)
         return false;
-    m_state.m_nOutputType = kind;
+    m_state.m_output.m_nOutputType = kind;
     return true;
 }
 

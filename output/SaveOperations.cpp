@@ -35,7 +35,7 @@ void RepairMacMboxItem(CMailboxEngine& engine, ConversionState& state, MapiMessa
                        const std::string& message)
 {
     // Only the files saved for this mail are its attachments.
-    const size_t first = state.m_arrPreviewAttachments.size();
+    const size_t first = state.m_preview.m_arrPreviewAttachments.size();
     int kind = 0;
     const std::string body = engine.GetHtmlBodyForExportInMemory(message, kind);
     PropertyBag& props = item.Props();
@@ -48,7 +48,7 @@ void RepairMacMboxItem(CMailboxEngine& engine, ConversionState& state, MapiMessa
     }
     // The files were saved by the engine into our private attachments folder for this step alone, so
     // they are removed whether or not they were needed.
-    auto& saved = state.m_arrPreviewAttachments;
+    auto& saved = state.m_preview.m_arrPreviewAttachments;
     for (size_t i = first; i < saved.size(); ++i)
     {
         if (!HasAttachmentNamed(item, saved[i].strName))
@@ -84,9 +84,9 @@ SaveOperations DefaultSaveOperations(ConversionState& state, IFrameServices& fra
     { return engine->ExtractMessage(file, start, length, message); };
     ops.filteredOut = [engine, &state](const std::string& message)
     {
-        state.m_bSkipItem = 0;
+        state.m_filter.m_bSkipItem = 0;
         engine->ApplySaveFilterInMemory(message);
-        return state.m_bSkipItem != 0;
+        return state.m_filter.m_bSkipItem != 0;
     };
     ops.import = [](const std::string& message)
     {

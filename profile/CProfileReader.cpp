@@ -28,8 +28,8 @@ constexpr off_t kMinMailboxSize = 81;
 
 bool IsThunderbirdOrEvolution(const ConversionState& state)
 {
-    return state.m_bThunderbird || state.m_bSpicebird || state.m_bEvolution || state.m_bSeaMonkey ||
-           state.m_bNetscape;
+    return state.m_selection.m_bThunderbird || state.m_selection.m_bSpicebird ||
+           state.m_selection.m_bEvolution || state.m_selection.m_bSeaMonkey || state.m_selection.m_bNetscape;
 }
 
 bool EndsWithNoCase(const std::string& text, const std::string& suffix)
@@ -41,8 +41,8 @@ bool EndsWithNoCase(const std::string& text, const std::string& suffix)
 
 int IsMboxFile(ConversionState& state, const std::string& path)
 {
-    state.m_nValidMailbox = 0;
-    state.m_nSelectedFileCount = 1;
+    state.m_selection.m_nValidMailbox = 0;
+    state.m_selection.m_nSelectedFileCount = 1;
     // O_NONBLOCK: a FIFO or device met by a walk must not hang the scan; only regular files count.
     const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
     if (fd < 0)
@@ -55,9 +55,9 @@ int IsMboxFile(ConversionState& state, const std::string& path)
         ::close(fd);
         return 0;
     }
-    state.m_nLogFileSize = st.st_size;
+    state.m_outcome.m_nLogFileSize = st.st_size;
     // A stop request ends the walk at its next entry; until then a file is a mailbox only by its bytes.
-    if (IsThunderbirdOrEvolution(state) && !state.m_bStopProcess && st.st_size >= kMinMailboxSize)
+    if (IsThunderbirdOrEvolution(state) && !state.m_job.m_bStopProcess && st.st_size >= kMinMailboxSize)
     {
         char head[12] = {};
         std::string_view text(head, ReadFully(fd, head, sizeof head, 0));
@@ -65,10 +65,10 @@ int IsMboxFile(ConversionState& state, const std::string& path)
         if (text.starts_with("\xEF\xBB\xBF"))
             text.remove_prefix(3);
         if (text.size() >= 9 && text.starts_with("From "))
-            state.m_nValidMailbox = 1;
+            state.m_selection.m_nValidMailbox = 1;
     }
     ::close(fd);
-    return state.m_nValidMailbox;
+    return state.m_selection.m_nValidMailbox;
 }
 
 namespace
@@ -90,10 +90,10 @@ int Digits(const std::string& text, size_t at, size_t count)
 
 void CollectTreeItems(ConversionState& state, const FolderTreeModel& tree, TreeItem first)
 {
-    if (state.m_bStopProcess)
+    if (state.m_job.m_bStopProcess)
         return;
     const std::vector<TreeItem> items = tree.WalkFrom(first);
-    state.m_arrSaveFolders.insert(state.m_arrSaveFolders.end(), items.begin(), items.end());
+    state.m_output.m_arrSaveFolders.insert(state.m_output.m_arrSaveFolders.end(), items.begin(), items.end());
 }
 
 OleDate SplitDateTimeText(const std::string& text)
@@ -127,9 +127,9 @@ bool IsNumberWithOneDot(const std::string& name)
 
 MailLister MailListerFor(const ConversionState& state, const std::string& path)
 {
-    if (state.m_bEvolution)
+    if (state.m_selection.m_bEvolution)
         return MailLister::LabelFolder;
-    if (state.m_bMbxFile || state.m_bEudora || state.m_bMulberry)
+    if (state.m_selection.m_bMbxFile || state.m_selection.m_bEudora || state.m_selection.m_bMulberry)
         return MailLister::MboxByReader;
     if (path.find("All mail Including Spam and Trash.mbox") != std::string::npos)
         return MailLister::None;
@@ -144,11 +144,11 @@ ContactsReader ContactsReaderFor(const ConversionState& state, const std::string
         return ContactsReader::Mork;
     if (EndsWithNoCase(path, ".adr"))
         return ContactsReader::OperaHotlist;
-    if (state.m_bOperaMail)
+    if (state.m_selection.m_bOperaMail)
         return ContactsReader::None;
-    if (state.m_bSecondaryClient || state.m_bSpicebird)
+    if (state.m_selection.m_bSecondaryClient || state.m_selection.m_bSpicebird)
         return ContactsReader::Mork;
-    if (state.m_bThunderbird)
+    if (state.m_selection.m_bThunderbird)
         return ContactsReader::SqliteDatabase;
     return ContactsReader::TextFile;
 }
@@ -167,9 +167,9 @@ void CProfileReader::StartScan(std::string path)
 {
     try
     {
-        m_state.m_nProgressPhase = 1;
+        m_state.m_job.m_nProgressPhase = 1;
         m_frame.UpdateProgress();
-        m_state.m_strPrefsPath.clear();
+        m_state.m_selection.m_strPrefsPath.clear();
         path = StripTrailingSeparators(path);
         std::error_code ec;
         if (std::filesystem::is_regular_file(path, ec))
@@ -178,19 +178,19 @@ void CProfileReader::StartScan(std::string path)
             m_strRoot = ParentPart(path);
             if (m_strRoot.empty())
                 m_strRoot = std::string(1, kSep);
-            m_state.m_strLogTime = GetCurrentTimeText();
+            m_state.m_outcome.m_strLogTime = GetCurrentTimeText();
             if (IsMboxFile(m_state, path))
             {
                 // A file picked with Select File is logged by the worker itself.
-                if (!m_state.m_bFileChosen)
+                if (!m_state.m_selection.m_bFileChosen)
                     m_frame.AddLogLine(path);
-                m_state.m_arrHierarchy.push_back({m_strRoot, path, 0, kFolderMail});
+                m_state.m_scan.m_arrHierarchy.push_back({m_strRoot, path, 0, kFolderMail});
             }
         }
         else
             CollectFolders(path);
         ComputeFolderDepths();
-        if (m_state.m_bNetscape || m_state.m_bEvolution)
+        if (m_state.m_selection.m_bNetscape || m_state.m_selection.m_bEvolution)
             BuildMorkFolderTree();
         else
             BuildFolderTree();
@@ -205,11 +205,13 @@ void CProfileReader::LoadFolderItems(TreeItem)
 {
     try
     {
-        if (!m_state.m_pSelectedFolder)
+        if (!m_state.m_scan.m_pSelectedFolder)
             return;
-        const stParentChildRelationShip node = *m_state.m_pSelectedFolder;
-        m_state.m_strProgressFolder =
-            (m_state.m_bFilesPicked || m_state.m_bUseFileList) ? LastPart(node.strName) : node.strName;
+        const stParentChildRelationShip node = *m_state.m_scan.m_pSelectedFolder;
+        m_state.m_job.m_strProgressFolder =
+            (m_state.m_selection.m_bFilesPicked || m_state.m_selection.m_bUseFileList)
+                ? LastPart(node.strName)
+                : node.strName;
         switch (node.nKind)
         {
         case kFolderMail:
@@ -255,8 +257,8 @@ void CProfileReader::ListMailNode(const stParentChildRelationShip& node)
 void CProfileReader::ReadContactsNode(const stParentChildRelationShip& node, ContactsReader reader)
 {
     // The view shows this book alone: the cards of an earlier load are replaced, not added to.
-    m_state.m_arrContacts.clear();
-    m_state.m_nProgressPhase = 2;
+    m_state.m_views.m_arrContacts.clear();
+    m_state.m_job.m_nProgressPhase = 2;
     m_frame.UpdateProgress();
     AddressBookContents book;
     switch (reader)
@@ -265,22 +267,23 @@ void CProfileReader::ReadContactsNode(const stParentChildRelationShip& node, Con
     {
         CPreviewContact contacts;
         book = contacts.ReadAddressBookDatabase(node.strPath);
-        m_state.m_arrContacts = BuildContactRows(contacts.m_vecSqliteContacts, contacts.m_vecSqliteLists);
+        m_state.m_views.m_arrContacts =
+            BuildContactRows(contacts.m_vecSqliteContacts, contacts.m_vecSqliteLists);
         break;
     }
     case ContactsReader::Mork:
         book = ParseMorkAddressBook(node.strPath);
-        m_state.m_arrContacts = BuildContactRows(m_vecMorkContacts, m_vecMorkLists);
+        m_state.m_views.m_arrContacts = BuildContactRows(m_vecMorkContacts, m_vecMorkLists);
         m_vecMorkContacts.clear();
         m_vecMorkLists.clear();
         break;
     case ContactsReader::TextFile:
         book = ReadContactTextFile(node.strPath, node.strText);
-        m_state.m_arrContacts = BuildContactRows(book.arrCards, {});
+        m_state.m_views.m_arrContacts = BuildContactRows(book.arrCards, {});
         break;
     case ContactsReader::OperaHotlist:
         book = ReadOperaAddressBookFile(node.strPath, node.strText);
-        m_state.m_arrContacts = BuildContactRows(book.arrCards, {});
+        m_state.m_views.m_arrContacts = BuildContactRows(book.arrCards, {});
         break;
     case ContactsReader::None:
         return;

@@ -28,12 +28,13 @@ void CProfileReader::ReloadCalendarRegistry()
 {
     m_vecCalendarRegistry.clear();
     m_vecAddressBookRegistry.clear();
-    const std::string& prefs = m_state.m_strPrefsPath;
+    const std::string& prefs = m_state.m_selection.m_strPrefsPath;
     if (prefs.empty())
         return;
-    if (m_state.m_bSeaMonkey || m_state.m_bNetscape || m_state.m_bThunderbird)
+    if (m_state.m_selection.m_bSeaMonkey || m_state.m_selection.m_bNetscape ||
+        m_state.m_selection.m_bThunderbird)
         ReadProfilePrefs(prefs);
-    else if (m_state.m_bSpicebird)
+    else if (m_state.m_selection.m_bSpicebird)
         ReadProfilePrefsEx(prefs);
 }
 
@@ -47,7 +48,7 @@ const CalendarData& CProfileReader::ReadCalendarNode(const std::string& path, co
     if (known == m_mapCalendarData.end())
     {
         CalendarReadOptions options;
-        options.bOlderLayout = m_state.m_bSpicebird != 0;
+        options.bOlderLayout = m_state.m_selection.m_bSpicebird != 0;
         known = m_mapCalendarData.emplace(path, ReadCalendarDatabase(path, options)).first;
     }
     return known->second;
@@ -90,23 +91,23 @@ std::vector<TasksItem> CProfileReader::LoadCalendarTasks(const std::string& path
 void CProfileReader::FillCalendarView(const stParentChildRelationShip& node)
 {
     m_mapCalendarData.erase(node.strPath);
-    m_state.m_arrCalendarItems.clear();
+    m_state.m_views.m_arrCalendarItems.clear();
     for (CalendarItem& item : LoadCalendarEvents(node.strPath, node.strName))
-        m_state.m_arrCalendarItems.push_back(std::make_unique<CalendarItem>(std::move(item)));
+        m_state.m_views.m_arrCalendarItems.push_back(std::make_unique<CalendarItem>(std::move(item)));
 }
 
 void CProfileReader::FillTasksView(const stParentChildRelationShip& node)
 {
     m_mapCalendarData.erase(node.strPath);
-    m_state.m_arrTasks.clear();
+    m_state.m_views.m_arrTasks.clear();
     for (TasksItem& item : LoadCalendarTasks(node.strPath, node.strName))
-        m_state.m_arrTasks.push_back(std::make_unique<TasksItem>(std::move(item)));
+        m_state.m_views.m_arrTasks.push_back(std::make_unique<TasksItem>(std::move(item)));
 }
 
 void CProfileReader::SaveCalendarEvents(IMessageFolder& folder, const stParentChildRelationShip& node,
                                         const CalendarItemWriter& write)
 {
-    SaveOutcome& outcome = m_state.m_saveOutcome;
+    SaveOutcome& outcome = m_state.m_outcome.m_saveOutcome;
     std::string id;
     const CalendarData& data = ReadCalendarNode(node.strPath, node.strName, id);
     if (!data.Ok())
@@ -122,15 +123,15 @@ void CProfileReader::SaveCalendarEvents(IMessageFolder& folder, const stParentCh
     {
         CalendarSaveRequest request;
         MakeAppointmentRequest(event, request, links);
-        m_state.m_strProgressItem = event.Title;
-        m_state.m_strPreviewHtml.clear();
-        m_state.m_arrCalendarAttachments = std::move(request.arrAttachments);
+        m_state.m_job.m_strProgressItem = event.Title;
+        m_state.m_preview.m_strPreviewHtml.clear();
+        m_state.m_preview.m_arrCalendarAttachments = std::move(request.arrAttachments);
         write(folder, request.request);
-        m_state.m_arrCalendarAttachments.clear();
+        m_state.m_preview.m_arrCalendarAttachments.clear();
     };
     for (const CalendarEventRecord& event : data.arrEvents)
     {
-        if (m_state.m_bStopProcess)
+        if (m_state.m_job.m_bStopProcess)
             break;
         if (event.CalendarId != id)
             continue;
@@ -144,7 +145,7 @@ void CProfileReader::SaveCalendarEvents(IMessageFolder& folder, const stParentCh
 void CProfileReader::SaveCalendarTasks(IMessageFolder& folder, const stParentChildRelationShip& node,
                                        const CalendarItemWriter& write)
 {
-    SaveOutcome& outcome = m_state.m_saveOutcome;
+    SaveOutcome& outcome = m_state.m_outcome.m_saveOutcome;
     std::string id;
     const CalendarData& data = ReadCalendarNode(node.strPath, CalendarNameOfTaskNode(node.strName), id);
     if (!data.Ok())
@@ -157,16 +158,16 @@ void CProfileReader::SaveCalendarTasks(IMessageFolder& folder, const stParentChi
     }
     for (const CalendarTodoRecord& todo : data.arrTodos)
     {
-        if (m_state.m_bStopProcess)
+        if (m_state.m_job.m_bStopProcess)
             break;
         if (todo.CalendarId != id)
             continue;
         CalendarSaveRequest request;
         MakeTaskRequest(todo, request);
-        m_state.m_strProgressItem = todo.Title;
-        m_state.m_strPreviewHtml = request.strBody;
+        m_state.m_job.m_strProgressItem = todo.Title;
+        m_state.m_preview.m_strPreviewHtml = request.strBody;
         write(folder, request.request);
-        m_state.m_strPreviewHtml.clear();
+        m_state.m_preview.m_strPreviewHtml.clear();
         m_frame.StepProgress();
     }
 }

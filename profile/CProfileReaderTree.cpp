@@ -73,10 +73,10 @@ TreeItem CProfileReader::AddNode(const std::string& name, const std::string& pat
     node.hParent = parent;
     node.nEmpty = flag;
     node.nKind = kind;
-    m_state.m_bInsertUnderParent = parent != m_state.m_hScanRootItem;
-    m_state.m_hInsertParentItem = parent;
-    m_state.m_hLastInsertedItem = m_frame.AddFolderToTree(node);
-    return m_state.m_hLastInsertedItem;
+    m_state.m_scan.m_bInsertUnderParent = parent != m_state.m_scan.m_hScanRootItem;
+    m_state.m_scan.m_hInsertParentItem = parent;
+    m_state.m_scan.m_hLastInsertedItem = m_frame.AddFolderToTree(node);
+    return m_state.m_scan.m_hLastInsertedItem;
 }
 
 void CProfileReader::BuildTree(bool morkLayout)
@@ -84,12 +84,12 @@ void CProfileReader::BuildTree(bool morkLayout)
     ConversionState& s = m_state;
     try
     {
-        s.m_hInitialFolderItem = 0;
+        s.m_scan.m_hInitialFolderItem = 0;
         stParentChildRelationShip root;
-        root.hItem = s.m_hScanRootItem;
-        s.m_arrRelations.push_back(root);
+        root.hItem = s.m_scan.m_hScanRootItem;
+        s.m_scan.m_arrRelations.push_back(root);
 
-        const std::string& prefs = s.m_strPrefsPath;
+        const std::string& prefs = s.m_selection.m_strPrefsPath;
         if (morkLayout)
         {
             if (!prefs.empty())
@@ -105,30 +105,30 @@ void CProfileReader::BuildTree(bool morkLayout)
         }
         else
         {
-            if (!prefs.empty() && s.m_bSpicebird)
+            if (!prefs.empty() && s.m_selection.m_bSpicebird)
                 ReadProfilePrefsEx(prefs);
-            else if (!prefs.empty() && (s.m_bThunderbird || s.m_bSeaMonkey))
+            else if (!prefs.empty() && (s.m_selection.m_bThunderbird || s.m_selection.m_bSeaMonkey))
                 ReadProfilePrefs(prefs);
-            if (s.m_bThunderbird && !s.m_bSeaMonkey)
+            if (s.m_selection.m_bThunderbird && !s.m_selection.m_bSeaMonkey)
             {
                 m_vecAddressBookRegistry.push_back({"Personal Address Book", "abook.sqlite"});
                 m_vecAddressBookRegistry.push_back({"Collected Addresses", "history.sqlite"});
             }
-            if (s.m_bSpicebird || s.m_bSeaMonkey)
+            if (s.m_selection.m_bSpicebird || s.m_selection.m_bSeaMonkey)
             {
                 m_vecAddressBookRegistry.push_back({"Personal Address Book", "abook.mab"});
                 m_vecAddressBookRegistry.push_back({"Collected Addresses", "history.mab"});
             }
         }
 
-        const int base = s.m_nMinFolderDepth;
-        for (int level = base; level <= s.m_nMaxFolderDepth + 2 && !s.m_bStopProcess; ++level)
+        const int base = s.m_scan.m_nMinFolderDepth;
+        for (int level = base; level <= s.m_scan.m_nMaxFolderDepth + 2 && !s.m_job.m_bStopProcess; ++level)
         {
-            for (size_t i = 0; i < s.m_arrBasicInfo.size() && !s.m_bStopProcess; ++i)
+            for (size_t i = 0; i < s.m_scan.m_arrBasicInfo.size() && !s.m_job.m_bStopProcess; ++i)
             {
-                const BasicInfo entry = s.m_arrBasicInfo[i];
-                s.m_bInsertUnderParent = 0;
-                s.m_hInsertParentItem = 0;
+                const BasicInfo entry = s.m_scan.m_arrBasicInfo[i];
+                s.m_scan.m_bInsertUnderParent = 0;
+                s.m_scan.m_hInsertParentItem = 0;
                 if (entry.nDepth != level)
                     continue;
                 const bool folder = entry.nKind == kFolderMail && entry.nEmpty == 1;
@@ -138,10 +138,10 @@ void CProfileReader::BuildTree(bool morkLayout)
                 // merged on the level above.
                 const std::string ownParent = ParentPart(entry.strPath);
                 std::string parentPath;
-                TreeItem parent = s.m_hScanRootItem;
+                TreeItem parent = s.m_scan.m_hScanRootItem;
                 if (level > base)
                 {
-                    if (const auto* found = FindRelation(s.m_arrRelations, ownParent))
+                    if (const auto* found = FindRelation(s.m_scan.m_arrRelations, ownParent))
                     {
                         parentPath = ownParent;
                         parent = found->hItem;
@@ -155,7 +155,7 @@ void CProfileReader::BuildTree(bool morkLayout)
                     name = StripExtension(name);
 
                 const stRemoveOne* merged = nullptr;
-                for (const auto& placed : s.m_arrRemoveOne)
+                for (const auto& placed : s.m_scan.m_arrRemoveOne)
                     if (EqualsNoCase(placed.strFirst, name) && EqualsNoCase(placed.strSecond, parentPath))
                     {
                         merged = &placed;
@@ -169,15 +169,15 @@ void CProfileReader::BuildTree(bool morkLayout)
                     relation.strPath = entry.strPath;
                     relation.hItem = item;
                     relation.hParent = parent;
-                    s.m_arrRelations.push_back(relation);
-                    s.m_arrRemoveOne.push_back({name, parentPath, item});
+                    s.m_scan.m_arrRelations.push_back(relation);
+                    s.m_scan.m_arrRemoveOne.push_back({name, parentPath, item});
                     continue;
                 }
                 if (level == base && folder)
                     continue;
                 PlaceEntry(entry, name, parentPath, parent, morkLayout);
             }
-            s.m_arrRemoveOne.clear();
+            s.m_scan.m_arrRemoveOne.clear();
         }
     }
     catch (const std::exception&)
@@ -232,8 +232,8 @@ void CProfileReader::PlaceEntry(const BasicInfo& entry, std::string name, const 
     const TreeItem item = AddNode(display, entry.strPath, entry.nEmpty, entry.nKind, parent);
     const bool initial = morkLayout ? IsOneOf(name, {"Inbox", "Sent Mail", "Outbox", "Sent"})
                                     : IsOneOf(name, {"Inbox", "Sent Mail", "Sent"});
-    if (!s.m_hInitialFolderItem && initial)
-        s.m_hInitialFolderItem = item;
+    if (!s.m_scan.m_hInitialFolderItem && initial)
+        s.m_scan.m_hInitialFolderItem = item;
     stParentChildRelationShip relation;
     relation.strName = name;
     relation.strPath = entry.strPath;
@@ -241,8 +241,8 @@ void CProfileReader::PlaceEntry(const BasicInfo& entry, std::string name, const 
     relation.hParent = parent;
     relation.nEmpty = entry.nEmpty;
     relation.nKind = entry.nKind;
-    s.m_arrRelations.push_back(relation);
-    s.m_arrRemoveOne.push_back({name, parentPath, item});
+    s.m_scan.m_arrRelations.push_back(relation);
+    s.m_scan.m_arrRemoveOne.push_back({name, parentPath, item});
 }
 
 } // namespace velquin

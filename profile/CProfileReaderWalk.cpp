@@ -81,8 +81,8 @@ void CProfileReader::CollectFolders(const std::string& folder)
     {
         // The entries recorded so far stay, as after a stop.
     }
-    if (m_state.m_strPrefsPath.empty())
-        m_state.m_strPrefsPath = m_prefsChoice.Chosen();
+    if (m_state.m_selection.m_strPrefsPath.empty())
+        m_state.m_selection.m_strPrefsPath = m_prefsChoice.Chosen();
     CheckMbxStore();
 }
 
@@ -94,12 +94,12 @@ bool CProfileReader::IsChosenFolder(const std::string& folder) const
 void CProfileReader::CollectFoldersIn(const std::string& folder)
 {
     m_frame.UpdateProgress();
-    const std::string parent = IsChosenFolder(folder) ? m_state.m_strSelectedPath : folder;
+    const std::string parent = IsChosenFolder(folder) ? m_state.m_selection.m_strSelectedPath : folder;
     for (const DirEntry& entry : SortedEntries(folder))
     {
-        m_state.m_nValidMailbox = 1;
-        m_state.m_strLogTime = GetCurrentTimeText();
-        if (m_state.m_bStopProcess)
+        m_state.m_selection.m_nValidMailbox = 1;
+        m_state.m_outcome.m_strLogTime = GetCurrentTimeText();
+        if (m_state.m_job.m_bStopProcess)
             break;
         const std::string path = Join(folder, entry.strName);
         if (!entry.bFolder)
@@ -112,9 +112,11 @@ void CProfileReader::CollectFoldersIn(const std::string& folder)
             {
                 // Address books and calendars are files: nothing below them, so their flag is 0.
                 if (IsAddressBookName(entry.strName))
-                    m_state.m_arrHierarchy.push_back({m_state.m_strSelectedPath, path, 0, kFolderContacts});
+                    m_state.m_scan.m_arrHierarchy.push_back(
+                        {m_state.m_selection.m_strSelectedPath, path, 0, kFolderContacts});
                 else if (Contains(path.substr(m_strRoot.size()), "calendar-data"))
-                    m_state.m_arrHierarchy.push_back({m_state.m_strSelectedPath, path, 0, kFolderCalendar});
+                    m_state.m_scan.m_arrHierarchy.push_back(
+                        {m_state.m_selection.m_strSelectedPath, path, 0, kFolderCalendar});
             }
             else if (extension == "js")
                 m_prefsChoice.Consider(path, entry.strName);
@@ -127,7 +129,7 @@ void CProfileReader::CollectFoldersIn(const std::string& folder)
         // Attachment folders that some clients keep beside their mailboxes are no mail folders.
         const bool attachments = EqualsNoCase(entry.strName, "Attachments");
         if ((m_bFolderHasMailbox || !entry.bFolder) && !attachments)
-            m_state.m_arrHierarchy.push_back({parent, path, m_bFolderHasMailbox, kFolderMail});
+            m_state.m_scan.m_arrHierarchy.push_back({parent, path, m_bFolderHasMailbox, kFolderMail});
         if (entry.bFolder && !attachments)
             CollectFoldersIn(path);
     }
@@ -138,7 +140,7 @@ void CProfileReader::CollectFoldersIn(const std::string& folder)
 void CProfileReader::CheckMbxStore()
 {
     std::set<std::string> mbx;
-    for (const auto& entry : m_state.m_arrHierarchy)
+    for (const auto& entry : m_state.m_scan.m_arrHierarchy)
     {
         const size_t dot = entry.strPath.rfind('.');
         if (dot != std::string::npos && EqualsNoCase(entry.strPath.substr(dot), ".mbx"))
@@ -146,13 +148,13 @@ void CProfileReader::CheckMbxStore()
     }
     m_nMbxFileCount = static_cast<int>(mbx.size());
     if (m_nMbxFileCount >= 2)
-        m_state.m_arrHierarchy.clear();
+        m_state.m_scan.m_arrHierarchy.clear();
 }
 
 void CProfileReader::CollectMailboxFiles(const std::string& folder)
 {
     m_bFolderHasMailbox = 0;
-    if (!IsProfileFamily() || m_state.m_bStopProcess)
+    if (!IsProfileFamily() || m_state.m_job.m_bStopProcess)
         return;
     const std::vector<DirEntry> entries = SortedEntries(folder);
     // Mailbox files carry no extension, or are numbered like "12.5"; index files and others are not
@@ -181,18 +183,19 @@ void CProfileReader::CollectMailboxFiles(const std::string& folder)
 void CProfileReader::ComputeFolderDepths()
 {
     const std::string root =
-        m_strRoot.empty() ? StripTrailingSeparators(m_state.m_strSelectedPath) : m_strRoot;
+        m_strRoot.empty() ? StripTrailingSeparators(m_state.m_selection.m_strSelectedPath) : m_strRoot;
     // Entries directly inside the chosen folder have the base depth.
     const int base = CountSeparators(root) + (!root.empty() && root.back() == kSep ? 0 : 1);
-    m_state.m_nMinFolderDepth = base;
-    m_state.m_nMaxFolderDepth = base;
-    for (const auto& entry : m_state.m_arrHierarchy)
+    m_state.m_scan.m_nMinFolderDepth = base;
+    m_state.m_scan.m_nMaxFolderDepth = base;
+    for (const auto& entry : m_state.m_scan.m_arrHierarchy)
     {
-        if (m_state.m_bStopProcess)
+        if (m_state.m_job.m_bStopProcess)
             break;
         const int depth = CountSeparators(entry.strPath);
-        m_state.m_nMaxFolderDepth = std::max(m_state.m_nMaxFolderDepth, depth);
-        m_state.m_arrBasicInfo.push_back({entry.strPath, std::string(), depth, entry.nEmpty, entry.nKind});
+        m_state.m_scan.m_nMaxFolderDepth = std::max(m_state.m_scan.m_nMaxFolderDepth, depth);
+        m_state.m_scan.m_arrBasicInfo.push_back(
+            {entry.strPath, std::string(), depth, entry.nEmpty, entry.nKind});
     }
 }
 

@@ -8,8 +8,8 @@ namespace velquin
 
 std::string ConversionState::SanitizeFileName(const std::string& name)
 {
-    m_strItemFileName = velquin::SanitizeFileName(name, true);
-    return m_strItemFileName;
+    m_output.m_strItemFileName = velquin::SanitizeFileName(name, true);
+    return m_output.m_strItemFileName;
 }
 
 } // namespace velquin

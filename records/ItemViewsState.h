@@ -1,7 +1,7 @@
-// The part of the conversion state that the calendar and task views show: the records the loader of
-// the selected calendar or task folder leaves here (the contacts' records are
-// ConversionState::m_arrContacts), the planner settings and the dates the month calendar and the Go to
-// Date dialog chose. The views clear the records; nothing else frees them.
+// The part of the conversion state that the calendar, contact and task views show: the records the loader
+// of the selected calendar, address book or task folder leaves here, the planner settings and the dates
+// the month calendar and the Go to Date dialog chose. The views clear the records; nothing else frees
+// them.
 #pragma once
 
 #include "platform/OleDate.h"
@@ -19,6 +19,7 @@ struct ItemViewsState
     // The items of the folder just loaded, in source order. A loader appends; a null entry is skipped.
     std::vector<std::unique_ptr<CalendarItem>> m_arrCalendarItems;
     std::vector<std::unique_ptr<TasksItem>> m_arrTasks;
+    std::vector<ContactsDetailsData> m_arrContacts; // the cards of the address book just loaded
 
     PlannerOptions m_plannerOptions;
     int m_bSelectFirstPaneFolder = 0; // the page just changed: the pane filled next loads its first folder

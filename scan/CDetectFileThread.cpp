@@ -37,7 +37,7 @@ int OpenRegularFileForReading(const std::filesystem::path& path)
 
 } // namespace
 
-std::optional<MailboxPrefix> MailboxPrefixFor(const ConversionState& s)
+std::optional<MailboxPrefix> MailboxPrefixFor(const SourceSelection& s)
 {
     if (s.m_bMbxFile || s.m_bEvolution || s.m_bGoogleTakeout || s.m_bEudora || s.m_bMulberry)
         return MailboxPrefix::Plain;
@@ -91,7 +91,7 @@ bool FileHasMailboxPrefix(const std::filesystem::path& path, MailboxPrefix prefi
 
 int CDetectFileThread::DetectMailboxFile()
 {
-    ConversionState& s = m_state;
+    SourceSelection& s = m_selection;
     s.m_nValidMailbox = 0;
     const bool anyClient = s.m_bMacLiveMail || s.m_bMbxFile || s.m_bEudora || s.m_bMulberry || s.m_bMacMbox ||
                            s.m_bThunderbird || s.m_bSeaMonkey || s.m_bNetscape || s.m_bSpicebird ||

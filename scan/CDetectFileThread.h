@@ -3,7 +3,7 @@
 // is the state's m_nValidMailbox (0: refuse the choice), and files that fail are taken out of the list.
 #pragma once
 
-#include "records/ConversionState.h"
+#include "records/ConversionSections.h"
 
 #include <filesystem>
 #include <optional>
@@ -22,7 +22,7 @@ enum class MailboxPrefix
 
 // The prefix of the chosen client, one table for a single path and for a list; none when no client is
 // chosen (nothing passes then).
-std::optional<MailboxPrefix> MailboxPrefixFor(const ConversionState& state);
+std::optional<MailboxPrefix> MailboxPrefixFor(const SourceSelection& state);
 
 // True when path is a regular file of more than 80 bytes that begins with the prefix (always true for
 // MailboxPrefix::None once the file opens). Files that are not regular are never read.
@@ -31,7 +31,7 @@ bool FileHasMailboxPrefix(const std::filesystem::path& path, MailboxPrefix prefi
 class CDetectFileThread
 {
 public:
-    explicit CDetectFileThread(ConversionState& state) : m_state(state) {}
+    explicit CDetectFileThread(SourceSelection& state) : m_selection(state) {}
 
     // Checks the single chosen path or the chosen list, removes the list's failing files, sets the
     // chosen-file count and returns the answer it left in m_nValidMailbox: 1 when the single path
@@ -39,10 +39,10 @@ public:
     int DetectMailboxFile();
 
     // The job of the wait dialog: one check, its answer stored.
-    void Run() { m_state.m_nValidMailbox = DetectMailboxFile(); }
+    void Run() { m_selection.m_nValidMailbox = DetectMailboxFile(); }
 
 private:
-    ConversionState& m_state;
+    SourceSelection& m_selection;
 };
 
 } // namespace velquin

@@ -26,11 +26,12 @@ enum class FindMask
 
 FindMask MaskFor(const ConversionState& s)
 {
-    if (s.m_bMbxFile || s.m_bEudora || s.m_bMulberry)
+    if (s.m_selection.m_bMbxFile || s.m_selection.m_bEudora || s.m_selection.m_bMulberry)
         return FindMask::Mbx;
-    if (s.m_bMacMbox || s.m_bGoogleTakeout)
+    if (s.m_selection.m_bMacMbox || s.m_selection.m_bGoogleTakeout)
         return FindMask::Mbox;
-    if (s.m_bThunderbird || s.m_bSpicebird || s.m_bSeaMonkey || s.m_bNetscape || s.m_bEvolution)
+    if (s.m_selection.m_bThunderbird || s.m_selection.m_bSpicebird || s.m_selection.m_bSeaMonkey ||
+        s.m_selection.m_bNetscape || s.m_selection.m_bEvolution)
         return FindMask::NoExtensionMbox;
     return FindMask::None;
 }
@@ -90,7 +91,7 @@ bool IsHidden(const std::string& name)
 
 bool AlreadyListed(const ConversionState& state, const std::string& path)
 {
-    return std::any_of(state.m_arrFindFiles.begin(), state.m_arrFindFiles.end(),
+    return std::any_of(state.m_selection.m_arrFindFiles.begin(), state.m_selection.m_arrFindFiles.end(),
                        [&](const FindFiledetails& f) { return f.strPath == path; });
 }
 
@@ -126,7 +127,7 @@ void SearchMailboxFiles(ConversionState& state, FindSearchContext& context, cons
         const auto size = entry.file_size(ec);
         if (ec)
             continue;
-        state.m_arrFindFiles.push_back({path, FormatSizeText(size)});
+        state.m_selection.m_arrFindFiles.push_back({path, FormatSizeText(size)});
         ++context.m_nFoundFiles;
     }
 

@@ -13,10 +13,10 @@ CPreviewThread::CPreviewThread(ConversionState& state, IFrameServices& frame,
 void CPreviewThread::Run()
 {
     // A preview offers no Stop, but a Stop left over from an earlier job must not cut it short.
-    m_state.m_bStopProcess = false;
+    m_state.m_job.m_bStopProcess = false;
     if (auto source = m_table.Make(PreviewSource(m_state), m_state, m_frame))
         source->PreviewMessage();
-    m_state.m_bStopProcess = false;
+    m_state.m_job.m_bStopProcess = false;
 }
 
 } // namespace velquin

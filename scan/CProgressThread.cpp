@@ -24,8 +24,8 @@ IWorkerSource* CProgressThread::Source(SourceKey key)
 
 void CProgressThread::Run()
 {
-    m_state.m_bStopProcess = false;
-    m_state.m_nRunningMode = m_nMode;
+    m_state.m_job.m_bStopProcess = false;
+    m_state.m_job.m_nRunningMode = m_nMode;
     switch (m_nMode)
     {
     case kModeScan:
@@ -41,8 +41,8 @@ void CProgressThread::Run()
         break;
     }
     // Common tail: Save is enabled again and no worker is running.
-    m_state.m_bHasItemsToSave = 1;
-    m_state.m_nRunningMode = kModeNone;
+    m_state.m_outcome.m_bHasItemsToSave = 1;
+    m_state.m_job.m_nRunningMode = kModeNone;
 }
 
 void CProgressThread::ScanChosenFile(const std::string& path, int index)
@@ -57,10 +57,10 @@ void CProgressThread::ScanChosenFile(const std::string& path, int index)
         engine->ScanMailboxFileVariant(path, 0, std::string());
         break;
     case FileScanCall::Plain:
-        engine->ScanMailboxFile(path, m_state.m_strSelectedPath, index);
+        engine->ScanMailboxFile(path, m_state.m_selection.m_strSelectedPath, index);
         break;
     case FileScanCall::GmailLabels:
-        engine->ScanGmailLabels(path, m_state.m_strSelectedPath, index);
+        engine->ScanGmailLabels(path, m_state.m_selection.m_strSelectedPath, index);
         break;
     }
 }
@@ -71,67 +71,67 @@ void CProgressThread::LogScannedFile(const std::string& path)
     // looked at last, and not every family's scan goes through that check.
     std::error_code ec;
     const auto size = std::filesystem::file_size(path, ec);
-    m_state.m_nLogFileSize = ec ? -1 : static_cast<int64_t>(size);
+    m_state.m_outcome.m_nLogFileSize = ec ? -1 : static_cast<int64_t>(size);
     m_frame.AddLogLine(path);
 }
 
 void CProgressThread::RunScan()
 {
-    m_state.m_strProgressFolder.clear();
+    m_state.m_job.m_strProgressFolder.clear();
     m_frame.AddScanRootItem();
-    m_state.m_strProgressItem.clear();
+    m_state.m_job.m_strProgressItem.clear();
 
-    if (!m_state.m_bUseFileList)
+    if (!m_state.m_selection.m_bUseFileList)
     {
-        m_state.m_strLogTime = GetCurrentTimeText();
+        m_state.m_outcome.m_strLogTime = GetCurrentTimeText();
         if (auto key = FolderScanSource(m_state))
             if (IWorkerSource* source = Source(*key))
-                source->StartScan(m_state.m_strSelectedPath);
-        if (m_state.m_bFileChosen)
-            LogScannedFile(m_state.m_strSelectedPath);
+                source->StartScan(m_state.m_selection.m_strSelectedPath);
+        if (m_state.m_selection.m_bFileChosen)
+            LogScannedFile(m_state.m_selection.m_strSelectedPath);
     }
     else
     {
         // Copied: a source may not change the list under the loop.
-        const auto files = m_state.m_arrSelectedFiles;
+        const auto files = m_state.m_selection.m_arrSelectedFiles;
         for (size_t i = 0; i < files.size(); ++i)
         {
-            if (m_state.m_bStopProcess)
+            if (m_state.m_job.m_bStopProcess)
                 break;
-            m_state.m_strLogTime = GetCurrentTimeText();
+            m_state.m_outcome.m_strLogTime = GetCurrentTimeText();
             ScanChosenFile(files[i].strPath, static_cast<int>(i));
             // Logged whatever the family: the log lists every file the user chose and the scan reached.
             LogScannedFile(files[i].strPath);
         }
     }
 
-    const bool stopped = m_state.m_bStopProcess;
-    m_state.m_bStopProcess = false;
-    m_state.m_strClientName.clear();
-    m_state.m_bLogAvailable = 1;
-    m_state.m_bHasItemsToSave = 1;
-    m_state.m_bNavPagesEnabled = 1;
-    m_state.m_nRunningMode = kModeNone;
+    const bool stopped = m_state.m_job.m_bStopProcess;
+    m_state.m_job.m_bStopProcess = false;
+    m_state.m_selection.m_strClientName.clear();
+    m_state.m_outcome.m_bLogAvailable = 1;
+    m_state.m_outcome.m_bHasItemsToSave = 1;
+    m_state.m_outcome.m_bNavPagesEnabled = 1;
+    m_state.m_job.m_nRunningMode = kModeNone;
     m_frame.JobFinished(stopped ? JobEnd::Stopped : JobEnd::ScanFinished);
 }
 
 void CProgressThread::RunLoadFolder()
 {
-    m_state.m_bClearMailGrid = 1;
+    m_state.m_job.m_bClearMailGrid = 1;
     if (IWorkerSource* source = Source(FolderLoadSource(m_state)))
-        source->LoadFolderItems(m_state.m_hSelectedFolderItem);
-    m_state.m_bStopProcess = false;
-    m_state.m_nRunningMode = kModeNone;
+        source->LoadFolderItems(m_state.m_scan.m_hSelectedFolderItem);
+    m_state.m_job.m_bStopProcess = false;
+    m_state.m_job.m_nRunningMode = kModeNone;
     m_frame.JobFinished(JobEnd::FolderLoaded);
 }
 
 void CProgressThread::RunSave()
 {
-    m_state.m_nPstIndex = 0;
+    m_state.m_output.m_nPstIndex = 0;
     const bool notify = m_table.save ? m_table.save(m_state, m_frame) : true;
-    const bool stopped = m_state.m_bStopProcess;
-    m_state.m_bStopProcess = false;
-    m_state.m_nRunningMode = kModeNone;
+    const bool stopped = m_state.m_job.m_bStopProcess;
+    m_state.m_job.m_bStopProcess = false;
+    m_state.m_job.m_nRunningMode = kModeNone;
     if (notify)
         m_frame.JobFinished(stopped ? JobEnd::Stopped : JobEnd::SaveCompleted);
 }

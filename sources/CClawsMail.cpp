@@ -60,7 +60,7 @@ void CClawsMail::StartScan(const std::string& path)
 {
     try
     {
-        m_state.m_nProgressPhase = 1;
+        m_state.m_job.m_nProgressPhase = 1;
         m_frame.UpdateProgress();
         CollectFolders(WithoutTrailingSeparators(path));
         BuildFolderDepthTable(m_state);
@@ -80,8 +80,9 @@ void CClawsMail::CollectFolders(const std::string& path)
 void CClawsMail::BuildFolderTree()
 {
     BuildMessageFolderTree(m_state, m_frame,
-                           [this](const std::string& folder)
-                           { return int64_t(ListMessageFiles(folder, &m_state.m_bStopProcess).size()); });
+                           [this](const std::string& folder) {
+                               return int64_t(ListMessageFiles(folder, &m_state.m_job.m_bStopProcess).size());
+                           });
 }
 
 std::vector<std::string> CClawsMail::ListMessageFiles(const std::string& folder,
@@ -115,14 +116,14 @@ int CClawsMail::IsMailHeaderFile(const std::string& file)
 
 void CClawsMail::LoadFolderItems()
 {
-    if (!m_state.m_pSelectedFolder || m_state.m_pSelectedFolder->nKind != kFolderMail)
+    if (!m_state.m_scan.m_pSelectedFolder || m_state.m_scan.m_pSelectedFolder->nKind != kFolderMail)
         return;
-    m_state.m_arrFileDetails.clear();
-    const stParentChildRelationShip& folder = *m_state.m_pSelectedFolder;
-    m_state.m_arrMessageFiles =
-        ListMessageFiles(folder.strText.empty() ? folder.strPath : folder.strText, &m_state.m_bStopProcess);
-    for (size_t i = 0; i < m_state.m_arrMessageFiles.size() && !m_state.m_bStopProcess; ++i)
-        ReadMessage(m_state.m_arrMessageFiles[i], static_cast<int>(i));
+    m_state.m_scan.m_arrFileDetails.clear();
+    const stParentChildRelationShip& folder = *m_state.m_scan.m_pSelectedFolder;
+    m_state.m_scan.m_arrMessageFiles = ListMessageFiles(
+        folder.strText.empty() ? folder.strPath : folder.strText, &m_state.m_job.m_bStopProcess);
+    for (size_t i = 0; i < m_state.m_scan.m_arrMessageFiles.size() && !m_state.m_job.m_bStopProcess; ++i)
+        ReadMessage(m_state.m_scan.m_arrMessageFiles[i], static_cast<int>(i));
 }
 
 void CClawsMail::ReadMessage(const std::string& file, int index)
@@ -133,11 +134,11 @@ void CClawsMail::ReadMessage(const std::string& file, int index)
 void CClawsMail::PreviewMessage()
 {
     std::string bytes;
-    if (m_state.m_pPreviewItem)
+    if (m_state.m_preview.m_pPreviewItem)
     {
         try
         {
-            bytes = ReadMessageFile(m_state.m_pPreviewItem->strSourceFile);
+            bytes = ReadMessageFile(m_state.m_preview.m_pPreviewItem->strSourceFile);
         }
         catch (const CRdoError&)
         {

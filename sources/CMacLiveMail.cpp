@@ -33,16 +33,16 @@ void CMacLiveMail::StartScan(const std::string& path)
 {
     try
     {
-        m_state.m_nProgressPhase = 1;
+        m_state.m_job.m_nProgressPhase = 1;
         m_frame.UpdateProgress();
-        m_state.m_bAppleMailAsMbox = 0;
+        m_state.m_selection.m_bAppleMailAsMbox = 0;
         std::string folder = path;
         while (folder.size() > 1 && folder.back() == kSeparator)
             folder.pop_back();
         if (!HasEmlxFiles(folder))
         {
             // The mbox layout: its folders are walked, listed and loaded as Mac MBOX folders are.
-            m_state.m_bAppleMailAsMbox = 1;
+            m_state.m_selection.m_bAppleMailAsMbox = 1;
             CMacMBOX(m_state, m_frame).StartScan(folder);
             return;
         }
@@ -77,7 +77,7 @@ void CMacLiveMail::CollectEmlxFolders(const std::string& folder)
     const bool root = !folder.empty() && folder.back() == kSeparator;
     for (const std::string& name : SubFolderNames(folder))
     {
-        if (m_state.m_bStopProcess)
+        if (m_state.m_job.m_bStopProcess)
             break;
         // The attachment files of partial messages are read through their messages, not as mail.
         if (name == "Attachments")
@@ -89,7 +89,7 @@ void CMacLiveMail::CollectEmlxFolders(const std::string& folder)
             entry.strParent = folder;
             entry.strPath = child;
             entry.nKind = kFolderMail;
-            m_state.m_arrHierarchy.push_back(entry);
+            m_state.m_scan.m_arrHierarchy.push_back(entry);
         }
         CollectEmlxFolders(child);
     }
@@ -99,7 +99,7 @@ void CMacLiveMail::BuildEmlxFolderTree()
 {
     BuildMessageFolderTree(m_state, m_frame,
                            [this](const std::string& folder)
-                           { return int64_t(ListEmlxFiles(folder, &m_state.m_bStopProcess).size()); });
+                           { return int64_t(ListEmlxFiles(folder, &m_state.m_job.m_bStopProcess).size()); });
 }
 
 std::vector<std::string> CMacLiveMail::ListEmlxFiles(const std::string& folder, const std::atomic<bool>* stop)
@@ -110,14 +110,14 @@ std::vector<std::string> CMacLiveMail::ListEmlxFiles(const std::string& folder, 
 
 void CMacLiveMail::LoadFolderItems()
 {
-    if (!m_state.m_pSelectedFolder || m_state.m_pSelectedFolder->nKind != kFolderMail)
+    if (!m_state.m_scan.m_pSelectedFolder || m_state.m_scan.m_pSelectedFolder->nKind != kFolderMail)
         return;
-    const stParentChildRelationShip& folder = *m_state.m_pSelectedFolder;
-    m_state.m_strProgressFolder = folder.strName;
-    m_state.m_arrMessageFiles =
-        ListEmlxFiles(folder.strText.empty() ? folder.strPath : folder.strText, &m_state.m_bStopProcess);
-    for (size_t i = 0; i < m_state.m_arrMessageFiles.size() && !m_state.m_bStopProcess; ++i)
-        ReadMessage(m_state.m_arrMessageFiles[i], static_cast<int>(i));
+    const stParentChildRelationShip& folder = *m_state.m_scan.m_pSelectedFolder;
+    m_state.m_job.m_strProgressFolder = folder.strName;
+    m_state.m_scan.m_arrMessageFiles = ListEmlxFiles(folder.strText.empty() ? folder.strPath : folder.strText,
+                                                     &m_state.m_job.m_bStopProcess);
+    for (size_t i = 0; i < m_state.m_scan.m_arrMessageFiles.size() && !m_state.m_job.m_bStopProcess; ++i)
+        ReadMessage(m_state.m_scan.m_arrMessageFiles[i], static_cast<int>(i));
 }
 
 void CMacLiveMail::ReadMessage(const std::string& file, int index)
@@ -132,9 +132,9 @@ void CMacLiveMail::ReadMessage(const std::string& file, int index)
 void CMacLiveMail::PreviewMessage()
 {
     std::string bytes;
-    if (m_state.m_pPreviewItem)
+    if (m_state.m_preview.m_pPreviewItem)
     {
-        const std::string& file = m_state.m_pPreviewItem->strSourceFile;
+        const std::string& file = m_state.m_preview.m_pPreviewItem->strSourceFile;
         EmlxMessage emlx;
         std::string error;
         if (IsEmlxFileName(file))

@@ -27,34 +27,35 @@ void CMacMBOX::StartScan(const std::string& path)
 {
     try
     {
-        m_state.m_nProgressPhase = 1;
+        m_state.m_job.m_nProgressPhase = 1;
         m_frame.UpdateProgress();
         std::string folder = path;
         while (folder.size() > 1 && folder.back() == static_cast<char>(fs::path::preferred_separator))
             folder.pop_back();
         // Apple Mail's own mailboxes may be named "Attachments"; the other clients keep attachment copies
         // there.
-        CollectSubFolders(m_state, m_frame, folder, m_state.m_bAppleMailAsMbox == 0);
+        CollectSubFolders(m_state, m_frame, folder, m_state.m_selection.m_bAppleMailAsMbox == 0);
         BuildFolderDepthTable(m_state);
         BuildFolderTree(m_state, m_frame,
                         [this](const std::string& child)
                         {
-                            std::vector<std::string> files = ListMboxFiles(child, &m_state.m_bStopProcess);
+                            std::vector<std::string> files =
+                                ListMboxFiles(child, &m_state.m_job.m_bStopProcess);
                             const int64_t count = int64_t(files.size());
                             return FolderContent{count, std::move(files)};
                         });
         // Mailboxes that lie in the chosen folder itself: nothing in the chosen folder is left out.
-        for (const std::string& file : ListMboxFiles(folder, &m_state.m_bStopProcess))
+        for (const std::string& file : ListMboxFiles(folder, &m_state.m_job.m_bStopProcess))
         {
             stParentChildRelationShip node;
             node.strName = GetLastPathPart(file);
             node.strText = node.strPath = file;
             node.nKind = kFolderMail;
-            const TreeItem item = InsertFolderNode(m_state, m_frame, node, m_state.m_hScanRootItem);
-            if (m_state.m_hInitialFolderItem == 0)
-                m_state.m_hInitialFolderItem = item;
+            const TreeItem item = InsertFolderNode(m_state, m_frame, node, m_state.m_scan.m_hScanRootItem);
+            if (m_state.m_scan.m_hInitialFolderItem == 0)
+                m_state.m_scan.m_hInitialFolderItem = item;
             m_frame.AddLogLine(file);
-            m_state.m_arrLogDetails.push_back({node.strName, 1});
+            m_state.m_scan.m_arrLogDetails.push_back({node.strName, 1});
         }
     }
     catch (const std::exception&)
@@ -78,16 +79,16 @@ int CMacMBOX::IsMboxFile(const std::string& path)
 
 void CMacMBOX::LoadFolderItems(TreeItem item)
 {
-    if (!m_state.m_pSelectedFolder || m_state.m_pSelectedFolder->nKind != kFolderMail)
+    if (!m_state.m_scan.m_pSelectedFolder || m_state.m_scan.m_pSelectedFolder->nKind != kFolderMail)
         return;
-    const stParentChildRelationShip folder = *m_state.m_pSelectedFolder;
-    m_state.m_strProgressFolder = folder.strName;
+    const stParentChildRelationShip folder = *m_state.m_scan.m_pSelectedFolder;
+    m_state.m_job.m_strProgressFolder = folder.strName;
     const std::string mailbox = folder.strText.empty() ? folder.strPath : folder.strText;
     std::error_code ec;
     // A folder without a mailbox file of its own has nothing to list.
     if (!fs::is_regular_file(mailbox, ec))
         return;
-    if (m_state.m_bAppleMailAsMbox)
+    if (m_state.m_selection.m_bAppleMailAsMbox)
         m_engine.ListMacMboxMessagesByReader(mailbox, item, std::string());
     else
         m_engine.ListMacMboxMessages(mailbox, item, std::string());

@@ -69,13 +69,13 @@ void CMbxFile::StartScan(const std::string& path)
 {
     try
     {
-        m_state.m_nProgressPhase = 1;
+        m_state.m_job.m_nProgressPhase = 1;
         m_frame.UpdateProgress();
         m_strRoot = WithoutTrailingSeparators(path);
-        m_state.m_strPrefsPath.clear();
+        m_state.m_selection.m_strPrefsPath.clear();
         CollectFolders(m_strRoot);
         ComputeFolderDepths();
-        if (m_state.m_bMulberry)
+        if (m_state.m_selection.m_bMulberry)
             BuildMbxFolderTree();
         else
             BuildFolderTree();
@@ -118,22 +118,22 @@ void CMbxFile::CollectFolders(const std::string& path)
         m_strRoot = WithoutTrailingSeparators(path);
     m_prefsChoice = {};
     CollectFoldersIn(path);
-    if (m_state.m_strPrefsPath.empty())
-        m_state.m_strPrefsPath = m_prefsChoice.Chosen();
+    if (m_state.m_selection.m_strPrefsPath.empty())
+        m_state.m_selection.m_strPrefsPath = m_prefsChoice.Chosen();
     DropEntriesBelowMboxPaths();
 }
 
 void CMbxFile::CollectFoldersIn(const std::string& path)
 {
-    m_state.m_strLogTime = GetCurrentTimeText();
+    m_state.m_outcome.m_strLogTime = GetCurrentTimeText();
     m_frame.UpdateProgress();
     const bool driveRoot = !path.empty() && path.back() == kSeparator;
     bool holdsMessageFiles = false;
     for (const Entry& entry : ListEntries(path))
     {
-        if (m_state.m_bStopProcess)
+        if (m_state.m_job.m_bStopProcess)
             break;
-        m_state.m_nValidMailbox = 1;
+        m_state.m_selection.m_nValidMailbox = 1;
         const std::string full = driveRoot ? path + entry.strName : path + kSeparator + entry.strName;
         if (!entry.bFolder)
         {
@@ -152,16 +152,18 @@ void CMbxFile::CollectFoldersIn(const std::string& path)
                 continue;
             }
             // Address books have nothing below them: 0 is their MBX-found value.
-            if (extension == "mab" && m_state.m_bSecondaryClient)
-                m_state.m_arrHierarchy.push_back({m_state.m_strSelectedPath, full, 0, kFolderContacts});
-            else if (extension == "ini" && !m_state.m_bSecondaryClient &&
+            if (extension == "mab" && m_state.m_selection.m_bSecondaryClient)
+                m_state.m_scan.m_arrHierarchy.push_back(
+                    {m_state.m_selection.m_strSelectedPath, full, 0, kFolderContacts});
+            else if (extension == "ini" && !m_state.m_selection.m_bSecondaryClient &&
                      full.find("Address", m_strRoot.size()) != std::string::npos)
-                m_state.m_arrHierarchy.push_back({m_state.m_strSelectedPath, full, 0, kFolderContacts});
+                m_state.m_scan.m_arrHierarchy.push_back(
+                    {m_state.m_selection.m_strSelectedPath, full, 0, kFolderContacts});
             else if (extension == "js")
                 m_prefsChoice.Consider(full, entry.strName);
         }
         // Only mailbox files and folders go on.
-        if (m_state.m_nValidMailbox != 1)
+        if (m_state.m_selection.m_nValidMailbox != 1)
             continue;
         // Attachment copies the clients keep beside their mail are no mail.
         if (entry.strName == "Attachments")
@@ -172,7 +174,7 @@ void CMbxFile::CollectFoldersIn(const std::string& path)
             if (entry.bFolder)
                 FindMbxFiles(full);
             if (m_bMbxFound == 1 || !entry.bFolder)
-                m_state.m_arrHierarchy.push_back({path, full, m_bMbxFound, kFolderMail});
+                m_state.m_scan.m_arrHierarchy.push_back({path, full, m_bMbxFound, kFolderMail});
             if (!entry.bFolder)
                 m_setMailboxFiles.insert(full);
         }
@@ -183,12 +185,14 @@ void CMbxFile::CollectFoldersIn(const std::string& path)
     {
         // A folder already recorded for the MBX files below it stands for its message files as well, so
         // that it is one node that loads; any other becomes a node of its own.
-        const auto known = std::find_if(m_state.m_arrHierarchy.begin(), m_state.m_arrHierarchy.end(),
-                                        [&](const stParentChildHierarchy& e) { return e.strPath == path; });
-        if (known != m_state.m_arrHierarchy.end())
+        const auto known =
+            std::find_if(m_state.m_scan.m_arrHierarchy.begin(), m_state.m_scan.m_arrHierarchy.end(),
+                         [&](const stParentChildHierarchy& e) { return e.strPath == path; });
+        if (known != m_state.m_scan.m_arrHierarchy.end())
             known->nEmpty = 0;
         else
-            m_state.m_arrHierarchy.push_back({m_state.m_strSelectedPath, path, 0, kFolderMail});
+            m_state.m_scan.m_arrHierarchy.push_back(
+                {m_state.m_selection.m_strSelectedPath, path, 0, kFolderMail});
     }
 }
 
@@ -197,12 +201,12 @@ void CMbxFile::CollectFoldersIn(const std::string& path)
 void CMbxFile::DropEntriesBelowMboxPaths()
 {
     std::vector<std::string> tops;
-    for (const stParentChildHierarchy& entry : m_state.m_arrHierarchy)
+    for (const stParentChildHierarchy& entry : m_state.m_scan.m_arrHierarchy)
         if (EndsWithNoCase(entry.strPath, ".mbox"))
             tops.push_back(entry.strPath);
     if (tops.empty())
         return;
-    std::erase_if(m_state.m_arrHierarchy,
+    std::erase_if(m_state.m_scan.m_arrHierarchy,
                   [&](const stParentChildHierarchy& entry)
                   {
                       return std::any_of(tops.begin(), tops.end(),
@@ -213,19 +217,19 @@ void CMbxFile::DropEntriesBelowMboxPaths()
 
 int CMbxFile::IsMailboxFile(const std::string& path)
 {
-    m_state.m_nValidMailbox = 0;
+    m_state.m_selection.m_nValidMailbox = 0;
     std::string head;
     uint64_t size = 0;
     if (ReadFileStart(path, kByteOrderMark.size() + 5, head, size))
     {
-        m_state.m_nLogFileSize = int64_t(size);
+        m_state.m_outcome.m_nLogFileSize = int64_t(size);
         std::string_view start = head;
         if (start.starts_with(kByteOrderMark))
             start.remove_prefix(kByteOrderMark.size());
         if (size > kMinMailboxBytes && (start.starts_with("From ") || start.starts_with("From:")))
-            m_state.m_nValidMailbox = 1;
+            m_state.m_selection.m_nValidMailbox = 1;
     }
-    return m_state.m_nValidMailbox;
+    return m_state.m_selection.m_nValidMailbox;
 }
 
 void CMbxFile::FindMbxFiles(const std::string& folder)
@@ -255,7 +259,7 @@ void CMbxFile::ComputeFolderDepths()
     BuildFolderDepthTable(m_state);
     // The chosen folder's depth without a trailing separator, so that its entries are one level below.
     if (!m_strRoot.empty())
-        m_state.m_nMinFolderDepth = CountPathSeparators(m_strRoot);
+        m_state.m_scan.m_nMinFolderDepth = CountPathSeparators(m_strRoot);
 }
 
 // --- the tree ---------------------------------------------------------------------------------------
@@ -272,7 +276,7 @@ std::string CMbxFile::GetMbxDisplayName(const std::string& name)
 TreeItem CMbxFile::ParentItem(const std::string& path) const
 {
     const auto found = m_mapItems.find(path);
-    return found == m_mapItems.end() ? m_state.m_hScanRootItem : found->second;
+    return found == m_mapItems.end() ? m_state.m_scan.m_hScanRootItem : found->second;
 }
 
 TreeItem CMbxFile::InsertNode(const BasicInfo& info, const std::string& name, TreeItem parent,
@@ -308,35 +312,35 @@ std::vector<CMbxFile::ExportGroupNode> CMbxFile::AddressBookGroups(const std::st
 
 void CMbxFile::BuildFolderTree()
 {
-    m_state.m_hInitialFolderItem = 0;
+    m_state.m_scan.m_hInitialFolderItem = 0;
     stParentChildRelationShip root;
-    root.hItem = root.hParent = m_state.m_hScanRootItem;
-    m_state.m_arrRelations.push_back(root);
+    root.hItem = root.hParent = m_state.m_scan.m_hScanRootItem;
+    m_state.m_scan.m_arrRelations.push_back(root);
     m_arrRegistrations.clear();
-    if (m_state.m_bSecondaryClient && !m_state.m_strPrefsPath.empty())
+    if (m_state.m_selection.m_bSecondaryClient && !m_state.m_selection.m_strPrefsPath.empty())
     {
         CProfileReader reader(m_state, m_frame);
-        reader.ReadAddressBookPrefs(m_state.m_strPrefsPath);
+        reader.ReadAddressBookPrefs(m_state.m_selection.m_strPrefsPath);
         m_arrRegistrations = reader.m_vecPrefsAddressBooks;
     }
     // A parent's depth is one less than its child's: running the levels upward inserts parents first.
-    for (int level = m_state.m_nMinFolderDepth;
-         level < m_state.m_nMaxFolderDepth + 3 && !m_state.m_bStopProcess; ++level)
+    for (int level = m_state.m_scan.m_nMinFolderDepth;
+         level < m_state.m_scan.m_nMaxFolderDepth + 3 && !m_state.m_job.m_bStopProcess; ++level)
         AddFolderNodes(level);
 }
 
 void CMbxFile::AddFolderNodes(int level)
 {
-    const int base = m_state.m_nMinFolderDepth;
-    for (size_t i = 0; i < m_state.m_arrBasicInfo.size() && !m_state.m_bStopProcess; ++i)
+    const int base = m_state.m_scan.m_nMinFolderDepth;
+    for (size_t i = 0; i < m_state.m_scan.m_arrBasicInfo.size() && !m_state.m_job.m_bStopProcess; ++i)
     {
-        const BasicInfo info = m_state.m_arrBasicInfo[i];
+        const BasicInfo info = m_state.m_scan.m_arrBasicInfo[i];
         std::string name = GetLastPathPart(info.strPath);
         if (info.nDepth != level || name.empty())
             continue;
         // Nodes go under the node of their folder; one whose folder has no node goes under the scan root.
         const TreeItem parent =
-            level > base ? ParentItem(GetParentPathPart(info.strPath)) : m_state.m_hScanRootItem;
+            level > base ? ParentItem(GetParentPathPart(info.strPath)) : m_state.m_scan.m_hScanRootItem;
         // A registered address book is shown by the name its preference file gives it.
         for (const auto& [shown, file] : m_arrRegistrations)
             if (file == name)
@@ -345,7 +349,7 @@ void CMbxFile::AddFolderNodes(int level)
                 break;
             }
         name = GetMbxDisplayName(name);
-        if (info.nKind == kFolderContacts && !m_state.m_bSecondaryClient)
+        if (info.nKind == kFolderContacts && !m_state.m_selection.m_bSecondaryClient)
         {
             // A contact export: a node per group, those after the group named like the file below it.
             TreeItem groupParent = parent;
@@ -361,42 +365,42 @@ void CMbxFile::AddFolderNodes(int level)
             const TreeItem item = InsertNode(info, name, parent);
             if (info.nKind == kFolderMail &&
                 (name == m_strFirstMailboxName || name == "Inbox" || name == "In"))
-                m_state.m_hInitialFolderItem = item;
+                m_state.m_scan.m_hInitialFolderItem = item;
         }
-        m_state.m_arrLogDetails.push_back({name, 0});
+        m_state.m_scan.m_arrLogDetails.push_back({name, 0});
     }
 }
 
 void CMbxFile::BuildMbxFolderTree()
 {
     stParentChildRelationShip root;
-    root.hItem = root.hParent = m_state.m_hScanRootItem;
-    m_state.m_arrRelations.push_back(root);
-    for (int level = m_state.m_nMinFolderDepth;
-         level < m_state.m_nMaxFolderDepth + 3 && !m_state.m_bStopProcess; ++level)
+    root.hItem = root.hParent = m_state.m_scan.m_hScanRootItem;
+    m_state.m_scan.m_arrRelations.push_back(root);
+    for (int level = m_state.m_scan.m_nMinFolderDepth;
+         level < m_state.m_scan.m_nMaxFolderDepth + 3 && !m_state.m_job.m_bStopProcess; ++level)
     {
         AddMulberryLevel(level);
-        m_state.m_arrRemoveOne.clear();
+        m_state.m_scan.m_arrRemoveOne.clear();
     }
 }
 
 void CMbxFile::AddMulberryLevel(int level)
 {
     // The chosen folder itself is an entry (at the base depth) only when it holds message files.
-    const int base = m_state.m_nMinFolderDepth;
+    const int base = m_state.m_scan.m_nMinFolderDepth;
     if (level < base)
         return;
     // The mailbox files of the level by folder and name without ".mbx": a folder of the same name stands
     // for its mailbox file.
     std::map<std::pair<std::string, std::string>, std::string> levelFiles;
-    for (const BasicInfo& info : m_state.m_arrBasicInfo)
+    for (const BasicInfo& info : m_state.m_scan.m_arrBasicInfo)
         if (info.nDepth == level && info.nKind == kFolderMail && m_setMailboxFiles.count(info.strPath))
             levelFiles.emplace(std::pair(GetParentPathPart(info.strPath),
                                          WithoutMbxExtension(GetLastPathPart(info.strPath))),
                                info.strPath);
-    for (size_t i = 0; i < m_state.m_arrBasicInfo.size() && !m_state.m_bStopProcess; ++i)
+    for (size_t i = 0; i < m_state.m_scan.m_arrBasicInfo.size() && !m_state.m_job.m_bStopProcess; ++i)
     {
-        const BasicInfo info = m_state.m_arrBasicInfo[i];
+        const BasicInfo info = m_state.m_scan.m_arrBasicInfo[i];
         if (info.nDepth != level)
             continue;
         const std::string parentPath = level > base + 1 ? GetParentPathPart(info.strPath) : std::string();
@@ -416,10 +420,10 @@ void CMbxFile::AddMulberryNode(const BasicInfo& info, const std::string& name, c
     // A mailbox X.mbx beside a folder X already shown on this level under the same parent, or the
     // reverse, is the node made for the first of them.
     const auto made =
-        std::find_if(m_state.m_arrRemoveOne.begin(), m_state.m_arrRemoveOne.end(),
+        std::find_if(m_state.m_scan.m_arrRemoveOne.begin(), m_state.m_scan.m_arrRemoveOne.end(),
                      [&](const stRemoveOne& r) { return r.strFirst == name && r.strSecond == parentPath; });
     TreeItem item = 0;
-    if (made != m_state.m_arrRemoveOne.end())
+    if (made != m_state.m_scan.m_arrRemoveOne.end())
     {
         item = made->hItem;
         stParentChildRelationShip node;
@@ -428,14 +432,14 @@ void CMbxFile::AddMulberryNode(const BasicInfo& info, const std::string& name, c
         node.nEmpty = info.nEmpty;
         node.nKind = info.nKind;
         node.hItem = item;
-        m_state.m_arrRelations.push_back(node);
+        m_state.m_scan.m_arrRelations.push_back(node);
         m_mapItems.emplace(info.strPath, item);
     }
     else
     {
         if (name.empty())
             return;
-        const TreeItem parent = parentPath.empty() ? m_state.m_hScanRootItem : ParentItem(parentPath);
+        const TreeItem parent = parentPath.empty() ? m_state.m_scan.m_hScanRootItem : ParentItem(parentPath);
         // A folder with a mailbox file of its name stands for that file, so its messages load and save.
         BasicInfo shown = info;
         if (!mailbox.empty())
@@ -446,9 +450,9 @@ void CMbxFile::AddMulberryNode(const BasicInfo& info, const std::string& name, c
         item = InsertNode(shown, name, parent);
         m_mapItems.emplace(info.strPath, item);
         if (name == "Inbox" || name == "Sent Mail")
-            m_state.m_hInitialFolderItem = item;
+            m_state.m_scan.m_hInitialFolderItem = item;
     }
-    m_state.m_arrRemoveOne.push_back({name, parentPath, item});
+    m_state.m_scan.m_arrRemoveOne.push_back({name, parentPath, item});
 }
 
 } // namespace velquin

@@ -92,7 +92,7 @@ void COperaMail::AddContactNodes(const std::string& book)
         return InsertFolderNode(m_state, m_frame, node, parent);
     };
     std::map<std::string, TreeItem> items;
-    items[std::string()] = add("Contacts", std::string(), m_state.m_hScanRootItem);
+    items[std::string()] = add("Contacts", std::string(), m_state.m_scan.m_hScanRootItem);
     std::string bytes;
     if (!items[std::string()] || !ReadWholeFile(book, bytes))
         return;
@@ -102,7 +102,7 @@ void COperaMail::AddContactNodes(const std::string& book)
         items[folder.strPosition] = add(folder.strName.empty() ? std::string("Folder") : folder.strName,
                                         folder.strPosition, items[folder.strParent]);
     }
-    m_state.m_bInsertUnderParent = 0;
+    m_state.m_scan.m_bInsertUnderParent = 0;
 }
 
 OperaMailFiles COperaMail::FindFiles(const std::string& folder, bool mozilla, const std::atomic<bool>* stop)
@@ -119,27 +119,27 @@ void COperaMail::StartScan(const std::string& path)
 {
     try
     {
-        const bool mozilla = m_state.m_bMozillaMail != 0;
-        m_state.m_nProgressPhase = 1;
+        const bool mozilla = m_state.m_selection.m_bMozillaMail != 0;
+        m_state.m_job.m_nProgressPhase = 1;
         m_frame.UpdateProgress();
-        const OperaMailFiles found = FindFiles(path, mozilla, &m_state.m_bStopProcess);
-        m_state.m_arrMessageFiles = found.arrMail;
+        const OperaMailFiles found = FindFiles(path, mozilla, &m_state.m_job.m_bStopProcess);
+        m_state.m_scan.m_arrMessageFiles = found.arrMail;
         const int64_t count = int64_t(found.arrMail.size());
         if (count > 0)
             m_frame.AddLogLine(path);
-        m_state.m_arrLogDetails.push_back({MailNodeName(mozilla), count});
+        m_state.m_scan.m_arrLogDetails.push_back({MailNodeName(mozilla), count});
 
         stParentChildRelationShip mail;
         mail.strName = MailNodeName(mozilla);
         mail.strText = path; // the folder a save searches again for its files
         mail.strPath = path;
-        mail.hParent = m_state.m_hScanRootItem;
+        mail.hParent = m_state.m_scan.m_hScanRootItem;
         mail.nEmpty = count == 0 ? 1 : 0;
         mail.nKind = kFolderMail;
-        m_state.m_bInsertUnderParent = 0;
-        m_state.m_hLastInsertedItem = m_frame.AddFolderToTree(mail);
+        m_state.m_scan.m_bInsertUnderParent = 0;
+        m_state.m_scan.m_hLastInsertedItem = m_frame.AddFolderToTree(mail);
         if (count > 0)
-            m_state.m_hInitialFolderItem = m_state.m_hLastInsertedItem;
+            m_state.m_scan.m_hInitialFolderItem = m_state.m_scan.m_hLastInsertedItem;
 
         // The address book's own contacts are read and saved on the address-book road; the node names it.
         // Without a book there is no node: a ticked node with nothing behind it would make every save

@@ -93,7 +93,7 @@ void CollectSubFolders(ConversionState& s, IFrameServices& frame, const std::str
     const bool root = !path.empty() && path.back() == separator;
     for (const std::string& name : SubFolderNames(path))
     {
-        if (s.m_bStopProcess)
+        if (s.m_job.m_bStopProcess)
             break;
         // Attachment copies the clients keep beside their mail are no mail folder.
         if (skipAttachments && name == "Attachments")
@@ -105,7 +105,7 @@ void CollectSubFolders(ConversionState& s, IFrameServices& frame, const std::str
             entry.strParent = path;
             entry.strPath = child;
             entry.nKind = kFolderMail;
-            s.m_arrHierarchy.push_back(entry);
+            s.m_scan.m_arrHierarchy.push_back(entry);
         }
         CollectSubFolders(s, frame, child, skipAttachments);
     }
@@ -137,37 +137,37 @@ TreeItem InsertFolderNode(ConversionState& s, IFrameServices& frame, stParentChi
                           TreeItem parent)
 {
     node.hParent = parent;
-    s.m_bInsertUnderParent = parent != s.m_hScanRootItem;
-    s.m_hInsertParentItem = parent;
-    s.m_hLastInsertedItem = frame.AddFolderToTree(node);
-    node.hItem = s.m_hLastInsertedItem;
-    s.m_arrRelations.push_back(node);
+    s.m_scan.m_bInsertUnderParent = parent != s.m_scan.m_hScanRootItem;
+    s.m_scan.m_hInsertParentItem = parent;
+    s.m_scan.m_hLastInsertedItem = frame.AddFolderToTree(node);
+    node.hItem = s.m_scan.m_hLastInsertedItem;
+    s.m_scan.m_arrRelations.push_back(node);
     return node.hItem;
 }
 
 void BuildFolderTree(ConversionState& s, IFrameServices& frame,
                      const std::function<FolderContent(const std::string&)>& describe)
 {
-    s.m_hInitialFolderItem = 0;
+    s.m_scan.m_hInitialFolderItem = 0;
     stParentChildRelationShip root;
-    root.hItem = s.m_hScanRootItem;
-    root.hParent = s.m_hScanRootItem;
-    s.m_arrRelations.push_back(root);
+    root.hItem = s.m_scan.m_hScanRootItem;
+    root.hParent = s.m_scan.m_hScanRootItem;
+    s.m_scan.m_arrRelations.push_back(root);
 
     // The node of each folder inserted so far, by the folder's path (a node's text and path may name
     // its mailbox file instead).
     std::unordered_map<std::string, TreeItem> folderItems;
     // A parent's depth is one less than its child's, so running the levels upward inserts every parent
     // before its children.
-    const int base = s.m_nMinFolderDepth;
-    for (int level = base; level < s.m_nMaxFolderDepth + 3 && !s.m_bStopProcess; ++level)
+    const int base = s.m_scan.m_nMinFolderDepth;
+    for (int level = base; level < s.m_scan.m_nMaxFolderDepth + 3 && !s.m_job.m_bStopProcess; ++level)
     {
-        for (size_t i = 0; i < s.m_arrBasicInfo.size() && !s.m_bStopProcess; ++i)
+        for (size_t i = 0; i < s.m_scan.m_arrBasicInfo.size() && !s.m_job.m_bStopProcess; ++i)
         {
-            const BasicInfo info = s.m_arrBasicInfo[i];
+            const BasicInfo info = s.m_scan.m_arrBasicInfo[i];
             if (info.nDepth != level)
                 continue;
-            TreeItem parent = s.m_hScanRootItem;
+            TreeItem parent = s.m_scan.m_hScanRootItem;
             if (level > base + 1)
                 if (const auto found = folderItems.find(GetParentPathPart(info.strPath));
                     found != folderItems.end())
@@ -182,15 +182,15 @@ void BuildFolderTree(ConversionState& s, IFrameServices& frame,
             node.nKind = info.nKind;
             const TreeItem item = InsertFolderNode(s, frame, node, parent);
             folderItems.emplace(info.strPath, item);
-            if (content.nCount != 0 && s.m_hInitialFolderItem == 0)
-                s.m_hInitialFolderItem = item;
+            if (content.nCount != 0 && s.m_scan.m_hInitialFolderItem == 0)
+                s.m_scan.m_hInitialFolderItem = item;
             if (content.arrMailboxes.empty() && content.nCount != 0)
                 frame.AddLogLine(info.strPath);
             for (const std::string& mailbox : content.arrMailboxes)
                 frame.AddLogLine(mailbox);
-            s.m_arrLogDetails.push_back({node.strName, content.nCount});
+            s.m_scan.m_arrLogDetails.push_back({node.strName, content.nCount});
             // Each further mailbox file of the folder is a node of its own below the folder's.
-            for (size_t n = 1; n < content.arrMailboxes.size() && !s.m_bStopProcess; ++n)
+            for (size_t n = 1; n < content.arrMailboxes.size() && !s.m_job.m_bStopProcess; ++n)
             {
                 stParentChildRelationShip further;
                 further.strName = GetLastPathPart(content.arrMailboxes[n]);

@@ -114,9 +114,9 @@ void CGoogleTakeOutReader::StartScan(const std::string& path)
 {
     try
     {
-        m_state.m_nProgressPhase = 1;
+        m_state.m_job.m_nProgressPhase = 1;
         m_frame.UpdateProgress();
-        m_state.m_hInitialFolderItem = 0;
+        m_state.m_scan.m_hInitialFolderItem = 0;
         // A new scan: the label index of an earlier one is dropped, so nothing is listed twice.
         g_mapMailboxMessages.clear();
         g_mapLabelMessages.clear();
@@ -127,7 +127,7 @@ void CGoogleTakeOutReader::StartScan(const std::string& path)
         while (root.size() > 1 && root.back() == static_cast<char>(fs::path::preferred_separator))
             root.pop_back();
         std::vector<std::string> pending{root};
-        while (!pending.empty() && !m_state.m_bStopProcess)
+        while (!pending.empty() && !m_state.m_job.m_bStopProcess)
         {
             const std::string folder = pending.back();
             pending.pop_back();
@@ -136,7 +136,7 @@ void CGoogleTakeOutReader::StartScan(const std::string& path)
             m_frame.UpdateProgress();
             for (const std::string& name : files)
             {
-                if (m_state.m_bStopProcess)
+                if (m_state.m_job.m_bStopProcess)
                     break;
                 const std::string file = (fs::path(folder) / name).string();
                 const std::string extension = Extension(name);
@@ -155,9 +155,9 @@ void CGoogleTakeOutReader::StartScan(const std::string& path)
                     AddTaskListNodes(file);
                 else
                     AddNode({.strName = name, .strPath = file, .strText = file, .nKind = kind},
-                            m_state.m_hScanRootItem);
+                            m_state.m_scan.m_hScanRootItem);
                 // What the scan found: an export without any of it is no Takeout folder.
-                m_state.m_arrHierarchy.push_back({folder, file, 0, kind});
+                m_state.m_scan.m_arrHierarchy.push_back({folder, file, 0, kind});
             }
             // Depth first, in name order: the sub-folders go on the stack last name first.
             for (auto it = folders.rbegin(); it != folders.rend(); ++it)
@@ -180,18 +180,18 @@ void CGoogleTakeOutReader::AddMailboxNodes(const std::string& file, bool labelle
     // No label text: a mailbox without labels lists the whole file. A labelled one only holds its label
     // folders, whose "All mail" lists the whole file: ticking one label must not save all of its mail.
     node.nEmpty = labelled ? 1 : 0;
-    const TreeItem item = AddNode(node, m_state.m_hScanRootItem);
-    m_state.m_arrLogDetails.push_back({node.strName, 1});
+    const TreeItem item = AddNode(node, m_state.m_scan.m_hScanRootItem);
+    m_state.m_scan.m_arrLogDetails.push_back({node.strName, 1});
     if (!labelled)
         return;
-    const TreeItem initial = m_state.m_hInitialFolderItem;
-    const TreeItem scanRoot = m_state.m_hScanRootItem;
-    m_state.m_hInitialFolderItem = 0;
+    const TreeItem initial = m_state.m_scan.m_hInitialFolderItem;
+    const TreeItem scanRoot = m_state.m_scan.m_hScanRootItem;
+    m_state.m_scan.m_hInitialFolderItem = 0;
     m_engine.BuildGmailLabelFolders(file, item);
-    m_state.m_hScanRootItem = scanRoot; // the label builder leaves it at the parent it was given
+    m_state.m_scan.m_hScanRootItem = scanRoot; // the label builder leaves it at the parent it was given
     // The first file's inbox (or sent folder) is the folder shown first.
     if (initial != 0)
-        m_state.m_hInitialFolderItem = initial;
+        m_state.m_scan.m_hInitialFolderItem = initial;
 }
 
 void CGoogleTakeOutReader::AddTaskListNodes(const std::string& file)
@@ -203,22 +203,24 @@ void CGoogleTakeOutReader::AddTaskListNodes(const std::string& file)
         m_frame.AddLogLine("Task file " + file + ": skipped " + skipped);
     for (const GoogleTaskList& list : tasks.arrLists)
     {
-        if (m_state.m_bStopProcess)
+        if (m_state.m_job.m_bStopProcess)
             break;
         // A list without a title still needs a name to be shown and saved under.
         const std::string name = (list.strTitle.empty() ? "Tasks" : list.strTitle) + kTaskSuffix;
         AddNode({.strName = name, .strPath = file, .strText = list.strTitle, .nKind = kFolderTasks},
-                m_state.m_hScanRootItem);
+                m_state.m_scan.m_hScanRootItem);
     }
 }
 
 void CGoogleTakeOutReader::LoadFolderItems(TreeItem item)
 {
-    if (!m_state.m_pSelectedFolder)
+    if (!m_state.m_scan.m_pSelectedFolder)
         return;
-    const stParentChildRelationShip node = *m_state.m_pSelectedFolder;
-    m_state.m_strProgressFolder =
-        m_state.m_bFilesPicked || m_state.m_bFilesChosen ? GetLastPathPart(node.strName) : node.strName;
+    const stParentChildRelationShip node = *m_state.m_scan.m_pSelectedFolder;
+    m_state.m_job.m_strProgressFolder =
+        m_state.m_selection.m_bFilesPicked || m_state.m_selection.m_bFilesChosen
+            ? GetLastPathPart(node.strName)
+            : node.strName;
     try
     {
         switch (node.nKind)
@@ -288,8 +290,8 @@ AddressBookContents CGoogleTakeOutReader::ReadContactFile(const std::string& pat
 void CGoogleTakeOutReader::LoadContacts(const stParentChildRelationShip& node)
 {
     // The view shows this file alone: the cards of an earlier load are replaced.
-    m_state.m_arrContacts.clear();
-    m_state.m_nProgressPhase = 2;
+    m_state.m_views.m_arrContacts.clear();
+    m_state.m_job.m_nProgressPhase = 2;
     m_frame.UpdateProgress();
     AddressBookContents book = ReadContactFile(node.strPath);
     if (!book.strError.empty())
@@ -301,7 +303,7 @@ void CGoogleTakeOutReader::LoadContacts(const stParentChildRelationShip& node)
         for (CardField field : {CardField::Birthday, CardField::Anniversary})
             if (!card.Get(field).empty())
                 card.Set(field, FormatContactDate(card.Get(field)));
-    m_state.m_arrContacts = BuildContactRows(book.arrCards, {});
+    m_state.m_views.m_arrContacts = BuildContactRows(book.arrCards, {});
     m_frame.UpdateProgress();
 }
 
@@ -339,7 +341,7 @@ void CGoogleTakeOutReader::DownloadAttachments(ICalEvent& event, const fs::path&
 {
     for (ICalAttachment& attachment : event.Attachments)
     {
-        if (m_state.m_bStopProcess)
+        if (m_state.m_job.m_bStopProcess)
             return;
         const std::string what =
             "Attachment \"" + attachment.FileName + "\" of event \"" + event.Title + "\"";
@@ -362,7 +364,7 @@ void CGoogleTakeOutReader::DownloadAttachments(ICalEvent& event, const fs::path&
         }
         const AttachmentDownloadResult result =
             DownloadAttachment(url, folder, attachment.FileName, attachment.FormatType, ++g_nDownloadNumber,
-                               m_downloadSettings, &m_state.m_bStopProcess);
+                               m_downloadSettings, &m_state.m_job.m_bStopProcess);
         if (result.strPath.empty())
             m_frame.AddLogLine(what + " not downloaded from " + url + ": " + result.strError);
         attachment.LocalPath = result.strPath;
@@ -372,8 +374,8 @@ void CGoogleTakeOutReader::DownloadAttachments(ICalEvent& event, const fs::path&
 void CGoogleTakeOutReader::FillCalendarView(const stParentChildRelationShip& node)
 {
     // The view shows this calendar alone.
-    m_state.m_arrCalendarItems.clear();
-    m_state.m_nProgressPhase = 2;
+    m_state.m_views.m_arrCalendarItems.clear();
+    m_state.m_job.m_nProgressPhase = 2;
     const size_t first = m_vecEvents.size();
     LoadCalendar(node.strPath);
     for (size_t i = first; i < m_vecEvents.size(); ++i)
@@ -383,14 +385,14 @@ void CGoogleTakeOutReader::FillCalendarView(const stParentChildRelationShip& nod
         item.arrAttachmentPaths.clear();
         for (const ICalAttachment& attachment : m_vecEvents[i].Attachments)
             item.arrAttachmentPaths.push_back(attachment.LocalPath);
-        m_state.m_arrCalendarItems.push_back(std::make_unique<CalendarItem>(std::move(item)));
+        m_state.m_views.m_arrCalendarItems.push_back(std::make_unique<CalendarItem>(std::move(item)));
     }
 }
 
 void CGoogleTakeOutReader::LoadTasks(const stParentChildRelationShip& node)
 {
     // The view shows this list alone.
-    m_state.m_arrTasks.clear();
+    m_state.m_views.m_arrTasks.clear();
     const GoogleTasksFile file = ReadGoogleTasksJson(node.strPath);
     if (!file.strError.empty())
         m_frame.AddLogLine("Task file " + node.strPath + " not read: " + file.strError);
@@ -399,7 +401,8 @@ void CGoogleTakeOutReader::LoadTasks(const stParentChildRelationShip& node)
         return;
     for (const GoogleTaskRecord& task : list->arrTasks)
     {
-        m_state.m_arrTasks.push_back(std::make_unique<TasksItem>(MakeTasksItem(GoogleTaskTodo(task))));
+        m_state.m_views.m_arrTasks.push_back(
+            std::make_unique<TasksItem>(MakeTasksItem(GoogleTaskTodo(task))));
         m_frame.UpdateProgress();
     }
 }
@@ -425,7 +428,7 @@ void CGoogleTakeOutReader::SaveContacts(const stParentChildRelationShip& node, I
 void CGoogleTakeOutReader::SaveTasks(const stParentChildRelationShip& node, IMessageFolder& folder,
                                      const ItemWriter& write)
 {
-    SaveOutcome& outcome = m_state.m_saveOutcome;
+    SaveOutcome& outcome = m_state.m_outcome.m_saveOutcome;
     const std::string what = "task list \"" + node.strName + "\" (" + node.strPath + ")";
     const GoogleTasksFile file = ReadGoogleTasksJson(node.strPath);
     if (!file.strError.empty())
@@ -446,14 +449,14 @@ void CGoogleTakeOutReader::SaveTasks(const stParentChildRelationShip& node, IMes
     }
     for (const GoogleTaskRecord& task : list->arrTasks)
     {
-        if (m_state.m_bStopProcess)
+        if (m_state.m_job.m_bStopProcess)
             break;
         CalendarSaveRequest request;
         MakeTaskRequest(GoogleTaskTodo(task), request);
-        m_state.m_strProgressItem = task.strTitle;
-        m_state.m_strPreviewHtml = request.strBody;
+        m_state.m_job.m_strProgressItem = task.strTitle;
+        m_state.m_preview.m_strPreviewHtml = request.strBody;
         write(folder, request.request);
-        m_state.m_strPreviewHtml.clear();
+        m_state.m_preview.m_strPreviewHtml.clear();
         m_frame.StepProgress();
     }
 }
@@ -465,23 +468,23 @@ void CGoogleTakeOutReader::SaveCalendar(const stParentChildRelationShip& node, I
     const std::string error = LoadCalendar(node.strPath);
     if (!error.empty())
     {
-        m_state.m_saveOutcome.ItemsFailed("calendar \"" + node.strName + "\" (" + node.strPath +
-                                          "): not read: " + error);
+        m_state.m_outcome.m_saveOutcome.ItemsFailed("calendar \"" + node.strName + "\" (" + node.strPath +
+                                                    "): not read: " + error);
         return;
     }
     for (size_t i = first; i < m_vecEvents.size(); ++i)
     {
-        if (m_state.m_bStopProcess)
+        if (m_state.m_job.m_bStopProcess)
             break;
         const ICalEvent& event = m_vecEvents[i];
         CalendarSaveRequest request;
         // The export's attachments are links; what the load could not download is left out.
         MakeAppointmentRequest(event, request, {}, UncopiedAttachment::Left);
-        m_state.m_strProgressItem = event.Title;
-        m_state.m_strPreviewHtml.clear();
-        m_state.m_arrCalendarAttachments = std::move(request.arrAttachments);
+        m_state.m_job.m_strProgressItem = event.Title;
+        m_state.m_preview.m_strPreviewHtml.clear();
+        m_state.m_preview.m_arrCalendarAttachments = std::move(request.arrAttachments);
         write(folder, request.request);
-        m_state.m_arrCalendarAttachments.clear();
+        m_state.m_preview.m_arrCalendarAttachments.clear();
         m_frame.StepProgress();
     }
 }

@@ -39,26 +39,26 @@ CCalendarView::CCalendarView(wxWindow* parent, wxWindowID id, ConversionState& s
         if (m_onDateMoved)
             m_onDateMoved();
     };
-    ApplyPlannerOptions(m_state.m_plannerOptions, false);
-    m_pPlanner->Model().ScrollToHour(m_state.m_plannerOptions.dWorkStart);
+    ApplyPlannerOptions(m_state.m_views.m_plannerOptions, false);
+    m_pPlanner->Model().ScrollToHour(m_state.m_views.m_plannerOptions.dWorkStart);
 }
 
 void CCalendarView::ClearAppointments()
 {
     m_index.Clear();
     m_pPlanner->Rearrange();
-    m_state.m_arrCalendarItems.clear();
-    m_state.m_arrCalendarItems.shrink_to_fit();
+    m_state.m_views.m_arrCalendarItems.clear();
+    m_state.m_views.m_arrCalendarItems.shrink_to_fit();
     if (m_onMarksChanged)
         m_onMarksChanged();
 }
 
 void CCalendarView::LoadAppointments()
 {
-    const OleDate first = FirstPlannerDate(m_state.m_arrCalendarItems, OleDate::Now());
-    m_index.Build(m_state.m_arrCalendarItems);
+    const OleDate first = FirstPlannerDate(m_state.m_views.m_arrCalendarItems, OleDate::Now());
+    m_index.Build(m_state.m_views.m_arrCalendarItems);
     PlannerModel& model = m_pPlanner->Model();
-    model.SetLayout(m_state.m_plannerOptions.nViewType);
+    model.SetLayout(m_state.m_views.m_plannerOptions.nViewType);
     model.SetDate(DayOf(first));
     model.SetToday(DayOf(OleDate::Now()));
     m_pPlanner->Rearrange();
@@ -66,7 +66,7 @@ void CCalendarView::LoadAppointments()
 
 void CCalendarView::RefreshAppointments()
 {
-    if (!m_state.m_arrCalendarItems.empty())
+    if (!m_state.m_views.m_arrCalendarItems.empty())
         LoadAppointments();
     if (m_onMarksChanged)
         m_onMarksChanged();
@@ -88,7 +88,7 @@ void CCalendarView::ApplyPlannerOptions(const PlannerOptions& options, bool redr
 
 void CCalendarView::SetLayout(int layout)
 {
-    m_state.m_plannerOptions.nViewType = layout;
+    m_state.m_views.m_plannerOptions.nViewType = layout;
     m_pPlanner->Model().SetLayout(layout);
     m_pPlanner->Rearrange();
     if (m_onDateMoved)
@@ -114,7 +114,7 @@ int64_t CCalendarView::ShownDay() const
 void CCalendarView::ShowItemCount()
 {
     if (m_onItemCount)
-        m_onItemCount(static_cast<int>(m_state.m_arrCalendarItems.size()));
+        m_onItemCount(static_cast<int>(m_state.m_views.m_arrCalendarItems.size()));
 }
 
 void CCalendarView::OnPlannerDblClk(const PlannerHit& hit)

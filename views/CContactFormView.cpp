@@ -23,21 +23,21 @@ void CContactFormView::ShowContacts()
 {
     wxBusyCursor wait;
     std::vector<const ContactsDetailsData*> contacts;
-    contacts.reserve(m_state.m_arrContacts.size());
-    for (const auto& contact : m_state.m_arrContacts)
+    contacts.reserve(m_state.m_views.m_arrContacts.size());
+    for (const auto& contact : m_state.m_views.m_arrContacts)
         contacts.push_back(&contact);
     m_pCards->SetContacts(std::move(contacts));
     m_pCards->Update();
     if (m_onItemCount)
-        m_onItemCount(static_cast<int>(m_state.m_arrContacts.size()));
+        m_onItemCount(static_cast<int>(m_state.m_views.m_arrContacts.size()));
 }
 
 void CContactFormView::ClearContacts()
 {
     m_pCards->RemoveAll();
     m_pCards->Update();
-    m_state.m_arrContacts.clear();
-    m_state.m_arrContacts.shrink_to_fit();
+    m_state.m_views.m_arrContacts.clear();
+    m_state.m_views.m_arrContacts.shrink_to_fit();
 }
 
 } // namespace velquin

@@ -28,7 +28,7 @@ CLogReport::CLogReport(wxWindow* parent, ConversionState& state, IFrameServices&
                              wxLC_REPORT | wxLC_SINGLE_SEL);
     m_pList->SetName("LogLines");
     m_pList->AppendColumn("Velquin", wxLIST_FORMAT_LEFT, FromDIP(1000));
-    if (!m_state.m_arrLogHeader.empty())
+    if (!m_state.m_outcome.m_arrLogHeader.empty())
     {
         long row = 0;
         for (const std::string& line : LogReportLines(m_state))
@@ -92,7 +92,7 @@ void CLogReport::OnClearLog()
     m_pList->DeleteAllItems();
     m_pSave->Disable();
     m_pClear->Disable();
-    m_state.m_arrLogHeader.clear();
+    m_state.m_outcome.m_arrLogHeader.clear();
 }
 
 } // namespace velquin

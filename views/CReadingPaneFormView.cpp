@@ -105,7 +105,8 @@ void CReadingPaneFormView::OnShowPreviewItem(const MailItemDetail* item)
         m_pField[i]->ChangeValue(wxString::FromUTF8(*texts[i]));
 
     const PreviewPage page =
-        BuildPreviewPage(m_state.m_strPreviewHtml, m_state.m_strPreviewText, m_state.m_strPreviewRaw);
+        BuildPreviewPage(m_state.m_preview.m_strPreviewHtml, m_state.m_preview.m_strPreviewText,
+                         m_state.m_preview.m_strPreviewRaw);
     m_strShownPage = page.html;
     // The page is also kept as a UTF-8 file in the preview folder, where the next preview removes it.
     if (const fs::path folder = PreviewFolder(); !folder.empty() && !page.html.empty())
@@ -120,7 +121,7 @@ void CReadingPaneFormView::OnShowPreviewItem(const MailItemDetail* item)
     m_pAttachments->Show(hasAttachments);
     if (hasAttachments)
     {
-        m_arrAttachmentPaths = m_state.m_arrPreviewAttachmentPaths;
+        m_arrAttachmentPaths = m_state.m_preview.m_arrPreviewAttachmentPaths;
         long index = 0;
         for (const auto& name : SplitAttachmentNames(item->strAttachmentNames))
         {

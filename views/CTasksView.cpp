@@ -141,7 +141,7 @@ void CTasksView::Reshow()
 void CTasksView::FillTasks()
 {
     wxBusyCursor wait;
-    m_model.Fill(m_state.m_arrTasks);
+    m_model.Fill(m_state.m_views.m_arrTasks);
     Reshow();
     m_pGrid->Update();
 }
@@ -152,8 +152,8 @@ void CTasksView::ClearTasks()
     m_model.Clear();
     m_pGrid->SetItemCount(0);
     m_pGrid->Refresh();
-    m_state.m_arrTasks.clear();
-    m_state.m_arrTasks.shrink_to_fit();
+    m_state.m_views.m_arrTasks.clear();
+    m_state.m_views.m_arrTasks.shrink_to_fit();
 }
 
 void CTasksView::ShowItemCount()

@@ -41,13 +41,13 @@ BenchSaveResult SaveMailboxAsInbox(const std::filesystem::path& mbox, const std:
     root.strName = "Root";
     inbox.strName = "Inbox";
     inbox.strPath = mbox.string();
-    state.m_hScanRootItem = frame.tree.InsertItem(0, "Root", 0, root);
-    frame.tree.InsertItem(state.m_hScanRootItem, "Inbox", 0, inbox);
-    frame.tree.SetCheck(state.m_hScanRootItem, CheckState::Checked);
-    state.m_bThunderbird = 1;
-    state.m_nOutputType = outputType;
-    state.m_bNewPst = outputType == kOutputPst ? 1 : 0;
-    state.m_strOutputFolder = outDir.string();
+    state.m_scan.m_hScanRootItem = frame.tree.InsertItem(0, "Root", 0, root);
+    frame.tree.InsertItem(state.m_scan.m_hScanRootItem, "Inbox", 0, inbox);
+    frame.tree.SetCheck(state.m_scan.m_hScanRootItem, CheckState::Checked);
+    state.m_selection.m_bThunderbird = 1;
+    state.m_output.m_nOutputType = outputType;
+    state.m_output.m_bNewPst = outputType == kOutputPst ? 1 : 0;
+    state.m_output.m_strOutputFolder = outDir.string();
     std::filesystem::create_directories(outDir);
 
     const auto t0 = std::chrono::steady_clock::now();
@@ -57,9 +57,9 @@ BenchSaveResult SaveMailboxAsInbox(const std::filesystem::path& mbox, const std:
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
     result.nPeakRssKib = usage.ru_maxrss;
-    result.nWritten = state.m_saveOutcome.Written();
-    result.nFailed = state.m_saveOutcome.nFailed;
-    result.bComplete = state.m_saveOutcome.Complete();
+    result.nWritten = state.m_outcome.m_saveOutcome.Written();
+    result.nFailed = state.m_outcome.m_saveOutcome.nFailed;
+    result.bComplete = state.m_outcome.m_saveOutcome.Complete();
     return result;
 }
 

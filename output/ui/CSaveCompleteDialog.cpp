@@ -69,7 +69,7 @@ CSaveCompleteDialog::CSaveCompleteDialog(wxWindow* parent, const ConversionState
 
 void CSaveCompleteDialog::OnViewList()
 {
-    CSaveListDialog list(this, m_state.m_saveOutcome);
+    CSaveListDialog list(this, m_state.m_outcome.m_saveOutcome);
     list.ShowModal();
 }
 

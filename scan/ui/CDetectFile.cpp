@@ -11,7 +11,7 @@ namespace velquin
 CDetectFile::CDetectFile(wxWindow* parent, ConversionState& state)
     : CJobDialog(
           parent, [this] { m_thread.Run(); }, wxBORDER_RAISED | wxSYSTEM_MENU),
-      m_thread(state)
+      m_thread(state.m_selection)
 {
     auto* sizer = new wxBoxSizer(wxVERTICAL);
     sizer->Add(new wxStaticText(this, wxID_ANY, "Please wait while software analyses selected file..."), 0,

@@ -56,8 +56,8 @@ void CProgressControl::ShowModel()
 
 void CProgressControl::OnProgressUpdate()
 {
-    m_model.OnProgressUpdate(m_state.m_nProgressPhase, m_state.m_strProgressFolder,
-                             m_state.m_strProgressItem);
+    m_model.OnProgressUpdate(m_state.m_job.m_nProgressPhase, m_state.m_job.m_strProgressFolder,
+                             m_state.m_job.m_strProgressItem);
     ShowModel();
 }
 
@@ -85,9 +85,9 @@ void CProgressControl::OnStop()
         EndWhenModal();
         return;
     }
-    m_state.m_nMsgBoxResult = answer == wxID_YES ? 1 : 0;
+    m_state.m_outcome.m_nMsgBoxResult = answer == wxID_YES ? 1 : 0;
     if (answer == wxID_YES)
-        m_state.m_bStopProcess = true;
+        m_state.m_job.m_bStopProcess = true;
 }
 
 void CProgressControl::OnJobEnded()

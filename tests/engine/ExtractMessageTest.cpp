@@ -74,7 +74,7 @@ TEST_F(ExtractMessageTest, ExtentRulesAndExactBytes)
         EXPECT_EQ(buffer, c.ok ? m_text.substr(c.start, c.length) : std::string());
         const std::filesystem::path out = m_engine.ExtractMessageToEml(m_mailbox, c.start, c.length);
         EXPECT_EQ(!out.empty(), c.ok);
-        EXPECT_EQ(m_state.m_strTempEmlPath, out.string());
+        EXPECT_EQ(m_state.m_message.m_strTempEmlPath, out.string());
         if (c.ok)
         {
             EXPECT_EQ(out.filename(), "Temp.eml");
@@ -93,10 +93,10 @@ TEST_F(ExtractMessageTest, UnwritableTargetGivesEmptyResult)
     // A symbolic link planted at the fixed name is refused, not followed.
     std::filesystem::create_symlink(m_mailboxDir / "elsewhere.eml", first);
     EXPECT_TRUE(m_engine.ExtractMessageToEml(m_mailbox, 0, 30).empty());
-    EXPECT_TRUE(m_state.m_strTempEmlPath.empty());
+    EXPECT_TRUE(m_state.m_message.m_strTempEmlPath.empty());
     EXPECT_FALSE(std::filesystem::exists(m_mailboxDir / "elsewhere.eml"));
     std::filesystem::remove(first);
     std::filesystem::create_directory(first);
     EXPECT_TRUE(m_engine.ExtractMessageToEml(m_mailbox, 0, 30).empty());
-    EXPECT_TRUE(m_state.m_strTempEmlPath.empty());
+    EXPECT_TRUE(m_state.m_message.m_strTempEmlPath.empty());
 }

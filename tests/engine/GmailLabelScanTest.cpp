@@ -117,8 +117,8 @@ TEST(GmailLabelScanTest, BuildsFoldersAndIndexPerLabel)
             {"Work/2023", {1}},
         };
         EXPECT_EQ(listed, expected) << (crlf ? "crlf" : "lf");
-        EXPECT_EQ(frame.tree.GetNode(state.m_hInitialFolderItem)->text, "Inbox");
-        EXPECT_EQ(state.m_arrHierarchy.size(), 1u);
+        EXPECT_EQ(frame.tree.GetNode(state.m_scan.m_hInitialFolderItem)->text, "Inbox");
+        EXPECT_EQ(state.m_scan.m_arrHierarchy.size(), 1u);
     }
 }
 
@@ -207,7 +207,7 @@ TEST(GmailLabelScanTest, IndexClearedOncePerScan)
     EXPECT_EQ(PositionsOf(LabelKey(b, "Inbox")), (std::vector<int>{0}));
     EXPECT_EQ(PositionsOf(LabelKey(b, "Sent")), (std::vector<int>{1}));
     EXPECT_EQ(frame.Outline(), (std::vector<std::string>{"All mail", "Inbox", "All mail", "Inbox", "Sent"}));
-    EXPECT_EQ(state.m_arrHierarchy.size(), 3u);
+    EXPECT_EQ(state.m_scan.m_arrHierarchy.size(), 3u);
     EXPECT_TRUE(g_mapScannedMailboxes.count(a) && g_mapScannedMailboxes.count(b));
 
     engine.ScanGmailLabels(b, "", 0);

@@ -76,13 +76,13 @@ TEST(MailboxListingTest, ListingsGiveOneRowPerMessage)
         Listing l;
         (l.engine.*c.list)((dir / c.file).string(), 42, "");
         EXPECT_EQ(l.Subjects(), c.subjects) << c.id;
-        EXPECT_EQ(l.state.m_nTotalMails, static_cast<int>(c.subjects.size())) << c.id;
+        EXPECT_EQ(l.state.m_scan.m_nTotalMails, static_cast<int>(c.subjects.size())) << c.id;
         EXPECT_TRUE(l.engine.Extents().empty()) << c.id;
         if (c.subjects != all)
             continue;
         EXPECT_EQ(l.frame.rowNumbers, (std::vector<int>{0, 1, 2, 3, 4})) << c.id;
-        EXPECT_EQ(l.state.m_hSelectedFolderItem, 42) << c.id;
-        EXPECT_EQ(l.state.m_nMailboxSize, static_cast<int64_t>(mixed.text.size())) << c.id;
+        EXPECT_EQ(l.state.m_scan.m_hSelectedFolderItem, 42) << c.id;
+        EXPECT_EQ(l.state.m_scan.m_nMailboxSize, static_cast<int64_t>(mixed.text.size())) << c.id;
         for (size_t i = 0; i < l.frame.rows.size(); ++i)
         {
             long long end = i + 1 < mixed.starts.size() ? mixed.starts[i + 1] : (long long)mixed.text.size();
@@ -118,20 +118,20 @@ TEST(MailboxListingTest, ByReaderListingsReadTheFolderLooseFilesFirst)
         (l.engine.*list)(mailbox, 7, "");
         EXPECT_EQ(l.Subjects(), (std::vector<std::string>{"Loose one", "Loose two", "A", "B"}));
         EXPECT_EQ(l.frame.rowNumbers, (std::vector<int>{0, 2, 0, 1}));
-        EXPECT_EQ(l.state.m_nTotalMails, 4);
+        EXPECT_EQ(l.state.m_scan.m_nTotalMails, 4);
         ASSERT_EQ(l.frame.rows.size(), 4u);
         EXPECT_EQ(l.frame.rows[1].strSourceFile, (dir / "two.eml").string());
         EXPECT_TRUE(l.frame.rows[2].strSourceFile.empty());
 
         stParentChildRelationShip folder;
         folder.strPath = mailbox;
-        l.state.m_pSelectedFolder = folder;
-        l.state.m_nPreviewOffset = 0;
-        l.state.m_nPreviewSize = 10;
-        l.state.m_pPreviewItem = &l.frame.rows[1];
+        l.state.m_scan.m_pSelectedFolder = folder;
+        l.state.m_preview.m_nPreviewOffset = 0;
+        l.state.m_preview.m_nPreviewSize = 10;
+        l.state.m_preview.m_pPreviewItem = &l.frame.rows[1];
         l.engine.PreviewMessage();
-        EXPECT_NE(l.state.m_strPreviewText.find("loose body of Loose two"), std::string::npos)
-            << l.state.m_strPreviewText;
+        EXPECT_NE(l.state.m_preview.m_strPreviewText.find("loose body of Loose two"), std::string::npos)
+            << l.state.m_preview.m_strPreviewText;
     }
     g_lstFolderEmlFiles.clear();
 }
@@ -142,10 +142,10 @@ TEST(MailboxListingTest, StopRequestListsNothing)
     velquin::test::TempDir dir;
     Write(dir / "box.mbox", Strip(Message("From - ", "A") + Message("From - ", "B")).text);
     Listing l;
-    l.state.m_bStopProcess = true;
+    l.state.m_job.m_bStopProcess = true;
     l.engine.ListMboxMessages((dir / "box.mbox").string(), 1, "");
     EXPECT_TRUE(l.frame.rows.empty());
-    EXPECT_EQ(l.state.m_nTotalMails, 0);
+    EXPECT_EQ(l.state.m_scan.m_nTotalMails, 0);
 }
 
 // Label folders list their own messages from the index: nested labels with the same last part apart,
@@ -184,8 +184,8 @@ TEST(MailboxListingTest, LabelFoldersListTheirOwnMessages)
     for (const auto& c : cases)
     {
         Listing l;
-        l.state.m_bGoogleTakeout = 1;
-        l.state.m_pSelectedFolder = stParentChildRelationShip{};
+        l.state.m_selection.m_bGoogleTakeout = 1;
+        l.state.m_scan.m_pSelectedFolder = stParentChildRelationShip{};
         l.engine.ListLabelFolderMessages(c.path, 7, c.label, "");
         EXPECT_EQ(l.Subjects(), c.subjects) << c.id;
     }
@@ -204,9 +204,9 @@ TEST(MailboxListingTest, ScanAddsOneNodePerOpenableFile)
         l.engine.ScanMailboxFile((dir / name).string(), dir.Path().string(), 0);
     EXPECT_EQ(l.frame.Outline(),
               (std::vector<std::string>{(dir / "a.mbox").string(), (dir / "z.mbox").string()}));
-    ASSERT_EQ(l.state.m_arrHierarchy.size(), 2u);
-    EXPECT_EQ(l.state.m_arrHierarchy[1].strPath, (dir / "z.mbox").string());
-    EXPECT_EQ(l.state.m_nMailboxSize, 0);
+    ASSERT_EQ(l.state.m_scan.m_arrHierarchy.size(), 2u);
+    EXPECT_EQ(l.state.m_scan.m_arrHierarchy[1].strPath, (dir / "z.mbox").string());
+    EXPECT_EQ(l.state.m_scan.m_nMailboxSize, 0);
 }
 
 // Path parts at the native separator, and the depth table with the chosen folder's depth.
@@ -229,16 +229,16 @@ TEST(MailboxListingTest, PathPartsAndDepthTable)
         EXPECT_EQ(GetParentPathPart(c.path), c.parent) << c.path;
     }
     ConversionState state;
-    state.m_strSelectedPath = "/Mail";
-    state.m_arrHierarchy = {{"/Mail", "/Mail/A", 0, 1}, {"/Mail/A", "/Mail/A/B", 1, 3}};
+    state.m_selection.m_strSelectedPath = "/Mail";
+    state.m_scan.m_arrHierarchy = {{"/Mail", "/Mail/A", 0, 1}, {"/Mail/A", "/Mail/A/B", 1, 3}};
     BuildFolderDepthTable(state);
-    ASSERT_EQ(state.m_arrBasicInfo.size(), 2u);
-    EXPECT_EQ(state.m_arrBasicInfo[0].nDepth, 2);
-    EXPECT_EQ(state.m_arrBasicInfo[1].nDepth, 3);
-    EXPECT_EQ(state.m_arrBasicInfo[1].nEmpty, 1);
-    EXPECT_EQ(state.m_arrBasicInfo[1].nKind, 3);
-    EXPECT_EQ(state.m_nMinFolderDepth, 1);
-    EXPECT_EQ(state.m_nMaxFolderDepth, 3);
+    ASSERT_EQ(state.m_scan.m_arrBasicInfo.size(), 2u);
+    EXPECT_EQ(state.m_scan.m_arrBasicInfo[0].nDepth, 2);
+    EXPECT_EQ(state.m_scan.m_arrBasicInfo[1].nDepth, 3);
+    EXPECT_EQ(state.m_scan.m_arrBasicInfo[1].nEmpty, 1);
+    EXPECT_EQ(state.m_scan.m_arrBasicInfo[1].nKind, 3);
+    EXPECT_EQ(state.m_scan.m_nMinFolderDepth, 1);
+    EXPECT_EQ(state.m_scan.m_nMaxFolderDepth, 3);
 }
 
 // Sources whose messages are files of their own: one row per file in order; Opera rows keep their file.
@@ -250,10 +250,10 @@ TEST(MailboxListingTest, LoadsMessageFilesOfAFolder)
     for (int opera : {0, 1})
     {
         Listing l;
-        l.state.m_bOperaMail = opera;
-        l.state.m_pSelectedFolder = stParentChildRelationShip{};
-        l.state.m_arrMessageFiles = {(dir / "1.eml").string(), (dir / "missing.eml").string(),
-                                     (dir / "2.eml").string()};
+        l.state.m_selection.m_bOperaMail = opera;
+        l.state.m_scan.m_pSelectedFolder = stParentChildRelationShip{};
+        l.state.m_scan.m_arrMessageFiles = {(dir / "1.eml").string(), (dir / "missing.eml").string(),
+                                            (dir / "2.eml").string()};
         l.engine.LoadFolderItems(0);
         EXPECT_EQ(l.Subjects(), (std::vector<std::string>{"one", "two"})) << opera;
         EXPECT_EQ(l.frame.rowNumbers, (std::vector<int>{0, 2})) << opera;

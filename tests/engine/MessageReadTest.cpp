@@ -66,9 +66,9 @@ TEST(ReadMessage, FillsTheRowFromTheMessage)
         EXPECT_EQ(row.nHasAttachment, c.hasAttachment);
         EXPECT_EQ(row.nStartOffset, 100);
         EXPECT_EQ(row.nLength, 2000);
-        EXPECT_EQ(state.m_strCurrentFrom, c.from);
-        EXPECT_EQ(state.m_strProgressItem, c.subject);
-        EXPECT_EQ(state.m_bCurrentHasAttachment, c.hasAttachment);
+        EXPECT_EQ(state.m_message.m_strCurrentFrom, c.from);
+        EXPECT_EQ(state.m_job.m_strProgressItem, c.subject);
+        EXPECT_EQ(state.m_message.m_bCurrentHasAttachment, c.hasAttachment);
         EXPECT_FALSE(row.strDate.empty());
     }
 }
@@ -101,14 +101,14 @@ TEST(ReadMessage, EmptyFieldsDoNotKeepThePreviousMessagesValues)
     RecordingFrame frame;
     CMailboxEngine engine(state, frame);
     engine.ReadMessage(MimeFixture("rfc2231-names.eml"), 0);
-    ASSERT_EQ(state.m_strCurrentCc, "Dan <dan@example.org>");
-    ASSERT_EQ(state.m_bCurrentHasAttachment, 1);
+    ASSERT_EQ(state.m_message.m_strCurrentCc, "Dan <dan@example.org>");
+    ASSERT_EQ(state.m_message.m_bCurrentHasAttachment, 1);
     engine.ReadMessage(MimeFixture("no-date.eml"), 1);
     ASSERT_EQ(frame.rows.size(), 2u);
-    EXPECT_EQ(state.m_strCurrentCc, "");
-    EXPECT_EQ(state.m_strCurrentBcc, "");
-    EXPECT_EQ(state.m_bCurrentHasAttachment, 0);
-    EXPECT_TRUE(state.m_arrAttachmentNames.empty());
+    EXPECT_EQ(state.m_message.m_strCurrentCc, "");
+    EXPECT_EQ(state.m_message.m_strCurrentBcc, "");
+    EXPECT_EQ(state.m_message.m_bCurrentHasAttachment, 0);
+    EXPECT_TRUE(state.m_message.m_arrAttachmentNames.empty());
     EXPECT_EQ(frame.rows[1]->strCc, "");
 }
 
@@ -138,7 +138,7 @@ TEST(ReadMessage, DateFallsBackFromSentToReceivedToNow)
             EXPECT_EQ(got, c.utc);
         else
             EXPECT_LE(std::llabs(static_cast<long long>(got - before)), 5);
-        EXPECT_EQ(state.m_dtCurrentDate, frame.rows[0]->dtDate);
+        EXPECT_EQ(state.m_message.m_dtCurrentDate, frame.rows[0]->dtDate);
     }
 }
 
@@ -200,7 +200,7 @@ TEST(ReadMessage, GmailLabelComesFromTheHeaderOnly)
     {
         SCOPED_TRACE(c.fixture);
         ConversionState state;
-        state.m_bGoogleTakeout = c.takeout;
+        state.m_selection.m_bGoogleTakeout = c.takeout;
         RecordingFrame frame;
         CMailboxEngine engine(state, frame);
         engine.ReadMessage(MimeFixture(c.fixture), 0);

@@ -41,20 +41,20 @@ protected:
         std::ofstream(mailbox, std::ios::binary) << before << message;
         stParentChildRelationShip folder;
         folder.strPath = mailbox.string();
-        m_state.m_pSelectedFolder = folder;
-        m_state.m_nPreviewOffset = static_cast<int64_t>(before.size());
-        m_state.m_nPreviewSize = static_cast<int>(message.size());
+        m_state.m_scan.m_pSelectedFolder = folder;
+        m_state.m_preview.m_nPreviewOffset = static_cast<int64_t>(before.size());
+        m_state.m_preview.m_nPreviewSize = static_cast<int>(message.size());
         m_item.strAttachmentNames = "kept/";
         m_item.nHasAttachment = 0; // the row's quick read found no named attachment
         m_item.nAttachmentCount = 0;
-        m_state.m_pPreviewItem = &m_item;
+        m_state.m_preview.m_pPreviewItem = &m_item;
         m_engine.PreviewMessage();
     }
 
     std::vector<std::string> SavedNames() const
     {
         std::vector<std::string> names;
-        for (const std::string& path : m_state.m_arrPreviewAttachmentPaths)
+        for (const std::string& path : m_state.m_preview.m_arrPreviewAttachmentPaths)
             names.push_back(std::filesystem::path(path).filename().string());
         return names;
     }
@@ -100,15 +100,15 @@ TEST_F(PreviewExportTest, PreviewSavesEveryAttachmentUnderASafeUniqueName)
         ASSERT_EQ(m_frame.previews.size(), 1u);
         EXPECT_EQ(m_frame.previews[0], &m_item);
         EXPECT_EQ(SavedNames(), c.files);
-        EXPECT_EQ(m_state.m_arrAttachmentNames, c.files);
+        EXPECT_EQ(m_state.m_message.m_arrAttachmentNames, c.files);
         EXPECT_EQ(m_item.strAttachmentNames, c.rowNames);
         EXPECT_EQ(m_item.nHasAttachment, c.files.empty() ? 0 : 1) << "the pane shows the list by this flag";
         EXPECT_EQ(m_item.nAttachmentCount, c.files.empty() ? 0 : static_cast<int>(c.files.size()));
-        const std::filesystem::path folder = m_state.m_strAttachmentFolder;
+        const std::filesystem::path folder = m_state.m_preview.m_strAttachmentFolder;
         EXPECT_EQ(folder.filename(), "Orvanta1Attachments");
         for (size_t i = 0; i < c.files.size(); ++i)
         {
-            const std::filesystem::path saved = m_state.m_arrPreviewAttachmentPaths[i];
+            const std::filesystem::path saved = m_state.m_preview.m_arrPreviewAttachmentPaths[i];
             EXPECT_EQ(saved.parent_path(), folder);
             ASSERT_TRUE(std::filesystem::is_regular_file(saved)) << saved;
             if (!c.contents[i].empty())
@@ -123,14 +123,15 @@ TEST_F(PreviewExportTest, PreviewSavesEveryAttachmentUnderASafeUniqueName)
 TEST_F(PreviewExportTest, PreviewFillsBodiesAndRawText)
 {
     PreviewFixture("html-only.eml");
-    EXPECT_EQ(m_state.m_strPreviewHtml, "<html><body><p>Price: 5 €</p></body></html>\n");
-    EXPECT_EQ(m_state.m_strPreviewText, "");
-    EXPECT_EQ(m_state.m_strPreviewRaw, Read(MimeFixture("html-only.eml")));
+    EXPECT_EQ(m_state.m_preview.m_strPreviewHtml, "<html><body><p>Price: 5 €</p></body></html>\n");
+    EXPECT_EQ(m_state.m_preview.m_strPreviewText, "");
+    EXPECT_EQ(m_state.m_preview.m_strPreviewRaw, Read(MimeFixture("html-only.eml")));
 
     PreviewFixture("embedded-unnamed.eml");
-    EXPECT_EQ(m_state.m_strPreviewHtml, "");
-    EXPECT_EQ(m_state.m_strPreviewText, "See below.");
-    EXPECT_NE(Read(m_state.m_arrPreviewAttachmentPaths[0]).find("Subject: Inner message"), std::string::npos);
+    EXPECT_EQ(m_state.m_preview.m_strPreviewHtml, "");
+    EXPECT_EQ(m_state.m_preview.m_strPreviewText, "See below.");
+    EXPECT_NE(Read(m_state.m_preview.m_arrPreviewAttachmentPaths[0]).find("Subject: Inner message"),
+              std::string::npos);
 }
 
 // A message as the mailbox holds it: the raw text starts at its header, not at the separator line, and a
@@ -145,9 +146,9 @@ TEST_F(PreviewExportTest, RawTextWithoutTheSeparatorAndATypeWithoutSubtypeAsText
     {
         SCOPED_TRACE(separator);
         PreviewMessage(separator + message);
-        EXPECT_EQ(m_state.m_strPreviewRaw, message);
-        EXPECT_EQ(m_state.m_strPreviewText, "blah blah blah\n");
-        EXPECT_EQ(m_state.m_strPreviewHtml, "");
+        EXPECT_EQ(m_state.m_preview.m_strPreviewRaw, message);
+        EXPECT_EQ(m_state.m_preview.m_strPreviewText, "blah blah blah\n");
+        EXPECT_EQ(m_state.m_preview.m_strPreviewHtml, "");
         // The one part names a file: offered as that file too, as for any one-part message, never as
         // a nameless "ATT00001.dat".
         EXPECT_EQ(SavedNames(), std::vector<std::string>{"document.xml.gz"});
@@ -159,12 +160,12 @@ TEST_F(PreviewExportTest, MissingMailboxStillReportsTheEmptyPreview)
 {
     stParentChildRelationShip folder;
     folder.strPath = (m_dir / "gone.mbox").string();
-    m_state.m_pSelectedFolder = folder;
-    m_state.m_nPreviewSize = 100;
-    m_state.m_strPreviewHtml = "old";
+    m_state.m_scan.m_pSelectedFolder = folder;
+    m_state.m_preview.m_nPreviewSize = 100;
+    m_state.m_preview.m_strPreviewHtml = "old";
     m_engine.PreviewMessage();
     EXPECT_EQ(m_frame.previews.size(), 1u);
-    EXPECT_EQ(m_state.m_strPreviewHtml, "");
+    EXPECT_EQ(m_state.m_preview.m_strPreviewHtml, "");
 }
 
 // The export body: HTML when there is one, else the text; a text that carries a whole HTML document is
@@ -210,16 +211,16 @@ TEST_F(PreviewExportTest, ExportRecordsAttachmentsWithoutOverwriting)
     m_engine.GetHtmlBodyForExport(MimeFixture("duplicate-names.eml"), kind);
     m_engine.GetHtmlBodyForExport(MimeFixture("unsafe-names.eml"), kind);
     m_engine.GetHtmlBodyForExport(MimeFixture("duplicate-names.eml"), kind);
-    ASSERT_EQ(m_state.m_arrPreviewAttachments.size(), 7u);
-    EXPECT_EQ(m_state.m_arrPreviewAttachments[0].strName, "report.txt");
-    EXPECT_EQ(m_state.m_arrPreviewAttachments[2].strName, "../../escape.txt");
-    EXPECT_EQ(m_state.m_arrPreviewAttachments[4].strName, "..");
+    ASSERT_EQ(m_state.m_preview.m_arrPreviewAttachments.size(), 7u);
+    EXPECT_EQ(m_state.m_preview.m_arrPreviewAttachments[0].strName, "report.txt");
+    EXPECT_EQ(m_state.m_preview.m_arrPreviewAttachments[2].strName, "../../escape.txt");
+    EXPECT_EQ(m_state.m_preview.m_arrPreviewAttachments[4].strName, "..");
     std::set<std::string> paths;
-    for (const totalAttachment& entry : m_state.m_arrPreviewAttachments)
+    for (const totalAttachment& entry : m_state.m_preview.m_arrPreviewAttachments)
     {
         EXPECT_TRUE(paths.insert(entry.strPath).second) << entry.strPath;
         EXPECT_TRUE(std::filesystem::is_regular_file(entry.strPath));
     }
-    EXPECT_EQ(Read(m_state.m_arrPreviewAttachments[1].strPath), "second report");
-    EXPECT_EQ(Read(m_state.m_arrPreviewAttachments[6].strPath), "second report");
+    EXPECT_EQ(Read(m_state.m_preview.m_arrPreviewAttachments[1].strPath), "second report");
+    EXPECT_EQ(Read(m_state.m_preview.m_arrPreviewAttachments[6].strPath), "second report");
 }

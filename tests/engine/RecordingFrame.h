@@ -20,7 +20,7 @@ public:
 
     TreeItem AddFolderToTree(const stParentChildRelationShip& folder) override
     {
-        return tree.AddFolderToTree(folder, m_state.m_hScanRootItem);
+        return tree.AddFolderToTree(folder, m_state.m_scan.m_hScanRootItem);
     }
     TreeItem AddScanRootItem() override { return 0; }
     void AddLogLine(const std::string& text) override { logLines.push_back(text); }

@@ -54,14 +54,14 @@ TEST(ApplySaveFilter, DateRangeAndSenders)
         ConversionState state;
         RecordingFrame frame;
         CMailboxEngine engine(state, frame);
-        state.m_bSkipItem = 1;
-        state.m_bApplyFilter = c.apply;
-        state.m_bDateFilter = c.dateFilter;
-        state.m_dtFilterFrom = c.from;
-        state.m_dtFilterTo = c.to;
-        state.m_arrExcludedSenders = c.senders;
+        state.m_filter.m_bSkipItem = 1;
+        state.m_filter.m_bApplyFilter = c.apply;
+        state.m_filter.m_bDateFilter = c.dateFilter;
+        state.m_filter.m_dtFilterFrom = c.from;
+        state.m_filter.m_dtFilterTo = c.to;
+        state.m_filter.m_arrExcludedSenders = c.senders;
         engine.ApplySaveFilter(c.file);
-        EXPECT_EQ(state.m_bSkipItem, c.skip);
+        EXPECT_EQ(state.m_filter.m_bSkipItem, c.skip);
     }
     EXPECT_FALSE(std::filesystem::exists(dir / "missing.eml")); // never created
 }
@@ -76,8 +76,8 @@ TEST(ApplySaveFilter, OpensTheFileReadOnly)
     ConversionState state;
     RecordingFrame frame;
     CMailboxEngine engine(state, frame);
-    state.m_bApplyFilter = 1;
-    state.m_arrExcludedSenders = {"spam"};
+    state.m_filter.m_bApplyFilter = 1;
+    state.m_filter.m_arrExcludedSenders = {"spam"};
     engine.ApplySaveFilter(eml);
-    EXPECT_EQ(state.m_bSkipItem, 1);
+    EXPECT_EQ(state.m_filter.m_bSkipItem, 1);
 }

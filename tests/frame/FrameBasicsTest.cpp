@@ -52,18 +52,18 @@ TEST(Records, DefaultsAndCopies)
 TEST(ConversionState, StartsWithNothingChosen)
 {
     ConversionState state;
-    EXPECT_EQ(state.m_nEmailClient, -1);
-    EXPECT_EQ(state.m_nMsgBoxButton, -1);
-    EXPECT_EQ(state.m_nValidMailbox, -1);
-    EXPECT_EQ(state.m_bHasItemsToSave, 0);
-    EXPECT_FALSE(state.m_bStopProcess);
-    EXPECT_EQ(state.m_bAutoSplitPst, 1);
-    EXPECT_EQ(state.m_bBrowseForFolder, 1);
-    EXPECT_EQ(state.m_bRdoAvailable, 1);
-    EXPECT_EQ(state.m_nOutputType, kOutputNone);
+    EXPECT_EQ(state.m_selection.m_nEmailClient, -1);
+    EXPECT_EQ(state.m_outcome.m_nMsgBoxButton, -1);
+    EXPECT_EQ(state.m_selection.m_nValidMailbox, -1);
+    EXPECT_EQ(state.m_outcome.m_bHasItemsToSave, 0);
+    EXPECT_FALSE(state.m_job.m_bStopProcess);
+    EXPECT_EQ(state.m_output.m_bAutoSplitPst, 1);
+    EXPECT_EQ(state.m_output.m_bBrowseForFolder, 1);
+    EXPECT_EQ(state.m_output.m_bRdoAvailable, 1);
+    EXPECT_EQ(state.m_output.m_nOutputType, kOutputNone);
 
     EXPECT_EQ(state.SanitizeFileName("a/b"), "a_b");
-    EXPECT_EQ(state.m_strItemFileName, "a_b");
+    EXPECT_EQ(state.m_output.m_strItemFileName, "a_b");
 }
 
 // A title shows no line break (the toolkit draws it as a box); the search's report has a blank after

@@ -126,18 +126,18 @@ TEST(JobFailure, TheStateIsPutRightAndTheSaveIsNotCalledComplete)
     for (const Case& c : cases)
     {
         ConversionState state;
-        state.m_nRunningMode = c.mode;
-        state.m_bStopProcess = true;
-        state.m_saveOutcome.ItemSaved();
-        state.m_saveOutcome.ItemsFailed("/m/Inbox at offset 0 (10 bytes): bad MIME");
+        state.m_job.m_nRunningMode = c.mode;
+        state.m_job.m_bStopProcess = true;
+        state.m_outcome.m_saveOutcome.ItemSaved();
+        state.m_outcome.m_saveOutcome.ItemsFailed("/m/Inbox at offset 0 (10 bytes): bad MIME");
         EXPECT_EQ(SettleFailedJob(state, c.mode, c.failure), c.text) << c.id;
-        EXPECT_EQ(state.m_nRunningMode, kModeNone) << c.id;
-        EXPECT_FALSE(state.m_bStopProcess) << c.id;
-        EXPECT_EQ(state.m_bHasItemsToSave, c.hasItemsToSave) << c.id;
+        EXPECT_EQ(state.m_job.m_nRunningMode, kModeNone) << c.id;
+        EXPECT_FALSE(state.m_job.m_bStopProcess) << c.id;
+        EXPECT_EQ(state.m_outcome.m_bHasItemsToSave, c.hasItemsToSave) << c.id;
         const std::vector<std::string> lines = LogReportLines(state);
         const bool save = c.mode == kModeSave;
-        EXPECT_EQ(state.m_saveOutcome.bEndedOnError, save) << c.id;
-        EXPECT_EQ(state.m_strSaveState, save ? "SaveIncomplete" : "") << c.id;
+        EXPECT_EQ(state.m_outcome.m_saveOutcome.bEndedOnError, save) << c.id;
+        EXPECT_EQ(state.m_outcome.m_strSaveState, save ? "SaveIncomplete" : "") << c.id;
         EXPECT_EQ(
             std::count(lines.begin(), lines.end(), "Not saved: /m/Inbox at offset 0 (10 bytes): bad MIME"),
             save ? 1 : 0)

@@ -20,7 +20,7 @@ namespace fs = std::filesystem;
 namespace
 {
 
-using Flag = int ConversionState::*;
+using Flag = int SourceSelection::*;
 
 void WriteFile(const fs::path& path, const std::string& bytes)
 {
@@ -42,15 +42,15 @@ TEST(MailClientTable, PositionsCodesAndFlags)
         bool addressBooks;
     };
     const Case cases[] = {
-        {1, 1, "MBOX File", {&ConversionState::m_bThunderbird}, false},
-        {2, 18, "GoogleTakeOut", {&ConversionState::m_bGoogleTakeout}, false},
-        {3, 2, "MBOX File", {&ConversionState::m_bSpicebird}, false},
-        {5, 4, "MBX File", {&ConversionState::m_bEudora}, true},
-        {7, 6, "MacLiveMail", {&ConversionState::m_bMacLiveMail}, false},
-        {13, 12, "MozillaMail", {&ConversionState::m_bMozillaMail, &ConversionState::m_bOperaMail}, false},
-        {15, 14, "ClawsMail", {&ConversionState::m_bClawsMail}, false},
-        {16, 15, "Cone", {&ConversionState::m_bCone, &ConversionState::m_bEvolution}, false},
-        {18, 17, "Gnu", {&ConversionState::m_bGnu, &ConversionState::m_bEvolution}, false},
+        {1, 1, "MBOX File", {&SourceSelection::m_bThunderbird}, false},
+        {2, 18, "GoogleTakeOut", {&SourceSelection::m_bGoogleTakeout}, false},
+        {3, 2, "MBOX File", {&SourceSelection::m_bSpicebird}, false},
+        {5, 4, "MBX File", {&SourceSelection::m_bEudora}, true},
+        {7, 6, "MacLiveMail", {&SourceSelection::m_bMacLiveMail}, false},
+        {13, 12, "MozillaMail", {&SourceSelection::m_bMozillaMail, &SourceSelection::m_bOperaMail}, false},
+        {15, 14, "ClawsMail", {&SourceSelection::m_bClawsMail}, false},
+        {16, 15, "Cone", {&SourceSelection::m_bCone, &SourceSelection::m_bEvolution}, false},
+        {18, 17, "Gnu", {&SourceSelection::m_bGnu, &SourceSelection::m_bEvolution}, false},
     };
     for (const Case& c : cases)
     {
@@ -58,28 +58,28 @@ TEST(MailClientTable, PositionsCodesAndFlags)
         EXPECT_EQ(ClientCodeAt(c.position), c.code);
         EXPECT_EQ(ClientPositionOfCode(c.code), c.position);
         ConversionState state;
-        state.m_bThunderbird = c.position != 1; // a flag of an earlier choice is cleared
+        state.m_selection.m_bThunderbird = c.position != 1; // a flag of an earlier choice is cleared
         ApplyClientPosition(state, c.position);
-        EXPECT_EQ(state.m_strClientName, c.family);
+        EXPECT_EQ(state.m_selection.m_strClientName, c.family);
         for (Flag flag : c.flags)
-            EXPECT_EQ(state.*flag, 1);
+            EXPECT_EQ(state.m_selection.*flag, 1);
         int set = 0;
         for (Flag flag :
-             {&ConversionState::m_bThunderbird, &ConversionState::m_bGoogleTakeout,
-              &ConversionState::m_bSpicebird, &ConversionState::m_bEudora, &ConversionState::m_bMacLiveMail,
-              &ConversionState::m_bMozillaMail, &ConversionState::m_bOperaMail,
-              &ConversionState::m_bClawsMail, &ConversionState::m_bCone, &ConversionState::m_bEvolution,
-              &ConversionState::m_bGnu})
-            set += state.*flag;
+             {&SourceSelection::m_bThunderbird, &SourceSelection::m_bGoogleTakeout,
+              &SourceSelection::m_bSpicebird, &SourceSelection::m_bEudora, &SourceSelection::m_bMacLiveMail,
+              &SourceSelection::m_bMozillaMail, &SourceSelection::m_bOperaMail,
+              &SourceSelection::m_bClawsMail, &SourceSelection::m_bCone, &SourceSelection::m_bEvolution,
+              &SourceSelection::m_bGnu})
+            set += state.m_selection.*flag;
         EXPECT_EQ(set, static_cast<int>(c.flags.size()));
-        EXPECT_EQ(state.m_bSecondaryClient, c.addressBooks ? 1 : 0);
-        EXPECT_EQ(state.m_bNoClientChosen, 0);
+        EXPECT_EQ(state.m_selection.m_bSecondaryClient, c.addressBooks ? 1 : 0);
+        EXPECT_EQ(state.m_selection.m_bNoClientChosen, 0);
 
         ConversionState closed;
         EXPECT_TRUE(ApplyClientCode(closed, c.code, false));
         for (Flag flag : c.flags)
-            EXPECT_EQ(closed.*flag, 1);
-        EXPECT_EQ(closed.m_bSecondaryClient, 0);
+            EXPECT_EQ(closed.m_selection.*flag, 1);
+        EXPECT_EQ(closed.m_selection.m_bSecondaryClient, 0);
     }
     EXPECT_EQ(MailClientList().size(), 19u);
     EXPECT_EQ(ClientCodeAt(0), 0);
@@ -87,10 +87,10 @@ TEST(MailClientTable, PositionsCodesAndFlags)
 
     ConversionState none;
     ApplyClientPosition(none, 0);
-    EXPECT_EQ(none.m_bNoClientChosen, 1);
+    EXPECT_EQ(none.m_selection.m_bNoClientChosen, 1);
     EXPECT_FALSE(HasClientFamily(none));
     ConversionState unknown;
-    unknown.m_bEudora = 1;
+    unknown.m_selection.m_bEudora = 1;
     EXPECT_FALSE(ApplyClientCode(unknown, 99, false));
     EXPECT_FALSE(HasClientFamily(unknown));
 }
@@ -215,28 +215,28 @@ TEST(StartSelection, ConvertLeavesTheSelectionAndItsResumeText)
     {
         ConversionState state;
         ApplyClientPosition(state, 1);
-        state.m_strSelectedPath = "/home/u/.thunderbird/abcd.default";
+        state.m_selection.m_strSelectedPath = "/home/u/.thunderbird/abcd.default";
         SelectedFilesGridModel grid;
         ASSERT_EQ(ApplyConvert(state, 1, grid), ConvertRefusal::None);
-        EXPECT_EQ(state.m_nEmailClient, 1);
-        EXPECT_EQ(state.m_strSettingsXml,
+        EXPECT_EQ(state.m_selection.m_nEmailClient, 1);
+        EXPECT_EQ(state.m_selection.m_strSettingsXml,
                   "<Details><EmailClient>1</EmailClient><FilePath>/home/u/.thunderbird/"
                   "abcd.default</FilePath></Details>");
-        EXPECT_TRUE(state.m_arrSelectedFiles.empty());
+        EXPECT_TRUE(state.m_selection.m_arrSelectedFiles.empty());
     }
     {
         ConversionState state;
         ApplyClientPosition(state, 2);
-        state.m_bUseFileList = 1;
+        state.m_selection.m_bUseFileList = 1;
         SelectedFilesGridModel grid;
         grid.AddFileRow("/t/a.mbox", "1KB", true);
         grid.AddFileRow("/t/b.mbox", "1KB", false);
         grid.AddFileRow("/t/c.mbox", "1KB", true);
         ASSERT_EQ(ApplyConvert(state, 2, grid), ConvertRefusal::None);
-        EXPECT_EQ(state.m_nEmailClient, 18);
-        ASSERT_EQ(state.m_arrSelectedFiles.size(), 2u);
-        EXPECT_EQ(state.m_arrSelectedFiles[1].strPath, "/t/c.mbox");
-        EXPECT_EQ(state.m_strSettingsXml,
+        EXPECT_EQ(state.m_selection.m_nEmailClient, 18);
+        ASSERT_EQ(state.m_selection.m_arrSelectedFiles.size(), 2u);
+        EXPECT_EQ(state.m_selection.m_arrSelectedFiles[1].strPath, "/t/c.mbox");
+        EXPECT_EQ(state.m_selection.m_strSettingsXml,
                   "<Details><EmailClient>18</EmailClient><FilePath></FilePath><Files>"
                   "<Filesdetail xml:space=\"preserve\" FileName=\"/t/a.mbox\"  />"
                   "<Filesdetail xml:space=\"preserve\" FileName=\"/t/c.mbox\"  /></Files></Details>");
@@ -255,13 +255,13 @@ TEST(StartSelection, ConvertLeavesTheSelectionAndItsResumeText)
     {
         ConversionState state;
         ApplyClientPosition(state, r.position);
-        state.m_strSelectedPath = r.path;
-        state.m_bUseFileList = r.fileList;
+        state.m_selection.m_strSelectedPath = r.path;
+        state.m_selection.m_bUseFileList = r.fileList;
         SelectedFilesGridModel grid;
         grid.AddFileRow("/t/unticked", "1KB", false);
         EXPECT_EQ(ApplyConvert(state, r.position, grid), r.expected) << r.position << r.path;
-        EXPECT_TRUE(state.m_strSettingsXml.empty());
-        EXPECT_EQ(state.m_nEmailClient, -1);
+        EXPECT_TRUE(state.m_selection.m_strSettingsXml.empty());
+        EXPECT_EQ(state.m_selection.m_nEmailClient, -1);
     }
 }
 
@@ -270,22 +270,22 @@ TEST(StartSelection, FoundFilesCountTheRowsThisSearchAdded)
 {
     ConversionState state;
     SelectedFilesGridModel grid;
-    state.m_arrFindFiles = {{"/a", "1.00 KB"}, {"/b", "0(Bytes)"}, {"/c", "2.00MB"}};
+    state.m_selection.m_arrFindFiles = {{"/a", "1.00 KB"}, {"/b", "0(Bytes)"}, {"/c", "2.00MB"}};
     EXPECT_EQ(ListFoundFiles(state, grid), 2);
-    EXPECT_TRUE(state.m_arrFindFiles.empty());
-    state.m_arrFindFiles = {{"/d", "3.00 KB"}};
+    EXPECT_TRUE(state.m_selection.m_arrFindFiles.empty());
+    state.m_selection.m_arrFindFiles = {{"/d", "3.00 KB"}};
     EXPECT_EQ(ListFoundFiles(state, grid), 1);
     EXPECT_EQ(grid.RowCount(), 3u);
     EXPECT_TRUE(grid.TickedPaths().empty());
 
     test::TempDir dir;
     WriteFile(dir / "Inbox", std::string(1536, 'x'));
-    state.m_strSelectedPath = (dir / "Inbox").string();
+    state.m_selection.m_strSelectedPath = (dir / "Inbox").string();
     EXPECT_TRUE(AddChosenFileRow(state, grid));
     EXPECT_EQ(grid.Rows().back().strSize, "1.50 KB");
     EXPECT_TRUE(grid.Rows().back().bTicked);
     EXPECT_FALSE(AddChosenFileRow(state, grid)); // listed already
-    state.m_strSelectedPath = (dir / "missing").string();
+    state.m_selection.m_strSelectedPath = (dir / "missing").string();
     EXPECT_FALSE(AddChosenFileRow(state, grid));
 }
 
@@ -313,12 +313,12 @@ TEST(SettingsXml, RoundTripOfEscapedPaths)
 
     ConversionState state;
     ApplyResumeSelection(state, list);
-    EXPECT_EQ(state.m_bMozillaMail, 1);
-    EXPECT_EQ(state.m_bOperaMail, 1);
-    EXPECT_EQ(state.m_bFilesChosen, 1);
-    EXPECT_EQ(state.m_bUseFileList, 1);
-    ASSERT_EQ(state.m_arrSelectedFiles.size(), 4u);
-    EXPECT_EQ(state.m_arrSelectedFiles[0].strPath, "/m/a&b.mbox");
+    EXPECT_EQ(state.m_selection.m_bMozillaMail, 1);
+    EXPECT_EQ(state.m_selection.m_bOperaMail, 1);
+    EXPECT_EQ(state.m_selection.m_bFilesChosen, 1);
+    EXPECT_EQ(state.m_selection.m_bUseFileList, 1);
+    ASSERT_EQ(state.m_selection.m_arrSelectedFiles.size(), 4u);
+    EXPECT_EQ(state.m_selection.m_arrSelectedFiles[0].strPath, "/m/a&b.mbox");
 }
 
 // Older files: unescaped paths, codes of three digits, an empty code, FilePath after Files, empty
@@ -390,9 +390,9 @@ TEST(CloseReport, FillsThePlaceholders)
               "https://x.example/Velquin?os=Debian_GNU/Linux_12_(bookworm)&b=64&v=16.0.0.0&ob=64"
               "&s=<ScanCompleted_or_ScanAborted>&f=<Good_or_Bad>&v2=<SaveCompleted_or_SaveAborted>");
     ConversionState run;
-    run.m_strScanState = "ScanCompleted";
-    run.m_strFileState = "Valid File";
-    run.m_strSaveState = "SaveAborted";
+    run.m_outcome.m_strScanState = "ScanCompleted";
+    run.m_selection.m_strFileState = "Valid File";
+    run.m_outcome.m_strSaveState = "SaveAborted";
     facts.strProductName = "Velquin Pro";
     EXPECT_EQ(BuildCloseReport(tmpl, facts, run),
               "https://x.example/Velquin Pro?os=Debian_GNU/Linux_12_(bookworm)&b=64&v=16.0.0.0&ob=64"

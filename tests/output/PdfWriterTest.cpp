@@ -330,14 +330,14 @@ TEST(WritePdfFile, StopLeavesNoFileBehind)
         const fs::path reserved = dir / "Report.pdf";
         std::ofstream{reserved};
         ConversionState state;
-        state.m_bStopProcess = delayMs < 0;
+        state.m_job.m_bStopProcess = delayMs < 0;
         std::thread stopper(
             [&]
             {
                 if (delayMs >= 0)
                 {
                     std::this_thread::sleep_for(std::chrono::milliseconds(delayMs));
-                    state.m_bStopProcess = true;
+                    state.m_job.m_bStopProcess = true;
                 }
             });
         const PdfWriteResult result =

@@ -34,43 +34,43 @@ TEST(IsMboxFile, AnswersByHeadSizeClientAndStop)
     {
         const char* id;
         std::string bytes;
-        int ConversionState::*flag;
+        int SourceSelection::*flag;
         bool stop;
         int expected;
     };
     const Case cases[] = {
-        {"81 bytes", Pad("From a@b", 81), &ConversionState::m_bThunderbird, false, 1},
-        {"80 bytes", Pad("From a@b", 80), &ConversionState::m_bThunderbird, false, 0},
-        {"letter case", Pad("from a@b", 200), &ConversionState::m_bThunderbird, false, 0},
-        {"tab after From", Pad("From\ta@b", 200), &ConversionState::m_bThunderbird, false, 0},
+        {"81 bytes", Pad("From a@b", 81), &SourceSelection::m_bThunderbird, false, 1},
+        {"80 bytes", Pad("From a@b", 80), &SourceSelection::m_bThunderbird, false, 0},
+        {"letter case", Pad("from a@b", 200), &SourceSelection::m_bThunderbird, false, 0},
+        {"tab after From", Pad("From\ta@b", 200), &SourceSelection::m_bThunderbird, false, 0},
         {"byte order mark",
          Pad("\xEF\xBB\xBF"
              "From a@b",
              200),
-         &ConversionState::m_bThunderbird, false, 1},
+         &SourceSelection::m_bThunderbird, false, 1},
         {"byte order mark, no mailbox",
          Pad("\xEF\xBB\xBF"
              "Hello",
              200),
-         &ConversionState::m_bThunderbird, false, 0},
-        {"Spicebird", Pad("From ", 200), &ConversionState::m_bSpicebird, false, 1},
-        {"SeaMonkey", Pad("From ", 200), &ConversionState::m_bSeaMonkey, false, 1},
-        {"Netscape", Pad("From ", 200), &ConversionState::m_bNetscape, false, 1},
-        {"Evolution", Pad("From ", 200), &ConversionState::m_bEvolution, false, 1},
-        {"other client", Pad("From ", 200), &ConversionState::m_bClawsMail, false, 0},
-        {"stopped", Pad("From ", 200), &ConversionState::m_bThunderbird, true, 0},
-        {"stopped, no mailbox", Pad("Hello", 200), &ConversionState::m_bThunderbird, true, 0},
+         &SourceSelection::m_bThunderbird, false, 0},
+        {"Spicebird", Pad("From ", 200), &SourceSelection::m_bSpicebird, false, 1},
+        {"SeaMonkey", Pad("From ", 200), &SourceSelection::m_bSeaMonkey, false, 1},
+        {"Netscape", Pad("From ", 200), &SourceSelection::m_bNetscape, false, 1},
+        {"Evolution", Pad("From ", 200), &SourceSelection::m_bEvolution, false, 1},
+        {"other client", Pad("From ", 200), &SourceSelection::m_bClawsMail, false, 0},
+        {"stopped", Pad("From ", 200), &SourceSelection::m_bThunderbird, true, 0},
+        {"stopped, no mailbox", Pad("Hello", 200), &SourceSelection::m_bThunderbird, true, 0},
     };
     velquin::test::TempDir dir;
     for (const auto& c : cases)
     {
         WriteFile(dir / "box", c.bytes);
         ConversionState state;
-        state.*c.flag = 1;
-        state.m_bStopProcess = c.stop;
+        state.m_selection.*c.flag = 1;
+        state.m_job.m_bStopProcess = c.stop;
         EXPECT_EQ(IsMboxFile(state, (dir / "box").string()), c.expected) << c.id;
-        EXPECT_EQ(state.m_nValidMailbox, c.expected) << c.id;
-        EXPECT_EQ(state.m_nLogFileSize, static_cast<int64_t>(c.bytes.size())) << c.id;
+        EXPECT_EQ(state.m_selection.m_nValidMailbox, c.expected) << c.id;
+        EXPECT_EQ(state.m_outcome.m_nLogFileSize, static_cast<int64_t>(c.bytes.size())) << c.id;
     }
 }
 
@@ -81,7 +81,7 @@ TEST(IsMboxFile, NonFilesAnswerNoWithoutBlocking)
     velquin::test::TempDir dir;
     ASSERT_EQ(::mkfifo((dir / "fifo").c_str(), 0600), 0);
     ConversionState state;
-    state.m_bThunderbird = 1;
+    state.m_selection.m_bThunderbird = 1;
     for (const char* name : {"missing", "", "fifo"})
         EXPECT_EQ(IsMboxFile(state, (dir / name).string()), 0) << name;
 }
@@ -102,31 +102,31 @@ TEST(ProfileHelpers, ReaderByNodeFile)
     struct Case
     {
         const char* path;
-        int ConversionState::*flag;
+        int SourceSelection::*flag;
         ContactsReader expected;
     };
     const Case cases[] = {
-        {"/p/abook.sqlite", &ConversionState::m_bSpicebird, ContactsReader::SqliteDatabase},
-        {"/p/abook.mab", &ConversionState::m_bThunderbird, ContactsReader::Mork},
-        {"/p/ABOOK.MAB", &ConversionState::m_bEvolution, ContactsReader::Mork},
-        {"/p/book", &ConversionState::m_bSecondaryClient, ContactsReader::Mork},
-        {"/p/book", &ConversionState::m_bThunderbird, ContactsReader::SqliteDatabase},
-        {"/p/book", &ConversionState::m_bEvolution, ContactsReader::TextFile},
+        {"/p/abook.sqlite", &SourceSelection::m_bSpicebird, ContactsReader::SqliteDatabase},
+        {"/p/abook.mab", &SourceSelection::m_bThunderbird, ContactsReader::Mork},
+        {"/p/ABOOK.MAB", &SourceSelection::m_bEvolution, ContactsReader::Mork},
+        {"/p/book", &SourceSelection::m_bSecondaryClient, ContactsReader::Mork},
+        {"/p/book", &SourceSelection::m_bThunderbird, ContactsReader::SqliteDatabase},
+        {"/p/book", &SourceSelection::m_bEvolution, ContactsReader::TextFile},
     };
     for (const auto& c : cases)
     {
         ConversionState state;
-        state.*c.flag = 1;
+        state.m_selection.*c.flag = 1;
         EXPECT_EQ(ContactsReaderFor(state, c.path), c.expected) << c.path;
     }
 
     ConversionState state;
-    state.m_bThunderbird = 1;
+    state.m_selection.m_bThunderbird = 1;
     EXPECT_EQ(MailListerFor(state, "/p/Inbox"), MailLister::Mbox);
     EXPECT_EQ(MailListerFor(state, "/p/All mail Including Spam and Trash.mbox"), MailLister::None);
-    state.m_bEudora = 1;
+    state.m_selection.m_bEudora = 1;
     EXPECT_EQ(MailListerFor(state, "/p/In.mbx"), MailLister::MboxByReader);
-    state.m_bEvolution = 1;
+    state.m_selection.m_bEvolution = 1;
     EXPECT_EQ(MailListerFor(state, "/p/Inbox"), MailLister::LabelFolder);
 }
 
@@ -141,16 +141,16 @@ TEST(ProfileHelpers, CollectTreeItemsInTreeOrder)
     const TreeItem two = tree.InsertItem(root, "2", 0, node);
     ConversionState state;
     CollectTreeItems(state, tree, root);
-    EXPECT_EQ(state.m_arrSaveFolders, (SaveFoldersArray{root, one, oneOne, two}));
+    EXPECT_EQ(state.m_output.m_arrSaveFolders, (SaveFoldersArray{root, one, oneOne, two}));
 
-    state.m_arrSaveFolders.clear();
+    state.m_output.m_arrSaveFolders.clear();
     CollectTreeItems(state, tree, oneOne); // a start item without siblings below it
-    EXPECT_EQ(state.m_arrSaveFolders, (SaveFoldersArray{oneOne}));
+    EXPECT_EQ(state.m_output.m_arrSaveFolders, (SaveFoldersArray{oneOne}));
 
-    state.m_arrSaveFolders.clear();
-    state.m_bStopProcess = true;
+    state.m_output.m_arrSaveFolders.clear();
+    state.m_job.m_bStopProcess = true;
     CollectTreeItems(state, tree, root);
-    EXPECT_TRUE(state.m_arrSaveFolders.empty());
+    EXPECT_TRUE(state.m_output.m_arrSaveFolders.empty());
 }
 
 TEST(ProfileHelpers, DateOfDateTimeText)

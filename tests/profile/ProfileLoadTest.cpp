@@ -60,10 +60,10 @@ struct ScannedProfile
 {
     explicit ScannedProfile(const fs::path& path)
     {
-        state.m_bThunderbird = 1;
-        state.m_strSelectedPath = path.string();
+        state.m_selection.m_bThunderbird = 1;
+        state.m_selection.m_strSelectedPath = path.string();
         frame.AddScanRootItem();
-        CProfileReader(state, frame).StartScan(state.m_strSelectedPath);
+        CProfileReader(state, frame).StartScan(state.m_selection.m_strSelectedPath);
     }
     ConversionState state;
     velquin::test::ProfileTestFrame frame{state};
@@ -73,12 +73,12 @@ struct ScannedProfile
 std::map<std::string, size_t> LoadAll(ConversionState& state, velquin::test::ProfileTestFrame& frame)
 {
     std::map<std::string, size_t> rows;
-    for (const TreeItem item : frame.m_tree.Walk(state.m_hScanRootItem))
+    for (const TreeItem item : frame.m_tree.Walk(state.m_scan.m_hScanRootItem))
     {
-        if (item == state.m_hScanRootItem)
+        if (item == state.m_scan.m_hScanRootItem)
             continue;
         const auto node = frame.m_tree.GetNode(item);
-        state.m_pSelectedFolder = node->data;
+        state.m_scan.m_pSelectedFolder = node->data;
         frame.m_rows.clear();
         CProfileReader loader(state, frame);
         loader.LoadFolderItems(item);
@@ -149,8 +149,8 @@ TEST(ProfileLoad, WorkerJobsReachTheReader)
     ASSERT_EQ(python.size(), 3u);
 
     ConversionState state;
-    state.m_bThunderbird = 1;
-    state.m_strSelectedPath = folder.string();
+    state.m_selection.m_bThunderbird = 1;
+    state.m_selection.m_strSelectedPath = folder.string();
     velquin::test::ProfileTestFrame frame(state);
     CProgressThread scan(state, frame);
     scan.m_nMode = kModeScan;
@@ -158,9 +158,9 @@ TEST(ProfileLoad, WorkerJobsReachTheReader)
     EXPECT_EQ(frame.TreeText(), "Family [1]\nSingle [1]\nWork [1]\n");
     EXPECT_EQ(frame.m_logLines.size(), 3u);
 
-    const TreeItem first = frame.m_tree.GetChildren(state.m_hScanRootItem).front();
-    state.m_pSelectedFolder = frame.m_tree.GetNode(first)->data;
-    state.m_hSelectedFolderItem = first;
+    const TreeItem first = frame.m_tree.GetChildren(state.m_scan.m_hScanRootItem).front();
+    state.m_scan.m_pSelectedFolder = frame.m_tree.GetNode(first)->data;
+    state.m_scan.m_hSelectedFolderItem = first;
     CProgressThread load(state, frame);
     load.m_nMode = kModeLoadFolder;
     load.Run();
@@ -181,15 +181,15 @@ TEST(ProfileLoad, CalendarAndTaskNodesFillTheirViews)
     velquin::test::ProfileTestFrame& frame = scan.frame;
 
     std::map<std::string, size_t> loaded;
-    for (const TreeItem item : frame.m_tree.Walk(state.m_hScanRootItem))
+    for (const TreeItem item : frame.m_tree.Walk(state.m_scan.m_hScanRootItem))
     {
         const auto node = frame.m_tree.GetNode(item);
         if (!node || (node->data.nKind != kFolderCalendar && node->data.nKind != kFolderTasks))
             continue;
-        state.m_pSelectedFolder = node->data;
+        state.m_scan.m_pSelectedFolder = node->data;
         CProfileReader(state, frame).LoadFolderItems(item);
-        loaded[node->text] =
-            node->data.nKind == kFolderTasks ? state.m_arrTasks.size() : state.m_arrCalendarItems.size();
+        loaded[node->text] = node->data.nKind == kFolderTasks ? state.m_views.m_arrTasks.size()
+                                                              : state.m_views.m_arrCalendarItems.size();
     }
     EXPECT_EQ(loaded, (std::map<std::string, size_t>{{"Home", velquin::test::kFixtureHomeEvents},
                                                      {"Work", velquin::test::kFixtureWorkEvents},
@@ -213,11 +213,11 @@ TEST(ProfileLoad, AddressBookNodesFillTheContactsView)
 
     const auto load = [&](size_t node)
     {
-        const TreeItem item = frame.m_tree.GetChildren(state.m_hScanRootItem).at(node);
-        state.m_pSelectedFolder = frame.m_tree.GetNode(item)->data;
+        const TreeItem item = frame.m_tree.GetChildren(state.m_scan.m_hScanRootItem).at(node);
+        state.m_scan.m_pSelectedFolder = frame.m_tree.GetNode(item)->data;
         CProfileReader(state, frame).LoadFolderItems(item);
         std::string names;
-        for (const ContactsDetailsData& card : state.m_arrContacts)
+        for (const ContactsDetailsData& card : state.m_views.m_arrContacts)
             names += (card.m_bIsGroup ? "list " : "") + card.m_strName + "\n";
         return names;
     };
@@ -225,8 +225,8 @@ TEST(ProfileLoad, AddressBookNodesFillTheContactsView)
     EXPECT_EQ(load(0), sqlite);
     EXPECT_EQ(load(0), sqlite);
     EXPECT_EQ(load(1), "Bj\xC3\xB6rn \xC3\x9C\nCarol\nlist Team\n");
-    EXPECT_EQ(state.m_arrContacts.back().m_strDetails, "Email Address : bjoern@example.org\r\n"
-                                                       "Email Address : carol@example.org\r\n");
+    EXPECT_EQ(state.m_views.m_arrContacts.back().m_strDetails, "Email Address : bjoern@example.org\r\n"
+                                                               "Email Address : carol@example.org\r\n");
     EXPECT_TRUE(frame.m_logLines.empty());
 
     const std::string mork = velquin::test::kMorkBook;

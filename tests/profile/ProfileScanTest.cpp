@@ -78,24 +78,24 @@ struct ScanResult
     size_t hierarchy = 0;
 };
 
-ScanResult Scan(int ConversionState::*flag, const fs::path& chosen, bool mork = false)
+ScanResult Scan(int SourceSelection::*flag, const fs::path& chosen, bool mork = false)
 {
     ConversionState state;
-    state.*flag = 1;
+    state.m_selection.*flag = 1;
     if (mork)
-        state.m_bSecondaryClient = 1;
-    state.m_strSelectedPath = chosen.string();
+        state.m_selection.m_bSecondaryClient = 1;
+    state.m_selection.m_strSelectedPath = chosen.string();
     velquin::test::ProfileTestFrame frame(state);
     frame.AddScanRootItem();
     CProfileReader reader(state, frame);
-    reader.StartScan(state.m_strSelectedPath);
+    reader.StartScan(state.m_selection.m_strSelectedPath);
     ScanResult result;
     result.tree = frame.TreeText();
-    if (const auto node = frame.m_tree.GetNode(state.m_hInitialFolderItem))
+    if (const auto node = frame.m_tree.GetNode(state.m_scan.m_hInitialFolderItem))
         result.initial = node->data.strPath.substr(chosen.string().size());
-    result.prefsPath = state.m_strPrefsPath;
+    result.prefsPath = state.m_selection.m_strPrefsPath;
     result.log = frame.m_logLines;
-    result.hierarchy = state.m_arrHierarchy.size();
+    result.hierarchy = state.m_scan.m_arrHierarchy.size();
     return result;
 }
 
@@ -118,12 +118,12 @@ TEST(ProfileScan, GoldenTreePerClient)
     struct Case
     {
         const char* client;
-        int ConversionState::*flag;
+        int SourceSelection::*flag;
         bool mork;
         std::string tree;
     };
     const Case cases[] = {
-        {"Thunderbird", &ConversionState::m_bThunderbird, false,
+        {"Thunderbird", &SourceSelection::m_bThunderbird, false,
          "Unsorted [1]\n"
          "Team, \"Core\" (2024) [3]\n"
          "abook [3]\n"
@@ -133,14 +133,14 @@ TEST(ProfileScan, GoldenTreePerClient)
              "Home [2]\n"
              "Work, \"Shared\" (Office) [2]\n"
              "Work, \"Shared\" (Office) Task [4]\n"},
-        {"Spicebird", &ConversionState::m_bSpicebird, false,
+        {"Spicebird", &SourceSelection::m_bSpicebird, false,
          "Unsorted [1]\n"
          "Team, \"Core\" (2024) [3]\n"
          "Personal Address Book [3]\n" +
              mail +
              "Work, \"Shared\" (Office) [2]\n"
              "Work, \"Shared\" (Office) Task [4]\n"},
-        {"SeaMonkey", &ConversionState::m_bSeaMonkey, true,
+        {"SeaMonkey", &SourceSelection::m_bSeaMonkey, true,
          "Unsorted [1]\n"
          "Team, \"Core\" (2024) [3]\n"
          "Personal Address Book [3]\n" +
@@ -148,14 +148,14 @@ TEST(ProfileScan, GoldenTreePerClient)
              "Home [2]\n"
              "Work, \"Shared\" (Office) [2]\n"
              "Work, \"Shared\" (Office) Task [4]\n"},
-        {"Netscape", &ConversionState::m_bNetscape, true,
+        {"Netscape", &SourceSelection::m_bNetscape, true,
          "Unsorted [1]\n"
          "Team, \"Core\" (2024) [3]\n"
          "abook.mab [3]\n"
          "abook.sqlite [3]\n"
          "history.sqlite [3]\n" +
              mail + "local.sqlite [2]\n"},
-        {"Evolution", &ConversionState::m_bEvolution, false,
+        {"Evolution", &SourceSelection::m_bEvolution, false,
          "Unsorted [1]\n"
          "Team, \"Core\" (2024) [3]\n"
          "abook.mab [3]\n"
@@ -183,7 +183,7 @@ TEST(ProfileScan, ProfilesFolderMergesProfiles)
     MakeProfile(dir / "a.default");
     WriteFile(dir / "b.default" / "Mail" / "Local Folders" / "Drafts", kMessage);
     WriteFile(dir / "b.default" / "Mail" / "pop.example.com" / "Inbox", kMessage);
-    const ScanResult result = Scan(&ConversionState::m_bThunderbird, dir.Path());
+    const ScanResult result = Scan(&SourceSelection::m_bThunderbird, dir.Path());
     EXPECT_EQ(result.tree, "Mail [1 folder]\n"
                            "  Local Folders [1 folder]\n"
                            "    Inbox [1]\n"
@@ -225,7 +225,7 @@ TEST(ProfileScan, MbxStoreRule)
         velquin::test::TempDir dir;
         for (const char* file : c.files)
             WriteFile(dir / file, kMessage);
-        const ScanResult result = Scan(&ConversionState::m_bNetscape, dir.Path());
+        const ScanResult result = Scan(&SourceSelection::m_bNetscape, dir.Path());
         EXPECT_EQ(result.hierarchy, c.hierarchy) << c.id;
         EXPECT_EQ(result.tree, c.tree) << c.id;
     }
@@ -251,7 +251,7 @@ TEST(ProfileScan, PreferenceFileChoice)
         velquin::test::TempDir dir;
         for (const char* file : c.files)
             WriteFile(dir / file, "user_pref(\"a\", 1);\n");
-        const ScanResult result = Scan(&ConversionState::m_bThunderbird, dir.Path());
+        const ScanResult result = Scan(&SourceSelection::m_bThunderbird, dir.Path());
         EXPECT_EQ(result.prefsPath, *c.expected ? (dir / c.expected).string() : std::string()) << c.id;
     }
 }
@@ -263,20 +263,20 @@ TEST(ProfileScan, StopAndNoWorkFiles)
     MakeProfile(dir / "p");
     const fs::path before = fs::current_path();
     fs::current_path(cwd.Path());
-    const ScanResult scanned = Scan(&ConversionState::m_bThunderbird, dir / "p");
+    const ScanResult scanned = Scan(&SourceSelection::m_bThunderbird, dir / "p");
     fs::current_path(before);
     EXPECT_FALSE(scanned.tree.empty());
     EXPECT_TRUE(fs::is_empty(cwd.Path()));
 
     ConversionState state;
-    state.m_bThunderbird = 1;
-    state.m_bStopProcess = true;
-    state.m_strSelectedPath = (dir / "p").string();
+    state.m_selection.m_bThunderbird = 1;
+    state.m_job.m_bStopProcess = true;
+    state.m_selection.m_strSelectedPath = (dir / "p").string();
     velquin::test::ProfileTestFrame frame(state);
     frame.AddScanRootItem();
     CProfileReader reader(state, frame);
-    reader.StartScan(state.m_strSelectedPath);
-    EXPECT_TRUE(state.m_arrHierarchy.empty());
+    reader.StartScan(state.m_selection.m_strSelectedPath);
+    EXPECT_TRUE(state.m_scan.m_arrHierarchy.empty());
     EXPECT_EQ(frame.TreeText(), "");
 }
 
@@ -286,21 +286,21 @@ TEST(ProfileScan, ChosenFileAndTrailingSeparator)
 {
     velquin::test::TempDir dir;
     WriteFile(dir / "box" / "Archive", kMessage);
-    const ScanResult file = Scan(&ConversionState::m_bThunderbird, dir / "box" / "Archive");
+    const ScanResult file = Scan(&SourceSelection::m_bThunderbird, dir / "box" / "Archive");
     EXPECT_EQ(file.tree, "Archive [1]\n");
     EXPECT_EQ(file.log.size(), 1u);
 
     // Picked with Select File, the worker logs the file: the scan adds no second row.
     ConversionState state;
-    state.m_bThunderbird = 1;
-    state.m_bFileChosen = 1;
+    state.m_selection.m_bThunderbird = 1;
+    state.m_selection.m_bFileChosen = 1;
     velquin::test::ProfileTestFrame frame(state);
     frame.AddScanRootItem();
     CProfileReader(state, frame).StartScan((dir / "box" / "Archive").string());
     EXPECT_EQ(frame.TreeText(), "Archive [1]\n");
     EXPECT_TRUE(frame.m_logLines.empty());
 
-    const ScanResult trailing = Scan(&ConversionState::m_bThunderbird,
+    const ScanResult trailing = Scan(&SourceSelection::m_bThunderbird,
                                      (dir / "box").string() + std::string(1, fs::path::preferred_separator));
     EXPECT_EQ(trailing.tree, "Archive [1]\n");
 }

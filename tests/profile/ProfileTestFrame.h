@@ -20,16 +20,17 @@ public:
 
     TreeItem AddFolderToTree(const stParentChildRelationShip& folder) override
     {
-        const TreeItem parent = folder.hParent ? folder.hParent : m_state.m_hScanRootItem;
-        m_state.m_hLastInsertedItem = m_tree.AddFolderToTree(folder, parent);
-        return m_state.m_hLastInsertedItem;
+        const TreeItem parent = folder.hParent ? folder.hParent : m_state.m_scan.m_hScanRootItem;
+        m_state.m_scan.m_hLastInsertedItem = m_tree.AddFolderToTree(folder, parent);
+        return m_state.m_scan.m_hLastInsertedItem;
     }
     TreeItem AddScanRootItem() override
     {
         stParentChildRelationShip root;
         root.strName = "Root";
-        m_state.m_hScanRootItem = m_tree.InsertItem(0, root.strName, FolderTreeModel::kIconFolder, root);
-        return m_state.m_hScanRootItem;
+        m_state.m_scan.m_hScanRootItem =
+            m_tree.InsertItem(0, root.strName, FolderTreeModel::kIconFolder, root);
+        return m_state.m_scan.m_hScanRootItem;
     }
     void AddLogLine(const std::string& text) override { m_logLines.push_back(text); }
     void UpdateProgress() override { ++m_progressCalls; }
@@ -48,22 +49,22 @@ public:
 
     // The tree below the scan root, one node a line: two blanks per level, the name, the kind and, for
     // nodes that stand for a folder without a file of their own, "folder".
-    std::string TreeText() const { return TreeText(m_state.m_hScanRootItem, 0); }
+    std::string TreeText() const { return TreeText(m_state.m_scan.m_hScanRootItem, 0); }
 
     // Every contacts node loaded as the window loads it, loads times over: "name: card card" a line.
     std::string ContactNodesText(int loads = 1)
     {
         std::string text;
-        for (TreeItem item : m_tree.Walk(m_state.m_hScanRootItem))
+        for (TreeItem item : m_tree.Walk(m_state.m_scan.m_hScanRootItem))
         {
             const auto node = m_tree.GetNode(item);
             if (node->data.nKind != kFolderContacts)
                 continue;
-            m_state.m_pSelectedFolder = node->data;
+            m_state.m_scan.m_pSelectedFolder = node->data;
             for (int load = 0; load < loads; ++load)
                 CProfileReader(m_state, *this).LoadFolderItems(item);
             text += node->text + ":";
-            for (const ContactsDetailsData& card : m_state.m_arrContacts)
+            for (const ContactsDetailsData& card : m_state.m_views.m_arrContacts)
                 text += " " + card.m_strName;
             text += "\n";
         }

@@ -100,10 +100,10 @@ TEST_F(StartRoadTest, ChooseThunderbirdConvertAndBrowseTheScan)
     EXPECT_TRUE(driver.m_bConvertEnabled);
 
     ConversionState& state = frame->State();
-    EXPECT_EQ(state.m_nEmailClient, 1);
-    EXPECT_EQ(state.m_strSettingsXml,
+    EXPECT_EQ(state.m_selection.m_nEmailClient, 1);
+    EXPECT_EQ(state.m_selection.m_strSettingsXml,
               "<Details><EmailClient>1</EmailClient><FilePath>" + profile.string() + "</FilePath></Details>");
-    EXPECT_EQ(state.m_strFileState, "Valid File");
+    EXPECT_EQ(state.m_selection.m_strFileState, "Valid File");
     ASSERT_TRUE(PumpUntil([&] { return boxes.Saw("Conversion Complete"); }, 30000)) << "no scan end box";
 
     // The first folder is selected and loaded; its first row is previewed.
@@ -115,7 +115,7 @@ TEST_F(StartRoadTest, ChooseThunderbirdConvertAndBrowseTheScan)
     ASSERT_TRUE(PumpUntil([&] { return frame->ReadingPane().FieldText(2).StartsWith("Road mail"); }, 30000))
         << frame->ReadingPane().FieldText(2).utf8_string();
     EXPECT_TRUE(test::SaveScreenshot(frame, "main-window-after-scan"));
-    EXPECT_EQ(state.m_strScanState, "ScanCompleted");
+    EXPECT_EQ(state.m_outcome.m_strScanState, "ScanCompleted");
 }
 
 // Closing the start dialog starts nothing and keeps the session; a No to the exit question keeps the
@@ -123,21 +123,21 @@ TEST_F(StartRoadTest, ChooseThunderbirdConvertAndBrowseTheScan)
 TEST_F(StartRoadTest, ClosingTheDialogKeepsTheSessionAndExitAsksFirst)
 {
     BoxAnswerer boxes(wxID_NO);
-    frame->State().m_strSelectedPath = "/before";
+    frame->State().m_selection.m_strSelectedPath = "/before";
     test::StartDialogDriver driver(frame, 2, std::string());
     driver.m_bCloseInstead = true;
     frame->OnSelectMailbox();
     ASSERT_TRUE(driver.Converted());
     EXPECT_EQ(driver.m_strPathShown, "No Default path for mail client.");
-    EXPECT_EQ(frame->State().m_nEmailClient, -1);
-    EXPECT_TRUE(frame->State().m_strFileState.empty()) << "a check ran";
+    EXPECT_EQ(frame->State().m_selection.m_nEmailClient, -1);
+    EXPECT_TRUE(frame->State().m_selection.m_strFileState.empty()) << "a check ran";
     EXPECT_EQ(frame->CurrentView(), 0);
 
     frame->OnExit();
     EXPECT_TRUE(boxes.Saw("Exit"));
     EXPECT_TRUE(frame->IsShown());
 
-    frame->State().m_strScanState = "ScanCompleted";
+    frame->State().m_outcome.m_strScanState = "ScanCompleted";
     frame->ReportOnClose();
     CRegistry key;
     std::string url;
@@ -169,7 +169,7 @@ TEST_F(StartRoadTest, ResumeFileIsTakenUpOnce)
     frame->OnSelectMailbox();
     EXPECT_FALSE(driver.Shown()) << "the start dialog was shown despite the resume file";
     EXPECT_FALSE(fs::exists(file));
-    EXPECT_EQ(frame->State().m_strSelectedPath, profile.string());
+    EXPECT_EQ(frame->State().m_selection.m_strSelectedPath, profile.string());
     ASSERT_TRUE(PumpUntil([&] { return boxes.Saw("Conversion Complete"); }, 30000));
     ASSERT_TRUE(PumpUntil([&] { return frame->StatusText(0) == "Items:3"; }, 30000));
 }

@@ -38,15 +38,15 @@ protected:
     // Scans the profile, ticks everything and saves it as kind into out.
     void ScanAndSave(int kind, const fs::path& out)
     {
-        state.m_bThunderbird = 1;
-        state.m_strSelectedPath = profile.string();
+        state.m_selection.m_bThunderbird = 1;
+        state.m_selection.m_strSelectedPath = profile.string();
         frame.AddScanRootItem();
         CProfileReader(state, frame).StartScan(profile.string());
-        frame.tree.SetCheck(state.m_hScanRootItem, CheckState::Checked);
+        frame.tree.SetCheck(state.m_scan.m_hScanRootItem, CheckState::Checked);
         fs::create_directories(out);
-        state.m_nOutputType = kind;
-        state.m_bNewPst = kind == kOutputPst;
-        state.m_strOutputFolder = out.string();
+        state.m_output.m_nOutputType = kind;
+        state.m_output.m_bNewPst = kind == kOutputPst;
+        state.m_output.m_strOutputFolder = out.string();
         ASSERT_TRUE(RunSaveJob(state, frame));
     }
 
@@ -82,9 +82,9 @@ TEST_F(AddressBookSaveTest, PstComesBackThroughIndependentReaders)
 {
     const auto before = FolderState(profile);
     ScanAndSave(kOutputPst, dir / "out");
-    for (const SaveOutcomeLine& line : state.m_saveOutcome.arrLines)
+    for (const SaveOutcomeLine& line : state.m_outcome.m_saveOutcome.arrLines)
         ADD_FAILURE() << SaveOutcomeLogLine(line);
-    EXPECT_EQ(state.m_saveOutcome.nSaved, 7 + 5 + 2); // the mails, the contacts, the lists
+    EXPECT_EQ(state.m_outcome.m_saveOutcome.nSaved, 7 + 5 + 2); // the mails, the contacts, the lists
     EXPECT_EQ(FolderState(profile), before);
     const fs::path pst = dir / "out" / "Outlook.pst";
 
@@ -159,7 +159,7 @@ TEST_F(AddressBookSaveTest, MsgFilesComeBackThroughIndependentReaders)
 {
     const auto before = FolderState(profile);
     ScanAndSave(kOutputMsg, dir / "out");
-    for (const SaveOutcomeLine& line : state.m_saveOutcome.arrLines)
+    for (const SaveOutcomeLine& line : state.m_outcome.m_saveOutcome.arrLines)
         ADD_FAILURE() << SaveOutcomeLogLine(line);
     EXPECT_EQ(FolderState(profile), before);
     std::vector<fs::path> files;
@@ -217,16 +217,16 @@ TEST(AddressBookSave, BrokenBooksAreNamedAndTheSaveGoesOn)
         ConversionState state;
         RecordingFrame frame;
         frame.state = &state;
-        state.m_bThunderbird = 1;
-        state.m_strSelectedPath = profile.string();
+        state.m_selection.m_bThunderbird = 1;
+        state.m_selection.m_strSelectedPath = profile.string();
         frame.AddScanRootItem();
         CProfileReader(state, frame).StartScan(profile.string());
-        frame.tree.SetCheck(state.m_hScanRootItem, CheckState::Checked);
-        state.m_nOutputType = kOutputPst;
-        state.m_bNewPst = 1;
-        state.m_strOutputFolder = dir.Path().string();
+        frame.tree.SetCheck(state.m_scan.m_hScanRootItem, CheckState::Checked);
+        state.m_output.m_nOutputType = kOutputPst;
+        state.m_output.m_bNewPst = 1;
+        state.m_output.m_strOutputFolder = dir.Path().string();
         ASSERT_TRUE(RunSaveJob(state, frame));
-        const SaveOutcome& outcome = state.m_saveOutcome;
+        const SaveOutcome& outcome = state.m_outcome.m_saveOutcome;
         EXPECT_FALSE(outcome.bEndedOnError);
         EXPECT_EQ(outcome.nSaved, c.saved);
         EXPECT_TRUE(outcome.IsConsistent());

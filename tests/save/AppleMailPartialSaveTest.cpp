@@ -35,18 +35,18 @@ TEST(AppleMailPartialSaveTest, AttachmentsComeBackFromTheAttachmentsTree)
         ConversionState state;
         RecordingFrame frame;
         frame.state = &state;
-        state.m_bMacLiveMail = 1;
-        state.m_strSelectedPath = (dir / "Mail").string();
+        state.m_selection.m_bMacLiveMail = 1;
+        state.m_selection.m_strSelectedPath = (dir / "Mail").string();
         frame.AddScanRootItem();
-        CMacLiveMail(state, frame).StartScan(state.m_strSelectedPath);
-        frame.tree.SetCheck(state.m_hScanRootItem, CheckState::Checked);
+        CMacLiveMail(state, frame).StartScan(state.m_selection.m_strSelectedPath);
+        frame.tree.SetCheck(state.m_scan.m_hScanRootItem, CheckState::Checked);
         const fs::path out = dir / (std::string("out-") + kind);
         fs::create_directories(out);
-        state.m_nOutputType = type;
-        state.m_strOutputFolder = out.string();
+        state.m_output.m_nOutputType = type;
+        state.m_output.m_strOutputFolder = out.string();
         ASSERT_TRUE(RunSaveJob(state, frame));
 
-        const SaveOutcome& outcome = state.m_saveOutcome;
+        const SaveOutcome& outcome = state.m_outcome.m_saveOutcome;
         EXPECT_EQ(outcome.Written(), 3);
         EXPECT_FALSE(outcome.bEndedOnError) << outcome.strError;
         // The message without its files is saved and says which four it misses.

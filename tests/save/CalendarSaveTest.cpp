@@ -48,19 +48,19 @@ struct ProfileSave
     }
     void Scan()
     {
-        state.m_strSelectedPath = profile.string();
-        state.m_bThunderbird = 1;
+        state.m_selection.m_strSelectedPath = profile.string();
+        state.m_selection.m_bThunderbird = 1;
         frame.AddScanRootItem();
         CProfileReader(state, frame).StartScan(profile.string());
     }
     // Ticks everything and saves it; prepare, when given, is handed the saver first.
     void Save(const std::function<void(CSavetoAll&)>& prepare = {})
     {
-        frame.tree.SetCheck(state.m_hScanRootItem, CheckState::Checked);
+        frame.tree.SetCheck(state.m_scan.m_hScanRootItem, CheckState::Checked);
         fs::create_directories(dir / "out");
-        state.m_nOutputType = kOutputPst;
-        state.m_bNewPst = 1;
-        state.m_strOutputFolder = (dir / "out").string();
+        state.m_output.m_nOutputType = kOutputPst;
+        state.m_output.m_bNewPst = 1;
+        state.m_output.m_strOutputFolder = (dir / "out").string();
         ASSERT_TRUE(RunSaveJob(state, frame, prepare));
     }
 
@@ -104,7 +104,7 @@ TEST(CalendarSave, CalendarsAndTasksComeBackThroughIndependentReaders)
         EXPECT_EQ(Snapshot(run.profile), before) << "the profile was changed";
         const ConversionState& state = run.state;
 
-        const SaveOutcome& outcome = state.m_saveOutcome;
+        const SaveOutcome& outcome = state.m_outcome.m_saveOutcome;
         EXPECT_EQ(outcome.nFailed, 0) << (outcome.arrLines.empty() ? "" : outcome.arrLines[0].strText);
         EXPECT_EQ(outcome.nUnsupported, 0);
         EXPECT_FALSE(outcome.bEndedOnError) << outcome.strError;
@@ -209,7 +209,7 @@ TEST(CalendarSave, ABrokenDatabaseIsNamedAndTheRestIsSaved)
         const auto before = Snapshot(run.profile);
         run.Save();
         EXPECT_EQ(Snapshot(run.profile), before);
-        const SaveOutcome& outcome = run.state.m_saveOutcome;
+        const SaveOutcome& outcome = run.state.m_outcome.m_saveOutcome;
         EXPECT_FALSE(outcome.Complete());
         EXPECT_FALSE(outcome.bEndedOnError) << outcome.strError;
         EXPECT_EQ(outcome.Written(), 1); // the mail
@@ -253,7 +253,7 @@ TEST(CalendarSave, TheDatabaseIsReadOncePerSave)
         });
     EXPECT_EQ(nodes, 4);
     EXPECT_FALSE(fs::exists(database));
-    const SaveOutcome& outcome = run.state.m_saveOutcome;
+    const SaveOutcome& outcome = run.state.m_outcome.m_saveOutcome;
     EXPECT_EQ(outcome.nFailed, 0) << (outcome.arrLines.empty() ? "" : outcome.arrLines[0].strText);
     EXPECT_EQ(outcome.Written(),
               1 + kFixtureHomeEvents + kFixtureWorkEvents + kFixtureHomeTodos + kFixtureWorkTodos);
@@ -301,7 +301,7 @@ TEST(CalendarSave, SeriesOnTheNthWeekdayKeepTheirDays)
     run.Scan();
     run.Save();
 
-    const SaveOutcome& outcome = run.state.m_saveOutcome;
+    const SaveOutcome& outcome = run.state.m_outcome.m_saveOutcome;
     EXPECT_EQ(outcome.nFailed, 0);
     EXPECT_EQ(outcome.Written(),
               1 + kFixtureHomeEvents + kFixtureWorkEvents + kFixtureHomeTodos + kFixtureWorkTodos + 5);

@@ -126,25 +126,25 @@ TEST(ContactBooksSave, EveryContactOnceInTheFolderOfItsNode)
         ConversionState state;
         RecordingFrame frame;
         frame.state = &state;
-        state.m_strSelectedPath = input.string();
+        state.m_selection.m_strSelectedPath = input.string();
         frame.AddScanRootItem();
         if (std::string(c.client) == "opera")
         {
-            state.m_bOperaMail = 1;
+            state.m_selection.m_bOperaMail = 1;
             COperaMail(state, frame).StartScan(input.string());
         }
         else
         {
-            state.m_bMbxFile = 1;
+            state.m_selection.m_bMbxFile = 1;
             CMbxFile(state, frame).StartScan(input.string());
         }
-        frame.tree.SetCheck(state.m_hScanRootItem, CheckState::Checked);
-        state.m_nOutputType = kOutputPst;
-        state.m_bNewPst = 1;
-        state.m_strOutputFolder = (dir.Path() / "out").string();
+        frame.tree.SetCheck(state.m_scan.m_hScanRootItem, CheckState::Checked);
+        state.m_output.m_nOutputType = kOutputPst;
+        state.m_output.m_bNewPst = 1;
+        state.m_output.m_strOutputFolder = (dir.Path() / "out").string();
         fs::create_directories(dir.Path() / "out");
         ASSERT_TRUE(RunSaveJob(state, frame));
-        EXPECT_TRUE(state.m_saveOutcome.Complete()) << state.m_saveOutcome.strError;
+        EXPECT_TRUE(state.m_outcome.m_saveOutcome.Complete()) << state.m_outcome.m_saveOutcome.strError;
 
         const fs::path pst = dir.Path() / "out" / "Outlook.pst";
         EXPECT_EQ(ReadpstContacts(pst, dir.Path()), c.readpst);

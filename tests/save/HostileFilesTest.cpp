@@ -57,7 +57,7 @@ protected:
     void MakeOutsidePst()
     {
         Save(kOutputPst, true, outside);
-        ASSERT_TRUE(state->m_saveOutcome.Complete()) << state->m_saveOutcome.strError;
+        ASSERT_TRUE(state->m_outcome.m_saveOutcome.Complete()) << state->m_outcome.m_saveOutcome.strError;
     }
 
     void PlantAt(const fs::path& at, Plant plant)
@@ -142,7 +142,7 @@ TEST_F(HostileFilesTest, PlantedFilesAroundTheOutputAreRefusedNeverFollowed)
         const fs::path target = c.kind == kOutputPst && !c.newPst ? planted : dir / "out";
         Save(c.kind, c.newPst, target, oneLevelDown);
 
-        const SaveOutcome& outcome = state->m_saveOutcome;
+        const SaveOutcome& outcome = state->m_outcome.m_saveOutcome;
         EXPECT_EQ(outcome.nSaved, c.saved);
         EXPECT_EQ(outcome.nFailed, c.failed);
         EXPECT_EQ(outcome.bEndedOnError, c.endedOnError) << outcome.strError;

@@ -74,7 +74,7 @@ TEST_F(ItemWritersTest, AppointmentValuesAreMappedWithoutChangingTheDescription)
                       ->AsTexts(),
                   c.categories);
     }
-    EXPECT_EQ(state.m_saveOutcome.nSaved, 4);
+    EXPECT_EQ(state.m_outcome.m_saveOutcome.nSaved, 4);
 }
 
 // Without a recurrence writer (or when it fails) nothing says the item recurs; with one, the pattern,
@@ -99,15 +99,15 @@ TEST_F(ItemWritersTest, RecurrenceIsWrittenWholeOrNotAtAll)
     saver.m_ops.writeRecurrence = [](MapiMessage&, const RecurrenceFields&, bool) { return false; };
     saver.SaveAppointmentItems(folder, request);
     EXPECT_EQ(Named(PSETID_Appointment, 0x8223), nullptr);
-    const std::vector<std::string> repairs = state.m_saveOutcome.Lines(ItemFate::Repaired);
+    const std::vector<std::string> repairs = state.m_outcome.m_saveOutcome.Lines(ItemFate::Repaired);
     ASSERT_EQ(repairs.size(), 2u) << "without a writer and with a refusing one";
     for (const std::string& line : repairs)
     {
         EXPECT_NE(line.find("appointment"), std::string::npos) << line;
         EXPECT_NE(line.find("recurrence-lost"), std::string::npos) << line;
     }
-    EXPECT_EQ(state.m_saveOutcome.nRepaired, 2);
-    EXPECT_EQ(state.m_saveOutcome.nSaved, 0);
+    EXPECT_EQ(state.m_outcome.m_saveOutcome.nRepaired, 2);
+    EXPECT_EQ(state.m_outcome.m_saveOutcome.nSaved, 0);
 
     std::vector<RecurrenceFields> written;
     saver.m_ops.writeRecurrence = [&](MapiMessage&, const RecurrenceFields& fields, bool)
@@ -133,7 +133,8 @@ TEST_F(ItemWritersTest, OnlyTheProgramsOwnAttachmentFilesAreDeleted)
     WriteFile(users, "BEGIN:VCALENDAR");
     const fs::path ours = TempFolders::Instance().WorkFolder(kDownloadFolderName) / "agenda.pdf";
     WriteFile(ours, "%PDF");
-    state.m_arrCalendarAttachments = {{"invite.ics", users.string()}, {"agenda.pdf", ours.string()}};
+    state.m_preview.m_arrCalendarAttachments = {{"invite.ics", users.string()},
+                                                {"agenda.pdf", ours.string()}};
     ItemSaveRequest request;
 
     saver.SaveAppointmentItems(folder, request);
@@ -142,7 +143,7 @@ TEST_F(ItemWritersTest, OnlyTheProgramsOwnAttachmentFilesAreDeleted)
     EXPECT_EQ(Saved().Attachments()[0].props.GetText(PR_ATTACH_LONG_FILENAME), "invite.ics");
     EXPECT_TRUE(fs::exists(users)) << "the user's own file stays";
     EXPECT_FALSE(fs::exists(ours));
-    EXPECT_TRUE(state.m_arrCalendarAttachments.empty());
+    EXPECT_TRUE(state.m_preview.m_arrCalendarAttachments.empty());
 }
 
 // An attachment file that cannot be read whole is left out and named, never attached cut or empty: the
@@ -167,16 +168,16 @@ TEST_F(ItemWritersTest, AnUnreadableAttachmentIsNamedNotCut)
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.name);
-        state.m_saveOutcome = SaveOutcome();
-        state.m_arrCalendarAttachments = {{"lost.pdf", c.path}, {"invite.ics", good.string()}};
+        state.m_outcome.m_saveOutcome = SaveOutcome();
+        state.m_preview.m_arrCalendarAttachments = {{"lost.pdf", c.path}, {"invite.ics", good.string()}};
         ItemSaveRequest request;
 
         saver.SaveAppointmentItems(folder, request);
 
         ASSERT_EQ(Saved().Attachments().size(), 1u);
         EXPECT_EQ(Saved().Attachments()[0].props.GetText(PR_ATTACH_LONG_FILENAME), "invite.ics");
-        EXPECT_EQ(state.m_saveOutcome.nRepaired, 1);
-        const std::vector<std::string> lines = state.m_saveOutcome.Lines(ItemFate::Repaired);
+        EXPECT_EQ(state.m_outcome.m_saveOutcome.nRepaired, 1);
+        const std::vector<std::string> lines = state.m_outcome.m_saveOutcome.Lines(ItemFate::Repaired);
         ASSERT_EQ(lines.size(), 1u);
         EXPECT_NE(lines[0].find("attachment-unreadable: the attachment " + c.path + " could not be read " +
                                 c.reason),

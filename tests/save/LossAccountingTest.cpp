@@ -24,10 +24,10 @@ struct LossRun
     LossRun()
     {
         SettingsStore::Instance().SetFiles(dir / "settings.ini", dir / "system.ini");
-        state.m_bThunderbird = 1;
-        state.m_strOutputFolder = (dir / "out").string();
+        state.m_selection.m_bThunderbird = 1;
+        state.m_output.m_strOutputFolder = (dir / "out").string();
         fs::create_directories(dir / "out");
-        root = state.m_hScanRootItem = frame.Add(0, "Root", "");
+        root = state.m_scan.m_hScanRootItem = frame.Add(0, "Root", "");
     }
     ~LossRun() { SettingsStore::Instance().SetFiles({}, {}); }
 
@@ -372,8 +372,8 @@ TEST(LossAccountingTest, EveryLossIsCountedShownAndLogged)
     {
         SCOPED_TRACE(c.name);
         LossRun run;
-        run.state.m_nOutputType = c.output;
-        run.state.m_bNewPst = 1;
+        run.state.m_output.m_nOutputType = c.output;
+        run.state.m_output.m_bNewPst = 1;
         c.setUp(run);
         run.frame.tree.SetCheck(run.root, CheckState::Checked);
 
@@ -382,7 +382,7 @@ TEST(LossAccountingTest, EveryLossIsCountedShownAndLogged)
         EXPECT_EQ(Snapshot(run.dir.Path(), "out"), outsideBefore)
             << "something outside the output folder changed";
 
-        const SaveOutcome& outcome = run.state.m_saveOutcome;
+        const SaveOutcome& outcome = run.state.m_outcome.m_saveOutcome;
         EXPECT_TRUE(outcome.IsConsistent());
         EXPECT_EQ(outcome.nSaved, c.expected.saved);
         EXPECT_EQ(outcome.nRepaired, c.expected.repaired);
@@ -425,8 +425,8 @@ TEST(LossAccountingTest, EveryLossIsCountedShownAndLogged)
 TEST(LossAccountingTest, TheLogIsNotCut)
 {
     LossRun run;
-    run.state.m_nOutputType = kOutputPst;
-    run.state.m_bNewPst = 1;
+    run.state.m_output.m_nOutputType = kOutputPst;
+    run.state.m_output.m_bNewPst = 1;
     std::string mbox;
     for (int i = 0; i < 1500; ++i)
         mbox += MboxMessage("a@example.org", "m" + std::to_string(i));
@@ -438,7 +438,7 @@ TEST(LossAccountingTest, TheLogIsNotCut)
                                saver.m_ops.import = [](const std::string&) -> MapiMessage
                                { throw CRdoError(CRdoError::Code::ImportFailed, "Import", "bad MIME"); };
                            }));
-    EXPECT_EQ(run.state.m_saveOutcome.nFailed, 1500);
+    EXPECT_EQ(run.state.m_outcome.m_saveOutcome.nFailed, 1500);
     ASSERT_EQ(run.frame.log.size(), 1500u);
     EXPECT_NE(run.frame.log.back().find("bad MIME"), std::string::npos);
 }

@@ -61,7 +61,7 @@ TEST(MacMboxRepair, FillsWhatTheImportLackedAndNothingTwice)
         const Bytes* data = a.props.GetBinary(PR_ATTACH_DATA_BIN);
         ASSERT_NE(data, nullptr) << c.name;
         EXPECT_EQ(data->size(), 8u) << c.name;
-        EXPECT_TRUE(state.m_arrPreviewAttachments.empty()) << c.name;
+        EXPECT_TRUE(state.m_preview.m_arrPreviewAttachments.empty()) << c.name;
         EXPECT_FALSE(std::filesystem::exists(MakeAttachmentFolder() / "pic.png")) << c.name;
     }
 }

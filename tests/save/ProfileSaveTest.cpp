@@ -24,10 +24,10 @@ protected:
         InstallOutlookProfiles();
         ASSERT_TRUE(WriteOutlookProfile({"Office", {dir / "office.pst", dir / "archive.pst"}, {}, true}));
         ASSERT_TRUE(WriteOutlookProfile({"Home", {dir / "home.pst"}, {}, false}));
-        state.m_bThunderbird = 1;
-        state.m_nOutputType = kOutputOffice365;
+        state.m_selection.m_bThunderbird = 1;
+        state.m_output.m_nOutputType = kOutputOffice365;
         root = frame.Add(0, "Root", "");
-        state.m_hScanRootItem = root;
+        state.m_scan.m_hScanRootItem = root;
         WriteFile(dir / "Inbox", MboxMessage("a@example.org", "one") + MboxMessage("b@example.org", "two"));
         frame.Add(root, "Inbox", (dir / "Inbox").string());
         frame.tree.SetCheck(root, CheckState::Checked);
@@ -53,41 +53,41 @@ protected:
 
 TEST_F(ProfileSaveTest, MicrosoftProfileGetsTheMailInItsDefaultStore)
 {
-    state.m_strM365Profile = "office"; // a logon finds the profile whatever the case
+    state.m_output.m_strM365Profile = "office"; // a logon finds the profile whatever the case
     EXPECT_TRUE(Run());
     EXPECT_TRUE(frame.boxes.empty());
     EXPECT_EQ(stores.opened, std::vector<std::string>{(dir / "office.pst").string()});
     EXPECT_EQ(Subjects(FindFolder(stores.stores.at("office.pst")->Root(), "Inbox")),
               (std::vector<std::string>{"one", "two"}));
     EXPECT_FALSE(stores.stores.at("office.pst")->IsLoggedOn()) << "the session's logoff completes the store";
-    EXPECT_EQ(state.m_saveOutcome.nSaved, 2);
-    EXPECT_TRUE(state.m_saveOutcome.Complete());
-    EXPECT_EQ(state.m_strTargetPst, (dir / "office.pst").string());
+    EXPECT_EQ(state.m_outcome.m_saveOutcome.nSaved, 2);
+    EXPECT_TRUE(state.m_outcome.m_saveOutcome.Complete());
+    EXPECT_EQ(state.m_output.m_strTargetPst, (dir / "office.pst").string());
 }
 
 TEST_F(ProfileSaveTest, OtherProfilesAreRefusedOrEndTheSaveWithTheirName)
 {
     // Not a Microsoft 365 profile: the user is told and the job ends without an end notice; nothing saved.
-    state.m_strM365Profile = "Home";
+    state.m_output.m_strM365Profile = "Home";
     EXPECT_FALSE(Run());
     EXPECT_EQ(frame.boxes, std::vector<std::string>{"Invalid Profile"});
     EXPECT_EQ(Subjects(FindFolder(stores.stores.at("home.pst")->Root(), "Inbox")),
               std::vector<std::string>{});
-    EXPECT_EQ(state.m_saveOutcome.nSaved, 0);
+    EXPECT_EQ(state.m_outcome.m_saveOutcome.nSaved, 0);
 
     // A profile that is gone, or whose store will not open: the save ends with an error naming it.
     frame.boxes.clear();
-    state.m_strM365Profile = "Gone";
+    state.m_output.m_strM365Profile = "Gone";
     EXPECT_TRUE(Run());
-    EXPECT_TRUE(state.m_saveOutcome.bEndedOnError);
-    EXPECT_NE(state.m_saveOutcome.strError.find("\"Gone\""), std::string::npos)
-        << state.m_saveOutcome.strError;
+    EXPECT_TRUE(state.m_outcome.m_saveOutcome.bEndedOnError);
+    EXPECT_NE(state.m_outcome.m_saveOutcome.strError.find("\"Gone\""), std::string::npos)
+        << state.m_outcome.m_saveOutcome.strError;
     stores.failing = {"office.pst"};
-    state.m_strM365Profile = "Office";
+    state.m_output.m_strM365Profile = "Office";
     EXPECT_TRUE(Run());
-    EXPECT_FALSE(state.m_saveOutcome.Complete());
-    EXPECT_NE(state.m_saveOutcome.strError.find("office.pst"), std::string::npos)
-        << state.m_saveOutcome.strError;
+    EXPECT_FALSE(state.m_outcome.m_saveOutcome.Complete());
+    EXPECT_NE(state.m_outcome.m_saveOutcome.strError.find("office.pst"), std::string::npos)
+        << state.m_outcome.m_saveOutcome.strError;
 }
 
 // The stand-in's own rules: names that would break the settings key are refused, a rewrite with fewer

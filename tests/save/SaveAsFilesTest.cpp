@@ -51,11 +51,11 @@ class SaveAsFilesTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        state.m_bThunderbird = 1;
-        state.m_nOutputType = kOutputEml;
-        state.m_strOutputFolder = (dir / "out").string();
+        state.m_selection.m_bThunderbird = 1;
+        state.m_output.m_nOutputType = kOutputEml;
+        state.m_output.m_strOutputFolder = (dir / "out").string();
         fs::create_directories(dir / "out");
-        root = state.m_hScanRootItem = frame.Add(0, "Root", "");
+        root = state.m_scan.m_hScanRootItem = frame.Add(0, "Root", "");
     }
 
     // The stand-in writer puts the subject into the file and fails for the subject "unwritable".
@@ -110,7 +110,7 @@ TEST_F(SaveAsFilesTest, NamesFilesAfterSubjectsAndLeavesNothingForFailures)
         for (const auto& entry : fs::directory_iterator(dir / "out" / "Inbox"))
             if (entry.path().filename() != "Report.eml")
                 fs::remove(entry.path());
-        state.m_saveOutcome = {};
+        state.m_outcome.m_saveOutcome = {};
         frame.tree.SetCheck(root, CheckState::Checked);
 
         EXPECT_TRUE(Run(road));
@@ -121,9 +121,9 @@ TEST_F(SaveAsFilesTest, NamesFilesAfterSubjectsAndLeavesNothingForFailures)
             << RoadName(road);
         EXPECT_EQ(ReadFileText(dir / "out" / "Inbox" / "Report.eml"), "not ours") << RoadName(road);
         EXPECT_EQ(ReadFileText(dir / "out" / "Inbox" / "Report2.eml"), "Report") << RoadName(road);
-        EXPECT_EQ(state.m_saveOutcome.nSaved, 4) << RoadName(road);
-        EXPECT_EQ(state.m_saveOutcome.nFailed, 1) << RoadName(road);
-        const std::vector<std::string> failures = state.m_saveOutcome.Lines(ItemFate::Failed);
+        EXPECT_EQ(state.m_outcome.m_saveOutcome.nSaved, 4) << RoadName(road);
+        EXPECT_EQ(state.m_outcome.m_saveOutcome.nFailed, 1) << RoadName(road);
+        const std::vector<std::string> failures = state.m_outcome.m_saveOutcome.Lines(ItemFate::Failed);
         ASSERT_EQ(failures.size(), 1u) << RoadName(road);
         EXPECT_NE(failures[0].find("disk full"), std::string::npos) << RoadName(road);
     }
@@ -151,11 +151,11 @@ TEST_F(SaveAsFilesTest, OutputFoldersRepeatTheTreeAndStayInsideTheOutputFolder)
 
     // Chosen files: the folder is named after the file.
     frame.tree.Clear();
-    root = state.m_hScanRootItem = frame.Add(0, "Root", "");
+    root = state.m_scan.m_hScanRootItem = frame.Add(0, "Root", "");
     WriteFile(dir / "Work.mbox", MboxMessage("a@example.org", "chosen"));
     frame.Add(root, (dir / "Work.mbox").string(), (dir / "Work.mbox").string());
     frame.tree.SetCheck(root, CheckState::Checked);
-    state.m_bUseFileList = 1;
+    state.m_selection.m_bUseFileList = 1;
     EXPECT_TRUE(Run());
     EXPECT_TRUE(fs::exists(dir / "out" / "Work.mbox" / "chosen.eml"));
 }
@@ -179,8 +179,8 @@ TEST_F(SaveAsFilesTest, UnreadableMessageGivesNoFile)
                                { std::ofstream(path) << item.Subject(); };
                            }));
     EXPECT_EQ(OutputFiles(), (std::set<std::string>{"Inbox/fine.eml"}));
-    EXPECT_EQ(state.m_saveOutcome.nFailed, 1);
-    EXPECT_FALSE(state.m_saveOutcome.Complete());
+    EXPECT_EQ(state.m_outcome.m_saveOutcome.nFailed, 1);
+    EXPECT_FALSE(state.m_outcome.m_saveOutcome.Complete());
 }
 
 // A stop request between mails ends the save: the folders not reached keep their ticks.
@@ -193,7 +193,7 @@ TEST_F(SaveAsFilesTest, StopKeepsTheTicksOfFoldersNotReached)
                            {
                                saver.m_ops.import = [this](const std::string& message)
                                {
-                                   state.m_bStopProcess = true; // the user stops during the first mail
+                                   state.m_job.m_bStopProcess = true; // the user stops during the first mail
                                    return ImportHeadersOnly(message);
                                };
                                saver.m_ops.saveAs =
@@ -221,7 +221,7 @@ TEST_F(SaveAsFilesTest, WriterThreadsSaveEveryMailOnceInOrder)
     for (Road road : kRoads)
     {
         fs::remove_all(dir / "out" / "Inbox");
-        state.m_saveOutcome = {};
+        state.m_outcome.m_saveOutcome = {};
         frame.tree.SetCheck(root, CheckState::Checked);
         EXPECT_TRUE(RunSaveJob(
             state, frame,
@@ -254,9 +254,9 @@ TEST_F(SaveAsFilesTest, WriterThreadsSaveEveryMailOnceInOrder)
                 dir / "out" / "Inbox" / ("dup" + (i ? std::to_string(i / 10) : "") + ".eml");
             EXPECT_EQ(ReadFileText(file), "s" + std::to_string(i) + "@example.org") << file << RoadName(road);
         }
-        EXPECT_EQ(state.m_saveOutcome.nSaved, 298) << RoadName(road);
-        EXPECT_EQ(state.m_saveOutcome.nFailed, 2) << RoadName(road);
-        const std::vector<std::string> failures = state.m_saveOutcome.Lines(ItemFate::Failed);
+        EXPECT_EQ(state.m_outcome.m_saveOutcome.nSaved, 298) << RoadName(road);
+        EXPECT_EQ(state.m_outcome.m_saveOutcome.nFailed, 2) << RoadName(road);
+        const std::vector<std::string> failures = state.m_outcome.m_saveOutcome.Lines(ItemFate::Failed);
         ASSERT_EQ(failures.size(), 2u) << RoadName(road);
         EXPECT_NE(failures[0].find("disk full"), std::string::npos) << RoadName(road);
         EXPECT_NE(failures[1].find("could not be read"), std::string::npos) << RoadName(road);
@@ -276,8 +276,8 @@ TEST_F(SaveAsFilesTest, StopOnWriterThreadsLeavesOnlyWholeFilesOfTheFirstMails)
     for (Road road : kRoads)
     {
         fs::remove_all(dir / "out" / "Inbox");
-        state.m_saveOutcome = {};
-        state.m_bStopProcess = false;
+        state.m_outcome.m_saveOutcome = {};
+        state.m_job.m_bStopProcess = false;
         frame.tree.SetCheck(root, CheckState::Checked);
         EXPECT_TRUE(RunSaveJob(state, frame,
                                [this, road](CSavetoAll& saver)
@@ -287,7 +287,7 @@ TEST_F(SaveAsFilesTest, StopOnWriterThreadsLeavesOnlyWholeFilesOfTheFirstMails)
                                    {
                                        MapiMessage item = ImportHeadersOnly(message);
                                        if (item.Subject() == "m1080")
-                                           state.m_bStopProcess = true;
+                                           state.m_job.m_bStopProcess = true;
                                        return item;
                                    };
                                    BindWriter(saver, road,
@@ -296,7 +296,7 @@ TEST_F(SaveAsFilesTest, StopOnWriterThreadsLeavesOnlyWholeFilesOfTheFirstMails)
         std::set<std::string> files = OutputFiles();
         ASSERT_FALSE(files.empty()) << RoadName(road);
         ASSERT_LE(files.size(), 81u) << RoadName(road);
-        EXPECT_EQ(state.m_saveOutcome.nSaved, int64_t(files.size())) << RoadName(road);
+        EXPECT_EQ(state.m_outcome.m_saveOutcome.nSaved, int64_t(files.size())) << RoadName(road);
         int i = 1000;
         for (const std::string& name : files) // sorted, and the names sort in mail order
         {

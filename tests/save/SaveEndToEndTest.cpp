@@ -318,53 +318,54 @@ protected:
 
     void Scan()
     {
-        state.m_strSelectedPath = input.string();
+        state.m_selection.m_strSelectedPath = input.string();
         frame.AddScanRootItem();
         if (client == "takeout" && fs::is_directory(input))
         {
-            state.m_bGoogleTakeout = 1;
+            state.m_selection.m_bGoogleTakeout = 1;
             CGoogleTakeOutReader(state, frame).StartScan(input.string());
         }
         else if (client == "takeout")
         {
-            state.m_bGoogleTakeout = 1;
-            state.m_bUseFileList = 1;
+            state.m_selection.m_bGoogleTakeout = 1;
+            state.m_selection.m_bUseFileList = 1;
             CMailboxEngine(state, frame).ScanGmailLabels(input.string(), input.parent_path().string(), 0);
-            state.m_bUseFileList = 0; // the label scan leaves it clear: folders keep their tree paths
+            state.m_selection.m_bUseFileList =
+                0; // the label scan leaves it clear: folders keep their tree paths
         }
         else if (IsClawsFamily(client))
         {
-            state.m_bClawsMail = 1;
+            state.m_selection.m_bClawsMail = 1;
             CClawsMail(state, frame).StartScan(input.string());
         }
         else if (client == "opera" || client == "mozilla")
         {
-            state.m_bOperaMail = 1;
-            state.m_bMozillaMail = client == "mozilla";
+            state.m_selection.m_bOperaMail = 1;
+            state.m_selection.m_bMozillaMail = client == "mozilla";
             COperaMail(state, frame).StartScan(input.string());
         }
         else if (client == "applemail")
         {
-            state.m_bMacLiveMail = 1;
+            state.m_selection.m_bMacLiveMail = 1;
             CMacLiveMail(state, frame).StartScan(input.string());
         }
         else if (client == "macmbox")
         {
-            state.m_bMacMbox = 1;
+            state.m_selection.m_bMacMbox = 1;
             CMacMBOX(state, frame).StartScan(input.string());
         }
         else if (IsMbxClient(client))
         {
-            state.m_bMbxFile = client == "pocomail";
-            state.m_bEudora = client == "eudora";
-            state.m_bMulberry = client == "mulberry";
+            state.m_selection.m_bMbxFile = client == "pocomail";
+            state.m_selection.m_bEudora = client == "eudora";
+            state.m_selection.m_bMulberry = client == "mulberry";
             // The start dialog's choice of Eudora or Mulberry: their books are Mork files.
-            state.m_bSecondaryClient = client != "pocomail";
+            state.m_selection.m_bSecondaryClient = client != "pocomail";
             CMbxFile(state, frame).StartScan(input.string());
         }
         else
         {
-            state.m_bThunderbird = 1;
+            state.m_selection.m_bThunderbird = 1;
             CProfileReader(state, frame).StartScan(input.string());
         }
     }
@@ -426,13 +427,13 @@ protected:
         std::ostringstream json;
         json << "[";
         bool first = true;
-        for (TreeItem item : frame.tree.Walk(state.m_hScanRootItem))
+        for (TreeItem item : frame.tree.Walk(state.m_scan.m_hScanRootItem))
         {
             const auto node = frame.tree.GetNode(item);
-            if (item == state.m_hScanRootItem || !node)
+            if (item == state.m_scan.m_hScanRootItem || !node)
                 continue;
             std::string folder;
-            for (TreeItem a = item; a != 0 && a != state.m_hScanRootItem; a = frame.tree.GetParent(a))
+            for (TreeItem a = item; a != 0 && a != state.m_scan.m_hScanRootItem; a = frame.tree.GetParent(a))
                 folder = SanitizeFileName(frame.tree.GetNode(a)->text) + (folder.empty() ? "" : "/" + folder);
             if (node->data.nKind == kFolderContacts && !node->data.nEmpty)
             {
@@ -536,17 +537,17 @@ protected:
         const std::string manifest = Manifest(withItems);
         WriteFile(dir / "manifest.json", manifest);
 
-        frame.tree.SetCheck(state.m_hScanRootItem, CheckState::Checked);
+        frame.tree.SetCheck(state.m_scan.m_hScanRootItem, CheckState::Checked);
         if (!withItems)
-            for (TreeItem item : frame.tree.Walk(state.m_hScanRootItem))
+            for (TreeItem item : frame.tree.Walk(state.m_scan.m_hScanRootItem))
                 if (const auto node = frame.tree.GetNode(item);
                     node && (node->data.nKind == kFolderCalendar || node->data.nKind == kFolderTasks))
                     frame.tree.SetCheck(item, CheckState::Unchecked);
-        state.m_nOutputType = kinds.at(kind);
-        state.m_bNewPst = kind == "pst";
-        state.m_strOutputFolder = out.string();
+        state.m_output.m_nOutputType = kinds.at(kind);
+        state.m_output.m_bNewPst = kind == "pst";
+        state.m_output.m_strOutputFolder = out.string();
         ASSERT_TRUE(RunSaveJob(state, frame));
-        const SaveOutcome& outcome = state.m_saveOutcome;
+        const SaveOutcome& outcome = state.m_outcome.m_saveOutcome;
         // Address books become contacts in a PST or MSG files only; for the other kinds each is named as
         // not saved, and nothing else may be missing.
         const bool keepsBooks = kind == "pst" || kind == "msg";

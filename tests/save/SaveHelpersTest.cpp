@@ -60,13 +60,13 @@ TEST(SaveHelpersTest, TreePathNamesStopBelowTheScanRoot)
 {
     RecordingFrame frame;
     ConversionState state;
-    const TreeItem root = state.m_hScanRootItem = frame.Add(0, "Root", "");
+    const TreeItem root = state.m_scan.m_hScanRootItem = frame.Add(0, "Root", "");
     const TreeItem inbox = frame.Add(root, "Inbox", "");
     const TreeItem sub = frame.Add(inbox, "Sub", "");
     CollectTreePathNames(state, frame.tree, root);
-    EXPECT_TRUE(state.m_arrPathParts.empty());
+    EXPECT_TRUE(state.m_output.m_arrPathParts.empty());
     CollectTreePathNames(state, frame.tree, sub);
-    EXPECT_EQ(state.m_arrPathParts, (std::vector<std::string>{"Sub", "Inbox"}));
+    EXPECT_EQ(state.m_output.m_arrPathParts, (std::vector<std::string>{"Sub", "Inbox"}));
 }
 
 // The dated folder uses the 24-hour clock, so saves twelve hours apart do not share a folder.

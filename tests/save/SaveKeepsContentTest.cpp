@@ -33,17 +33,17 @@ protected:
         const fs::path out = dir / ("out-" + kind);
         fs::remove_all(out);
         fs::create_directories(out);
-        state.m_bThunderbird = 1;
-        state.m_nOutputType = kKinds.at(kind);
-        state.m_bNewPst = kind == "pst";
-        state.m_strOutputFolder = out.string();
-        const TreeItem root = state.m_hScanRootItem = frame.Add(0, "Root", "");
+        state.m_selection.m_bThunderbird = 1;
+        state.m_output.m_nOutputType = kKinds.at(kind);
+        state.m_output.m_bNewPst = kind == "pst";
+        state.m_output.m_strOutputFolder = out.string();
+        const TreeItem root = state.m_scan.m_hScanRootItem = frame.Add(0, "Root", "");
         frame.Add(root, "Inbox", input.string());
         frame.tree.SetCheck(root, CheckState::Checked);
         EXPECT_TRUE(RunSaveJob(state, frame));
         // Written, with or without a named repair (an EML file keeps the bytes as they were read).
-        EXPECT_EQ(state.m_saveOutcome.Written(), 1);
-        EXPECT_TRUE(state.m_saveOutcome.Complete());
+        EXPECT_EQ(state.m_outcome.m_saveOutcome.Written(), 1);
+        EXPECT_TRUE(state.m_outcome.m_saveOutcome.Complete());
         return kind == "pst" ? out / "Outlook.pst" : out;
     }
 

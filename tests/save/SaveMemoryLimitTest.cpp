@@ -101,18 +101,18 @@ TEST(SaveMemoryLimit, Child)
 
     ConversionState state;
     RecordingFrame frame;
-    state.m_bThunderbird = 1;
-    state.m_nOutputType = kOutputPst;
-    state.m_bNewPst = 1;
-    state.m_strOutputFolder = (dir / "out").string();
+    state.m_selection.m_bThunderbird = 1;
+    state.m_output.m_nOutputType = kOutputPst;
+    state.m_output.m_bNewPst = 1;
+    state.m_output.m_strOutputFolder = (dir / "out").string();
     fs::create_directories(dir / "out");
-    const TreeItem root = state.m_hScanRootItem = frame.Add(0, "Root", "");
+    const TreeItem root = state.m_scan.m_hScanRootItem = frame.Add(0, "Root", "");
     frame.Add(root, "Inbox", (dir / "Inbox").string());
     frame.tree.SetCheck(root, CheckState::Checked);
     RunSaveJob(state, frame);
     std::ofstream out(dir / "outcome.txt");
-    out << state.m_saveOutcome.nSaved << "\n" << state.m_saveOutcome.nFailed << "\n";
-    for (const std::string& failure : state.m_saveOutcome.Lines(ItemFate::Failed))
+    out << state.m_outcome.m_saveOutcome.nSaved << "\n" << state.m_outcome.m_saveOutcome.nFailed << "\n";
+    for (const std::string& failure : state.m_outcome.m_saveOutcome.Lines(ItemFate::Failed))
         out << failure << "\n";
 }
 

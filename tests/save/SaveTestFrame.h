@@ -30,8 +30,8 @@ public:
     {
         if (!state)
             return 0;
-        const TreeItem parent = folder.hParent ? folder.hParent : state->m_hScanRootItem;
-        return state->m_hLastInsertedItem = tree.AddFolderToTree(folder, parent);
+        const TreeItem parent = folder.hParent ? folder.hParent : state->m_scan.m_hScanRootItem;
+        return state->m_scan.m_hLastInsertedItem = tree.AddFolderToTree(folder, parent);
     }
     TreeItem AddScanRootItem() override
     {
@@ -39,8 +39,8 @@ public:
             return 0;
         stParentChildRelationShip root;
         root.strName = "Root";
-        root.strPath = state->m_strSelectedPath;
-        return state->m_hScanRootItem = tree.InsertItem(0, root.strName, 0, root);
+        root.strPath = state->m_selection.m_strSelectedPath;
+        return state->m_scan.m_hScanRootItem = tree.InsertItem(0, root.strName, 0, root);
     }
     void AddLogLine(const std::string& text) override { log.push_back(text); }
     void UpdateProgress() override {}
@@ -252,14 +252,15 @@ inline std::unique_ptr<ConversionState> OneMailboxSave(RecordingFrame& frame, in
     auto state = std::make_unique<ConversionState>();
     frame.log.clear();
     frame.tree.Clear();
-    state->m_bThunderbird = 1;
-    state->m_nOutputType = kind;
-    state->m_bNewPst = newPst;
-    state->m_strOutputFolder = target.string();
-    state->m_hScanRootItem = frame.Add(0, "Root", "");
-    const TreeItem parent = nested ? frame.Add(state->m_hScanRootItem, "Mail", "") : state->m_hScanRootItem;
+    state->m_selection.m_bThunderbird = 1;
+    state->m_output.m_nOutputType = kind;
+    state->m_output.m_bNewPst = newPst;
+    state->m_output.m_strOutputFolder = target.string();
+    state->m_scan.m_hScanRootItem = frame.Add(0, "Root", "");
+    const TreeItem parent =
+        nested ? frame.Add(state->m_scan.m_hScanRootItem, "Mail", "") : state->m_scan.m_hScanRootItem;
     frame.Add(parent, "Inbox", mbox.string());
-    frame.tree.SetCheck(state->m_hScanRootItem, CheckState::Checked);
+    frame.tree.SetCheck(state->m_scan.m_hScanRootItem, CheckState::Checked);
     return state;
 }
 

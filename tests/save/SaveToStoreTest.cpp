@@ -22,13 +22,13 @@ protected:
     void SetUp() override
     {
         SettingsStore::Instance().SetFiles(dir / "settings.ini", dir / "system.ini");
-        state.m_bThunderbird = 1;
-        state.m_nOutputType = kOutputPst;
-        state.m_bNewPst = 1;
-        state.m_strOutputFolder = (dir / "out").string();
+        state.m_selection.m_bThunderbird = 1;
+        state.m_output.m_nOutputType = kOutputPst;
+        state.m_output.m_bNewPst = 1;
+        state.m_output.m_strOutputFolder = (dir / "out").string();
         fs::create_directories(dir / "out");
         root = frame.Add(0, "Root", "");
-        state.m_hScanRootItem = root;
+        state.m_scan.m_hScanRootItem = root;
     }
     void TearDown() override { SettingsStore::Instance().SetFiles({}, {}); }
 
@@ -65,7 +65,7 @@ TEST_F(SaveToStoreTest, WalksTickedFoldersIntoNestedStoreFolders)
 
     EXPECT_TRUE(Run());
 
-    const SaveOutcome& outcome = state.m_saveOutcome;
+    const SaveOutcome& outcome = state.m_outcome.m_saveOutcome;
     EXPECT_TRUE(outcome.Complete()) << outcome.strError;
     EXPECT_EQ(outcome.nSaved, 3);
     EXPECT_EQ(Subjects(FindFolder(Pst(), "Inbox")), (std::vector<std::string>{"one", "two"}));
@@ -87,16 +87,16 @@ TEST_F(SaveToStoreTest, ChoosesTheSaverByClientFamily)
     struct Case
     {
         const char* name;
-        int ConversionState::*flag;
+        int SourceSelection::*flag;
         int64_t saved;
         bool endedOnError;
         bool messageFolders = false; // the nodes are folders of one message file each
     };
     const Case cases[] = {
-        {"thunderbird", &ConversionState::m_bThunderbird, 2, false},
-        {"mac mbox", &ConversionState::m_bMacMbox, 2, false},
+        {"thunderbird", &SourceSelection::m_bThunderbird, 2, false},
+        {"mac mbox", &SourceSelection::m_bMacMbox, 2, false},
         {"no family: previewed folder only", nullptr, 1, false},
-        {"claws mail", &ConversionState::m_bClawsMail, 2, false, true},
+        {"claws mail", &SourceSelection::m_bClawsMail, 2, false, true},
     };
     WriteFile(dir / "A", MboxMessage("a@example.org", "alpha"));
     WriteFile(dir / "B", MboxMessage("b@example.org", "beta"));
@@ -109,21 +109,21 @@ TEST_F(SaveToStoreTest, ChoosesTheSaverByClientFamily)
     {
         SCOPED_TRACE(c.name);
         frame.tree.Clear();
-        root = state.m_hScanRootItem = frame.Add(0, "Root", "");
+        root = state.m_scan.m_hScanRootItem = frame.Add(0, "Root", "");
         const fs::path at = c.messageFolders ? dir / "folders" : dir.Path();
         frame.Add(root, "A", (at / "A").string());
-        state.m_hPreviewFolderItem = frame.Add(root, "B", (at / "B").string());
+        state.m_scan.m_hPreviewFolderItem = frame.Add(root, "B", (at / "B").string());
         frame.tree.SetCheck(root, CheckState::Checked);
-        state.m_bThunderbird = 0;
+        state.m_selection.m_bThunderbird = 0;
         if (c.flag)
-            state.*c.flag = 1;
+            state.m_selection.*c.flag = 1;
         stores.stores.clear();
 
         EXPECT_TRUE(Run());
-        EXPECT_EQ(state.m_saveOutcome.nSaved, c.saved);
-        EXPECT_EQ(state.m_saveOutcome.bEndedOnError, c.endedOnError);
+        EXPECT_EQ(state.m_outcome.m_saveOutcome.nSaved, c.saved);
+        EXPECT_EQ(state.m_outcome.m_saveOutcome.bEndedOnError, c.endedOnError);
         if (c.flag)
-            state.*c.flag = 0;
+            state.m_selection.*c.flag = 0;
     }
 }
 
@@ -136,18 +136,18 @@ TEST_F(SaveToStoreTest, SaveFilterLeavesOutByDateAndSender)
                   MboxMessage("Old <old@example.org>", "too-old", "Mon, 04 Mar 2019 10:00:00 +0000"));
     frame.Add(root, "Inbox", (dir / "Inbox").string());
     frame.tree.SetCheck(root, CheckState::Checked);
-    state.m_bApplyFilter = 1;
-    state.m_bDateFilter = 1;
-    state.m_dtFilterFrom = OleDate::FromLocal(2024, 1, 1);
-    state.m_dtFilterTo = OleDate::FromLocal(2024, 12, 31, 23, 59, 59);
-    state.m_arrExcludedSenders = {"spam@JUNK"};
+    state.m_filter.m_bApplyFilter = 1;
+    state.m_filter.m_bDateFilter = 1;
+    state.m_filter.m_dtFilterFrom = OleDate::FromLocal(2024, 1, 1);
+    state.m_filter.m_dtFilterTo = OleDate::FromLocal(2024, 12, 31, 23, 59, 59);
+    state.m_filter.m_arrExcludedSenders = {"spam@JUNK"};
 
     EXPECT_TRUE(Run());
 
     EXPECT_EQ(Subjects(FindFolder(Pst(), "Inbox")), (std::vector<std::string>{"in-range"}));
-    EXPECT_EQ(state.m_saveOutcome.nSaved, 1);
-    EXPECT_EQ(state.m_saveOutcome.nFiltered, 2);
-    EXPECT_TRUE(state.m_saveOutcome.Complete());
+    EXPECT_EQ(state.m_outcome.m_saveOutcome.nSaved, 1);
+    EXPECT_EQ(state.m_outcome.m_saveOutcome.nFiltered, 2);
+    EXPECT_TRUE(state.m_outcome.m_saveOutcome.Complete());
 }
 
 // With the PST over its limit the size is tested before the 500th, 1,000th... mail, and that mail and
@@ -185,10 +185,10 @@ TEST_F(SaveToStoreTest, SplitsEvery500thMailWhenOverTheLimit)
     {
         SCOPED_TRACE(c.name);
         frame.tree.Clear();
-        root = state.m_hScanRootItem = frame.Add(0, "Root", "");
+        root = state.m_scan.m_hScanRootItem = frame.Add(0, "Root", "");
         frame.Add(root, "Inbox", (dir / "Inbox").string());
         frame.tree.SetCheck(root, CheckState::Checked);
-        state.m_bAutoSplitPst = c.autoSplit;
+        state.m_output.m_bAutoSplitPst = c.autoSplit;
         stores.stores.clear();
         stores.reportedSize = c.size;
         fs::remove(dir / "out" / "Outlook1.pst");
@@ -201,8 +201,8 @@ TEST_F(SaveToStoreTest, SplitsEvery500thMailWhenOverTheLimit)
             if (const auto* inbox = FindFolder(store->Root(), "Inbox"))
                 counts[name] = inbox->ItemCount();
         EXPECT_EQ(counts, c.counts);
-        EXPECT_EQ(state.m_saveOutcome.nSaved, 1200);
-        EXPECT_TRUE(state.m_saveOutcome.Complete());
+        EXPECT_EQ(state.m_outcome.m_saveOutcome.nSaved, 1200);
+        EXPECT_TRUE(state.m_outcome.m_saveOutcome.Complete());
     }
     EXPECT_EQ(GetPstSizeLimit(), kDefaultPstSizeLimit);
 }
@@ -223,7 +223,7 @@ TEST_F(SaveToStoreTest, AnAddressBookIsOneItemTowardTheSplit)
     frame.Add(root, "Kontakte", "book.adr", kFolderContacts);
     frame.Add(root, "Later", (dir / "Later").string());
     frame.tree.SetCheck(root, CheckState::Checked);
-    state.m_bAutoSplitPst = 1;
+    state.m_output.m_bAutoSplitPst = 1;
     stores.reportedSize = kDefaultPstSizeLimit + 1;
     EXPECT_TRUE(RunSaveJob(
         state, frame,
@@ -245,7 +245,7 @@ TEST_F(SaveToStoreTest, AnAddressBookIsOneItemTowardTheSplit)
     EXPECT_EQ(parts, (std::map<std::string, std::string>{
                          {"Outlook.pst", "Inbox=499 IPF.Note;"},
                          {"Outlook1.pst", "Kontakte=3 IPF.Contact;Later=2 IPF.Note;"}}));
-    EXPECT_TRUE(state.m_saveOutcome.Complete());
+    EXPECT_TRUE(state.m_outcome.m_saveOutcome.Complete());
 }
 
 // The limit is a setting: a smaller one makes the same mails split.
@@ -253,10 +253,10 @@ TEST_F(SaveToStoreTest, SizeLimitIsASetting)
 {
     ASSERT_TRUE(SetPstSizeLimit(1000));
     EXPECT_EQ(GetPstSizeLimit(), 1000u);
-    state.m_nOutputType = kOutputPst;
+    state.m_output.m_nOutputType = kOutputPst;
     EXPECT_TRUE(IsPstBelowSizeLimit(state, dir / "missing.pst", 1000));
     EXPECT_FALSE(IsPstBelowSizeLimit(state, dir / "missing.pst", 1001));
-    state.m_nOutputType = kOutputOffice365;
+    state.m_output.m_nOutputType = kOutputOffice365;
     EXPECT_TRUE(IsPstBelowSizeLimit(state, dir / "missing.pst", 1u << 30)) << "Microsoft 365 never splits";
     ASSERT_TRUE(SetPstSizeLimit(0));
     EXPECT_EQ(GetPstSizeLimit(), kDefaultPstSizeLimit) << "0 is no limit to keep: the default holds";
@@ -286,9 +286,10 @@ TEST_F(SaveToStoreTest, FailuresAreCountedAndEndTheSaveWhenTheStoreIsLost)
     // 1. the PST itself cannot be opened: nothing saved, the error names the path.
     stores.failing = {"Outlook.pst"};
     EXPECT_TRUE(RunSaveJob(state, frame, importFailingOnBroken));
-    EXPECT_TRUE(state.m_saveOutcome.bEndedOnError);
-    EXPECT_NE(state.m_saveOutcome.strError.find((dir / "out" / "Outlook.pst").string()), std::string::npos);
-    EXPECT_EQ(state.m_saveOutcome.nSaved, 0);
+    EXPECT_TRUE(state.m_outcome.m_saveOutcome.bEndedOnError);
+    EXPECT_NE(state.m_outcome.m_saveOutcome.strError.find((dir / "out" / "Outlook.pst").string()),
+              std::string::npos);
+    EXPECT_EQ(state.m_outcome.m_saveOutcome.nSaved, 0);
     EXPECT_FALSE(frame.log.empty());
 
     // 2. the split part cannot be created: the save ends there, naming the part.
@@ -296,11 +297,12 @@ TEST_F(SaveToStoreTest, FailuresAreCountedAndEndTheSaveWhenTheStoreIsLost)
     stores.failing = {"Outlook1.pst"};
     stores.reportedSize = kDefaultPstSizeLimit + 1;
     EXPECT_TRUE(RunSaveJob(state, frame, importFailingOnBroken));
-    EXPECT_TRUE(state.m_saveOutcome.bEndedOnError);
-    EXPECT_NE(state.m_saveOutcome.strError.find("Outlook1.pst"), std::string::npos);
-    EXPECT_EQ(state.m_saveOutcome.nSaved, 498) << "499 mails before the split, one of them not importable";
-    EXPECT_EQ(state.m_saveOutcome.nFailed, 2) << "the broken mail and the mail that found no part";
-    EXPECT_FALSE(state.m_saveOutcome.Complete());
+    EXPECT_TRUE(state.m_outcome.m_saveOutcome.bEndedOnError);
+    EXPECT_NE(state.m_outcome.m_saveOutcome.strError.find("Outlook1.pst"), std::string::npos);
+    EXPECT_EQ(state.m_outcome.m_saveOutcome.nSaved, 498)
+        << "499 mails before the split, one of them not importable";
+    EXPECT_EQ(state.m_outcome.m_saveOutcome.nFailed, 2) << "the broken mail and the mail that found no part";
+    EXPECT_FALSE(state.m_outcome.m_saveOutcome.Complete());
     EXPECT_EQ(FindFolder(Pst(), "Inbox")->ItemCount(), 498u) << "no item holds only its message class";
 }
 
@@ -317,13 +319,13 @@ TEST_F(SaveToStoreTest, StopDuringAnImportSavesThatMailAndNoneAfter)
                                {
                                    MapiMessage item = ImportHeadersOnly(message);
                                    if (item.Subject() == "a2")
-                                       state.m_bStopProcess = true;
+                                       state.m_job.m_bStopProcess = true;
                                    return item;
                                };
                            }));
     EXPECT_EQ(Subjects(FindFolder(Pst(), "A")), (std::vector<std::string>{"a1", "a2"}));
     EXPECT_EQ(FindFolder(Pst(), "B"), nullptr);
-    EXPECT_EQ(state.m_saveOutcome.nSaved, 2);
+    EXPECT_EQ(state.m_outcome.m_saveOutcome.nSaved, 2);
     EXPECT_EQ(frame.tree.GetCheck(b), CheckState::Checked);
     EXPECT_EQ(frame.tree.GetCheck(a), CheckState::Unchecked);
 }
@@ -332,8 +334,8 @@ TEST_F(SaveToStoreTest, StopDuringAnImportSavesThatMailAndNoneAfter)
 // failed mail and the files after it are still saved, each from the right file.
 TEST_F(SaveToStoreTest, MessageFileFolderReadsEachMailFromItsOwnFile)
 {
-    state.m_bThunderbird = 0;
-    state.m_bMbxFile = 1;
+    state.m_selection.m_bThunderbird = 0;
+    state.m_selection.m_bMbxFile = 1;
     const fs::path folder = dir / "mbx" / "Inbox";
     WriteFile(folder / "a.eml", "Subject: first\nFrom: a@example.org\n\nbody\n");
     WriteFile(folder / "b.eml", "");
@@ -348,8 +350,8 @@ TEST_F(SaveToStoreTest, MessageFileFolderReadsEachMailFromItsOwnFile)
     g_lstFolderEmlFiles.clear();
 
     EXPECT_EQ(Subjects(FindFolder(Pst(), "Inbox")), (std::vector<std::string>{"first", "last"}));
-    EXPECT_EQ(state.m_saveOutcome.nFailed, 1);
-    const std::vector<std::string> failures = state.m_saveOutcome.Lines(ItemFate::Failed);
+    EXPECT_EQ(state.m_outcome.m_saveOutcome.nFailed, 1);
+    const std::vector<std::string> failures = state.m_outcome.m_saveOutcome.Lines(ItemFate::Failed);
     ASSERT_EQ(failures.size(), 1u);
     EXPECT_NE(failures[0].find("c-missing.eml"), std::string::npos);
 }
@@ -412,7 +414,7 @@ TEST_F(SaveToStoreTest, AnItemFolderIsMadeForItemsOrACleanRead)
                     for (const std::string& subject : c.items)
                         output.SaveMessage(ImportHeadersOnly("Subject: " + subject + "\n\n"), 0);
                     if (c.fails)
-                        state.m_saveOutcome.ItemsFailed("address book \"Contacts\": not read");
+                        state.m_outcome.m_saveOutcome.ItemsFailed("address book \"Contacts\": not read");
                 };
             }));
         const MemoryMessageFolder* folder = FindFolder(Pst(), "Contacts");
@@ -422,7 +424,7 @@ TEST_F(SaveToStoreTest, AnItemFolderIsMadeForItemsOrACleanRead)
             EXPECT_EQ(folder->ContainerClass(), "IPF.Contact");
             EXPECT_EQ(Subjects(folder), c.items);
         }
-        EXPECT_EQ(state.m_saveOutcome.nFailed, c.fails ? 1 : 0) << "no line for a folder not made";
+        EXPECT_EQ(state.m_outcome.m_saveOutcome.nFailed, c.fails ? 1 : 0) << "no line for a folder not made";
     }
 }
 
@@ -432,7 +434,7 @@ TEST_F(SaveToStoreTest, UntickedRootSavesNothing)
     frame.Add(root, "Inbox", (dir / "Inbox").string());
     EXPECT_TRUE(Run());
     EXPECT_TRUE(stores.opened.empty());
-    EXPECT_EQ(state.m_saveOutcome.nSaved + state.m_saveOutcome.nFailed, 0);
+    EXPECT_EQ(state.m_outcome.m_saveOutcome.nSaved + state.m_outcome.m_saveOutcome.nFailed, 0);
 }
 
 } // namespace

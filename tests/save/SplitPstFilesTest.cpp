@@ -41,11 +41,11 @@ TEST(SplitPstFiles, EveryMailOnceAcrossTheParts)
     ASSERT_TRUE(SetPstSizeLimit(1)); // every size test asks for a new part
     ConversionState state;
     RecordingFrame frame;
-    state.m_bThunderbird = 1;
-    state.m_nOutputType = kOutputPst;
-    state.m_bNewPst = 1;
-    state.m_bAutoSplitPst = 1;
-    state.m_strOutputFolder = (dir.Path() / "out").string();
+    state.m_selection.m_bThunderbird = 1;
+    state.m_output.m_nOutputType = kOutputPst;
+    state.m_output.m_bNewPst = 1;
+    state.m_output.m_bAutoSplitPst = 1;
+    state.m_output.m_strOutputFolder = (dir.Path() / "out").string();
     fs::create_directories(dir.Path() / "out");
 
     // Someone's PST named like the first part: it must be passed over and stay as it is.
@@ -61,13 +61,13 @@ TEST(SplitPstFiles, EveryMailOnceAcrossTheParts)
     for (int i = 0; i < 1200; ++i)
         mbox += MboxMessage("a@example.org", "mail " + std::to_string(i));
     WriteFile(dir.Path() / "Inbox", mbox);
-    const TreeItem root = state.m_hScanRootItem = frame.Add(0, "Root", "");
+    const TreeItem root = state.m_scan.m_hScanRootItem = frame.Add(0, "Root", "");
     frame.Add(root, "Inbox", (dir.Path() / "Inbox").string());
     frame.tree.SetCheck(root, CheckState::Checked);
 
     EXPECT_TRUE(RunSaveJob(state, frame, [](CSavetoAll& saver) { saver.m_ops.import = ImportHeadersOnly; }));
-    EXPECT_TRUE(state.m_saveOutcome.Complete()) << state.m_saveOutcome.strError;
-    EXPECT_EQ(state.m_saveOutcome.nSaved, 1200);
+    EXPECT_TRUE(state.m_outcome.m_saveOutcome.Complete()) << state.m_outcome.m_saveOutcome.strError;
+    EXPECT_EQ(state.m_outcome.m_saveOutcome.nSaved, 1200);
     EXPECT_EQ(ReadFileText(taken), takenBytes);
 
     const std::map<std::string, size_t> expectParts = {

@@ -59,14 +59,14 @@ TEST(TakeoutSave, EveryMessageOnceInEachFolderOfItsLabels)
     ConversionState state;
     RecordingFrame frame;
     frame.state = &state;
-    state.m_strSelectedPath = mbox.string();
+    state.m_selection.m_strSelectedPath = mbox.string();
     frame.AddScanRootItem();
-    state.m_bGoogleTakeout = 1;
+    state.m_selection.m_bGoogleTakeout = 1;
     CMailboxEngine(state, frame).ScanGmailLabels(mbox.string(), "", 0);
 
-    frame.tree.SetCheck(state.m_hScanRootItem, CheckState::Checked);
-    state.m_nOutputType = kOutputEml;
-    state.m_strOutputFolder = (dir / "out").string();
+    frame.tree.SetCheck(state.m_scan.m_hScanRootItem, CheckState::Checked);
+    state.m_output.m_nOutputType = kOutputEml;
+    state.m_output.m_strOutputFolder = (dir / "out").string();
     fs::create_directories(dir / "out");
     ASSERT_TRUE(RunSaveJob(state, frame));
 
@@ -75,8 +75,8 @@ TEST(TakeoutSave, EveryMessageOnceInEachFolderOfItsLabels)
         if (entry.is_regular_file())
             files.insert(fs::relative(entry.path(), dir / "out").string());
     EXPECT_EQ(files, expected);
-    EXPECT_EQ(state.m_saveOutcome.nSaved, static_cast<int64_t>(expected.size()));
-    EXPECT_EQ(state.m_saveOutcome.nFailed, 0);
+    EXPECT_EQ(state.m_outcome.m_saveOutcome.nSaved, static_cast<int64_t>(expected.size()));
+    EXPECT_EQ(state.m_outcome.m_saveOutcome.nFailed, 0);
     // The .eml files hold the message alone: no separator line in front of its header.
     EXPECT_TRUE(ReadFileText(dir / "out" / "Inbox" / "m0.eml").starts_with("X-Gmail-Labels: Inbox"));
 }
@@ -86,15 +86,15 @@ void SaveTakeoutToPst(const fs::path& takeout, const fs::path& out, ConversionSt
                       RecordingFrame& frame)
 {
     frame.state = &state;
-    state.m_strSelectedPath = takeout.string();
-    state.m_bGoogleTakeout = 1;
+    state.m_selection.m_strSelectedPath = takeout.string();
+    state.m_selection.m_bGoogleTakeout = 1;
     frame.AddScanRootItem();
     CGoogleTakeOutReader(state, frame).StartScan(takeout.string());
-    frame.tree.SetCheck(state.m_hScanRootItem, CheckState::Checked);
+    frame.tree.SetCheck(state.m_scan.m_hScanRootItem, CheckState::Checked);
     fs::create_directories(out);
-    state.m_nOutputType = kOutputPst;
-    state.m_bNewPst = 1;
-    state.m_strOutputFolder = out.string();
+    state.m_output.m_nOutputType = kOutputPst;
+    state.m_output.m_bNewPst = 1;
+    state.m_output.m_strOutputFolder = out.string();
     ASSERT_TRUE(RunSaveJob(state, frame));
 }
 
@@ -132,9 +132,9 @@ TEST(TakeoutSave, ContactsAndTasksComeBackThroughIndependentReaders)
         ConversionState state;
         RecordingFrame frame;
         SaveTakeoutToPst(takeout, dir / "out", state, frame);
-        for (const SaveOutcomeLine& line : state.m_saveOutcome.arrLines)
+        for (const SaveOutcomeLine& line : state.m_outcome.m_saveOutcome.arrLines)
             ADD_FAILURE() << SaveOutcomeLogLine(line);
-        EXPECT_EQ(state.m_saveOutcome.nSaved, 4 + 5);
+        EXPECT_EQ(state.m_outcome.m_saveOutcome.nSaved, 4 + 5);
         const fs::path pst = dir / "out" / "Outlook.pst";
 
         std::map<std::string, std::string> items;
@@ -294,7 +294,7 @@ TEST(TakeoutSave, CalendarComesBackThroughIndependentReaders)
         ConversionState state;
         RecordingFrame frame;
         SaveTakeoutToPst(takeout, dir / "out", state, frame);
-        const SaveOutcome& outcome = state.m_saveOutcome;
+        const SaveOutcome& outcome = state.m_outcome.m_saveOutcome;
         EXPECT_EQ(outcome.nFailed, 0) << (outcome.arrLines.empty() ? "" : outcome.arrLines[0].strText);
         EXPECT_EQ(outcome.Written(), 5);
         const std::vector<std::string> repaired = outcome.Lines(ItemFate::Repaired);

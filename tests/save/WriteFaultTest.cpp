@@ -186,12 +186,12 @@ protected:
                        : "Setting.xml not written";
         default:
             Save(writer, writer == Writer::AddedPst ? folder / "Outlook.pst" : folder);
-            return state->m_saveOutcome.Complete()
+            return state->m_outcome.m_saveOutcome.Complete()
                        ? std::string()
-                       : state->m_saveOutcome.strError +
-                             (state->m_saveOutcome.arrLines.empty()
+                       : state->m_outcome.m_saveOutcome.strError +
+                             (state->m_outcome.m_saveOutcome.arrLines.empty()
                                   ? std::string()
-                                  : state->m_saveOutcome.arrLines.front().strText);
+                                  : state->m_outcome.m_saveOutcome.arrLines.front().strText);
         }
     }
 
@@ -279,13 +279,13 @@ TEST_F(WriteFaultTest, EveryWriterLeavesNoPartialFileAndSaysWhichPath)
                 // The PST stops the save: it ends on the error, which the log and the dialog carry. What
                 // it held is gone with it (a new PST removed, an added-to one as it was), so no mail counts
                 // as saved, and every mail already written into it counts as lost.
-                EXPECT_TRUE(state->m_saveOutcome.bEndedOnError);
-                EXPECT_EQ(state->m_saveOutcome.Written(), 0);
-                EXPECT_EQ(state->m_saveOutcome.nFailed, 4);
+                EXPECT_TRUE(state->m_outcome.m_saveOutcome.bEndedOnError);
+                EXPECT_EQ(state->m_outcome.m_saveOutcome.Written(), 0);
+                EXPECT_EQ(state->m_outcome.m_saveOutcome.nFailed, 4);
                 const SaveCompletionText text = DescribeSaveCompletion(*state);
                 EXPECT_TRUE(text.bWarning);
                 EXPECT_NE(text.strMessage.find("Items saved: 0"), std::string::npos) << text.strMessage;
-                EXPECT_NE(text.strMessage.find(state->m_saveOutcome.strError), std::string::npos);
+                EXPECT_NE(text.strMessage.find(state->m_outcome.m_saveOutcome.strError), std::string::npos);
                 EXPECT_FALSE(frame.log.empty());
                 if (!frame.log.empty())
                     EXPECT_NE(frame.log.back().find("Outlook.pst"), std::string::npos) << frame.log.back();
@@ -294,7 +294,7 @@ TEST_F(WriteFaultTest, EveryWriterLeavesNoPartialFileAndSaysWhichPath)
             {
                 // A file save goes on past each failed file: every mail is saved or counted as failed,
                 // and each failure is in the log with its path.
-                const SaveOutcome& outcome = state->m_saveOutcome;
+                const SaveOutcome& outcome = state->m_outcome.m_saveOutcome;
                 EXPECT_EQ(outcome.nSaved + outcome.nFailed, 4);
                 EXPECT_GE(outcome.nFailed, 1);
                 EXPECT_FALSE(outcome.bEndedOnError);

@@ -111,7 +111,7 @@ protected:
                   ASSERT_TRUE(d.Press("Conversion Complete", "OK"));
                   ASSERT_TRUE(d.WaitGone("Conversion Complete"));
               });
-        ASSERT_EQ(frame->State().m_strScanState, "ScanCompleted");
+        ASSERT_EQ(frame->State().m_outcome.m_strScanState, "ScanCompleted");
         ASSERT_TRUE(test::PumpUntil([&] { return frame->StatusText(0) == firstFolderItems; }, 60000))
             << frame->StatusText(0).utf8_string();
         if (shots)
@@ -132,7 +132,7 @@ protected:
     {
         FolderTreeModel& tree = frame->Tree();
         CLeftTreeCtrl& control = frame->FolderTreeCtrl();
-        const TreeItem root = frame->State().m_hScanRootItem;
+        const TreeItem root = frame->State().m_scan.m_hScanRootItem;
         const auto click = [&](TreeItem node)
         {
             wxTreeEvent event(wxEVT_TREE_STATE_IMAGE_CLICK, &control, control.ItemOf(node));
@@ -163,7 +163,7 @@ protected:
     fs::path Manifest()
     {
         FolderTreeModel& tree = frame->Tree();
-        const TreeItem root = frame->State().m_hScanRootItem;
+        const TreeItem root = frame->State().m_scan.m_hScanRootItem;
         std::string json = "[";
         for (TreeItem item : ticked)
         {
@@ -172,7 +172,7 @@ protected:
                 folder = tree.GetNode(a)->text + (folder.empty() ? "" : "/" + folder);
             const std::string path = tree.GetNode(item)->data.strPath;
             json += std::string(json.size() > 1 ? "," : "") + "{\"folder\":\"" + folder + "\",";
-            if (frame->State().m_bClawsMail)
+            if (frame->State().m_selection.m_bClawsMail)
             {
                 // A folder of message files: the files it holds.
                 std::string files;
@@ -327,14 +327,14 @@ TEST_F(SaveRoadTest, AProfileIsConvertedAndTwoFoldersAreSavedAsEveryKind)
         Tick({"Inbox", "Sent"});
         opened.clear();
         const std::string message = SaveThroughDialogs(c.option, c.format, pst ? "saving-completed" : "");
-        const SaveOutcome& outcome = frame->State().m_saveOutcome;
+        const SaveOutcome& outcome = frame->State().m_outcome.m_saveOutcome;
         // Inbox (3) with its subfolder Work (2), and Sent (1).
         EXPECT_EQ(outcome.nSaved, 6) << message;
         EXPECT_TRUE(outcome.Complete()) << outcome.strError;
         EXPECT_NE(message.find("saved successfully"), std::string::npos) << message;
         EXPECT_NE(message.find("Items saved: 6"), std::string::npos) << message;
-        EXPECT_EQ(frame->State().m_strSaveState, "SaveCompleted");
-        const fs::path folder = frame->State().m_strOutputFolder;
+        EXPECT_EQ(frame->State().m_outcome.m_strSaveState, "SaveCompleted");
+        const fs::path folder = frame->State().m_output.m_strOutputFolder;
         EXPECT_EQ(folder.parent_path(), out);
         EXPECT_EQ(opened, std::vector<std::string>{folder.string()});
         Check(c.kind, pst ? folder / "Outlook.pst" : folder, 6);
@@ -356,14 +356,15 @@ TEST_F(SaveRoadTest, AClawsMailFolderIsConvertedAndSavedAsPst)
     test::MakeClawsMailTree(client.folder);
     fs::create_directories(out);
     ScanThroughTheStartDialog(true);
-    EXPECT_EQ(frame->State().m_strClientFamily, "ClawsMail");
+    EXPECT_EQ(frame->State().m_selection.m_strClientFamily, "ClawsMail");
     Tick({"inbox", "sent"});
     const std::string message = SaveThroughDialogs("Save As PST", 0, "claws-saving-completed");
     // inbox (3) with its subfolder work (1), and sent (1); the client's own "Attachments" is not mail.
-    EXPECT_EQ(frame->State().m_saveOutcome.nSaved, 5) << message;
-    EXPECT_TRUE(frame->State().m_saveOutcome.Complete()) << frame->State().m_saveOutcome.strError;
+    EXPECT_EQ(frame->State().m_outcome.m_saveOutcome.nSaved, 5) << message;
+    EXPECT_TRUE(frame->State().m_outcome.m_saveOutcome.Complete())
+        << frame->State().m_outcome.m_saveOutcome.strError;
     EXPECT_NE(message.find("Items saved: 5"), std::string::npos) << message;
-    const fs::path pst = fs::path(frame->State().m_strOutputFolder) / "Outlook.pst";
+    const fs::path pst = fs::path(frame->State().m_output.m_strOutputFolder) / "Outlook.pst";
     Check("pst", pst, 5);
     EXPECT_EQ(PffSubjects(pst), (std::multiset<std::string>{"Quarterly report", "Grüße aus Köln", "Lunch?",
                                                             "Deploy plan", "Re: Lunch?"}));
@@ -394,12 +395,13 @@ TEST_F(SaveRoadTest, AnEudoraFolderIsConvertedAndSavedAsPst)
                                                        "Fri, 01 Mar 2024 08:00:00 +0000", "Gone")));
     fs::create_directories(out);
     ScanThroughTheStartDialog(true);
-    EXPECT_EQ(frame->State().m_strClientFamily, "MBX File");
+    EXPECT_EQ(frame->State().m_selection.m_strClientFamily, "MBX File");
     Tick({"In", "Work"});
     const std::string message = SaveThroughDialogs("Save As PST", 0);
-    EXPECT_EQ(frame->State().m_saveOutcome.nSaved, 4) << message;
-    EXPECT_TRUE(frame->State().m_saveOutcome.Complete()) << frame->State().m_saveOutcome.strError;
-    const fs::path pst = fs::path(frame->State().m_strOutputFolder) / "Outlook.pst";
+    EXPECT_EQ(frame->State().m_outcome.m_saveOutcome.nSaved, 4) << message;
+    EXPECT_TRUE(frame->State().m_outcome.m_saveOutcome.Complete())
+        << frame->State().m_outcome.m_saveOutcome.strError;
+    const fs::path pst = fs::path(frame->State().m_output.m_strOutputFolder) / "Outlook.pst";
     Check("pst", pst, 4);
     EXPECT_EQ(PffSubjects(pst),
               (std::multiset<std::string>{"Quarterly report", "Grüße aus Köln", "Lunch?", "Deploy plan"}));
@@ -422,7 +424,7 @@ TEST_F(SaveRoadTest, AGoogleTakeoutFolderShowsItsLabelFoldersAndContacts)
             std::vector<std::string> texts;
             CLeftTreeCtrl& control = frame->FolderTreeCtrl();
             FolderTreeModel& tree = frame->Tree();
-            for (TreeItem top : tree.GetChildren(frame->State().m_hScanRootItem))
+            for (TreeItem top : tree.GetChildren(frame->State().m_scan.m_hScanRootItem))
             {
                 texts.push_back(control.GetItemText(control.ItemOf(top)).utf8_string());
                 for (TreeItem child : tree.GetChildren(top))
@@ -447,11 +449,12 @@ TEST_F(SaveRoadTest, AGoogleTakeoutFolderShowsItsLabelFoldersAndContacts)
     Tick({"2023", "contacts.csv", "Shopping Task"});
     const std::string message = SaveThroughDialogs("Save As PST", 0, "takeout-saving-completed");
     // One mail, two contacts and one task.
-    EXPECT_EQ(frame->State().m_saveOutcome.nSaved, 4) << message;
-    EXPECT_TRUE(frame->State().m_saveOutcome.Complete()) << frame->State().m_saveOutcome.strError;
+    EXPECT_EQ(frame->State().m_outcome.m_saveOutcome.nSaved, 4) << message;
+    EXPECT_TRUE(frame->State().m_outcome.m_saveOutcome.Complete())
+        << frame->State().m_outcome.m_saveOutcome.strError;
     // The mail of the ticked label folder alone (the contacts and the task are read back by the end-to-end
     // save test's readers).
-    EXPECT_EQ(PffSubjects(fs::path(frame->State().m_strOutputFolder) / "Outlook.pst"),
+    EXPECT_EQ(PffSubjects(fs::path(frame->State().m_output.m_strOutputFolder) / "Outlook.pst"),
               (std::multiset<std::string>{"Work mail"}));
 }
 
@@ -463,8 +466,8 @@ TEST_F(SaveRoadTest, MicrosoftProfileReceivesTheTickedMail)
     ScanThroughTheStartDialog();
     Tick({"Sent"});
     const std::string message = SaveThroughDialogs("Export to Microsoft 365", 0);
-    EXPECT_EQ(frame->State().m_strM365Profile, "Office");
-    EXPECT_EQ(frame->State().m_saveOutcome.nSaved, 1) << message;
+    EXPECT_EQ(frame->State().m_output.m_strM365Profile, "Office");
+    EXPECT_EQ(frame->State().m_outcome.m_saveOutcome.nSaved, 1) << message;
     EXPECT_NE(message.find("Items saved: 1"), std::string::npos) << message;
     Check("pst", dir.Path() / "office.pst", 1);
 }
@@ -514,9 +517,9 @@ TEST_F(SaveRoadTest, ATypedDestinationAndASecondSaveOfTheSameScan)
                   ASSERT_TRUE(d.Press("Saving Completed", "OK"));
                   ASSERT_TRUE(d.WaitGone("Saving Completed"));
               });
-        EXPECT_EQ(frame->State().m_saveOutcome.nSaved, 1);
-        EXPECT_EQ(fs::path(frame->State().m_strOutputFolder).parent_path(), out);
-        EXPECT_NE(frame->Tree().GetCheck(frame->State().m_hScanRootItem), CheckState::Unchecked)
+        EXPECT_EQ(frame->State().m_outcome.m_saveOutcome.nSaved, 1);
+        EXPECT_EQ(fs::path(frame->State().m_output.m_strOutputFolder).parent_path(), out);
+        EXPECT_NE(frame->Tree().GetCheck(frame->State().m_scan.m_hScanRootItem), CheckState::Unchecked)
             << "the ticks did not come back after the save";
     }
 }
@@ -561,7 +564,7 @@ TEST_F(SaveRoadTest, ASaveThatLostAMailboxSaysSoAndListsIt)
     EXPECT_EQ(rows[0][1], "1");
     EXPECT_NE(rows[0][2].find("open failed"), std::string::npos) << rows[0][2];
     EXPECT_NE(rows[0][2].find("Sent"), std::string::npos) << rows[0][2];
-    EXPECT_EQ(frame->State().m_strSaveState, "SaveIncomplete");
+    EXPECT_EQ(frame->State().m_outcome.m_strSaveState, "SaveIncomplete");
 }
 
 // Nothing ticked: Save says so and opens no dialog. The log report lists the scanned files and saves

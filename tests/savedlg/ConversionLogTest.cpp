@@ -49,13 +49,13 @@ TEST(ConversionLog, TimesKeepTheYearTheScanRanIn)
 TEST(ConversionLog, ReportLinesByFamilyAndTheFileOnDisk)
 {
     ConversionState state;
-    state.m_strClientFamily = "MBOX File";
-    state.m_nLogFileSize = 1572864;
-    state.m_strLogTime = "Wed Dec 31 23:59:58 2025";
-    state.m_nLogMailCount = 0;
+    state.m_selection.m_strClientFamily = "MBOX File";
+    state.m_outcome.m_nLogFileSize = 1572864;
+    state.m_outcome.m_strLogTime = "Wed Dec 31 23:59:58 2025";
+    state.m_outcome.m_nLogMailCount = 0;
     AddLogEntry(state, "/mail/Inbox", "Thu Jan  1 00:00:03 2026");
-    state.m_strLogTime = "Thu Jan  1 00:00:04 2026";
-    state.m_nLogMailCount = 7;
+    state.m_outcome.m_strLogTime = "Thu Jan  1 00:00:04 2026";
+    state.m_outcome.m_nLogMailCount = 7;
     AddLogEntry(state, "/mail/Sent", "Thu Jan  1 00:00:09 2026");
     AddSaveLogLine(state, "Not saved: /mail/Sent at 0: bad MIME");
 
@@ -78,10 +78,10 @@ TEST(ConversionLog, ReportLinesByFamilyAndTheFileOnDisk)
 
     // Apple Mail: no size line, the mail count line (empty for a row without mails); chosen files first
     // say how many.
-    state.m_bMacLiveMail = 1;
-    state.m_bFilesChosen = 1;
-    state.m_nSelectedFileCount = 2;
-    state.m_arrSelectedFiles.resize(2);
+    state.m_selection.m_bMacLiveMail = 1;
+    state.m_selection.m_bFilesChosen = 1;
+    state.m_selection.m_nSelectedFileCount = 2;
+    state.m_selection.m_arrSelectedFiles.resize(2);
     lines = LogReportLines(state);
     EXPECT_EQ(lines[0], "Total files selected: 2");
     EXPECT_EQ(lines[1], "Total files processed: 2");

@@ -79,8 +79,8 @@ TEST_F(ProfilePstChoiceTest, TheChosenRowOrFileIsTriedWithItsPassword)
     probe.passwords = {{"work.pst", ""}, {"archive.pst", "s3cret"}, {"mine.pst", ""}};
     CProfilePstChoice choice = Make({{"Work", "/p/work.pst"}, {"Work", "/p/archive.pst"}});
     EXPECT_EQ(choice.Chosen(), CProfilePstChoice::kSaveToProfile);
-    EXPECT_EQ(state.m_bSaveToProfile, 1);
-    EXPECT_EQ(state.m_bNewPst, 0);
+    EXPECT_EQ(state.m_output.m_bSaveToProfile, 1);
+    EXPECT_EQ(state.m_output.m_bNewPst, 0);
 
     // The second row of the same profile supplies its own path; wrong password, then the right one.
     choice.m_nSelectedRow = 1;
@@ -88,9 +88,9 @@ TEST_F(ProfilePstChoiceTest, TheChosenRowOrFileIsTriedWithItsPassword)
     EXPECT_EQ(probe.tried,
               (std::vector<std::string>{"archive.pst:", "archive.pst:guess", "archive.pst:s3cret"}));
     EXPECT_EQ(boxes, (std::vector<Box>{{298, 294}})) << "one mismatch box, for the wrong password only";
-    EXPECT_EQ(state.m_strOutputFolder, "/p/archive.pst");
-    EXPECT_EQ(state.m_strPstPassword, "s3cret");
-    EXPECT_EQ(state.m_nOutputType, kOutputPst);
+    EXPECT_EQ(state.m_output.m_strOutputFolder, "/p/archive.pst");
+    EXPECT_EQ(state.m_output.m_strPstPassword, "s3cret");
+    EXPECT_EQ(state.m_output.m_nOutputType, kOutputPst);
 
     // A browsed file, then the profile option: the profile row's PST is used, not the browsed file.
     choice.ChooseAppendToPst();
@@ -99,7 +99,7 @@ TEST_F(ProfilePstChoiceTest, TheChosenRowOrFileIsTriedWithItsPassword)
     probe.tried.clear();
     ASSERT_TRUE(Save(choice, {}));
     EXPECT_EQ(probe.tried, std::vector<std::string>{"work.pst:"});
-    EXPECT_TRUE(state.m_strPstPassword.empty()) << "each Save starts without the last password";
+    EXPECT_TRUE(state.m_output.m_strPstPassword.empty()) << "each Save starts without the last password";
 }
 
 TEST_F(ProfilePstChoiceTest, RefusalsShowTheirBoxAndKeepTheDialogOpen)
@@ -131,7 +131,7 @@ TEST_F(ProfilePstChoiceTest, RefusalsShowTheirBoxAndKeepTheDialogOpen)
         EXPECT_FALSE(Save(choice, c.answers)) << c.id;
         EXPECT_EQ(boxes, c.boxes) << c.id;
         EXPECT_EQ(asked, c.asked) << c.id;
-        EXPECT_TRUE(state.m_strPstPassword.empty()) << c.id;
+        EXPECT_TRUE(state.m_output.m_strPstPassword.empty()) << c.id;
     }
 
     // A cancelled Browse after a good one leaves no earlier file behind.

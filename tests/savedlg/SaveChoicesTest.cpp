@@ -67,18 +67,18 @@ TEST(SaveKindChoice, EveryOptionSetsKindNewOutputAndBrowse)
     for (const Case& c : cases)
     {
         ConversionState state;
-        state.m_nOutputType = kOutputPdf;
-        state.m_bNewPst = 0;
-        state.m_bBrowseForFolder = 0;
+        state.m_output.m_nOutputType = kOutputPdf;
+        state.m_output.m_bNewPst = 0;
+        state.m_output.m_bBrowseForFolder = 0;
         CSaveKindChoice choice(state);
         for (Option o : c.choices)
             choice.Choose(o);
         EXPECT_EQ(choice.FormatListEnabled(), !c.choices.empty() && c.choices.back() == Option::kOtherFormats)
             << c.id;
         EXPECT_EQ(choice.Next(c.format), c.accepted) << c.id;
-        EXPECT_EQ(state.m_nOutputType, c.kind) << c.id;
-        EXPECT_EQ(state.m_bNewPst, c.newPst) << c.id;
-        EXPECT_EQ(state.m_bBrowseForFolder, c.browseFolder) << c.id;
+        EXPECT_EQ(state.m_output.m_nOutputType, c.kind) << c.id;
+        EXPECT_EQ(state.m_output.m_bNewPst, c.newPst) << c.id;
+        EXPECT_EQ(state.m_output.m_bBrowseForFolder, c.browseFolder) << c.id;
     }
     EXPECT_EQ(CSaveKindChoice::TextsOf(Option::kSaveAsPst).noteId, 0);
     EXPECT_EQ(CSaveKindChoice::TextsOf(Option::kOffice365).titleId, 278);
@@ -103,8 +103,8 @@ class SaveFilterTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        state.m_nOutputType = kOutputPst;
-        state.m_bNewPst = 1;
+        state.m_output.m_nOutputType = kOutputPst;
+        state.m_output.m_bNewPst = 1;
     }
     ConversionState state;
 };
@@ -143,10 +143,10 @@ TEST_F(SaveFilterTest, SenderAddressesFollowTheListedRules)
     EXPECT_EQ(filter.m_arrSenders[0].strAddress, "one@example.org");
     filter.m_arrSenders[1].bChecked = false; // a cleared row is not excluded
     ASSERT_EQ(filter.Next(OleDate(), OleDate()), CSaveFilterModel::NextResult::Closed);
-    EXPECT_EQ(state.m_arrExcludedSenders, std::vector<std::string>{"one@example.org"})
+    EXPECT_EQ(state.m_filter.m_arrExcludedSenders, std::vector<std::string>{"one@example.org"})
         << "listed twice, kept once";
-    EXPECT_EQ(state.m_bApplyFilter, 1);
-    EXPECT_EQ(state.m_bDateFilter, 0);
+    EXPECT_EQ(state.m_filter.m_bApplyFilter, 1);
+    EXPECT_EQ(state.m_filter.m_bDateFilter, 0);
 }
 
 // From is taken from the start of its day, To to the end of its day, whatever time of day the pickers
@@ -157,10 +157,10 @@ TEST_F(SaveFilterTest, DatesAreWholeDaysAndAWrongOrderChangesNothing)
     filter.m_bDateRange = true;
     const OleDate from = OleDate::FromLocal(2024, 3, 4, 15, 30);
     ASSERT_EQ(filter.Next(from, OleDate::FromLocal(2024, 3, 4, 8, 0)), CSaveFilterModel::NextResult::Closed);
-    EXPECT_EQ(state.m_dtFilterFrom, OleDate::FromLocal(2024, 3, 4));
-    EXPECT_NEAR(state.m_dtFilterTo.Days(), OleDate::FromLocal(2024, 3, 4, 23, 59, 59).Days(), 1e-9);
-    EXPECT_EQ(state.m_bDateFilter, 1);
-    EXPECT_EQ(state.m_bApplyFilter, 1);
+    EXPECT_EQ(state.m_filter.m_dtFilterFrom, OleDate::FromLocal(2024, 3, 4));
+    EXPECT_NEAR(state.m_filter.m_dtFilterTo.Days(), OleDate::FromLocal(2024, 3, 4, 23, 59, 59).Days(), 1e-9);
+    EXPECT_EQ(state.m_filter.m_bDateFilter, 1);
+    EXPECT_EQ(state.m_filter.m_bApplyFilter, 1);
 
     CSaveFilterModel reopened(state);
     EXPECT_TRUE(reopened.m_bDateRange);
@@ -168,16 +168,16 @@ TEST_F(SaveFilterTest, DatesAreWholeDaysAndAWrongOrderChangesNothing)
     reopened.AddSenders("x@example.org");
     EXPECT_EQ(reopened.Next(OleDate::FromLocal(2024, 3, 5), OleDate::FromLocal(2024, 3, 4)),
               CSaveFilterModel::NextResult::DateOrderError);
-    EXPECT_EQ(state.m_dtFilterFrom, OleDate::FromLocal(2024, 3, 4));
-    EXPECT_TRUE(state.m_arrExcludedSenders.empty());
+    EXPECT_EQ(state.m_filter.m_dtFilterFrom, OleDate::FromLocal(2024, 3, 4));
+    EXPECT_TRUE(state.m_filter.m_arrExcludedSenders.empty());
 
     // A dialog left with Cancel writes nothing, whatever was changed in it.
     CSaveFilterModel cancelled(state);
     cancelled.m_bDateRange = false;
-    cancelled.m_bAutoSplit = !state.m_bAutoSplitPst;
+    cancelled.m_bAutoSplit = !state.m_output.m_bAutoSplitPst;
     cancelled.AddSenders("y@example.org");
-    EXPECT_EQ(state.m_bDateFilter, 1);
-    EXPECT_EQ(state.m_bApplyFilter, 1);
+    EXPECT_EQ(state.m_filter.m_bDateFilter, 1);
+    EXPECT_EQ(state.m_filter.m_bApplyFilter, 1);
 }
 
 TEST_F(SaveFilterTest, SplitIsOfferedForANewOrBrowsedPstOnly)
@@ -193,15 +193,15 @@ TEST_F(SaveFilterTest, SplitIsOfferedForANewOrBrowsedPstOnly)
                           {kOutputPdf, 1, 0, false}};
     for (const Case& c : cases)
     {
-        state.m_nOutputType = c.kind;
-        state.m_bNewPst = c.newPst;
-        state.m_bSaveToProfile = c.saveToProfile;
-        state.m_bAutoSplitPst = 1;
+        state.m_output.m_nOutputType = c.kind;
+        state.m_output.m_bNewPst = c.newPst;
+        state.m_output.m_bSaveToProfile = c.saveToProfile;
+        state.m_output.m_bAutoSplitPst = 1;
         CSaveFilterModel filter(state);
         EXPECT_EQ(filter.SplitEnabled(), c.enabled) << c.kind << " " << c.newPst << " " << c.saveToProfile;
         filter.m_bAutoSplit = false;
         filter.Next(OleDate(), OleDate());
-        EXPECT_EQ(state.m_bAutoSplitPst, c.enabled ? 0 : 1) << "a disabled option keeps its value";
+        EXPECT_EQ(state.m_output.m_bAutoSplitPst, c.enabled ? 0 : 1) << "a disabled option keeps its value";
     }
 }
 
@@ -209,7 +209,7 @@ TEST(SaveDestination, SaveMakesTheDatedFolderAndReportsAFolderItCannotMake)
 {
     test::TempDir dir;
     ConversionState state;
-    state.m_bNewPst = 1;
+    state.m_output.m_bNewPst = 1;
     CSaveDestination destination(state);
     EXPECT_FALSE(destination.SaveEnabled());
     destination.Browsed(dir.Path().string());
@@ -217,9 +217,9 @@ TEST(SaveDestination, SaveMakesTheDatedFolderAndReportsAFolderItCannotMake)
     std::string failed;
     ASSERT_TRUE(destination.Save(failed));
     EXPECT_EQ(destination.m_nChoiceResult, 1);
-    const fs::path folder = state.m_strOutputFolder;
+    const fs::path folder = state.m_output.m_strOutputFolder;
     EXPECT_EQ(folder.parent_path(), dir.Path());
-    EXPECT_EQ(folder.filename().string(), "Converted Data(" + state.m_strSaveTime + ")");
+    EXPECT_EQ(folder.filename().string(), "Converted Data(" + state.m_outcome.m_strSaveTime + ")");
     EXPECT_TRUE(fs::is_directory(folder));
 
     // A cancelled Browse disables Save again; a folder that cannot be made is reported, not saved into.
@@ -236,14 +236,14 @@ TEST(SaveDestination, SaveMakesTheDatedFolderAndReportsAFolderItCannotMake)
     }
     destination.Close();
     EXPECT_EQ(destination.m_nChoiceResult, -1);
-    EXPECT_TRUE(state.m_strOutputFolder.empty());
+    EXPECT_TRUE(state.m_output.m_strOutputFolder.empty());
 
     // Not new output (an existing PST): Save only settles the choice.
-    state.m_bNewPst = 0;
+    state.m_output.m_bNewPst = 0;
     CSaveDestination existing(state);
     existing.Browsed((dir.Path() / "mine.pst").string());
     ASSERT_TRUE(existing.Save(failed));
-    EXPECT_EQ(state.m_strOutputFolder, (dir.Path() / "mine.pst").string());
+    EXPECT_EQ(state.m_output.m_strOutputFolder, (dir.Path() / "mine.pst").string());
 }
 
 // A path typed into the box is taken as a browsed one would be; blanks alone are no path, and Save
@@ -252,7 +252,7 @@ TEST(SaveDestination, ATypedPathIsTakenAndAnEmptyOneRefused)
 {
     test::TempDir dir;
     ConversionState state;
-    state.m_bNewPst = 1;
+    state.m_output.m_bNewPst = 1;
     CSaveDestination destination(state);
     std::string failed;
     EXPECT_FALSE(destination.Save(failed));
@@ -265,7 +265,7 @@ TEST(SaveDestination, ATypedPathIsTakenAndAnEmptyOneRefused)
     {
         destination.Typed(c.typed);
         EXPECT_EQ(destination.SaveEnabled(), !c.taken.empty()) << c.typed;
-        EXPECT_EQ(state.m_strOutputFolder, c.taken) << c.typed;
+        EXPECT_EQ(state.m_output.m_strOutputFolder, c.taken) << c.typed;
         EXPECT_EQ(destination.ShownPath(), c.typed);
     }
     destination.Typed("  ");
@@ -273,18 +273,18 @@ TEST(SaveDestination, ATypedPathIsTakenAndAnEmptyOneRefused)
     EXPECT_TRUE(failed.empty());
     destination.Typed(dir.Path().string());
     ASSERT_TRUE(destination.Save(failed));
-    EXPECT_EQ(fs::path(state.m_strOutputFolder).parent_path(), dir.Path());
+    EXPECT_EQ(fs::path(state.m_output.m_strOutputFolder).parent_path(), dir.Path());
     EXPECT_EQ(destination.m_nChoiceResult, 1);
 }
 
 TEST(Office365Choice, ProfilesAreListedSortedAndOneMustBeChosen)
 {
     ConversionState state;
-    state.m_strM365Profile = "left over";
+    state.m_output.m_strM365Profile = "left over";
     std::vector<std::string> names;
     SetRdoProfileLister([&] { return names; });
     COffice365Choice none(state);
-    EXPECT_TRUE(state.m_strM365Profile.empty());
+    EXPECT_TRUE(state.m_output.m_strM365Profile.empty());
     EXPECT_EQ(none.FillProfileList(), COffice365Choice::Fill::NoProfiles);
     EXPECT_FALSE(none.Save());
 
@@ -295,7 +295,7 @@ TEST(Office365Choice, ProfilesAreListedSortedAndOneMustBeChosen)
     EXPECT_EQ(choice.m_nSelected, 0);
     choice.m_nSelected = 2;
     EXPECT_TRUE(choice.Save());
-    EXPECT_EQ(state.m_strM365Profile, "Work");
+    EXPECT_EQ(state.m_output.m_strM365Profile, "Work");
     SetRdoProfileLister({});
 }
 
@@ -331,11 +331,11 @@ TEST(SaveCompletion, CountsSavedAndFailedAndWarnsWhenNothingWasSaved)
     for (const Case& c : cases)
     {
         ConversionState state;
-        state.m_nOutputType = kOutputEml;
-        state.m_saveOutcome.nSaved = c.saved;
-        state.m_saveOutcome.nFailed = c.failed;
-        state.m_saveOutcome.bEndedOnError = c.endedOnError;
-        state.m_saveOutcome.strError = c.endedOnError ? "disk full" : "";
+        state.m_output.m_nOutputType = kOutputEml;
+        state.m_outcome.m_saveOutcome.nSaved = c.saved;
+        state.m_outcome.m_saveOutcome.nFailed = c.failed;
+        state.m_outcome.m_saveOutcome.bEndedOnError = c.endedOnError;
+        state.m_outcome.m_saveOutcome.strError = c.endedOnError ? "disk full" : "";
         const SaveCompletionText text = DescribeSaveCompletion(state);
         EXPECT_EQ(text.bWarning, c.warning) << c.id;
         EXPECT_EQ(text.strMessage.front(), '\n') << c.id;
@@ -346,15 +346,15 @@ TEST(SaveCompletion, CountsSavedAndFailedAndWarnsWhenNothingWasSaved)
     }
 
     ConversionState state;
-    state.m_strOutputFolder = "/out/Converted Data(x)";
-    state.m_nOutputType = kOutputPdf;
-    state.m_bNewPst = 1;
+    state.m_output.m_strOutputFolder = "/out/Converted Data(x)";
+    state.m_output.m_nOutputType = kOutputPdf;
+    state.m_output.m_bNewPst = 1;
     EXPECT_EQ(ContainingFolderOf(state), "/out/Converted Data(x)");
-    state.m_nOutputType = kOutputPst;
-    state.m_bNewPst = 0;
-    state.m_strOutputFolder = "/home/me/mail/old.pst";
+    state.m_output.m_nOutputType = kOutputPst;
+    state.m_output.m_bNewPst = 0;
+    state.m_output.m_strOutputFolder = "/home/me/mail/old.pst";
     EXPECT_EQ(ContainingFolderOf(state), "/home/me/mail") << "the PST's folder, not the PST";
-    state.m_nOutputType = kOutputOffice365;
+    state.m_output.m_nOutputType = kOutputOffice365;
     EXPECT_EQ(ContainingFolderOf(state), "");
     EXPECT_FALSE(DescribeSaveCompletion(state).bShowLink);
 }

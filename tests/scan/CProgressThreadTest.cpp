@@ -14,7 +14,7 @@
 using namespace velquin;
 using velquin::test::LoggingTable;
 using velquin::test::RecordingFrameServices;
-using Flag = int ConversionState::*;
+using Flag = int SourceSelection::*;
 using Log = std::vector<std::string>;
 
 namespace
@@ -36,9 +36,9 @@ protected:
     }
     void ChooseFiles(std::initializer_list<const char*> paths)
     {
-        m_state.m_bUseFileList = 1;
+        m_state.m_selection.m_bUseFileList = 1;
         for (const char* path : paths)
-            m_state.m_arrSelectedFiles.push_back({"", path});
+            m_state.m_selection.m_arrSelectedFiles.push_back({"", path});
     }
 
     ConversionState m_state;
@@ -58,16 +58,16 @@ TEST_F(WorkerTest, FileListScanCallsTheFamilysEngineScanAndLogsEveryFile)
         std::string callA, callB; // engine calls for /m/a and /m/b; empty: none
     };
     const Case cases[] = {
-        {&ConversionState::m_bMbxFile, "Engine.ScanMailboxFileVariant /m/a",
+        {&SourceSelection::m_bMbxFile, "Engine.ScanMailboxFileVariant /m/a",
          "Engine.ScanMailboxFileVariant /m/b"},
-        {&ConversionState::m_bEvolution, "Engine.ScanMailboxFileVariant /m/a",
+        {&SourceSelection::m_bEvolution, "Engine.ScanMailboxFileVariant /m/a",
          "Engine.ScanMailboxFileVariant /m/b"},
-        {&ConversionState::m_bThunderbird, "Engine.ScanMailboxFile /m/a 0", "Engine.ScanMailboxFile /m/b 1"},
-        {&ConversionState::m_bMacMbox, "Engine.ScanMailboxFile /m/a 0", "Engine.ScanMailboxFile /m/b 1"},
-        {&ConversionState::m_bGoogleTakeout, "Engine.ScanGmailLabels /m/a 0",
+        {&SourceSelection::m_bThunderbird, "Engine.ScanMailboxFile /m/a 0", "Engine.ScanMailboxFile /m/b 1"},
+        {&SourceSelection::m_bMacMbox, "Engine.ScanMailboxFile /m/a 0", "Engine.ScanMailboxFile /m/b 1"},
+        {&SourceSelection::m_bGoogleTakeout, "Engine.ScanGmailLabels /m/a 0",
          "Engine.ScanGmailLabels /m/b 1"},
-        {&ConversionState::m_bClawsMail, "", ""},
-        {&ConversionState::m_bMacLiveMail, "", ""},
+        {&SourceSelection::m_bClawsMail, "", ""},
+        {&SourceSelection::m_bMacLiveMail, "", ""},
         {nullptr, "", ""},
     };
     for (const auto& c : cases)
@@ -77,9 +77,9 @@ TEST_F(WorkerTest, FileListScanCallsTheFamilysEngineScanAndLogsEveryFile)
         Log log;
         frame.SetHook([&](const std::string& line) { log.push_back(line); });
         if (c.flag)
-            state.*c.flag = 1;
-        state.m_bUseFileList = 1;
-        state.m_arrSelectedFiles = {{"", "/m/a"}, {"", "/m/b"}};
+            state.m_selection.*c.flag = 1;
+        state.m_selection.m_bUseFileList = 1;
+        state.m_selection.m_arrSelectedFiles = {{"", "/m/a"}, {"", "/m/b"}};
         CProgressThread worker(state, frame, LoggingTable(log));
         worker.m_nMode = kModeScan;
         worker.Run();
@@ -93,9 +93,9 @@ TEST_F(WorkerTest, FileListScanCallsTheFamilysEngineScanAndLogsEveryFile)
         }
         expected.push_back("JobFinished ScanFinished");
         EXPECT_EQ(log, expected) << (c.callA.empty() ? "no scan" : c.callA);
-        EXPECT_EQ(state.m_bHasItemsToSave, 1);
-        EXPECT_EQ(state.m_bLogAvailable, 1);
-        EXPECT_EQ(state.m_nRunningMode, kModeNone);
+        EXPECT_EQ(state.m_outcome.m_bHasItemsToSave, 1);
+        EXPECT_EQ(state.m_outcome.m_bLogAvailable, 1);
+        EXPECT_EQ(state.m_job.m_nRunningMode, kModeNone);
     }
 }
 
@@ -107,15 +107,15 @@ TEST_F(WorkerTest, EachLoggedFileCarriesItsOwnSize)
     const std::string small = (dir.Path() / "small.mbox").string(), big = (dir.Path() / "big.mbox").string();
     std::ofstream(small, std::ios::binary) << std::string(100, 'x');
     std::ofstream(big, std::ios::binary) << std::string(5000, 'x');
-    m_state.m_bGoogleTakeout = 1;
-    m_state.m_nLogFileSize = 777; // left by an earlier check
+    m_state.m_selection.m_bGoogleTakeout = 1;
+    m_state.m_outcome.m_nLogFileSize = 777; // left by an earlier check
     ChooseFiles({small.c_str(), big.c_str(), "/no/such/file"});
     std::vector<int64_t> sizes;
     m_frame.SetHook(
         [&](const std::string& line)
         {
             if (line.rfind("AddLogLine ", 0) == 0)
-                sizes.push_back(m_state.m_nLogFileSize);
+                sizes.push_back(m_state.m_outcome.m_nLogFileSize);
         });
     RunMode(kModeScan, LoggingTable(m_log));
     EXPECT_EQ(sizes, (std::vector<int64_t>{100, 5000, -1}));
@@ -130,7 +130,7 @@ TEST_F(WorkerTest, FolderScanReachesTheFamilysSourceClass)
         std::vector<Flag> flags;
         std::string source; // empty: nothing scanned
     };
-    using C = ConversionState;
+    using C = SourceSelection;
     const Case cases[] = {
         {{&C::m_bMulberry}, "MbxFile"},
         {{&C::m_bEudora, &C::m_bThunderbird}, "MbxFile"},
@@ -151,9 +151,9 @@ TEST_F(WorkerTest, FolderScanReachesTheFamilysSourceClass)
             Log log;
             frame.SetHook([&](const std::string& line) { log.push_back(line); });
             for (Flag f : c.flags)
-                state.*f = 1;
-            state.m_strSelectedPath = "/home/u/mail";
-            state.m_bFileChosen = fileChosen;
+                state.m_selection.*f = 1;
+            state.m_selection.m_strSelectedPath = "/home/u/mail";
+            state.m_selection.m_bFileChosen = fileChosen;
             CProgressThread worker(state, frame, LoggingTable(log));
             worker.m_nMode = kModeScan;
             worker.Run();
@@ -176,7 +176,7 @@ TEST_F(WorkerTest, FolderLoadAndPreviewReachTheRightSource)
         std::vector<Flag> flags;
         std::string loader, previewer;
     };
-    using C = ConversionState;
+    using C = SourceSelection;
     const Case cases[] = {
         {{&C::m_bMacLiveMail, &C::m_bAppleMailAsMbox}, "MacMbox", "Engine"},
         {{&C::m_bMacLiveMail}, "MacLiveMail", "MacLiveMail"},
@@ -195,8 +195,8 @@ TEST_F(WorkerTest, FolderLoadAndPreviewReachTheRightSource)
         Log log;
         frame.SetHook([&](const std::string& line) { log.push_back(line); });
         for (Flag f : c.flags)
-            state.*f = 1;
-        state.m_hSelectedFolderItem = 7;
+            state.m_selection.*f = 1;
+        state.m_scan.m_hSelectedFolderItem = 7;
         const auto table = LoggingTable(log);
         CProgressThread worker(state, frame, table);
         worker.m_nMode = kModeLoadFolder;
@@ -205,7 +205,7 @@ TEST_F(WorkerTest, FolderLoadAndPreviewReachTheRightSource)
         EXPECT_EQ(log, (Log{c.loader + ".LoadFolderItems 7", "JobFinished FolderLoaded",
                             c.previewer + ".PreviewMessage"}))
             << c.loader;
-        EXPECT_EQ(state.m_bClearMailGrid, 1);
+        EXPECT_EQ(state.m_job.m_bClearMailGrid, 1);
     }
 }
 
@@ -213,28 +213,28 @@ TEST_F(WorkerTest, FolderLoadAndPreviewReachTheRightSource)
 // logged, the scan ends as stopped, and the request does not outlive the job.
 TEST_F(WorkerTest, StopDuringAFileListScanEndsBeforeTheNextFile)
 {
-    m_state.m_bThunderbird = 1;
+    m_state.m_selection.m_bThunderbird = 1;
     ChooseFiles({"/m/a", "/m/b", "/m/c"});
     m_frame.SetHook(
         [this](const std::string& line)
         {
             m_log.push_back(line);
             if (line == "AddLogLine /m/a")
-                m_state.m_bStopProcess = true;
+                m_state.m_job.m_bStopProcess = true;
         });
     RunMode(kModeScan, LoggingTable(m_log));
     EXPECT_EQ(m_log, (Log{"AddScanRootItem", "Engine.ScanMailboxFile /m/a 0", "AddLogLine /m/a",
                           "JobFinished Stopped"}));
-    EXPECT_FALSE(m_state.m_bStopProcess);
+    EXPECT_FALSE(m_state.m_job.m_bStopProcess);
 }
 
 // A Stop answered after the last job ended must not abort the next one: every job clears the request
 // before it starts.
 TEST_F(WorkerTest, AStopLeftFromAnEarlierJobDoesNotAbortTheNext)
 {
-    m_state.m_bThunderbird = 1;
+    m_state.m_selection.m_bThunderbird = 1;
     ChooseFiles({"/m/a", "/m/b"});
-    m_state.m_bStopProcess = true;
+    m_state.m_job.m_bStopProcess = true;
     RunMode(kModeScan, LoggingTable(m_log));
     EXPECT_EQ(m_frame.CallsStartingWith("AddLogLine").size(), 2u);
     EXPECT_EQ(m_log.back(), "JobFinished ScanFinished");
@@ -247,11 +247,11 @@ TEST_F(WorkerTest, AStopLeftFromAnEarlierJobDoesNotAbortTheNext)
         ConversionState& state;
         bool& seen;
         Probe(ConversionState& s, bool& b) : state(s), seen(b) {}
-        void PreviewMessage() override { seen = state.m_bStopProcess; }
+        void PreviewMessage() override { seen = state.m_job.m_bStopProcess; }
     };
     table.sources[SourceKey::Engine] = [&](ConversionState& s, IFrameServices&)
     { return std::make_unique<Probe>(s, stoppedDuringPreview); };
-    m_state.m_bStopProcess = true;
+    m_state.m_job.m_bStopProcess = true;
     CPreviewThread(m_state, m_frame, table).Run();
     EXPECT_FALSE(stoppedDuringPreview);
 }
@@ -272,7 +272,7 @@ TEST_F(WorkerTest, SaveEndsWithTheNoticeOfItsOutcome)
         {"stopped",
          [](ConversionState& s, IFrameServices&)
          {
-             s.m_bStopProcess = true;
+             s.m_job.m_bStopProcess = true;
              return true;
          },
          {"JobFinished Stopped"}},
@@ -281,34 +281,34 @@ TEST_F(WorkerTest, SaveEndsWithTheNoticeOfItsOutcome)
     for (const auto& c : cases)
     {
         m_log.clear();
-        m_state.m_nPstIndex = 4;
+        m_state.m_output.m_nPstIndex = 4;
         WorkerSourceTable table;
         table.save = c.save;
         RunMode(kModeSave, table);
         EXPECT_EQ(m_log, c.expected) << c.name;
-        EXPECT_EQ(m_state.m_nPstIndex, 0) << c.name;
-        EXPECT_FALSE(m_state.m_bStopProcess) << c.name;
-        EXPECT_EQ(m_state.m_bHasItemsToSave, 1) << c.name;
+        EXPECT_EQ(m_state.m_output.m_nPstIndex, 0) << c.name;
+        EXPECT_FALSE(m_state.m_job.m_bStopProcess) << c.name;
+        EXPECT_EQ(m_state.m_outcome.m_bHasItemsToSave, 1) << c.name;
     }
 }
 
 // A family whose source class is not in the program yet, and an unknown mode, end cleanly.
 TEST_F(WorkerTest, MissingSourceClassesAndUnknownModesEndCleanly)
 {
-    m_state.m_bClawsMail = 1;
-    m_state.m_strSelectedPath = "/m";
+    m_state.m_selection.m_bClawsMail = 1;
+    m_state.m_selection.m_strSelectedPath = "/m";
     RunMode(kModeScan, WorkerSourceTable{});
     RunMode(kModeLoadFolder, WorkerSourceTable{});
     RunMode(99, WorkerSourceTable{});
     EXPECT_EQ(m_log, (Log{"AddScanRootItem", "JobFinished ScanFinished", "JobFinished FolderLoaded"}));
-    EXPECT_EQ(m_state.m_bHasItemsToSave, 1);
+    EXPECT_EQ(m_state.m_outcome.m_bHasItemsToSave, 1);
 }
 
 // On the job's own thread: every window call of the job comes before the dialog's close, and the
 // close comes exactly once.
 TEST_F(WorkerTest, TheDialogClosesAfterTheJobsLastCall)
 {
-    m_state.m_bThunderbird = 1;
+    m_state.m_selection.m_bThunderbird = 1;
     ChooseFiles({"/m/a"});
     std::mutex mutex;
     Log log;

@@ -9,7 +9,7 @@
 
 using namespace velquin;
 namespace fs = std::filesystem;
-using Flag = int ConversionState::*;
+using Flag = int SourceSelection::*;
 
 namespace
 {
@@ -50,7 +50,7 @@ TEST(DetectFile, ClientFirstBytesAndSizeGiveTheSameAnswerForASingleFileAndAList)
     const fs::path fifo = dir / "fifo";
     const fs::path missing = dir / "missing";
 
-    using C = ConversionState;
+    using C = SourceSelection;
     struct Case
     {
         Flag flag;
@@ -93,7 +93,7 @@ TEST(DetectFile, ClientFirstBytesAndSizeGiveTheSameAnswerForASingleFileAndAList)
     for (const auto& c : cases)
         for (bool list : {false, true})
         {
-            ConversionState state;
+            SourceSelection state;
             if (c.flag)
                 state.*c.flag = 1;
             state.m_bFileChosen = 1;
@@ -119,7 +119,7 @@ TEST(DetectFile, AListLosesItsFailingFilesAndCountsAllChosen)
     test::TempDir dir;
     const fs::path a = Make(dir, "a", "From - Mon", 200);
     const fs::path c = Make(dir, "c", "From - Tue", 200);
-    ConversionState state;
+    SourceSelection state;
     state.m_bThunderbird = 1;
     state.m_bUseFileList = 1;
     state.m_arrSelectedFiles = {
@@ -142,10 +142,10 @@ TEST(DetectFile, AChosenFolderPassesUnread)
 {
     test::TempDir dir;
     for (Flag flag :
-         {&ConversionState::m_bThunderbird, &ConversionState::m_bMacMbox, &ConversionState::m_bClawsMail,
-          &ConversionState::m_bGoogleTakeout, static_cast<Flag>(nullptr)})
+         {&SourceSelection::m_bThunderbird, &SourceSelection::m_bMacMbox, &SourceSelection::m_bClawsMail,
+          &SourceSelection::m_bGoogleTakeout, static_cast<Flag>(nullptr)})
     {
-        ConversionState state;
+        SourceSelection state;
         if (flag)
             state.*flag = 1;
         state.m_strSelectedPath = dir.Path().string();

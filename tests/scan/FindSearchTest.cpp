@@ -11,7 +11,7 @@
 
 using namespace velquin;
 namespace fs = std::filesystem;
-using Flag = int ConversionState::*;
+using Flag = int SourceSelection::*;
 
 namespace
 {
@@ -67,7 +67,7 @@ std::ostream& operator<<(std::ostream& os, const Found& f)
 std::vector<Found> Relative(const ConversionState& state, const fs::path& root)
 {
     std::vector<Found> out;
-    for (const auto& f : state.m_arrFindFiles)
+    for (const auto& f : state.m_selection.m_arrFindFiles)
         out.push_back({fs::path(f.strPath).lexically_relative(root).string(), f.strSize});
     return out;
 }
@@ -84,7 +84,7 @@ TEST(FindSearch, FindsEachFamilysMailboxesInTreeOrderWithTheirSizes)
         Flag flag;
         std::vector<Found> expected;
     };
-    using C = ConversionState;
+    using C = SourceSelection;
     const std::vector<Found> mbx = {{"B.MBX", "4.88 KB"}, {"a.mbx", "1.00 KB"}, {"Sub/d.mbx", "1.00 MB"}};
     const std::vector<Found> mbox = {{"c.mbox", "0 bytes"}, {"Sub/e.mbox", "1.50 GB"}};
     // INBOX and Inbox are two files here; Trash is too short, Notes has no separator, Inbox.msf has an
@@ -101,7 +101,7 @@ TEST(FindSearch, FindsEachFamilysMailboxesInTreeOrderWithTheirSizes)
     {
         ConversionState state;
         if (c.flag)
-            state.*c.flag = 1;
+            state.m_selection.*c.flag = 1;
         FindSearchContext context;
         SearchMailboxFiles(state, context, dir.Path());
         EXPECT_EQ(Relative(state, dir.Path()), c.expected);
@@ -117,7 +117,7 @@ TEST(FindSearch, ListedFilesAreNotAddedTwiceAndMissingFoldersFindNothing)
     test::TempDir dir;
     BuildTree(dir.Path());
     ConversionState state;
-    state.m_bMbxFile = 1;
+    state.m_selection.m_bMbxFile = 1;
     FindSearchContext first, second, missing;
     SearchMailboxFiles(state, first, dir.Path());
     SearchMailboxFiles(state, second, dir.Path());
@@ -126,7 +126,7 @@ TEST(FindSearch, ListedFilesAreNotAddedTwiceAndMissingFoldersFindNothing)
     EXPECT_EQ(second.m_nFoundFiles, 0);
     EXPECT_TRUE(second.m_bAlreadyListed);
     EXPECT_EQ(missing.m_nFoundFiles, 0);
-    EXPECT_EQ(state.m_arrFindFiles.size(), 3u);
+    EXPECT_EQ(state.m_selection.m_arrFindFiles.size(), 3u);
 }
 
 // The thread reports once, with what it found; a stopped search still reports.
@@ -135,7 +135,7 @@ TEST(FindSearch, TheThreadReportsItsCountAndAStoppedSearchStillReports)
     test::TempDir dir;
     BuildTree(dir.Path());
     ConversionState state;
-    state.m_bMacMbox = 1;
+    state.m_selection.m_bMacMbox = 1;
     test::RecordingFrameServices frame(state);
     {
         CFindThread search(state, frame);

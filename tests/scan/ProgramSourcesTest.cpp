@@ -20,13 +20,13 @@ TEST(ProgramSources, AnOperaFolderLoadListsItsMessageFilesThroughTheEngine)
         const auto path = dir / (std::string(subject) + ".eml");
         std::ofstream(path) << "From: a@example.org\r\nTo: b@example.org\r\nSubject: " << subject
                             << "\r\nDate: Mon, 1 Jan 2024 00:00:00 +0000\r\n\r\nbody\r\n";
-        state.m_arrMessageFiles.push_back(path.string());
+        state.m_scan.m_arrMessageFiles.push_back(path.string());
     }
-    state.m_bOperaMail = 1;
+    state.m_selection.m_bOperaMail = 1;
     stParentChildRelationShip folder;
     folder.strName = "Inbox";
     folder.nKind = kFolderMail;
-    state.m_pSelectedFolder = folder;
+    state.m_scan.m_pSelectedFolder = folder;
     test::RecordingFrameServices frame(state);
 
     CProgressThread worker(state, frame);
@@ -52,22 +52,22 @@ TEST(ProgramSources, ATakeoutFileScansToLabelFoldersThatListTheirMail)
                 << "\nDate: Mon, 1 Jan 2024 00:00:00 +0000\n\nbody " << i << "\n\n";
     }
     ConversionState state;
-    state.m_bGoogleTakeout = 1;
-    state.m_bFileChosen = 1;
-    state.m_strSelectedPath = mbox.string();
+    state.m_selection.m_bGoogleTakeout = 1;
+    state.m_selection.m_bFileChosen = 1;
+    state.m_selection.m_strSelectedPath = mbox.string();
     test::RecordingFrameServices frame(state);
     CProgressThread scan(state, frame);
     scan.m_nMode = kModeScan;
     scan.Run();
 
     std::map<std::string, std::vector<std::string>> listed;
-    for (TreeItem item : frame.Tree().Walk(state.m_hScanRootItem))
+    for (TreeItem item : frame.Tree().Walk(state.m_scan.m_hScanRootItem))
     {
-        if (item == state.m_hScanRootItem)
+        if (item == state.m_scan.m_hScanRootItem)
             continue;
         const auto node = frame.Tree().GetNode(item);
-        state.m_pSelectedFolder = node->data;
-        state.m_hSelectedFolderItem = item;
+        state.m_scan.m_pSelectedFolder = node->data;
+        state.m_scan.m_hSelectedFolderItem = item;
         const size_t before = frame.CallsStartingWith("AddMailRow").size();
         CProgressThread load(state, frame);
         load.m_nMode = kModeLoadFolder;

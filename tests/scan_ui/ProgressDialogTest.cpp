@@ -89,9 +89,9 @@ public:
     {
         if (m_during)
             m_during();
-        m_state.m_nProgressPhase = 2;
-        m_state.m_strProgressFolder = "Inbox";
-        m_state.m_strProgressItem = "message " + std::to_string(index);
+        m_state.m_job.m_nProgressPhase = 2;
+        m_state.m_job.m_strProgressFolder = "Inbox";
+        m_state.m_job.m_strProgressItem = "message " + std::to_string(index);
         m_frame.UpdateProgress();
         stParentChildRelationShip folder;
         folder.strName = folder.strPath = folder.strText = path;
@@ -127,9 +127,9 @@ protected:
     ConversionState& State() { return m_frame->State(); }
     void ChooseFiles(size_t copies)
     {
-        State().m_bThunderbird = 1;
-        State().m_bUseFileList = 1;
-        State().m_arrSelectedFiles.assign(copies, {"", m_mailbox.string()});
+        State().m_selection.m_bThunderbird = 1;
+        State().m_selection.m_bUseFileList = 1;
+        State().m_selection.m_arrSelectedFiles.assign(copies, {"", m_mailbox.string()});
     }
 
     test::TempDir m_dir;
@@ -147,13 +147,13 @@ protected:
 // reader into a folder node, and the dialog closes with the scan's end.
 TEST_F(ProgressDialog, AScanOfAMailboxFillsTheTreeAndClosesTheDialog)
 {
-    State().m_bThunderbird = 1;
-    State().m_bFileChosen = 1;
-    State().m_strSelectedPath = m_mailbox.string();
+    State().m_selection.m_bThunderbird = 1;
+    State().m_selection.m_bFileChosen = 1;
+    State().m_selection.m_strSelectedPath = m_mailbox.string();
     m_frame->RunProgressJob(kModeScan);
     EXPECT_EQ(m_frame->LastJobEnd(), JobEnd::ScanFinished);
     bool found = false;
-    for (TreeItem item : m_frame->Tree().Walk(State().m_hScanRootItem))
+    for (TreeItem item : m_frame->Tree().Walk(State().m_scan.m_hScanRootItem))
         found = found || m_frame->Tree().GetNode(item)->data.strPath == m_mailbox.string();
     EXPECT_TRUE(found) << "no folder node for the mailbox";
     EXPECT_FALSE(AnyDialogLeft());
@@ -163,10 +163,10 @@ TEST_F(ProgressDialog, AScanOfAMailboxFillsTheTreeAndClosesTheDialog)
 TEST_F(ProgressDialog, AScanOfAChosenListAddsANodePerMailbox)
 {
     ChooseFiles(2);
-    State().m_arrSelectedFiles[1].strPath = (m_dir / "missing").string();
+    State().m_selection.m_arrSelectedFiles[1].strPath = (m_dir / "missing").string();
     m_frame->RunProgressJob(kModeScan);
     EXPECT_EQ(m_frame->LastJobEnd(), JobEnd::ScanFinished);
-    const auto nodes = m_frame->Tree().GetChildren(State().m_hScanRootItem);
+    const auto nodes = m_frame->Tree().GetChildren(State().m_scan.m_hScanRootItem);
     ASSERT_EQ(nodes.size(), 1u);
     EXPECT_EQ(m_frame->Tree().GetNode(nodes[0])->data.strPath, m_mailbox.string());
     EXPECT_FALSE(AnyDialogLeft());
@@ -212,8 +212,8 @@ TEST_F(ProgressDialog, StopOnALongScanAsksThenStopsAndBothDialogsClose)
     EXPECT_EQ(question,
               "Stop Process|\nThe process can't be resumed from current stage.\nDo you want to stop it?");
     EXPECT_EQ(m_frame->LastJobEnd(), JobEnd::Stopped);
-    EXPECT_LT(m_frame->Tree().GetChildren(State().m_hScanRootItem).size(), files);
-    EXPECT_FALSE(State().m_bStopProcess);
+    EXPECT_LT(m_frame->Tree().GetChildren(State().m_scan.m_hScanRootItem).size(), files);
+    EXPECT_FALSE(State().m_job.m_bStopProcess);
     EXPECT_FALSE(AnyDialogLeft());
 }
 
@@ -230,12 +230,12 @@ TEST_F(ProgressDialog, StopDuringALongFolderLoadEndsTheListingEarly)
                    "message "
                 << i << "\nDate: Mon, 1 Jan 2024 00:00:00 +0000\n\nbody " << i << "\n\n";
     }
-    State().m_bThunderbird = 1;
+    State().m_selection.m_bThunderbird = 1;
     stParentChildRelationShip node;
     node.strName = "Big";
     node.strPath = node.strText = big.string();
     node.nKind = kFolderMail;
-    State().m_pSelectedFolder = node;
+    State().m_scan.m_pSelectedFolder = node;
     std::thread driver(
         [&]
         {
@@ -265,7 +265,7 @@ TEST_F(ProgressDialog, StopDuringALongFolderLoadEndsTheListingEarly)
     EXPECT_EQ(m_frame->LastJobEnd(), JobEnd::FolderLoaded);
     EXPECT_GT(m_frame->MailRowCount(), 0u);
     EXPECT_LT(m_frame->MailRowCount(), static_cast<size_t>(messages));
-    EXPECT_FALSE(State().m_bStopProcess);
+    EXPECT_FALSE(State().m_job.m_bStopProcess);
     EXPECT_FALSE(AnyDialogLeft());
 }
 
@@ -292,7 +292,7 @@ TEST_F(ProgressDialog, AQuestionOpenWhenTheJobEndsIsDismissedWithTheDialog)
     m_frame->RunProgressJob(kModeScan, ScanTable([released] { released.wait(); }));
     driver.join();
     EXPECT_EQ(m_frame->LastJobEnd(), JobEnd::ScanFinished);
-    EXPECT_FALSE(State().m_bStopProcess);
+    EXPECT_FALSE(State().m_job.m_bStopProcess);
     EXPECT_FALSE(AnyDialogLeft());
 }
 
@@ -304,11 +304,11 @@ TEST_F(ProgressDialog, JobsThatEndBeforeTheirDialogShowsStillCloseIt)
     m_frame->RunProgressJob(kModeScan, WorkerSourceTable{});
     EXPECT_EQ(m_frame->LastJobEnd(), JobEnd::ScanFinished);
 
-    State().m_bThunderbird = 1;
-    State().m_bFileChosen = 1;
-    State().m_strSelectedPath = m_mailbox.string();
+    State().m_selection.m_bThunderbird = 1;
+    State().m_selection.m_bFileChosen = 1;
+    State().m_selection.m_strSelectedPath = m_mailbox.string();
     EXPECT_EQ(m_frame->RunFileCheck(), 1);
-    State().m_strSelectedPath = (m_dir / "missing").string();
+    State().m_selection.m_strSelectedPath = (m_dir / "missing").string();
     EXPECT_EQ(m_frame->RunFileCheck(), 0);
     EXPECT_FALSE(AnyDialogLeft());
 }
@@ -358,14 +358,14 @@ TEST_F(ProgressDialog, AJobEndedByAnExceptionIsReportedInTheWindow)
 {
     WorkerSourceTable table;
     table.save = [](ConversionState&, IFrameServices&) -> bool { throw std::bad_alloc(); };
-    State().m_bHasItemsToSave = 1;
+    State().m_outcome.m_bHasItemsToSave = 1;
     m_frame->RunProgressJob(kModeSave, table);
     EXPECT_TRUE(m_scanEndBoxes.Saw("Job Failed"));
-    EXPECT_EQ(State().m_nRunningMode, kModeNone);
-    EXPECT_EQ(State().m_bHasItemsToSave, 1);
-    EXPECT_EQ(State().m_strSaveState, "SaveIncomplete");
-    EXPECT_TRUE(State().m_saveOutcome.bEndedOnError);
-    EXPECT_EQ(State().m_saveOutcome.strError, "out of memory");
+    EXPECT_EQ(State().m_job.m_nRunningMode, kModeNone);
+    EXPECT_EQ(State().m_outcome.m_bHasItemsToSave, 1);
+    EXPECT_EQ(State().m_outcome.m_strSaveState, "SaveIncomplete");
+    EXPECT_TRUE(State().m_outcome.m_saveOutcome.bEndedOnError);
+    EXPECT_EQ(State().m_outcome.m_saveOutcome.strError, "out of memory");
     EXPECT_FALSE(AnyDialogLeft());
 }
 

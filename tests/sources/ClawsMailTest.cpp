@@ -96,8 +96,8 @@ low.add(msg(('Received', 'x'), 'Lower', 'is mail'))
         WriteFixtureFile(root / "inbox" / "short", "Date: x\n");
         fs::create_directory_symlink(root / "inbox", root / "inbox" / "loop");
 
-        state.m_bClawsMail = 1;
-        state.m_strSelectedPath = root.string();
+        state.m_selection.m_bClawsMail = 1;
+        state.m_selection.m_strSelectedPath = root.string();
         frame.AddScanRootItem();
         CClawsMail(state, frame).StartScan(root.string());
     }
@@ -106,14 +106,14 @@ low.add(msg(('Received', 'x'), 'Lower', 'is mail'))
     std::map<std::string, int64_t> Counts() const
     {
         std::map<std::string, int64_t> counts;
-        for (const LogDetails& entry : state.m_arrLogDetails)
+        for (const LogDetails& entry : state.m_scan.m_arrLogDetails)
             counts[entry.strFolder] = entry.nCount;
         return counts;
     }
 
     TreeItem Find(const std::string& name) const
     {
-        for (TreeItem item : frame.m_tree.Walk(state.m_hScanRootItem))
+        for (TreeItem item : frame.m_tree.Walk(state.m_scan.m_hScanRootItem))
             if (auto node = frame.m_tree.GetNode(item); node && node->text == name)
                 return item;
         return 0;
@@ -137,12 +137,12 @@ TEST_F(ClawsMailTest, ScanBuildsTheTreeWithMessageCounts)
     EXPECT_EQ(Find("Attachments"), 0u);
     EXPECT_EQ(Find("loop"), 0u);
     EXPECT_EQ(frame.m_tree.GetNode(Find("empty"))->data.nEmpty, 1);
-    EXPECT_NE(state.m_hInitialFolderItem, Find("empty"));
+    EXPECT_NE(state.m_scan.m_hInitialFolderItem, Find("empty"));
 }
 
 TEST_F(ClawsMailTest, LoadListsEveryMessageInNumberOrder)
 {
-    state.m_pSelectedFolder = frame.m_tree.GetNode(Find("inbox"))->data;
+    state.m_scan.m_pSelectedFolder = frame.m_tree.GetNode(Find("inbox"))->data;
     CClawsMail(state, frame).LoadFolderItems();
     ASSERT_EQ(frame.m_rows.size(), 6u);
     for (size_t n = 0; n < 6; ++n)
@@ -155,18 +155,18 @@ TEST_F(ClawsMailTest, LoadListsEveryMessageInNumberOrder)
 
 TEST_F(ClawsMailTest, PreviewFillsTheBodyAndKeepsBothSameNamedAttachments)
 {
-    state.m_pSelectedFolder = frame.m_tree.GetNode(Find("work"))->data;
+    state.m_scan.m_pSelectedFolder = frame.m_tree.GetNode(Find("work"))->data;
     CClawsMail(state, frame).LoadFolderItems();
     ASSERT_EQ(frame.m_rows.size(), 1u);
     MailItemDetail row = frame.m_rows[0];
-    state.m_pPreviewItem = &row;
-    state.m_strPreviewHtml = "<p>the mail before</p>";
+    state.m_preview.m_pPreviewItem = &row;
+    state.m_preview.m_strPreviewHtml = "<p>the mail before</p>";
     CClawsMail(state, frame).PreviewMessage();
-    EXPECT_TRUE(state.m_strPreviewHtml.empty());
-    EXPECT_NE(state.m_strPreviewText.find("Two attachments"), std::string::npos);
-    ASSERT_EQ(state.m_arrPreviewAttachmentPaths.size(), 2u);
-    EXPECT_NE(state.m_arrPreviewAttachmentPaths[0], state.m_arrPreviewAttachmentPaths[1]);
-    for (const std::string& path : state.m_arrPreviewAttachmentPaths)
+    EXPECT_TRUE(state.m_preview.m_strPreviewHtml.empty());
+    EXPECT_NE(state.m_preview.m_strPreviewText.find("Two attachments"), std::string::npos);
+    ASSERT_EQ(state.m_preview.m_arrPreviewAttachmentPaths.size(), 2u);
+    EXPECT_NE(state.m_preview.m_arrPreviewAttachmentPaths[0], state.m_preview.m_arrPreviewAttachmentPaths[1]);
+    for (const std::string& path : state.m_preview.m_arrPreviewAttachmentPaths)
     {
         std::ifstream in(path, std::ios::binary);
         const std::string bytes((std::istreambuf_iterator<char>(in)), {});
@@ -176,8 +176,8 @@ TEST_F(ClawsMailTest, PreviewFillsTheBodyAndKeepsBothSameNamedAttachments)
     // A message file gone since the listing leaves an empty pane, not the message before.
     row.strSourceFile = (root / "gone").string();
     CClawsMail(state, frame).PreviewMessage();
-    EXPECT_TRUE(state.m_strPreviewText.empty());
-    EXPECT_TRUE(state.m_arrPreviewAttachmentPaths.empty());
+    EXPECT_TRUE(state.m_preview.m_strPreviewText.empty());
+    EXPECT_TRUE(state.m_preview.m_arrPreviewAttachmentPaths.empty());
 }
 
 } // namespace

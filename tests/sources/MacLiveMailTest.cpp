@@ -154,15 +154,15 @@ protected:
         fs::copy_file(kCorpus / "Messages/11507.emlx", root / "Work.mbox/Old.mbox/Messages/11507.emlx");
         fs::create_directories(root / "Empty.mbox");
 
-        state.m_bMacLiveMail = 1;
-        state.m_strSelectedPath = root.string();
+        state.m_selection.m_bMacLiveMail = 1;
+        state.m_selection.m_strSelectedPath = root.string();
         frame.AddScanRootItem();
         CMacLiveMail(state, frame).StartScan(root.string());
     }
 
     TreeItem Find(const std::string& path) const
     {
-        for (TreeItem item : frame.m_tree.Walk(state.m_hScanRootItem))
+        for (TreeItem item : frame.m_tree.Walk(state.m_scan.m_hScanRootItem))
             if (auto node = frame.m_tree.GetNode(item); node && node->data.strPath == (root / path).string())
                 return item;
         return 0;
@@ -176,7 +176,7 @@ protected:
 
 TEST_F(MacLiveMailTest, ScanBuildsTheMailboxTree)
 {
-    EXPECT_EQ(state.m_bAppleMailAsMbox, 0);
+    EXPECT_EQ(state.m_selection.m_bAppleMailAsMbox, 0);
     const TreeItem messages = Find("INBOX.mbox/Messages");
     ASSERT_NE(messages, 0u);
     EXPECT_EQ(frame.m_tree.GetParent(messages), Find("INBOX.mbox"));
@@ -184,12 +184,12 @@ TEST_F(MacLiveMailTest, ScanBuildsTheMailboxTree)
     EXPECT_EQ(frame.m_tree.GetParent(Find("Work.mbox/Old.mbox/Messages")), Find("Work.mbox/Old.mbox"));
     EXPECT_EQ(Find("INBOX.mbox/Attachments"), 0u);
     EXPECT_EQ(Find("Empty.mbox"), 0u); // no .emlx in or below it
-    EXPECT_EQ(state.m_hInitialFolderItem, messages);
+    EXPECT_EQ(state.m_scan.m_hInitialFolderItem, messages);
 }
 
 TEST_F(MacLiveMailTest, RowsAndPreviewReadTheUnwrappedMessage)
 {
-    state.m_pSelectedFolder = frame.m_tree.GetNode(Find("INBOX.mbox/Messages"))->data;
+    state.m_scan.m_pSelectedFolder = frame.m_tree.GetNode(Find("INBOX.mbox/Messages"))->data;
     CMacLiveMail(state, frame).LoadFolderItems();
     ASSERT_EQ(frame.m_rows.size(), 3u);
     EXPECT_EQ(frame.m_rows[0].strSubject, "Lorem ipsum");
@@ -197,12 +197,12 @@ TEST_F(MacLiveMailTest, RowsAndPreviewReadTheUnwrappedMessage)
     EXPECT_EQ(frame.m_rows[1].nAttachmentCount, 4);
 
     MailItemDetail row = frame.m_rows[1];
-    state.m_pPreviewItem = &row;
+    state.m_preview.m_pPreviewItem = &row;
     CMacLiveMail(state, frame).PreviewMessage();
-    EXPECT_EQ(state.m_strPreviewRaw.find("17829"), std::string::npos); // no byte-count line
-    EXPECT_EQ(state.m_strPreviewRaw.find("<plist"), std::string::npos);
-    ASSERT_EQ(state.m_arrPreviewAttachmentPaths.size(), 4u);
-    for (const std::string& path : state.m_arrPreviewAttachmentPaths)
+    EXPECT_EQ(state.m_preview.m_strPreviewRaw.find("17829"), std::string::npos); // no byte-count line
+    EXPECT_EQ(state.m_preview.m_strPreviewRaw.find("<plist"), std::string::npos);
+    ASSERT_EQ(state.m_preview.m_arrPreviewAttachmentPaths.size(), 4u);
+    for (const std::string& path : state.m_preview.m_arrPreviewAttachmentPaths)
     {
         const std::string name = fs::path(path).filename().string();
         bool found = false;
@@ -228,15 +228,15 @@ TEST(MacLiveMailLayoutTest, FolderWithoutEmlxIsTheMboxLayout)
     std::ofstream(dir / "Attachments" / "mbox") << mail;
     ConversionState state;
     ProfileTestFrame frame{state};
-    state.m_bMacLiveMail = 1;
-    state.m_strSelectedPath = dir.Path().string();
+    state.m_selection.m_bMacLiveMail = 1;
+    state.m_selection.m_strSelectedPath = dir.Path().string();
     frame.AddScanRootItem();
     CMacLiveMail(state, frame).StartScan(dir.Path().string());
-    EXPECT_EQ(state.m_bAppleMailAsMbox, 1);
+    EXPECT_EQ(state.m_selection.m_bAppleMailAsMbox, 1);
 
     std::vector<std::string> nodes;
-    for (TreeItem item : frame.m_tree.Walk(state.m_hScanRootItem))
-        if (item != state.m_hScanRootItem)
+    for (TreeItem item : frame.m_tree.Walk(state.m_scan.m_hScanRootItem))
+        if (item != state.m_scan.m_hScanRootItem)
         {
             const auto node = frame.m_tree.GetNode(item);
             nodes.push_back(node->text + " " + fs::relative(node->data.strPath, dir.Path()).string());
@@ -244,8 +244,8 @@ TEST(MacLiveMailLayoutTest, FolderWithoutEmlxIsTheMboxLayout)
     EXPECT_EQ(nodes,
               (std::vector<std::string>{"Attachments Attachments/mbox", "INBOX.mbox INBOX.mbox/mbox"}));
 
-    const TreeItem inbox = frame.m_tree.Walk(state.m_hScanRootItem).back();
-    state.m_pSelectedFolder = frame.m_tree.GetNode(inbox)->data;
+    const TreeItem inbox = frame.m_tree.Walk(state.m_scan.m_hScanRootItem).back();
+    state.m_scan.m_pSelectedFolder = frame.m_tree.GetNode(inbox)->data;
     CMacMBOX(state, frame).LoadFolderItems(inbox);
     ASSERT_EQ(frame.m_rows.size(), 2u);
     EXPECT_EQ(frame.m_rows[1].strSubject, "two");

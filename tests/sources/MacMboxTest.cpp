@@ -48,8 +48,8 @@ protected:
         WriteFixtureFile(root / "Loose.mbox",
                          MacMessage(kMacFrom, "Loose 1") + MacMessage(kPlainFrom, "Loose 2"));
 
-        state.m_bMacMbox = 1;
-        state.m_strSelectedPath = root.string();
+        state.m_selection.m_bMacMbox = 1;
+        state.m_selection.m_strSelectedPath = root.string();
         frame.AddScanRootItem();
         CMacMBOX(state, frame).StartScan(root.string());
     }
@@ -58,12 +58,13 @@ protected:
     std::map<std::string, std::string> Nodes() const
     {
         std::map<std::string, std::string> nodes;
-        for (TreeItem item : frame.m_tree.Walk(state.m_hScanRootItem))
+        for (TreeItem item : frame.m_tree.Walk(state.m_scan.m_hScanRootItem))
         {
-            if (item == state.m_hScanRootItem)
+            if (item == state.m_scan.m_hScanRootItem)
                 continue;
             std::string name;
-            for (TreeItem a = item; a != 0 && a != state.m_hScanRootItem; a = frame.m_tree.GetParent(a))
+            for (TreeItem a = item; a != 0 && a != state.m_scan.m_hScanRootItem;
+                 a = frame.m_tree.GetParent(a))
                 name = frame.m_tree.GetNode(a)->text + (name.empty() ? "" : "/" + name);
             const auto node = frame.m_tree.GetNode(item);
             nodes[name] =
@@ -91,7 +92,7 @@ TEST_F(MacMboxTest, EachFolderAndEachFurtherMailboxIsANode)
     EXPECT_EQ(Nodes(), expected);
     // The folder's log entry counts all its mailbox files.
     bool found = false;
-    for (const LogDetails& entry : state.m_arrLogDetails)
+    for (const LogDetails& entry : state.m_scan.m_arrLogDetails)
         if (entry.strFolder == "Entourage")
             found = entry.nCount == 3;
     EXPECT_TRUE(found);
@@ -106,17 +107,17 @@ TEST_F(MacMboxTest, EveryMessageOfEveryFileIsListed)
         "    print('|'.join(m['Subject'] for m in mailbox.mbox(path, create=False)))\n";
     WriteFixtureFile(dir / "subjects.py", script);
     size_t listed = 0;
-    for (TreeItem item : frame.m_tree.Walk(state.m_hScanRootItem))
+    for (TreeItem item : frame.m_tree.Walk(state.m_scan.m_hScanRootItem))
     {
         const auto node = frame.m_tree.GetNode(item);
-        if (item == state.m_hScanRootItem || node->data.nEmpty)
+        if (item == state.m_scan.m_hScanRootItem || node->data.nEmpty)
             continue;
         SCOPED_TRACE(node->data.strPath);
         const ToolOutput python =
             RunTool("python3 " + ShellQuote(dir / "subjects.py") + " " + ShellQuote(node->data.strPath));
         ASSERT_EQ(python.m_nExit, 0) << python.m_strOut;
         frame.m_rows.clear();
-        state.m_pSelectedFolder = node->data;
+        state.m_scan.m_pSelectedFolder = node->data;
         CMacMBOX(state, frame).LoadFolderItems(item);
         std::string subjects;
         for (const MailItemDetail& row : frame.m_rows)

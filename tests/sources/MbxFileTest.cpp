@@ -77,7 +77,7 @@ TEST(MbxFileNamesTest, MailboxFilesStartWithFromAndHoldMoreThan80Bytes)
     {
         WriteFixtureFile(dir / c.name, c.bytes);
         EXPECT_EQ(source.IsMailboxFile((dir / c.name).string()), c.mailbox) << c.name;
-        EXPECT_EQ(state.m_nValidMailbox, c.mailbox) << c.name;
+        EXPECT_EQ(state.m_selection.m_nValidMailbox, c.mailbox) << c.name;
     }
     EXPECT_EQ(source.IsMailboxFile((dir / "missing").string()), 0);
     fs::create_directories(dir / "folder.mbx");
@@ -89,11 +89,11 @@ class MbxFileTest : public ::testing::Test
 protected:
     void TearDown() override { g_lstFolderEmlFiles.clear(); }
 
-    void Scan(int ConversionState::*client, bool morkBooks)
+    void Scan(int SourceSelection::*client, bool morkBooks)
     {
-        state.*client = 1;
-        state.m_bSecondaryClient = morkBooks;
-        state.m_strSelectedPath = root.string();
+        state.m_selection.*client = 1;
+        state.m_selection.m_bSecondaryClient = morkBooks;
+        state.m_selection.m_strSelectedPath = root.string();
         frame.AddScanRootItem();
         CMbxFile(state, frame).StartScan(root.string());
     }
@@ -106,10 +106,10 @@ protected:
         WriteFixtureFile(dir / "count.py",
                          "import mailbox, sys\nprint(len(mailbox.mbox(sys.argv[1], create=False)))\n");
         size_t listed = 0;
-        for (TreeItem item : frame.m_tree.Walk(state.m_hScanRootItem))
+        for (TreeItem item : frame.m_tree.Walk(state.m_scan.m_hScanRootItem))
         {
             const auto node = frame.m_tree.GetNode(item);
-            if (item == state.m_hScanRootItem || node->data.nEmpty || node->data.nKind != kFolderMail)
+            if (item == state.m_scan.m_hScanRootItem || node->data.nEmpty || node->data.nKind != kFolderMail)
                 continue;
             const std::string path = node->data.strPath;
             SCOPED_TRACE(path);
@@ -126,7 +126,7 @@ protected:
                 expected = std::stoul(python.m_strOut);
             }
             frame.m_rows.clear();
-            state.m_pSelectedFolder = node->data;
+            state.m_scan.m_pSelectedFolder = node->data;
             CProfileReader(state, frame).LoadFolderItems(item);
             EXPECT_EQ(frame.m_rows.size(), expected);
             EXPECT_GT(expected, 0u);
@@ -143,7 +143,7 @@ protected:
 
     std::string InitialFolder() const
     {
-        const auto node = frame.m_tree.GetNode(state.m_hInitialFolderItem);
+        const auto node = frame.m_tree.GetNode(state.m_scan.m_hInitialFolderItem);
         return node ? node->text : "";
     }
 
@@ -174,7 +174,7 @@ TEST_F(MbxFileTest, PocoMailTreeShowsMailboxesFoldersAndTheAddressBook)
     WriteFixtureFile(root / "Attachments" / "A.mbx", Message("Attachment"));
     WriteFixtureFile(root / ".hidden.mbx", Message("Hidden"));
     WriteFixtureFile(root / "Apple.mbox" / "Inbox.mbx", Message("Apple"));
-    Scan(&ConversionState::m_bMbxFile, false);
+    Scan(&SourceSelection::m_bMbxFile, false);
 
     EXPECT_EQ(frame.TreeText(), "Address Book [3]\n"
                                 "Folders [1 folder]\n"
@@ -202,7 +202,7 @@ TEST_F(MbxFileTest, AddressBookExportShowsANodePerGroup)
     WriteFixtureFile(root / "Address Book.ini", row("Ann", "ann@x") + "\r\n" + ",Friends,\"" +
                                                     row("Bo", "bo@x") + row("\"\"Cy, C\"\"", "cy@x") +
                                                     "\",1,0,1,\r\n" + ",Empty,,1,0,1,\r\n");
-    Scan(&ConversionState::m_bMbxFile, false);
+    Scan(&SourceSelection::m_bMbxFile, false);
     EXPECT_EQ(frame.TreeText(), "Address Book [3]\n"
                                 "  Friends [3]\n"
                                 "  Empty [3]\n"
@@ -220,14 +220,14 @@ TEST_F(MbxFileTest, EudoraBooksTakeTheirRegisteredNames)
     WriteFixtureFile(root / "custom.mab", "// <!-- <mdb:mork:z v=\"1.4\"/> -->\n");
     WriteFixtureFile(root / "prefs.js", "user_pref(\"ldap_2.servers.Team.filename\", \"custom.mab\");\n");
     WriteFixtureFile(root / "zz.js", "user_pref(\"ldap_2.servers.Other.filename\", \"custom.mab\");\n");
-    Scan(&ConversionState::m_bEudora, true);
+    Scan(&SourceSelection::m_bEudora, true);
 
     EXPECT_EQ(frame.TreeText(), "Address Books [1 folder]\n"
                                 "  Friends [1]\n"
                                 "In [1]\n"
                                 "Personal Address Book [3]\n"
                                 "Team [3]\n");
-    EXPECT_EQ(state.m_strPrefsPath, (root / "prefs.js").string());
+    EXPECT_EQ(state.m_selection.m_strPrefsPath, (root / "prefs.js").string());
     ExpectEveryMessageLoads(3);
 }
 
@@ -241,7 +241,7 @@ TEST_F(MbxFileTest, MulberryJoinsAMailboxAndItsFolder)
     WriteFixtureFile(root / "Lists" / "Family.MBX", Message("Family 1") + Message("Family 2"));
     WriteFixtureFile(root / "Archive" / "2023.mbx", Message("Old 1"));
     WriteFixtureFile(root / "Sent Mail.mbx", Message("Sent 1"));
-    Scan(&ConversionState::m_bMulberry, true);
+    Scan(&SourceSelection::m_bMulberry, true);
 
     EXPECT_EQ(frame.TreeText(), "Archive [1 folder]\n"
                                 "  2023 [1]\n"
@@ -259,7 +259,7 @@ TEST_F(MbxFileTest, FolderOfMessageFilesWithMailboxesBelowIsOneNode)
 {
     WriteFixtureFile(root / "Box" / "one.eml", Message("One", ""));
     WriteFixtureFile(root / "Box" / "Sub.mbx", Message("Sub 1"));
-    Scan(&ConversionState::m_bMbxFile, false);
+    Scan(&SourceSelection::m_bMbxFile, false);
 
     EXPECT_EQ(frame.TreeText(), "Box [1]\n"
                                 "  Sub [1]\n");

@@ -74,19 +74,19 @@ TEST(OperaMailTest, ScanMakesTheMailNodeAndTheEngineReadsItsRows)
 
     ConversionState state;
     ProfileTestFrame frame{state};
-    state.m_bOperaMail = state.m_bMozillaMail = 1;
-    state.m_strSelectedPath = root.string();
+    state.m_selection.m_bOperaMail = state.m_selection.m_bMozillaMail = 1;
+    state.m_selection.m_strSelectedPath = root.string();
     frame.AddScanRootItem();
     COperaMail(state, frame).StartScan(root.string());
 
-    const auto children = frame.m_tree.GetChildren(state.m_hScanRootItem);
+    const auto children = frame.m_tree.GetChildren(state.m_scan.m_hScanRootItem);
     ASSERT_EQ(children.size(), 1u); // no address book: no contacts node
     const auto node = frame.m_tree.GetNode(children[0]);
     EXPECT_EQ(node->text, "MozillaMail");
-    EXPECT_EQ(state.m_hInitialFolderItem, children[0]);
-    ASSERT_EQ(state.m_arrMessageFiles.size(), 2u);
+    EXPECT_EQ(state.m_scan.m_hInitialFolderItem, children[0]);
+    ASSERT_EQ(state.m_scan.m_arrMessageFiles.size(), 2u);
 
-    state.m_pSelectedFolder = node->data;
+    state.m_scan.m_pSelectedFolder = node->data;
     CMailboxEngine(state, frame).LoadFolderItems(children[0]);
     ASSERT_EQ(frame.m_rows.size(), 2u);
     EXPECT_EQ(frame.m_rows[0].strSubject, "first");
@@ -107,8 +107,8 @@ TEST(OperaMailTest, AddressBookFoldersAreNodesThatLoadTheirOwnContacts)
                      "#FOLDER\nNAME=Team\n\n#CONTACT\nNAME=Di\n\n-\n");
     ConversionState state;
     ProfileTestFrame frame{state};
-    state.m_bOperaMail = 1;
-    state.m_strSelectedPath = root.string();
+    state.m_selection.m_bOperaMail = 1;
+    state.m_selection.m_strSelectedPath = root.string();
     frame.AddScanRootItem();
     COperaMail(state, frame).StartScan(root.string());
     EXPECT_EQ(frame.TreeText(), "OperaMail [1]\n"
@@ -119,7 +119,8 @@ TEST(OperaMailTest, AddressBookFoldersAreNodesThatLoadTheirOwnContacts)
     EXPECT_EQ(frame.ContactNodesText(1), "Contacts: Ann\nWork-Private: Bob\nTeam: Cy\nTeam: Di\n");
     // The window loads a contacts node through the address-book readers, a mail node through the engine.
     EXPECT_EQ(FolderLoadSource(state), SourceKey::ProfileReader);
-    state.m_pSelectedFolder = frame.m_tree.GetNode(frame.m_tree.GetChildren(state.m_hScanRootItem)[0])->data;
+    state.m_scan.m_pSelectedFolder =
+        frame.m_tree.GetNode(frame.m_tree.GetChildren(state.m_scan.m_hScanRootItem)[0])->data;
     EXPECT_EQ(FolderLoadSource(state), SourceKey::Engine);
 }
 

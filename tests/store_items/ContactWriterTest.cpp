@@ -219,7 +219,7 @@ TEST(ContactWriterTest, DistributionListsByOutputKind)
         bool loggedOn = true;
         MemoryMessageFolder folder("Contacts", "IPF.Contact", &loggedOn);
         ConversionState state;
-        state.m_nOutputType = c.output;
+        state.m_output.m_nOutputType = c.output;
         test::save::RecordingFrame frame;
         CProfileReader reader(state, frame);
         reader.m_arrDistList = c.members;
@@ -229,9 +229,9 @@ TEST(ContactWriterTest, DistributionListsByOutputKind)
         request.m_pContext = &context;
         reader.SaveDistributionList(folder, request);
         ASSERT_EQ(folder.Items().size(), c.items);
-        EXPECT_EQ(state.m_saveOutcome.nSaved, int64_t(c.items));
+        EXPECT_EQ(state.m_outcome.m_saveOutcome.nSaved, int64_t(c.items));
         // A list that a file save cannot hold is named as not supported, not dropped.
-        EXPECT_EQ(state.m_saveOutcome.nUnsupported, c.items == 0 ? 1 : 0);
+        EXPECT_EQ(state.m_outcome.m_saveOutcome.nUnsupported, c.items == 0 ? 1 : 0);
         if (c.items == 0)
             continue;
         const MapiMessage& list = folder.Items().begin()->second;

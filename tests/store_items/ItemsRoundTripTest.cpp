@@ -344,7 +344,7 @@ protected:
     static void WritePst(const fs::path& pst)
     {
         ConversionState state;
-        state.m_nOutputType = kOutputPst;
+        state.m_output.m_nOutputType = kOutputPst;
         save::RecordingFrame frame;
         CSavetoAll saver(state, frame, frame.tree, DefaultSaveOperations(state, frame));
         CProfileReader reader(state, frame);
@@ -369,18 +369,18 @@ protected:
                 {
                     const fs::path file = s_dir->Path() / ("attachment" + std::to_string(++n));
                     std::ofstream(file, std::ios::binary) << content;
-                    state.m_arrCalendarAttachments.push_back({name, file.string()});
+                    state.m_preview.m_arrCalendarAttachments.push_back({name, file.string()});
                 }
                 saver.SaveAppointmentItems(*calendar, request);
                 break;
             case Kind::Task:
                 request.m_pTask = &in.task;
-                state.m_strPreviewHtml = in.notes;
+                state.m_preview.m_strPreviewHtml = in.notes;
                 saver.SaveTaskItems(*tasks, request);
                 break;
             case Kind::Contact:
                 request.m_pContact = &in.contact;
-                CPreviewContact().SaveContact(*contacts, request, state.m_saveOutcome);
+                CPreviewContact().SaveContact(*contacts, request, state.m_outcome.m_saveOutcome);
                 break;
             case Kind::List:
                 reader.m_arrDistList = in.members;
@@ -389,9 +389,9 @@ protected:
             }
         }
         store->LogOff();
-        for (const SaveOutcomeLine& line : state.m_saveOutcome.arrLines)
+        for (const SaveOutcomeLine& line : state.m_outcome.m_saveOutcome.arrLines)
             s_failures.push_back(SaveOutcomeLogLine(line));
-        s_saved = state.m_saveOutcome.nSaved;
+        s_saved = state.m_outcome.m_saveOutcome.nSaved;
     }
 
     static inline TempDir* s_dir = nullptr;

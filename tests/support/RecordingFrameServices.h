@@ -74,22 +74,23 @@ public:
     TreeItem AddFolderToTree(const stParentChildRelationShip& folder) override
     {
         Record("AddFolderToTree " + folder.strName);
-        return m_tree.AddFolderToTree(folder, m_state.m_hScanRootItem);
+        return m_tree.AddFolderToTree(folder, m_state.m_scan.m_hScanRootItem);
     }
     TreeItem AddScanRootItem() override
     {
         stParentChildRelationShip root;
         root.strName = "Root";
-        root.strPath = m_state.m_strSelectedPath;
-        m_state.m_hScanRootItem = m_tree.InsertItem(0, root.strName, FolderTreeModel::kIconFolder, root);
+        root.strPath = m_state.m_selection.m_strSelectedPath;
+        m_state.m_scan.m_hScanRootItem =
+            m_tree.InsertItem(0, root.strName, FolderTreeModel::kIconFolder, root);
         Record("AddScanRootItem");
-        return m_state.m_hScanRootItem;
+        return m_state.m_scan.m_hScanRootItem;
     }
     void AddLogLine(const std::string& text) override { Record("AddLogLine " + text); }
     void UpdateProgress() override
     {
-        Record("UpdateProgress " + std::to_string(m_state.m_nProgressPhase) + "|" +
-               m_state.m_strProgressFolder + "|" + m_state.m_strProgressItem);
+        Record("UpdateProgress " + std::to_string(m_state.m_job.m_nProgressPhase) + "|" +
+               m_state.m_job.m_strProgressFolder + "|" + m_state.m_job.m_strProgressItem);
     }
     void StepProgress() override { Record("StepProgress"); }
     void AddMailRow(std::unique_ptr<MailItemDetail> item, int index) override
@@ -114,7 +115,7 @@ public:
                 m_answers.pop_front();
             }
         }
-        m_state.m_nMsgBoxResult = answer;
+        m_state.m_outcome.m_nMsgBoxResult = answer;
         Record("MessageBox " + caption + "|" + text);
         return answer;
     }

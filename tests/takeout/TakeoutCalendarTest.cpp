@@ -116,19 +116,19 @@ protected:
     // Scans the export and loads its calendar node through the worker, as selecting it does.
     void ScanAndLoadCalendar()
     {
-        state.m_bGoogleTakeout = 1;
-        state.m_strSelectedPath = export_.string();
+        state.m_selection.m_bGoogleTakeout = 1;
+        state.m_selection.m_strSelectedPath = export_.string();
         CProgressThread scan(state, frame);
         scan.m_nMode = kModeScan;
         scan.Run();
-        for (TreeItem item : frame.Tree().Walk(state.m_hScanRootItem))
+        for (TreeItem item : frame.Tree().Walk(state.m_scan.m_hScanRootItem))
         {
             const auto node = frame.Tree().GetNode(item);
-            if (item == state.m_hScanRootItem || node->data.nKind != kFolderCalendar)
+            if (item == state.m_scan.m_hScanRootItem || node->data.nKind != kFolderCalendar)
                 continue;
             nodes.push_back(node->text);
-            state.m_pSelectedFolder = node->data;
-            state.m_hSelectedFolderItem = item;
+            state.m_scan.m_pSelectedFolder = node->data;
+            state.m_scan.m_hSelectedFolderItem = item;
             CProgressThread load(state, frame);
             load.m_nMode = kModeLoadFolder;
             load.Run();
@@ -154,10 +154,10 @@ TEST_F(TakeoutCalendarTest, CalendarNodeLoadsEventsAndDownloadsAttachments)
     test::ScopedTimeZone berlin("Europe/Berlin");
     ScanAndLoadCalendar();
     ASSERT_EQ(nodes, std::vector<std::string>{"me@gmail.com.ics"});
-    ASSERT_EQ(state.m_arrCalendarItems.size(), 3u);
-    const CalendarItem& standup = *state.m_arrCalendarItems[0];
-    const CalendarItem& review = *state.m_arrCalendarItems[1];
-    const CalendarItem& holiday = *state.m_arrCalendarItems[2];
+    ASSERT_EQ(state.m_views.m_arrCalendarItems.size(), 3u);
+    const CalendarItem& standup = *state.m_views.m_arrCalendarItems[0];
+    const CalendarItem& review = *state.m_views.m_arrCalendarItems[1];
+    const CalendarItem& holiday = *state.m_views.m_arrCalendarItems[2];
     EXPECT_EQ(standup.strSubject, "Standup");
     EXPECT_EQ(standup.strDescription, "Daily sync, short\nBring notes");
     EXPECT_EQ(Wall(standup.dtStart) + " " + Wall(standup.dtEnd), "2024-01-08 09:00 2024-01-08 09:30");
@@ -214,8 +214,8 @@ TEST_F(TakeoutCalendarTest, NoConnectionMeansNoFilesAndALogLine)
     }
     test::WriteFileText(export_ / "Calendar" / "me@gmail.com.ics", GoogleCalendar(url));
     ScanAndLoadCalendar();
-    ASSERT_EQ(state.m_arrCalendarItems.size(), 3u);
-    for (const auto& item : state.m_arrCalendarItems)
+    ASSERT_EQ(state.m_views.m_arrCalendarItems.size(), 3u);
+    for (const auto& item : state.m_views.m_arrCalendarItems)
         for (const std::string& path : item->arrAttachmentPaths)
             EXPECT_EQ(path, "");
     const fs::path downloads = TempFolders::Instance().WorkFolder(kDownloadFolderName);

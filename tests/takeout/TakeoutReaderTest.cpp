@@ -50,8 +50,8 @@ struct Scanned
     Scanned()
     {
         test::MakeTakeoutFolder(dir / "Takeout");
-        state.m_bGoogleTakeout = 1;
-        state.m_strSelectedPath = (dir / "Takeout").string();
+        state.m_selection.m_bGoogleTakeout = 1;
+        state.m_selection.m_strSelectedPath = (dir / "Takeout").string();
         CProgressThread scan(state, frame);
         scan.m_nMode = kModeScan;
         scan.Run();
@@ -62,17 +62,17 @@ struct Scanned
     std::vector<std::pair<std::string, std::vector<std::string>>> LoadEveryNode()
     {
         std::vector<std::pair<std::string, std::vector<std::string>>> out;
-        for (TreeItem item : frame.Tree().Walk(state.m_hScanRootItem))
+        for (TreeItem item : frame.Tree().Walk(state.m_scan.m_hScanRootItem))
         {
-            if (item == state.m_hScanRootItem)
+            if (item == state.m_scan.m_hScanRootItem)
                 continue;
             int depth = 0;
-            for (TreeItem p = frame.Tree().GetParent(item); p != state.m_hScanRootItem;
+            for (TreeItem p = frame.Tree().GetParent(item); p != state.m_scan.m_hScanRootItem;
                  p = frame.Tree().GetParent(p))
                 ++depth;
             const auto node = frame.Tree().GetNode(item);
-            state.m_pSelectedFolder = node->data;
-            state.m_hSelectedFolderItem = item;
+            state.m_scan.m_pSelectedFolder = node->data;
+            state.m_scan.m_hSelectedFolderItem = item;
             const size_t before = frame.CallsStartingWith("AddMailRow").size();
             CProgressThread load(state, frame);
             load.m_nMode = kModeLoadFolder;
@@ -82,10 +82,10 @@ struct Scanned
             for (size_t i = before; i < rows.size(); ++i)
                 items.push_back(rows[i].substr(rows[i].find(' ', 11) + 1));
             if (node->data.nKind == kFolderContacts)
-                for (const ContactsDetailsData& card : state.m_arrContacts)
+                for (const ContactsDetailsData& card : state.m_views.m_arrContacts)
                     items.push_back(card.m_strName);
             if (node->data.nKind == kFolderTasks)
-                for (const auto& task : state.m_arrTasks)
+                for (const auto& task : state.m_views.m_arrTasks)
                     items.push_back(task->strSubject + " due " + DayText(task->dtDue));
             out.emplace_back(std::string(size_t(depth) * 2, ' ') + node->text, items);
         }

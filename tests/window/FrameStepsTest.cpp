@@ -51,12 +51,12 @@ TEST(JobEndSteps, OrderAndOutcomeByHowTheJobEnded)
     for (const auto& c : cases)
     {
         ConversionState state;
-        state.m_hInitialFolderItem = c.initial;
+        state.m_scan.m_hInitialFolderItem = c.initial;
         if (c.folders)
-            state.m_arrHierarchy.push_back({});
+            state.m_scan.m_arrHierarchy.push_back({});
         EXPECT_EQ(PlanJobEnd(state, c.end, c.mode, false), c.steps) << c.what;
-        EXPECT_EQ(state.m_strScanState, c.scanState) << c.what;
-        EXPECT_EQ(state.m_strSaveState, c.saveState) << c.what;
+        EXPECT_EQ(state.m_outcome.m_strScanState, c.scanState) << c.what;
+        EXPECT_EQ(state.m_outcome.m_strSaveState, c.saveState) << c.what;
     }
 
     ConversionState state;
@@ -83,18 +83,18 @@ TEST(MessageBoxAnswers, SlotsByButtonAndMode)
     for (const auto& c : cases)
     {
         ConversionState state;
-        state.m_nMsgBoxResult = 1;
+        state.m_outcome.m_nMsgBoxResult = 1;
         BeginMessageBox(state);
         EXPECT_EQ(RecordMessageBoxAnswer(state, c.single, c.button), c.returned);
-        EXPECT_EQ(state.m_nMsgBoxResult, c.result);
-        EXPECT_EQ(state.m_nMsgBoxButton, c.noMark);
+        EXPECT_EQ(state.m_outcome.m_nMsgBoxResult, c.result);
+        EXPECT_EQ(state.m_outcome.m_nMsgBoxButton, c.noMark);
     }
     // The No mark is sticky across later boxes.
     ConversionState state;
     RecordMessageBoxAnswer(state, false, B::No);
     BeginMessageBox(state);
     RecordMessageBoxAnswer(state, false, B::Yes);
-    EXPECT_EQ(state.m_nMsgBoxButton, 2);
+    EXPECT_EQ(state.m_outcome.m_nMsgBoxButton, 2);
 }
 
 TEST(FolderInsertion, RootTextParentsAndPictures)
@@ -120,11 +120,11 @@ TEST(FolderInsertion, RootTextParentsAndPictures)
     {
         ConversionState state;
         FolderTreeModel tree;
-        state.m_strSelectedPath = "/home/u/.thunderbird";
-        state.m_bThunderbird = c.thunderbird;
-        state.m_bOperaMail = c.opera;
-        state.m_bGoogleTakeout = c.takeout;
-        state.m_bFilesChosen = c.filesChosen;
+        state.m_selection.m_strSelectedPath = "/home/u/.thunderbird";
+        state.m_selection.m_bThunderbird = c.thunderbird;
+        state.m_selection.m_bOperaMail = c.opera;
+        state.m_selection.m_bGoogleTakeout = c.takeout;
+        state.m_selection.m_bFilesChosen = c.filesChosen;
         const TreeItem root = InsertScanRoot(state, tree);
         EXPECT_EQ(tree.GetNode(root)->text, c.rootText) << c.what;
         EXPECT_EQ(tree.GetCheck(root), CheckState::Checked);
@@ -132,8 +132,8 @@ TEST(FolderInsertion, RootTextParentsAndPictures)
         stParentChildRelationShip folder;
         folder.strName = "Local";
         const TreeItem local = InsertScannedFolder(state, tree, folder);
-        state.m_bInsertUnderParent = 1;
-        state.m_hInsertParentItem = local;
+        state.m_scan.m_bInsertUnderParent = 1;
+        state.m_scan.m_hInsertParentItem = local;
         folder.strName = "INBOX";
         const TreeItem inbox = InsertScannedFolder(state, tree, folder);
         folder.strName = "deleted items";
@@ -151,9 +151,9 @@ TEST(FolderInsertion, RootTextParentsAndPictures)
         EXPECT_EQ(tree.GetChildren(local), c.sorted ? (std::vector<TreeItem>{archive, deleted, inbox, zeta})
                                                     : (std::vector<TreeItem>{inbox, deleted, archive, zeta}))
             << c.what;
-        EXPECT_EQ(state.m_hLastInsertedItem, zeta);
-        ASSERT_EQ(state.m_arrCalendarFolders.size(), 1u);
-        EXPECT_EQ(state.m_arrCalendarFolders[0].hItem, deleted);
+        EXPECT_EQ(state.m_scan.m_hLastInsertedItem, zeta);
+        ASSERT_EQ(state.m_scan.m_arrCalendarFolders.size(), 1u);
+        EXPECT_EQ(state.m_scan.m_arrCalendarFolders[0].hItem, deleted);
         // A parent named in the record wins over the state's insert parent.
         folder.hParent = root;
         folder.strName = "Archive";
@@ -176,14 +176,14 @@ TEST(FolderCheckClick, TogglesAndPropagatesThroughTheModel)
     stParentChildRelationShip f;
     f.strName = "a";
     const TreeItem a = InsertScannedFolder(state, tree, f);
-    state.m_bInsertUnderParent = 1;
-    state.m_hInsertParentItem = a;
-    state.m_bThunderbird = 1;
+    state.m_scan.m_bInsertUnderParent = 1;
+    state.m_scan.m_hInsertParentItem = a;
+    state.m_selection.m_bThunderbird = 1;
     f.strName = "a1";
     const TreeItem a1 = InsertScannedFolder(state, tree, f);
     f.strName = "a2";
     const TreeItem a2 = InsertScannedFolder(state, tree, f);
-    state.m_bInsertUnderParent = 0;
+    state.m_scan.m_bInsertUnderParent = 0;
     f.strName = "b";
     const TreeItem b = InsertScannedFolder(state, tree, f);
 

@@ -40,7 +40,7 @@ protected:
     // recurring, one long, and the meeting of the preview test.
     void LoadAppointments()
     {
-        auto& items = frame->State().m_arrCalendarItems;
+        auto& items = frame->State().m_views.m_arrCalendarItems;
         for (int day = 1; day <= 61; ++day)
             for (int i = 0; i < 4; ++i)
             {
@@ -126,7 +126,8 @@ TEST_F(ItemViewsTest, CalendarLayouts)
     LoadAppointments();
     CCalendarView& view = frame->CalendarView();
     EXPECT_EQ(view.ShownDay(), DayOf(OleDate::FromLocal(2024, 5, 1)));
-    EXPECT_EQ(frame->StatusText(0), wxString::Format("Items:%zu", frame->State().m_arrCalendarItems.size()));
+    EXPECT_EQ(frame->StatusText(0),
+              wxString::Format("Items:%zu", frame->State().m_views.m_arrCalendarItems.size()));
     struct Case
     {
         int layout;
@@ -224,7 +225,7 @@ TEST_F(ItemViewsTest, CalendarPreviewByDoubleClick)
 // Contact cards: one per record, the group's and the contact's, the count in the status bar.
 TEST_F(ItemViewsTest, ContactCards)
 {
-    auto& contacts = frame->State().m_arrContacts;
+    auto& contacts = frame->State().m_views.m_arrContacts;
     for (int i = 0; i < 500; ++i)
     {
         ContactsDetailsData& c = contacts.emplace_back();
@@ -247,7 +248,7 @@ TEST_F(ItemViewsTest, ContactCards)
     EXPECT_EQ(cards.HitTest(wxPoint(cards.FromDIP(20), cards.FromDIP(20))), 0);
     SaveScreenshot(frame, "contact-cards");
     frame->ContactView().ClearContacts();
-    EXPECT_TRUE(frame->State().m_arrContacts.empty());
+    EXPECT_TRUE(frame->State().m_views.m_arrContacts.empty());
     EXPECT_EQ(cards.CardCount(), 0u);
 }
 
@@ -255,7 +256,7 @@ TEST_F(ItemViewsTest, ContactCards)
 // the filter narrowing the rows and the count, and the preview opened by a click on the selected row.
 TEST_F(ItemViewsTest, TaskGridFilterAndPreview)
 {
-    auto& tasks = frame->State().m_arrTasks;
+    auto& tasks = frame->State().m_views.m_arrTasks;
     const char* subjects[] = {"Buy paint", "Pay rent", "Call the bank", "Paint the fence", "File taxes"};
     for (int i = 0; i < 5; ++i)
     {
@@ -323,7 +324,7 @@ TEST_F(ItemViewsTest, TaskGridFilterAndPreview)
               EXPECT_TRUE(d.WaitGone("Buy paint"));
           });
     frame->TasksView().ClearTasks();
-    EXPECT_TRUE(frame->State().m_arrTasks.empty());
+    EXPECT_TRUE(frame->State().m_views.m_arrTasks.empty());
 }
 
 // Choosing the Calendar page lists the scan's calendar folders and loads the first one at once; an empty
@@ -333,7 +334,7 @@ TEST_F(ItemViewsTest, CalendarPageListsAndLoadsItsFirstFolder)
     BoxAnswerer closer(wxID_OK);
     Scan();
     ASSERT_TRUE(PumpUntil([&] { return !closer.captions.empty(); }));
-    ASSERT_EQ(frame->State().m_arrCalendarFolders.size(), 1u);
+    ASSERT_EQ(frame->State().m_scan.m_arrCalendarFolders.size(), 1u);
     frame->NavigationBar().SetActivePage(COutlookBar::kPageCalendar);
     frame->NavigationBar().m_onPageChanged(COutlookBar::kPageCalendar);
     Pump(200);
@@ -342,7 +343,8 @@ TEST_F(ItemViewsTest, CalendarPageListsAndLoadsItsFirstFolder)
     ASSERT_EQ(list.EntryCount(), 1u);
     EXPECT_EQ(list.EntryText(0), "Home");
     EXPECT_EQ(frame->CurrentView(), 2);
-    EXPECT_EQ(frame->State().m_hSelectedFolderItem, frame->State().m_arrCalendarFolders[0].hItem);
+    EXPECT_EQ(frame->State().m_scan.m_hSelectedFolderItem,
+              frame->State().m_scan.m_arrCalendarFolders[0].hItem);
     EXPECT_EQ(frame->StatusText(0), "Items:0");
     EXPECT_TRUE(frame->CalendarView().Planner().Geometry().boxes.empty());
     SaveScreenshot(frame, "calendar-page-empty-folder");

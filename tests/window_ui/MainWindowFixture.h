@@ -75,8 +75,8 @@ protected:
     void Scan()
     {
         ConversionState& state = frame->State();
-        state.m_bThunderbird = 1;
-        state.m_strSelectedPath = "/home/user/.thunderbird/abcd.default";
+        state.m_selection.m_bThunderbird = 1;
+        state.m_selection.m_strSelectedPath = "/home/user/.thunderbird/abcd.default";
         RunAsWorker(
             [&]
             {
@@ -85,8 +85,8 @@ protected:
                 f.strName = "Local Folders";
                 f.nEmpty = 1;
                 const TreeItem local = frame->AddFolderToTree(f);
-                state.m_bInsertUnderParent = 1;
-                state.m_hInsertParentItem = local;
+                state.m_scan.m_bInsertUnderParent = 1;
+                state.m_scan.m_hInsertParentItem = local;
                 f.nEmpty = 0;
                 for (const char* name : {"Inbox", "Sent", "Drafts"})
                 {
@@ -99,9 +99,9 @@ protected:
                 f.strName = "Home";
                 f.nKind = kFolderCalendar;
                 frame->AddFolderToTree(f);
-                state.m_arrHierarchy.resize(5);
-                state.m_hInitialFolderItem = inbox;
-                state.m_bNavPagesEnabled = 1;
+                state.m_scan.m_arrHierarchy.resize(5);
+                state.m_scan.m_hInitialFolderItem = inbox;
+                state.m_outcome.m_bNavPagesEnabled = 1;
                 frame->JobFinished(JobEnd::ScanFinished);
             });
     }

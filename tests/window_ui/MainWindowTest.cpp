@@ -44,13 +44,13 @@ TEST_F(MainWindowTest, ScanFillsTheTreeAndSelectingAFolderFillsTheGrid)
     ASSERT_TRUE(PumpUntil([&] { return !closer.captions.empty(); }));
     Pump(200);
     EXPECT_EQ(closer.captions, std::vector<std::string>{"Conversion Complete"});
-    EXPECT_EQ(frame->State().m_strScanState, "ScanCompleted");
+    EXPECT_EQ(frame->State().m_outcome.m_strScanState, "ScanCompleted");
 
     // The tree mirrors the model: root, the local folder and its four folders, all ticked; the Inbox was
     // selected, which switched to the mail view.
     CLeftTreeCtrl& tree = frame->FolderTreeCtrl();
     EXPECT_EQ(tree.GetCount(), 6u);
-    EXPECT_EQ(tree.GetItemText(tree.ItemOf(frame->State().m_hScanRootItem)),
+    EXPECT_EQ(tree.GetItemText(tree.ItemOf(frame->State().m_scan.m_hScanRootItem)),
               "/home/user/.thunderbird/abcd.default");
     EXPECT_EQ(tree.GetItemState(tree.ItemOf(inbox)), static_cast<int>(CheckState::Checked));
     EXPECT_EQ(tree.GetItemImage(tree.ItemOf(inbox)), 0);
@@ -64,7 +64,7 @@ TEST_F(MainWindowTest, ScanFillsTheTreeAndSelectingAFolderFillsTheGrid)
     SaveScreenshot(frame, "main-window-folder-loaded");
 
     // A check click on the Inbox unticks it and leaves its parent mixed, without moving the selection.
-    ASSERT_TRUE(ToggleFolderCheck(frame->Tree(), frame->State().m_hScanRootItem, inbox));
+    ASSERT_TRUE(ToggleFolderCheck(frame->Tree(), frame->State().m_scan.m_hScanRootItem, inbox));
     tree.SyncFromModel();
     EXPECT_EQ(tree.GetItemState(tree.GetItemParent(tree.ItemOf(inbox))), static_cast<int>(CheckState::Mixed));
     EXPECT_EQ(tree.NodeOf(tree.GetSelection()), inbox);
@@ -78,7 +78,7 @@ TEST_F(MainWindowTest, SelectingARowShowsTheMailAndTheReadingPaneMovesBelow)
     LoadRows(12);
 
     // The load's end selected the first row, which asked for its preview.
-    MailItemDetail* item = frame->State().m_pPreviewItem;
+    MailItemDetail* item = frame->State().m_preview.m_pPreviewItem;
     ASSERT_NE(item, nullptr);
     EXPECT_EQ(item->strSubject, "Subject number 0");
 
@@ -88,9 +88,9 @@ TEST_F(MainWindowTest, SelectingARowShowsTheMailAndTheReadingPaneMovesBelow)
         [&]
         {
             ConversionState& state = frame->State();
-            state.m_strPreviewText = "Hello <friend>,\nsee charset=koi8-r attached.";
-            state.m_arrPreviewAttachmentPaths = {(folder / "report.pdf").string(),
-                                                 (folder / "notes.txt").string()};
+            state.m_preview.m_strPreviewText = "Hello <friend>,\nsee charset=koi8-r attached.";
+            state.m_preview.m_arrPreviewAttachmentPaths = {(folder / "report.pdf").string(),
+                                                           (folder / "notes.txt").string()};
             frame->PreviewReady(item);
         });
     CReadingPaneFormView& pane = frame->ReadingPane();
@@ -147,8 +147,8 @@ TEST_F(MainWindowTest, MessageBoxAnswersReachTheStateAndTheChosenStyleIsKept)
             [&] { answer = frame->ShowMessageBox("Question", "\nGo on?", MessageIcon::Question, c.single); });
         EXPECT_EQ(closer.captions, std::vector<std::string>{"Question"});
         EXPECT_EQ(answer, c.returned);
-        EXPECT_EQ(frame->State().m_nMsgBoxResult, c.result);
-        EXPECT_EQ(frame->State().m_nMsgBoxButton, c.noMark);
+        EXPECT_EQ(frame->State().m_outcome.m_nMsgBoxResult, c.result);
+        EXPECT_EQ(frame->State().m_outcome.m_nMsgBoxButton, c.noMark);
     }
 
     // The style the user chooses is kept as AppTheme for the next start.

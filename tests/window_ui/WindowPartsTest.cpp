@@ -81,7 +81,7 @@ TEST_F(WindowPartsTest, GridSortsByHeaderAndTheSelectionFollowsItsMail)
     view.SetFilterText(2, "");
     EXPECT_EQ(frame->StatusText(0), "Items:25");
     EXPECT_EQ(view.SelectedItem(), twelve);
-    EXPECT_EQ(frame->State().m_pPreviewItem, twelve) << "no other mail was previewed by the move";
+    EXPECT_EQ(frame->State().m_preview.m_pPreviewItem, twelve) << "no other mail was previewed by the move";
 }
 
 // Beside the reading pane the grid keeps From, Subject and Date readable and its columns fill it; the
@@ -199,7 +199,7 @@ TEST_F(WindowPartsTest, TreeIsSortedAndACheckBoxTogglesOnTheFirstClick)
 TEST_F(WindowPartsTest, AttachmentListShowsEveryRowAndSaysWhenNothingOpensOne)
 {
     ScanAndLoad(3);
-    MailItemDetail* item = frame->State().m_pPreviewItem;
+    MailItemDetail* item = frame->State().m_preview.m_pPreviewItem;
     ASSERT_NE(item, nullptr);
     const fs::path folder = TempFolders::Instance().WorkFolder(kPreviewFolderName);
     std::vector<std::string> paths;
@@ -215,8 +215,8 @@ TEST_F(WindowPartsTest, AttachmentListShowsEveryRowAndSaysWhenNothingOpensOne)
     RunAsWorker(
         [&]
         {
-            frame->State().m_strPreviewText = "Five attachments.";
-            frame->State().m_arrPreviewAttachmentPaths = paths;
+            frame->State().m_preview.m_strPreviewText = "Five attachments.";
+            frame->State().m_preview.m_arrPreviewAttachmentPaths = paths;
             frame->PreviewReady(item);
         });
     Pump(200);
