@@ -146,10 +146,16 @@ void CMainFrame::AddMailRow(std::unique_ptr<MailItemDetail> item, int index)
         });
 }
 
-void CMainFrame::PreviewReady(MailItemDetail* item)
+void CMainFrame::PreviewReady(const PreviewResult& result)
 {
-    // Synchronous: the preview members stay as they are until the pane has shown them.
-    RunOnUiThread([this, item] { m_pReadingPane->OnShowPreviewItem(item); });
+    // Synchronous: the preview members stay as they are until the pane has shown them. The row is the
+    // grid's, so its names are copied here, on the UI thread.
+    RunOnUiThread(
+        [this, &result]
+        {
+            result.ApplyToRow();
+            m_pReadingPane->OnShowPreviewItem(result.pItem);
+        });
 }
 
 int CMainFrame::ShowMessageBox(const std::string& caption, const std::string& text, MessageIcon icon,

@@ -59,7 +59,7 @@ public:
     void AddLogLine(const std::string& text) override;
     void UpdateProgress() override;
     void AddMailRow(std::unique_ptr<MailItemDetail> item, int index) override;
-    void PreviewReady(MailItemDetail* item) override;
+    void PreviewReady(const PreviewResult& result) override;
     int ShowMessageBox(const std::string& caption, const std::string& text, MessageIcon icon,
                        bool singleButton) override;
     void ShowMessageDialog(const std::string& caption, const std::string& text, MessageIcon icon) override;

@@ -122,23 +122,16 @@ void CMailboxEngine::PreviewMessageBytes(std::string_view bytes)
     m_nCurrentLength = static_cast<int64_t>(bytes.size());
     ExtractAttachments(bytes);
 
-    std::string names;
+    PreviewResult result;
+    result.pItem = m_state.m_preview.m_pPreviewItem;
     for (const std::string& name : m_state.m_message.m_arrAttachmentNames)
     {
         if (m_state.m_job.m_bStopProcess)
             break;
-        names += name + "/";
+        result.strAttachmentNames += name + "/";
     }
-    if (!names.empty() && m_state.m_preview.m_pPreviewItem)
-    {
-        // The preview lists every part it saved, the unnamed ones under names of their type, so the
-        // reading pane shows them even where the row's quick read found no name.
-        m_state.m_preview.m_pPreviewItem->strAttachmentNames = names;
-        m_state.m_preview.m_pPreviewItem->nHasAttachment = 1;
-        m_state.m_preview.m_pPreviewItem->nAttachmentCount =
-            static_cast<int32_t>(m_state.m_message.m_arrAttachmentNames.size());
-    }
-    m_frame.PreviewReady(m_state.m_preview.m_pPreviewItem);
+    result.nAttachmentCount = static_cast<int32_t>(m_state.m_message.m_arrAttachmentNames.size());
+    m_frame.PreviewReady(result);
 }
 
 void CMailboxEngine::ExtractAttachments(std::string_view bytes)

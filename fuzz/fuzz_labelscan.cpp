@@ -23,7 +23,7 @@ public:
     void AddLogLine(const std::string&) override {}
     void UpdateProgress() override {}
     void AddMailRow(std::unique_ptr<MailItemDetail>, int) override {}
-    void PreviewReady(MailItemDetail*) override {}
+    void PreviewReady(const PreviewResult&) override {}
     int ShowMessageBox(const std::string&, const std::string&, MessageIcon, bool) override { return 1; }
     void ShowMessageDialog(const std::string&, const std::string&, MessageIcon) override {}
     void JobFinished(JobEnd) override {}

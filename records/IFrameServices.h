@@ -6,6 +6,7 @@
 
 #include "records/MailRecords.h"
 
+#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -32,6 +33,28 @@ enum class JobEnd
     FolderLoaded,  // a folder load ended
 };
 
+// What a preview hands the window with its notice. The row belongs to the grid, which the UI thread
+// paints at any time, so the preview worker never writes it: the window copies the names the preview
+// found onto the row itself.
+struct PreviewResult
+{
+    MailItemDetail* pItem = nullptr; // the row previewed; owned by the grid; null when none
+    std::string strAttachmentNames;  // every part the preview saved, each followed by "/"; empty: none
+    int32_t nAttachmentCount = 0;
+
+    // Puts the names on the row when the preview found any (the preview lists the unnamed parts too, so
+    // the reading pane shows them where the row's quick read found no name); else the row keeps its own.
+    // On the thread that owns the row.
+    void ApplyToRow() const
+    {
+        if (!pItem || strAttachmentNames.empty())
+            return;
+        pItem->strAttachmentNames = strAttachmentNames;
+        pItem->nHasAttachment = 1;
+        pItem->nAttachmentCount = nAttachmentCount;
+    }
+};
+
 class IFrameServices
 {
 public:
@@ -56,8 +79,9 @@ public:
     // One row of the mail grid. The frame owns the item from now on.
     virtual void AddMailRow(std::unique_ptr<MailItemDetail> item, int index) = 0;
 
-    // The previewed message is ready in the state's preview members.
-    virtual void PreviewReady(MailItemDetail* item) = 0;
+    // The previewed message is ready in the state's preview members; the result names its row and the
+    // attachments the row should list.
+    virtual void PreviewReady(const PreviewResult& result) = 0;
 
     // The Yes/No (or single OK) box; returns 1 for Yes/OK, 0 for No, and leaves the answer in the state.
     virtual int ShowMessageBox(const std::string& caption, const std::string& text, MessageIcon icon,

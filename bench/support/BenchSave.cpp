@@ -22,7 +22,7 @@ public:
     void AddLogLine(const std::string& line) override { std::fprintf(stderr, "%s\n", line.c_str()); }
     void UpdateProgress() override {}
     void AddMailRow(std::unique_ptr<MailItemDetail>, int) override {}
-    void PreviewReady(MailItemDetail*) override {}
+    void PreviewReady(const PreviewResult&) override {}
     int ShowMessageBox(const std::string&, const std::string&, MessageIcon, bool) override { return 1; }
     void ShowMessageDialog(const std::string&, const std::string&, MessageIcon) override {}
     void JobFinished(JobEnd) override {}

@@ -21,7 +21,13 @@ public:
         rows.push_back(std::move(item));
         indexes.push_back(index);
     }
-    void PreviewReady(MailItemDetail* item) override { previews.push_back(item); }
+    // As the window does: the names the preview found go onto the row here.
+    void PreviewReady(const PreviewResult& result) override
+    {
+        rowNamesAtNotice.push_back(result.pItem ? result.pItem->strAttachmentNames : std::string());
+        result.ApplyToRow();
+        previews.push_back(result.pItem);
+    }
     int ShowMessageBox(const std::string&, const std::string&, MessageIcon, bool) override { return 1; }
     void ShowMessageDialog(const std::string&, const std::string&, MessageIcon) override {}
     void JobFinished(JobEnd) override {}
@@ -29,6 +35,7 @@ public:
     std::vector<std::unique_ptr<MailItemDetail>> rows;
     std::vector<int> indexes;
     std::vector<MailItemDetail*> previews;
+    std::vector<std::string> rowNamesAtNotice; // the row's names as the worker left them
     int progressUpdates = 0;
 };
 

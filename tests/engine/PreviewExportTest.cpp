@@ -96,9 +96,12 @@ TEST_F(PreviewExportTest, PreviewSavesEveryAttachmentUnderASafeUniqueName)
     {
         SCOPED_TRACE(c.fixture);
         m_frame.previews.clear();
+        m_frame.rowNamesAtNotice.clear();
         PreviewFixture(c.fixture);
         ASSERT_EQ(m_frame.previews.size(), 1u);
         EXPECT_EQ(m_frame.previews[0], &m_item);
+        // The grid paints the row on the UI thread: only the window, handed the names, may change it.
+        EXPECT_EQ(m_frame.rowNamesAtNotice, std::vector<std::string>{"kept/"});
         EXPECT_EQ(SavedNames(), c.files);
         EXPECT_EQ(m_state.m_message.m_arrAttachmentNames, c.files);
         EXPECT_EQ(m_item.strAttachmentNames, c.rowNames);

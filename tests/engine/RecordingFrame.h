@@ -30,7 +30,7 @@ public:
         rowNumbers.push_back(index);
         rows.push_back(std::move(*item));
     }
-    void PreviewReady(MailItemDetail*) override {}
+    void PreviewReady(const PreviewResult&) override {}
     int ShowMessageBox(const std::string&, const std::string&, MessageIcon, bool) override { return 1; }
     void ShowMessageDialog(const std::string&, const std::string&, MessageIcon) override {}
     void JobFinished(JobEnd) override {}

@@ -35,7 +35,7 @@ public:
     void AddLogLine(const std::string& text) override { m_logLines.push_back(text); }
     void UpdateProgress() override { ++m_progressCalls; }
     void AddMailRow(std::unique_ptr<MailItemDetail> item, int index) override { m_rows.push_back(*item); }
-    void PreviewReady(MailItemDetail*) override {}
+    void PreviewReady(const PreviewResult&) override {}
     int ShowMessageBox(const std::string& caption, const std::string& text, MessageIcon, bool) override
     {
         m_boxes.push_back(caption + "|" + text);

@@ -46,7 +46,7 @@ public:
     void UpdateProgress() override {}
     void StepProgress() override {}
     void AddMailRow(std::unique_ptr<MailItemDetail>, int) override {}
-    void PreviewReady(MailItemDetail*) override {}
+    void PreviewReady(const PreviewResult&) override {}
     int ShowMessageBox(const std::string& caption, const std::string&, MessageIcon, bool) override
     {
         boxes.push_back(caption);

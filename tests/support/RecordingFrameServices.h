@@ -102,7 +102,7 @@ public:
         }
         Record(line);
     }
-    void PreviewReady(MailItemDetail* item) override { Record("PreviewReady"); }
+    void PreviewReady(const PreviewResult&) override { Record("PreviewReady"); }
     int ShowMessageBox(const std::string& caption, const std::string& text, MessageIcon icon,
                        bool singleButton) override
     {
