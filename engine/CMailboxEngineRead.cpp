@@ -137,14 +137,16 @@ void CMailboxEngine::ReadLoaded(const MessageSummary& message, int number, bool 
         std::string name = SafeAttachmentName(fileName);
         if (ownFile)
         {
-            m_state.m_message.m_bCurrentHasAttachment = item->nHasAttachment = 1;
+            item->nHasAttachment = 1;
+            m_state.m_message.m_bCurrentHasAttachment = true;
             m_state.m_message.m_arrAttachmentNames.push_back(std::move(name));
         }
         else
         {
             // An attachment without a name (an attached message, a delivery report) is an attachment
             // all the same: the row shows the clip, and the preview names it by its type.
-            m_state.m_message.m_bCurrentHasAttachment = item->nHasAttachment = 1;
+            item->nHasAttachment = 1;
+            m_state.m_message.m_bCurrentHasAttachment = true;
             if (!name.empty())
                 m_state.m_message.m_arrAttachmentNames.push_back(std::move(name));
         }

@@ -15,7 +15,7 @@ namespace
 
 struct ClientHomes
 {
-    int SourceSelection::*flag;
+    bool SourceSelection::*flag;
     std::vector<const char*> folders; // below the home folder, first existing one wins
 };
 

@@ -6,7 +6,7 @@ namespace velquin
 namespace
 {
 
-using Flag = int SourceSelection::*;
+using Flag = bool SourceSelection::*;
 
 struct FlagRow
 {

@@ -51,10 +51,10 @@ struct SourceSelection
     std::string m_strSelectedPath; // the folder or file chosen in the start dialog
     std::string m_strInstallPath;  // folder of "Setting.xml"
     std::string m_strSettingsXml;  // the resume text of the current selection
-    int m_bUseFileList = 0;        // the mailboxes are m_arrSelectedFiles, not m_strSelectedPath
-    int m_bFileChosen = 0;         // the single path is a file picked with Select File
-    int m_bFilesPicked = 0;
-    int m_bSecondaryClient = 0; // Eudora, Mulberry, SeaMonkey or Netscape
+    bool m_bUseFileList = false;   // the mailboxes are m_arrSelectedFiles, not m_strSelectedPath
+    bool m_bFileChosen = false;    // the single path is a file picked with Select File
+    bool m_bFilesPicked = false;
+    bool m_bSecondaryClient = false; // Eudora, Mulberry, SeaMonkey or Netscape
     std::vector<SelectedFolderFile> m_arrSelectedFiles;
     std::vector<SelectedFolderFile> m_arrSearchResults;
     std::vector<FindFiledetails> m_arrFindFiles;
@@ -64,14 +64,15 @@ struct SourceSelection
     std::string m_strFileState;       // "Valid File" or "Invalid File"
     std::string m_strPrefsPath;       // the profile's preference file
 
-    // Client-family flags; the chosen family's flag is 1.
-    int m_bMbxFile = 0, m_bEudora = 0, m_bThunderbird = 0, m_bSeaMonkey = 0;
-    int m_bFilesChosen = 0; // not a family: the scan runs on chosen files
-    int m_bMacMbox = 0, m_bMacLiveMail = 0, m_bSpicebird = 0, m_bMulberry = 0, m_bClawsMail = 0;
-    int m_bNetscape = 0, m_bEvolution = 0, m_bOperaMail = 0, m_bMozillaMail = 0;
-    int m_bAppleMailAsMbox = 0; // the Apple Mail folder holds mbox files
-    int m_bCone = 0, m_bGnu = 0, m_bMutt = 0, m_bGoogleTakeout = 0;
-    int m_bNoClientChosen = 0;
+    // Client-family flags; the chosen family's flag is set.
+    bool m_bMbxFile = false, m_bEudora = false, m_bThunderbird = false, m_bSeaMonkey = false;
+    bool m_bFilesChosen = false; // not a family: the scan runs on chosen files
+    bool m_bMacMbox = false, m_bMacLiveMail = false, m_bSpicebird = false, m_bMulberry = false,
+         m_bClawsMail = false;
+    bool m_bNetscape = false, m_bEvolution = false, m_bOperaMail = false, m_bMozillaMail = false;
+    bool m_bAppleMailAsMbox = false; // the Apple Mail folder holds mbox files
+    bool m_bCone = false, m_bGnu = false, m_bMutt = false, m_bGoogleTakeout = false;
+    bool m_bNoClientChosen = false;
 };
 
 // The running job: its mode, the stop request and the progress texts. The window and the worker both
@@ -83,8 +84,8 @@ struct JobProgress
     // Mode of the running worker; kModeNone when none runs. Atomic: the worker clears it as it ends while
     // the window reads it (a close request, a row chosen while a folder loads).
     std::atomic<int> m_nRunningMode{kModeNone};
-    int m_bClearMailGrid = 0; // a folder load began: the grid empties when its first row arrives
-    int m_nProgressPhase = 0; // 1 scanning or listing, 2 reading items, 3 saving
+    bool m_bClearMailGrid = false; // a folder load began: the grid empties when its first row arrives
+    int m_nProgressPhase = 0;      // 1 scanning or listing, 2 reading items, 3 saving
     std::string m_strProgressItem;
     std::string m_strProgressFolder;
 };
@@ -98,7 +99,7 @@ struct ScanRecords
     TreeItem m_hPreviewFolderItem = 0;
     TreeItem m_hInsertParentItem = 0;
     TreeItem m_hLastInsertedItem = 0;
-    int m_bInsertUnderParent = 0;
+    bool m_bInsertUnderParent = false;
     std::optional<stParentChildRelationShip> m_pSelectedFolder; // record of the selected node
     int m_nSelectedFolderKind = 0;
     std::string m_strSelectedFolderLabel;
@@ -124,7 +125,7 @@ struct CurrentMessage
 {
     std::string m_strCurrentFrom, m_strCurrentTo, m_strCurrentDate, m_strCurrentCc, m_strCurrentBcc;
     OleDate m_dtCurrentDate;
-    int m_bCurrentHasAttachment = 0;
+    bool m_bCurrentHasAttachment = false;
     std::vector<std::string> m_arrAttachmentNames;
     std::string m_strTempEmlPath;
 };
@@ -150,19 +151,20 @@ struct PreviewRecords
 struct OutputChoices
 {
     int m_nOutputType = kOutputNone;
-    int m_bNewPst = 0;
-    int m_bBrowseForFolder = 1;
+    bool m_bNewPst = false;
+    bool m_bBrowseForFolder = true;
     std::string m_strOutputFolder;
     std::string m_strTargetPst;
     std::string m_strPstPassword; // never logged or written anywhere
     std::string m_strM365Profile;
-    int m_bSaveToProfile = 0; // the last choice of the profile dialog: 1 a profile's PST, 0 a browsed PST
+    // The last choice of the profile dialog: a profile's PST, else a browsed PST.
+    bool m_bSaveToProfile = false;
     std::string m_strOutlookVersion;
     int m_nPstIndex = 0;
-    int m_bAutoSplitPst = 1;
+    bool m_bAutoSplitPst = true;
     int m_nSplitCheckStep = 1;
     int m_nSavedItemCount = 0;
-    int m_bRdoAvailable = 1;
+    bool m_bRdoAvailable = true;
     SaveFoldersArray m_arrSaveFolders;
     std::vector<std::string> m_arrPathParts; // output folder names of the folder being saved, innermost first
     std::vector<std::string> m_arrSaveWorkList;
@@ -173,12 +175,12 @@ struct OutputChoices
 // Which items a save keeps: the date range and the excluded senders of the filter dialog.
 struct SaveFilter
 {
-    int m_bApplyFilter = 0;
-    int m_bDateFilter = 0;
+    bool m_bApplyFilter = false;
+    bool m_bDateFilter = false;
     OleDate m_dtFilterFrom, m_dtFilterTo;
     std::vector<std::string> m_arrExcludedSenders;
     std::set<std::string> m_setExcludedSenders;
-    int m_bSkipItem = 0;
+    bool m_bSkipItem = false;
 };
 
 // How the jobs ended, the answers of the message boxes and the conversion log.
@@ -186,12 +188,12 @@ struct ConversionOutcome
 {
     int m_nMsgBoxResult = 0;  // 1 Yes or OK, 0 No
     int m_nMsgBoxButton = -1; // 2 after the No button
-    int m_bHasItemsToSave = 0;
-    int m_bLogAvailable = 0;
-    int m_bNavPagesEnabled = 0;
-    int m_bSaveCompleted = 1;   // no unsaved scan result exists
-    std::string m_strScanState; // "ScanCompleted"
-    std::string m_strSaveState; // "SaveCompleted" or "SaveAborted"
+    bool m_bHasItemsToSave = false;
+    bool m_bLogAvailable = false;
+    bool m_bNavPagesEnabled = false;
+    bool m_bSaveCompleted = true; // no unsaved scan result exists
+    std::string m_strScanState;   // "ScanCompleted"
+    std::string m_strSaveState;   // "SaveCompleted" or "SaveAborted"
     std::string m_strLogTime, m_strLogEndTime, m_strSaveTime;
     int64_t m_nLogFileSize = 0;
     int64_t m_nLogMailCount = 0;

@@ -22,7 +22,8 @@ struct ItemViewsState
     std::vector<ContactsDetailsData> m_arrContacts; // the cards of the address book just loaded
 
     PlannerOptions m_plannerOptions;
-    int m_bSelectFirstPaneFolder = 0; // the page just changed: the pane filled next loads its first folder
+    bool m_bSelectFirstPaneFolder =
+        false; // the page just changed: the pane filled next loads its first folder
     OleDate m_dtFirstSelected, m_dtLastSelected; // the month calendar's selection; zero when none
     OleDate m_dtGotoDate;                        // the date chosen in Go to Date
 };

@@ -19,7 +19,7 @@ namespace velquin
 namespace
 {
 
-using Flag = int SourceSelection::*;
+using Flag = bool SourceSelection::*;
 
 bool AnySet(const ConversionState& state, std::initializer_list<Flag> flags)
 {

@@ -20,7 +20,7 @@ namespace fs = std::filesystem;
 namespace
 {
 
-using Flag = int SourceSelection::*;
+using Flag = bool SourceSelection::*;
 
 void WriteFile(const fs::path& path, const std::string& bytes)
 {

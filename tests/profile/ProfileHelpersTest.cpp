@@ -34,7 +34,7 @@ TEST(IsMboxFile, AnswersByHeadSizeClientAndStop)
     {
         const char* id;
         std::string bytes;
-        int SourceSelection::*flag;
+        bool SourceSelection::*flag;
         bool stop;
         int expected;
     };
@@ -102,7 +102,7 @@ TEST(ProfileHelpers, ReaderByNodeFile)
     struct Case
     {
         const char* path;
-        int SourceSelection::*flag;
+        bool SourceSelection::*flag;
         ContactsReader expected;
     };
     const Case cases[] = {

@@ -78,7 +78,7 @@ struct ScanResult
     size_t hierarchy = 0;
 };
 
-ScanResult Scan(int SourceSelection::*flag, const fs::path& chosen, bool mork = false)
+ScanResult Scan(bool SourceSelection::*flag, const fs::path& chosen, bool mork = false)
 {
     ConversionState state;
     state.m_selection.*flag = 1;
@@ -118,7 +118,7 @@ TEST(ProfileScan, GoldenTreePerClient)
     struct Case
     {
         const char* client;
-        int SourceSelection::*flag;
+        bool SourceSelection::*flag;
         bool mork;
         std::string tree;
     };

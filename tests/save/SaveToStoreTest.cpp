@@ -87,7 +87,7 @@ TEST_F(SaveToStoreTest, ChoosesTheSaverByClientFamily)
     struct Case
     {
         const char* name;
-        int SourceSelection::*flag;
+        bool SourceSelection::*flag;
         int64_t saved;
         bool endedOnError;
         bool messageFolders = false; // the nodes are folders of one message file each

@@ -14,7 +14,7 @@
 using namespace velquin;
 using velquin::test::LoggingTable;
 using velquin::test::RecordingFrameServices;
-using Flag = int SourceSelection::*;
+using Flag = bool SourceSelection::*;
 using Log = std::vector<std::string>;
 
 namespace

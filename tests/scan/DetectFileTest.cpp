@@ -9,7 +9,7 @@
 
 using namespace velquin;
 namespace fs = std::filesystem;
-using Flag = int SourceSelection::*;
+using Flag = bool SourceSelection::*;
 
 namespace
 {

@@ -89,7 +89,7 @@ class MbxFileTest : public ::testing::Test
 protected:
     void TearDown() override { g_lstFolderEmlFiles.clear(); }
 
-    void Scan(int SourceSelection::*client, bool morkBooks)
+    void Scan(bool SourceSelection::*client, bool morkBooks)
     {
         state.m_selection.*client = 1;
         state.m_selection.m_bSecondaryClient = morkBooks;

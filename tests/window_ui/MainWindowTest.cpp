@@ -91,7 +91,7 @@ TEST_F(MainWindowTest, SelectingARowShowsTheMailAndTheReadingPaneMovesBelow)
             state.m_preview.m_strPreviewText = "Hello <friend>,\nsee charset=koi8-r attached.";
             state.m_preview.m_arrPreviewAttachmentPaths = {(folder / "report.pdf").string(),
                                                            (folder / "notes.txt").string()};
-            frame->PreviewReady({item});
+            frame->PreviewReady({item, {}, 0});
         });
     CReadingPaneFormView& pane = frame->ReadingPane();
     EXPECT_EQ(pane.FieldText(2), "Subject number 0");

@@ -217,7 +217,7 @@ TEST_F(WindowPartsTest, AttachmentListShowsEveryRowAndSaysWhenNothingOpensOne)
         {
             frame->State().m_preview.m_strPreviewText = "Five attachments.";
             frame->State().m_preview.m_arrPreviewAttachmentPaths = paths;
-            frame->PreviewReady({item});
+            frame->PreviewReady({item, {}, 0});
         });
     Pump(200);
     CReadingPaneFormView& pane = frame->ReadingPane();
