@@ -2,6 +2,7 @@
 // threads through IFrameServices by handing every call to the UI thread.
 #pragma once
 
+#include "app/AppSettings.h"
 #include "frame/FileTypeIcons.h"
 #include "frame/ScanFinishedPlan.h"
 #include "records/ConversionState.h"
@@ -46,7 +47,7 @@ class CMainFrame : public wxFrame, public IFrameServices
 {
 public:
     // The visual style (AppTheme index) and calendar view come from the settings read at start.
-    explicit CMainFrame(int appLook = 8, int calendarView = 3);
+    explicit CMainFrame(const AppSettings& settings = {});
     ~CMainFrame() override;
     bool Destroy() override;
 
@@ -264,6 +265,7 @@ private:
     wxImageList* m_pFileTypeImages = nullptr;
     std::unique_ptr<FileTypeIcons> m_pFileTypes;
     int m_nLastJobMode = kModeNone; // the mode of the scan, load or save that ran last
+    AppSettings m_settings;         // the window's copy: the style and the grouping change here for the run
     int m_nAppLookCmd = 0;
     int m_nCalendarView = 3;
     int m_nCurrentView = 0;

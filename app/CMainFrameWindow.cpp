@@ -4,7 +4,6 @@
 #include "app/CBiSplitterWnd.h"
 #include "app/CMainFrame.h"
 #include "app/COutlookBar.h"
-#include "app/CVelquinApp.h"
 #include "platform/CRegistry.h"
 #include "platform/SettingsStore.h"
 #include "platform/TempFolders.h"
@@ -113,12 +112,6 @@ void WriteLayoutValue(const char* name, uint32_t value)
                                        stored);
 }
 
-int DisplayScale()
-{
-    auto* app = dynamic_cast<CVelquinApp*>(wxTheApp);
-    return app ? app->m_nDisplayScale : 100;
-}
-
 // Where the bar between the grid and the reading pane starts, in thousandths of the splitter's extent:
 // beside the grid the pane takes half, so the grid keeps From, Subject and Date readable; below it the
 // grid keeps the top third.
@@ -126,9 +119,9 @@ constexpr uint32_t kBarSideBySide = 500, kBarBelow = 333;
 
 } // namespace
 
-CMainFrame::CMainFrame(int appLook, int calendarView)
-    : wxFrame(nullptr, wxID_ANY, "Velquin", wxDefaultPosition, wxSize(1200, 800)),
-      m_nCalendarView(calendarView)
+CMainFrame::CMainFrame(const AppSettings& settings)
+    : wxFrame(nullptr, wxID_ANY, "Velquin", wxDefaultPosition, wxSize(1200, 800)), m_settings(settings),
+      m_nCalendarView(settings.m_nCalendarView)
 {
     // Restore-down gives the window this size back (the maximised start leaves the toolkit none of its
     // own), and no smaller one than the minimum.
@@ -139,7 +132,7 @@ CMainFrame::CMainFrame(int appLook, int calendarView)
     CreateStatusBarPanes();
     CreateClient();
     ReadProductLinks();
-    OnAppLook(AppLookCommand(appLook));
+    OnAppLook(AppLookCommand(m_settings.m_nAppLook));
     Bind(wxEVT_CLOSE_WINDOW, &CMainFrame::OnClose, this);
 }
 
@@ -310,12 +303,13 @@ void CMainFrame::CreateClient()
     m_pBody->SetMinimumPaneSize(FromDIP(120));
     auto* body = m_pBody;
     m_pNavigationBar = new COutlookBar(body, 135, m_tree);
-    m_pNavigationBar->FolderTree().Initialize(DisplayScale());
+    m_pNavigationBar->FolderTree().Initialize(m_settings.m_nDisplayScale);
 
     m_pSplitter = new CBiSplitterWnd(body, wxID_ANY, 50);
-    m_pScanListView = new CScanListFormView(m_pSplitter, kViewScanList, DisplayScale());
-    m_pMailView = new CMailView(m_pSplitter, kViewMail, g_bShowInGroup != 0, DisplayScale());
-    m_pMailView->m_onShowInGroupsChanged = [](bool on) { g_bShowInGroup = on ? 1 : 0; };
+    m_pScanListView = new CScanListFormView(m_pSplitter, kViewScanList, m_settings.m_nDisplayScale);
+    m_pMailView =
+        new CMailView(m_pSplitter, kViewMail, m_settings.m_bShowInGroup, m_settings.m_nDisplayScale);
+    m_pMailView->m_onShowInGroupsChanged = [this](bool on) { m_settings.m_bShowInGroup = on; };
 
     // File-type icons of the attachments: the generic file image first, the desktop's icons as met.
     m_pFileTypeImages = new wxImageList(16, 16, true, 8);
@@ -515,8 +509,7 @@ void CMainFrame::OnAppLook(int command)
         return;
     m_nAppLookCmd = command;
     ApplyAppLook(m_pRibbon, index);
-    if (auto* app = dynamic_cast<CVelquinApp*>(wxTheApp))
-        app->m_nAppLook = index;
+    m_settings.m_nAppLook = index;
     Layout();
     // The window layout's workspace keeps the style's command as ApplicationLook; nothing reads it back,
     // the next start takes AppTheme.

@@ -15,8 +15,6 @@
 namespace velquin
 {
 
-int g_bShowInGroup = 0;
-
 bool CVelquinApp::OnInit()
 {
     TuneAllocatorForMailWork();
@@ -54,13 +52,13 @@ bool CVelquinApp::OnInit()
     // The savers' sessions log on to the profiles kept in the settings.
     InstallOutlookProfiles();
     if (const wxSize dpi = wxGetDisplayPPI(); dpi.x >= 192)
-        m_nDisplayScale = 200;
+        m_settings.m_nDisplayScale = 200;
     else if (dpi.x >= 144)
-        m_nDisplayScale = 150;
+        m_settings.m_nDisplayScale = 150;
     else if (dpi.x >= 120)
-        m_nDisplayScale = 125;
+        m_settings.m_nDisplayScale = 125;
 
-    m_pMainFrame = new CMainFrame(m_nAppLook, m_nCalendarView);
+    m_pMainFrame = new CMainFrame(m_settings);
     SetTopWindow(m_pMainFrame);
     m_pMainFrame->StartUp();
     return true;
@@ -73,13 +71,13 @@ void CVelquinApp::LoadAppSettings()
         return;
     uint32_t value = 0;
     if (key.ReadDword("CalendarView", value))
-        m_nCalendarView = static_cast<int32_t>(value);
+        m_settings.m_nCalendarView = static_cast<int32_t>(value);
     if (key.ReadDword("AppTheme", value))
-        m_nAppLook = static_cast<int32_t>(value);
+        m_settings.m_nAppLook = static_cast<int32_t>(value);
     if (key.ReadDword("ShowInGroup", value))
-        g_bShowInGroup = static_cast<int32_t>(value);
-    if (m_nCalendarView < 0 || m_nCalendarView > 3)
-        m_nCalendarView = 3;
+        m_settings.m_bShowInGroup = value != 0;
+    if (m_settings.m_nCalendarView < 0 || m_settings.m_nCalendarView > 3)
+        m_settings.m_nCalendarView = 3;
 }
 
 int CVelquinApp::OnExit()

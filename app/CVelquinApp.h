@@ -2,6 +2,8 @@
 // window) and the end of the run.
 #pragma once
 
+#include "app/AppSettings.h"
+
 #include <memory>
 #include <wx/app.h>
 #include <wx/snglinst.h>
@@ -22,16 +24,11 @@ public:
     void LoadAppSettings();
 
     int m_nHelpType = 0;
-    int m_nCalendarView = 3;
-    int m_nAppLook = 8; // the visual style, 0-9
-    int m_nDisplayScale = 100;
+    AppSettings m_settings;
 
 private:
     CMainFrame* m_pMainFrame = nullptr;
     std::unique_ptr<wxSingleInstanceChecker> m_pInstanceChecker;
 };
-
-// The ShowInGroup setting: the mail grid groups its rows; the grid toggles it for the run.
-extern int g_bShowInGroup;
 
 } // namespace velquin
