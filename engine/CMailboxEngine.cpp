@@ -1,7 +1,6 @@
 // The mailbox engine's file scan, listings and read loops: a chosen mbox file becomes a folder node, a
 // selected folder is cut into extents by MboxSplitter and each extent becomes one grid row.
 #include "engine/CMailboxEngine.h"
-#include "engine/FolderEmlFiles.h"
 
 #include "engine/GmailLabelIndex.h"
 #include "engine/MboxSplitter.h"
@@ -140,7 +139,7 @@ void CMailboxEngine::ListMacMboxMessages(const std::string& path, TreeItem item,
 int CMailboxEngine::ReadLooseEmlFiles(const std::string& path)
 {
     int count = 0;
-    if (const FolderEmlFiles* entry = FindFolderEmlFiles(path))
+    if (const FolderEmlFiles* entry = m_state.m_scan.m_lstFolderEmlFiles.FindFolderEmlFiles(path))
         for (size_t i = 0; i < entry->arrFiles.size() && !m_state.m_job.m_bStopProcess; ++i)
         {
             if (ReadMessageFile(entry->arrFiles[i], static_cast<int>(i), true))
@@ -197,11 +196,12 @@ void CMailboxEngine::ListLabelFolderMessages(const std::string& path, TreeItem i
 
     // A label folder's node path is the mbox path, a separator and the folder's whole path, so "Work/2023"
     // and "Home/2023" are told apart.
-    const std::vector<int>* positions = hasMbox ? LabelFolderPositions(base, path, label) : nullptr;
+    const std::vector<int>* positions =
+        hasMbox ? LabelFolderPositions(m_state.m_scan.m_labelIndex, base, path, label) : nullptr;
     if (!positions)
         return;
     m_state.m_scan.m_nMailboxSize = static_cast<int64_t>(positions->size());
-    const size_t listed = ForEachLabelFolderMessage(base, path, label,
+    const size_t listed = ForEachLabelFolderMessage(m_state.m_scan.m_labelIndex, base, path, label,
                                                     [this](const FileScanDetail& extent)
                                                     {
                                                         m_arrExtents.push_back(extent);

@@ -46,7 +46,7 @@ public:
     void ListMboxMessages(const std::string& path, TreeItem item, const std::string& text);
     void ListMacMboxMessages(const std::string& path, TreeItem item, const std::string& text);
     // The two by-reader listings first read the loose ".eml" files the folder walk found beside the
-    // mailbox (g_lstFolderEmlFiles), one row each, as the one-message-per-file sources read theirs.
+    // mailbox (m_lstFolderEmlFiles), one row each, as the one-message-per-file sources read theirs.
     void ListMacMboxMessagesByReader(const std::string& path, TreeItem item, const std::string& text);
     void ListMboxMessagesByReader(const std::string& path, TreeItem item, const std::string& text);
     // The messages of one Gmail label folder from the label index; with an empty label the whole mbox

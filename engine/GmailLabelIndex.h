@@ -1,10 +1,8 @@
-// The program-wide Gmail label index: the message extents of every label-scanned mbox file and, for each
-// label of a file, the positions of its messages. The label scan writes it on the worker thread; the label
-// listings and the savers read it later without cutting the file again. No lock: no other thread reads
-// it while a scan writes it.
+// The operations on a scan's Gmail label index (records/GmailLabelRecords.h) and the label texts they
+// file messages under.
 #pragma once
 
-#include "records/MailRecords.h"
+#include "records/GmailLabelRecords.h"
 
 #include <cstdint>
 #include <functional>
@@ -16,18 +14,7 @@
 namespace velquin
 {
 
-// mbox path -> its message extents in file order, each with the message's whole label value
-extern std::map<std::string, std::vector<FileScanDetail>> g_mapMailboxMessages;
-// mbox path "|" label -> positions into the path's list in g_mapMailboxMessages, ascending
-extern std::map<std::string, std::vector<int>> g_mapLabelMessages;
-// every mbox path label-scanned in this run
-extern std::map<std::string, uint8_t> g_mapScannedMailboxes;
-// mbox path "|" folder path -> positions, ascending: the messages each label folder of the scan holds,
-// each message once per folder. A folder path is a label as its folder shows it (DisplayLabel, then
-// NormalizeLabelPath). Every message of the file is also filed under kAllMailFolder, as Gmail's own "All
-// mail" holds it, so mail whose labels make no folder (none, or only Gmail's states such as Unread,
-// Important or a category: archived mail) is in a folder too.
-extern std::map<std::string, std::vector<int>> g_mapLabelFolderMessages;
+// The label folder every message of a label-scanned file is filed under as well (GmailLabelIndex).
 inline constexpr const char* kAllMailFolder = "All mail";
 
 inline std::string LabelKey(const std::string& mboxPath, const std::string& label)
@@ -36,21 +23,22 @@ inline std::string LabelKey(const std::string& mboxPath, const std::string& labe
 }
 
 // Files a message position under a label once (a message may reach one key by several labels).
-void AddLabelPosition(const std::string& mboxPath, const std::string& label, int position);
+void AddLabelPosition(GmailLabelIndex& index, const std::string& mboxPath, const std::string& label,
+                      int position);
 
 // Drops one file's extents and label keys.
-void ForgetLabelScan(const std::string& mboxPath);
+void ForgetLabelScan(GmailLabelIndex& index, const std::string& mboxPath);
 
 // The positions a label folder node lists. A node whose path is the mbox path, a separator and a folder
 // path lists that folder exactly (no other label's mail, whatever its name or last part); a node with the
 // mbox path alone lists the label given. Null when there are none.
-const std::vector<int>* LabelFolderPositions(const std::string& mboxPath, const std::string& nodePath,
-                                             const std::string& label);
+const std::vector<int>* LabelFolderPositions(const GmailLabelIndex& index, const std::string& mboxPath,
+                                             const std::string& nodePath, const std::string& label);
 
 // Calls visit with the extent of each message the label folder node lists (LabelFolderPositions), in
 // file order, and returns how many. mboxPath is MboxFilePath(nodePath).
-size_t ForEachLabelFolderMessage(const std::string& mboxPath, const std::string& nodePath,
-                                 const std::string& label,
+size_t ForEachLabelFolderMessage(const GmailLabelIndex& index, const std::string& mboxPath,
+                                 const std::string& nodePath, const std::string& label,
                                  const std::function<void(const FileScanDetail&)>& visit);
 
 // Where the first ".mbox" of the path (found without regard to case) ends; npos when it has none.

@@ -19,16 +19,8 @@
 namespace velquin
 {
 
-std::map<std::string, std::vector<FileScanDetail>> g_mapMailboxMessages;
-std::map<std::string, std::vector<int>> g_mapLabelMessages;
-std::map<std::string, uint8_t> g_mapScannedMailboxes;
-std::map<std::string, std::vector<int>> g_mapLabelFolderMessages;
-
 namespace
 {
-
-// Messages whose labels were read over the whole run; paces the progress notices.
-int64_t g_nLabelScanMessages = 0;
 
 // A header block is read in growing steps: most Gmail headers fit the first, a huge one stops at the
 // last (the header of a message that large is not looked at further).
@@ -121,20 +113,21 @@ bool IsHiddenLabel(const std::string& label)
            (label.size() >= 9 && EqualsNoCase(std::string_view(label).substr(0, 9), "Category "));
 }
 
-void AddLabelPosition(const std::string& mboxPath, const std::string& label, int position)
+void AddLabelPosition(GmailLabelIndex& index, const std::string& mboxPath, const std::string& label,
+                      int position)
 {
-    AddPosition(g_mapLabelMessages, LabelKey(mboxPath, label), position);
+    AddPosition(index.m_mapLabelMessages, LabelKey(mboxPath, label), position);
 }
 
-void ForgetLabelScan(const std::string& mboxPath)
+void ForgetLabelScan(GmailLabelIndex& index, const std::string& mboxPath)
 {
-    g_mapMailboxMessages.erase(mboxPath);
-    ForgetKeys(g_mapLabelMessages, mboxPath + "|");
-    ForgetKeys(g_mapLabelFolderMessages, mboxPath + "|");
+    index.m_mapMailboxMessages.erase(mboxPath);
+    ForgetKeys(index.m_mapLabelMessages, mboxPath + "|");
+    ForgetKeys(index.m_mapLabelFolderMessages, mboxPath + "|");
 }
 
-const std::vector<int>* LabelFolderPositions(const std::string& mboxPath, const std::string& nodePath,
-                                             const std::string& label)
+const std::vector<int>* LabelFolderPositions(const GmailLabelIndex& index, const std::string& mboxPath,
+                                             const std::string& nodePath, const std::string& label)
 {
     const bool hasFolderPath = !mboxPath.empty() && nodePath.size() > mboxPath.size() + 1 &&
                                nodePath.compare(0, mboxPath.size(), mboxPath) == 0;
@@ -143,20 +136,20 @@ const std::vector<int>* LabelFolderPositions(const std::string& mboxPath, const 
         // A folder that is no label itself (the parents of nested labels) lists nothing: falling back to
         // its name would list another label's mail in it a second time.
         const auto it =
-            g_mapLabelFolderMessages.find(LabelKey(mboxPath, nodePath.substr(mboxPath.size() + 1)));
-        return it == g_mapLabelFolderMessages.end() ? nullptr : &it->second;
+            index.m_mapLabelFolderMessages.find(LabelKey(mboxPath, nodePath.substr(mboxPath.size() + 1)));
+        return it == index.m_mapLabelFolderMessages.end() ? nullptr : &it->second;
     }
-    const auto it = g_mapLabelMessages.find(LabelKey(mboxPath, label));
-    return it == g_mapLabelMessages.end() ? nullptr : &it->second;
+    const auto it = index.m_mapLabelMessages.find(LabelKey(mboxPath, label));
+    return it == index.m_mapLabelMessages.end() ? nullptr : &it->second;
 }
 
-size_t ForEachLabelFolderMessage(const std::string& mboxPath, const std::string& nodePath,
-                                 const std::string& label,
+size_t ForEachLabelFolderMessage(const GmailLabelIndex& index, const std::string& mboxPath,
+                                 const std::string& nodePath, const std::string& label,
                                  const std::function<void(const FileScanDetail&)>& visit)
 {
-    const std::vector<int>* positions = LabelFolderPositions(mboxPath, nodePath, label);
-    const auto messages = g_mapMailboxMessages.find(mboxPath);
-    if (!positions || messages == g_mapMailboxMessages.end())
+    const std::vector<int>* positions = LabelFolderPositions(index, mboxPath, nodePath, label);
+    const auto messages = index.m_mapMailboxMessages.find(mboxPath);
+    if (!positions || messages == index.m_mapMailboxMessages.end())
         return 0;
     size_t count = 0;
     for (int position : *positions)
@@ -282,9 +275,9 @@ void CMailboxEngine::ScanGmailLabels(const std::string& path, const std::string&
     // A new scan starts at its first file: the folders of every file it scans keep their messages.
     if (index == 0)
     {
-        g_mapMailboxMessages.clear();
-        g_mapLabelMessages.clear();
-        g_mapLabelFolderMessages.clear();
+        m_state.m_scan.m_labelIndex.m_mapMailboxMessages.clear();
+        m_state.m_scan.m_labelIndex.m_mapLabelMessages.clear();
+        m_state.m_scan.m_labelIndex.m_mapLabelFolderMessages.clear();
     }
     stParentChildHierarchy entry;
     entry.strPath = path;
@@ -304,7 +297,7 @@ void CMailboxEngine::BuildGmailLabelFolders(const std::string& path, TreeItem ro
         if (!IsHiddenLabel(label))
             folders.insert(DisplayLabel(label));
     }
-    if (g_mapLabelFolderMessages.count(LabelKey(path, kAllMailFolder)))
+    if (m_state.m_scan.m_labelIndex.m_mapLabelFolderMessages.count(LabelKey(path, kAllMailFolder)))
         folders.insert(kAllMailFolder);
 
     // The nodes made for this file, by parent and text: a label met again under the same parent reuses
@@ -353,7 +346,8 @@ void CMailboxEngine::BuildGmailLabelFolders(const std::string& path, TreeItem ro
 
 int CMailboxEngine::ScanGmailLabelsInChunks(const std::string& path, std::set<std::string>& labels)
 {
-    ForgetLabelScan(path);
+    GmailLabelIndex& index = m_state.m_scan.m_labelIndex;
+    ForgetLabelScan(index, path);
     // 4 MiB windows, or one window for a smaller file.
     struct stat st;
     size_t window = 4 * 1024 * 1024;
@@ -378,7 +372,7 @@ int CMailboxEngine::ScanGmailLabelsInChunks(const std::string& path, std::set<st
     int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0)
         return 0;
-    auto& list = g_mapMailboxMessages[path];
+    auto& list = index.m_mapMailboxMessages[path];
     for (auto& e : extents)
     {
         if (m_state.m_job.m_bStopProcess)
@@ -386,7 +380,7 @@ int CMailboxEngine::ScanGmailLabelsInChunks(const std::string& path, std::set<st
         e.strLabel = ReadGmailLabelsAtOffset(fd, e.nStart);
         list.push_back(e);
         int position = static_cast<int>(list.size()) - 1;
-        AddPosition(g_mapLabelFolderMessages, LabelKey(path, kAllMailFolder), position);
+        AddPosition(index.m_mapLabelFolderMessages, LabelKey(path, kAllMailFolder), position);
         ForEachLabel(e.strLabel,
                      [&](const std::string& label)
                      {
@@ -394,30 +388,30 @@ int CMailboxEngine::ScanGmailLabelsInChunks(const std::string& path, std::set<st
                          const std::string folder = FolderPathOfLabel(label);
                          if (!folder.empty())
                          {
-                             AddPosition(g_mapLabelFolderMessages, LabelKey(path, folder), position);
+                             AddPosition(index.m_mapLabelFolderMessages, LabelKey(path, folder), position);
                          }
-                         AddLabelPosition(path, label, position);
+                         AddLabelPosition(index, path, label, position);
                          // The folder of a label lists it under its shown name, its path without empty parts,
                          // and (for the label listings that know only a node's name) its last part.
-                         AddLabelPosition(path, DisplayLabel(label), position);
+                         AddLabelPosition(index, path, DisplayLabel(label), position);
                          std::string normalized = NormalizeLabelPath(label);
-                         AddLabelPosition(path, normalized, position);
+                         AddLabelPosition(index, path, normalized, position);
                          size_t slash = label.rfind('/');
                          if (slash != std::string::npos)
                          {
                              std::string last(Trim(std::string_view(label).substr(slash + 1)));
                              if (!last.empty())
-                                 AddLabelPosition(path, last, position);
+                                 AddLabelPosition(index, path, last, position);
                          }
                      });
-        if (++g_nLabelScanMessages % 100 == 0)
+        if (++index.m_nLabelScanMessages % 100 == 0)
         {
             m_state.m_job.m_nProgressPhase = 1;
             m_frame.UpdateProgress();
         }
     }
     ::close(fd);
-    g_mapScannedMailboxes[path] = 0;
+    index.m_mapScannedMailboxes[path] = 0;
     return 1;
 }
 

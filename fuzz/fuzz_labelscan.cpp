@@ -49,8 +49,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     NullFrame frame;
     CMailboxEngine engine(state, frame);
     engine.ScanGmailLabels(path, "", 0);
-    const auto& extents = g_mapMailboxMessages[path];
-    for (const auto& [key, positions] : g_mapLabelMessages)
+    const auto& extents = state.m_scan.m_labelIndex.m_mapMailboxMessages[path];
+    for (const auto& [key, positions] : state.m_scan.m_labelIndex.m_mapLabelMessages)
     {
         for (size_t i = 0; i < positions.size(); ++i)
         {

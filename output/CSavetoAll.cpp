@@ -3,7 +3,6 @@
 
 #include "engine/CollectTreePathNames.h"
 #include "engine/EmlxMessage.h"
-#include "engine/FolderEmlFiles.h"
 #include "engine/GmailLabelIndex.h"
 #include "engine/MboxSplitter.h"
 #include "engine/MimeRepair.h"
@@ -25,8 +24,6 @@
 namespace velquin
 {
 namespace fs = std::filesystem;
-
-int g_nSaveFolderKind = 0;
 
 std::string ContainerClassForKind(int kind)
 {
@@ -241,7 +238,7 @@ void CSavetoAll::CollectAppleMboxExtents(const std::string& path)
 
 void CSavetoAll::CollectMbxFolderExtents(const std::string& path)
 {
-    const FolderEmlFiles* entry = FindFolderEmlFiles(path);
+    const FolderEmlFiles* entry = m_state.m_scan.m_lstFolderEmlFiles.FindFolderEmlFiles(path);
     if (!entry)
     {
         CollectSplitExtents(path, true);
@@ -281,7 +278,7 @@ void CSavetoAll::CollectLabelExtents(const std::string& path, const std::string&
     // As the label listing finds them (LabelFolderPositions).
     const std::string mbox = MboxFilePath(path);
     ForEachLabelFolderMessage(
-        mbox, path, label,
+        m_state.m_scan.m_labelIndex, mbox, path, label,
         [&](const FileScanDetail& extent) {
             m_arrExtents.push_back({extent.nLength, extent.nStart, extent.strLabel, mbox, {}});
         });

@@ -50,10 +50,6 @@ struct FileScanDetail2
     std::vector<std::string> arrRepairs; // what the cut joined into this message (a rejected From_ line)
 };
 
-// The kind of the tree folder being saved (1 mail, 2 calendar, 3 contacts, 4 tasks; 0 between folders);
-// it chooses the container class of the store folder that is made for it.
-extern int g_nSaveFolderKind;
-
 // The operations the savers take from the mailbox engine and the store's message writers. The
 // program's own are bound by DefaultSaveOperations; tests replace any of them.
 struct SaveOperations
@@ -146,7 +142,7 @@ public:
     void CollectMboxExtents(const std::string& path);
     // An Apple Mail mailbox in mbox layout: an mbox file or a ".mbox" folder holding one.
     void CollectAppleMboxExtents(const std::string& path);
-    // An MBX-family folder: one extent per non-empty message file when g_lstFolderEmlFiles lists the
+    // An MBX-family folder: one extent per non-empty message file when m_lstFolderEmlFiles lists the
     // folder (a file that cannot be opened is logged as failed and passed over), else the mbox at path.
     void CollectMbxFolderExtents(const std::string& path);
     // A Claws Mail or Sylpheed folder: one extent per message file the client's listing finds.
@@ -184,7 +180,7 @@ public:
     bool CloseStore();
 
     // The innermost folder of m_arrPathParts under the root folder, found or created (with the container
-    // class of g_nSaveFolderKind); null when none could be had (the reason is in the outcome).
+    // class of m_nSaveFolderKind); null when none could be had (the reason is in the outcome).
     IMessageFolder* CreateStoreFolder();
 
     // 1 when m_rdoSession is logged on to a profile with a Microsoft 365 account (an account whose display
@@ -294,6 +290,9 @@ private:
     FolderTreeModel& m_tree;
     int64_t m_nLastProgressMs = 0;
     std::string m_strFolderError; // why the last CreateStoreFolder made no folder
+    // The kind of the tree folder being saved (1 mail, 2 calendar, 3 contacts, 4 tasks; 0 between
+    // folders); it chooses the container class of the store folder that is made for it.
+    int m_nSaveFolderKind = 0;
     // The outcome when m_pStore was opened: what was written since is lost if it cannot be completed.
     SaveOutcome::Mark m_storeMark;
 };

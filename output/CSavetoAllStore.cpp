@@ -41,13 +41,13 @@ void CSavetoAll::SaveToStore()
     {
         if (m_state.m_job.m_bStopProcess || m_state.m_outcome.m_saveOutcome.bEndedOnError)
             break;
-        g_nSaveFolderKind = 0;
+        m_nSaveFolderKind = 0;
         handled.push_back(item);
         const auto node = m_tree.GetNode(item);
         if (!node)
             continue;
         stParentChildRelationShip record = node->data;
-        g_nSaveFolderKind = record.nKind;
+        m_nSaveFolderKind = record.nKind;
         std::string name;
         if (!CollectPathParts(item, record, name))
             continue;
@@ -93,7 +93,7 @@ void CSavetoAll::SaveToStore()
         // behind, only its failure line. One read whole that holds nothing keeps its folder, as an
         // empty mailbox does.
         const int64_t failedBefore = m_state.m_outcome.m_saveOutcome.nFailed;
-        FolderOnFirstItem folder(name, ContainerClassForKind(g_nSaveFolderKind),
+        FolderOnFirstItem folder(name, ContainerClassForKind(m_nSaveFolderKind),
                                  [this](std::string& error)
                                  {
                                      IMessageFolder* made = CreateStoreFolder();
@@ -106,7 +106,7 @@ void CSavetoAll::SaveToStore()
             !m_state.m_job.m_bStopProcess && !folder.Make())
             m_state.m_outcome.m_saveOutcome.ItemsFailed(name + ": " + folder.Error());
     }
-    g_nSaveFolderKind = 0;
+    m_nSaveFolderKind = 0;
     ClearHandledChecks(ticked, handled);
 }
 
@@ -116,7 +116,7 @@ IMessageFolder* CSavetoAll::CreateStoreFolder()
     IMessageFolder* parent = m_pRootFolder;
     if (!parent)
         return nullptr;
-    const std::string containerClass = ContainerClassForKind(g_nSaveFolderKind);
+    const std::string containerClass = ContainerClassForKind(m_nSaveFolderKind);
     bool any = false;
     for (auto part = m_state.m_output.m_arrPathParts.rbegin(); part != m_state.m_output.m_arrPathParts.rend();
          ++part)

@@ -5,7 +5,9 @@
 #pragma once
 
 #include "platform/OleDate.h"
+#include "records/FolderEmlFiles.h"
 #include "records/FrameRecords.h"
+#include "records/GmailLabelRecords.h"
 #include "records/MailRecords.h"
 #include "records/SaveOutcome.h"
 
@@ -117,7 +119,9 @@ struct ScanRecords
     int m_nMaxFolderDepth = 0; // greatest separator count among the collected folders
     int m_nMinFolderDepth = 0; // separator count of the chosen base folder
     int64_t m_nMailboxSize = 0;
-    int m_nTotalMails = 0; // messages read from the folder just loaded
+    int m_nTotalMails = 0;                 // messages read from the folder just loaded
+    GmailLabelIndex m_labelIndex;          // the label-scanned mbox files of the scan
+    FolderEmlFileList m_lstFolderEmlFiles; // the message files of each MBX-family folder
 };
 
 // The texts of the message just read, written by every message reader and read by the savers.

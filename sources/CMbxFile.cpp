@@ -2,7 +2,6 @@
 #include "sources/CMbxFile.h"
 
 #include "contacts/ContactTextExport.h"
-#include "engine/FolderEmlFiles.h"
 #include "engine/PathParts.h"
 #include "engine/TimeText.h"
 #include "engine/WholeFile.h"
@@ -148,7 +147,7 @@ void CMbxFile::CollectFoldersIn(const std::string& path)
             {
                 // Message files are read one by one when their folder is loaded or saved.
                 holdsMessageFiles = true;
-                AddKeyedValue(path, full);
+                m_state.m_scan.m_lstFolderEmlFiles.AddKeyedValue(path, full);
                 continue;
             }
             // Address books have nothing below them: 0 is their MBX-found value.

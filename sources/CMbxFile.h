@@ -1,6 +1,6 @@
 // The source of the clients that keep their mail in MBX files (PocoMail, Eudora, Mulberry): the walk of a
 // chosen folder into the folder tree. It only scans: the profile reader lists a node's messages (the
-// mailbox file cut by the engine, or the ".eml" files of a folder registered here in g_lstFolderEmlFiles),
+// mailbox file cut by the engine, or the ".eml" files of a folder registered here in m_lstFolderEmlFiles),
 // the engine previews them and the saving engine saves them.
 #pragma once
 

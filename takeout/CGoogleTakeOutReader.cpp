@@ -118,10 +118,10 @@ void CGoogleTakeOutReader::StartScan(const std::string& path)
         m_frame.UpdateProgress();
         m_state.m_scan.m_hInitialFolderItem = 0;
         // A new scan: the label index of an earlier one is dropped, so nothing is listed twice.
-        g_mapMailboxMessages.clear();
-        g_mapLabelMessages.clear();
-        g_mapLabelFolderMessages.clear();
-        g_mapScannedMailboxes.clear();
+        m_state.m_scan.m_labelIndex.m_mapMailboxMessages.clear();
+        m_state.m_scan.m_labelIndex.m_mapLabelMessages.clear();
+        m_state.m_scan.m_labelIndex.m_mapLabelFolderMessages.clear();
+        m_state.m_scan.m_labelIndex.m_mapScannedMailboxes.clear();
 
         std::string root = path;
         while (root.size() > 1 && root.back() == static_cast<char>(fs::path::preferred_separator))

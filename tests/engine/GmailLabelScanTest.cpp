@@ -35,10 +35,11 @@ std::string LabelMailbox()
            GmailMessage("X-Other: none", "m5");
 }
 
-std::vector<int> PositionsOf(const std::string& key)
+std::vector<int> PositionsOf(const ConversionState& state, const std::string& key)
 {
-    auto it = g_mapLabelMessages.find(key);
-    return it == g_mapLabelMessages.end() ? std::vector<int>{} : it->second;
+    const auto& labels = state.m_scan.m_labelIndex.m_mapLabelMessages;
+    auto it = labels.find(key);
+    return it == labels.end() ? std::vector<int>{} : it->second;
 }
 
 } // namespace
@@ -94,15 +95,16 @@ TEST(GmailLabelScanTest, BuildsFoldersAndIndexPerLabel)
         EXPECT_EQ(frame.Outline(), (std::vector<std::string>{"All mail", "Drafts", "Home", "  2023", "Inbox",
                                                              "Sent", "Spam", "Work", "  2023"}))
             << (crlf ? "crlf" : "lf");
-        ASSERT_EQ(g_mapMailboxMessages[path].size(), 6u);
-        EXPECT_EQ(g_mapMailboxMessages[path][3].strLabel, "Work,,Junk");
+        ASSERT_EQ(state.m_scan.m_labelIndex.m_mapMailboxMessages[path].size(), 6u);
+        EXPECT_EQ(state.m_scan.m_labelIndex.m_mapMailboxMessages[path][3].strLabel, "Work,,Junk");
 
         // Each node's path names the folder it lists.
         std::map<std::string, std::vector<int>> listed;
         for (TreeItem id : frame.tree.Walk())
         {
             const stParentChildRelationShip node = frame.tree.GetNode(id)->data;
-            const std::vector<int>* positions = LabelFolderPositions(path, node.strPath, node.strName);
+            const std::vector<int>* positions =
+                LabelFolderPositions(state.m_scan.m_labelIndex, path, node.strPath, node.strName);
             listed[node.strPath.substr(path.size() + 1)] = positions ? *positions : std::vector<int>{};
         }
         std::map<std::string, std::vector<int>> expected{
@@ -168,7 +170,8 @@ TEST(GmailLabelScanTest, EveryMessageOnceInEachFolderOfItsLabels)
     for (TreeItem id : frame.tree.Walk())
     {
         const stParentChildRelationShip node = frame.tree.GetNode(id)->data;
-        if (const std::vector<int>* positions = LabelFolderPositions(path, node.strPath, node.strName))
+        if (const std::vector<int>* positions =
+                LabelFolderPositions(state.m_scan.m_labelIndex, path, node.strPath, node.strName))
         {
             listed[node.strPath.substr(path.size() + 1)] = *positions;
             filed += positions->size();
@@ -203,14 +206,15 @@ TEST(GmailLabelScanTest, IndexClearedOncePerScan)
     engine.ScanGmailLabels((dir / "missing.mbox").string(), "", 1);
     engine.ScanGmailLabels(b, "", 2);
     engine.ScanGmailLabels(empty, "", 3);
-    EXPECT_EQ(PositionsOf(LabelKey(a, "Inbox")), (std::vector<int>{0}));
-    EXPECT_EQ(PositionsOf(LabelKey(b, "Inbox")), (std::vector<int>{0}));
-    EXPECT_EQ(PositionsOf(LabelKey(b, "Sent")), (std::vector<int>{1}));
+    EXPECT_EQ(PositionsOf(state, LabelKey(a, "Inbox")), (std::vector<int>{0}));
+    EXPECT_EQ(PositionsOf(state, LabelKey(b, "Inbox")), (std::vector<int>{0}));
+    EXPECT_EQ(PositionsOf(state, LabelKey(b, "Sent")), (std::vector<int>{1}));
     EXPECT_EQ(frame.Outline(), (std::vector<std::string>{"All mail", "Inbox", "All mail", "Inbox", "Sent"}));
     EXPECT_EQ(state.m_scan.m_arrHierarchy.size(), 3u);
-    EXPECT_TRUE(g_mapScannedMailboxes.count(a) && g_mapScannedMailboxes.count(b));
+    EXPECT_TRUE(state.m_scan.m_labelIndex.m_mapScannedMailboxes.count(a) &&
+                state.m_scan.m_labelIndex.m_mapScannedMailboxes.count(b));
 
     engine.ScanGmailLabels(b, "", 0);
-    EXPECT_TRUE(PositionsOf(LabelKey(a, "Inbox")).empty());
-    EXPECT_EQ(PositionsOf(LabelKey(b, "Sent")), (std::vector<int>{1}));
+    EXPECT_TRUE(PositionsOf(state, LabelKey(a, "Inbox")).empty());
+    EXPECT_EQ(PositionsOf(state, LabelKey(b, "Sent")), (std::vector<int>{1}));
 }

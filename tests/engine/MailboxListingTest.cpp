@@ -1,7 +1,6 @@
 // The mailbox-file scan, the listings and their read loops: which rows a selected folder gives, in
 // which order, with which extents, and what a missing, empty or stopped mailbox gives.
 #include "engine/CMailboxEngine.h"
-#include "engine/FolderEmlFiles.h"
 #include "engine/GmailLabelIndex.h"
 #include "engine/PathParts.h"
 
@@ -106,15 +105,14 @@ TEST(MailboxListingTest, ByReaderListingsReadTheFolderLooseFilesFirst)
                               "\nDate: Tue, 4 Jun 1996 09:00:00 +0000\n\nloose body of " + subject + "\n");
         return (dir / name).string();
     };
-    g_lstFolderEmlFiles.clear();
     const std::string key = mailbox.substr(0, mailbox.size() - 7) + "BOX.MBX";
-    AddKeyedValue(key, loose("one.eml", "Loose one"));
-    AddKeyedValue(key, (dir / "gone.eml").string());
-    AddKeyedValue(key, loose("two.eml", "Loose two"));
+    const std::string one = loose("one.eml", "Loose one"), two = loose("two.eml", "Loose two");
     for (ListFn list :
          {&CMailboxEngine::ListMboxMessagesByReader, &CMailboxEngine::ListMacMboxMessagesByReader})
     {
         Listing l;
+        for (const std::string& file : {one, (dir / "gone.eml").string(), two})
+            l.state.m_scan.m_lstFolderEmlFiles.AddKeyedValue(key, file);
         (l.engine.*list)(mailbox, 7, "");
         EXPECT_EQ(l.Subjects(), (std::vector<std::string>{"Loose one", "Loose two", "A", "B"}));
         EXPECT_EQ(l.frame.rowNumbers, (std::vector<int>{0, 2, 0, 1}));
@@ -133,7 +131,6 @@ TEST(MailboxListingTest, ByReaderListingsReadTheFolderLooseFilesFirst)
         EXPECT_NE(l.state.m_preview.m_strPreviewText.find("loose body of Loose two"), std::string::npos)
             << l.state.m_preview.m_strPreviewText;
     }
-    g_lstFolderEmlFiles.clear();
 }
 
 // A stop request before the listing reads nothing; the count of mails read says so.
@@ -184,6 +181,7 @@ TEST(MailboxListingTest, LabelFoldersListTheirOwnMessages)
     for (const auto& c : cases)
     {
         Listing l;
+        l.state.m_scan.m_labelIndex = scan.state.m_scan.m_labelIndex; // as the scan left it
         l.state.m_selection.m_bGoogleTakeout = 1;
         l.state.m_scan.m_pSelectedFolder = stParentChildRelationShip{};
         l.engine.ListLabelFolderMessages(c.path, 7, c.label, "");

@@ -16,7 +16,6 @@
 #include "contacts/ContactTextExport.h"
 #include "contacts/OperaAddressBook.h"
 #include "engine/CMailboxEngine.h"
-#include "engine/FolderEmlFiles.h"
 #include "engine/GmailLabelIndex.h"
 #include "output/OutputNames.h"
 #include "output/SaveJob.h"
@@ -313,9 +312,6 @@ protected:
         Scan();
     }
 
-    // The message files the MBX walk registers live for the whole run; each case starts without them.
-    void TearDown() override { g_lstFolderEmlFiles.clear(); }
-
     void Scan()
     {
         state.m_selection.m_strSelectedPath = input.string();
@@ -479,7 +475,10 @@ protected:
             // An MBX node is a mailbox file, a file that is one message, or a folder of message files.
             std::vector<std::string> mbxFiles;
             if (IsMbxClient(client) && fs::is_directory(mbox))
-                mbxFiles = FindFolderEmlFiles(mbox) ? FindFolderEmlFiles(mbox)->arrFiles : mbxFiles;
+            {
+                if (const FolderEmlFiles* files = state.m_scan.m_lstFolderEmlFiles.FindFolderEmlFiles(mbox))
+                    mbxFiles = files->arrFiles;
+            }
             else if (IsMbxClient(client) && !StartsWithSeparator(mbox))
                 mbxFiles = {mbox};
             if (!mbxFiles.empty())

@@ -2,7 +2,6 @@
 // the saver each family gets, the save filter, the split at every 500th mail, and the outcomes of the
 // failures that must never pass for a complete save.
 #include "SaveTestFrame.h"
-#include "engine/FolderEmlFiles.h"
 #include "engine/PstSizeLimit.h"
 #include "output/SaveJob.h"
 #include "platform/SettingsStore.h"
@@ -340,14 +339,12 @@ TEST_F(SaveToStoreTest, MessageFileFolderReadsEachMailFromItsOwnFile)
     WriteFile(folder / "a.eml", "Subject: first\nFrom: a@example.org\n\nbody\n");
     WriteFile(folder / "b.eml", "");
     WriteFile(folder / "d.eml", "Subject: last\nFrom: d@example.org\n\nbody\n");
-    g_lstFolderEmlFiles.clear();
     for (const char* name : {"a.eml", "b.eml", "c-missing.eml", "d.eml"})
-        AddKeyedValue(folder.string(), (folder / name).string());
+        state.m_scan.m_lstFolderEmlFiles.AddKeyedValue(folder.string(), (folder / name).string());
     frame.Add(root, "Inbox", folder.string());
     frame.tree.SetCheck(root, CheckState::Checked);
 
     EXPECT_TRUE(Run());
-    g_lstFolderEmlFiles.clear();
 
     EXPECT_EQ(Subjects(FindFolder(Pst(), "Inbox")), (std::vector<std::string>{"first", "last"}));
     EXPECT_EQ(state.m_outcome.m_saveOutcome.nFailed, 1);

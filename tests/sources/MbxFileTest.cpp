@@ -1,7 +1,6 @@
 // The MBX source (PocoMail, Eudora, Mulberry) on generated folders: which files are mailboxes, the two
 // tree layouts, address books by their registered names, and every message of every node loaded by the
 // profile reader, as many as Python's mbox reader finds in the same file.
-#include "engine/FolderEmlFiles.h"
 #include "profile/CProfileReader.h"
 #include "profile/ProfileTestFrame.h"
 #include "sources/CMbxFile.h"
@@ -87,8 +86,6 @@ TEST(MbxFileNamesTest, MailboxFilesStartWithFromAndHoldMoreThan80Bytes)
 class MbxFileTest : public ::testing::Test
 {
 protected:
-    void TearDown() override { g_lstFolderEmlFiles.clear(); }
-
     void Scan(bool SourceSelection::*client, bool morkBooks)
     {
         state.m_selection.*client = 1;
@@ -115,7 +112,10 @@ protected:
             SCOPED_TRACE(path);
             size_t expected = 0;
             if (fs::is_directory(path))
-                expected = FindFolderEmlFiles(path) ? FindFolderEmlFiles(path)->arrFiles.size() : 0;
+            {
+                const FolderEmlFiles* files = state.m_scan.m_lstFolderEmlFiles.FindFolderEmlFiles(path);
+                expected = files ? files->arrFiles.size() : 0;
+            }
             else if (ReadText(path).rfind("From ", 0) != 0)
                 expected = 1;
             else
