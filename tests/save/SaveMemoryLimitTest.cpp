@@ -25,7 +25,9 @@ constexpr size_t kBigMailBytes = size_t(160) << 20;
 // not for the big mail's attachment decoded beside its bytes.
 constexpr size_t kHeadroomBytes = size_t(224) << 20;
 
-#if defined(__SANITIZE_ADDRESS__)
+// ThreadSanitizer likewise reserves its shadow memory up front and ends the process when an allocation
+// fails under the limit.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
 constexpr bool kSanitized = true;
 #else
 constexpr bool kSanitized = false;
@@ -62,7 +64,7 @@ size_t MappedBytes()
 TEST(SaveMemoryLimit, BigMailFailsAloneAndItsNeighboursAreSaved)
 {
     if (kSanitized)
-        GTEST_SKIP() << "AddressSanitizer ends the process on a failed allocation";
+        GTEST_SKIP() << "a sanitizer ends the process on a failed allocation";
     TempDir dir;
     WriteFile(dir.Path() / "Inbox",
               Mail("First small", 1000) + Mail("Big one", kBigMailBytes) + Mail("Last small", 1000));
