@@ -79,7 +79,7 @@ CSelectFolder::CSelectFolder(CStartRecovery* startDialog, CMainFrame& frame)
     state.m_selection.m_arrFindFiles.clear();
     state.m_selection.m_arrSearchResults.clear();
     m_frame.SetFindFilesDoneHandler([this](int, bool) { OnSearchDone(); });
-    m_pFindThread = std::make_unique<CFindThread>(state, m_frame);
+    m_pFindThread = std::make_unique<CFindThread>(state.m_selection, m_frame);
     m_pFindThread->m_strFolder = state.m_selection.m_strSelectedPath;
     m_pFindThread->Start();
 }

@@ -351,7 +351,7 @@ void CStartRecovery::StartFolderSearch(const std::string& folder)
     m_pPathBox->Clear();
     SetSearching(true);
     m_state.m_selection.m_arrFindFiles.clear();
-    m_pFindThread = std::make_unique<CFindThread>(m_state, m_frame);
+    m_pFindThread = std::make_unique<CFindThread>(m_state.m_selection, m_frame);
     m_pFindThread->m_strFolder = folder;
     m_pFindThread->Start();
 }

@@ -26,10 +26,10 @@ namespace
 // A mailbox begins with a From_ line; a shorter file cannot hold a message worth a folder.
 constexpr off_t kMinMailboxSize = 81;
 
-bool IsThunderbirdOrEvolution(const ConversionState& state)
+bool IsThunderbirdOrEvolution(const SourceSelection& selection)
 {
-    return state.m_selection.m_bThunderbird || state.m_selection.m_bSpicebird ||
-           state.m_selection.m_bEvolution || state.m_selection.m_bSeaMonkey || state.m_selection.m_bNetscape;
+    return selection.m_bThunderbird || selection.m_bSpicebird || selection.m_bEvolution ||
+           selection.m_bSeaMonkey || selection.m_bNetscape;
 }
 
 bool EndsWithNoCase(const std::string& text, const std::string& suffix)
@@ -43,6 +43,17 @@ int IsMboxFile(ConversionState& state, const std::string& path)
 {
     state.m_selection.m_nValidMailbox = 0;
     state.m_selection.m_nSelectedFileCount = 1;
+    int64_t size = -1;
+    state.m_selection.m_nValidMailbox =
+        IsMboxFileContent(state.m_selection, path, state.m_job.m_bStopProcess, &size);
+    if (size >= 0)
+        state.m_outcome.m_nLogFileSize = size;
+    return state.m_selection.m_nValidMailbox;
+}
+
+int IsMboxFileContent(const SourceSelection& selection, const std::string& path, bool stopRequested,
+                      int64_t* size)
+{
     // O_NONBLOCK: a FIFO or device met by a walk must not hang the scan; only regular files count.
     const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
     if (fd < 0)
@@ -55,9 +66,11 @@ int IsMboxFile(ConversionState& state, const std::string& path)
         ::close(fd);
         return 0;
     }
-    state.m_outcome.m_nLogFileSize = st.st_size;
+    if (size)
+        *size = st.st_size;
+    int mailbox = 0;
     // A stop request ends the walk at its next entry; until then a file is a mailbox only by its bytes.
-    if (IsThunderbirdOrEvolution(state) && !state.m_job.m_bStopProcess && st.st_size >= kMinMailboxSize)
+    if (IsThunderbirdOrEvolution(selection) && !stopRequested && st.st_size >= kMinMailboxSize)
     {
         char head[12] = {};
         std::string_view text(head, ReadFully(fd, head, sizeof head, 0));
@@ -65,10 +78,10 @@ int IsMboxFile(ConversionState& state, const std::string& path)
         if (text.starts_with("\xEF\xBB\xBF"))
             text.remove_prefix(3);
         if (text.size() >= 9 && text.starts_with("From "))
-            state.m_selection.m_nValidMailbox = 1;
+            mailbox = 1;
     }
     ::close(fd);
-    return state.m_selection.m_nValidMailbox;
+    return mailbox;
 }
 
 namespace
@@ -160,7 +173,7 @@ CProfileReader::CProfileReader(ConversionState& state, IFrameServices& frame)
 
 bool CProfileReader::IsProfileFamily() const
 {
-    return IsThunderbirdOrEvolution(m_state);
+    return IsThunderbirdOrEvolution(m_state.m_selection);
 }
 
 void CProfileReader::StartScan(std::string path)

@@ -31,6 +31,11 @@ namespace velquin
 // in m_nLogFileSize for the next log row. Answers 0 when no such client is chosen, when the file cannot
 // be opened, and while a stop is requested.
 int IsMboxFile(ConversionState& state, const std::string& path);
+// The test of IsMboxFile alone, which writes no field: for the file search, whose thread runs beside the
+// start dialog. The file's size goes to *size when it is a regular file that could be opened (size may be
+// null).
+int IsMboxFileContent(const SourceSelection& selection, const std::string& path, bool stopRequested,
+                      int64_t* size = nullptr);
 
 // Appends FolderTreeModel::WalkFrom(first) to m_arrSaveFolders (the walk is the model's; this is the name
 // the savers know it by); appends nothing while a stop is requested.

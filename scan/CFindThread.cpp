@@ -24,14 +24,13 @@ enum class FindMask
     NoExtensionMbox // "*.*", then no '.' in the name and the mbox content test
 };
 
-FindMask MaskFor(const ConversionState& s)
+FindMask MaskFor(const SourceSelection& s)
 {
-    if (s.m_selection.m_bMbxFile || s.m_selection.m_bEudora || s.m_selection.m_bMulberry)
+    if (s.m_bMbxFile || s.m_bEudora || s.m_bMulberry)
         return FindMask::Mbx;
-    if (s.m_selection.m_bMacMbox || s.m_selection.m_bGoogleTakeout)
+    if (s.m_bMacMbox || s.m_bGoogleTakeout)
         return FindMask::Mbox;
-    if (s.m_selection.m_bThunderbird || s.m_selection.m_bSpicebird || s.m_selection.m_bSeaMonkey ||
-        s.m_selection.m_bNetscape || s.m_selection.m_bEvolution)
+    if (s.m_bThunderbird || s.m_bSpicebird || s.m_bSeaMonkey || s.m_bNetscape || s.m_bEvolution)
         return FindMask::NoExtensionMbox;
     return FindMask::None;
 }
@@ -89,15 +88,15 @@ bool IsHidden(const std::string& name)
     return !name.empty() && name[0] == '.';
 }
 
-bool AlreadyListed(const ConversionState& state, const std::string& path)
+bool AlreadyListed(const SourceSelection& state, const std::string& path)
 {
-    return std::any_of(state.m_selection.m_arrFindFiles.begin(), state.m_selection.m_arrFindFiles.end(),
+    return std::any_of(state.m_arrFindFiles.begin(), state.m_arrFindFiles.end(),
                        [&](const FindFiledetails& f) { return f.strPath == path; });
 }
 
 } // namespace
 
-void SearchMailboxFiles(ConversionState& state, FindSearchContext& context, const fs::path& folder)
+void SearchMailboxFiles(SourceSelection& state, FindSearchContext& context, const fs::path& folder)
 {
     const FindMask mask = MaskFor(state);
     if (mask == FindMask::None)
@@ -122,12 +121,12 @@ void SearchMailboxFiles(ConversionState& state, FindSearchContext& context, cons
             context.m_bAlreadyListed = true;
             continue;
         }
-        if (mask == FindMask::NoExtensionMbox && !IsMboxFile(state, path))
+        if (mask == FindMask::NoExtensionMbox && !IsMboxFileContent(state, path, false))
             continue;
         const auto size = entry.file_size(ec);
         if (ec)
             continue;
-        state.m_selection.m_arrFindFiles.push_back({path, FormatSizeText(size)});
+        state.m_arrFindFiles.push_back({path, FormatSizeText(size)});
         ++context.m_nFoundFiles;
     }
 
@@ -144,7 +143,10 @@ void SearchMailboxFiles(ConversionState& state, FindSearchContext& context, cons
     }
 }
 
-CFindThread::CFindThread(ConversionState& state, IFrameServices& frame) : m_state(state), m_frame(frame) {}
+CFindThread::CFindThread(SourceSelection& selection, IFrameServices& frame)
+    : m_selection(selection), m_frame(frame)
+{
+}
 
 CFindThread::~CFindThread()
 {
@@ -170,7 +172,7 @@ void CFindThread::Run()
 {
     FindSearchContext context;
     context.m_pStop = &m_bStopFind;
-    SearchMailboxFiles(m_state, context, m_strFolder);
+    SearchMailboxFiles(m_selection, context, m_strFolder);
     m_frame.FindFilesDone(context.m_nFoundFiles, context.m_bAlreadyListed);
 }
 

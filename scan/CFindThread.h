@@ -1,5 +1,5 @@
 // The mailbox file search: walks a folder tree for the mailbox files of the chosen client and appends
-// each one, with its size text, to the state's found files, on a thread of its own while the start
+// each one, with its size text, to the selection's found files, on a thread of its own while the start
 // dialog stays open.
 //
 // Rules of the walk: a folder's own files come first, then each subfolder's whole tree; entries are
@@ -9,7 +9,7 @@
 // and INBOX are two files on this system.
 #pragma once
 
-#include "records/ConversionState.h"
+#include "records/ConversionSections.h"
 #include "records/IFrameServices.h"
 
 #include <atomic>
@@ -28,16 +28,16 @@ struct FindSearchContext
     bool m_bAlreadyListed = false;              // a file found was in the list already
 };
 
-// Searches folder and every subfolder below it by the state's client flags: "*.mbx" files for the MBX
+// Searches folder and every subfolder below it by the selection's client flags: "*.mbx" files for the MBX
 // family, "*.mbox" for Mac MBOX and Google Takeout, files without an extension that pass IsMboxFile for
 // the Thunderbird family; nothing for other clients. Unreadable folders add nothing.
-void SearchMailboxFiles(ConversionState& state, FindSearchContext& context,
+void SearchMailboxFiles(SourceSelection& state, FindSearchContext& context,
                         const std::filesystem::path& folder);
 
 class CFindThread
 {
 public:
-    CFindThread(ConversionState& state, IFrameServices& frame);
+    CFindThread(SourceSelection& selection, IFrameServices& frame);
     // Stops and joins a search that still runs: the thread is never left behind.
     ~CFindThread();
     CFindThread(const CFindThread&) = delete;
@@ -55,7 +55,7 @@ public:
     void Run();
 
 private:
-    ConversionState& m_state;
+    SourceSelection& m_selection;
     IFrameServices& m_frame;
     std::atomic<bool> m_bStopFind{false};
     std::thread m_thread;

@@ -64,10 +64,10 @@ std::ostream& operator<<(std::ostream& os, const Found& f)
     return os << f.path << " " << f.size;
 }
 
-std::vector<Found> Relative(const ConversionState& state, const fs::path& root)
+std::vector<Found> Relative(const SourceSelection& state, const fs::path& root)
 {
     std::vector<Found> out;
-    for (const auto& f : state.m_selection.m_arrFindFiles)
+    for (const auto& f : state.m_arrFindFiles)
         out.push_back({fs::path(f.strPath).lexically_relative(root).string(), f.strSize});
     return out;
 }
@@ -99,14 +99,17 @@ TEST(FindSearch, FindsEachFamilysMailboxesInTreeOrderWithTheirSizes)
     };
     for (const auto& c : cases)
     {
-        ConversionState state;
+        SourceSelection state;
         if (c.flag)
-            state.m_selection.*c.flag = 1;
+            state.*c.flag = 1;
         FindSearchContext context;
         SearchMailboxFiles(state, context, dir.Path());
         EXPECT_EQ(Relative(state, dir.Path()), c.expected);
         EXPECT_EQ(context.m_nFoundFiles, static_cast<int>(c.expected.size()));
         EXPECT_FALSE(context.m_bAlreadyListed);
+        // The search runs beside the start dialog: it leaves the file check's answers as they were.
+        EXPECT_EQ(state.m_nValidMailbox, -1);
+        EXPECT_EQ(state.m_nSelectedFileCount, 0);
     }
 }
 
@@ -116,8 +119,8 @@ TEST(FindSearch, ListedFilesAreNotAddedTwiceAndMissingFoldersFindNothing)
 {
     test::TempDir dir;
     BuildTree(dir.Path());
-    ConversionState state;
-    state.m_selection.m_bMbxFile = 1;
+    SourceSelection state;
+    state.m_bMbxFile = 1;
     FindSearchContext first, second, missing;
     SearchMailboxFiles(state, first, dir.Path());
     SearchMailboxFiles(state, second, dir.Path());
@@ -126,7 +129,7 @@ TEST(FindSearch, ListedFilesAreNotAddedTwiceAndMissingFoldersFindNothing)
     EXPECT_EQ(second.m_nFoundFiles, 0);
     EXPECT_TRUE(second.m_bAlreadyListed);
     EXPECT_EQ(missing.m_nFoundFiles, 0);
-    EXPECT_EQ(state.m_selection.m_arrFindFiles.size(), 3u);
+    EXPECT_EQ(state.m_arrFindFiles.size(), 3u);
 }
 
 // The thread reports once, with what it found; a stopped search still reports.
@@ -138,13 +141,13 @@ TEST(FindSearch, TheThreadReportsItsCountAndAStoppedSearchStillReports)
     state.m_selection.m_bMacMbox = 1;
     test::RecordingFrameServices frame(state);
     {
-        CFindThread search(state, frame);
+        CFindThread search(state.m_selection, frame);
         search.m_strFolder = dir.Path().string();
         search.Start();
         search.Join();
     }
     {
-        CFindThread stopped(state, frame);
+        CFindThread stopped(state.m_selection, frame);
         stopped.m_strFolder = dir.Path().string();
         stopped.RequestStop();
         stopped.Run();
