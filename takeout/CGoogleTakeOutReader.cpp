@@ -307,19 +307,13 @@ void CGoogleTakeOutReader::LoadContacts(const stParentChildRelationShip& node)
     m_frame.UpdateProgress();
 }
 
-std::string CGoogleTakeOutReader::LoadCalendar(const std::string& path)
+std::string CGoogleTakeOutReader::LoadCalendar(const std::string& path, std::vector<ICalEvent>& events)
 {
     ICalendarContents contents = ReadICalendarPath(path);
     if (!contents.strError.empty())
         m_frame.AddLogLine("Calendar " + path + " not read: " + contents.strError);
     for (const std::string& issue : contents.arrIssues)
         m_frame.AddLogLine("Calendar " + path + ": " + issue);
-    const std::pair<std::string*, std::string*> header[] = {
-        {&m_strProdId, &contents.strProdId},     {&m_strVersion, &contents.strVersion},
-        {&m_strCalScale, &contents.strCalScale}, {&m_strMethod, &contents.strMethod},
-        {&m_strCalName, &contents.strCalName},   {&m_strCalTimeZone, &contents.strCalTimeZone}};
-    for (const auto& [member, value] : header)
-        *member = std::move(*value);
 
     // Each load starts with an empty download folder: the files of an earlier load were attached by its
     // save or belong to a view that is being replaced.
@@ -332,7 +326,7 @@ std::string CGoogleTakeOutReader::LoadCalendar(const std::string& path)
     {
         m_frame.UpdateProgress();
         DownloadAttachments(event, folder);
-        m_vecEvents.push_back(std::move(event));
+        events.push_back(std::move(event));
     }
     return contents.strError;
 }
@@ -376,14 +370,14 @@ void CGoogleTakeOutReader::FillCalendarView(const stParentChildRelationShip& nod
     // The view shows this calendar alone.
     m_state.m_views.m_arrCalendarItems.clear();
     m_state.m_job.m_nProgressPhase = 2;
-    const size_t first = m_vecEvents.size();
-    LoadCalendar(node.strPath);
-    for (size_t i = first; i < m_vecEvents.size(); ++i)
+    std::vector<ICalEvent> events;
+    LoadCalendar(node.strPath, events);
+    for (const ICalEvent& event : events)
     {
-        CalendarItem item = MakeCalendarItem(m_vecEvents[i]);
+        CalendarItem item = MakeCalendarItem(event);
         // The preview opens the downloaded copy; an attachment without one is listed by name alone.
         item.arrAttachmentPaths.clear();
-        for (const ICalAttachment& attachment : m_vecEvents[i].Attachments)
+        for (const ICalAttachment& attachment : event.Attachments)
             item.arrAttachmentPaths.push_back(attachment.LocalPath);
         m_state.m_views.m_arrCalendarItems.push_back(std::make_unique<CalendarItem>(std::move(item)));
     }
@@ -464,19 +458,18 @@ void CGoogleTakeOutReader::SaveTasks(const stParentChildRelationShip& node, IMes
 void CGoogleTakeOutReader::SaveCalendar(const stParentChildRelationShip& node, IMessageFolder& folder,
                                         const ItemWriter& write)
 {
-    const size_t first = m_vecEvents.size();
-    const std::string error = LoadCalendar(node.strPath);
+    std::vector<ICalEvent> events;
+    const std::string error = LoadCalendar(node.strPath, events);
     if (!error.empty())
     {
         m_state.m_outcome.m_saveOutcome.ItemsFailed("calendar \"" + node.strName + "\" (" + node.strPath +
                                                     "): not read: " + error);
         return;
     }
-    for (size_t i = first; i < m_vecEvents.size(); ++i)
+    for (const ICalEvent& event : events)
     {
         if (m_state.m_job.m_bStopProcess)
             break;
-        const ICalEvent& event = m_vecEvents[i];
         CalendarSaveRequest request;
         // The export's attachments are links; what the load could not download is left out.
         MakeAppointmentRequest(event, request, {}, UncopiedAttachment::Left);

@@ -46,14 +46,14 @@ public:
     // contacts view's cards or the tasks view's rows (each view's earlier items replaced).
     void LoadFolderItems(TreeItem item);
 
-    // Reads the calendar file at path: its events are appended to m_vecEvents in file order and its
-    // header texts kept; then each web attachment is downloaded into the run's download folder (emptied
+    // Reads the calendar file at path: its events are appended to events in file order; then each web
+    // attachment is downloaded into the run's download folder (emptied
     // first) under a name of its own, and its LocalPath names the copy. An attachment that is not
     // downloaded (no connection to its server, an address that is not https, a failed transfer) keeps an
     // empty LocalPath, leaves no file and has a log line; so has a file that cannot be read. The calendar
     // view is not touched, so a save may read the calendar while the view shows it. Returns why the file
     // could not be read; empty when it was.
-    std::string LoadCalendar(const std::string& path);
+    std::string LoadCalendar(const std::string& path, std::vector<ICalEvent>& events);
 
     // Where attachments come from and which certificates are trusted; the product's settings at
     // construction (tests name a local server).
@@ -97,14 +97,6 @@ private:
     IFrameServices& m_frame;
     CMailboxEngine m_engine;
 
-    // The header texts and events of the calendar files read through this reader.
-    std::string m_strProdId;
-    std::string m_strVersion;
-    std::string m_strCalScale;
-    std::string m_strMethod;
-    std::string m_strCalName;
-    std::string m_strCalTimeZone;
-    std::vector<ICalEvent> m_vecEvents;
     AttachmentDownloadSettings m_downloadSettings;
     // Servers asked during one load, and whether they answered: an offline machine is asked once.
     std::map<std::string, bool> m_mapReachable;
