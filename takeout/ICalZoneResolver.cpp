@@ -220,26 +220,29 @@ const ICalTimeZone* ICalZoneResolver::Definition(const std::string& tzid) const
     return it == m_definitions.end() ? nullptr : &it->second.zone;
 }
 
-std::string ICalZoneResolver::OlsonName(const std::string& tzid)
+ICalZoneResolver::KnownZone ICalZoneResolver::OlsonZone(const std::string& tzid)
 {
     if (const auto known = m_olson.find(tzid); known != m_olson.end())
         return known->second;
-    std::string name;
-    if (FindZone(tzid))
-        name = tzid;
+    KnownZone zone;
+    auto take = [&](const std::string& name)
+    {
+        zone.pZone = FindZone(name);
+        if (zone.pZone)
+            zone.strName = name;
+    };
+    take(tzid);
     // A vendor's prefix ("/mozilla.org/20050126_1/", "/softwarestudio.org/Olson_20011030_5/") before
     // the Olson name: the longest tail after a "/" that the database knows.
-    for (size_t slash = tzid.find('/'); name.empty() && slash != std::string::npos;
+    for (size_t slash = tzid.find('/'); !zone.pZone && slash != std::string::npos;
          slash = tzid.find('/', slash + 1))
-        if (FindZone(tzid.substr(slash + 1)))
-            name = tzid.substr(slash + 1);
-    if (name.empty())
+        take(tzid.substr(slash + 1));
+    if (!zone.pZone)
         if (const auto defined = m_definitions.find(tzid); defined != m_definitions.end())
-            if (FindZone(defined->second.zone.Location))
-                name = defined->second.zone.Location;
+            take(defined->second.zone.Location);
     if (m_olson.size() < 10000)
-        m_olson[tzid] = name;
-    return name;
+        m_olson[tzid] = zone;
+    return zone;
 }
 
 bool ICalZoneResolver::DefinedOffset(const ZoneDefinition& definition, int64_t wall, int32_t& offset) const
@@ -311,16 +314,16 @@ bool ICalZoneResolver::TimeOf(const ICalProperty& property, const std::string& v
         out.strZone = "UTC";
         return true;
     }
-    const std::string olson = OlsonName(tzid);
-    if (!olson.empty())
+    const KnownZone olson = OlsonZone(tzid);
+    if (olson.pZone)
     {
         try
         {
             const date::local_seconds local{std::chrono::seconds{wall}};
             // A wall time that a change skips or repeats takes its earlier reading.
-            const auto instant = date::locate_zone(olson)->to_sys(local, date::choose::earliest);
+            const auto instant = olson.pZone->to_sys(local, date::choose::earliest);
             out.nMicros = int64_t(instant.time_since_epoch().count()) * 1000000;
-            out.strZone = olson;
+            out.strZone = olson.strName;
             return true;
         }
         catch (const std::exception&)

@@ -10,6 +10,11 @@
 #include <map>
 #include <string>
 
+namespace date
+{
+class time_zone;
+}
+
 namespace velquin
 {
 
@@ -46,13 +51,19 @@ private:
         ICalTimeZone zone;
         std::vector<Observance> arrObservances;
     };
-    // The Olson name the TZID stands for; empty when none is known.
-    std::string OlsonName(const std::string& tzid);
+    // The database zone a TZID stands for, found once per TZID: its Olson name as the file gave it (a
+    // link keeps its own name) and the zone; empty and null when none is known.
+    struct KnownZone
+    {
+        std::string strName;
+        const date::time_zone* pZone = nullptr;
+    };
+    KnownZone OlsonZone(const std::string& tzid);
     // Seconds east of UTC at a wall time of a defined zone; false without a usable observance.
     bool DefinedOffset(const ZoneDefinition& definition, int64_t wallSeconds, int32_t& offset) const;
 
     std::map<std::string, ZoneDefinition> m_definitions;
-    std::map<std::string, std::string> m_olson; // TZID to its Olson name (empty: none), as resolved
+    std::map<std::string, KnownZone> m_olson; // TZID to its database zone, as resolved
 };
 
 // Wall seconds (as if UTC) of a calendar date and time; false when the fields form no date.
