@@ -84,22 +84,6 @@ std::vector<std::string> SplitList(const std::string& text)
     return pieces;
 }
 
-// The value of KEY=value in a ";"-separated rule, or empty.
-std::string RulePart(const std::string& rule, const std::string& key)
-{
-    size_t from = 0;
-    while (from <= rule.size())
-    {
-        const size_t semi = std::min(rule.find(';', from), rule.size());
-        const std::string part = rule.substr(from, semi - from);
-        const size_t eq = part.find('=');
-        if (eq != std::string::npos && UpperAscii(Trim(part.substr(0, eq))) == key)
-            return Trim(part.substr(eq + 1));
-        from = semi + 1;
-    }
-    return std::string();
-}
-
 // "20240105" or "20240105T093000[Z]" as "%Y-%m-%d %H:%M:%S"; empty when it does not read.
 std::string ICalDateText(const std::string& value, bool& utc)
 {
@@ -179,6 +163,21 @@ int64_t Number(const std::ssub_match& group)
 }
 
 } // namespace
+
+std::string ICalRuleValue(std::string_view rule, std::string_view key)
+{
+    size_t from = 0;
+    while (from <= rule.size())
+    {
+        const size_t semi = std::min(rule.find(';', from), rule.size());
+        const std::string_view part = rule.substr(from, semi - from);
+        const size_t eq = part.find('=');
+        if (eq != std::string_view::npos && EqualsAsciiNoCase(Trim(part.substr(0, eq)), key))
+            return Trim(part.substr(eq + 1));
+        from = semi + 1;
+    }
+    return std::string();
+}
 
 OleDate CalendarWallTime(const CalendarTime& time)
 {
@@ -270,7 +269,7 @@ void ParseRecurrenceProperty(const ICalProperty& line, CalendarRecurrenceRecord&
     const std::string& rule = line.strValue;
     auto take = [&](const char* key, std::string& field)
     {
-        const std::string value = RulePart(rule, key);
+        const std::string value = ICalRuleValue(rule, key);
         if (!value.empty())
             field = value;
     };
@@ -281,7 +280,7 @@ void ParseRecurrenceProperty(const ICalProperty& line, CalendarRecurrenceRecord&
     take("BYMONTH", record.ByMonth);
     take("BYSETPOS", record.BySetPos);
     take("WKST", record.WeekStart);
-    const std::string until = RulePart(rule, "UNTIL");
+    const std::string until = ICalRuleValue(rule, "UNTIL");
     if (!until.empty())
     {
         bool utc = false;
@@ -292,7 +291,7 @@ void ParseRecurrenceProperty(const ICalProperty& line, CalendarRecurrenceRecord&
             record.bUntilUtc = utc;
         }
     }
-    const std::string byDay = RulePart(rule, "BYDAY");
+    const std::string byDay = ICalRuleValue(rule, "BYDAY");
     if (!byDay.empty())
     {
         record.ByDay = SplitList(byDay);

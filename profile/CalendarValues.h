@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 namespace velquin
 {
@@ -28,6 +29,10 @@ std::string UnfoldICalText(const std::string& text);
 // The first content line of a stored fragment (folded or not) as a property; a line without a value
 // gives the name alone.
 ICalProperty ParseICalLine(const std::string& text);
+
+// The value of KEY=value in a ";"-separated rule ("FREQ=YEARLY;BYMONTH=3"), the key in any case; empty
+// when the rule has none.
+std::string ICalRuleValue(std::string_view rule, std::string_view key);
 
 // Fills Frequency, Count, Until, Interval, ByDay, ByMonthDay and WeekStart from an "RRULE:" line; a
 // text without one fills nothing. An "EXDATE" line adds its dates to ExceptionDates instead.

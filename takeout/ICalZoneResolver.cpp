@@ -2,6 +2,7 @@
 #include "takeout/ICalZoneResolver.h"
 
 #include "platform/AsciiText.h"
+#include "profile/CalendarValues.h"
 
 #define USE_OS_TZDB 1
 #include <date/tz.h>
@@ -66,22 +67,6 @@ const date::time_zone* FindZone(const std::string& name)
     {
         return nullptr;
     }
-}
-
-// The value of KEY=value in a ";"-separated rule, or empty.
-std::string RuleValue(std::string_view rule, std::string_view key)
-{
-    size_t from = 0;
-    while (from <= rule.size())
-    {
-        const size_t semi = std::min(rule.find(';', from), rule.size());
-        const std::string_view part = rule.substr(from, semi - from);
-        const size_t eq = part.find('=');
-        if (eq != std::string_view::npos && EqualsAsciiNoCase(TrimAsciiView(part.substr(0, eq)), key))
-            return std::string(TrimAsciiView(part.substr(eq + 1)));
-        from = semi + 1;
-    }
-    return std::string();
 }
 
 // The onset of a yearly observance rule in a year, wall seconds; false when the rule gives none.
@@ -181,9 +166,9 @@ void ICalZoneResolver::AddDefinition(const ICalComponent& vtimezone)
             o.nOffsetFrom = o.nOffsetTo;
         if (const ICalProperty* rule = part.First("RRULE"))
         {
-            const std::string byMonth = RuleValue(rule->strValue, "BYMONTH");
-            const std::string byDay = RuleValue(rule->strValue, "BYDAY");
-            const std::string until = RuleValue(rule->strValue, "UNTIL");
+            const std::string byMonth = ICalRuleValue(rule->strValue, "BYMONTH");
+            const std::string byDay = ICalRuleValue(rule->strValue, "BYDAY");
+            const std::string until = ICalRuleValue(rule->strValue, "UNTIL");
             o.nMonth = byMonth.size() <= 2 ? std::atoi(byMonth.c_str()) : 0;
             if (byDay.size() >= 2 && byDay.size() <= 4)
             {
