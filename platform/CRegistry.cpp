@@ -72,6 +72,14 @@ bool CRegistry::ReadString(const std::string& name, std::string& text)
     return true;
 }
 
+std::string CRegistry::ReadStringOr(const std::string& name, const std::string& fallback)
+{
+    std::string text;
+    if (ReadString(name, text) && !text.empty())
+        return text;
+    return fallback;
+}
+
 bool CRegistry::WriteString(const std::string& name, const std::string& text)
 {
     if (!Writable())

@@ -49,6 +49,8 @@ public:
     // the key's default value. False, with the text unchanged, when no key is open, the value is missing
     // or of another type.
     bool ReadString(const std::string& name, std::string& text);
+    // The text of a setting: fallback when no key is open or the value is missing, empty or of another type.
+    std::string ReadStringOr(const std::string& name, const std::string& fallback);
     // Writes a string value; false when no key is open with full access or the file cannot be written.
     bool WriteString(const std::string& name, const std::string& text);
 

@@ -16,14 +16,6 @@ namespace velquin
 namespace
 {
 
-std::string ReadSetting(CRegistry& key, const char* name, const std::string& fallback)
-{
-    std::string text;
-    if (key.IsOpen() && key.ReadString(name, text) && !text.empty())
-        return text;
-    return fallback;
-}
-
 HttpsOptions OptionsOf(const AttachmentDownloadSettings& settings)
 {
     HttpsOptions options;
@@ -76,9 +68,9 @@ AttachmentDownloadSettings ReadAttachmentDownloadSettings()
     AttachmentDownloadSettings settings;
     CRegistry key;
     key.Open(RegRoot::LocalMachine, kProductKey, RegAccess::Read);
-    settings.strCaFile = ReadSetting(key, "AttachmentCaFile", "");
-    settings.strShareHost = ReadSetting(key, "AttachmentShareHost", settings.strShareHost);
-    settings.strDownloadHost = ReadSetting(key, "AttachmentDownloadHost", settings.strDownloadHost);
+    settings.strCaFile = key.ReadStringOr("AttachmentCaFile", "");
+    settings.strShareHost = key.ReadStringOr("AttachmentShareHost", settings.strShareHost);
+    settings.strDownloadHost = key.ReadStringOr("AttachmentDownloadHost", settings.strDownloadHost);
     return settings;
 }
 

@@ -24,14 +24,6 @@ namespace
 constexpr const char* kDefaultServer = "https://update.orvanta.com";
 constexpr const char* kDefaultExeName = "Velquin";
 
-std::string ReadSetting(CRegistry& key, const char* name, const std::string& fallback)
-{
-    std::string text;
-    if (key.IsOpen() && key.ReadString(name, text) && !text.empty())
-        return text;
-    return fallback;
-}
-
 bool IsFetchUnreachable(FetchStatus status)
 {
     return status == FetchStatus::CouldNotConnect || status == FetchStatus::TimedOut;
@@ -44,12 +36,12 @@ UpdateSettings ReadUpdateSettings()
     UpdateSettings settings;
     CRegistry key;
     key.Open(RegRoot::LocalMachine, kProductKey, RegAccess::Read);
-    settings.strServer = ReadSetting(key, "UpdateServer", kDefaultServer);
+    settings.strServer = key.ReadStringOr("UpdateServer", kDefaultServer);
     while (!settings.strServer.empty() && settings.strServer.back() == '/')
         settings.strServer.pop_back();
-    settings.strExeName = ReadSetting(key, "ExeName", kDefaultExeName);
-    settings.strPublicKey = ReadSetting(key, "UpdatePublicKey", VELQUIN_UPDATE_PUBLIC_KEY);
-    settings.strCaFile = ReadSetting(key, "UpdateCaFile", "");
+    settings.strExeName = key.ReadStringOr("ExeName", kDefaultExeName);
+    settings.strPublicKey = key.ReadStringOr("UpdatePublicKey", VELQUIN_UPDATE_PUBLIC_KEY);
+    settings.strCaFile = key.ReadStringOr("UpdateCaFile", "");
     const std::filesystem::path privateFolder = SettingsStore::Instance().PrivateFolder();
     if (!privateFolder.empty())
         settings.downloadFolder = privateFolder / "updates";
