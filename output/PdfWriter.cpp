@@ -116,7 +116,7 @@ std::string_view ValidUtf8(std::string_view text, std::string& storage)
 {
     if (IsValidUtf8(text))
         return text;
-    storage = Utf16ToUtf8(Utf8ToUtf16(text));
+    storage = ReplaceInvalidUtf8(text);
     return storage;
 }
 
@@ -213,12 +213,12 @@ PdfWriteResult WritePdfFile(ConversionState& state, const PdfMailHeader& header,
 
         // The header's fields are joined by real line breaks, which the layout treats like those of
         // the fields themselves; the last one leaves an empty line between header and body.
-        std::string storage;
-        std::string headerText = "To :" + std::string(ValidUtf8(header.m_strTo, storage));
-        headerText += "\nSubject :" + std::string(ValidUtf8(header.m_strSubject, storage));
-        headerText += "\nAttachments :" + std::string(ValidUtf8(header.m_strAttachments, storage)) + "\n";
+        const std::string headerText = "To :" + ReplaceInvalidUtf8(header.m_strTo) +
+                                       "\nSubject :" + ReplaceInvalidUtf8(header.m_strSubject) +
+                                       "\nAttachments :" + ReplaceInvalidUtf8(header.m_strAttachments) + "\n";
         if (PdfWriteResult drawn = DrawPdfTextBlock(state, canvas, headerText, outputPath); !drawn)
             return drawn;
+        std::string storage;
         if (PdfWriteResult drawn = DrawPdfTextBlock(state, canvas, ValidUtf8(body, storage), outputPath);
             !drawn)
             return drawn;
