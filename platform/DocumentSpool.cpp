@@ -1,5 +1,10 @@
 #include "platform/DocumentSpool.h"
 
+#include "platform/FileWrite.h"
+#include "platform/ReadFully.h"
+#include "platform/TempFolders.h"
+
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <stdexcept>
@@ -10,61 +15,57 @@ namespace velquin
 namespace
 {
 
-[[noreturn]] void Fail(const char* what)
+[[noreturn]] void Fail(const char* what, int error)
 {
-    throw std::runtime_error(std::string(what) + ": " + std::strerror(errno));
+    throw std::runtime_error(std::string(what) + ": " + std::strerror(error));
 }
 
 } // namespace
 
 void DocumentSpool::Append(const void* data, size_t length)
 {
-    if (!m_file && m_memory.size() + length > m_inMemoryBytes)
+    m_memory.append(static_cast<const char*>(data), length);
+    if (m_memory.size() <= m_inMemoryBytes)
+        return;
+    if (!m_file.IsOpen())
     {
-        // tmpfile's file has no name (or loses it at once), so nothing is left behind by a crash.
-        m_file = std::tmpfile();
-        if (!m_file)
-            Fail("no temporary file for the document");
-        Put(m_memory.data(), m_memory.size());
-        std::string().swap(m_memory);
+        // In the run's private folder, which a crashed run's successor sweeps away.
+        const std::filesystem::path folder = TempFolders::Instance().RunFolder();
+        if (folder.empty())
+            Fail("no temporary folder for the document", ENOENT);
+        if (const int error = m_file.Open(folder, 0600))
+            Fail("no temporary file for the document", error);
     }
-    if (m_file)
-        Put(data, length);
-    else
-        m_memory.append(static_cast<const char*>(data), length);
+    // The memory is the file's write buffer from now on: the PDF surface hands over small pieces.
+    if (const int error = WriteAllToFd(m_file.Fd(), m_memory))
+        Fail("writing the document aside", error);
+    m_fileBytes += m_memory.size();
+    m_memory.clear();
 }
 
 void DocumentSpool::WriteTo(ByteSink& out)
 {
-    if (!m_file)
+    if (m_fileBytes > 0)
     {
-        out.Write(m_memory);
-        return;
+        std::string chunk(size_t(1) << 20, '\0');
+        for (uint64_t at = 0; at < m_fileBytes;)
+        {
+            const size_t want = size_t(std::min<uint64_t>(chunk.size(), m_fileBytes - at));
+            int error = 0;
+            if (ReadFully(m_file.Fd(), chunk.data(), want, at, &error) != want)
+                Fail("reading the document back", error ? error : EIO);
+            out.Write(std::string_view(chunk.data(), want));
+            at += want;
+        }
     }
-    if (std::fflush(m_file) != 0 || std::fseek(m_file, 0, SEEK_SET) != 0)
-        Fail("reading the document back");
-    std::string chunk(size_t(1) << 20, '\0');
-    while (const size_t got = std::fread(chunk.data(), 1, chunk.size(), m_file))
-        out.Write(std::string_view(chunk.data(), got));
-    if (std::ferror(m_file))
-        Fail("reading the document back");
-    // Appending goes on at the end, as before.
-    if (std::fseek(m_file, 0, SEEK_END) != 0)
-        Fail("reading the document back");
+    out.Write(m_memory);
 }
 
 void DocumentSpool::Clear()
 {
-    if (m_file)
-        std::fclose(m_file);
-    m_file = nullptr;
+    m_file.Discard();
+    m_fileBytes = 0;
     std::string().swap(m_memory);
-}
-
-void DocumentSpool::Put(const void* data, size_t length)
-{
-    if (length && std::fwrite(data, 1, length, m_file) != length)
-        Fail("writing the document aside");
 }
 
 } // namespace velquin

@@ -1,12 +1,13 @@
 // Where a document made piece by piece waits until it is whole: small ones in memory, a big one (a long
-// mail as PDF runs to thousands of pages) in an unnamed temporary file, so its bytes are not held in
-// memory beside the mail they come from.
+// mail as PDF runs to thousands of pages) in an unnamed file of the run's private folder, so its bytes are
+// not held in memory beside the mail they come from.
 #pragma once
 
 #include "platform/ByteSink.h"
+#include "platform/OutputFile.h"
 
 #include <cstddef>
-#include <cstdio>
+#include <cstdint>
 #include <string>
 
 namespace velquin
@@ -16,7 +17,6 @@ class DocumentSpool
 {
 public:
     explicit DocumentSpool(size_t inMemoryBytes = size_t(1) << 20) : m_inMemoryBytes(inMemoryBytes) {}
-    ~DocumentSpool() { Clear(); }
     DocumentSpool(const DocumentSpool&) = delete;
     DocumentSpool& operator=(const DocumentSpool&) = delete;
 
@@ -27,14 +27,14 @@ public:
     // Forgets everything; the temporary file, if any, is gone with it.
     void Clear();
 
-    bool IsInFile() const { return m_file != nullptr; }
+    bool IsInFile() const { return m_file.IsOpen(); }
 
 private:
-    void Put(const void* data, size_t length);
-
     size_t m_inMemoryBytes;
+    // The document's bytes while it is small; once it has a file, those not yet written there.
     std::string m_memory;
-    FILE* m_file = nullptr;
+    OutputFile m_file; // never named: destroying it removes every trace
+    uint64_t m_fileBytes = 0;
 };
 
 } // namespace velquin

@@ -1,11 +1,16 @@
 // The spool a document waits in: whatever its size, it gives back exactly the bytes it took, in order,
-// moving into a temporary file only past its memory limit.
+// moving into a temporary file of the run's private folder only past its memory limit, and leaving
+// nothing there.
 #include "platform/DocumentSpool.h"
+
+#include "platform/TempFolders.h"
+#include "support/TempDir.h"
 
 #include <gtest/gtest.h>
 #include <random>
 
 using namespace velquin;
+namespace fs = std::filesystem;
 
 TEST(DocumentSpool, GivesBackEveryByteInOrderOnEitherSideOfItsLimit)
 {
@@ -23,6 +28,8 @@ TEST(DocumentSpool, GivesBackEveryByteInOrderOnEitherSideOfItsLimit)
         {"many pieces past it", 50'000, 37, true},
         {"more than one read-back chunk", (size_t(1) << 20) * 2 + 5, 65'536, true},
     };
+    test::TempDir base;
+    TempFolders::Instance().SetBase(base.Path());
     std::mt19937 rng(7);
     for (const Case& c : cases)
     {
@@ -44,5 +51,9 @@ TEST(DocumentSpool, GivesBackEveryByteInOrderOnEitherSideOfItsLimit)
         EXPECT_EQ(back, bytes + "tail") << c.id;
         spool.Clear();
         EXPECT_FALSE(spool.IsInFile()) << c.id;
+        for (const auto& entry : fs::recursive_directory_iterator(base.Path()))
+            if (entry.path().filename() != kRunLockName && !entry.is_directory())
+                ADD_FAILURE() << c.id << ": left behind " << entry.path();
     }
+    TempFolders::Instance().SetBase({});
 }
