@@ -183,9 +183,7 @@ void CSavetoAll::WritePdf(const MapiMessage& item, const fs::path& path)
     header.m_strSubject = item.Subject();
     header.m_strAttachments = AttachmentNameList(item);
     // The body as the item holds it: a copy would cost a long mail's size once more.
-    const MapiValue* body = item.Props().Find(PR_BODY);
-    const PdfWriteResult result =
-        WritePdfFile(m_state, header, body ? body->AsText() : std::string_view(), path);
+    const PdfWriteResult result = WritePdfFile(m_state, header, item.BodyView(), path);
     if (!result)
         throw CRdoError(CRdoError::Code::WriteFailed, "SaveAs", result.m_strMessage);
 }

@@ -388,12 +388,19 @@ const MapiValue* MapiMessage::FindNamed(const MapiNamedProperty& name) const
     return id ? m_props.Find(PROP_TAG(PT_NULL, *id)) : nullptr;
 }
 
-std::string MapiMessage::HtmlBody() const
+std::string_view MapiMessage::BodyView() const
 {
-    const Bytes* html = m_props.GetBinary(PR_HTML);
-    if (html)
-        return std::string(html->begin(), html->end());
-    return m_props.GetText(PR_HTML);
+    const MapiValue* body = m_props.Find(PR_BODY);
+    return body ? std::string_view(body->AsText()) : std::string_view(); // AsText: empty unless text
+}
+
+std::string_view MapiMessage::HtmlBodyView() const
+{
+    // The bytes of a binary PR_HTML, else its text.
+    if (const Bytes* html = m_props.GetBinary(PR_HTML))
+        return std::string_view(reinterpret_cast<const char*>(html->data()), html->size());
+    const MapiValue* text = m_props.Find(PR_HTML);
+    return text ? std::string_view(text->AsText()) : std::string_view();
 }
 
 bool operator==(const MapiMessage& a, const MapiMessage& b)

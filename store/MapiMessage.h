@@ -243,9 +243,13 @@ public:
     // Shorthands of the common texts.
     std::string MessageClass() const { return m_props.GetText(PR_MESSAGE_CLASS); }
     std::string Subject() const { return m_props.GetText(PR_SUBJECT); }
-    std::string Body() const { return m_props.GetText(PR_BODY); }
+    std::string Body() const { return std::string(BodyView()); }
     // The HTML body as UTF-8 text (PR_HTML is kept as UTF-8 bytes by our importer).
-    std::string HtmlBody() const;
+    std::string HtmlBody() const { return std::string(HtmlBodyView()); }
+    // The same two as views of the values the message holds (empty when absent), for writers that must
+    // not copy a big body.
+    std::string_view BodyView() const;
+    std::string_view HtmlBodyView() const;
 
     // What reading the item had to repair, cut or leave out, one text each ("part-limit: more than 10000
     // MIME parts"), for the save's report. Not a property: never written to a file, and not compared.

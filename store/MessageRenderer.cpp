@@ -108,25 +108,6 @@ std::string_view BodyContent(std::string_view html)
                        (end == std::string_view::npos || end < start ? html.size() : end) - start - 1);
 }
 
-// The plain and HTML bodies as views of the values the message holds (empty when absent): a writer of a
-// big body must not copy it.
-std::string_view BodyView(const MapiMessage& message)
-{
-    const MapiValue* body = message.Props().Find(PR_BODY);
-    return body && MapiValue::StorageIndexOf(body->Type()) == 3 ? std::string_view(body->AsText())
-                                                                : std::string_view();
-}
-
-std::string_view HtmlBodyView(const MapiMessage& message)
-{
-    // As MapiMessage::HtmlBody: the bytes of a binary PR_HTML, else its text.
-    if (const Bytes* html = message.Props().GetBinary(PR_HTML))
-        return std::string_view(reinterpret_cast<const char*>(html->data()), html->size());
-    const MapiValue* text = message.Props().Find(PR_HTML);
-    return text && MapiValue::StorageIndexOf(text->Type()) == 3 ? std::string_view(text->AsText())
-                                                                : std::string_view();
-}
-
 // Whether some attachment is referred to by a "cid:" link of html (and so has to be inlined).
 bool HasInlinePicture(std::string_view html, const MapiMessage& message)
 {
@@ -200,7 +181,7 @@ void RenderHtmlTo(const MapiMessage& message, ByteSink& sink)
     out += "</p>\r\n<hr>\r\n";
     sink.Write(out);
     // The body goes out from the message itself, or escaped a piece at a time: never copied whole.
-    const std::string_view html = HtmlBodyView(message);
+    const std::string_view html = message.HtmlBodyView();
     if (!html.empty())
     {
         const std::string_view content = BodyContent(html);
@@ -212,7 +193,7 @@ void RenderHtmlTo(const MapiMessage& message, ByteSink& sink)
     else
     {
         sink.Write("<div>");
-        const std::string_view text = BodyView(message);
+        const std::string_view text = message.BodyView();
         constexpr size_t kPieceBytes = size_t(1) << 20;
         for (size_t at = 0; at < text.size();)
         {
@@ -251,7 +232,7 @@ void RenderRtfTo(const MapiMessage& message, ByteSink& sink)
     line("Subject:", h.subject);
     out += "\\par\r\n";
     sink.Write(out);
-    WriteEscapedRtf(sink, BodyView(message), true);
+    WriteEscapedRtf(sink, message.BodyView(), true);
     sink.Write("}\r\n");
 }
 
