@@ -315,12 +315,9 @@ std::string CGoogleTakeOutReader::LoadCalendar(const std::string& path, std::vec
     for (const std::string& issue : contents.arrIssues)
         m_frame.AddLogLine("Calendar " + path + ": " + issue);
 
-    // Each load starts with an empty download folder: the files of an earlier load were attached by its
-    // save or belong to a view that is being replaced.
+    // Downloads are numbered through the run, so a load never takes the name of a file that is still
+    // in use; who asked for the load decides when its files go.
     const fs::path folder = TempFolders::Instance().WorkFolder(kDownloadFolderName);
-    std::error_code ec;
-    for (fs::directory_iterator it(folder, ec), end; !folder.empty() && !ec && it != end; it.increment(ec))
-        fs::remove_all(it->path(), ec);
     m_mapReachable.clear();
     for (ICalEvent& event : contents.arrEvents)
     {
@@ -367,8 +364,12 @@ void CGoogleTakeOutReader::DownloadAttachments(ICalEvent& event, const fs::path&
 
 void CGoogleTakeOutReader::FillCalendarView(const stParentChildRelationShip& node)
 {
-    // The view shows this calendar alone.
+    // The view shows this calendar alone, and the files of the calendar it replaces go with it.
     m_state.m_views.m_arrCalendarItems.clear();
+    const fs::path folder = TempFolders::Instance().WorkFolder(kDownloadFolderName);
+    std::error_code ec;
+    for (fs::directory_iterator it(folder, ec), end; !folder.empty() && !ec && it != end; it.increment(ec))
+        fs::remove_all(it->path(), ec);
     m_state.m_job.m_nProgressPhase = 2;
     std::vector<ICalEvent> events;
     LoadCalendar(node.strPath, events);
@@ -480,6 +481,12 @@ void CGoogleTakeOutReader::SaveCalendar(const stParentChildRelationShip& node, I
         m_state.m_preview.m_arrCalendarAttachments.clear();
         m_frame.StepProgress();
     }
+    // The copies were downloaded for this save alone; a calendar on screen keeps its own.
+    std::error_code ec;
+    for (const ICalEvent& event : events)
+        for (const ICalAttachment& attachment : event.Attachments)
+            if (!attachment.LocalPath.empty())
+                fs::remove(attachment.LocalPath, ec);
 }
 
 } // namespace velquin

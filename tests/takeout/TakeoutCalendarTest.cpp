@@ -5,6 +5,7 @@
 #include "platform/SettingsStore.h"
 #include "platform/TempFolders.h"
 #include "scan/CProgressThread.h"
+#include "store/MemoryMessageStore.h"
 #include "support/FileText.h"
 #include "support/LocalHttpsServer.h"
 #include "support/RecordingFrameServices.h"
@@ -200,6 +201,21 @@ TEST_F(TakeoutCalendarTest, CalendarNodeLoadsEventsAndDownloadsAttachments)
                        "/files/none.pdf: the server answered with an error (404)"))
         << ::testing::PrintToString(logs);
     EXPECT_TRUE(logged("\"passwd\" of event \"Review\" not taken: it links to a local file"));
+
+    // Saving the calendar on screen downloads copies of its own and takes them away after: the view's
+    // files stay for its previews, and nothing more is left in the folder.
+    CGoogleTakeOutReader reader(state, frame);
+    MemoryMessageFolder folder("Calendar", "IPF.Appointment", nullptr);
+    size_t written = 0;
+    reader.SaveCalendar(*state.m_scan.m_pSelectedFolder, folder,
+                        [&](IMessageFolder&, ItemSaveRequest&) { ++written; });
+    EXPECT_EQ(written, 3u);
+    EXPECT_EQ(test::ReadFileText(a), "%PDF report a");
+    EXPECT_EQ(test::ReadFileText(c), "%PDF report c");
+    files = 0;
+    for (const auto& entry : fs::directory_iterator(fs::path(a).parent_path()))
+        files += entry.is_regular_file() ? 1 : 0;
+    EXPECT_EQ(files, 4u);
 }
 
 // With the server gone nothing is downloaded and no file is made: every attachment is listed with an
