@@ -78,13 +78,6 @@ const GoogleTaskList* FindTaskList(const GoogleTasksFile& file, const std::strin
     return nullptr;
 }
 
-// Issues of the vCard reader that leave content out of what was read.
-bool IsVCardLoss(VCardIssueCode code)
-{
-    return code == VCardIssueCode::LineTooLong || code == VCardIssueCode::TooManyProperties ||
-           code == VCardIssueCode::TooManyParameters || code == VCardIssueCode::NestingTooDeep;
-}
-
 // The scheme and server of an address ("https://host:port"), which a connection is asked of.
 std::string ServerOf(const std::string& url)
 {
@@ -273,9 +266,15 @@ AddressBookContents CGoogleTakeOutReader::ReadContactFile(const std::string& pat
         std::vector<VCardIssue> issues;
         for (const GoogleContact& contact : ReadGoogleVCards(text, &issues))
             book.arrCards.push_back(GoogleContactCard(contact));
+        // One card a vCard: a card saved without what its reading lost is saved with a repair.
         for (const VCardIssue& issue : issues)
-            book.arrIssues.push_back(
-                {VCardIssueName(issue.code), issue.nOffset, issue.strDetail, IsVCardLoss(issue.code)});
+        {
+            ContactReadIssue read{VCardIssueName(issue.code), issue.nOffset, issue.strDetail,
+                                  IsVCardLoss(issue.code)};
+            if (read.bLoss && issue.nCard >= 0 && size_t(issue.nCard) < book.arrCards.size())
+                read.nCard = issue.nCard;
+            book.arrIssues.push_back(std::move(read));
+        }
     }
     else
     {
@@ -407,17 +406,11 @@ void CGoogleTakeOutReader::SaveContacts(const stParentChildRelationShip& node, I
 {
     const std::string what = "contacts \"" + node.strName + "\" (" + node.strPath + ")";
     const AddressBookContents book = ReadContactFile(node.strPath);
-    if (!book.strError.empty())
-        run.outcome.ItemsFailed(what + ": not read: " + book.strError);
-    for (const ContactReadIssue& issue : book.arrIssues)
-    {
-        // Content that may be missing counts as lost; a repair only says what it did.
-        if (issue.bLoss)
-            run.outcome.ItemsFailed(what + ": " + issue.Text());
-        else
-            m_frame.AddLogLine("Contacts " + node.strPath + ": " + issue.Text());
-    }
-    CPreviewContact().SaveContactsAndLists(book.arrCards, {}, folder, run);
+    ContactSaveRun bookRun = run;
+    ReportBookReading(book, what, bookRun,
+                      [&](const std::string& text)
+                      { m_frame.AddLogLine("Contacts " + node.strPath + ": " + text); });
+    CPreviewContact().SaveContactsAndLists(book.arrCards, {}, folder, bookRun);
 }
 
 void CGoogleTakeOutReader::SaveTasks(const stParentChildRelationShip& node, IMessageFolder& folder,
