@@ -54,6 +54,16 @@ std::string WithoutTrailingSeparators(std::string path)
     return path;
 }
 
+// Where the message of a file of that size that starts with head begins; npos when it is no message.
+size_t MessageStartOfFile(std::string_view head, uint64_t size)
+{
+    const size_t start = CClawsMail::MessageStart(head);
+    if (size <= kMinMessageBytes || start == std::string_view::npos ||
+        !CClawsMail::LooksLikeMessageStart(head.substr(start), size))
+        return std::string_view::npos;
+    return start;
+}
+
 } // namespace
 
 CClawsMail::CClawsMail(ConversionState& state, IFrameServices& frame)
@@ -115,9 +125,8 @@ CClawsMail::MessageFileListing CClawsMail::ListMessageFileDetails(const std::str
             listing.arrStarts.push_back(0);
             return true;
         }
-        const size_t start = MessageStart(head);
-        if (size <= kMinMessageBytes || start == std::string_view::npos ||
-            !LooksLikeMessageStart(std::string_view(head).substr(start), size))
+        const size_t start = MessageStartOfFile(head, size);
+        if (start == std::string_view::npos)
         {
             listing.arrSkipped.push_back(path + ": passed over, its start is no message header (" +
                                          std::to_string(size) + " bytes)");
@@ -165,13 +174,9 @@ int CClawsMail::IsMailHeaderFile(const std::string& file)
 {
     std::string head;
     uint64_t size = 0;
-    if (!ReadFileStart(file, kHeadBytes, head, size) || size <= kMinMessageBytes || head.empty())
+    if (!ReadFileStart(file, kHeadBytes, head, size))
         return 0;
-    const size_t start = MessageStart(head);
-    return start != std::string_view::npos &&
-                   LooksLikeMessageStart(std::string_view(head).substr(start), size)
-               ? 1
-               : 0;
+    return MessageStartOfFile(head, size) != std::string_view::npos ? 1 : 0;
 }
 
 // --- messages and preview -------------------------------------------------------------------------
