@@ -74,9 +74,10 @@ void AddMembers(const std::string& group, const std::string& members, size_t off
 {
     CsvContents csv = ReadCsvRecords(members);
     if (!csv.arrRepairs.empty())
-        out.arrIssues.push_back(
-            {"QuoteNotClosed", offset,
-             "the members of group \"" + group + "\": the last field runs to the group's end", false});
+        out.arrIssues.push_back({"StrayQuote", offset,
+                                 "the members of group \"" + group +
+                                     "\": a quote that does not close on its line was read as text",
+                                 false});
     std::vector<std::string> fields;
     for (CsvRecord& record : csv.arrRecords)
         fields.insert(fields.end(), std::make_move_iterator(record.arrFields.begin()),
@@ -109,8 +110,10 @@ ContactTextExport ReadContactTextExport(std::string_view bytes)
     const DecodedExport text(bytes, out.arrIssues);
     CsvContents csv = ReadCsvRecords(text.Text());
     for (const auto& [code, offset] : csv.arrRepairs)
-        out.arrIssues.push_back(
-            {code, text.ByteOffset(offset), "the record's last field runs to the end of the file", false});
+        out.arrIssues.push_back({code, text.ByteOffset(offset),
+                                 "the field that opens with a quote here does not close on its line; the "
+                                 "quote was read as text and the record ends with its line",
+                                 false});
     for (CsvRecord& record : csv.arrRecords)
     {
         record.nOffset = text.ByteOffset(record.nOffset);

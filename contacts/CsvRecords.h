@@ -19,8 +19,8 @@ struct CsvRecord
 struct CsvContents
 {
     std::vector<CsvRecord> arrRecords; // the header row first, when the text has one
-    // Where the text was repaired: "QuoteNotClosed" (the last field ran to the end of the text) and
-    // "NotUtf8" (bytes that are no UTF-8 each became U+FFFD), with the offset of the record.
+    // Where the text was repaired: "StrayQuote" (a quote read as text, at the quote's offset) and
+    // "NotUtf8" (bytes that are no UTF-8 each became U+FFFD, at the record's offset).
     std::vector<std::pair<std::string, size_t>> arrRepairs;
 };
 
@@ -28,6 +28,12 @@ struct CsvContents
 // runs to the next lone quote: commas and line breaks inside it are its text and a doubled quote is one
 // quote; text after the closing quote joins the field. A quote inside an unquoted field is text. A byte
 // order mark at the start is skipped. Blank lines are no records.
+//
+// A stray quote must not take the rest of the file into one field. So a quote is read as text (a
+// StrayQuote repair), and its field and record end with their line, when the field it opens never
+// closes, when it runs over a line end and its closing quote is followed by more text, or when it runs
+// over a line end, leaves its record with another number of fields than the header (the first record)
+// has, and its line read with the quote as text has just the header's number.
 CsvContents ReadCsvRecords(std::string_view text);
 
 } // namespace velquin

@@ -145,8 +145,11 @@ public:
     // An MBX-family folder: one extent per non-empty message file when m_lstFolderEmlFiles lists the
     // folder (a file that cannot be opened is logged as failed and passed over), else the mbox at path.
     void CollectMbxFolderExtents(const std::string& path);
-    // A Claws Mail or Sylpheed folder: one extent per message file the client's listing finds.
+    // A Claws Mail or Sylpheed folder: one extent per message file the client's listing finds, from where
+    // its message begins; a folder that cannot be listed is named as lost.
     void CollectMessageFileExtents(const std::string& folder);
+    // A folder of message files that could not be listed: one failure naming it and the reason.
+    void NoteUnlistedFolder(const std::string& folder, const std::string& why);
     // One extent per non-empty file of the list, in order; a file that cannot be opened is logged as
     // failed and passed over.
     void CollectFileExtents(const std::vector<std::string>& files);

@@ -13,21 +13,14 @@ namespace velquin
 void CSavetoAll::SaveAddressBookFolder(const stParentChildRelationShip& folder, IMessageFolder& output)
 {
     SaveOutcome& outcome = m_state.m_outcome.m_saveOutcome;
-    const ContactSaveRun run{outcome, [this] { UpdateProgressThrottled(); },
-                             [this] { return bool(m_state.m_job.m_bStopProcess); }};
+    ContactSaveRun run{outcome, [this] { UpdateProgressThrottled(); },
+                       [this] { return bool(m_state.m_job.m_bStopProcess); }};
     const std::string book = "address book \"" + folder.strName + "\" (" + folder.strPath + ")";
     const auto report = [&](const AddressBookContents& read)
     {
-        if (!read.strError.empty())
-            outcome.ItemsFailed(book + ": not read: " + read.strError);
-        for (const ContactReadIssue& issue : read.arrIssues)
-        {
-            // Content that may be missing counts as lost; a repair only says what it did.
-            if (issue.bLoss)
-                outcome.ItemsFailed(book + ": " + issue.Text());
-            else
-                m_frame.AddLogLine("Address book " + folder.strPath + ": " + issue.Text());
-        }
+        ReportBookReading(read, book, run,
+                          [&](const std::string& text)
+                          { m_frame.AddLogLine("Address book " + folder.strPath + ": " + text); });
     };
     const ContactsReader reader = ContactsReaderFor(m_state, folder.strPath);
     switch (reader)

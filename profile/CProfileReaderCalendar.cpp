@@ -112,10 +112,13 @@ void CProfileReader::SaveCalendarEvents(IMessageFolder& folder, const stParentCh
     const CalendarData& data = ReadCalendarNode(node.strPath, node.strName, id);
     if (!data.Ok())
         outcome.ItemsFailed("calendar \"" + node.strName + "\": " + data.strError);
+    // A database that could not be read has failed the node already (the rows read before the failure
+    // are still saved); a node of no registered calendar is one failure, not two.
     if (id.empty())
     {
-        outcome.ItemsFailed("calendar \"" + node.strName + "\" (" + node.strPath +
-                            "): no calendar of that name is registered in the profile's preference file");
+        if (data.Ok())
+            outcome.ItemsFailed("calendar \"" + node.strName + "\" (" + node.strPath +
+                                "): no calendar of that name is registered in the profile's preference file");
         return;
     }
     const std::filesystem::path links = TempFolders::Instance().WorkFolder(kSaverFolderName);
@@ -150,10 +153,13 @@ void CProfileReader::SaveCalendarTasks(IMessageFolder& folder, const stParentChi
     const CalendarData& data = ReadCalendarNode(node.strPath, CalendarNameOfTaskNode(node.strName), id);
     if (!data.Ok())
         outcome.ItemsFailed("task list \"" + node.strName + "\": " + data.strError);
+    // A database that could not be read has failed the node already (the rows read before the failure
+    // are still saved); a node of no registered calendar is one failure, not two.
     if (id.empty())
     {
-        outcome.ItemsFailed("task list \"" + node.strName + "\" (" + node.strPath +
-                            "): no calendar of that name is registered in the profile's preference file");
+        if (data.Ok())
+            outcome.ItemsFailed("task list \"" + node.strName + "\" (" + node.strPath +
+                                "): no calendar of that name is registered in the profile's preference file");
         return;
     }
     for (const CalendarTodoRecord& todo : data.arrTodos)

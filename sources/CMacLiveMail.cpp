@@ -65,6 +65,8 @@ bool CMacLiveMail::HasEmlxFiles(const std::string& folder)
         if (!it->is_directory(statError) && IsEmlxFileName(it->path().filename().string()))
             return true;
     }
+    if (ec)
+        return true;
     for (const std::string& name : SubFolderNames(folder))
         if (HasEmlxFiles(ChildPath(folder, name)))
             return true;
@@ -75,7 +77,11 @@ void CMacLiveMail::CollectEmlxFolders(const std::string& folder)
 {
     m_frame.UpdateProgress();
     const bool root = !folder.empty() && folder.back() == kSeparator;
-    for (const std::string& name : SubFolderNames(folder))
+    std::string error;
+    const std::vector<std::string> names = SubFolderNames(folder, &error);
+    if (!error.empty())
+        m_frame.AddLogLine("Folder " + folder + " could not be listed: " + error);
+    for (const std::string& name : names)
     {
         if (m_state.m_job.m_bStopProcess)
             break;
@@ -102,10 +108,11 @@ void CMacLiveMail::BuildEmlxFolderTree()
                            { return int64_t(ListEmlxFiles(folder, &m_state.m_job.m_bStopProcess).size()); });
 }
 
-std::vector<std::string> CMacLiveMail::ListEmlxFiles(const std::string& folder, const std::atomic<bool>* stop)
+std::vector<std::string> CMacLiveMail::ListEmlxFiles(const std::string& folder, const std::atomic<bool>* stop,
+                                                     std::string* error)
 {
     return ListFolderFiles(
-        folder, [](const std::string& path) { return IsEmlxFileName(path); }, stop);
+        folder, [](const std::string& path) { return IsEmlxFileName(path); }, stop, error);
 }
 
 void CMacLiveMail::LoadFolderItems()

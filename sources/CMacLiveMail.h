@@ -28,16 +28,20 @@ public:
 
     // Decides the layout, walks the folder and builds the tree (the mbox layout through CMacMBOX).
     void StartScan(const std::string& path);
-    // True when an .emlx file lies in the folder or below it (links to folders are not followed).
+    // True when an .emlx file lies in the folder or below it (links to folders are not followed), and
+    // when a folder on the way cannot be listed: what it holds is not known, so it is kept, for the scan
+    // to name and a save to count as lost.
     static bool HasEmlxFiles(const std::string& folder);
     // Records every sub-folder with .emlx files in or below it, in name order; "Attachments" (exact
-    // case) is neither recorded nor walked.
+    // case) is neither recorded nor walked. A folder that cannot be listed gets a log line.
     void CollectEmlxFolders(const std::string& folder);
     void BuildEmlxFolderTree();
 
-    // The .emlx files of a folder in message-name order.
+    // The .emlx files of a folder in message-name order; a folder that cannot be listed sets error,
+    // when given, to the reason.
     static std::vector<std::string> ListEmlxFiles(const std::string& folder,
-                                                  const std::atomic<bool>* stop = nullptr);
+                                                  const std::atomic<bool>* stop = nullptr,
+                                                  std::string* error = nullptr);
 
     // --- messages and preview ------------------------------------------------------------------------
 

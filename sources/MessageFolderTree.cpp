@@ -39,7 +39,7 @@ bool MessageNameLess(const std::string& a, const std::string& b)
     return a < b;
 }
 
-std::vector<std::string> SubFolderNames(const std::string& path)
+std::vector<std::string> SubFolderNames(const std::string& path, std::string* error)
 {
     std::vector<std::string> names;
     std::error_code ec;
@@ -50,13 +50,15 @@ std::vector<std::string> SubFolderNames(const std::string& path)
             continue;
         names.push_back(it->path().filename().string());
     }
+    if (ec && error)
+        *error = ec.message();
     std::sort(names.begin(), names.end());
     return names;
 }
 
 std::vector<std::string> ListFolderFiles(const std::string& folder,
                                          const std::function<bool(const std::string&)>& keep,
-                                         const std::atomic<bool>* stop)
+                                         const std::atomic<bool>* stop, std::string* error)
 {
     std::vector<std::string> names;
     std::error_code ec;
@@ -71,6 +73,8 @@ std::vector<std::string> ListFolderFiles(const std::string& folder,
             continue;
         names.push_back(name);
     }
+    if (ec && error)
+        *error = ec.message();
     std::sort(names.begin(), names.end(), MessageNameLess);
     std::vector<std::string> files;
     const char separator = static_cast<char>(fs::path::preferred_separator);
@@ -91,7 +95,11 @@ void CollectSubFolders(ConversionState& s, IFrameServices& frame, const std::str
     frame.UpdateProgress();
     const char separator = static_cast<char>(fs::path::preferred_separator);
     const bool root = !path.empty() && path.back() == separator;
-    for (const std::string& name : SubFolderNames(path))
+    std::string error;
+    const std::vector<std::string> names = SubFolderNames(path, &error);
+    if (!error.empty())
+        frame.AddLogLine("Folder " + path + " could not be listed: " + error);
+    for (const std::string& name : names)
     {
         if (s.m_job.m_bStopProcess)
             break;

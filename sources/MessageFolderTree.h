@@ -20,18 +20,20 @@ namespace velquin
 bool MessageNameLess(const std::string& a, const std::string& b);
 
 // The sub-folders of a folder in name order; links to folders are passed over, so a walk never loops.
-std::vector<std::string> SubFolderNames(const std::string& path);
+// A folder that cannot be listed (to its end) sets error, when given, to the reason.
+std::vector<std::string> SubFolderNames(const std::string& path, std::string* error = nullptr);
 
-// The regular files of a folder, in message-name order, whose names pass keep; hidden files and links
-// are left out. Stops early when stop is set.
+// The regular files of a folder, in message-name order, whose paths pass keep; hidden files and links
+// are left out. Stops early when stop is set. A folder that cannot be listed (to its end) sets error,
+// when given, to the reason.
 std::vector<std::string> ListFolderFiles(const std::string& folder,
                                          const std::function<bool(const std::string&)>& keep,
-                                         const std::atomic<bool>* stop);
+                                         const std::atomic<bool>* stop, std::string* error = nullptr);
 
 // Records every sub-folder below path in m_arrHierarchy as mail folders, depth first in name order,
 // without following links; with skipAttachments, folders named "Attachments" (exact case) are neither
 // recorded nor entered. A path that ends in a separator (a file-system root) has its sub-folders walked
-// but not recorded.
+// but not recorded. A folder that cannot be listed gets a log line naming it and the reason.
 void CollectSubFolders(ConversionState& state, IFrameServices& frame, const std::string& path,
                        bool skipAttachments = true);
 

@@ -201,6 +201,8 @@ private:
         if (!problem.empty())
         {
             Report("recurrence rule not kept (" + problem + ")");
+            event.arrRepairs.push_back("recurrence-dropped: the rule \"" + r.RuleText.substr(0, 200) +
+                                       "\" was not kept (" + problem + "); saved as a single appointment");
             event.Recurrence.ExceptionDates = std::move(r.ExceptionDates);
             return;
         }

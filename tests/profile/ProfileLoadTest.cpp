@@ -210,6 +210,12 @@ TEST(ProfileLoad, AddressBookNodesFillTheContactsView)
     ConversionState& state = scan.state;
     velquin::test::ProfileTestFrame& frame = scan.frame;
     EXPECT_EQ(frame.TreeText(), "Personal Address Book [3]\nhistory [3]\n");
+    // The Thunderbird line registers history.sqlite, not history.mab: the scan names the book it shows.
+    ASSERT_EQ(frame.m_logLines.size(), 1u);
+    EXPECT_EQ(frame.m_logLines[0],
+              "Address book " + (profile / "history.mab").string() +
+                  " is not registered in the profile's preference file; shown as \"history\"");
+    frame.m_logLines.clear();
 
     const auto load = [&](size_t node)
     {

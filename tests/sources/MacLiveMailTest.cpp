@@ -123,6 +123,12 @@ TEST(EmlxMessageTest, ByteCountLine)
         {"5\nHello<?xml", true, "Hello", 0},
         {"  5 \r\nHello", true, "Hello", 0},
         {"9\nHello", true, "Hello", 1}, // declares more than the file holds
+        // declares less than the message: read up to the property list, or to the end without one
+        {"5\nHello world\n<?xml version=\"1.0\"?>\n<plist version=\"1.0\"><dict/></plist>\n", true,
+         "Hello world\n", 1},
+        {"5\nHello, see <?xml in the text\n<plist version=\"1.0\"><dict/></plist>\n", true,
+         "Hello, see <?xml in the text\n", 1},
+        {"5\nHello world", true, "Hello world", 1},
         {"Hello\nworld", false, "", 0},
         {"\nHello", false, "", 0},
         {"12", false, "", 0},
