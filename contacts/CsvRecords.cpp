@@ -6,8 +6,10 @@
 namespace velquin
 {
 
-CsvContents ReadCsvRecords(std::string_view text)
+CsvContents ReadCsvRecords(std::string_view text, char delimiter)
 {
+    const char endChars[] = {delimiter, '\r', '\n'};
+    const std::string_view ends(endChars, sizeof endChars);
     CsvContents out;
     size_t pos = text.substr(0, 3) == "\xEF\xBB\xBF" ? 3 : 0;
     while (pos < text.size())
@@ -47,7 +49,7 @@ CsvContents ReadCsvRecords(std::string_view text)
                     out.arrRepairs.emplace_back("QuoteNotClosed", record.nOffset);
             }
             // The unquoted field, or what follows a closing quote, up to the separator or line end.
-            const size_t end = std::min(text.find_first_of(",\r\n", pos), text.size());
+            const size_t end = std::min(text.find_first_of(ends, pos), text.size());
             field.append(text.substr(pos, end - pos));
             pos = end;
             if (!IsValidUtf8(field))
@@ -56,7 +58,7 @@ CsvContents ReadCsvRecords(std::string_view text)
                 out.arrRepairs.emplace_back("NotUtf8", record.nOffset);
             }
             record.arrFields.push_back(field);
-            if (pos < text.size() && text[pos] == ',')
+            if (pos < text.size() && text[pos] == delimiter)
                 ++pos;
             else
             {
