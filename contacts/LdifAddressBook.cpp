@@ -203,7 +203,8 @@ public:
         }
         const uint32_t index = uint32_t(m_out.arrCards.size());
         // Two cards of one dn: a member names the first, as the client's own import finds it.
-        m_byDn.emplace(NormalDn(entry.strDn), index);
+        if (!entry.strDn.empty())
+            m_byDn.emplace(NormalDn(entry.strDn), index);
         if (const std::string& mail = card.Get(CardField::Email1); !mail.empty())
             m_byMail.emplace(LowerAscii(mail), index);
         m_out.arrCards.push_back(std::move(card));
