@@ -2,6 +2,7 @@
 // folders, the file grid's sizes, sort orders and ticks, Convert's selection, the resume file written and
 // read back (also an older file with unescaped paths), and the close-time report.
 #include "frame/StartSelection.h"
+#include "frame/ChooserStartFolder.h"
 #include "frame/CloseReport.h"
 #include "frame/DefaultProfilePath.h"
 #include "frame/FormatFileSize.h"
@@ -186,6 +187,27 @@ TEST(DefaultProfilePath, ClawsMailStartsAtTheMailboxItsSettingsName)
         EXPECT_EQ(DefaultProfilePath(state, home.Path()),
                   *c.expected ? (home / c.expected).string() : std::string(kNoDefaultPath));
     }
+}
+
+// A chooser opens at the folder the shown path names, or the nearest folder above it that exists; with
+// no usable path (empty, relative such as the no-default text, or gone up to the root) at home.
+TEST(ChooserStartFolder, ShownPathElseHome)
+{
+    test::TempDir dir;
+    fs::create_directories(dir / "Mail" / "inbox");
+    test::WriteFileText(dir / "Mail" / "backup.pst", "x");
+    const fs::path home = dir / "home";
+    const std::pair<std::string, std::string> cases[] = {
+        {(dir / "Mail" / "inbox").string(), (dir / "Mail" / "inbox").string()},
+        {(dir / "Mail" / "backup.pst").string(), (dir / "Mail").string()},
+        {(dir / "Mail" / "new" / "Outlook.pst").string(), (dir / "Mail").string()},
+        {"", home.string()},
+        {kNoDefaultPath, home.string()},
+        {"Mail", home.string()},
+        {"/no-such-folder-here/x", home.string()},
+    };
+    for (const auto& [shown, expected] : cases)
+        EXPECT_EQ(ChooserStartFolder(shown, home), expected) << shown;
 }
 
 // Size texts of both forms by their value; "1.57GB" above "1.52GB" and "5GB" above "900MB".

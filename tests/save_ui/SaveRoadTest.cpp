@@ -51,10 +51,10 @@ protected:
         InstallOutlookProfiles();
         // The desktop's pickers cannot be driven under the test display: they answer from the test.
         desktop = Desktop();
-        Desktop().pickFolder = [this](wxWindow*, const wxString&)
+        Desktop().pickFolder = [this](wxWindow*, const wxString&, const std::string&)
         { return std::optional<std::string>(pick); };
-        Desktop().pickFile = [this](wxWindow*, const wxString&, const wxString&, const wxString&, bool)
-        { return std::optional<std::string>(pick); };
+        Desktop().pickFile = [this](wxWindow*, const wxString&, const wxString&, const wxString&, bool,
+                                    const std::string&) { return std::optional<std::string>(pick); };
         Desktop().openFolder = [this](const std::string& folder)
         {
             opened.push_back(folder);
