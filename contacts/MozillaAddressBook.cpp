@@ -16,27 +16,37 @@ namespace
 
 // Enough for the first record of any text export and the first lines of an LDIF file.
 constexpr size_t kHeadBytes = 64 * 1024;
+constexpr size_t kFirstReadBytes = 4 * 1024;
 
 bool StartsWithNoCase(std::string_view text, std::string_view prefix)
 {
     return text.size() >= prefix.size() && EqualsAsciiNoCase(text.substr(0, prefix.size()), prefix);
 }
 
-bool LooksLikeLdif(std::string_view head)
+// The first line that is not blank, a comment or a comment's continuation (those may come before an LDIF
+// file's first entry); empty when there is none. complete tells whether its line end was seen.
+std::string_view FirstContentLine(std::string_view head, bool& complete)
 {
     for (size_t pos = 0; pos < head.size();)
     {
         const size_t end = std::min(head.find('\n', pos), head.size());
         std::string_view line = head.substr(pos, end - pos);
+        complete = end < head.size();
         pos = end + 1;
         if (!line.empty() && line.back() == '\r')
             line.remove_suffix(1);
-        // Blank lines, comments and the comments' continuation lines come before the first entry.
-        if (line.empty() || line[0] == '#' || line[0] == ' ')
-            continue;
-        return StartsWithNoCase(line, "version:") || StartsWithNoCase(line, "dn:");
+        if (!line.empty() && line[0] != '#' && line[0] != ' ')
+            return line;
     }
-    return false;
+    complete = false;
+    return {};
+}
+
+bool LooksLikeLdif(std::string_view head)
+{
+    bool complete = false;
+    const std::string_view line = FirstContentLine(head, complete);
+    return StartsWithNoCase(line, "version:") || StartsWithNoCase(line, "dn:");
 }
 
 } // namespace
@@ -61,10 +71,21 @@ MozillaBookFormat DetectMozillaBookFile(const std::filesystem::path& path)
     std::error_code ec;
     if (!std::filesystem::is_regular_file(path, ec))
         return MozillaBookFormat::None;
+    // A mail folder holds thousands of ".txt" messages: their first line is short, so a small read
+    // decides; only a first line longer than that is read on, up to kHeadBytes.
     std::ifstream in(path, std::ios::binary);
-    std::string head(kHeadBytes, '\0');
-    in.read(head.data(), std::streamsize(head.size()));
-    head.resize(size_t(in.gcount()));
+    std::string head;
+    for (size_t want = kFirstReadBytes; head.size() < kHeadBytes; want = kHeadBytes)
+    {
+        const size_t had = head.size();
+        head.resize(want);
+        in.read(head.data() + had, std::streamsize(want - had));
+        head.resize(had + size_t(in.gcount()));
+        bool complete = false;
+        FirstContentLine(head, complete);
+        if (!in || complete)
+            break;
+    }
     return DetectMozillaBook(head);
 }
 

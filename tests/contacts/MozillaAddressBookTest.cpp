@@ -7,10 +7,12 @@
 #include "tests/support/AddressBookText.h"
 #include "tests/support/Corpus.h"
 #include "tests/support/FileText.h"
+#include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
 
 #include <map>
+#include <sys/stat.h>
 
 using namespace velquin;
 using namespace velquin::test;
@@ -283,4 +285,31 @@ TEST(MozillaAddressBook, ToldByContent)
     };
     for (const auto& c : cases)
         EXPECT_EQ(DetectMozillaBook(c.head), c.expected) << c.head;
+}
+
+// A file is told by its first bytes, read on while its first line has not ended (a comment block or a
+// long first record past the first read); a mail file of the same name is none, and so is a pipe.
+TEST(MozillaAddressBook, FileToldByItsFirstBytes)
+{
+    TempDir dir;
+    const std::string comments = "# " + std::string(5000, 'c') + "\n# more\n";
+    const struct
+    {
+        const char* name;
+        std::string bytes;
+        MozillaBookFormat expected;
+    } cases[] = {
+        {"comments.ldif", comments + "dn: cn=A\ncn: A\n", MozillaBookFormat::Ldif},
+        {"long.txt", SuiteRow({{1, "A"}, {36, std::string(6000, 'n')}}), MozillaBookFormat::TabText},
+        {"mail.txt", "Received: from x\nFrom: a@b\n\n" + std::string(70000, 'b'), MozillaBookFormat::None},
+    };
+    for (const auto& c : cases)
+    {
+        WriteFileText(dir / c.name, c.bytes);
+        EXPECT_EQ(DetectMozillaBookFile(dir / c.name), c.expected) << c.name;
+    }
+    ASSERT_EQ(::mkfifo((dir / "pipe.txt").c_str(), 0600), 0);
+    EXPECT_EQ(DetectMozillaBookFile(dir / "pipe.txt"), MozillaBookFormat::None);
+    EXPECT_EQ(ReadMozillaAddressBookFile(dir / "comments.ldif").arrCards.size(), 1u);
+    EXPECT_FALSE(ReadMozillaAddressBookFile(dir / "mail.txt").strError.empty());
 }
