@@ -70,8 +70,10 @@ void CMultipleSaveDlg::OnBrowse()
 {
     const std::optional<std::string> path =
         m_state.m_output.m_bBrowseForFolder
-            ? Desktop().pickFolder(this, ResText(CSaveDestination::kBrowseTitle))
-            : Desktop().pickFile(this, "Open", "PST File (*.PST)|*.pst;*.PST", wxEmptyString, false);
+            ? Desktop().pickFolder(this, ResText(CSaveDestination::kBrowseTitle),
+                                   PickerStartFolder(m_pPath->GetValue()))
+            : Desktop().pickFile(this, "Open", "PST File (*.PST)|*.pst;*.PST", wxEmptyString, false,
+                                 PickerStartFolder(m_pPath->GetValue()));
     m_destination.Browsed(path);
     if (path)
         m_pPath->ChangeValue(wxString::FromUTF8(m_destination.ShownPath()));

@@ -2,6 +2,7 @@
 #include "contacts/ContactTextExport.h"
 
 #include "contacts/CsvRecords.h"
+#include "contacts/DecodedContactText.h"
 #include "engine/WholeFile.h"
 #include "platform/TextConv.h"
 
@@ -13,55 +14,6 @@ namespace velquin
 {
 namespace
 {
-
-// The export as UTF-8: every line that is not UTF-8 read as Windows-1252. CSV's own characters are
-// ASCII, which both read alike, so the fields are split the same either way. Offsets into the text are
-// turned back into offsets of the file's bytes, which is what a report must name.
-class DecodedExport
-{
-public:
-    DecodedExport(std::string_view bytes, std::vector<ContactReadIssue>& issues)
-    {
-        if (IsValidUtf8(bytes))
-        {
-            m_strText = bytes;
-            return;
-        }
-        m_strText.reserve(bytes.size() + bytes.size() / 8);
-        for (size_t start = 0; start < bytes.size();)
-        {
-            const size_t end = std::min(bytes.find('\n', start), bytes.size() - 1) + 1;
-            bool repaired = false;
-            m_arrLines.push_back({m_strText.size(), start, end - start});
-            m_strText += ContactTextToUtf8(bytes.substr(start, end - start), &repaired);
-            if (repaired)
-                issues.push_back({"NotUtf8Line", start, "read as Windows-1252", false});
-            start = end;
-        }
-    }
-
-    const std::string& Text() const { return m_strText; }
-
-    size_t ByteOffset(size_t textOffset) const
-    {
-        const auto after = std::upper_bound(m_arrLines.begin(), m_arrLines.end(), textOffset,
-                                            [](size_t off, const Line& line) { return off < line.nText; });
-        if (after == m_arrLines.begin())
-            return textOffset;
-        const Line& line = *(after - 1);
-        return line.nByte + std::min(textOffset - line.nText, line.nBytes);
-    }
-
-private:
-    struct Line
-    {
-        size_t nText;  // where the line starts in the text
-        size_t nByte;  // and in the file
-        size_t nBytes; // its length in the file
-    };
-    std::string m_strText;
-    std::vector<Line> m_arrLines; // empty when the text is the file's bytes
-};
 
 bool EndsWithTriple(const std::vector<std::string>& fields, std::string_view first)
 {
@@ -107,7 +59,7 @@ ContactTextExport ReadContactTextExport(std::string_view bytes)
 {
     ContactTextExport out;
     std::unordered_set<std::string> groups;
-    const DecodedExport text(bytes, out.arrIssues);
+    const DecodedContactText text(bytes, out.arrIssues);
     CsvContents csv = ReadCsvRecords(text.Text());
     for (const auto& [code, offset] : csv.arrRepairs)
         out.arrIssues.push_back({code, text.ByteOffset(offset),

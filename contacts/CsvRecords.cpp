@@ -20,14 +20,16 @@ struct RecordRead
     std::vector<std::pair<std::string, size_t>> arrRepairs; // as CsvContents keeps them
 };
 
-bool IsSeparator(char c)
+bool IsSeparator(char c, char delimiter)
 {
-    return c == ',' || c == '\r' || c == '\n';
+    return c == delimiter || c == '\r' || c == '\n';
 }
 
 // Reads the record at pos; the quote at asText (if any) is read as an ordinary character.
-RecordRead ReadRecord(std::string_view text, size_t pos, size_t asText)
+RecordRead ReadRecord(std::string_view text, size_t pos, size_t asText, char delimiter)
 {
+    const char endChars[] = {delimiter, '\r', '\n'};
+    const std::string_view ends(endChars, sizeof endChars);
     RecordRead r;
     r.record.nOffset = pos;
     std::string field;
@@ -58,7 +60,7 @@ RecordRead ReadRecord(std::string_view text, size_t pos, size_t asText)
             }
             const bool crossed = text.substr(open, (closed ? p : text.size()) - open).find_first_of("\r\n") !=
                                  std::string_view::npos;
-            const bool wellClosed = closed && (p == text.size() || IsSeparator(text[p]));
+            const bool wellClosed = closed && (p == text.size() || IsSeparator(text[p], delimiter));
             if (!closed || (crossed && !wellClosed))
             {
                 // A quote that opens no field that ends: read as text, so that the field, and the
@@ -74,7 +76,7 @@ RecordRead ReadRecord(std::string_view text, size_t pos, size_t asText)
             }
         }
         // The unquoted field, or what follows a closing quote, up to the separator or line end.
-        const size_t end = std::min(text.find_first_of(",\r\n", pos), text.size());
+        const size_t end = std::min(text.find_first_of(ends, pos), text.size());
         field.append(text.substr(pos, end - pos));
         pos = end;
         if (!IsValidUtf8(field))
@@ -83,7 +85,7 @@ RecordRead ReadRecord(std::string_view text, size_t pos, size_t asText)
             r.arrRepairs.emplace_back("NotUtf8", r.record.nOffset);
         }
         r.record.arrFields.push_back(field);
-        if (pos < text.size() && text[pos] == ',')
+        if (pos < text.size() && text[pos] == delimiter)
             ++pos;
         else
         {
@@ -100,20 +102,20 @@ RecordRead ReadRecord(std::string_view text, size_t pos, size_t asText)
 
 } // namespace
 
-CsvContents ReadCsvRecords(std::string_view text)
+CsvContents ReadCsvRecords(std::string_view text, char delimiter)
 {
     CsvContents out;
     size_t pos = text.substr(0, 3) == "\xEF\xBB\xBF" ? 3 : 0;
     size_t columns = 0; // the header's fields, once it is read
     while (pos < text.size())
     {
-        RecordRead r = ReadRecord(text, pos, kNone);
+        RecordRead r = ReadRecord(text, pos, kNone, delimiter);
         if (columns != 0 && r.nLongQuote != kNone && r.record.arrFields.size() != columns)
         {
             // A field over several lines that leaves its record with the wrong number of fields most
             // likely began at a stray quote: when that quote read as text gives the line the header's
             // fields, that reading is the one taken.
-            RecordRead line = ReadRecord(text, pos, r.nLongQuote);
+            RecordRead line = ReadRecord(text, pos, r.nLongQuote, delimiter);
             if (line.record.arrFields.size() == columns)
             {
                 line.arrRepairs.insert(line.arrRepairs.begin(), {"StrayQuote", r.nLongQuote});

@@ -66,7 +66,7 @@ enum class ContactsReader
     Mork,           // ".mab"
     TextFile,       // the comma-separated contact export of the MBX clients
     OperaHotlist,   // Opera Mail's ".adr"
-    None,           // Mozilla Mail's address-book exports, which nothing reads
+    MozillaExport,  // Mozilla Mail's LDIF or tab-separated export, told apart by content
 };
 // The file's type decides (".sqlite", ".mab" or ".adr"); only a file of none of them falls back on the
 // client.

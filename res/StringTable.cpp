@@ -247,6 +247,10 @@ constexpr StringEntry kStrings[] = {
     {60122, "\nThe job ended on an error and did not finish: "},
     {60123, "Read Error"},
     {60124, "\nThe mailbox could not be read to its end; the messages after the error are not listed: "},
+    {60201, "Select 'ClawsMail' folder"},
+    {60202, "Select 'Sylpheed' folder"},
+    {60203, "Select 'OperaMail' folder"},
+    {60204, "Select 'MozillaMail' folder"},
 };
 
 const StringEntry* Find(int id)

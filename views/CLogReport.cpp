@@ -72,8 +72,8 @@ bool CLogReport::OnSaveLog()
     const wxString name = wxString::FromUTF8(DefaultLogFileName(local));
     for (;;)
     {
-        const std::optional<std::string> chosen =
-            Desktop().pickFile(this, "Save As", "Log File (*.TXT)|*.txt;*.TXT", name, true);
+        const std::optional<std::string> chosen = Desktop().pickFile(
+            this, "Save As", "Log File (*.TXT)|*.txt;*.TXT", name, true, PickerStartFolder(wxString()));
         if (!chosen)
             return false;
         const std::filesystem::path path = LogFilePathFor(*chosen);

@@ -51,10 +51,17 @@ protected:
         InstallOutlookProfiles();
         // The desktop's pickers cannot be driven under the test display: they answer from the test.
         desktop = Desktop();
-        Desktop().pickFolder = [this](wxWindow*, const wxString&)
-        { return std::optional<std::string>(pick); };
-        Desktop().pickFile = [this](wxWindow*, const wxString&, const wxString&, const wxString&, bool)
-        { return std::optional<std::string>(pick); };
+        Desktop().pickFolder = [this](wxWindow*, const wxString&, const std::string& start)
+        {
+            pickStarts.push_back(start);
+            return std::optional<std::string>(pick);
+        };
+        Desktop().pickFile = [this](wxWindow*, const wxString&, const wxString&, const wxString&, bool,
+                                    const std::string& start)
+        {
+            pickStarts.push_back(start);
+            return std::optional<std::string>(pick);
+        };
         Desktop().openFolder = [this](const std::string& folder)
         {
             opened.push_back(folder);
@@ -232,6 +239,11 @@ protected:
                           },
                           "Save enabled after Browse"));
                       ASSERT_TRUE(d.Press("Choose Destination", "Save"));
+                      // The picker opened at a folder (the shown path's, else home), never on the
+                      // desktop's Recent page.
+                      const std::string start =
+                          OnUi([&] { return pickStarts.empty() ? "" : pickStarts.back(); });
+                      EXPECT_TRUE(fs::path(start).is_absolute() && fs::is_directory(start)) << start;
                   }
                   ASSERT_TRUE(d.WaitFor("Saving Completed"));
                   message = d.Text("Saving Completed", "Message");
@@ -297,6 +309,7 @@ protected:
     Client client{1, "Thunderbird", profile, "save-road"};
     fs::path out = dir.Path() / "out";
     std::string pick;
+    std::vector<std::string> pickStarts; // where each picker was asked to open
     std::vector<std::string> opened;
     std::vector<TreeItem> ticked;
     int pffRuns = 0;
