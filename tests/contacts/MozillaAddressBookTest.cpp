@@ -213,8 +213,9 @@ TEST(MozillaTextBook, LayoutsQuotingAndRepairs)
         {"windows-1252 line", SuiteRow({{3, "J\xFCrgen"}}), "J\xC3\xBCrgen <>\nissues: NotUtf8Line"},
         {"empty line of tabs", SuiteRow({}) + SuiteRow({{3, "E"}}), "E <>\nissues: EmptyRecord"},
         {"short record", SuiteRow({{3, "F"}}) + "G\tH\tGee\n", "F <>\nGee <>\nissues: ShortRecord"},
+        // A quote that never closes is text, so it cannot take the records after it.
         {"quote not closed", SuiteRow({{3, "H"}}) + "\"I\tJ",
-         "H <>\nI\tJ <>\nissues: QuoteNotClosed,ShortRecord"},
+         "H <>\n\"I J <>\nissues: StrayQuote,ShortRecord"},
     };
     for (const auto& c : cases)
     {
