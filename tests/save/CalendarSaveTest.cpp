@@ -9,12 +9,14 @@
 #include "pst/PstReadBack.h"
 #include "support/CalendarFixtures.h"
 #include "support/MailFixtures.h"
+#include "support/MsgItemFacts.h"
 #include "support/ScopedTimeZone.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
 
 #include <map>
+#include <set>
 
 namespace velquin::test::save
 {
@@ -54,12 +56,12 @@ struct ProfileSave
         CProfileReader(state, frame).StartScan(profile.string());
     }
     // Ticks everything and saves it; prepare, when given, is handed the saver first.
-    void Save(const std::function<void(CSavetoAll&)>& prepare = {})
+    void Save(const std::function<void(CSavetoAll&)>& prepare = {}, int output = kOutputPst)
     {
         frame.tree.SetCheck(state.m_scan.m_hScanRootItem, CheckState::Checked);
         fs::create_directories(dir / "out");
-        state.m_output.m_nOutputType = kOutputPst;
-        state.m_output.m_bNewPst = 1;
+        state.m_output.m_nOutputType = output;
+        state.m_output.m_bNewPst = output == kOutputPst;
         state.m_output.m_strOutputFolder = (dir / "out").string();
         ASSERT_TRUE(RunSaveJob(state, frame, prepare));
     }
@@ -181,6 +183,63 @@ TEST(CalendarSave, CalendarsAndTasksComeBackThroughIndependentReaders)
             EXPECT_NE(facts.output.find(std::string(fact) + "\n"), std::string::npos) << fact << "\nin\n"
                                                                                       << facts.output;
     }
+}
+
+// Saved as MSG files, every event and to-do is one .msg in the folder of its calendar or task list, the
+// same item the store gets: olefile reads its times, rule, exceptions, reminder, attachment and task
+// fields, and msgconvert converts every file with its subject.
+TEST(CalendarSave, CalendarsAndTasksAsMsgFilesComeBackThroughIndependentReaders)
+{
+    ScopedTimeZone zone("Europe/Berlin");
+    ProfileSave run;
+    run.Scan();
+    run.Save({}, kOutputMsg);
+    const SaveOutcome& outcome = run.state.m_outcome.m_saveOutcome;
+    EXPECT_EQ(outcome.nFailed, 0) << (outcome.arrLines.empty() ? "" : outcome.arrLines[0].strText);
+    EXPECT_EQ(outcome.nUnsupported, 0);
+    EXPECT_EQ(outcome.Written(),
+              1 + kFixtureHomeEvents + kFixtureWorkEvents + kFixtureHomeTodos + kFixtureWorkTodos);
+
+    const std::multiset<std::string> facts = MsgItemFacts(run.dir / "out");
+    std::string all;
+    for (const std::string& line : facts)
+        all += line + "\n";
+    // One file per item, in the folder of its node; each converts with its own subject.
+    std::map<std::string, int> perFolder;
+    for (const std::string& line : facts)
+        if (const size_t at = line.find("\tfile="); at != std::string::npos)
+        {
+            const std::string subject = line.substr(0, at), file = line.substr(at + 6);
+            perFolder[file.substr(0, file.rfind('/'))] += 1;
+            EXPECT_EQ(facts.count(subject + "\tmsgconvert=" + subject), facts.count(line)) << subject << "\n"
+                                                                                           << all;
+        }
+    EXPECT_EQ(perFolder, (std::map<std::string, int>{{"Home", kFixtureHomeEvents},
+                                                     {"Work", kFixtureWorkEvents},
+                                                     {"Home Task", kFixtureHomeTodos},
+                                                     {"Work Task", kFixtureWorkTodos},
+                                                     {"Local Folders/Inbox", 1}}))
+        << all;
+    for (const char* fact : {
+             "Team sync\tclass=IPM.Appointment",
+             "Team sync\tstart=20240108T090000Z",
+             "Team sync\tend=20240108T100000Z",
+             "Team sync\trecurrence=FREQ=WEEKLY;INTERVAL=1;BYDAY=MO,WE,FR;UNTIL=20240131;START=20240108;"
+             "EXDATE=20240110,20240112",
+             "Team sync (moved)\tstart=20240112T130000Z",
+             "Daily across DST\trecurrence=FREQ=DAILY;INTERVAL=1;COUNT=5;START=20240329",
+             "Floating coffee\tstart=20240305T090000Z",
+             "Floating coffee\tlocation=Café Zoë",
+             "Floating coffee\treminder=15",
+             "Floating coffee\tattachment=agenda.txt (25 bytes)",
+             "Urgent\tclass=IPM.Task",
+             "Urgent\tstatus=1",
+             "Urgent\tpercent=0.5",
+             "Urgent\tdue=20240310T000000Z",
+             "Urgent\timportance=2",
+             "Someday\tcomplete=yes",
+         })
+        EXPECT_EQ(facts.count(fact), 1u) << fact << "\nin\n" << all;
 }
 
 // A database that cannot be read is one named failure for each of its ticked nodes; the mail and the

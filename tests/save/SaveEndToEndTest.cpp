@@ -531,8 +531,8 @@ protected:
         const fs::path out =
             Env("VELQUIN_E2E_OUT").empty() ? dir / ("out-" + kind) : fs::path(Env("VELQUIN_E2E_OUT")) / kind;
         fs::create_directories(out);
-        // Calendars and task lists go into a PST; the file kinds save mail only.
-        const bool withItems = kind == "pst";
+        // Calendars and task lists go into a PST or MSG files; the other file kinds save mail only.
+        const bool withItems = kind == "pst" || kind == "msg";
         const std::string manifest = Manifest(withItems);
         WriteFile(dir / "manifest.json", manifest);
 
