@@ -15,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <set>
 
@@ -240,6 +241,78 @@ TEST(CalendarSave, CalendarsAndTasksAsMsgFilesComeBackThroughIndependentReaders)
              "Someday\tcomplete=yes",
          })
         EXPECT_EQ(facts.count(fact), 1u) << fact << "\nin\n" << all;
+}
+
+// Two calendars registered under one name each get their calendar and task nodes and show their own items;
+// a PST or MSG save writes every item of both once, into the one folder of that name (a store keeps one
+// folder per name), as the independent readers of check_saved_mail.py find them.
+TEST(CalendarSave, TwoCalendarsOfOneNameEachShowAndSaveTheirOwnItems)
+{
+    ScopedTimeZone zone("UTC");
+    for (const auto& [kind, output] : {std::pair{"pst", kOutputPst}, std::pair{"msg", kOutputMsg}})
+    {
+        SCOPED_TRACE(kind);
+        ProfileSave run;
+        sqlite3* db = nullptr;
+        ASSERT_EQ(sqlite3_open((run.profile / "calendar-data" / "local.sqlite").c_str(), &db), SQLITE_OK);
+        const char* rows =
+            "INSERT INTO cal_events (cal_id, id, title, flags, event_start, event_end, event_start_tz, "
+            "event_end_tz) VALUES ('h3', 'dinner', 'Other dinner', 0, 1709658000000000, 1709661600000000, "
+            "'UTC', 'UTC');"
+            "INSERT INTO cal_todos (cal_id, id, title) VALUES ('h3', 't5', 'Other chore');";
+        EXPECT_EQ(sqlite3_exec(db, rows, nullptr, nullptr, nullptr), SQLITE_OK);
+        sqlite3_close(db);
+        std::ofstream(run.profile / "prefs.js", std::ios::app)
+            << "user_pref(\"calendar.registry.h3.name\", \"Home\");\n";
+        run.Scan();
+
+        // Each node of the name shows its own calendar's items.
+        std::set<std::vector<std::string>> shown;
+        for (TreeItem item : run.frame.tree.Walk(run.state.m_scan.m_hScanRootItem))
+        {
+            const auto node = run.frame.tree.GetNode(item);
+            if (!node || node->data.nKind != kFolderCalendar)
+                continue;
+            std::vector<std::string> subjects;
+            for (const CalendarItem& item :
+                 CProfileReader(run.state, run.frame).LoadCalendarEvents(node->data))
+                subjects.push_back(item.strSubject);
+            std::sort(subjects.begin(), subjects.end());
+            shown.insert(subjects);
+        }
+        const std::vector<std::string> home = {"Allday trip",     "Daily across DST", "Device attachment",
+                                               "Floating coffee", "Team sync",        "Team sync (moved)"};
+        EXPECT_EQ(shown, (std::set<std::vector<std::string>>{home, {"Other dinner"}, {"Review"}}));
+
+        run.Save({}, output);
+        const SaveOutcome& outcome = run.state.m_outcome.m_saveOutcome;
+        EXPECT_EQ(outcome.nFailed, 0) << (outcome.arrLines.empty() ? "" : outcome.arrLines[0].strText);
+        const int64_t items =
+            1 + kFixtureHomeEvents + kFixtureWorkEvents + kFixtureHomeTodos + kFixtureWorkTodos + 2;
+        EXPECT_EQ(outcome.Written(), items);
+        std::string homeJson;
+        for (const std::string& subject : home)
+            homeJson += "\"" + subject + "\",";
+        WriteFileText(run.dir / "manifest.json",
+                      "[{\"folder\":\"Local Folders/Inbox\",\"label\":\"\",\"mbox\":\"" +
+                          (run.profile / "Mail" / "Local Folders" / "Inbox").string() +
+                          "\"},"
+                          "{\"folder\":\"Home\",\"items\":\"appointment\",\"subjects\":[" +
+                          homeJson +
+                          "\"Other dinner\"]},"
+                          "{\"folder\":\"Home Task\",\"items\":\"task\",\"subjects\":[\"Home chore\","
+                          "\"Other chore\"]},"
+                          "{\"folder\":\"Work\",\"items\":\"appointment\",\"subjects\":[\"Review\"]},"
+                          "{\"folder\":\"Work Task\",\"items\":\"task\",\"subjects\":[\"Urgent\","
+                          "\"Normal\",\"Someday\"]}]");
+        const fs::path out = output == kOutputPst ? run.dir / "out" / "Outlook.pst" : run.dir / "out";
+        const CommandResult check = RunCommand(
+            "/usr/bin/python3 " + Quote(fs::path(VELQUIN_SOURCE_DIR) / "tests/save/check_saved_mail.py") +
+            " " + Quote(run.dir / "manifest.json") + " " + kind + " " + Quote(out));
+        EXPECT_EQ(check.status, 0) << check.output;
+        EXPECT_NE(check.output.find("saved: " + std::to_string(items) + "\n"), std::string::npos)
+            << check.output;
+    }
 }
 
 // A database that cannot be read is one named failure for each of its ticked nodes; the mail and the

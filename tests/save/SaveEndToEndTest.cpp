@@ -451,15 +451,13 @@ protected:
                                 subjects.push_back(task.strTitle);
                 }
                 else if (tasks)
-                    for (const TasksItem& t :
-                         reader.LoadCalendarTasks(node->data.strPath, node->data.strName))
+                    for (const TasksItem& t : reader.LoadCalendarTasks(node->data))
                         subjects.push_back(t.strSubject);
                 else if (client == "takeout")
                     for (const ICalEvent& e : ReadICalendarPath(node->data.strPath).arrEvents)
                         subjects.push_back(e.Title);
                 else
-                    for (const CalendarItem& e :
-                         reader.LoadCalendarEvents(node->data.strPath, node->data.strName))
+                    for (const CalendarItem& e : reader.LoadCalendarEvents(node->data))
                         subjects.push_back(e.strSubject);
                 json << (first ? "" : ",") << "{\"folder\":" << JsonText(folder) << ",\"items\":\""
                      << (tasks ? "task" : "appointment") << "\",\"subjects\":[";
