@@ -315,8 +315,8 @@ TEST(CalendarSave, TwoCalendarsOfOneNameEachShowAndSaveTheirOwnItems)
     }
 }
 
-// A database that cannot be read is one named failure for each of its ticked nodes; the mail and the
-// profile's files stay as they are.
+// A database that cannot be read is one named failure for each of its ticked nodes, in a PST as in MSG
+// files, and no empty folder stands in for a node; the mail and the profile's files stay as they are.
 TEST(CalendarSave, ABrokenDatabaseIsNamedAndTheRestIsSaved)
 {
     ScopedTimeZone zone("UTC");
@@ -331,32 +331,36 @@ TEST(CalendarSave, ABrokenDatabaseIsNamedAndTheRestIsSaved)
         {"missing", [&] { fs::remove(database); }, "is missing"},
     };
     for (const Case& c : cases)
-    {
-        SCOPED_TRACE(c.name);
-        ProfileSave run;
-        database = run.profile / "calendar-data" / "local.sqlite";
-        // The tree is made from the sound database; it breaks before the save reads it.
-        run.Scan();
-        c.damage();
-        const auto before = Snapshot(run.profile);
-        run.Save();
-        EXPECT_EQ(Snapshot(run.profile), before);
-        const SaveOutcome& outcome = run.state.m_outcome.m_saveOutcome;
-        EXPECT_FALSE(outcome.Complete());
-        EXPECT_FALSE(outcome.bEndedOnError) << outcome.strError;
-        EXPECT_EQ(outcome.Written(), 1); // the mail
-        const auto failed = outcome.Lines(ItemFate::Failed);
-        ASSERT_FALSE(failed.empty());
-        for (const std::string& line : failed)
+        for (const int output : {kOutputPst, kOutputMsg})
         {
-            EXPECT_NE(line.find(database.string()), std::string::npos) << line;
-            EXPECT_NE(line.find(c.reason), std::string::npos) << line;
+            SCOPED_TRACE(std::string(c.name) + (output == kOutputMsg ? ", msg" : ", pst"));
+            ProfileSave run;
+            database = run.profile / "calendar-data" / "local.sqlite";
+            // The tree is made from the sound database; it breaks before the save reads it.
+            run.Scan();
+            c.damage();
+            const auto before = Snapshot(run.profile);
+            run.Save({}, output);
+            if (output == kOutputMsg)
+                for (const char* folder : {"Home", "Work", "Home Task", "Work Task"})
+                    EXPECT_FALSE(fs::exists(run.dir / "out" / folder)) << folder;
+            EXPECT_EQ(Snapshot(run.profile), before);
+            const SaveOutcome& outcome = run.state.m_outcome.m_saveOutcome;
+            EXPECT_FALSE(outcome.Complete());
+            EXPECT_FALSE(outcome.bEndedOnError) << outcome.strError;
+            EXPECT_EQ(outcome.Written(), 1); // the mail
+            const auto failed = outcome.Lines(ItemFate::Failed);
+            ASSERT_FALSE(failed.empty());
+            for (const std::string& line : failed)
+            {
+                EXPECT_NE(line.find(database.string()), std::string::npos) << line;
+                EXPECT_NE(line.find(c.reason), std::string::npos) << line;
+            }
+            bool logged = false;
+            for (const std::string& line : run.frame.log)
+                logged = logged || line.find(database.string()) != std::string::npos;
+            EXPECT_TRUE(logged);
         }
-        bool logged = false;
-        for (const std::string& line : run.frame.log)
-            logged = logged || line.find(database.string()) != std::string::npos;
-        EXPECT_TRUE(logged);
-    }
 }
 
 // A save reads the profile's calendar database once for all its ticked calendars and task lists: the
