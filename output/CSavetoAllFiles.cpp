@@ -1,5 +1,5 @@
-// The file save: one EML, MSG, RTF, HTML or PDF file per mail, in a folder tree under the output folder
-// that repeats the mailbox's.
+// The file save: one EML, MSG, RTF, HTML or PDF file per mail, and for MSG one .msg per contact, list,
+// appointment and task, in a folder tree under the output folder that repeats the mailbox's.
 #include "output/CSavetoAll.h"
 
 #include "output/MsgFileFolder.h"
