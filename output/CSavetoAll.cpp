@@ -337,6 +337,34 @@ bool CSavetoAll::CollectPathParts(TreeItem item, const stParentChildRelationShip
     return !name.empty() && !m_state.m_output.m_arrPathParts.empty();
 }
 
+const CSavetoAll::ItemFolderSaver* CSavetoAll::ItemFolderSaverFor(int kind) const
+{
+    switch (kind)
+    {
+    case kFolderCalendar:
+        return &m_saveCalendarFolder;
+    case kFolderContacts:
+        return &m_saveContactsFolder;
+    case kFolderTasks:
+        return &m_saveTasksFolder;
+    default:
+        return nullptr;
+    }
+}
+
+void CSavetoAll::SaveItemFolder(const stParentChildRelationShip& record, const std::string& name,
+                                const ItemFolderSaver& saver, FolderOnFirstItem::Maker make)
+{
+    // The folder is made at the first item: a source that cannot be read leaves no empty folder behind,
+    // only its failure line. One read whole that holds nothing keeps its folder, as an empty mailbox does.
+    SaveOutcome& outcome = m_state.m_outcome.m_saveOutcome;
+    const int64_t failedBefore = outcome.nFailed;
+    FolderOnFirstItem folder(name, ContainerClassForKind(record.nKind), std::move(make));
+    saver(record, folder);
+    if (!folder.Made() && outcome.nFailed == failedBefore && !m_state.m_job.m_bStopProcess && !folder.Make())
+        outcome.ItemsFailed(name + ": " + folder.Error());
+}
+
 void CSavetoAll::CollectMailExtents(stParentChildRelationShip& record, const std::string& name)
 {
     m_arrExtents.clear();

@@ -65,11 +65,12 @@ void CProfileReader::BuildMorkFolderTree()
 }
 
 TreeItem CProfileReader::AddNode(const std::string& name, const std::string& path, int flag, int kind,
-                                 TreeItem parent)
+                                 TreeItem parent, const std::string& text)
 {
     stParentChildRelationShip node;
     node.strName = name;
     node.strPath = path;
+    node.strText = text;
     node.hParent = parent;
     node.nEmpty = flag;
     node.nKind = kind;
@@ -194,7 +195,8 @@ void CProfileReader::PlaceEntry(const BasicInfo& entry, std::string name, const 
     if (!morkLayout && entry.nKind == kFolderCalendar)
     {
         // One calendar node and one task node per registered calendar that owns items of that kind; the
-        // database file itself is no node.
+        // database file itself is no node. Each node keeps its calendar's id: two calendars may share a
+        // name, and each must show and save its own items.
         const CalendarDatabaseIds ids = ReadCalendarDatabaseIds(entry.strPath);
         if (!ids.strError.empty())
         {
@@ -206,10 +208,10 @@ void CProfileReader::PlaceEntry(const BasicInfo& entry, std::string name, const 
         for (const auto& calendar : m_vecCalendarRegistry)
         {
             if (ids.setEventCalendars.count(calendar.Id))
-                AddNode(calendar.Name, entry.strPath, 0, kFolderCalendar, parent);
+                AddNode(calendar.Name, entry.strPath, 0, kFolderCalendar, parent, calendar.Id);
             if (ids.setTodoCalendars.count(calendar.Id))
                 AddNode(calendar.Name.empty() ? std::string() : calendar.Name + " Task", entry.strPath, 0,
-                        kFolderTasks, parent);
+                        kFolderTasks, parent, calendar.Id);
         }
         return;
     }

@@ -473,15 +473,13 @@ protected:
                                 subjects.push_back(task.strTitle);
                 }
                 else if (tasks)
-                    for (const TasksItem& t :
-                         reader.LoadCalendarTasks(node->data.strPath, node->data.strName))
+                    for (const TasksItem& t : reader.LoadCalendarTasks(node->data))
                         subjects.push_back(t.strSubject);
                 else if (client == "takeout")
                     for (const ICalEvent& e : ReadICalendarPath(node->data.strPath).arrEvents)
                         subjects.push_back(e.Title);
                 else
-                    for (const CalendarItem& e :
-                         reader.LoadCalendarEvents(node->data.strPath, node->data.strName))
+                    for (const CalendarItem& e : reader.LoadCalendarEvents(node->data))
                         subjects.push_back(e.strSubject);
                 json << (first ? "" : ",") << "{\"folder\":" << JsonText(folder) << ",\"items\":\""
                      << (tasks ? "task" : "appointment") << "\",\"subjects\":[";
@@ -553,8 +551,8 @@ protected:
         const fs::path out =
             Env("VELQUIN_E2E_OUT").empty() ? dir / ("out-" + kind) : fs::path(Env("VELQUIN_E2E_OUT")) / kind;
         fs::create_directories(out);
-        // Calendars and task lists go into a PST; the file kinds save mail only.
-        const bool withItems = kind == "pst";
+        // Calendars and task lists go into a PST or MSG files; the other file kinds save mail only.
+        const bool withItems = kind == "pst" || kind == "msg";
         const std::string manifest = Manifest(withItems);
         WriteFile(dir / "manifest.json", manifest);
 
