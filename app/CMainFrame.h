@@ -113,6 +113,8 @@ public:
     // Command 32866 (Options): the customisation sheet on page 0 (the ribbon) or 1 (the quick access
     // toolbar); what the user changes holds at once and at the next start.
     void ShowOptions(int page);
+    // Command 32866 itself: the sheet on the ribbon's page.
+    void ShowRibbonOptions();
     // The ribbon's customise request (its context menu and the toolbar's "More Commands..."): request 0
     // asks for the quick access toolbar (page 1), any other for the ribbon (page 0).
     void OnRibbonCustomize(int request);
@@ -120,7 +122,8 @@ public:
     void CustomizeRibbon(const RibbonCustomization& customization);
     const RibbonCustomization& RibbonCustomizationInUse() const { return m_ribbonCustom; }
     // Runs a ribbon command by its id, as a click on its button does; nothing while it is disabled.
-    void ExecuteCommand(int command);
+    // False for a command that is not the dispatcher's (the calendar's layouts, say).
+    bool ExecuteCommand(int command);
     // Whether the command's button is enabled now.
     bool CommandEnabled(int command) const;
     wxRibbonBar& Ribbon() { return *m_pRibbon; }

@@ -153,6 +153,11 @@ void CMainFrame::ShowOptions(int page)
         CustomizeRibbon(sheet.Customization());
 }
 
+void CMainFrame::ShowRibbonOptions()
+{
+    ShowOptions(CRibbonCustomizeDialog::kPageRibbon);
+}
+
 void CMainFrame::OnRibbonCustomize(int request)
 {
     ShowOptions(request == 0 ? CRibbonCustomizeDialog::kPageQuickAccess
@@ -174,41 +179,40 @@ bool CMainFrame::CommandEnabled(int command) const
     }
 }
 
-void CMainFrame::ExecuteCommand(int command)
+bool CMainFrame::ExecuteCommand(int command)
 {
-    if (!CommandEnabled(command))
-        return;
-    // Queued, not run inside the click: these run modal dialogs (Select Mailbox a whole scan).
-    const auto queued = [this](void (CMainFrame::*handler)())
-    { CallAfter([this, handler] { (this->*handler)(); }); };
-    switch (command)
+    struct Entry
     {
-    case kCmdSelectMailbox:
-        return queued(&CMainFrame::OnSelectMailbox);
-    case kCmdSave:
-        return OnSaveConvertedFile();
-    case kCmdExit:
-        return queued(&CMainFrame::OnExit);
-    case kCmdSwitchReadingPane:
-        return OnSwitchReadingPane();
-    case kCmdLogReport:
-        return OnViewLogReport();
-    case kCmdUpdateWizard:
-        return queued(&CMainFrame::OnUpdateWizard);
-    case kCmdHelpTopics:
-        return queued(&CMainFrame::OnHelpTopics);
-    case kCmdKnowledgeBase:
-        return queued(&CMainFrame::OnKnowledgeBase);
-    case kCmdSupport:
-        return queued(&CMainFrame::OnSupport);
-    case kCmdAbout:
-        return queued(&CMainFrame::OnAppAbout);
-    case kCmdOptions:
-        CallAfter([this] { ShowOptions(CRibbonCustomizeDialog::kPageRibbon); });
-        return;
-    default:
-        return;
+        int nCommand;
+        void (CMainFrame::*handler)();
+        bool bQueued; // run after the click, not inside it: the command runs modal dialogs
+    };
+    static const Entry kEntries[] = {
+        {kCmdSelectMailbox, &CMainFrame::OnSelectMailbox, true}, // and a whole scan
+        {kCmdSave, &CMainFrame::OnSaveConvertedFile, false},
+        {kCmdExit, &CMainFrame::OnExit, true},
+        {kCmdSwitchReadingPane, &CMainFrame::OnSwitchReadingPane, false},
+        {kCmdLogReport, &CMainFrame::OnViewLogReport, false},
+        {kCmdUpdateWizard, &CMainFrame::OnUpdateWizard, true},
+        {kCmdHelpTopics, &CMainFrame::OnHelpTopics, true},
+        {kCmdKnowledgeBase, &CMainFrame::OnKnowledgeBase, true},
+        {kCmdSupport, &CMainFrame::OnSupport, true},
+        {kCmdAbout, &CMainFrame::OnAppAbout, true},
+        {kCmdOptions, &CMainFrame::ShowRibbonOptions, true},
+    };
+    for (const Entry& entry : kEntries)
+    {
+        if (entry.nCommand != command)
+            continue;
+        if (!CommandEnabled(command))
+            return true;
+        if (entry.bQueued)
+            CallAfter([this, handler = entry.handler] { (this->*handler)(); });
+        else
+            (this->*entry.handler)();
+        return true;
     }
+    return false;
 }
 
 } // namespace velquin

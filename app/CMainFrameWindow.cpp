@@ -125,7 +125,11 @@ void CMainFrame::CreateRibbon()
         // The plain commands of every category run through the one dispatcher the quick access
         // toolbar uses too.
         (*buttons)->Bind(wxEVT_RIBBONBUTTONBAR_CLICKED,
-                         [this](wxRibbonButtonBarEvent& event) { ExecuteCommand(event.GetId()); });
+                         [this](wxRibbonButtonBarEvent& event)
+                         {
+                             if (!ExecuteCommand(event.GetId()))
+                                 event.Skip();
+                         });
         return p;
     };
     const auto add = [](wxRibbonButtonBar* buttons, int command, int label, const wxString& tooltip)

@@ -7,12 +7,14 @@
 #include "app/CRibbonCustomizeDialog.h"
 #include "support/DialogDriver.h"
 #include "support/GuiTestSupport.h"
+#include "views/CCalendarView.h"
 
 #include <gtest/gtest.h>
 #include <wx/checklst.h>
 #include <wx/listbox.h>
 #include <wx/notebook.h>
 #include <wx/ribbon/bar.h>
+#include <wx/ribbon/buttonbar.h>
 #include <wx/toolbar.h>
 
 // Xlib last: its macros (None, Bool, Status) would break the headers above.
@@ -208,6 +210,47 @@ TEST(RibbonOptions, TheSheetCustomisesTheRibbonNowAndAtTheNextStart)
     EXPECT_TRUE(frame->Ribbon().IsPageShown(kHelpPage));
     EXPECT_FALSE(frame->QuickAccessBar().IsShown());
     EXPECT_EQ(ReadRibbonCustomization(), RibbonCustomization{});
+    test::CloseMainWindow(frame);
+}
+
+// The buttons of the ribbon run their commands through the one dispatcher, and the calendar's layouts,
+// which are not the dispatcher's, still reach the calendar.
+TEST(RibbonOptions, RibbonButtonsRunTheirCommands)
+{
+    test::Watchdog watchdog{std::chrono::seconds(300)};
+    CMainFrame* frame = test::OpenMainWindow("ribbon buttons test");
+    const auto click = [&](size_t page, int command)
+    {
+        for (wxWindow* panel : frame->Ribbon().GetPage(static_cast<int>(page))->GetChildren())
+            for (wxWindow* child : panel->GetChildren())
+                if (auto* buttons = dynamic_cast<wxRibbonButtonBar*>(child))
+                {
+                    wxRibbonButtonBarEvent event(wxEVT_RIBBONBUTTONBAR_CLICKED, command, buttons);
+                    event.SetEventObject(buttons);
+                    buttons->GetEventHandler()->ProcessEvent(event);
+                    return true;
+                }
+        return false;
+    };
+    ASSERT_TRUE(click(3, 2003)); // Calendar > Week
+    EXPECT_EQ(frame->CalendarView().Layout(), 2);
+    ASSERT_TRUE(click(3, 2001)); // Calendar > Day
+    EXPECT_EQ(frame->CalendarView().Layout(), 0);
+    Drive([&] { click(kHelpPage, 57664); },
+          [&](DialogDriver& d)
+          {
+              ASSERT_TRUE(d.WaitFor("About"));
+              ASSERT_TRUE(d.Press("About", "Close"));
+              ASSERT_TRUE(d.WaitGone("About"));
+          });
+    Drive([&] { click(2, 32866); }, // Tools > Options
+          [&](DialogDriver& d)
+          {
+              ASSERT_TRUE(d.WaitFor("Options"));
+              EXPECT_EQ(OnUi([] { return Sheet()->ActivePage(); }), CRibbonCustomizeDialog::kPageRibbon);
+              ASSERT_TRUE(d.Press("Options", "Cancel"));
+              ASSERT_TRUE(d.WaitGone("Options"));
+          });
     test::CloseMainWindow(frame);
 }
 
