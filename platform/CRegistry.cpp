@@ -129,9 +129,11 @@ bool CRegistry::ReadNumber(const std::string& name, uint32_t& value)
 {
     if (ReadDword(name, value))
         return true;
+    // A string is read as the digits it shows; any other type gives its first four bytes, as the
+    // registry's double-word query would.
     std::string text;
     if (!ReadString(name, text))
-        return false;
+        return ReadDword(name, value, true);
     const size_t first = text.find_first_not_of(" \t");
     const size_t last = text.find_last_not_of(" \t");
     if (first == std::string::npos)

@@ -63,8 +63,9 @@ public:
     // stored as a double word is taken. False leaves the number unchanged.
     bool ReadDword(const std::string& name, uint32_t& value, bool anyType = false);
     bool WriteDword(const std::string& name, uint32_t value);
-    // A number that a person or an installer may have stored either way: a double word, or a string of
-    // decimal digits (blanks around them allowed). False, with the number unchanged, for anything else.
+    // A number that a person or an installer may have stored any way: a double word, a string of decimal
+    // digits (blanks around them allowed), or other data of at least four bytes (the first four taken).
+    // False, with the number unchanged, for a string that is no number or fewer than four bytes.
     bool ReadNumber(const std::string& name, uint32_t& value);
 
     // Fills the name of the next subkey and returns true; at the end returns false and starts over.

@@ -48,10 +48,10 @@ TEST_F(ProductLinksTest, AutoUpdateIsReadWhateverTypeItIsStoredAs)
         int expected;
     };
     const Case cases[] = {
-        {"AutoUpdate=dword:1\n", 1}, {"AutoUpdate=dword:0\n", 0}, {"AutoUpdate=dword:2\n", 0},
-        {"AutoUpdate=sz:1\n", 1},    {"AutoUpdate=sz: 1 \n", 1},  {"AutoUpdate=sz:0\n", 0},
-        {"AutoUpdate=sz:yes\n", 0},  {"AutoUpdate=sz:1x\n", 0},   {"AutoUpdate=sz:\n", 0},
-        {"AutoUpdate=hex:01\n", 0},  {"Other=dword:1\n", 0},
+        {"AutoUpdate=dword:1\n", 1}, {"AutoUpdate=dword:0\n", 0},         {"AutoUpdate=dword:2\n", 0},
+        {"AutoUpdate=sz:1\n", 1},    {"AutoUpdate=sz: 1 \n", 1},          {"AutoUpdate=sz:0\n", 0},
+        {"AutoUpdate=sz:yes\n", 0},  {"AutoUpdate=sz:1x\n", 0},           {"AutoUpdate=sz:\n", 0},
+        {"AutoUpdate=hex:01\n", 0},  {"AutoUpdate=hex:01,00,00,00\n", 1}, {"Other=dword:1\n", 0},
     };
     for (const Case& c : cases)
     {
