@@ -94,7 +94,7 @@ void CMainFrame::OnFolderSelected(TreeItem node)
         m_pCalendarView->ClearAppointments();
         SelectNavPage(kFolderCalendar);
         SwitchView(kFolderCalendar);
-        m_pRibbon->SetActivePage(m_pCalendarCategory);
+        ActivateCategory(m_pCalendarCategory);
         StartFolderLoad(node);
         m_pCalendarView->RefreshAppointments();
         m_pNavigationBar->CalendarBar().ShowDay(m_pCalendarView->ShownDay());

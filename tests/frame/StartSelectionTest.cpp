@@ -97,6 +97,21 @@ TEST(MailClientTable, PositionsCodesAndFlags)
     EXPECT_FALSE(HasClientFamily(unknown));
 }
 
+// The client names line up in the list: each begins with the same one space (Spicebird had none), while
+// the prompt of entry 0 stands apart, flush left.
+TEST(MailClientTable, ClientNamesLineUp)
+{
+    const auto& list = MailClientList();
+    EXPECT_EQ(list[0].strText, "Select Mail Client");
+    for (size_t i = 1; i < list.size(); ++i)
+    {
+        SCOPED_TRACE(list[i].strText);
+        ASSERT_GE(list[i].strText.size(), 2u);
+        EXPECT_EQ(list[i].strText[0], ' ');
+        EXPECT_NE(list[i].strText[1], ' ');
+    }
+}
+
 // The first of a client's usual folders that exists; the no-default text for a client without one.
 TEST(DefaultProfilePath, FirstExistingFolderOfTheClient)
 {

@@ -9,6 +9,7 @@
 // the same road to a PST.
 #include "app/CMainFrame.h"
 #include "app/CStartRecovery.h"
+#include "output/SaveDestination.h"
 #include "output/ui/DialogHelpers.h"
 #include "platform/SettingsStore.h"
 #include "sources/CClawsMail.h"
@@ -203,6 +204,10 @@ protected:
     {
         pick = out.string();
         std::string message;
+        // The destination box offers the folder of the last save while that folder is still there.
+        std::string offered = ReadLastDestination();
+        if (!fs::is_directory(offered))
+            offered.clear();
         Drive([&] { frame->OnSaveConvertedFile(); },
               [&](DialogDriver& d)
               {
@@ -219,14 +224,8 @@ protected:
                   else
                   {
                       ASSERT_TRUE(d.WaitFor("Choose Destination"));
-                      EXPECT_TRUE(OnUi(
-                          []
-                          {
-                              auto* path = test::FindControl<wxTextCtrl>(
-                                  test::ModalDialog("Choose Destination"), "DestinationPath");
-                              return path && path->GetValue().empty();
-                          }))
-                          << "the destination starts empty";
+                      EXPECT_EQ(d.Value("Choose Destination", "DestinationPath"), offered)
+                          << "the destination starts empty, or with the last save's folder";
                       ASSERT_TRUE(d.Press("Choose Destination", "Browse"));
                       ASSERT_TRUE(d.WaitUntil(
                           []
@@ -486,7 +485,8 @@ TEST_F(SaveRoadTest, MicrosoftProfileReceivesTheTickedMail)
 }
 
 // The destination takes a typed path, Save with no path says so, and Enter presses Save; a mailbox that
-// was saved saves again, its ticks as they were, without being converted again.
+// was saved saves again, its ticks as they were, without being converted again, and the second save
+// offers the destination of the first.
 TEST_F(SaveRoadTest, ATypedDestinationAndASecondSaveOfTheSameScan)
 {
     ScanThroughTheStartDialog();
@@ -503,6 +503,9 @@ TEST_F(SaveRoadTest, ATypedDestinationAndASecondSaveOfTheSameScan)
                   ASSERT_TRUE(d.SelectItem("Save As", "FormatList", 2));
                   ASSERT_TRUE(d.Press("Save As", "Next"));
                   ASSERT_TRUE(d.WaitFor("Choose Destination"));
+                  // The second save offers the destination of the first.
+                  EXPECT_EQ(d.Value("Choose Destination", "DestinationPath"), round == 1 ? "" : out.string());
+                  ASSERT_TRUE(d.SetText("Choose Destination", "DestinationPath", ""));
                   ASSERT_TRUE(d.Press("Choose Destination", "Save"));
                   ASSERT_TRUE(d.WaitFor("Save")) << "Save with no destination said nothing";
                   ASSERT_TRUE(d.Press("Save", "OK"));
