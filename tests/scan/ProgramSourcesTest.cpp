@@ -38,7 +38,7 @@ TEST(ProgramSources, AnOperaFolderLoadListsItsMessageFilesThroughTheEngine)
 }
 
 // Google Takeout: a chosen mbox file is label-scanned, and each label folder lists its own mail (and
-// "All mail" the whole file) through the engine's label listing.
+// "All mail" the mail no label folder lists) through the engine's label listing.
 TEST(ProgramSources, ATakeoutFileScansToLabelFoldersThatListTheirMail)
 {
     test::TempDir dir;
@@ -75,11 +75,10 @@ TEST(ProgramSources, ATakeoutFileScansToLabelFoldersThatListTheirMail)
         const auto rows = frame.CallsStartingWith("AddMailRow");
         listed[node->text] = std::vector<std::string>(rows.begin() + long(before), rows.end());
     }
-    EXPECT_EQ(listed,
-              (std::map<std::string, std::vector<std::string>>{
-                  {"All mail", {"AddMailRow 0 m0", "AddMailRow 1 m1", "AddMailRow 2 m2", "AddMailRow 3 m3"}},
-                  {"Inbox", {"AddMailRow 0 m0", "AddMailRow 1 m3"}},
-                  {"Work", {}},
-                  {"2023", {"AddMailRow 0 m1", "AddMailRow 1 m3"}},
-              }));
+    EXPECT_EQ(listed, (std::map<std::string, std::vector<std::string>>{
+                          {"All mail", {"AddMailRow 0 m2"}},
+                          {"Inbox", {"AddMailRow 0 m0", "AddMailRow 1 m3"}},
+                          {"Work", {}},
+                          {"2023", {"AddMailRow 0 m1", "AddMailRow 1 m3"}},
+                      }));
 }
