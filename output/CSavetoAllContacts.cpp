@@ -26,7 +26,7 @@ void CSavetoAll::SaveAddressBookFolder(const stParentChildRelationShip& folder, 
             if (issue.bLoss)
                 outcome.ItemsFailed(book + ": " + issue.Text());
             else
-                m_frame.AddLogLine("Address book " + folder.strPath + ": " + issue.Text());
+                m_frame.AddLogWarning("Address book " + folder.strPath + ": " + issue.Text());
         }
     };
     const ContactsReader reader = ContactsReaderFor(m_state, folder.strPath);

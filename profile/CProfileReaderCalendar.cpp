@@ -59,7 +59,7 @@ std::vector<CalendarItem> CProfileReader::LoadCalendarEvents(const std::string& 
     std::string id;
     const CalendarData& data = ReadCalendarNode(path, name, id);
     if (!data.Ok())
-        m_frame.AddLogLine(data.strError);
+        m_frame.AddLogWarning(data.strError);
     std::vector<CalendarItem> items;
     for (const CalendarEventRecord& event : data.arrEvents)
     {
@@ -78,7 +78,7 @@ std::vector<TasksItem> CProfileReader::LoadCalendarTasks(const std::string& path
     std::string id;
     const CalendarData& data = ReadCalendarNode(path, CalendarNameOfTaskNode(taskFolderName), id);
     if (!data.Ok())
-        m_frame.AddLogLine(data.strError);
+        m_frame.AddLogWarning(data.strError);
     std::vector<TasksItem> items;
     for (const CalendarTodoRecord& todo : data.arrTodos)
         if (todo.CalendarId == id)

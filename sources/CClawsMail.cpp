@@ -80,9 +80,8 @@ void CClawsMail::CollectFolders(const std::string& path)
 void CClawsMail::BuildFolderTree()
 {
     BuildMessageFolderTree(m_state, m_frame,
-                           [this](const std::string& folder) {
-                               return int64_t(ListMessageFiles(folder, &m_state.m_job.m_bStopProcess).size());
-                           });
+                           [this](const std::string& folder)
+                           { return ListMessageFiles(folder, &m_state.m_job.m_bStopProcess); });
 }
 
 std::vector<std::string> CClawsMail::ListMessageFiles(const std::string& folder,

@@ -99,7 +99,7 @@ void CMacLiveMail::BuildEmlxFolderTree()
 {
     BuildMessageFolderTree(m_state, m_frame,
                            [this](const std::string& folder)
-                           { return int64_t(ListEmlxFiles(folder, &m_state.m_job.m_bStopProcess).size()); });
+                           { return ListEmlxFiles(folder, &m_state.m_job.m_bStopProcess); });
 }
 
 std::vector<std::string> CMacLiveMail::ListEmlxFiles(const std::string& folder, const std::atomic<bool>* stop)

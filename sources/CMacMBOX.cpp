@@ -2,6 +2,7 @@
 #include "sources/CMacMBOX.h"
 
 #include "engine/PathParts.h"
+#include "engine/ScanLogRow.h"
 #include "sources/MessageFolderTree.h"
 
 #include <filesystem>
@@ -54,7 +55,7 @@ void CMacMBOX::StartScan(const std::string& path)
             const TreeItem item = InsertFolderNode(m_state, m_frame, node, m_state.m_scan.m_hScanRootItem);
             if (m_state.m_scan.m_hInitialFolderItem == 0)
                 m_state.m_scan.m_hInitialFolderItem = item;
-            m_frame.AddLogLine(file);
+            LogMailboxFile(m_state, m_frame, file);
             m_state.m_scan.m_arrLogDetails.push_back({node.strName, 1});
         }
     }

@@ -2,6 +2,7 @@
 #include "sources/MessageFolderTree.h"
 
 #include "engine/PathParts.h"
+#include "engine/ScanLogRow.h"
 
 #include <algorithm>
 #include <fcntl.h>
@@ -185,9 +186,9 @@ void BuildFolderTree(ConversionState& s, IFrameServices& frame,
             if (content.nCount != 0 && s.m_scan.m_hInitialFolderItem == 0)
                 s.m_scan.m_hInitialFolderItem = item;
             if (content.arrMailboxes.empty() && content.nCount != 0)
-                frame.AddLogLine(info.strPath);
+                LogScannedMailbox(s, frame, info.strPath, content.nBytes, content.nCount);
             for (const std::string& mailbox : content.arrMailboxes)
-                frame.AddLogLine(mailbox);
+                LogMailboxFile(s, frame, mailbox);
             s.m_scan.m_arrLogDetails.push_back({node.strName, content.nCount});
             // Each further mailbox file of the folder is a node of its own below the folder's.
             for (size_t n = 1; n < content.arrMailboxes.size() && !s.m_job.m_bStopProcess; ++n)
@@ -203,11 +204,13 @@ void BuildFolderTree(ConversionState& s, IFrameServices& frame,
 }
 
 void BuildMessageFolderTree(ConversionState& s, IFrameServices& frame,
-                            const std::function<int64_t(const std::string&)>& countMessages)
+                            const std::function<std::vector<std::string>(const std::string&)>& listMessages)
 {
     BuildFolderTree(s, frame,
-                    [&](const std::string& folder) {
-                        return FolderContent{countMessages(folder), {}};
+                    [&](const std::string& folder)
+                    {
+                        const std::vector<std::string> files = listMessages(folder);
+                        return FolderContent{int64_t(files.size()), {}, TotalFileBytes(files)};
                     });
 }
 

@@ -46,6 +46,8 @@ struct FolderContent
     // Mailbox files (empty for folders of message files): the folder's node stands for the first; each
     // further one gets a node of its own below the folder's.
     std::vector<std::string> arrMailboxes;
+    // The bytes of its message files, for its log row (negative: not known).
+    int64_t nBytes = -1;
 };
 
 // Inserts node under parent (the scan root or a folder's item) and records it in m_arrRelations;
@@ -61,8 +63,8 @@ TreeItem InsertFolderNode(ConversionState& state, IFrameServices& frame, stParen
 void BuildFolderTree(ConversionState& state, IFrameServices& frame,
                      const std::function<FolderContent(const std::string&)>& describe);
 
-// The same for folders of message files, countMessages giving each folder's number of messages.
+// The same for folders of message files, listMessages giving each folder's message files.
 void BuildMessageFolderTree(ConversionState& state, IFrameServices& frame,
-                            const std::function<int64_t(const std::string&)>& countMessages);
+                            const std::function<std::vector<std::string>(const std::string&)>& listMessages);
 
 } // namespace velquin

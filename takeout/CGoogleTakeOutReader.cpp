@@ -7,6 +7,8 @@
 #include "contacts/GoogleVCardContact.h"
 #include "engine/GmailLabelIndex.h"
 #include "engine/PathParts.h"
+#include "engine/ScanLogRow.h"
+#include "engine/TimeText.h"
 #include "engine/WholeFile.h"
 #include "platform/TempFolders.h"
 #include "profile/CalendarConversion.h"
@@ -173,17 +175,22 @@ void CGoogleTakeOutReader::StartScan(const std::string& path)
 
 void CGoogleTakeOutReader::AddMailboxNodes(const std::string& file, bool labelled)
 {
-    m_frame.AddLogLine(file);
+    // The file's row is added once its labels are read: it counts the messages the scan found.
+    m_state.m_outcome.m_strLogTime = GetCurrentTimeText();
     stParentChildRelationShip node;
     node.strName = labelled ? fs::path(file).stem().string() : GetLastPathPart(file);
     node.strPath = file;
     // No label text: a mailbox without labels lists the whole file. A labelled one only holds its label
-    // folders, whose "All mail" lists the whole file: ticking one label must not save all of its mail.
+    // folders (with "All mail" for the mail no label folder lists): ticking one label must not save all
+    // of its mail.
     node.nEmpty = labelled ? 1 : 0;
     const TreeItem item = AddNode(node, m_state.m_scan.m_hScanRootItem);
     m_state.m_scan.m_arrLogDetails.push_back({node.strName, 1});
     if (!labelled)
+    {
+        LogMailboxFile(m_state, m_frame, file);
         return;
+    }
     const TreeItem initial = m_state.m_scan.m_hInitialFolderItem;
     const TreeItem scanRoot = m_state.m_scan.m_hScanRootItem;
     m_state.m_scan.m_hInitialFolderItem = 0;
@@ -192,15 +199,18 @@ void CGoogleTakeOutReader::AddMailboxNodes(const std::string& file, bool labelle
     // The first file's inbox (or sent folder) is the folder shown first.
     if (initial != 0)
         m_state.m_scan.m_hInitialFolderItem = initial;
+    const auto& messages = m_state.m_scan.m_labelIndex.m_mapMailboxMessages;
+    const auto found = messages.find(file);
+    LogMailboxFile(m_state, m_frame, file, found == messages.end() ? 0 : int64_t(found->second.size()));
 }
 
 void CGoogleTakeOutReader::AddTaskListNodes(const std::string& file)
 {
     const GoogleTasksFile tasks = ReadGoogleTasksJson(file);
     if (!tasks.strError.empty())
-        m_frame.AddLogLine("Task file " + file + " not read: " + tasks.strError);
+        m_frame.AddLogWarning("Task file " + file + " not read: " + tasks.strError);
     for (const std::string& skipped : tasks.arrSkipped)
-        m_frame.AddLogLine("Task file " + file + ": skipped " + skipped);
+        m_frame.AddLogWarning("Task file " + file + ": skipped " + skipped);
     for (const GoogleTaskList& list : tasks.arrLists)
     {
         if (m_state.m_job.m_bStopProcess)
@@ -295,9 +305,9 @@ void CGoogleTakeOutReader::LoadContacts(const stParentChildRelationShip& node)
     m_frame.UpdateProgress();
     AddressBookContents book = ReadContactFile(node.strPath);
     if (!book.strError.empty())
-        m_frame.AddLogLine("Contacts " + node.strPath + " not read: " + book.strError);
+        m_frame.AddLogWarning("Contacts " + node.strPath + " not read: " + book.strError);
     for (const ContactReadIssue& issue : book.arrIssues)
-        m_frame.AddLogLine("Contacts " + node.strPath + ": " + issue.Text());
+        m_frame.AddLogWarning("Contacts " + node.strPath + ": " + issue.Text());
     // The view shows dates as a day and a month name; the card keeps them as written for the save.
     for (ContactCard& card : book.arrCards)
         for (CardField field : {CardField::Birthday, CardField::Anniversary})
@@ -311,9 +321,9 @@ std::string CGoogleTakeOutReader::LoadCalendar(const std::string& path, std::vec
 {
     ICalendarContents contents = ReadICalendarPath(path);
     if (!contents.strError.empty())
-        m_frame.AddLogLine("Calendar " + path + " not read: " + contents.strError);
+        m_frame.AddLogWarning("Calendar " + path + " not read: " + contents.strError);
     for (const std::string& issue : contents.arrIssues)
-        m_frame.AddLogLine("Calendar " + path + ": " + issue);
+        m_frame.AddLogWarning("Calendar " + path + ": " + issue);
 
     // Downloads are numbered through the run, so a load never takes the name of a file that is still
     // in use; who asked for the load decides when its files go.
@@ -340,7 +350,7 @@ void CGoogleTakeOutReader::DownloadAttachments(ICalEvent& event, const fs::path&
         // calendar cannot have the user's own files attached to what is saved.
         if (attachment.bLocalFile)
         {
-            m_frame.AddLogLine(what + " not taken: it links to a local file");
+            m_frame.AddLogWarning(what + " not taken: it links to a local file");
             continue;
         }
         const std::string url = ToDriveDownloadUrl(attachment.Uri, m_downloadSettings);
@@ -350,14 +360,14 @@ void CGoogleTakeOutReader::DownloadAttachments(ICalEvent& event, const fs::path&
             reachable = m_mapReachable.emplace(server, IsInternetConnected(url, m_downloadSettings)).first;
         if (!reachable->second)
         {
-            m_frame.AddLogLine(what + " not downloaded: no connection to " + server);
+            m_frame.AddLogWarning(what + " not downloaded: no connection to " + server);
             continue;
         }
         const AttachmentDownloadResult result =
             DownloadAttachment(url, folder, attachment.FileName, attachment.FormatType, ++g_nDownloadNumber,
                                m_downloadSettings, &m_state.m_job.m_bStopProcess);
         if (result.strPath.empty())
-            m_frame.AddLogLine(what + " not downloaded from " + url + ": " + result.strError);
+            m_frame.AddLogWarning(what + " not downloaded from " + url + ": " + result.strError);
         attachment.LocalPath = result.strPath;
     }
 }
@@ -390,7 +400,7 @@ void CGoogleTakeOutReader::LoadTasks(const stParentChildRelationShip& node)
     m_state.m_views.m_arrTasks.clear();
     const GoogleTasksFile file = ReadGoogleTasksJson(node.strPath);
     if (!file.strError.empty())
-        m_frame.AddLogLine("Task file " + node.strPath + " not read: " + file.strError);
+        m_frame.AddLogWarning("Task file " + node.strPath + " not read: " + file.strError);
     const GoogleTaskList* list = FindTaskList(file, node.strText);
     if (!list)
         return;
@@ -415,7 +425,7 @@ void CGoogleTakeOutReader::SaveContacts(const stParentChildRelationShip& node, I
         if (issue.bLoss)
             run.outcome.ItemsFailed(what + ": " + issue.Text());
         else
-            m_frame.AddLogLine("Contacts " + node.strPath + ": " + issue.Text());
+            m_frame.AddLogWarning("Contacts " + node.strPath + ": " + issue.Text());
     }
     CPreviewContact().SaveContactsAndLists(book.arrCards, {}, folder, run);
 }

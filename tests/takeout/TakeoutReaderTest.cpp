@@ -126,7 +126,7 @@ TEST(TakeoutReader, ScansAnExportIntoNodesThatLoadTheirItems)
         {"Shopping Task", {"Milk due -"}},
     };
     EXPECT_EQ(s.LoadEveryNode(), expected);
-    const auto logs = s.frame.CallsStartingWith("AddLogLine");
+    const auto logs = s.frame.CallsStartingWith("AddLogWarning");
     EXPECT_TRUE(std::any_of(logs.begin(), logs.end(),
                             [](const std::string& l)
                             { return l.find("task 3: \"title\" is no text") != std::string::npos; }))
