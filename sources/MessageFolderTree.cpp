@@ -134,6 +134,20 @@ bool ReadFileStart(const std::string& file, size_t count, std::string& head, uin
     return regular;
 }
 
+bool IsMailboxFolderName(const std::string& name)
+{
+    constexpr std::string_view kSuffix = ".mbox";
+    return name.size() > kSuffix.size() &&
+           std::equal(kSuffix.rbegin(), kSuffix.rend(), name.rbegin(),
+                      [](char a, char b) { return a == std::tolower(static_cast<unsigned char>(b)); });
+}
+
+std::string MailboxFolderName(const std::string& path)
+{
+    const std::string name = GetLastPathPart(path);
+    return IsMailboxFolderName(name) ? name.substr(0, name.size() - 5) : name;
+}
+
 TreeItem InsertFolderNode(ConversionState& s, IFrameServices& frame, stParentChildRelationShip& node,
                           TreeItem parent)
 {
@@ -144,6 +158,17 @@ TreeItem InsertFolderNode(ConversionState& s, IFrameServices& frame, stParentChi
     node.hItem = s.m_scan.m_hLastInsertedItem;
     s.m_scan.m_arrRelations.push_back(node);
     return node.hItem;
+}
+
+TreeItem InsertChosenFolderNode(ConversionState& s, IFrameServices& frame, stParentChildRelationShip& node,
+                                int64_t count)
+{
+    node.nKind = kFolderMail;
+    const TreeItem item = InsertFolderNode(s, frame, node, s.m_scan.m_hScanRootItem);
+    if (s.m_scan.m_hInitialFolderItem == 0)
+        s.m_scan.m_hInitialFolderItem = item;
+    s.m_scan.m_arrLogDetails.push_back({node.strName, count});
+    return item;
 }
 
 void BuildFolderTree(ConversionState& s, IFrameServices& frame,
@@ -176,7 +201,7 @@ void BuildFolderTree(ConversionState& s, IFrameServices& frame,
             const FolderContent content = describe(info.strPath);
 
             stParentChildRelationShip node;
-            node.strName = GetLastPathPart(info.strPath);
+            node.strName = content.strName.empty() ? GetLastPathPart(info.strPath) : content.strName;
             node.strText = node.strPath =
                 content.arrMailboxes.empty() ? info.strPath : content.arrMailboxes[0];
             node.nEmpty = content.nCount == 0 ? 1 : 0;
@@ -210,7 +235,7 @@ void BuildMessageFolderTree(ConversionState& s, IFrameServices& frame,
                     [&](const std::string& folder)
                     {
                         const std::vector<std::string> files = listMessages(folder);
-                        return FolderContent{int64_t(files.size()), {}, TotalFileBytes(files)};
+                        return FolderContent{int64_t(files.size()), {}, TotalFileBytes(files), std::string()};
                     });
 }
 

@@ -48,12 +48,25 @@ struct FolderContent
     std::vector<std::string> arrMailboxes;
     // The bytes of its message files, for its log row (negative: not known).
     int64_t nBytes = -1;
+    // The node's name when it is not the folder's last path part.
+    std::string strName;
 };
+
+// Apple Mail's mailbox folders are named "<mailbox>.mbox" (in both its layouts): true for such a name.
+bool IsMailboxFolderName(const std::string& name);
+// The name Apple Mail shows for the mailbox folder at path: its last part without ".mbox" ("Inbox" for
+// ".../Inbox.mbox"); the last part itself when it has no such end or nothing else.
+std::string MailboxFolderName(const std::string& path);
 
 // Inserts node under parent (the scan root or a folder's item) and records it in m_arrRelations;
 // returns its item, which node.hItem also holds then.
 TreeItem InsertFolderNode(ConversionState& state, IFrameServices& frame, stParentChildRelationShip& node,
                           TreeItem parent);
+
+// Inserts under the scan root the node of a mailbox that lies in the chosen folder itself (the walk gives
+// it none), with its log-details entry of count messages; it is the initial folder when none is yet.
+TreeItem InsertChosenFolderNode(ConversionState& state, IFrameServices& frame,
+                                stParentChildRelationShip& node, int64_t count);
 
 // Inserts the folders of m_arrBasicInfo level by level, each under the node of its parent folder (or the
 // scan root): name = last path part, text and path = the folder's first mailbox file or else the

@@ -131,8 +131,8 @@ TEST(ScanLogRows, EveryRoadLogsEachMailboxWithItsOwnFacts)
              Write(d / "Sent.mbox" / "Messages" / "3.emlx", Emlx(Own(Mail("three"))));
          },
          {},
-         {{"Inbox.mbox/Messages", int64_t(Emlx(Own(Mail("one"))).size() + Emlx(Own(Mail("two"))).size()), 2},
-          {"Sent.mbox/Messages", int64_t(Emlx(Own(Mail("three"))).size()), 1}},
+         {{"Inbox.mbox", int64_t(Emlx(Own(Mail("one"))).size() + Emlx(Own(Mail("two"))).size()), 2},
+          {"Sent.mbox", int64_t(Emlx(Own(Mail("three"))).size()), 1}},
          0},
         {"apple mail mbox",
          7,
