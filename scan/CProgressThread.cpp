@@ -116,6 +116,7 @@ void CProgressThread::RunScan()
 void CProgressThread::RunLoadFolder()
 {
     m_state.m_job.m_bClearMailGrid = 1;
+    m_state.m_job.m_nItemsLoaded = 0;
     if (IWorkerSource* source = Source(FolderLoadSource(m_state)))
         source->LoadFolderItems(m_state.m_scan.m_hSelectedFolderItem);
     m_state.m_job.m_bStopProcess = false;
