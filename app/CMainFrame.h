@@ -60,6 +60,7 @@ public:
     TreeItem AddFolderToTree(const stParentChildRelationShip& folder) override;
     TreeItem AddScanRootItem() override;
     void AddLogLine(const std::string& text) override;
+    void AddLogWarning(const std::string& text) override;
     void UpdateProgress() override;
     void AddMailRow(std::unique_ptr<MailItemDetail> item, int index) override;
     void PreviewReady(const PreviewResult& result) override;

@@ -24,7 +24,7 @@ void CSavetoAll::SaveAddressBookFolder(const stParentChildRelationShip& folder, 
     {
         ReportBookReading(read, book, run,
                           [&](const std::string& text)
-                          { m_frame.AddLogLine("Address book " + folder.strPath + ": " + text); });
+                          { m_frame.AddLogWarning("Address book " + folder.strPath + ": " + text); });
     };
     const ContactsReader reader = ContactsReaderFor(m_state, folder.strPath);
     switch (reader)

@@ -310,9 +310,9 @@ void CProfileReader::ReadContactsNode(const stParentChildRelationShip& node, Con
         break;
     }
     if (!book.strError.empty())
-        m_frame.AddLogLine("Address book " + node.strPath + " not read: " + book.strError);
+        m_frame.AddLogWarning("Address book " + node.strPath + " not read: " + book.strError);
     for (const ContactReadIssue& issue : book.arrIssues)
-        m_frame.AddLogLine("Address book " + node.strPath + ": " + issue.Text());
+        m_frame.AddLogWarning("Address book " + node.strPath + ": " + issue.Text());
     m_frame.UpdateProgress();
 }
 

@@ -65,7 +65,7 @@ std::vector<CalendarItem> CProfileReader::LoadCalendarEvents(const stParentChild
     std::string id;
     const CalendarData& data = ReadCalendarNode(node, node.strName, id);
     if (!data.Ok())
-        m_frame.AddLogLine(data.strError);
+        m_frame.AddLogWarning(data.strError);
     std::vector<CalendarItem> items;
     for (const CalendarEventRecord& event : data.arrEvents)
     {
@@ -83,7 +83,7 @@ std::vector<TasksItem> CProfileReader::LoadCalendarTasks(const stParentChildRela
     std::string id;
     const CalendarData& data = ReadCalendarNode(node, CalendarNameOfTaskNode(node.strName), id);
     if (!data.Ok())
-        m_frame.AddLogLine(data.strError);
+        m_frame.AddLogWarning(data.strError);
     std::vector<TasksItem> items;
     for (const CalendarTodoRecord& todo : data.arrTodos)
         if (todo.CalendarId == id)

@@ -100,11 +100,11 @@ void CClawsMail::BuildFolderTree()
                            [this](const std::string& folder)
                            {
                                // What the listing passes over is named once, by the scan.
-                               const MessageFileListing listing =
+                               MessageFileListing listing =
                                    ListMessageFileDetails(folder, &m_state.m_job.m_bStopProcess);
                                for (const std::string& skipped : listing.arrSkipped)
-                                   m_frame.AddLogLine("Message file " + skipped);
-                               return int64_t(listing.arrFiles.size());
+                                   m_frame.AddLogWarning("Message file " + skipped);
+                               return std::move(listing.arrFiles);
                            });
 }
 

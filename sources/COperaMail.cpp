@@ -4,6 +4,7 @@
 #include "contacts/MozillaAddressBook.h"
 #include "contacts/OperaAddressBook.h"
 #include "engine/PathParts.h"
+#include "engine/ScanLogRow.h"
 #include "engine/WholeFile.h"
 #include "platform/AsciiText.h"
 #include "sources/CClawsMail.h"
@@ -169,7 +170,7 @@ void COperaMail::StartScan(const std::string& path)
         m_state.m_scan.m_arrMessageFiles = found.arrMail;
         const int64_t count = int64_t(found.arrMail.size());
         if (count > 0)
-            m_frame.AddLogLine(path);
+            LogScannedMailbox(m_state, m_frame, path, TotalFileBytes(found.arrMail), count);
         m_state.m_scan.m_arrLogDetails.push_back({MailNodeName(mozilla), count});
 
         stParentChildRelationShip mail;

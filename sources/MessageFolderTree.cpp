@@ -2,6 +2,7 @@
 #include "sources/MessageFolderTree.h"
 
 #include "engine/PathParts.h"
+#include "engine/ScanLogRow.h"
 
 #include <algorithm>
 #include <fcntl.h>
@@ -141,6 +142,20 @@ bool ReadFileStart(const std::string& file, size_t count, std::string& head, uin
     return regular;
 }
 
+bool IsMailboxFolderName(const std::string& name)
+{
+    constexpr std::string_view kSuffix = ".mbox";
+    return name.size() > kSuffix.size() &&
+           std::equal(kSuffix.rbegin(), kSuffix.rend(), name.rbegin(),
+                      [](char a, char b) { return a == std::tolower(static_cast<unsigned char>(b)); });
+}
+
+std::string MailboxFolderName(const std::string& path)
+{
+    const std::string name = GetLastPathPart(path);
+    return IsMailboxFolderName(name) ? name.substr(0, name.size() - 5) : name;
+}
+
 TreeItem InsertFolderNode(ConversionState& s, IFrameServices& frame, stParentChildRelationShip& node,
                           TreeItem parent)
 {
@@ -151,6 +166,17 @@ TreeItem InsertFolderNode(ConversionState& s, IFrameServices& frame, stParentChi
     node.hItem = s.m_scan.m_hLastInsertedItem;
     s.m_scan.m_arrRelations.push_back(node);
     return node.hItem;
+}
+
+TreeItem InsertChosenFolderNode(ConversionState& s, IFrameServices& frame, stParentChildRelationShip& node,
+                                int64_t count)
+{
+    node.nKind = kFolderMail;
+    const TreeItem item = InsertFolderNode(s, frame, node, s.m_scan.m_hScanRootItem);
+    if (s.m_scan.m_hInitialFolderItem == 0)
+        s.m_scan.m_hInitialFolderItem = item;
+    s.m_scan.m_arrLogDetails.push_back({node.strName, count});
+    return item;
 }
 
 void BuildFolderTree(ConversionState& s, IFrameServices& frame,
@@ -183,7 +209,7 @@ void BuildFolderTree(ConversionState& s, IFrameServices& frame,
             const FolderContent content = describe(info.strPath);
 
             stParentChildRelationShip node;
-            node.strName = GetLastPathPart(info.strPath);
+            node.strName = content.strName.empty() ? GetLastPathPart(info.strPath) : content.strName;
             node.strText = node.strPath =
                 content.arrMailboxes.empty() ? info.strPath : content.arrMailboxes[0];
             node.nEmpty = content.nCount == 0 ? 1 : 0;
@@ -193,9 +219,9 @@ void BuildFolderTree(ConversionState& s, IFrameServices& frame,
             if (content.nCount != 0 && s.m_scan.m_hInitialFolderItem == 0)
                 s.m_scan.m_hInitialFolderItem = item;
             if (content.arrMailboxes.empty() && content.nCount != 0)
-                frame.AddLogLine(info.strPath);
+                LogScannedMailbox(s, frame, info.strPath, content.nBytes, content.nCount);
             for (const std::string& mailbox : content.arrMailboxes)
-                frame.AddLogLine(mailbox);
+                LogMailboxFile(s, frame, mailbox);
             s.m_scan.m_arrLogDetails.push_back({node.strName, content.nCount});
             // Each further mailbox file of the folder is a node of its own below the folder's.
             for (size_t n = 1; n < content.arrMailboxes.size() && !s.m_job.m_bStopProcess; ++n)
@@ -211,11 +237,13 @@ void BuildFolderTree(ConversionState& s, IFrameServices& frame,
 }
 
 void BuildMessageFolderTree(ConversionState& s, IFrameServices& frame,
-                            const std::function<int64_t(const std::string&)>& countMessages)
+                            const std::function<std::vector<std::string>(const std::string&)>& listMessages)
 {
     BuildFolderTree(s, frame,
-                    [&](const std::string& folder) {
-                        return FolderContent{countMessages(folder), {}};
+                    [&](const std::string& folder)
+                    {
+                        const std::vector<std::string> files = listMessages(folder);
+                        return FolderContent{int64_t(files.size()), {}, TotalFileBytes(files), std::string()};
                     });
 }
 

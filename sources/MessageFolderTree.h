@@ -48,12 +48,27 @@ struct FolderContent
     // Mailbox files (empty for folders of message files): the folder's node stands for the first; each
     // further one gets a node of its own below the folder's.
     std::vector<std::string> arrMailboxes;
+    // The bytes of its message files, for its log row (negative: not known).
+    int64_t nBytes = -1;
+    // The node's name when it is not the folder's last path part.
+    std::string strName;
 };
+
+// Apple Mail's mailbox folders are named "<mailbox>.mbox" (in both its layouts): true for such a name.
+bool IsMailboxFolderName(const std::string& name);
+// The name Apple Mail shows for the mailbox folder at path: its last part without ".mbox" ("Inbox" for
+// ".../Inbox.mbox"); the last part itself when it has no such end or nothing else.
+std::string MailboxFolderName(const std::string& path);
 
 // Inserts node under parent (the scan root or a folder's item) and records it in m_arrRelations;
 // returns its item, which node.hItem also holds then.
 TreeItem InsertFolderNode(ConversionState& state, IFrameServices& frame, stParentChildRelationShip& node,
                           TreeItem parent);
+
+// Inserts under the scan root the node of a mailbox that lies in the chosen folder itself (the walk gives
+// it none), with its log-details entry of count messages; it is the initial folder when none is yet.
+TreeItem InsertChosenFolderNode(ConversionState& state, IFrameServices& frame,
+                                stParentChildRelationShip& node, int64_t count);
 
 // Inserts the folders of m_arrBasicInfo level by level, each under the node of its parent folder (or the
 // scan root): name = last path part, text and path = the folder's first mailbox file or else the
@@ -63,8 +78,8 @@ TreeItem InsertFolderNode(ConversionState& state, IFrameServices& frame, stParen
 void BuildFolderTree(ConversionState& state, IFrameServices& frame,
                      const std::function<FolderContent(const std::string&)>& describe);
 
-// The same for folders of message files, countMessages giving each folder's number of messages.
+// The same for folders of message files, listMessages giving each folder's message files.
 void BuildMessageFolderTree(ConversionState& state, IFrameServices& frame,
-                            const std::function<int64_t(const std::string&)>& countMessages);
+                            const std::function<std::vector<std::string>(const std::string&)>& listMessages);
 
 } // namespace velquin

@@ -7,6 +7,8 @@
 #include "contacts/GoogleVCardContact.h"
 #include "engine/GmailLabelIndex.h"
 #include "engine/PathParts.h"
+#include "engine/ScanLogRow.h"
+#include "engine/TimeText.h"
 #include "engine/WholeFile.h"
 #include "platform/AsciiText.h"
 #include "platform/TempFolders.h"
@@ -171,7 +173,8 @@ void CGoogleTakeOutReader::StartScan(const std::string& path)
                     // A file that cannot be read might have been a mailbox: it is named, not passed over
                     // in silence.
                     if (const std::string why = UnreadableReason(file); !why.empty())
-                        m_frame.AddLogLine("File " + file + " could not be read (" + why + "); passed over");
+                        m_frame.AddLogWarning("File " + file + " could not be read (" + why +
+                                              "); passed over");
                     continue;
                 }
                 if (kind == kFolderMail)
@@ -198,24 +201,29 @@ void CGoogleTakeOutReader::StartScan(const std::string& path)
 
 void CGoogleTakeOutReader::AddMailboxNodes(const std::string& file, bool labelled)
 {
-    m_frame.AddLogLine(file);
+    // The file's row is added once its labels are read: it counts the messages the scan found.
+    m_state.m_outcome.m_strLogTime = GetCurrentTimeText();
     if (const std::string why = labelled ? UnreadableReason(file) : std::string(); !why.empty())
     {
         // Its labels cannot be read: it stands as a mailbox of its own, whose save fails by name instead
         // of saving nothing in silence.
-        m_frame.AddLogLine("Mailbox " + file + " could not be read (" + why + ")");
+        m_frame.AddLogWarning("Mailbox " + file + " could not be read (" + why + ")");
         labelled = false;
     }
     stParentChildRelationShip node;
     node.strName = labelled ? fs::path(file).stem().string() : GetLastPathPart(file);
     node.strPath = file;
     // No label text: a mailbox without labels lists the whole file. A labelled one only holds its label
-    // folders, whose "All mail" lists the whole file: ticking one label must not save all of its mail.
+    // folders (with "All mail" for the mail no label folder lists): ticking one label must not save all
+    // of its mail.
     node.nEmpty = labelled ? 1 : 0;
     const TreeItem item = AddNode(node, m_state.m_scan.m_hScanRootItem);
     m_state.m_scan.m_arrLogDetails.push_back({node.strName, 1});
     if (!labelled)
+    {
+        LogMailboxFile(m_state, m_frame, file);
         return;
+    }
     const TreeItem initial = m_state.m_scan.m_hInitialFolderItem;
     const TreeItem scanRoot = m_state.m_scan.m_hScanRootItem;
     m_state.m_scan.m_hInitialFolderItem = 0;
@@ -224,6 +232,9 @@ void CGoogleTakeOutReader::AddMailboxNodes(const std::string& file, bool labelle
     // The first file's inbox (or sent folder) is the folder shown first.
     if (initial != 0)
         m_state.m_scan.m_hInitialFolderItem = initial;
+    const auto& messages = m_state.m_scan.m_labelIndex.m_mapMailboxMessages;
+    const auto found = messages.find(file);
+    LogMailboxFile(m_state, m_frame, file, found == messages.end() ? 0 : int64_t(found->second.size()));
 }
 
 void CGoogleTakeOutReader::AddTaskListNodes(const std::string& file)
@@ -232,7 +243,7 @@ void CGoogleTakeOutReader::AddTaskListNodes(const std::string& file)
     if (!tasks.strError.empty())
     {
         // Its lists cannot be known: the file itself is the node, which a save fails by name.
-        m_frame.AddLogLine("Task file " + file + " not read: " + tasks.strError);
+        m_frame.AddLogWarning("Task file " + file + " not read: " + tasks.strError);
         AddNode({.strName = GetLastPathPart(file),
                  .strPath = file,
                  .strText = std::string(),
@@ -240,7 +251,7 @@ void CGoogleTakeOutReader::AddTaskListNodes(const std::string& file)
                 m_state.m_scan.m_hScanRootItem);
     }
     for (const std::string& skipped : tasks.arrSkipped)
-        m_frame.AddLogLine("Task file " + file + ": skipped " + skipped);
+        m_frame.AddLogWarning("Task file " + file + ": skipped " + skipped);
     for (const GoogleTaskList& list : tasks.arrLists)
     {
         if (m_state.m_job.m_bStopProcess)
@@ -341,9 +352,9 @@ void CGoogleTakeOutReader::LoadContacts(const stParentChildRelationShip& node)
     m_frame.UpdateProgress();
     AddressBookContents book = ReadContactFile(node.strPath);
     if (!book.strError.empty())
-        m_frame.AddLogLine("Contacts " + node.strPath + " not read: " + book.strError);
+        m_frame.AddLogWarning("Contacts " + node.strPath + " not read: " + book.strError);
     for (const ContactReadIssue& issue : book.arrIssues)
-        m_frame.AddLogLine("Contacts " + node.strPath + ": " + issue.Text());
+        m_frame.AddLogWarning("Contacts " + node.strPath + ": " + issue.Text());
     // The view shows dates as a day and a month name; the card keeps them as written for the save.
     for (ContactCard& card : book.arrCards)
         for (CardField field : {CardField::Birthday, CardField::Anniversary})
@@ -358,13 +369,14 @@ std::string CGoogleTakeOutReader::LoadCalendar(const std::string& path, std::vec
 {
     ICalendarContents contents = ReadICalendarPath(path);
     if (!contents.strError.empty())
-        m_frame.AddLogLine("Calendar " + path + " not read: " + contents.strError);
+        m_frame.AddLogWarning("Calendar " + path + " not read: " + contents.strError);
     for (const std::string& issue : contents.arrIssues)
-        m_frame.AddLogLine("Calendar " + path + ": " + issue);
+        m_frame.AddLogWarning("Calendar " + path + ": " + issue);
     for (const auto& [name, what] : kUnreadComponents)
         if (const auto found = contents.mapComponents.find(name); found != contents.mapComponents.end())
-            m_frame.AddLogLine("Calendar " + path + ": " + UnreadComponentsText(name, what, found->second) +
-                               " are not read: only events are read from iCalendar files");
+            m_frame.AddLogWarning("Calendar " + path + ": " +
+                                  UnreadComponentsText(name, what, found->second) +
+                                  " are not read: only events are read from iCalendar files");
     if (components)
         *components = contents.mapComponents;
 
@@ -393,7 +405,7 @@ void CGoogleTakeOutReader::DownloadAttachments(ICalEvent& event, const fs::path&
         // calendar cannot have the user's own files attached to what is saved.
         if (attachment.bLocalFile)
         {
-            m_frame.AddLogLine(what + " not taken: it links to a local file");
+            m_frame.AddLogWarning(what + " not taken: it links to a local file");
             continue;
         }
         const std::string url = ToDriveDownloadUrl(attachment.Uri, m_downloadSettings);
@@ -403,14 +415,14 @@ void CGoogleTakeOutReader::DownloadAttachments(ICalEvent& event, const fs::path&
             reachable = m_mapReachable.emplace(server, IsInternetConnected(url, m_downloadSettings)).first;
         if (!reachable->second)
         {
-            m_frame.AddLogLine(what + " not downloaded: no connection to " + server);
+            m_frame.AddLogWarning(what + " not downloaded: no connection to " + server);
             continue;
         }
         const AttachmentDownloadResult result =
             DownloadAttachment(url, folder, attachment.FileName, attachment.FormatType, ++g_nDownloadNumber,
                                m_downloadSettings, &m_state.m_job.m_bStopProcess);
         if (result.strPath.empty())
-            m_frame.AddLogLine(what + " not downloaded from " + url + ": " + result.strError);
+            m_frame.AddLogWarning(what + " not downloaded from " + url + ": " + result.strError);
         attachment.LocalPath = result.strPath;
     }
 }
@@ -443,7 +455,7 @@ void CGoogleTakeOutReader::LoadTasks(const stParentChildRelationShip& node)
     m_state.m_views.m_arrTasks.clear();
     const GoogleTasksFile file = ReadGoogleTasksJson(node.strPath);
     if (!file.strError.empty())
-        m_frame.AddLogLine("Task file " + node.strPath + " not read: " + file.strError);
+        m_frame.AddLogWarning("Task file " + node.strPath + " not read: " + file.strError);
     const GoogleTaskList* list = FindTaskList(file, node.strText);
     if (!list)
         return;
@@ -463,7 +475,7 @@ void CGoogleTakeOutReader::SaveContacts(const stParentChildRelationShip& node, I
     ContactSaveRun bookRun = run;
     ReportBookReading(book, what, bookRun,
                       [&](const std::string& text)
-                      { m_frame.AddLogLine("Contacts " + node.strPath + ": " + text); });
+                      { m_frame.AddLogWarning("Contacts " + node.strPath + ": " + text); });
     CPreviewContact().SaveContactsAndLists(book.arrCards, {}, folder, bookRun);
 }
 

@@ -35,7 +35,7 @@ public:
     // are not entered; links are not followed) and adds a node under the scan root for each file it
     // knows, in the order the walk meets them:
     //  - an ".mbox" file: a node named after the file (nothing to load of its own) holding its label
-    //    folders (the engine's label scan), whose "All mail" lists the whole file;
+    //    folders (the engine's label scan), with "All mail" for the mail no label folder lists;
     //  - any other file over 80 bytes that begins with "From ": a node that lists the whole file;
     //  - a ".vcf" or ".csv" file: a contacts node; an ".ics" file: a calendar node;
     //  - a file whose name holds "Tasks.json": one tasks node per task list, "<title> Task", in file order.

@@ -42,15 +42,15 @@ TEST(ContactCard, CutsNamesAndValues)
     const Case cases[] = {
         {"contact name 14", 0, Repeat("a", 14), "", "\n      " + Repeat("a", 14), ""},
         {"contact name 15", 0, Repeat("a", 15), "", "\n      " + Repeat("a", 15), ""},
-        {"contact name 16", 0, Repeat("a", 16), "", "\n      " + Repeat("a", 14), ""},
+        {"contact name 16", 0, Repeat("a", 16), "", "\n      " + Repeat("a", 14) + "...", ""},
         {"group name 14", 1, Repeat("g", 14), "", "\n            " + Repeat("g", 14), ""},
-        {"group name 15", 1, Repeat("g", 15), "", "\n            " + Repeat("g", 14), ""},
+        {"group name 15", 1, Repeat("g", 15), "", "\n            " + Repeat("g", 14) + "...", ""},
         {"contact value 22", 0, "N", Repeat("v", 22), "\n      N", kContactIndent + Repeat("v", 22) + "\n"},
         {"contact value 23", 0, "N", Repeat("v", 23), "\n      N", kContactIndent + Repeat("v", 22) + "..\n"},
         {"group value 25", 1, "N", Repeat("v", 25), "\n            N", kGroupIndent + Repeat("v", 25) + "\n"},
         {"group value 26", 1, "N", Repeat("v", 26), "\n            N",
          kGroupIndent + Repeat("v", 25) + "..\n"},
-        {"two-byte name 16", 0, Repeat(e, 16), "", "\n      " + Repeat(e, 14), ""},
+        {"two-byte name 16", 0, Repeat(e, 16), "", "\n      " + Repeat(e, 14) + "...", ""},
         {"two-byte value 23", 0, "N", Repeat(e, 23), "\n      N", kContactIndent + Repeat(e, 22) + "..\n"},
     };
     for (const Case& c : cases)
@@ -105,6 +105,14 @@ TEST(ContactCard, LinesFitTheCardsWidth)
     };
     for (const Case& c : cases)
         EXPECT_EQ(FitCardLine(c.line, c.max, width), c.drawn) << c.name;
+    // A title ends with "...": also one the character cut has already marked.
+    const Case titles[] = {
+        {"title fits", "abcdef", 6, "abcdef"},
+        {"title too wide", "abcdefg", 6, "abc..."},
+        {"title already cut", "abcdefgh...", 8, "abcde..."},
+    };
+    for (const Case& c : titles)
+        EXPECT_EQ(FitCardLine(c.line, c.max, width, kCardTitleCut), c.drawn) << c.name;
 }
 
 TEST(ContactCardGrid, RowsVisibleBandAndHits)

@@ -532,10 +532,10 @@ protected:
             }
             if (!fs::is_regular_file(mbox))
                 continue;
-            // "All mail" holds the whole file, beside the label folders.
-            const bool whole = client == "takeout" && label == kAllMailFolder;
+            // "All mail" holds the mail of the file that no label folder holds.
+            const bool rest = client == "takeout" && label == kAllMailFolder;
             json << (first ? "" : ",") << "{\"folder\":" << JsonText(folder) << ",\"mbox\":" << JsonText(mbox)
-                 << ",\"label\":" << JsonText(whole ? "" : label) << (whole ? ",\"whole\":true" : "") << "}";
+                 << ",\"label\":" << JsonText(rest ? "" : label) << (rest ? ",\"rest\":true" : "") << "}";
             first = false;
         }
         json << "]";

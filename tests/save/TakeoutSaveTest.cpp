@@ -1,5 +1,5 @@
-// A Google Takeout mailbox saved as files: every message lands in "All mail" and once in the folder of
-// each of its labels (mail whose labels make none in "All mail" alone); labels that look like paths stay
+// A Google Takeout mailbox saved as files: every message lands once in the folder of each of its labels,
+// and mail whose labels make none in "All mail" alone; labels that look like paths stay
 // single folders inside the output folder and write their message once. A Takeout export's contacts
 // and tasks saved into a PST come back through pffexport and libpff's Python binding, its calendar and
 // tasks saved as MSG files through olefile and msgconvert.
@@ -54,7 +54,8 @@ TEST(TakeoutSave, EveryMessageOnceInEachFolderOfItsLabels)
         bytes += FixtureMessage("a@example.org", m.subject, "Mon, 04 Mar 2024 10:00:00 +0000", "text", "",
                                 m.labels);
         expected.insert(m.files.begin(), m.files.end());
-        expected.insert("All mail/" + std::string(m.subject) + ".eml"); // "All mail" holds every message
+        if (m.files.empty())
+            expected.insert("All mail/" + std::string(m.subject) + ".eml"); // what no label folder holds
     }
     WriteFixtureFile(mbox, bytes);
 

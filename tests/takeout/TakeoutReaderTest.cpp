@@ -96,8 +96,8 @@ struct Scanned
 } // namespace
 
 // Nodes come in the walk's order (folders and files by name), each mailbox file holds its label folders,
-// whose "All mail" lists all of its mail and the others their labels' mail: a first message without
-// labels is kept,
+// whose "All mail" lists the mail no label folder lists and the others their labels' mail: a first
+// message without labels is kept,
 // "A/N" and "B/N" are two folders with their own mail, a UTF-8 label is a folder of its name, Gmail's
 // states make none. Contact files load their cards, task lists their tasks (due on the due day, else the
 // scheduled start, never the time of the last change); the malformed task is left out and logged.
@@ -105,15 +105,13 @@ TEST(TakeoutReader, ScansAnExportIntoNodesThatLoadTheirItems)
 {
     Scanned s;
     using Items = std::vector<std::string>;
-    const Items all = {"No labels", "Inbox mail", "Work mail", "Sent mail", "Labelled \xC3\xA9t\xC3\xA9",
-                       "Nested A",  "Nested B"};
     const std::vector<std::pair<std::string, Items>> expected = {
         {"contacts.csv", {"Carl Dahl", "Dora Eik"}},
         {"My Contacts.vcf", {"Anna Berg", "J\xC3\xBCrgen M\xC3\xBCller"}},
         {"All mail Including Spam and Trash", {}},
         {"  A", {}},
         {"    N", {"Nested A"}},
-        {"  All mail", all},
+        {"  All mail", {"No labels"}},
         {"  B", {}},
         {"    N", {"Nested B"}},
         {"  Inbox", {"Inbox mail", "Work mail"}},
@@ -122,13 +120,13 @@ TEST(TakeoutReader, ScansAnExportIntoNodesThatLoadTheirItems)
         {"    2023", {"Work mail"}},
         {"  \xC3\x89t\xC3\xA9", {"Labelled \xC3\xA9t\xC3\xA9"}},
         {"Archive", {}},
-        {"  All mail", {"Old inbox mail", "Old unread"}},
+        {"  All mail", {"Old unread"}},
         {"  Inbox", {"Old inbox mail"}},
         {"My Tasks Task", {"Pay rent due 2024-05-01", "Dentist due " + LocalDayOf(2024, 5, 2, 14, 30)}},
         {"Shopping Task", {"Milk due -"}},
     };
     EXPECT_EQ(s.LoadEveryNode(), expected);
-    const auto logs = s.frame.CallsStartingWith("AddLogLine");
+    const auto logs = s.frame.CallsStartingWith("AddLogWarning");
     EXPECT_TRUE(std::any_of(logs.begin(), logs.end(),
                             [](const std::string& l)
                             { return l.find("task 3: \"title\" is no text") != std::string::npos; }))

@@ -222,7 +222,8 @@ TEST_F(ItemViewsTest, CalendarPreviewByDoubleClick)
           });
 }
 
-// Contact cards: one per record, the group's and the contact's, the count in the status bar.
+// Contact cards: one per record, the group's and the contact's, the count in the status bar; a name too
+// long for its card ends with "...".
 TEST_F(ItemViewsTest, ContactCards)
 {
     auto& contacts = frame->State().m_views.m_arrContacts;
@@ -246,6 +247,8 @@ TEST_F(ItemViewsTest, ContactCards)
     EXPECT_EQ(frame->StatusText(0), "Items:500");
     EXPECT_GT(cards.Grid().Columns(), 1);
     EXPECT_EQ(cards.HitTest(wxPoint(cards.FromDIP(20), cards.FromDIP(20))), 0);
+    EXPECT_EQ(cards.DrawnTitle(0), "Group 0");
+    EXPECT_EQ(cards.DrawnTitle(1), "Person with a ...");
     SaveScreenshot(frame, "contact-cards");
     frame->ContactView().ClearContacts();
     EXPECT_TRUE(frame->State().m_views.m_arrContacts.empty());
