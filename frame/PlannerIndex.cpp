@@ -12,7 +12,11 @@ void PlannerIndex::Clear()
 {
     m_short.clear();
     m_long.clear();
+    m_series.clear();
     m_built.clear();
+    m_occurrences.clear();
+    m_lastRange = {1, 0};
+    m_lastOccurrences.clear();
     m_markedDays.clear();
     m_nUnplaced = 0;
 }
@@ -30,6 +34,16 @@ void PlannerIndex::Build(const std::vector<std::unique_ptr<CalendarItem>>& items
         {
             ++m_nUnplaced;
             continue;
+        }
+        if (item->pSeries)
+        {
+            auto expander = std::make_unique<SeriesExpander>(item->pSeries);
+            // A rule that cannot be expanded leaves the item as one appointment at its start.
+            if (expander->Valid())
+            {
+                m_series.push_back({item.get(), std::move(expander)});
+                continue;
+            }
         }
         const AppointmentSpan span = SpanOf(*item);
         entries.push_back({span.start, span.LastDay(), item.get(), entries.size()});
@@ -49,12 +63,42 @@ void PlannerIndex::Build(const std::vector<std::unique_ptr<CalendarItem>>& items
     }
 }
 
+size_t PlannerIndex::CutSeries() const
+{
+    return static_cast<size_t>(
+        std::count_if(m_series.begin(), m_series.end(), [](const Series& s) { return s.expander->Cut(); }));
+}
+
 const CAppointment& PlannerIndex::AppointmentOf(const Entry& entry) const
 {
     std::unique_ptr<CAppointment>& built = m_built[entry.slot];
     if (!built)
         built = std::make_unique<CAppointment>(MakeAppointment(*entry.item));
     return *built;
+}
+
+const std::vector<const CAppointment*>& PlannerIndex::Occurrences(int64_t firstDay, int64_t lastDay) const
+{
+    if (m_lastRange == std::make_pair(firstDay, lastDay))
+        return m_lastOccurrences;
+    m_lastOccurrences.clear();
+    std::vector<AppointmentSpan> spans;
+    for (size_t i = 0; i < m_series.size(); ++i)
+    {
+        spans.clear();
+        m_series[i].expander->Expand(firstDay, lastDay, spans);
+        for (const AppointmentSpan& span : spans)
+        {
+            std::unique_ptr<CAppointment>& built = m_occurrences[{i, span.start}];
+            if (!built)
+                built = std::make_unique<CAppointment>(MakeAppointment(*m_series[i].item, span));
+            m_lastOccurrences.push_back(built.get());
+        }
+    }
+    std::stable_sort(m_lastOccurrences.begin(), m_lastOccurrences.end(),
+                     [](const CAppointment* a, const CAppointment* b) { return a->Start() < b->Start(); });
+    m_lastRange = {firstDay, lastDay};
+    return m_lastOccurrences;
 }
 
 void PlannerIndex::Query(int64_t firstDay, int64_t lastDay, std::vector<const CAppointment*>& out) const
@@ -68,6 +112,7 @@ void PlannerIndex::Query(int64_t firstDay, int64_t lastDay, std::vector<const CA
     for (; it != m_short.end() && it->start < until; ++it)
         if (it->lastDay >= firstDay)
             out.push_back(&AppointmentOf(*it));
+    const auto byStart = [](const CAppointment* a, const CAppointment* b) { return a->Start() < b->Start(); };
     const size_t shortCount = out.size();
     for (const Entry& e : m_long)
     {
@@ -77,12 +122,38 @@ void PlannerIndex::Query(int64_t firstDay, int64_t lastDay, std::vector<const CA
             out.push_back(&AppointmentOf(e));
     }
     std::inplace_merge(out.begin(), out.begin() + static_cast<std::ptrdiff_t>(shortCount), out.end(),
-                       [](const CAppointment* a, const CAppointment* b) { return a->Start() < b->Start(); });
+                       byStart);
+    if (m_series.empty())
+        return;
+    const size_t singleCount = out.size();
+    const std::vector<const CAppointment*>& occurrences = Occurrences(firstDay, lastDay);
+    out.insert(out.end(), occurrences.begin(), occurrences.end());
+    std::inplace_merge(out.begin(), out.begin() + static_cast<std::ptrdiff_t>(singleCount), out.end(),
+                       byStart);
+}
+
+std::vector<int64_t> PlannerIndex::MarkedDaysIn(int64_t firstDay, int64_t lastDay) const
+{
+    std::vector<int64_t> days(std::lower_bound(m_markedDays.begin(), m_markedDays.end(), firstDay),
+                              std::upper_bound(m_markedDays.begin(), m_markedDays.end(), lastDay));
+    if (m_series.empty())
+        return days;
+    for (const CAppointment* occurrence : Occurrences(firstDay, lastDay))
+    {
+        const int64_t day = DayOfMinute(occurrence->Start());
+        if (day >= firstDay && day <= lastDay)
+            days.push_back(day);
+    }
+    std::sort(days.begin(), days.end());
+    days.erase(std::unique(days.begin(), days.end()), days.end());
+    return days;
 }
 
 bool PlannerIndex::IsMarked(int64_t day) const
 {
-    return std::binary_search(m_markedDays.begin(), m_markedDays.end(), day);
+    if (std::binary_search(m_markedDays.begin(), m_markedDays.end(), day))
+        return true;
+    return !MarkedDaysIn(day, day).empty();
 }
 
 OleDate FirstPlannerDate(const std::vector<std::unique_ptr<CalendarItem>>& items, const OleDate& now)

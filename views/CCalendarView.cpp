@@ -123,7 +123,11 @@ void CCalendarView::OnPlannerDblClk(const PlannerHit& hit)
         (hit.kind == PlannerHitKind::Header || hit.kind == PlannerHitKind::WeekBar))
         return;
     if (hit.kind == PlannerHitKind::Appointment && hit.appointment && hit.appointment->Item())
-        OpenPreview(hit.appointment->Item());
+    {
+        // An occurrence of a series shows its own times.
+        const CalendarItem shown = ItemAsShown(*hit.appointment);
+        OpenPreview(&shown);
+    }
 }
 
 void CCalendarView::OpenPreview(const CalendarItem* item)

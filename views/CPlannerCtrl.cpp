@@ -201,7 +201,8 @@ void CPlannerCtrl::OnMotion(wxMouseEvent& event)
         UnsetToolTip();
         return;
     }
-    const CalendarItem& item = *hit.appointment->Item();
+    // The appointment's own times: an occurrence of a series is not at its record's start.
+    const CalendarItem item = ItemAsShown(*hit.appointment);
     std::string tip = FormatDateTime12(item.dtStart);
     if (hit.appointment->End() > hit.appointment->Start())
         tip += " - " + FormatDateTime12(item.dtEnd);
