@@ -20,12 +20,6 @@ constexpr int64_t kSecondsPerDay = 86400;
 // Days from the planner's zero day (1899-12-30) to 1970-01-01.
 constexpr int64_t kEpochDay = 25569;
 
-int64_t FloorDiv(int64_t a, int64_t b)
-{
-    const int64_t q = a / b;
-    return (a % b != 0 && ((a < 0) != (b < 0))) ? q - 1 : q;
-}
-
 // Seconds since 1970 of a libical time's fields, as if they were UTC, whatever zone it names.
 int64_t WallOf(const icaltimetype& t)
 {

@@ -5,31 +5,16 @@
 #include "views/CCalendarPreviewDlg.h"
 #include "views/CPlannerCtrl.h"
 
-#include <wx/intl.h>
 #include <wx/sizer.h>
 
 namespace velquin
 {
-namespace
-{
-
-// The user's first day of the week (0 Sunday); Monday where the locale does not say.
-int LocaleFirstWeekday()
-{
-    wxDateTime::WeekDay first = wxDateTime::Mon;
-    if (wxDateTime::GetFirstWeekDay(&first))
-        return static_cast<int>(first);
-    return 1;
-}
-
-} // namespace
-
 CCalendarView::CCalendarView(wxWindow* parent, wxWindowID id, ConversionState& state, FileTypeIcons& icons,
                              wxImageList* fileTypeImages)
     : wxPanel(parent, id), m_state(state), m_icons(icons), m_pFileTypeImages(fileTypeImages)
 {
     m_pPlanner = new CPlannerCtrl(this, wxID_ANY, m_index);
-    m_pPlanner->Model().SetLocaleFirstWeekday(LocaleFirstWeekday());
+    m_pPlanner->Model().SetLocaleFirstWeekday(DateTimeStyle::User().FirstWeekday());
     auto* sizer = new wxBoxSizer(wxVERTICAL);
     sizer->Add(m_pPlanner, 1, wxEXPAND);
     SetSizer(sizer);

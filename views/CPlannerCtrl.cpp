@@ -1,6 +1,7 @@
 // The planner control.
 #include "views/CPlannerCtrl.h"
 
+#include "frame/DateTimeStyle.h"
 #include "frame/PlannerDays.h"
 #include "views/ScrollEvents.h"
 
@@ -203,9 +204,10 @@ void CPlannerCtrl::OnMotion(wxMouseEvent& event)
     }
     // The appointment's own times: an occurrence of a series is not at its record's start.
     const CalendarItem item = ItemAsShown(*hit.appointment);
-    std::string tip = FormatDateTime12(item.dtStart);
+    const DateTimeStyle& style = DateTimeStyle::User();
+    std::string tip = style.DateTime(item.dtStart);
     if (hit.appointment->End() > hit.appointment->Start())
-        tip += " - " + FormatDateTime12(item.dtEnd);
+        tip += " - " + style.DateTime(item.dtEnd);
     tip += "\n" + item.strSubject;
     if (!item.strLocation.empty())
         tip += "\n" + item.strLocation;

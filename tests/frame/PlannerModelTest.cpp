@@ -73,8 +73,9 @@ TEST(PlannerDays, WeekdaysMonthsAndSteps)
     EXPECT_EQ(FirstOfMonth(Day(2024, 5, 15)), Day(2024, 5, 1));
     EXPECT_EQ(AddMonths(Day(2024, 1, 31), 1), Day(2024, 2, 29));
     EXPECT_EQ(AddMonths(Day(2024, 3, 31), -13), Day(2023, 2, 28));
-    EXPECT_EQ(FormatDateTime12(OleDate::FromLocal(2024, 5, 15, 13, 5)), "05/15/2024 01:05 PM");
-    EXPECT_EQ(FormatDateTime12(OleDate::Invalid()), "");
+    const DateTimeStyle us = DateTimeStyle::FromFormats("%m/%d/%y", "%r", "%I:%M:%S %p", 0);
+    EXPECT_EQ(us.DateTime(OleDate::FromLocal(2024, 5, 15, 13, 5)), "05/15/2024 01:05 PM");
+    EXPECT_EQ(us.DateTime(OleDate::Invalid()), "");
 }
 
 // The planner opens on the earliest start that is a date; a zero or invalid start (even of the first

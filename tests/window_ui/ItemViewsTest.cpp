@@ -29,6 +29,7 @@ namespace
 using test::DialogDriver;
 using test::Drive;
 using test::OnUi;
+using test::SendMouse;
 
 // 15 May 2024 holds the appointment the preview test opens.
 const OleDate kMeetingStart = OleDate::FromLocal(2024, 5, 15, 10, 0);
@@ -83,14 +84,6 @@ protected:
             if (box.appointment->Item()->strSubject == subject)
                 return &box;
         return nullptr;
-    }
-    // A mouse event of the type at a point of the window, as the toolkit delivers it.
-    static void SendMouse(wxWindow* window, wxEventType type, const wxPoint& point)
-    {
-        wxMouseEvent event(type);
-        event.SetPosition(point);
-        event.SetEventObject(window);
-        window->GetEventHandler()->ProcessEvent(event);
     }
     // Waits until the preview on top has shown its item.
     static bool WaitForFilledPreview(const DialogDriver& d)
@@ -202,8 +195,8 @@ TEST_F(ItemViewsTest, CalendarPreviewByDoubleClick)
                   });
               EXPECT_EQ(fields[0], "Team meeting");
               EXPECT_EQ(fields[1], "Blue room");
-              EXPECT_EQ(fields[2], "05/15/2024 10:00 AM");
-              EXPECT_EQ(fields[3], "05/15/2024 11:30 AM");
+              EXPECT_EQ(fields[2], "05/15/2024 10:00");
+              EXPECT_EQ(fields[3], "05/15/2024 11:30");
               EXPECT_NE(fields[4].find("Budget"), std::string::npos);
               EXPECT_EQ(fields[4].find("alert"), std::string::npos);
               EXPECT_EQ(fields[5], "1");
@@ -284,7 +277,7 @@ TEST_F(ItemViewsTest, TaskGridFilterAndPreview)
     EXPECT_EQ(grid.OnGetItemColumnImage(0, TaskGridModel::kColAttachment), kRowImagePaperClip);
     EXPECT_EQ(grid.OnGetItemColumnImage(1, TaskGridModel::kColAttachment), -1);
     EXPECT_EQ(grid.OnGetItemText(2, TaskGridModel::kColDue), "");
-    EXPECT_EQ(grid.OnGetItemText(1, TaskGridModel::kColDue), "06/02/2024 05:00 PM");
+    EXPECT_EQ(grid.OnGetItemText(1, TaskGridModel::kColDue), "06/02/2024 17:00");
     view.SetFilterText(0, "paint");
     EXPECT_EQ(grid.GetItemCount(), 2);
     EXPECT_EQ(frame->StatusText(0), "Items:2");
