@@ -85,16 +85,22 @@ void PlannerModel::SetLayout(int layout)
 
 int PlannerModel::FirstWeekday() const
 {
-    // The compressed weekend puts Saturday and Sunday into the last column, so that week starts Monday.
-    if (CompressedWeekend())
-        return 1;
-    return m_options.nFirstDayOfWeek >= 0 && m_options.nFirstDayOfWeek <= 6 ? m_options.nFirstDayOfWeek
-                                                                            : m_nLocaleFirstWeekday;
+    return FirstDayOfWeek(m_options, m_nLocaleFirstWeekday);
 }
 
+// Saturday and Sunday share the last column of the month layout only where they are the last two days
+// of the week: the weeks of every layout and of the month calendar begin on the same day, and a week
+// that begins on another day keeps seven columns.
 bool PlannerModel::CompressedWeekend() const
 {
-    return m_nLayout == kLayoutMonth && m_options.bMonthCompressWeekend != 0;
+    return m_nLayout == kLayoutMonth && m_options.bMonthCompressWeekend != 0 && FirstWeekday() == 1;
+}
+
+int FirstDayOfWeek(const PlannerOptions& options, int localeFirstWeekday)
+{
+    if (options.nFirstDayOfWeek >= 0 && options.nFirstDayOfWeek <= 6)
+        return options.nFirstDayOfWeek;
+    return ((localeFirstWeekday % 7) + 7) % 7;
 }
 
 int PlannerModel::StepMinutes() const

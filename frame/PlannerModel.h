@@ -119,6 +119,10 @@ struct PlannerGeometry
     std::vector<PlannerWeekBar> weekBars;
 };
 
+// The first day of the week (0 Sunday) of the planner's week and month layouts and of the month
+// calendar: the options' day, or the locale's while the options say -1.
+int FirstDayOfWeek(const PlannerOptions& options, int localeFirstWeekday);
+
 class PlannerModel
 {
 public:

@@ -61,6 +61,7 @@ void CCalendarView::RefreshAppointments()
 void CCalendarView::ApplyPlannerOptions(const PlannerOptions& options, bool redraw)
 {
     PlannerModel& model = m_pPlanner->Model();
+    const int firstWeekday = model.FirstWeekday();
     model.SetOptions(options);
     if (model.Layout() != options.nViewType)
         model.SetLayout(options.nViewType);
@@ -69,6 +70,8 @@ void CCalendarView::ApplyPlannerOptions(const PlannerOptions& options, bool redr
     m_pPlanner->Rearrange();
     if (redraw)
         m_pPlanner->Update();
+    if (model.FirstWeekday() != firstWeekday && m_onFirstWeekdayChanged)
+        m_onFirstWeekdayChanged(model.FirstWeekday());
 }
 
 void CCalendarView::SetLayout(int layout)
@@ -94,6 +97,11 @@ void CCalendarView::ShowDay(int64_t day)
 int64_t CCalendarView::ShownDay() const
 {
     return m_pPlanner->Model().Date();
+}
+
+int CCalendarView::FirstWeekday() const
+{
+    return m_pPlanner->Model().FirstWeekday();
 }
 
 void CCalendarView::ShowItemCount()
