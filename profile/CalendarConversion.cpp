@@ -380,7 +380,13 @@ TasksItem MakeTasksItem(const CalendarTodoRecord& todo)
     item.strNotes = todo.Description;
     item.dtStart = CalendarWallTime(todo.Start);
     item.dtDue = CalendarWallTime(todo.Due);
+    item.nCompleted = IsCompletedTodo(todo) ? 1 : 0;
     return item;
+}
+
+bool IsCompletedTodo(const CalendarTodoRecord& todo)
+{
+    return todo.Status == "COMPLETED" || todo.Column11Time.bSet || LeadingInt(todo.PercentComplete) >= 100;
 }
 
 void MakeAppointmentRequest(const CalendarEventRecord& event, CalendarSaveRequest& out,

@@ -141,7 +141,8 @@ struct TasksItem
     OleDate dtSpare;
     std::vector<std::string> arrAttachmentNames;
     std::vector<std::string> arrAttachmentPaths;
-    int32_t nFlag = 0; // above 0: the task has attachments
+    int32_t nFlag = 0;      // above 0: the task has attachments
+    int32_t nCompleted = 0; // 1: the task is done
 };
 
 // True when the date counts as a date for the views: valid and not the zero date.

@@ -492,6 +492,31 @@ TEST(CalendarConversion, TasksKeepTheirDaysPrioritiesAndReminders)
     EXPECT_EQ(Wall(item.dtStart), "2024-03-05 10:00");
 }
 
+// A to-do is done by its status, by 100 % complete or by a completion time, any one alone; the tasks
+// view's item carries it.
+TEST(CalendarConversion, CompletedToDos)
+{
+    struct Case
+    {
+        const char* status;
+        const char* percent;
+        bool completedTime;
+        int done;
+    };
+    const Case cases[] = {
+        {"COMPLETED", "", false, 1},    {"NEEDS-ACTION", "100", false, 1}, {"", "", true, 1},
+        {"IN-PROCESS", "50", false, 0}, {"NEEDS-ACTION", "", false, 0},    {"", "NULL", false, 0},
+    };
+    for (const Case& c : cases)
+    {
+        CalendarTodoRecord todo;
+        todo.Status = c.status;
+        todo.PercentComplete = c.percent;
+        todo.Column11Time.bSet = c.completedTime;
+        EXPECT_EQ(MakeTasksItem(todo).nCompleted, c.done) << c.status << "/" << c.percent;
+    }
+}
+
 TEST(CalendarConversion, AppointmentsCarryReminderRecurrenceAndAttachments)
 {
     ScopedTimeZone zone("Asia/Kolkata");
@@ -548,10 +573,10 @@ TEST(CalendarConversion, AppointmentsCarryReminderRecurrenceAndAttachments)
     ASSERT_EQ(left.arrAttachments.size(), 1u);
     EXPECT_EQ(left.arrAttachments[0].strName, "notes.txt");
     EXPECT_EQ(left.arrAttachments[0].strPath, "/run/velquin/0-notes.txt");
-    EXPECT_EQ(left.appointment.m_arrRepairNotes,
-              (std::vector<std::string>{
-                  "attachment-not-downloaded: the attachment \"slides.pdf\" "
-                  "(https://example.org/slides.pdf) was not downloaded; it was left out"}));
+    EXPECT_EQ(
+        left.appointment.m_arrRepairNotes,
+        (std::vector<std::string>{"attachment-not-downloaded: the attachment \"slides.pdf\" "
+                                  "(https://example.org/slides.pdf) was not downloaded; it was left out"}));
 
     const CalendarItem item = MakeCalendarItem(event);
     EXPECT_EQ(item.nRecurring, 1);

@@ -246,7 +246,8 @@ TEST_F(ItemViewsTest, ContactCards)
 }
 
 // The task grid: the paper clip for a task with attachments, an empty Due Date for a task without one,
-// the filter narrowing the rows and the count, and the preview opened by a click on the selected row.
+// a completed task unlike an open one, the filter narrowing the rows and the count, and the preview
+// opened by a click on the selected row.
 TEST_F(ItemViewsTest, TaskGridFilterAndPreview)
 {
     auto& tasks = frame->State().m_views.m_arrTasks;
@@ -264,6 +265,7 @@ TEST_F(ItemViewsTest, TaskGridFilterAndPreview)
             t->arrAttachmentNames = {"colours.txt"};
             t->arrAttachmentPaths = {""};
         }
+        t->nCompleted = i == 1 ? 1 : 0;
         tasks.push_back(std::move(t));
     }
     frame->NavigationBar().SetActivePage(COutlookBar::kPageTasks);
@@ -278,6 +280,13 @@ TEST_F(ItemViewsTest, TaskGridFilterAndPreview)
     EXPECT_EQ(grid.OnGetItemColumnImage(1, TaskGridModel::kColAttachment), -1);
     EXPECT_EQ(grid.OnGetItemText(2, TaskGridModel::kColDue), "");
     EXPECT_EQ(grid.OnGetItemText(1, TaskGridModel::kColDue), "06/02/2024 17:00");
+    // The completed task looks completed: its own picture, grey struck-through text.
+    EXPECT_EQ(grid.OnGetItemColumnImage(0, TaskGridModel::kColType), kRowImageTask);
+    EXPECT_EQ(grid.OnGetItemColumnImage(1, TaskGridModel::kColType), kRowImageTaskDone);
+    EXPECT_EQ(grid.OnGetItemAttr(0), nullptr);
+    ASSERT_NE(grid.OnGetItemAttr(1), nullptr);
+    EXPECT_TRUE(grid.OnGetItemAttr(1)->GetFont().GetStrikethrough());
+    SaveScreenshot(frame, "task-grid-completed");
     view.SetFilterText(0, "paint");
     EXPECT_EQ(grid.GetItemCount(), 2);
     EXPECT_EQ(frame->StatusText(0), "Items:2");
