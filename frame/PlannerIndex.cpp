@@ -14,9 +14,7 @@ void PlannerIndex::Clear()
     m_long.clear();
     m_series.clear();
     m_built.clear();
-    m_occurrences.clear();
-    m_lastRange = {1, 0};
-    m_lastOccurrences.clear();
+    m_answers.clear();
     m_markedDays.clear();
     m_nUnplaced = 0;
 }
@@ -37,13 +35,8 @@ void PlannerIndex::Build(const std::vector<std::unique_ptr<CalendarItem>>& items
         }
         if (item->pSeries)
         {
-            auto expander = std::make_unique<SeriesExpander>(item->pSeries);
-            // A rule that cannot be expanded leaves the item as one appointment at its start.
-            if (expander->Valid())
-            {
-                m_series.push_back({item.get(), std::move(expander)});
-                continue;
-            }
+            m_series.push_back({item.get(), std::make_unique<SeriesExpander>(item->pSeries)});
+            continue;
         }
         const AppointmentSpan span = SpanOf(*item);
         entries.push_back({span.start, span.LastDay(), item.get(), entries.size()});
@@ -77,31 +70,41 @@ const CAppointment& PlannerIndex::AppointmentOf(const Entry& entry) const
     return *built;
 }
 
-const std::vector<const CAppointment*>& PlannerIndex::Occurrences(int64_t firstDay, int64_t lastDay) const
+std::shared_ptr<const PlannerIndex::OccurrenceSet> PlannerIndex::Occurrences(int64_t firstDay,
+                                                                             int64_t lastDay) const
 {
-    if (m_lastRange == std::make_pair(firstDay, lastDay))
-        return m_lastOccurrences;
-    m_lastOccurrences.clear();
+    for (auto it = m_answers.begin(); it != m_answers.end(); ++it)
+        if ((*it)->firstDay == firstDay && (*it)->lastDay == lastDay)
+        {
+            std::shared_ptr<const OccurrenceSet> answer = *it;
+            m_answers.erase(it);
+            m_answers.push_back(answer);
+            return answer;
+        }
+    auto answer = std::make_shared<OccurrenceSet>();
+    answer->firstDay = firstDay;
+    answer->lastDay = lastDay;
     std::vector<AppointmentSpan> spans;
-    for (size_t i = 0; i < m_series.size(); ++i)
+    for (const Series& series : m_series)
     {
         spans.clear();
-        m_series[i].expander->Expand(firstDay, lastDay, spans);
+        series.expander->Expand(firstDay, lastDay, spans);
         for (const AppointmentSpan& span : spans)
         {
-            std::unique_ptr<CAppointment>& built = m_occurrences[{i, span.start}];
-            if (!built)
-                built = std::make_unique<CAppointment>(MakeAppointment(*m_series[i].item, span));
-            m_lastOccurrences.push_back(built.get());
+            answer->built.push_back(std::make_unique<CAppointment>(MakeAppointment(*series.item, span)));
+            answer->sorted.push_back(answer->built.back().get());
         }
     }
-    std::stable_sort(m_lastOccurrences.begin(), m_lastOccurrences.end(),
+    std::stable_sort(answer->sorted.begin(), answer->sorted.end(),
                      [](const CAppointment* a, const CAppointment* b) { return a->Start() < b->Start(); });
-    m_lastRange = {firstDay, lastDay};
-    return m_lastOccurrences;
+    if (m_answers.size() == kKeptAnswers)
+        m_answers.erase(m_answers.begin());
+    m_answers.push_back(answer);
+    return answer;
 }
 
-void PlannerIndex::Query(int64_t firstDay, int64_t lastDay, std::vector<const CAppointment*>& out) const
+void PlannerIndex::Query(int64_t firstDay, int64_t lastDay, std::vector<const CAppointment*>& out,
+                         std::shared_ptr<const OccurrenceSet>* keep) const
 {
     out.clear();
     // A short appointment that reaches firstDay started at most kShortSpanDays before it.
@@ -126,8 +129,10 @@ void PlannerIndex::Query(int64_t firstDay, int64_t lastDay, std::vector<const CA
     if (m_series.empty())
         return;
     const size_t singleCount = out.size();
-    const std::vector<const CAppointment*>& occurrences = Occurrences(firstDay, lastDay);
-    out.insert(out.end(), occurrences.begin(), occurrences.end());
+    std::shared_ptr<const OccurrenceSet> occurrences = Occurrences(firstDay, lastDay);
+    out.insert(out.end(), occurrences->sorted.begin(), occurrences->sorted.end());
+    if (keep)
+        *keep = std::move(occurrences);
     std::inplace_merge(out.begin(), out.begin() + static_cast<std::ptrdiff_t>(singleCount), out.end(),
                        byStart);
 }
@@ -138,7 +143,7 @@ std::vector<int64_t> PlannerIndex::MarkedDaysIn(int64_t firstDay, int64_t lastDa
                               std::upper_bound(m_markedDays.begin(), m_markedDays.end(), lastDay));
     if (m_series.empty())
         return days;
-    for (const CAppointment* occurrence : Occurrences(firstDay, lastDay))
+    for (const CAppointment* occurrence : Occurrences(firstDay, lastDay)->sorted)
     {
         const int64_t day = DayOfMinute(occurrence->Start());
         if (day >= firstDay && day <= lastDay)

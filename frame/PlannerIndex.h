@@ -11,20 +11,20 @@
 // Invariants:
 //  1. m_short holds the entries of appointments that cover at most kShortSpanDays days, sorted by
 //     start, equal starts in the folder's order; m_long holds the longer ones, in the same order;
-//     m_series the recurring items whose rule can be expanded, in the folder's order.
+//     m_series the recurring items, in the folder's order.
 //  2. A record without a start date has no place on the time axis: it is counted in Unplaced(), never
 //     dropped silently.
-//  3. An appointment, once built (an entry's, or a series' occurrence's), stays at its address until
-//     the next Build or Clear, so the pointers a query hands out stay valid across queries.
+//  3. A single appointment, once built, stays at its address until the next Build or Clear. The
+//     occurrences of series belong to the answer for the days asked (an OccurrenceSet): the index keeps
+//     its last few answers, and whoever keeps the pointers of an answer (a planner geometry) keeps the
+//     answer too, so memory follows the days shown, not every day ever shown.
 #pragma once
 
 #include "frame/CAppointment.h"
 #include "frame/SeriesExpander.h"
 
 #include <cstddef>
-#include <map>
 #include <memory>
-#include <utility>
 #include <vector>
 
 namespace velquin
@@ -45,9 +45,19 @@ public:
     // Series of which some occurrences could not be shown (SeriesExpander's bounds).
     size_t CutSeries() const;
 
+    // The occurrences of the series on some days, owned together.
+    struct OccurrenceSet
+    {
+        int64_t firstDay = 0, lastDay = 0;
+        std::vector<std::unique_ptr<CAppointment>> built;
+        std::vector<const CAppointment*> sorted; // by start
+    };
+
     // The appointments that cover at least one day of firstDay..lastDay, in start order, the
-    // occurrences of recurring items included.
-    void Query(int64_t firstDay, int64_t lastDay, std::vector<const CAppointment*>& out) const;
+    // occurrences of recurring items included. The occurrences stay valid while keep (when given) or
+    // the index's own cache holds their set.
+    void Query(int64_t firstDay, int64_t lastDay, std::vector<const CAppointment*>& out,
+               std::shared_ptr<const OccurrenceSet>* keep = nullptr) const;
     // Sorted start days of the single appointments, each once.
     const std::vector<int64_t>& MarkedDays() const { return m_markedDays; }
     // The days of firstDay..lastDay on which an appointment or an occurrence starts, sorted, each once:
@@ -70,18 +80,16 @@ private:
     };
     // The entry's appointment, built on first use. Queries run on the window's thread only.
     const CAppointment& AppointmentOf(const Entry& entry) const;
-    // The occurrences of every series on the days asked for, in start order; the last answer is kept,
-    // as the planner asks for the same days on every repaint.
-    const std::vector<const CAppointment*>& Occurrences(int64_t firstDay, int64_t lastDay) const;
+    // The occurrences of every series on the days asked for. The last answers are kept: the planner
+    // asks for the same days on every repaint, and the month calendar for its own.
+    std::shared_ptr<const OccurrenceSet> Occurrences(int64_t firstDay, int64_t lastDay) const;
+    static constexpr size_t kKeptAnswers = 3;
 
     std::vector<Entry> m_short;
     std::vector<Entry> m_long;
     std::vector<Series> m_series;
     mutable std::vector<std::unique_ptr<CAppointment>> m_built;
-    // Occurrences built so far, by series and start minute.
-    mutable std::map<std::pair<size_t, int64_t>, std::unique_ptr<CAppointment>> m_occurrences;
-    mutable std::pair<int64_t, int64_t> m_lastRange{1, 0}; // empty: nothing kept yet
-    mutable std::vector<const CAppointment*> m_lastOccurrences;
+    mutable std::vector<std::shared_ptr<const OccurrenceSet>> m_answers; // the newest last
     std::vector<int64_t> m_markedDays;
     size_t m_nUnplaced = 0;
 };

@@ -221,7 +221,7 @@ void PlannerModel::ArrangeDays(const PlannerIndex& index, int width, int height,
     }
 
     std::vector<const CAppointment*> found;
-    index.Query(g.firstDay, g.lastDay, found);
+    index.Query(g.firstDay, g.lastDay, found, &g.occurrences);
     std::vector<std::vector<Segment>> columns(static_cast<size_t>(days));
     for (const CAppointment* a : found)
     {
@@ -329,7 +329,7 @@ void PlannerModel::ArrangeBoxes(const PlannerIndex& index, int width, int height
         }
     }
     std::vector<const CAppointment*> found;
-    index.Query(g.firstDay, g.lastDay, found);
+    index.Query(g.firstDay, g.lastDay, found, &g.occurrences);
     FillCellLines(found, g);
 }
 

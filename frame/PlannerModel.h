@@ -117,6 +117,8 @@ struct PlannerGeometry
     std::vector<PlannerBox> boxes;
     std::vector<PlannerMore> mores;
     std::vector<PlannerWeekBar> weekBars;
+    // Keeps the occurrences of recurring items that the boxes point at.
+    std::shared_ptr<const PlannerIndex::OccurrenceSet> occurrences;
 };
 
 // The first day of the week (0 Sunday) of the planner's week and month layouts and of the month

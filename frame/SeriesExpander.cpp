@@ -68,6 +68,19 @@ icalrecurrencetype RuleOf(const CalendarSeries& series, int64_t lastWall)
 SeriesExpander::SeriesExpander(std::shared_ptr<const CalendarSeries> pSeries)
     : m_pSeries(std::move(pSeries)), m_series(*m_pSeries), m_nLastWall(INT64_MAX)
 {
+}
+
+bool SeriesExpander::Valid()
+{
+    Prepare();
+    return m_state == State::Valid;
+}
+
+void SeriesExpander::Prepare()
+{
+    if (m_state != State::Unread)
+        return;
+    m_state = State::Invalid;
     const CalendarSeries& series = m_series;
     if (series.strZone == "UTC")
         m_bUtc = true;
@@ -83,6 +96,13 @@ SeriesExpander::SeriesExpander(std::shared_ptr<const CalendarSeries> pSeries)
             // is the nearest there is.
         }
     }
+    for (const OleDate& date : series.arrExceptions)
+        if (date.IsValid())
+        {
+            const int64_t minute = MinutesOf(date);
+            m_exceptions.push_back(series.bAllDay ? DayOfMinute(minute) * kMinutesPerDay : minute);
+        }
+    std::sort(m_exceptions.begin(), m_exceptions.end());
     const icalrecurrencetype rule = icalrecurrencetype_from_string(series.strRule.c_str());
     if (rule.freq == ICAL_NO_RECURRENCE)
         return;
@@ -91,7 +111,7 @@ SeriesExpander::SeriesExpander(std::shared_ptr<const CalendarSeries> pSeries)
     if (!probe)
         return;
     icalrecur_iterator_free(probe);
-    m_bValid = true;
+    m_state = State::Valid;
     m_bHasCount = rule.count > 0;
     if (!icaltime_is_null_time(rule.until))
     {
@@ -102,13 +122,6 @@ SeriesExpander::SeriesExpander(std::shared_ptr<const CalendarSeries> pSeries)
             until += kSecondsPerDay - 1; // a date ends a timed series after the whole of that day
         m_nLastWall = until;
     }
-    for (const OleDate& date : series.arrExceptions)
-        if (date.IsValid())
-        {
-            const int64_t minute = MinutesOf(date);
-            m_exceptions.push_back(series.bAllDay ? DayOfMinute(minute) * kMinutesPerDay : minute);
-        }
-    std::sort(m_exceptions.begin(), m_exceptions.end());
 }
 
 int64_t SeriesExpander::WallOfInstant(int64_t instant) const
@@ -193,9 +206,13 @@ void SeriesExpander::ResolveCount()
 
 void SeriesExpander::Expand(int64_t firstDay, int64_t lastDay, std::vector<AppointmentSpan>& out)
 {
-    if (!m_bValid)
-        return;
-    if (m_bHasCount)
+    Prepare();
+    if (m_state == State::Invalid)
+    {
+        // A rule that cannot be used: the item is shown once, at its start, as a single one would be.
+        m_nLastWall = m_series.nStartWall;
+    }
+    else if (m_bHasCount)
         ResolveCount();
     // The shown days on the series' clock, from the start of an occurrence that would reach into them;
     // the exact test is made on the machine's clock.
@@ -214,6 +231,8 @@ void SeriesExpander::Expand(int64_t firstDay, int64_t lastDay, std::vector<Appoi
     // The series' start is its first occurrence, whether or not it matches the rule.
     if (start >= fromWall)
         take(start);
+    if (m_state == State::Invalid)
+        return;
 
     icalrecurrencetype rule = RuleOf(m_series, m_nLastWall);
     rule.count = 0; // resolved into the end above

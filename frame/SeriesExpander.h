@@ -17,7 +17,8 @@
 //  3. One expansion makes at most kMaxSteps occurrences (a rule by the second over a shown month); the
 //     rest of the shown days stay empty for that series, and Cut() says so.
 //  4. When the iterator ends (a rule that ends before the shown days, or one that never matches such as
-//     BYMONTH=2;BYMONTHDAY=30) the end is kept, so libical searches for it once, not on every repaint.
+//     FREQ=MONTHLY;BYMONTH=2;BYMONTHDAY=31, which libical searches for centuries) the end is kept, so
+//     the search is made once, not on every repaint.
 #pragma once
 
 #include "frame/CAppointment.h"
@@ -40,11 +41,11 @@ class SeriesExpander
 public:
     static constexpr int kMaxSteps = 100000;
 
-    // A rule that libical does not read leaves the expander invalid: the item is then shown once, at
-    // its start.
+    // Cheap: the rule is read on the first expansion, so that a folder of many series fills fast.
     explicit SeriesExpander(std::shared_ptr<const CalendarSeries> series);
 
-    bool Valid() const { return m_bValid; }
+    // The rule is one libical can expand. A series whose rule is not is shown once, at its start.
+    bool Valid();
     // Occurrences were left out because a bound above was reached.
     bool Cut() const { return m_bCut; }
 
@@ -53,6 +54,14 @@ public:
     void Expand(int64_t firstDay, int64_t lastDay, std::vector<AppointmentSpan>& out);
 
 private:
+    enum class State
+    {
+        Unread,
+        Valid,
+        Invalid,
+    };
+    // Reads the rule, the zone and the exceptions, once.
+    void Prepare();
     // Walks a COUNT rule from its start once and keeps its last occurrence (step 2).
     void ResolveCount();
     // The wall time of the series' clock at which a day of the machine's clock begins.
@@ -70,7 +79,7 @@ private:
     bool m_bUtc = false;
     std::vector<int64_t> m_exceptions; // local minutes (all-day series: the first minute of the day)
     int64_t m_nLastWall;               // no occurrence starts later on the series' clock
-    bool m_bValid = false;
+    State m_state = State::Unread;
     bool m_bHasCount = false; // the rule counts, and the count is not resolved yet
     bool m_bCut = false;
 };

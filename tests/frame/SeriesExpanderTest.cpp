@@ -247,32 +247,41 @@ TEST(SeriesExpander, BadAndEndlessRules)
         int64_t firstDay, lastDay;
         size_t occurrences;
         bool cut;
+        double firstSeconds; // what the first expansion may take; 0: libical's own search, not bounded here
     };
     const Case cases[] = {
         // A count of a hundred million minutes reaches far past the bound: cut there, nothing shown
-        // years later.
-        {"FREQ=MINUTELY;COUNT=100000000", Day(2026, 1, 1), Day(2026, 1, 31), 0, true},
+        // years later. Without the bound the walk would take minutes.
+        {"FREQ=MINUTELY;COUNT=100000000", Day(2026, 1, 1), Day(2026, 1, 31), 0, true, 20},
         // Ninety thousand hours all lie before the days shown: walked once, then skipped.
-        {"FREQ=HOURLY;COUNT=90000", Day(2026, 1, 1), Day(2026, 1, 31), 0, false},
+        {"FREQ=HOURLY;COUNT=90000", Day(2026, 1, 1), Day(2026, 1, 31), 0, false, 20},
+        // A rule no day matches: libical searches for the next occurrence (for centuries) once.
+        {"FREQ=MONTHLY;BYMONTH=2;BYMONTHDAY=31", Day(2026, 1, 1), Day(2026, 1, 31), 0, false, 0},
         // Every second of a month is more than one expansion makes.
-        {"FREQ=SECONDLY", Day(2026, 1, 1), Day(2026, 1, 31), SeriesExpander::kMaxSteps, true},
+        {"FREQ=SECONDLY", Day(2026, 1, 1), Day(2026, 1, 31), SeriesExpander::kMaxSteps, true, 20},
     };
+    using Clock = std::chrono::steady_clock;
+    const auto secondsSince = [](Clock::time_point t0)
+    { return std::chrono::duration<double>(Clock::now() - t0).count(); };
     for (const Case& c : cases)
     {
         SeriesExpander expander(Series(c.rule, Wall(2000, 1, 1, 10), "", 60));
         ASSERT_TRUE(expander.Valid()) << c.rule;
-        const auto t0 = std::chrono::steady_clock::now();
         std::vector<AppointmentSpan> spans;
-        for (int repaint = 0; repaint < 3; ++repaint)
-        {
-            spans.clear();
-            expander.Expand(c.firstDay, c.lastDay, spans);
-        }
-        const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+        auto t0 = Clock::now();
+        expander.Expand(c.firstDay, c.lastDay, spans);
+        if (c.firstSeconds > 0)
+            EXPECT_LT(secondsSince(t0), c.firstSeconds) << c.rule;
         EXPECT_LE(spans.size(), c.occurrences) << c.rule;
         EXPECT_GE(spans.size(), c.occurrences / 2) << c.rule;
         EXPECT_EQ(expander.Cut(), c.cut) << c.rule;
-        EXPECT_LT(seconds, 5.0) << c.rule;
+        // The next repaints of the same days, and of a later month, find what the first one learnt.
+        t0 = Clock::now();
+        spans.clear();
+        expander.Expand(c.firstDay, c.lastDay, spans);
+        if (!c.cut)
+            expander.Expand(c.lastDay + 1, c.lastDay + 28, spans);
+        EXPECT_LT(secondsSince(t0), c.cut ? 20.0 : 1.0) << c.rule;
     }
 }
 
@@ -334,17 +343,18 @@ TEST(PlannerIndexSeries, ChangedOccurrencesMoveInAndOut)
     EXPECT_TRUE(index.IsMarked(Day(2024, 3, 4)));
     EXPECT_FALSE(index.IsMarked(Day(2024, 3, 5)));
 
-    // An occurrence is the same appointment whichever days ask for it, with the series' icons and
-    // record and its own times.
-    std::vector<const CAppointment*> week, day;
-    index.Query(Day(2024, 1, 22), Day(2024, 1, 28), week);
-    index.Query(Day(2024, 1, 22), Day(2024, 1, 22), day);
+    // An occurrence carries the series' record and icons and its own times, and stays valid while the
+    // answer that handed it out is kept, whatever is asked afterwards.
+    std::vector<const CAppointment*> week, other;
+    std::shared_ptr<const PlannerIndex::OccurrenceSet> keep;
+    index.Query(Day(2024, 1, 22), Day(2024, 1, 28), week, &keep);
+    for (int month = 1; month <= 12; ++month)
+        index.Query(Day(2025, month, 1), Day(2025, month, 28), other);
     ASSERT_EQ(week.size(), 1u);
-    ASSERT_EQ(day.size(), 1u);
-    EXPECT_EQ(week[0], day[0]);
-    EXPECT_EQ(day[0]->Item(), items[0].get());
-    EXPECT_EQ(day[0]->End() - day[0]->Start(), 60);
-    EXPECT_EQ(day[0]->Icons(), (std::vector<int>{kIconRecurring, kIconHighImportance}));
+    EXPECT_EQ(week[0]->Item(), items[0].get());
+    EXPECT_EQ(Text(week[0]->Start()), "2024-01-22 10:00");
+    EXPECT_EQ(week[0]->End() - week[0]->Start(), 60);
+    EXPECT_EQ(week[0]->Icons(), (std::vector<int>{kIconRecurring, kIconHighImportance}));
 }
 
 // A series whose rule cannot be expanded is still shown, once, at its start.
