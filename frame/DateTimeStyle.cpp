@@ -56,6 +56,13 @@ int FirstWeekdayOf(locale_t locale)
     return (base + position - 1) % 7;
 }
 
+// A month's entry of a list of twelve names; empty outside 1-12.
+const std::string& MonthOf(const std::array<std::string, 12>& names, int month)
+{
+    static const std::string kNone;
+    return month >= 1 && month <= 12 ? names[static_cast<size_t>(month - 1)] : kNone;
+}
+
 std::string Text(nl_item item, locale_t locale)
 {
     const char* text = nl_langinfo_l(item, locale);
@@ -134,6 +141,9 @@ DateTimeStyle DateTimeStyle::OfLocale(const char* name)
     {
         style.m_months[i] = Text(static_cast<nl_item>(MON_1 + i), handle);
         style.m_shortMonths[i] = Text(static_cast<nl_item>(ABMON_1 + i), handle);
+        style.m_titleMonths[i] = Text(static_cast<nl_item>(ALTMON_1 + i), handle);
+        if (style.m_titleMonths[i].empty())
+            style.m_titleMonths[i] = style.m_months[i];
     }
     style.m_nFirstWeekday = FirstWeekdayOf(handle);
     return style;
@@ -193,14 +203,17 @@ const std::string& DateTimeStyle::WeekdayShortName(int weekday) const
 
 const std::string& DateTimeStyle::MonthName(int month) const
 {
-    static const std::string kNone;
-    return month >= 1 && month <= 12 ? m_months[static_cast<size_t>(month - 1)] : kNone;
+    return MonthOf(m_months, month);
 }
 
 const std::string& DateTimeStyle::MonthShortName(int month) const
 {
-    static const std::string kNone;
-    return month >= 1 && month <= 12 ? m_shortMonths[static_cast<size_t>(month - 1)] : kNone;
+    return MonthOf(m_shortMonths, month);
+}
+
+const std::string& DateTimeStyle::MonthTitleName(int month) const
+{
+    return MonthOf(m_titleMonths, month);
 }
 
 } // namespace velquin

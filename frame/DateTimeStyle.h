@@ -40,6 +40,9 @@ public:
     const std::string& WeekdayShortName(int weekday) const;
     const std::string& MonthName(int month) const;
     const std::string& MonthShortName(int month) const;
+    // The month named by itself, as a calendar's title names it; some languages write it otherwise
+    // than beside a day ("мая" but "май").
+    const std::string& MonthTitleName(int month) const;
     // The locale's first day of the week, 0 Sunday .. 6 Saturday.
     int FirstWeekday() const { return m_nFirstWeekday; }
     const std::string& DateFormat() const { return m_strDate; }
@@ -54,7 +57,7 @@ private:
     std::string m_strDate;
     std::string m_strClock;
     std::array<std::string, 7> m_weekdays, m_shortWeekdays;
-    std::array<std::string, 12> m_months, m_shortMonths;
+    std::array<std::string, 12> m_months, m_shortMonths, m_titleMonths;
     int m_nFirstWeekday = 0;
 };
 

@@ -44,7 +44,7 @@ MonthCalendarGeometry MonthCalendarModel::Arrange(int width, int height, int tit
     MonthCalendarGeometry g;
     int year, month, dayOfMonth;
     CivilOfDay(m_nMonth, year, month, dayOfMonth);
-    g.titleText = style.MonthName(month) + " " + std::to_string(year);
+    g.titleText = style.MonthTitleName(month) + " " + std::to_string(year);
     g.title = {titleHeight, 0, std::max(0, width - 2 * titleHeight), titleHeight};
     g.previous = {0, 0, titleHeight, titleHeight};
     g.next = {std::max(0, width - titleHeight), 0, titleHeight, titleHeight};

@@ -59,6 +59,7 @@ TEST(DateTimeStyle, TextsOfAStyle)
     EXPECT_EQ(c.MonthName(5), "May");
     EXPECT_EQ(c.MonthShortName(12), "Dec");
     EXPECT_EQ(c.MonthName(13), "");
+    EXPECT_EQ(c.MonthTitleName(5), "May");
     EXPECT_EQ(c.FirstWeekday(), 0);
     // A locale the system does not have gives the C locale's style.
     EXPECT_EQ(DateTimeStyle::OfLocale("xx_NOWHERE.UTF-8").DateTime(afternoon), "05/15/2024 14:05");
