@@ -2,6 +2,7 @@
 #include "sources/CMacLiveMail.h"
 
 #include "engine/EmlxMessage.h"
+#include "engine/PassedOverLinks.h"
 #include "engine/PathParts.h"
 #include "sources/CMacMBOX.h"
 #include "sources/MessageFolderTree.h"
@@ -58,13 +59,10 @@ void CMacLiveMail::StartScan(const std::string& path)
 
 bool CMacLiveMail::HasEmlxFiles(const std::string& folder)
 {
-    std::error_code ec;
-    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec))
-    {
-        std::error_code statError;
-        if (!it->is_directory(statError) && IsEmlxFileName(it->path().filename().string()))
+    // A link named like a message is no message here: links are never followed.
+    for (const InputEntry& entry : ListInputFolder(folder))
+        if (entry.nKind == InputEntryKind::File && IsEmlxFileName(entry.strName))
             return true;
-    }
     for (const std::string& name : SubFolderNames(folder))
         if (HasEmlxFiles(ChildPath(folder, name)))
             return true;
@@ -75,7 +73,7 @@ void CMacLiveMail::CollectEmlxFolders(const std::string& folder)
 {
     m_frame.UpdateProgress();
     const bool root = !folder.empty() && folder.back() == kSeparator;
-    for (const std::string& name : SubFolderNames(folder))
+    for (const std::string& name : SubFolderNames(folder, ReportLinksPassedOver(m_state, m_frame)))
     {
         if (m_state.m_job.m_bStopProcess)
             break;

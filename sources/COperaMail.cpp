@@ -2,6 +2,7 @@
 #include "sources/COperaMail.h"
 
 #include "contacts/OperaAddressBook.h"
+#include "engine/PassedOverLinks.h"
 #include "engine/PathParts.h"
 #include "engine/WholeFile.h"
 #include "platform/AsciiText.h"
@@ -36,7 +37,8 @@ bool LooksLikeAddressBook(const std::string& file)
            line.find('\t') != std::string::npos;
 }
 
-void Search(const std::string& folder, bool mozilla, const std::atomic<bool>* stop, OperaMailFiles& found)
+void Search(const std::string& folder, bool mozilla, const std::atomic<bool>* stop,
+            const LinkPassedOver& onLink, OperaMailFiles& found)
 {
     const std::string mailExtension = mozilla ? ".txt" : ".mbs";
     const std::string bookExtension = mozilla ? ".txt" : ".adr";
@@ -50,12 +52,13 @@ void Search(const std::string& folder, bool mozilla, const std::atomic<bool>* st
         else if (HasExtension(name, bookExtension) && (!mozilla || LooksLikeAddressBook(file)))
             found.strAddressBook = file; // never a file already taken as mail
     }
-    for (const std::string& name : SubFolderNames(folder))
+    for (const std::string& name : SubFolderNames(folder, onLink))
     {
         if (stop && *stop)
             break;
         if (!name.empty() && name[0] != '.')
-            Search(folder + static_cast<char>(fs::path::preferred_separator) + name, mozilla, stop, found);
+            Search(folder + static_cast<char>(fs::path::preferred_separator) + name, mozilla, stop, onLink,
+                   found);
     }
 }
 
@@ -105,13 +108,14 @@ void COperaMail::AddContactNodes(const std::string& book)
     m_state.m_scan.m_bInsertUnderParent = 0;
 }
 
-OperaMailFiles COperaMail::FindFiles(const std::string& folder, bool mozilla, const std::atomic<bool>* stop)
+OperaMailFiles COperaMail::FindFiles(const std::string& folder, bool mozilla, const std::atomic<bool>* stop,
+                                     const LinkPassedOver& onLink)
 {
     OperaMailFiles found;
     std::string root = folder;
     while (root.size() > 1 && root.back() == static_cast<char>(fs::path::preferred_separator))
         root.pop_back();
-    Search(root, mozilla, stop, found);
+    Search(root, mozilla, stop, onLink, found);
     return found;
 }
 
@@ -122,7 +126,8 @@ void COperaMail::StartScan(const std::string& path)
         const bool mozilla = m_state.m_selection.m_bMozillaMail != 0;
         m_state.m_job.m_nProgressPhase = 1;
         m_frame.UpdateProgress();
-        const OperaMailFiles found = FindFiles(path, mozilla, &m_state.m_job.m_bStopProcess);
+        const OperaMailFiles found =
+            FindFiles(path, mozilla, &m_state.m_job.m_bStopProcess, ReportLinksPassedOver(m_state, m_frame));
         m_state.m_scan.m_arrMessageFiles = found.arrMail;
         const int64_t count = int64_t(found.arrMail.size());
         if (count > 0)

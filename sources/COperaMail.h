@@ -4,6 +4,7 @@
 // from m_arrMessageFiles, and previewed by the Apple Mail source's preview of message files.
 #pragma once
 
+#include "platform/InputFolder.h"
 #include "records/ConversionState.h"
 #include "records/IFrameServices.h"
 
@@ -31,11 +32,13 @@ public:
     // Finds the mail files and the address book, fills m_arrMessageFiles and builds the two nodes.
     void StartScan(const std::string& path);
 
-    // The mail files and address book below folder. Hidden folders and links are not entered by the
-    // mail search. A Mozilla ".txt" file is mail when it starts like a message, and an address book
-    // only when it is not taken as mail.
+    // The mail files and address book below folder. Hidden folders are not entered, and links are
+    // neither entered nor read: each link of a searched folder goes to onLink when given. A Mozilla
+    // ".txt" file is mail when it starts like a message, and an address book only when it is not taken
+    // as mail.
     static OperaMailFiles FindFiles(const std::string& folder, bool mozilla,
-                                    const std::atomic<bool>* stop = nullptr);
+                                    const std::atomic<bool>* stop = nullptr,
+                                    const LinkPassedOver& onLink = {});
     // 1 when a Mozilla ".txt" file starts like a message (the Claws Mail test); else 0.
     static int IsMailFile(const std::string& path);
 

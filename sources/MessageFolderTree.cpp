@@ -1,7 +1,9 @@
 // Name order, folder listing and tree building of the one-message-per-file sources.
 #include "sources/MessageFolderTree.h"
 
+#include "engine/PassedOverLinks.h"
 #include "engine/PathParts.h"
+#include "platform/InputFolder.h"
 
 #include <algorithm>
 #include <fcntl.h>
@@ -39,18 +41,20 @@ bool MessageNameLess(const std::string& a, const std::string& b)
     return a < b;
 }
 
-std::vector<std::string> SubFolderNames(const std::string& path)
+std::vector<std::string> SubFolderNames(const std::string& path, const LinkPassedOver& onLink)
 {
-    std::vector<std::string> names;
-    std::error_code ec;
-    for (fs::directory_iterator it(path, ec), end; !ec && it != end; it.increment(ec))
+    std::vector<std::string> names, links;
+    for (InputEntry& entry : ListInputFolder(path))
     {
-        std::error_code statError;
-        if (it->is_symlink(statError) || !it->is_directory(statError))
-            continue;
-        names.push_back(it->path().filename().string());
+        if (entry.nKind == InputEntryKind::Folder)
+            names.push_back(std::move(entry.strName));
+        else if (entry.nKind == InputEntryKind::Link && onLink)
+            links.push_back(std::move(entry.strName));
     }
     std::sort(names.begin(), names.end());
+    std::sort(links.begin(), links.end());
+    for (const std::string& link : links)
+        onLink((fs::path(path) / link).string());
     return names;
 }
 
@@ -59,17 +63,15 @@ std::vector<std::string> ListFolderFiles(const std::string& folder,
                                          const std::atomic<bool>* stop)
 {
     std::vector<std::string> names;
-    std::error_code ec;
-    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec))
+    for (InputEntry& entry : ListInputFolder(folder))
     {
         if (stop && *stop)
             break;
-        const std::string name = it->path().filename().string();
-        std::error_code statError;
-        // The clients' own index and mark files are hidden; links could lead anywhere.
-        if (name.empty() || name[0] == '.' || it->is_symlink(statError) || !it->is_regular_file(statError))
+        // The clients' own index and mark files are hidden; links could lead anywhere (the folder walk
+        // names them).
+        if (entry.strName.empty() || entry.strName[0] == '.' || entry.nKind != InputEntryKind::File)
             continue;
-        names.push_back(name);
+        names.push_back(std::move(entry.strName));
     }
     std::sort(names.begin(), names.end(), MessageNameLess);
     std::vector<std::string> files;
@@ -91,7 +93,7 @@ void CollectSubFolders(ConversionState& s, IFrameServices& frame, const std::str
     frame.UpdateProgress();
     const char separator = static_cast<char>(fs::path::preferred_separator);
     const bool root = !path.empty() && path.back() == separator;
-    for (const std::string& name : SubFolderNames(path))
+    for (const std::string& name : SubFolderNames(path, ReportLinksPassedOver(s, frame)))
     {
         if (s.m_job.m_bStopProcess)
             break;

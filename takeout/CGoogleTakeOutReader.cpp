@@ -6,8 +6,10 @@
 #include "contacts/GoogleContactsCsv.h"
 #include "contacts/GoogleVCardContact.h"
 #include "engine/GmailLabelIndex.h"
+#include "engine/PassedOverLinks.h"
 #include "engine/PathParts.h"
 #include "engine/WholeFile.h"
+#include "platform/InputFolder.h"
 #include "platform/TempFolders.h"
 #include "profile/CalendarConversion.h"
 #include "sources/CMacMBOX.h"
@@ -46,27 +48,25 @@ bool IsAttachmentsFolder(const std::string& name)
 }
 
 // The entries of a folder in name order: its regular files (hidden ones too: a hidden export file is still
-// the user's) and its sub-folders that are neither hidden nor links.
-void ListFolder(const std::string& folder, std::vector<std::string>& files, std::vector<std::string>& folders)
+// the user's), its sub-folders that are not hidden, and its links, which are never followed.
+void ListFolder(const std::string& folder, std::vector<std::string>& files, std::vector<std::string>& folders,
+                std::vector<std::string>& links)
 {
-    std::error_code ec;
-    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec))
+    for (InputEntry& entry : ListInputFolder(folder))
     {
-        const std::string name = it->path().filename().string();
-        std::error_code typeError;
-        const fs::file_status status = it->symlink_status(typeError);
-        if (typeError)
-            continue;
-        if (fs::is_directory(status))
+        if (entry.nKind == InputEntryKind::Folder)
         {
-            if (!name.starts_with("."))
-                folders.push_back(name);
+            if (!entry.strName.starts_with("."))
+                folders.push_back(std::move(entry.strName));
         }
-        else if (fs::is_regular_file(status))
-            files.push_back(name);
+        else if (entry.nKind == InputEntryKind::File)
+            files.push_back(std::move(entry.strName));
+        else if (entry.nKind == InputEntryKind::Link)
+            links.push_back(std::move(entry.strName));
     }
     std::sort(files.begin(), files.end(), MessageNameLess);
     std::sort(folders.begin(), folders.end(), MessageNameLess);
+    std::sort(links.begin(), links.end(), MessageNameLess);
 }
 
 // The list a tasks node stands for: its title is the node's text.
@@ -131,9 +131,11 @@ void CGoogleTakeOutReader::StartScan(const std::string& path)
         {
             const std::string folder = pending.back();
             pending.pop_back();
-            std::vector<std::string> files, folders;
-            ListFolder(folder, files, folders);
+            std::vector<std::string> files, folders, links;
+            ListFolder(folder, files, folders, links);
             m_frame.UpdateProgress();
+            for (const std::string& name : links)
+                ReportLinkPassedOver(m_state, m_frame, (fs::path(folder) / name).string());
             for (const std::string& name : files)
             {
                 if (m_state.m_job.m_bStopProcess)

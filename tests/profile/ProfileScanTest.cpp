@@ -170,8 +170,13 @@ TEST(ProfileScan, GoldenTreePerClient)
         EXPECT_EQ(result.tree, c.tree) << c.client;
         EXPECT_EQ(result.initial, sep + "Mail" + sep + "Local Folders" + sep + "Inbox") << c.client;
         EXPECT_EQ(result.prefsPath, (profile / "prefs.js").string()) << c.client;
-        // One log row per mailbox file, the attachments folder's and the link loop's not among them.
-        EXPECT_EQ(result.log.size(), 4u) << c.client;
+        // One log row per mailbox file, the attachments folder's not among them, and one that names the
+        // link loop as passed over.
+        ASSERT_EQ(result.log.size(), 5u) << c.client;
+        EXPECT_EQ(std::count_if(result.log.begin(), result.log.end(),
+                                [](const std::string& line) { return line.starts_with("Passed over "); }),
+                  1)
+            << c.client;
     }
 }
 
