@@ -248,6 +248,13 @@ int32_t ReminderMinutes(const CalendarAlarmRecord& alarm, const OleDate& start, 
 }
 
 // A web attachment as an Internet shortcut file in folder; empty when it cannot be written.
+// The note of an attachment that names a file of this machine, which is never read.
+std::string LocalFileAttachmentNote(const CalendarAttachmentRecord& attachment)
+{
+    return "attachment-local-file: the attachment \"" + attachment.FileName + "\" names the file " +
+           attachment.Uri + " of this computer; files named by a calendar are never read, so it was left out";
+}
+
 std::string WriteShortcut(const fs::path& folder, const std::string& url)
 {
     if (folder.empty())
@@ -347,7 +354,9 @@ void MakeAppointmentRequest(const CalendarEventRecord& event, CalendarSaveReques
     }
     for (const CalendarAttachmentRecord& attachment : event.Attachments)
     {
-        if (!attachment.LocalPath.empty())
+        if (attachment.bLocalFile)
+            out.appointment.m_arrRepairNotes.push_back(LocalFileAttachmentNote(attachment));
+        else if (!attachment.LocalPath.empty())
             out.arrAttachments.push_back({attachment.FileName.empty()
                                               ? fs::path(attachment.LocalPath).filename().string()
                                               : attachment.FileName,
@@ -356,8 +365,6 @@ void MakeAppointmentRequest(const CalendarEventRecord& event, CalendarSaveReques
             out.appointment.m_arrRepairNotes.push_back("attachment-not-downloaded: the attachment \"" +
                                                        attachment.FileName + "\" (" + attachment.Uri +
                                                        ") was not downloaded; it was left out");
-        else if (attachment.bLocalFile)
-            out.arrAttachments.push_back({attachment.FileName, attachment.Uri});
         else
         {
             // Without its shortcut file the writer names the location as an attachment it could not read.
