@@ -224,7 +224,36 @@ std::string ContactCard::Title() const
 
 std::string ContactReadIssue::Text() const
 {
-    return strCode + " at byte " + std::to_string(nOffset) + (strDetail.empty() ? "" : ": " + strDetail);
+    const std::string detail = strDetail.empty() ? "" : ": " + strDetail;
+    if (nCount <= 1)
+        return strCode + " at byte " + std::to_string(nOffset) + detail;
+    std::string places = std::to_string(nOffset);
+    for (uint64_t place : arrMorePlaces)
+        places += ", " + std::to_string(place);
+    return strCode + " " + std::to_string(nCount) + " times, first at " +
+           (arrMorePlaces.empty() ? "byte " : "bytes ") + places + detail;
+}
+
+void AddContactReadIssue(std::vector<ContactReadIssue>& issues, ContactReadIssue issue)
+{
+    const auto same = std::find_if(issues.begin(), issues.end(),
+                                   [&](const ContactReadIssue& known)
+                                   { return known.strCode == issue.strCode && known.bLoss == issue.bLoss; });
+    if (same == issues.end())
+    {
+        issues.push_back(std::move(issue));
+        return;
+    }
+    same->nCount += issue.nCount;
+    const auto keep = [&](uint64_t place)
+    {
+        if (same->arrMorePlaces.size() + 1 < kIssuePlacesKept && place != same->nOffset &&
+            (same->arrMorePlaces.empty() || same->arrMorePlaces.back() != place))
+            same->arrMorePlaces.push_back(place);
+    };
+    keep(issue.nOffset);
+    for (uint64_t place : issue.arrMorePlaces)
+        keep(place);
 }
 
 OleDate ParseContactDate(std::string_view text)

@@ -108,9 +108,15 @@ ContactTextExport ReadContactTextExport(std::string_view bytes)
     std::unordered_set<std::string> groups;
     const DecodedExport text(bytes, out.arrIssues);
     CsvContents csv = ReadCsvRecords(text.Text());
-    for (const auto& [code, offset] : csv.arrRepairs)
-        out.arrIssues.push_back(
-            {code, text.ByteOffset(offset), "the record's last field runs to the end of the file", false});
+    for (const CsvRepair& repair : csv.arrRepairs)
+    {
+        ContactReadIssue issue{repair.strCode, text.ByteOffset(repair.arrOffsets.front()),
+                               "the record's last field runs to the end of the file", false};
+        issue.nCount = repair.nCount;
+        for (size_t i = 1; i < repair.arrOffsets.size(); ++i)
+            issue.arrMorePlaces.push_back(text.ByteOffset(repair.arrOffsets[i]));
+        out.arrIssues.push_back(std::move(issue));
+    }
     for (CsvRecord& record : csv.arrRecords)
     {
         record.nOffset = text.ByteOffset(record.nOffset);

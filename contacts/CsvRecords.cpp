@@ -3,8 +3,23 @@
 
 #include "platform/TextConv.h"
 
+#include <algorithm>
+
 namespace velquin
 {
+
+void CsvContents::AddRepair(const char* code, size_t offset)
+{
+    auto it = std::find_if(arrRepairs.begin(), arrRepairs.end(),
+                           [&](const CsvRepair& repair) { return repair.strCode == code; });
+    if (it == arrRepairs.end())
+        it = arrRepairs.insert(arrRepairs.end(), CsvRepair{code, 0, {}});
+    it->nCount += 1;
+    // A record with several bad fields is one place.
+    if (it->arrOffsets.size() < kCsvRepairPlacesKept &&
+        (it->arrOffsets.empty() || it->arrOffsets.back() != offset))
+        it->arrOffsets.push_back(offset);
+}
 
 CsvContents ReadCsvRecords(std::string_view text)
 {
@@ -44,7 +59,7 @@ CsvContents ReadCsvRecords(std::string_view text)
                     break;
                 }
                 if (!closed)
-                    out.arrRepairs.emplace_back("QuoteNotClosed", record.nOffset);
+                    out.AddRepair("QuoteNotClosed", record.nOffset);
             }
             // The unquoted field, or what follows a closing quote, up to the separator or line end.
             const size_t end = std::min(text.find_first_of(",\r\n", pos), text.size());
@@ -53,7 +68,7 @@ CsvContents ReadCsvRecords(std::string_view text)
             if (!IsValidUtf8(field))
             {
                 field = ReplaceInvalidUtf8(field);
-                out.arrRepairs.emplace_back("NotUtf8", record.nOffset);
+                out.AddRepair("NotUtf8", record.nOffset);
             }
             record.arrFields.push_back(field);
             if (pos < text.size() && text[pos] == ',')

@@ -16,12 +16,26 @@ struct CsvRecord
     size_t nOffset = 0;                 // of the record's first byte
 };
 
+// One kind of repair of the text: how many fields it took and where the first few lie. A file of a
+// million bad fields gives one record, not a million, so the repairs stay small beside the text.
+struct CsvRepair
+{
+    std::string strCode;
+    size_t nCount = 0;
+    std::vector<size_t> arrOffsets; // of the records of the first kCsvRepairPlacesKept repairs, in order
+};
+
+constexpr size_t kCsvRepairPlacesKept = 5;
+
 struct CsvContents
 {
     std::vector<CsvRecord> arrRecords; // the header row first, when the text has one
-    // Where the text was repaired: "QuoteNotClosed" (the last field ran to the end of the text) and
-    // "NotUtf8" (bytes that are no UTF-8 each became U+FFFD), with the offset of the record.
-    std::vector<std::pair<std::string, size_t>> arrRepairs;
+    // Where the text was repaired, one entry per kind in the order first met: "QuoteNotClosed" (the last
+    // field ran to the end of the text) and "NotUtf8" (bytes that are no UTF-8 each became U+FFFD).
+    std::vector<CsvRepair> arrRepairs;
+
+    // Counts one repair of the kind code in the record at offset.
+    void AddRepair(const char* code, size_t offset);
 };
 
 // Fields are separated by commas and records by CR LF, LF or CR. A field that begins with a double quote

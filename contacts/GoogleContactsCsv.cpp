@@ -431,6 +431,16 @@ GoogleContact ContactOf(const std::vector<Column>& columns, const CsvRecord& rec
     return c;
 }
 
+ContactReadIssue IssueOf(const CsvRepair& repair, const char* detail)
+{
+    ContactReadIssue issue{repair.strCode, repair.arrOffsets.empty() ? 0 : repair.arrOffsets.front(), detail,
+                           false};
+    issue.nCount = repair.nCount;
+    if (repair.arrOffsets.size() > 1)
+        issue.arrMorePlaces.assign(repair.arrOffsets.begin() + 1, repair.arrOffsets.end());
+    return issue;
+}
+
 bool AllEmpty(const CsvRecord& record)
 {
     for (const std::string& field : record.arrFields)
@@ -445,11 +455,10 @@ GoogleCsvContents ReadGoogleContactsCsv(std::string_view text)
 {
     GoogleCsvContents out;
     CsvContents csv = ReadCsvRecords(text);
-    for (const auto& [code, offset] : csv.arrRepairs)
-        out.arrIssues.push_back({code, offset,
-                                 code == "NotUtf8" ? "bytes that are no UTF-8 replaced by U+FFFD"
-                                                   : "the quoted field runs to the end of the file",
-                                 false});
+    for (const CsvRepair& repair : csv.arrRepairs)
+        out.arrIssues.push_back(IssueOf(repair, repair.strCode == "NotUtf8"
+                                                    ? "bytes that are no UTF-8 replaced by U+FFFD"
+                                                    : "the quoted field runs to the end of the file"));
     if (csv.arrRecords.empty())
         return out;
     std::vector<Column> columns;

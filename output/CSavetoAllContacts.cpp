@@ -24,7 +24,7 @@ void CSavetoAll::SaveAddressBookFolder(const stParentChildRelationShip& folder, 
         {
             // Content that may be missing counts as lost; a repair only says what it did.
             if (issue.bLoss)
-                outcome.ItemsFailed(book + ": " + issue.Text());
+                outcome.ItemsFailed(book + ": " + issue.Text(), int64_t(issue.nCount));
             else
                 m_frame.AddLogLine("Address book " + folder.strPath + ": " + issue.Text());
         }

@@ -276,8 +276,8 @@ AddressBookContents CGoogleTakeOutReader::ReadContactFile(const std::string& pat
         for (const GoogleContact& contact : ReadGoogleVCards(text, &issues))
             book.arrCards.push_back(GoogleContactCard(contact));
         for (const VCardIssue& issue : issues)
-            book.arrIssues.push_back(
-                {VCardIssueName(issue.code), issue.nOffset, issue.strDetail, IsVCardLoss(issue.code)});
+            AddContactReadIssue(book.arrIssues, {VCardIssueName(issue.code), issue.nOffset, issue.strDetail,
+                                                 IsVCardLoss(issue.code)});
     }
     else
     {
@@ -415,7 +415,7 @@ void CGoogleTakeOutReader::SaveContacts(const stParentChildRelationShip& node, I
     {
         // Content that may be missing counts as lost; a repair only says what it did.
         if (issue.bLoss)
-            run.outcome.ItemsFailed(what + ": " + issue.Text());
+            run.outcome.ItemsFailed(what + ": " + issue.Text(), int64_t(issue.nCount));
         else
             m_frame.AddLogLine("Contacts " + node.strPath + ": " + issue.Text());
     }

@@ -250,6 +250,31 @@ TEST(GoogleContactsCsv, RepairsAreNamed)
     EXPECT_FALSE(bad.arrIssues[1].bLoss);
 }
 
+// Repairs of one kind are one issue however many fields they took: its count, and the first five records
+// that hold one (a record with two bad fields is one place), so a file of bad fields gives one log line.
+TEST(GoogleContactsCsv, RepairsOfOneKindAreOneIssueWithACount)
+{
+    const struct
+    {
+        const char* id;
+        std::string text;
+        std::string issue;
+    } cases[] = {
+        {"one", "N\n\xE9\n", "NotUtf8 at byte 2: bytes that are no UTF-8 replaced by U+FFFD"},
+        {"two fields of one record", "N,M\n\xE9,\xE9\n",
+         "NotUtf8 2 times, first at byte 4: bytes that are no UTF-8 replaced by U+FFFD"},
+        {"seven records", "N\n\xE9\n\xE9\n\xE9\n\xE9\n\xE9\n\xE9\n\xE9\n",
+         "NotUtf8 7 times, first at bytes 2, 4, 6, 8, 10: bytes that are no UTF-8 replaced by U+FFFD"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.id);
+        const GoogleCsvContents read = ReadGoogleContactsCsv(c.text);
+        ASSERT_EQ(read.arrIssues.size(), 1u);
+        EXPECT_EQ(read.arrIssues[0].Text(), c.issue);
+    }
+}
+
 namespace
 {
 
