@@ -200,9 +200,16 @@ void ContactCard::AddMoreDetail(const std::string& label, const std::string& val
 {
     if (value.empty())
         return;
-    std::string more = Get(CardField::MoreDetails);
-    more += (more.empty() ? "" : "\n") + label + ": " + value;
-    Set(CardField::MoreDetails, std::move(more));
+    // Appended in place: a card with many values without a field of their own (an address book entry of
+    // 200,000 addresses) would otherwise copy the whole text once per value.
+    auto it = std::find_if(m_fields.begin(), m_fields.end(),
+                           [](const auto& f) { return f.first == CardField::MoreDetails; });
+    if (it == m_fields.end())
+        it = m_fields.insert(m_fields.end(), {CardField::MoreDetails, std::string()});
+    std::string& more = it->second;
+    if (!more.empty())
+        more += '\n';
+    more.append(label).append(": ").append(value);
 }
 
 std::string ContactCard::Title() const

@@ -427,7 +427,8 @@ void CGoogleTakeOutReader::SaveTasks(const stParentChildRelationShip& node, IMes
 {
     SaveOutcome& outcome = m_state.m_outcome.m_saveOutcome;
     const std::string what = "task list \"" + node.strName + "\" (" + node.strPath + ")";
-    const GoogleTasksFile file = ReadGoogleTasksJson(node.strPath);
+    const TaskFile& tasks = TasksOf(node.strPath);
+    const GoogleTasksFile& file = tasks.file;
     if (!file.strError.empty())
     {
         outcome.ItemsFailed(what + ": not read: " + file.strError);
@@ -438,7 +439,8 @@ void CGoogleTakeOutReader::SaveTasks(const stParentChildRelationShip& node, IMes
     for (const std::string& skipped : file.arrSkipped)
         if (skipped.starts_with(ownList))
             outcome.ItemsFailed(what + ": " + skipped);
-    const GoogleTaskList* list = FindTaskList(file, node.strText);
+    const auto at = tasks.mapByTitle.find(node.strText);
+    const GoogleTaskList* list = at == tasks.mapByTitle.end() ? nullptr : &file.arrLists[at->second];
     if (!list)
     {
         outcome.ItemsFailed(what + ": the file holds no list of that title any more");
@@ -456,6 +458,18 @@ void CGoogleTakeOutReader::SaveTasks(const stParentChildRelationShip& node, IMes
         m_state.m_preview.m_strPreviewHtml.clear();
         m_frame.StepProgress();
     }
+}
+
+const CGoogleTakeOutReader::TaskFile& CGoogleTakeOutReader::TasksOf(const std::string& path)
+{
+    auto [at, added] = m_mapTaskFiles.try_emplace(path);
+    if (added)
+    {
+        at->second.file = ReadGoogleTasksJson(path);
+        for (size_t i = 0; i < at->second.file.arrLists.size(); ++i)
+            at->second.mapByTitle.emplace(at->second.file.arrLists[i].strTitle, i);
+    }
+    return at->second;
 }
 
 void CGoogleTakeOutReader::SaveCalendar(const stParentChildRelationShip& node, IMessageFolder& folder,

@@ -14,11 +14,13 @@
 #include "records/ItemSaveRequest.h"
 #include "store/IMessageStore.h"
 #include "takeout/AttachmentDownload.h"
+#include "takeout/GoogleTasksJson.h"
 
 #include <filesystem>
 #include <functional>
 #include <map>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace velquin
@@ -71,7 +73,9 @@ public:
     using ItemWriter = std::function<void(IMessageFolder&, ItemSaveRequest&)>;
 
     // Saves the tasks of a tasks node through write, one task request each; a file that cannot be read,
-    // a skipped task and a list that is no longer in the file count as failed.
+    // a skipped task and a list that is no longer in the file count as failed. The file is read once for
+    // the life of the reader, which a save keeps for all its nodes: a Tasks.json of 2,000 lists is
+    // parsed once, not once per list.
     void SaveTasks(const stParentChildRelationShip& node, IMessageFolder& folder, const ItemWriter& write);
 
     // Saves the events of a calendar node through write, one appointment request each, with the
@@ -93,6 +97,14 @@ private:
     void LoadTasks(const stParentChildRelationShip& node);
     TreeItem AddNode(stParentChildRelationShip node, TreeItem parent);
 
+    // A Tasks.json as read, with its lists by title.
+    struct TaskFile
+    {
+        GoogleTasksFile file;
+        std::unordered_map<std::string, size_t> mapByTitle;
+    };
+    const TaskFile& TasksOf(const std::string& path);
+
     ConversionState& m_state;
     IFrameServices& m_frame;
     CMailboxEngine m_engine;
@@ -100,6 +112,7 @@ private:
     AttachmentDownloadSettings m_downloadSettings;
     // Servers asked during one load, and whether they answered: an offline machine is asked once.
     std::map<std::string, bool> m_mapReachable;
+    std::map<std::string, TaskFile> m_mapTaskFiles; // the task files a save read, by path
 };
 
 } // namespace velquin
