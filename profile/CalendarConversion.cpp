@@ -362,9 +362,11 @@ void MakeAppointmentRequest(const CalendarEventRecord& event, CalendarSaveReques
                                               : attachment.FileName,
                                           attachment.LocalPath});
         else if (uncopied == UncopiedAttachment::Left)
-            out.appointment.m_arrRepairNotes.push_back("attachment-not-downloaded: the attachment \"" +
-                                                       attachment.FileName + "\" (" + attachment.Uri +
-                                                       ") was not downloaded; it was left out");
+            out.appointment.m_arrRepairNotes.push_back(
+                "attachment-not-downloaded: the attachment \"" + attachment.FileName + "\" (" +
+                attachment.Uri + ") was not downloaded" +
+                (attachment.DownloadError.empty() ? "" : " (" + attachment.DownloadError + ")") +
+                "; it was left out");
         else
         {
             // Without its shortcut file the writer names the location as an attachment it could not read.

@@ -20,6 +20,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <filesystem>
 #include <set>
 
@@ -320,7 +321,7 @@ std::string CGoogleTakeOutReader::LoadCalendar(const std::string& path, std::vec
     // Downloads are numbered through the run, so a load never takes the name of a file that is still
     // in use; who asked for the load decides when its files go.
     const fs::path folder = TempFolders::Instance().WorkFolder(kDownloadFolderName);
-    m_mapReachable.clear();
+    m_mapServers.clear();
     for (ICalEvent& event : contents.arrEvents)
     {
         m_frame.UpdateProgress();
@@ -347,19 +348,45 @@ void CGoogleTakeOutReader::DownloadAttachments(ICalEvent& event, const fs::path&
         }
         const std::string url = ToDriveDownloadUrl(attachment.Uri, m_downloadSettings);
         const std::string server = ServerOf(url);
-        auto reachable = m_mapReachable.find(server);
-        if (reachable == m_mapReachable.end())
-            reachable = m_mapReachable.emplace(server, IsInternetConnected(url, m_downloadSettings)).first;
-        if (!reachable->second)
+        ServerTime& time = m_mapServers[server];
+        const auto spend = [&time, started = std::chrono::steady_clock::now()]
+        { time.nSpent += std::chrono::steady_clock::now() - started; };
+        if (time.strGivenUp.empty() && !time.bAsked)
         {
-            m_frame.AddLogLine(what + " not downloaded: no connection to " + server);
+            time.bAsked = true;
+            if (!IsInternetConnected(url, m_downloadSettings))
+                time.strGivenUp = "no connection to " + server;
+            spend();
+        }
+        const long left = m_downloadSettings.nServerBudgetSec -
+                          long(std::chrono::duration_cast<std::chrono::seconds>(time.nSpent).count());
+        if (time.strGivenUp.empty() && left <= 0)
+            time.strGivenUp = "the time for " + server + " in this load ran out";
+        if (!time.strGivenUp.empty())
+        {
+            attachment.DownloadError = time.strGivenUp;
+            m_frame.AddLogLine(what + " not downloaded: " + time.strGivenUp);
             continue;
         }
+        AttachmentDownloadSettings settings = m_downloadSettings;
+        settings.nTotalTimeoutSec = std::min(settings.nTotalTimeoutSec, left);
         const AttachmentDownloadResult result =
             DownloadAttachment(url, folder, attachment.FileName, attachment.FormatType, ++g_nDownloadNumber,
-                               m_downloadSettings, &m_state.m_job.m_bStopProcess);
+                               settings, &m_state.m_job.m_bStopProcess);
+        spend();
+        // A server that did not answer in time is not asked again in this load: each attachment would
+        // wait as long again. One whose download took the last of its time has none left.
+        if (result.bTimedOut)
+            time.strGivenUp =
+                std::chrono::duration_cast<std::chrono::seconds>(time.nSpent).count() >=
+                        m_downloadSettings.nServerBudgetSec
+                    ? "the time for " + server + " in this load ran out"
+                    : server + " did not answer in time before, so it was not asked again in this load";
         if (result.strPath.empty())
+        {
+            attachment.DownloadError = result.strError;
             m_frame.AddLogLine(what + " not downloaded from " + url + ": " + result.strError);
+        }
         attachment.LocalPath = result.strPath;
     }
 }

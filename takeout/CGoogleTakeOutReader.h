@@ -16,6 +16,7 @@
 #include "takeout/AttachmentDownload.h"
 #include "takeout/GoogleTasksJson.h"
 
+#include <chrono>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -49,10 +50,11 @@ public:
     void LoadFolderItems(TreeItem item);
 
     // Reads the calendar file at path: its events are appended to events in file order; then each web
-    // attachment is downloaded into the run's download folder (emptied
-    // first) under a name of its own, and its LocalPath names the copy. An attachment that is not
-    // downloaded (no connection to its server, an address that is not https, a failed transfer) keeps an
-    // empty LocalPath, leaves no file and has a log line; so has a file that cannot be read. The calendar
+    // attachment is downloaded into the run's download folder under a name of its own, and its LocalPath
+    // names the copy. An attachment that is not downloaded (no connection to its server, an address that
+    // is not https, a failed or stalled transfer, a server that timed out before or whose time in this
+    // load ran out) keeps an empty LocalPath and the reason in DownloadError, leaves no file and has a
+    // log line; so has a file that cannot be read. A local file is never read. The calendar
     // view is not touched, so a save may read the calendar while the view shows it. Returns why the file
     // could not be read; empty when it was.
     std::string LoadCalendar(const std::string& path, std::vector<ICalEvent>& events);
@@ -110,8 +112,15 @@ private:
     CMailboxEngine m_engine;
 
     AttachmentDownloadSettings m_downloadSettings;
-    // Servers asked during one load, and whether they answered: an offline machine is asked once.
-    std::map<std::string, bool> m_mapReachable;
+    // What one load spent on a server: an offline machine is asked once, each server has one time budget
+    // (nServerBudgetSec) for all its attachments, and one that did not answer in time is not asked again.
+    struct ServerTime
+    {
+        bool bAsked = false; // the connection was tried
+        std::chrono::steady_clock::duration nSpent{};
+        std::string strGivenUp; // why its further attachments are not asked for; empty: ask
+    };
+    std::map<std::string, ServerTime> m_mapServers;
     std::map<std::string, TaskFile> m_mapTaskFiles; // the task files a save read, by path
 };
 
