@@ -8,7 +8,6 @@
 #include "platform/SettingsStore.h"
 #include "platform/TempFolders.h"
 #include "pst/PstReadBack.h"
-#include "scan/CProgressThread.h"
 #include "support/LocalHttpsServer.h"
 #include "support/MailFixtures.h"
 #include "support/TempDir.h"
@@ -47,20 +46,8 @@ struct TimedSave
     // seconds the scan and the save took.
     double Run(bool SourceSelection::*client)
     {
-        frame.state = &state;
-        state.m_selection.*client = true;
-        state.m_selection.m_strSelectedPath = in.string();
         const auto started = std::chrono::steady_clock::now();
-        CProgressThread scan(state, frame);
-        scan.m_nMode = kModeScan;
-        scan.Run();
-        frame.tree.SetCheck(state.m_scan.m_hScanRootItem, CheckState::Checked);
-        state.m_output.m_nOutputType = kOutputPst;
-        state.m_output.m_bNewPst = true;
-        state.m_output.m_strOutputFolder = out.string();
-        CProgressThread save(state, frame);
-        save.m_nMode = kModeSave;
-        save.Run();
+        ScanAndSaveIntoNewPst(state, frame, client, in, out);
         return std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
     }
 

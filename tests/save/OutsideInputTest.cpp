@@ -8,7 +8,6 @@
 #include "platform/SettingsStore.h"
 #include "platform/TempFolders.h"
 #include "pst/PstReadBack.h"
-#include "scan/CProgressThread.h"
 #include "support/AddressBookFixtures.h"
 #include "support/CalendarFixtures.h"
 #include "support/MailFixtures.h"
@@ -292,19 +291,7 @@ TEST(OutsideInputTest, NothingOutsideTheChosenFolderIsRead)
 
         ConversionState state;
         RecordingFrame frame;
-        frame.state = &state;
-        state.m_selection.*road.client = true;
-        state.m_selection.m_strSelectedPath = in.string();
-        CProgressThread scan(state, frame);
-        scan.m_nMode = kModeScan;
-        scan.Run();
-        frame.tree.SetCheck(state.m_scan.m_hScanRootItem, CheckState::Checked);
-        state.m_output.m_nOutputType = kOutputPst;
-        state.m_output.m_bNewPst = true;
-        state.m_output.m_strOutputFolder = out.string();
-        CProgressThread save(state, frame);
-        save.m_nMode = kModeSave;
-        save.Run();
+        ScanAndSaveIntoNewPst(state, frame, road.client, in, out);
 
         const SaveOutcome& outcome = state.m_outcome.m_saveOutcome;
         std::string said;
