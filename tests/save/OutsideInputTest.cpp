@@ -122,6 +122,7 @@ struct Road
     int64_t links;                  // passed over, counted and logged
     std::vector<std::string> kept;  // texts the saved PST holds
     std::vector<std::string> named; // texts of the log or the outcome's lines
+    int64_t failed = 0;
 };
 
 std::vector<Road> Roads()
@@ -142,6 +143,20 @@ std::vector<Road> Roads()
          3,
          {"Kept mail"},
          {"Passed over IN/abook.mab: it is a link"}},
+        {"Thunderbird address book whose write-ahead log is a link",
+         &SourceSelection::m_bThunderbird,
+         [](const fs::path& in, const fs::path& outside)
+         {
+             MakeSqliteBook(in / "abook.sqlite");
+             Link(in / "abook.sqlite-wal", outside / "canary.txt");
+         },
+         4,
+         0,
+         1,
+         {"Zo\xC3\xAB \xC3\x98rsted"},
+         {"Passed over IN/abook.sqlite-wal",
+          "SideFileIsLink at byte 0: IN/abook.sqlite-wal is a link and was not followed"},
+         1},
         {"Claws Mail: a linked message file and a linked folder",
          &SourceSelection::m_bClawsMail,
          [](const fs::path& in, const fs::path& outside)
@@ -299,7 +314,7 @@ TEST(OutsideInputTest, NothingOutsideTheChosenFolderIsRead)
             said += line + "\n";
         EXPECT_EQ(outcome.Written(), road.written) << said;
         EXPECT_EQ(outcome.nRepaired, road.repaired) << said;
-        EXPECT_EQ(outcome.nFailed, 0) << said;
+        EXPECT_EQ(outcome.nFailed, road.failed) << said;
         EXPECT_FALSE(outcome.bEndedOnError) << outcome.strError;
         EXPECT_EQ(state.m_scan.m_nLinksPassedOver, road.links);
         EXPECT_EQ(std::count_if(frame.log.begin(), frame.log.end(),
