@@ -212,6 +212,13 @@ void ContactCard::AddMoreDetail(const std::string& label, const std::string& val
     more.append(label).append(": ").append(value);
 }
 
+void ContactCard::ShrinkToFit()
+{
+    m_fields.shrink_to_fit();
+    for (auto& field : m_fields)
+        field.second.shrink_to_fit();
+}
+
 std::string ContactCard::Title() const
 {
     if (!Get(CardField::DisplayName).empty())

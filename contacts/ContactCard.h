@@ -103,6 +103,8 @@ public:
     bool Empty() const { return m_fields.empty(); }
     // Room for that many fields, so a reader that knows its card's size sets them without regrowing.
     void Reserve(size_t fields) { m_fields.reserve(fields); }
+    // Gives back the room its fields and texts hold beyond what they use.
+    void ShrinkToFit();
     // The fields that hold text, in the order they were first set.
     const std::vector<std::pair<CardField, std::string>>& Fields() const { return m_fields; }
 

@@ -21,7 +21,7 @@ void CsvContents::AddRepair(const char* code, size_t offset)
         it->arrOffsets.push_back(offset);
 }
 
-CsvContents ReadCsvRecords(std::string_view text)
+CsvContents ReadCsvRecords(std::string_view text, const std::function<void(CsvRecord&&)>& each)
 {
     CsvContents out;
     size_t pos = text.substr(0, 3) == "\xEF\xBB\xBF" ? 3 : 0;
@@ -83,7 +83,11 @@ CsvContents ReadCsvRecords(std::string_view text)
             }
         }
         const bool blank = record.arrFields.size() == 1 && record.arrFields[0].empty();
-        if (!blank)
+        if (blank)
+            continue;
+        if (each)
+            each(std::move(record));
+        else
             out.arrRecords.push_back(std::move(record));
     }
     return out;

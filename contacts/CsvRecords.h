@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -41,7 +42,9 @@ struct CsvContents
 // Fields are separated by commas and records by CR LF, LF or CR. A field that begins with a double quote
 // runs to the next lone quote: commas and line breaks inside it are its text and a doubled quote is one
 // quote; text after the closing quote joins the field. A quote inside an unquoted field is text. A byte
-// order mark at the start is skipped. Blank lines are no records.
-CsvContents ReadCsvRecords(std::string_view text);
+// order mark at the start is skipped. Blank lines are no records. With each given, every record is handed
+// to it as it is read instead of kept in arrRecords (which stays empty): a big file is never held as
+// records too.
+CsvContents ReadCsvRecords(std::string_view text, const std::function<void(CsvRecord&&)>& each = {});
 
 } // namespace velquin

@@ -453,23 +453,39 @@ bool AllEmpty(const CsvRecord& record)
 
 GoogleCsvContents ReadGoogleContactsCsv(std::string_view text)
 {
+    std::vector<GoogleContact> contacts;
+    GoogleCsvContents out =
+        ReadGoogleContactsCsv(text, [&](GoogleContact&& contact) { contacts.push_back(std::move(contact)); });
+    out.arrContacts = std::move(contacts);
+    return out;
+}
+
+GoogleCsvContents ReadGoogleContactsCsv(std::string_view text,
+                                        const std::function<void(GoogleContact&&)>& each)
+{
     GoogleCsvContents out;
-    CsvContents csv = ReadCsvRecords(text);
+    std::vector<Column> columns;
+    bool header = true;
+    // Each record becomes its contact as it is read: the file is never held as records as well.
+    const CsvContents csv = ReadCsvRecords(text,
+                                           [&](CsvRecord&& record)
+                                           {
+                                               if (header)
+                                               {
+                                                   header = false;
+                                                   for (const std::string& name : record.arrFields)
+                                                   {
+                                                       out.arrColumns.push_back(name);
+                                                       columns.push_back(ColumnOf(name));
+                                                   }
+                                               }
+                                               else if (!AllEmpty(record))
+                                                   each(ContactOf(columns, record));
+                                           });
     for (const CsvRepair& repair : csv.arrRepairs)
         out.arrIssues.push_back(IssueOf(repair, repair.strCode == "NotUtf8"
                                                     ? "bytes that are no UTF-8 replaced by U+FFFD"
                                                     : "the quoted field runs to the end of the file"));
-    if (csv.arrRecords.empty())
-        return out;
-    std::vector<Column> columns;
-    for (const std::string& name : csv.arrRecords.front().arrFields)
-    {
-        out.arrColumns.push_back(name);
-        columns.push_back(ColumnOf(name));
-    }
-    for (size_t i = 1; i < csv.arrRecords.size(); ++i)
-        if (!AllEmpty(csv.arrRecords[i]))
-            out.arrContacts.push_back(ContactOf(columns, csv.arrRecords[i]));
     return out;
 }
 

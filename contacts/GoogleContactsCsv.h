@@ -7,6 +7,7 @@
 #include "contacts/ContactCard.h"
 #include "contacts/GoogleContact.h"
 
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -28,5 +29,11 @@ struct GoogleCsvContents
 // the last column, goes to more details with its column name, so that nothing is dropped.
 // (The reader's ReadGoogleContactsCsv and ApplyGoogleCsvColumn.)
 GoogleCsvContents ReadGoogleContactsCsv(std::string_view text);
+
+// The same, each contact handed to each as it is made instead of kept in arrContacts (which stays
+// empty), and each record's fields freed once read: a big file is never held as records and contacts at
+// once, beside what each makes of them.
+GoogleCsvContents ReadGoogleContactsCsv(std::string_view text,
+                                        const std::function<void(GoogleContact&&)>& each);
 
 } // namespace velquin

@@ -282,9 +282,9 @@ AddressBookContents CGoogleTakeOutReader::ReadContactFile(const std::string& pat
     }
     else
     {
-        GoogleCsvContents csv = ReadGoogleContactsCsv(text);
-        for (const GoogleContact& contact : csv.arrContacts)
-            book.arrCards.push_back(GoogleContactCard(contact));
+        // Each contact becomes its card as it is read: a big file is not held as contacts as well.
+        GoogleCsvContents csv = ReadGoogleContactsCsv(
+            text, [&](GoogleContact&& contact) { book.arrCards.push_back(GoogleContactCard(contact)); });
         book.arrIssues = std::move(csv.arrIssues);
     }
     return book;

@@ -10,11 +10,14 @@
 #include "pst/PstReadBack.h"
 #include "support/LocalHttpsServer.h"
 #include "support/MailFixtures.h"
+#include "support/RunTool.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdlib>
+#include <fstream>
 
 namespace velquin::test::save
 {
@@ -183,6 +186,68 @@ TEST(BoundedWork, BigInputsSaveInTimeAndMemoryLinearInTheirSize)
         EXPECT_LE(run.frame.log.size(), c.logLines) << said;
         run.ExpectNothingOutsideTouched(inBefore);
     }
+}
+
+// The peak of this process's resident memory so far (VmHWM), in bytes.
+size_t PeakResidentBytes()
+{
+    std::ifstream status("/proc/self/status");
+    for (std::string line; std::getline(status, line);)
+        if (line.rfind("VmHWM:", 0) == 0)
+            return size_t(std::stoull(line.substr(6))) << 10;
+    return 0;
+}
+
+constexpr const char* kCsvChildFolder = "VELQUIN_BIG_CSV_CHILD";
+
+// AddressSanitizer's red zones round every small allocation up: a book of small cards weighs more there.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr size_t kMemoryPerFileByte = 12;
+#else
+constexpr size_t kMemoryPerFileByte = 8;
+#endif
+
+// A Google contacts CSV of 30 MB whose every field is no UTF-8 (once 9.7 GB of memory) saves in a process
+// of its own whose peak memory grows by a few times the file's size: its records become cards as they are
+// read, and its repairs are one record. (The cards alone are more than twice the file here: each value
+// gets its column's name, and each bad byte three.) AddressSanitizer's quarantine is kept small in that
+// process, so that what is measured is what the save holds.
+TEST(BoundedWork, LargeNotUtf8CsvSavesWithinAFewTimesItsSize)
+{
+    TempDir dir;
+    std::string csv = NotUtf8Csv(400000, 8);
+    const size_t bytes = csv.size();
+    WriteFixtureFile(dir / "in" / "Contacts" / "contacts.csv", csv);
+    csv = std::string();
+    const fs::path self = fs::read_symlink("/proc/self/exe");
+    const ToolOutput child = RunTool("ASAN_OPTIONS=detect_leaks=0:quarantine_size_mb=8 " +
+                                     std::string(kCsvChildFolder) + "=" + ShellQuote(dir.Path()) + " " +
+                                     ShellQuote(self) + " --gtest_filter=BoundedWork.CsvChild 2>&1");
+    ASSERT_EQ(child.m_nExit, 0) << child.m_strOut;
+    std::ifstream in(dir / "measured.txt");
+    size_t written = 0, before = 0, after = 0;
+    in >> written >> before >> after;
+    EXPECT_EQ(written, 400000u);
+    RecordProperty("csv bytes", std::to_string(bytes));
+    RecordProperty("peak growth bytes", std::to_string(after - before));
+    EXPECT_LT(after - before, kMemoryPerFileByte * bytes)
+        << "file " << bytes << " bytes, peak grew by " << after - before;
+}
+
+// The save of the test above, in the process it starts.
+TEST(BoundedWork, CsvChild)
+{
+    const char* folder = std::getenv(kCsvChildFolder);
+    if (!folder)
+        GTEST_SKIP() << "run by LargeNotUtf8CsvSavesWithinAFewTimesItsSize";
+    const fs::path dir = folder;
+    const size_t before = PeakResidentBytes();
+    ConversionState state;
+    RecordingFrame frame;
+    fs::create_directories(dir / "out");
+    ScanAndSaveIntoNewPst(state, frame, &SourceSelection::m_bGoogleTakeout, dir / "in", dir / "out");
+    std::ofstream(dir / "measured.txt")
+        << state.m_outcome.m_saveOutcome.Written() << " " << before << " " << PeakResidentBytes() << "\n";
 }
 
 // The Opera contact's addresses past the third are all saved, the last one too: appending in place
