@@ -250,15 +250,20 @@ std::string ContactReadIssue::Text() const
 
 void AddContactReadIssue(std::vector<ContactReadIssue>& issues, ContactReadIssue issue)
 {
-    const auto same = std::find_if(issues.begin(), issues.end(),
-                                   [&](const ContactReadIssue& known)
-                                   { return known.strCode == issue.strCode && known.bLoss == issue.bLoss; });
+    const auto same = issue.nCard >= 0
+                          ? issues.end()
+                          : std::find_if(issues.begin(), issues.end(),
+                                         [&](const ContactReadIssue& known) {
+                                             return known.nCard < 0 && known.strCode == issue.strCode &&
+                                                    known.bLoss == issue.bLoss;
+                                         });
     if (same == issues.end())
     {
         issues.push_back(std::move(issue));
         return;
     }
     same->nCount += issue.nCount;
+    same->nItems += issue.nItems;
     const auto keep = [&](uint64_t place)
     {
         if (same->arrMorePlaces.size() + 1 < kIssuePlacesKept && place != same->nOffset &&

@@ -127,17 +127,21 @@ struct ContactList
 
 // Something a reader met that the user must hear of: a named code, where in the file, what was found.
 // bLoss says that content may be missing from what was read (a truncated book); otherwise the reader
-// read everything and repaired what it says.
+// read everything and repaired what it says. An issue of one card (nCard its position in the book's
+// cards) is a repair of that card: the card is saved with it named. nItems is how many cards an issue
+// of the book stands for when it lost them (at least 1).
 struct ContactReadIssue
 {
     std::string strCode;
     uint64_t nOffset = 0;
     std::string strDetail;
     bool bLoss = true;
+    int64_t nCard = -1;
+    int64_t nItems = 1;
     // How often the kind occurred in the file, and where after nOffset (the first few places): a file
     // with the same fault in every field gives one issue, not one per field.
     uint64_t nCount = 1;
-    std::vector<uint64_t> arrMorePlaces;
+    std::vector<uint64_t> arrMorePlaces = {};
 
     // "CardNotEnded at byte 120: the text ends inside the card"; one of several occurrences reads
     // "NotUtf8 5000 times, first at bytes 120, 300, 512: bytes that are no UTF-8 replaced by U+FFFD".
@@ -147,9 +151,10 @@ struct ContactReadIssue
 // How many places of one kind an issue names.
 constexpr size_t kIssuePlacesKept = 5;
 
-// Adds issue to issues, or counts it with the issue of the same code and loss already there (keeping
-// its first detail and the first kIssuePlacesKept places): repairs of one kind in one file are one
-// record. nCount of issue is added, so counted issues merge too.
+// Adds issue to issues, or counts it with the issue of the book of the same code and loss already there
+// (keeping its first detail and the first kIssuePlacesKept places): repairs of one kind in one file are
+// one record. nCount and nItems of issue are added, so counted issues merge too. An issue of one card
+// (nCard set) is always added as it is, to be named with its card.
 void AddContactReadIssue(std::vector<ContactReadIssue>& issues, ContactReadIssue issue);
 
 // What reading one address book gave: its cards and lists in book order, and the issues met. strError

@@ -1,5 +1,5 @@
 // Comma-separated text as records of fields (RFC 4180, read leniently): the contacts CSV of a Google
-// Takeout export and the CSV exports of address books.
+// Takeout export, the CSV exports of address books and the tab-separated ones of the Mozilla family.
 #pragma once
 
 #include <cstddef>
@@ -11,19 +11,25 @@
 namespace velquin
 {
 
+// The repairs of the text: a quote read as text (at the quote's offset), and a field whose bytes that are
+// no UTF-8 each became U+FFFD (at the record's offset).
+inline constexpr const char* kCsvStrayQuote = "StrayQuote";
+inline constexpr const char* kCsvNotUtf8 = "NotUtf8";
+
 struct CsvRecord
 {
-    std::vector<std::string> arrFields; // UTF-8, unquoted
-    size_t nOffset = 0;                 // of the record's first byte
+    std::vector<std::string> arrFields;      // UTF-8, unquoted
+    size_t nOffset = 0;                      // of the record's first byte
+    std::vector<size_t> arrStrayQuotes = {}; // the offsets of the quotes its reading took as text
 };
 
-// One kind of repair of the text: how many fields it took and where the first few lie. A file of a
+// One kind of repair of the text: how often it was made and where the first few lie. A file of a
 // million bad fields gives one record, not a million, so the repairs stay small beside the text.
 struct CsvRepair
 {
     std::string strCode;
     size_t nCount = 0;
-    std::vector<size_t> arrOffsets; // of the records of the first kCsvRepairPlacesKept repairs, in order
+    std::vector<size_t> arrOffsets; // of the first kCsvRepairPlacesKept repairs, in order
 };
 
 constexpr size_t kCsvRepairPlacesKept = 5;
@@ -31,20 +37,29 @@ constexpr size_t kCsvRepairPlacesKept = 5;
 struct CsvContents
 {
     std::vector<CsvRecord> arrRecords; // the header row first, when the text has one
-    // Where the text was repaired, one entry per kind in the order first met: "QuoteNotClosed" (the last
-    // field ran to the end of the text) and "NotUtf8" (bytes that are no UTF-8 each became U+FFFD).
+    // Where the text was repaired, one entry per kind in the order first met: kCsvStrayQuote and
+    // kCsvNotUtf8.
     std::vector<CsvRepair> arrRepairs;
 
-    // Counts one repair of the kind code in the record at offset.
+    // Counts one repair of the kind code at offset.
     void AddRepair(const char* code, size_t offset);
 };
 
-// Fields are separated by commas and records by CR LF, LF or CR. A field that begins with a double quote
-// runs to the next lone quote: commas and line breaks inside it are its text and a doubled quote is one
-// quote; text after the closing quote joins the field. A quote inside an unquoted field is text. A byte
-// order mark at the start is skipped. Blank lines are no records. With each given, every record is handed
-// to it as it is read instead of kept in arrRecords (which stays empty): a big file is never held as
-// records too.
-CsvContents ReadCsvRecords(std::string_view text, const std::function<void(CsvRecord&&)>& each = {});
+// Fields are separated by the delimiter (a comma unless the export uses tabs) and records by CR LF, LF
+// or CR. A field that begins with a double quote runs to the next lone quote: delimiters and line breaks
+// inside it are its text and a doubled quote is one quote; text after the closing quote joins the field. A
+// quote inside an unquoted field is text. A byte order mark at the start is skipped. Blank lines are no
+// records.
+//
+// A stray quote must not take the rest of the file into one field. So a quote is read as text (a
+// StrayQuote repair), and its field and record end with their line, when the field it opens never
+// closes, when it runs over a line end and its closing quote is followed by more text, or when it runs
+// over a line end, leaves its record with another number of fields than the header (the first record)
+// has, and its line read with the quote as text has just the header's number.
+//
+// With each given, every record is handed to it as it is read instead of kept in arrRecords (which
+// stays empty): a big file is never held as records too.
+CsvContents ReadCsvRecords(std::string_view text, char delimiter = ',',
+                           const std::function<void(CsvRecord&&)>& each = {});
 
 } // namespace velquin

@@ -2,8 +2,10 @@
 #include "contacts/GoogleContactsCsv.h"
 
 #include "contacts/CsvRecords.h"
+#include "contacts/DecodedContactText.h"
 #include "platform/AsciiText.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <map>
 #include <utility>
@@ -431,16 +433,6 @@ GoogleContact ContactOf(const std::vector<Column>& columns, const CsvRecord& rec
     return c;
 }
 
-ContactReadIssue IssueOf(const CsvRepair& repair, const char* detail)
-{
-    ContactReadIssue issue{repair.strCode, repair.arrOffsets.empty() ? 0 : repair.arrOffsets.front(), detail,
-                           false};
-    issue.nCount = repair.nCount;
-    if (repair.arrOffsets.size() > 1)
-        issue.arrMorePlaces.assign(repair.arrOffsets.begin() + 1, repair.arrOffsets.end());
-    return issue;
-}
-
 bool AllEmpty(const CsvRecord& record)
 {
     for (const std::string& field : record.arrFields)
@@ -465,27 +457,51 @@ GoogleCsvContents ReadGoogleContactsCsv(std::string_view text,
 {
     GoogleCsvContents out;
     std::vector<Column> columns;
-    bool header = true;
-    // Each record becomes its contact as it is read: the file is never held as records as well.
-    const CsvContents csv = ReadCsvRecords(text,
-                                           [&](CsvRecord&& record)
-                                           {
-                                               if (header)
-                                               {
-                                                   header = false;
-                                                   for (const std::string& name : record.arrFields)
-                                                   {
-                                                       out.arrColumns.push_back(name);
-                                                       columns.push_back(ColumnOf(name));
-                                                   }
-                                               }
-                                               else if (!AllEmpty(record))
-                                                   each(ContactOf(columns, record));
-                                           });
+    size_t records = 0;   // read so far, the header counted
+    int64_t contacts = 0; // made so far
+    std::vector<ContactReadIssue> bookIssues;
+    // Each record becomes its contact as it is read: the file is never held as records as well. A stray
+    // quote is named with the contact whose record it damaged.
+    const CsvContents csv = ReadCsvRecords(
+        text, ',',
+        [&](CsvRecord&& record)
+        {
+            ++records;
+            int64_t card = -1;
+            if (records == 1)
+                for (const std::string& name : record.arrFields)
+                {
+                    out.arrColumns.push_back(name);
+                    columns.push_back(ColumnOf(name));
+                }
+            else if (!AllEmpty(record))
+            {
+                card = contacts++;
+                each(ContactOf(columns, record));
+            }
+            for (size_t quote : record.arrStrayQuotes)
+            {
+                ContactReadIssue issue{kCsvStrayQuote, quote,
+                                       "record " + std::to_string(records) +
+                                           " (the header counted): the field that opens with a quote here "
+                                           "does not close on its line; the quote was read as text and the "
+                                           "record ends with its line",
+                                       false};
+                issue.nCard = card;
+                if (card >= 0)
+                    out.arrIssues.push_back(std::move(issue));
+                else
+                    AddContactReadIssue(bookIssues, std::move(issue));
+            }
+        });
     for (const CsvRepair& repair : csv.arrRepairs)
-        out.arrIssues.push_back(IssueOf(repair, repair.strCode == "NotUtf8"
-                                                    ? "bytes that are no UTF-8 replaced by U+FFFD"
-                                                    : "the quoted field runs to the end of the file"));
+        if (repair.strCode == kCsvNotUtf8)
+            bookIssues.push_back(CsvRepairIssue(repair));
+    out.arrIssues.insert(out.arrIssues.end(), std::make_move_iterator(bookIssues.begin()),
+                         std::make_move_iterator(bookIssues.end()));
+    std::stable_sort(out.arrIssues.begin(), out.arrIssues.end(),
+                     [](const ContactReadIssue& a, const ContactReadIssue& b)
+                     { return a.nOffset < b.nOffset; });
     return out;
 }
 

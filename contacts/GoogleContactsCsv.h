@@ -17,9 +17,13 @@ namespace velquin
 
 struct GoogleCsvContents
 {
-    std::vector<std::string> arrColumns;     // the header row's names as the file writes them
-    std::vector<GoogleContact> arrContacts;  // one a record, in file order; a record of empty fields is none
-    std::vector<ContactReadIssue> arrIssues; // repairs of the text (bLoss false): unclosed quote, bad UTF-8
+    std::vector<std::string> arrColumns;    // the header row's names as the file writes them
+    std::vector<GoogleContact> arrContacts; // one a record, in file order; a record of empty fields is none
+    // Repairs of the text (bLoss false), by the offset of their first place: bad UTF-8, one issue with
+    // its count; a stray quote, with the record it damaged (its number, the header counted) and, when
+    // that record is a contact, the contact's position in nCard (those of other records are counted as
+    // one issue).
+    std::vector<ContactReadIssue> arrIssues;
 };
 
 // The header names are matched without regard to case and blanks around them. Numbered groups ("Phone 2

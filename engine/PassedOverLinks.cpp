@@ -7,7 +7,7 @@ namespace velquin
 void ReportLinkPassedOver(ConversionState& state, IFrameServices& frame, const std::string& path)
 {
     state.m_scan.m_nLinksPassedOver += 1;
-    frame.AddLogLine(LinkPassedOverText(path));
+    frame.AddLogWarning(LinkPassedOverText(path));
 }
 
 LinkPassedOver ReportLinksPassedOver(ConversionState& state, IFrameServices& frame)

@@ -10,7 +10,7 @@
 namespace velquin
 {
 
-// Counts the link at path in m_nLinksPassedOver and adds its log line.
+// Counts the link at path in m_nLinksPassedOver and adds its warning to the log.
 void ReportLinkPassedOver(ConversionState& state, IFrameServices& frame, const std::string& path);
 
 // The same as a reporter for the walks that take one.

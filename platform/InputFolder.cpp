@@ -28,8 +28,6 @@ std::vector<InputEntry> ListInputFolder(const fs::path& folder, std::error_code*
                                                  : InputEntryKind::Other;
         entries.push_back(std::move(entry));
     }
-    if (ec)
-        entries.clear();
     if (error)
         *error = ec;
     return entries;

@@ -29,8 +29,8 @@ struct InputEntry
 };
 
 // The entries of folder by their own type, "." and ".." left out, in the order the file system gives
-// them. Empty when the folder cannot be listed; error (when given) then says why, else it is cleared.
-// An entry whose type cannot be looked at is left out.
+// them. When the folder cannot be listed to its end, the entries read before are kept and error (when
+// given) says why; else it is cleared. An entry whose type cannot be looked at is left out.
 std::vector<InputEntry> ListInputFolder(const std::filesystem::path& folder,
                                         std::error_code* error = nullptr);
 

@@ -174,7 +174,7 @@ void CFindThread::Run()
     context.m_pStop = &m_bStopFind;
     SearchMailboxFiles(m_selection, context, m_strFolder);
     for (const std::string& link : context.m_arrLinksPassedOver)
-        m_frame.AddLogLine(LinkPassedOverText(link));
+        m_frame.AddLogWarning(LinkPassedOverText(link));
     m_frame.FindFilesDone(context.m_nFoundFiles, context.m_bAlreadyListed);
 }
 

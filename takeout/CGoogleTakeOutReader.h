@@ -38,11 +38,14 @@ public:
     // are not entered; links are not followed) and adds a node under the scan root for each file it
     // knows, in the order the walk meets them:
     //  - an ".mbox" file: a node named after the file (nothing to load of its own) holding its label
-    //    folders (the engine's label scan), whose "All mail" lists the whole file;
+    //    folders (the engine's label scan), with "All mail" for the mail no label folder lists;
     //  - any other file over 80 bytes that begins with "From ": a node that lists the whole file;
     //  - a ".vcf" or ".csv" file: a contacts node; an ".ics" file: a calendar node;
     //  - a file whose name holds "Tasks.json": one tasks node per task list, "<title> Task", in file order.
-    // Extensions are compared as Google writes them (lower case).
+    // Extensions are compared without regard to case ("VCF" as "vcf"). A file that cannot be read where
+    // reading decides (an .mbox for its labels, a file without a known extension) gets a log line, and
+    // an unreadable .mbox or a task file that is no JSON becomes one node of its own, which a save fails
+    // by name.
     void StartScan(const std::string& path);
 
     // The items of the selected node (m_pSelectedFolder): mail rows, the calendar view's events, the
@@ -54,10 +57,13 @@ public:
     // names the copy. An attachment that is not downloaded (no connection to its server, an address that
     // is not https, a failed or stalled transfer, a server that timed out before or whose time in this
     // load ran out) keeps an empty LocalPath and the reason in DownloadError, leaves no file and has a
-    // log line; so has a file that cannot be read. A local file is never read. The calendar
-    // view is not touched, so a save may read the calendar while the view shows it. Returns why the file
-    // could not be read; empty when it was.
-    std::string LoadCalendar(const std::string& path, std::vector<ICalEvent>& events);
+    // log warning; so has a file that cannot be read. A local file is never read. The calendar view is
+    // not touched, so a save may read the calendar while the view shows it. Components that are no
+    // events (to-dos, journal entries) are not read; the log says how many, and components, when given,
+    // gets the count of every component by name. Returns why the file could not be read; empty when it
+    // was.
+    std::string LoadCalendar(const std::string& path, std::vector<ICalEvent>& events,
+                             std::map<std::string, size_t>* components = nullptr);
 
     // Where attachments come from and which certificates are trusted; the product's settings at
     // construction (tests name a local server).

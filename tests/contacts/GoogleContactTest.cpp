@@ -235,43 +235,110 @@ TEST(GoogleContactsCsv, MapsColumnsOfEveryLayout)
     }
 }
 
-// Text that cannot be read as it stands is repaired and named: an unclosed quote runs to the end, bytes
-// that are no UTF-8 become U+FFFD; the records before and after are kept.
+// Text that cannot be read as it stands is repaired and named: bytes that are no UTF-8 become U+FFFD; a
+// stray quote is read as text, so that its field and record end with their line and the records after it
+// are read as they stand, and the repair names the record and the contact it damaged.
 TEST(GoogleContactsCsv, RepairsAreNamed)
-{
-    const GoogleCsvContents bad = ReadGoogleContactsCsv("Name,Notes\nCaf\xE9,x\nB,\"open\nend");
-    ASSERT_EQ(bad.arrContacts.size(), 2u);
-    EXPECT_EQ(bad.arrContacts[0].strFormattedName, "Caf\xEF\xBF\xBD");
-    EXPECT_EQ(bad.arrContacts[1].strNotes, "open\nend");
-    ASSERT_EQ(bad.arrIssues.size(), 2u);
-    EXPECT_EQ(bad.arrIssues[0].strCode, "NotUtf8");
-    EXPECT_EQ(bad.arrIssues[0].nOffset, 11u);
-    EXPECT_EQ(bad.arrIssues[1].strCode, "QuoteNotClosed");
-    EXPECT_FALSE(bad.arrIssues[1].bLoss);
-}
-
-// Repairs of one kind are one issue however many fields they took: its count, and the first five records
-// that hold one (a record with two bad fields is one place), so a file of bad fields gives one log line.
-TEST(GoogleContactsCsv, RepairsOfOneKindAreOneIssueWithACount)
 {
     const struct
     {
         const char* id;
         std::string text;
-        std::string issue;
+        std::vector<std::string> names; // the contacts' formatted names, in order
+        std::vector<std::string> notes;
+        std::vector<std::pair<std::string, uint64_t>> issues; // code, offset
+        std::vector<int64_t> cards;                           // the contact each issue damaged
     } cases[] = {
-        {"one", "N\n\xE9\n", "NotUtf8 at byte 2: bytes that are no UTF-8 replaced by U+FFFD"},
-        {"two fields of one record", "N,M\n\xE9,\xE9\n",
-         "NotUtf8 2 times, first at byte 4: bytes that are no UTF-8 replaced by U+FFFD"},
-        {"seven records", "N\n\xE9\n\xE9\n\xE9\n\xE9\n\xE9\n\xE9\n\xE9\n",
-         "NotUtf8 7 times, first at bytes 2, 4, 6, 8, 10: bytes that are no UTF-8 replaced by U+FFFD"},
+        {"bad UTF-8", "Name,Notes\nCaf\xE9,x\n", {"Caf\xEF\xBF\xBD"}, {"x"}, {{"NotUtf8", 11}}, {-1}},
+        {"a quote that never closes",
+         "Name,Notes\nA,\"open\nB,end",
+         {"A", "B"},
+         {"\"open", "end"},
+         {{"StrayQuote", 13}},
+         {0}},
+        {"a quote whose close is followed by text, lines later",
+         "Name,Notes\nA,\"x\nB,y\nC,\"z\"\n",
+         {"A", "B", "C"},
+         {"\"x", "y", "z"},
+         {{"StrayQuote", 13}},
+         {0}},
+        {"a quote that closes well but leaves the record short of fields",
+         "Name,Notes,Mail\nA,\"x,a@x\nB,y,b\"\n",
+         {"A", "B"},
+         {"\"x", "y"},
+         {{"StrayQuote", 18}},
+         {0}},
+        {"a field over two lines that leaves its record whole is no stray",
+         "Name,Notes\nA,\"one\ntwo\"\nB,y\n",
+         {"A", "B"},
+         {"one\ntwo", "y"},
+         {},
+         {}},
+        {"a damaged header is no contact's",
+         "Name,Notes,\"X\nA,x,y\n",
+         {"A"},
+         {"x"},
+         {{"StrayQuote", 11}},
+         {-1}},
     };
     for (const auto& c : cases)
     {
         SCOPED_TRACE(c.id);
         const GoogleCsvContents read = ReadGoogleContactsCsv(c.text);
-        ASSERT_EQ(read.arrIssues.size(), 1u);
-        EXPECT_EQ(read.arrIssues[0].Text(), c.issue);
+        std::vector<std::string> names, notes;
+        for (const GoogleContact& contact : read.arrContacts)
+            names.push_back(contact.strFormattedName), notes.push_back(contact.strNotes);
+        EXPECT_EQ(names, c.names);
+        EXPECT_EQ(notes, c.notes);
+        std::vector<std::pair<std::string, uint64_t>> issues;
+        std::vector<int64_t> cards;
+        for (const ContactReadIssue& issue : read.arrIssues)
+        {
+            issues.emplace_back(issue.strCode, issue.nOffset);
+            cards.push_back(issue.nCard);
+            EXPECT_FALSE(issue.bLoss);
+        }
+        EXPECT_EQ(issues, c.issues);
+        EXPECT_EQ(cards, c.cards);
+    }
+}
+
+// Repairs of one kind are one issue however many fields they took: its count, and the first five records
+// that hold one (a record with two bad fields is one place), so a file of bad fields gives one log line. A
+// stray quote in a contact's record stays that contact's repair, one for each, to be named with it.
+TEST(GoogleContactsCsv, RepairsOfOneKindAreOneIssueWithACount)
+{
+    const std::string stray =
+        " (the header counted): the field that opens with a quote here does not close on "
+        "its line; the quote was read as text and the record ends with its line";
+    const struct
+    {
+        const char* id;
+        std::string text;
+        std::vector<std::pair<std::string, int64_t>> issues; // the text and the contact of each
+    } cases[] = {
+        {"one", "N\n\xE9\n", {{"NotUtf8 at byte 2: bytes that are no UTF-8 replaced by U+FFFD", -1}}},
+        {"two fields of one record",
+         "N,M\n\xE9,\xE9\n",
+         {{"NotUtf8 2 times, first at byte 4: bytes that are no UTF-8 replaced by U+FFFD", -1}}},
+        {"seven records",
+         "N\n\xE9\n\xE9\n\xE9\n\xE9\n\xE9\n\xE9\n\xE9\n",
+         {{"NotUtf8 7 times, first at bytes 2, 4, 6, 8, 10: bytes that are no UTF-8 replaced by U+FFFD",
+           -1}}},
+        {"stray quotes of two contacts beside bad UTF-8 in both",
+         "Name,Notes\nA,\"x\xE9\nB,\"y\xE9\n",
+         {{"NotUtf8 2 times, first at bytes 11, 17: bytes that are no UTF-8 replaced by U+FFFD", -1},
+          {"StrayQuote at byte 13: record 2" + stray, 0},
+          {"StrayQuote at byte 19: record 3" + stray, 1}}},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.id);
+        const GoogleCsvContents read = ReadGoogleContactsCsv(c.text);
+        std::vector<std::pair<std::string, int64_t>> issues;
+        for (const ContactReadIssue& issue : read.arrIssues)
+            issues.emplace_back(issue.Text(), issue.nCard);
+        EXPECT_EQ(issues, c.issues);
     }
 }
 
@@ -324,7 +391,7 @@ TEST(GoogleContactsCsv, RecordsAgreeWithPythonCsv)
         "a,b,c\r\n1,\"two, three\",\"multi\nline\"\r\n,,\n",
         "\xEF\xBB\xBFName,Notes\n\"say \"\"hi\"\"\",x\"y\n\n\nlast,\"ab\"cd\n",
         "Name\r\"cr only\"\rend",
-        "x,\"\",\"\"\"\"\n\"unclosed,\nrest",
+        "x,\"\",\"\"\"\"\n",
     };
     for (size_t i = 0; i < std::size(texts); ++i)
     {

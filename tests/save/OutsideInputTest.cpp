@@ -318,7 +318,8 @@ TEST(OutsideInputTest, NothingOutsideTheChosenFolderIsRead)
         EXPECT_FALSE(outcome.bEndedOnError) << outcome.strError;
         EXPECT_EQ(state.m_scan.m_nLinksPassedOver, road.links);
         EXPECT_EQ(std::count_if(frame.log.begin(), frame.log.end(),
-                                [](const std::string& line) { return line.starts_with("Passed over "); }),
+                                [](const std::string& line)
+                                { return line.starts_with("Warning: Passed over "); }),
                   road.links)
             << said;
         for (const std::string& text : road.named)

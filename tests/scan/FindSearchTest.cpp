@@ -158,7 +158,7 @@ TEST(FindSearch, ListedFilesAreNotAddedTwiceAndMissingFoldersFindNothing)
     EXPECT_EQ(state.m_arrFindFiles.size(), 3u);
 }
 
-// The thread reports once, with what it found, after a log line for each link it passed over; a stopped
+// The thread reports once, with what it found, after a warning for each link it passed over; a stopped
 // search still reports.
 TEST(FindSearch, TheThreadReportsItsCountAndAStoppedSearchStillReports)
 {
@@ -180,7 +180,7 @@ TEST(FindSearch, TheThreadReportsItsCountAndAStoppedSearchStillReports)
         stopped.Run();
     }
     EXPECT_EQ(frame.Calls(), (std::vector<std::string>{
-                                 "AddLogLine " + LinkPassedOverText((dir / "Sub" / "out.mbox").string()),
+                                 "AddLogWarning " + LinkPassedOverText((dir / "Sub" / "out.mbox").string()),
                                  "FindFilesDone 2 0", "FindFilesDone 0 0"}));
 }
 
