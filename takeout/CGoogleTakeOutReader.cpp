@@ -323,12 +323,14 @@ std::string CGoogleTakeOutReader::LoadCalendar(const std::string& path, std::vec
     {
         m_frame.UpdateProgress();
         DownloadAttachments(event, folder);
+        for (CalendarEventRecord& changed : event.Overrides)
+            DownloadAttachments(changed, folder);
         events.push_back(std::move(event));
     }
     return contents.strError;
 }
 
-void CGoogleTakeOutReader::DownloadAttachments(ICalEvent& event, const fs::path& folder)
+void CGoogleTakeOutReader::DownloadAttachments(CalendarEventRecord& event, const fs::path& folder)
 {
     for (ICalAttachment& attachment : event.Attachments)
     {
@@ -373,7 +375,7 @@ void CGoogleTakeOutReader::FillCalendarView(const stParentChildRelationShip& nod
     m_state.m_job.m_nProgressPhase = 2;
     std::vector<ICalEvent> events;
     LoadCalendar(node.strPath, events);
-    for (const ICalEvent& event : events)
+    auto show = [&](const CalendarEventRecord& event)
     {
         CalendarItem item = MakeCalendarItem(event);
         // The preview opens the downloaded copy; an attachment without one is listed by name alone.
@@ -381,6 +383,12 @@ void CGoogleTakeOutReader::FillCalendarView(const stParentChildRelationShip& nod
         for (const ICalAttachment& attachment : event.Attachments)
             item.arrAttachmentPaths.push_back(attachment.LocalPath);
         m_state.m_views.m_arrCalendarItems.push_back(std::make_unique<CalendarItem>(std::move(item)));
+    };
+    for (const ICalEvent& event : events)
+    {
+        show(event);
+        for (const CalendarEventRecord& changed : event.Overrides)
+            show(changed);
     }
 }
 
@@ -467,10 +475,8 @@ void CGoogleTakeOutReader::SaveCalendar(const stParentChildRelationShip& node, I
                                                     "): not read: " + error);
         return;
     }
-    for (const ICalEvent& event : events)
+    auto saveOne = [&](const CalendarEventRecord& event)
     {
-        if (m_state.m_job.m_bStopProcess)
-            break;
         CalendarSaveRequest request;
         // The export's attachments are links; what the load could not download is left out.
         MakeAppointmentRequest(event, request, {}, UncopiedAttachment::Left);
@@ -479,14 +485,31 @@ void CGoogleTakeOutReader::SaveCalendar(const stParentChildRelationShip& node, I
         m_state.m_preview.m_arrCalendarAttachments = std::move(request.arrAttachments);
         write(folder, request.request);
         m_state.m_preview.m_arrCalendarAttachments.clear();
+    };
+    // A series is followed by its changed occurrences, as the profile's calendars are saved.
+    for (const ICalEvent& event : events)
+    {
+        if (m_state.m_job.m_bStopProcess)
+            break;
+        saveOne(event);
+        for (const CalendarEventRecord& changed : event.Overrides)
+            saveOne(changed);
         m_frame.StepProgress();
     }
     // The copies were downloaded for this save alone; a calendar on screen keeps its own.
     std::error_code ec;
-    for (const ICalEvent& event : events)
+    auto removeCopies = [&](const CalendarEventRecord& event)
+    {
         for (const ICalAttachment& attachment : event.Attachments)
             if (!attachment.LocalPath.empty())
                 fs::remove(attachment.LocalPath, ec);
+    };
+    for (const ICalEvent& event : events)
+    {
+        removeCopies(event);
+        for (const CalendarEventRecord& changed : event.Overrides)
+            removeCopies(changed);
+    }
 }
 
 } // namespace velquin

@@ -89,7 +89,7 @@ private:
     void AddTaskListNodes(const std::string& file);
     void LoadContacts(const stParentChildRelationShip& node);
     void FillCalendarView(const stParentChildRelationShip& node);
-    void DownloadAttachments(ICalEvent& event, const std::filesystem::path& folder);
+    void DownloadAttachments(CalendarEventRecord& event, const std::filesystem::path& folder);
     void LoadTasks(const stParentChildRelationShip& node);
     TreeItem AddNode(stParentChildRelationShip node, TreeItem parent);
 

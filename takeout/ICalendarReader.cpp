@@ -246,6 +246,42 @@ private:
     std::string m_strWhat; // names the event in the issues
 };
 
+// A changed occurrence (a VEVENT with a RECURRENCE-ID) names its series by UID, before or after it in the
+// file (exports often write the changes first): it goes to the series' overrides, and its original start
+// leaves the series' occurrences, so that the series saved with its changes shows no occurrence twice.
+// One whose series is not in the file stands as an event of its own.
+void AttachChangedOccurrences(std::vector<ICalEvent>& events)
+{
+    std::map<std::string, size_t> series;
+    for (size_t i = 0; i < events.size(); ++i)
+        if (!events[i].RecurrenceId.bSet && events[i].HasRecurrence && !events[i].ItemId.empty())
+            series.emplace(events[i].ItemId, i);
+    if (series.empty())
+        return;
+    std::vector<bool> attached(events.size(), false);
+    for (size_t i = 0; i < events.size(); ++i)
+    {
+        const auto master = events[i].RecurrenceId.bSet ? series.find(events[i].ItemId) : series.end();
+        if (master == series.end())
+            continue;
+        ICalEvent& owner = events[master->second];
+        CalendarTime original = events[i].RecurrenceId;
+        original.bDate = original.bDate || owner.bAllDay;
+        owner.Recurrence.ExceptionDates.push_back(WallText(original));
+        owner.Overrides.push_back(events[i]);
+        attached[i] = true;
+    }
+    size_t kept = 0;
+    for (size_t i = 0; i < events.size(); ++i)
+        if (!attached[i])
+        {
+            if (kept != i)
+                events[kept] = std::move(events[i]);
+            ++kept;
+        }
+    events.erase(events.begin() + std::ptrdiff_t(kept), events.end());
+}
+
 void Count(const ICalComponent& component, std::map<std::string, size_t>& counts)
 {
     ++counts[component.strName];
@@ -271,23 +307,8 @@ ICalendarContents ReadICalendarText(std::string_view text, const ICalLimits& lim
     ICalendarContents contents;
     ICalZoneResolver zones;
     EventBuilder builder(zones, contents.arrIssues);
-    // Changed occurrences name their series by UID: its exception dates get their original starts, so
-    // that a series saved with them shows no occurrence twice.
-    std::map<std::string, size_t> series;
     auto addEvent = [&](const ICalComponent& component)
-    {
-        ICalEvent event = builder.Build(component);
-        if (event.RecurrenceId.bSet)
-        {
-            const auto master = series.find(event.ItemId);
-            if (master != series.end())
-                contents.arrEvents[master->second].Recurrence.ExceptionDates.push_back(
-                    WallText(event.RecurrenceId));
-        }
-        else if (event.HasRecurrence && !event.ItemId.empty())
-            series.emplace(event.ItemId, contents.arrEvents.size());
-        contents.arrEvents.push_back(std::move(event));
-    };
+    { contents.arrEvents.push_back(builder.Build(component)); };
     CICalendarParser parser(text, limits);
     ICalComponent component;
     while (parser.Next(component))
@@ -313,6 +334,7 @@ ICalendarContents ReadICalendarText(std::string_view text, const ICalLimits& lim
     }
     for (const ICalIssue& issue : parser.Issues())
         contents.arrIssues.push_back(issue.Text());
+    AttachChangedOccurrences(contents.arrEvents);
     return contents;
 }
 

@@ -506,7 +506,11 @@ protected:
                         subjects.push_back(t.strSubject);
                 else if (client == "takeout")
                     for (const ICalEvent& e : ReadICalendarPath(node->data.strPath).arrEvents)
+                    {
                         subjects.push_back(e.Title);
+                        for (const CalendarEventRecord& changed : e.Overrides)
+                            subjects.push_back(changed.Title);
+                    }
                 else
                     for (const CalendarItem& e :
                          reader.LoadCalendarEvents(node->data.strPath, node->data.strName))
