@@ -114,6 +114,24 @@ TEST(VCardContact, MapsPropertiesByNameAndType)
 
 // The vCard files of the corpus: the cards the manifest gives, and the same names, e-mail addresses and
 // phone numbers as python3-vobject reads.
+// A photo the card holds is the contact's picture, not text of the card; a link is left out and named,
+// and so is a second picture.
+TEST(VCardContact, PhotosArePicturesOrNamed)
+{
+    const ContactCard held = CardOf("FN:A\r\nPHOTO;ENCODING=b;TYPE=JPEG:/9j/4AAQ\r\n"
+                                    "PHOTO:data:image/png;base64,iVBORw0K\r\n");
+    EXPECT_EQ(held.Picture(), std::string("\xFF\xD8\xFF\xE0\x00\x10", 6));
+    ASSERT_EQ(held.LeftOut().size(), 1u);
+    EXPECT_NE(held.LeftOut()[0].find("a second photo (6 bytes)"), std::string::npos);
+    EXPECT_EQ(held.Get(CardField::MoreDetails), "");
+
+    const ContactCard linked = CardOf("FN:B\r\nPHOTO;VALUE=URI:http://example.org/b.jpg\r\n");
+    EXPECT_EQ(linked.Picture(), "");
+    ASSERT_EQ(linked.LeftOut().size(), 1u);
+    EXPECT_NE(linked.LeftOut()[0].find("photo-left-out: the contact's photo \"http://example.org/b.jpg\""),
+              std::string::npos);
+}
+
 TEST(VCardContact, CorpusFilesMatchManifestAndVobject)
 {
     struct Case
