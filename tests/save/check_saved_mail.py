@@ -335,9 +335,10 @@ def actual_messages(kind, output, other_items=0, books=()):
             for folder, paths in read_files(base, ".ics").items():
                 for p in paths:
                     with open(p, encoding="utf-8", errors="replace") as f:
-                        for line in f.read().splitlines():
-                            if line.startswith("SUMMARY:"):
-                                ITEMS[("appointment", folder)].append(line[len("SUMMARY:"):])
+                        # One subject per event; readpst writes no SUMMARY line for an empty one.
+                        for event in f.read().split("BEGIN:VEVENT")[1:]:
+                            summary = re.search(r"(?m)^SUMMARY:(.*)$", event)
+                            ITEMS[("appointment", folder)].append(summary.group(1) if summary else "")
         for folder, subject in pypff_tasks(output):
             ITEMS[("task", folder)].append(subject)
         # A third reader, written against Outlook's own files, must read every item too.
