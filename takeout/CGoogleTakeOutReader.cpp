@@ -307,9 +307,12 @@ void CGoogleTakeOutReader::LoadContacts(const stParentChildRelationShip& node)
     m_frame.UpdateProgress();
 }
 
-std::string CGoogleTakeOutReader::LoadCalendar(const std::string& path, std::vector<ICalEvent>& events)
+std::string CGoogleTakeOutReader::LoadCalendar(const std::string& path, std::vector<ICalEvent>& events,
+                                               std::map<std::string, size_t>* schedulingMessages)
 {
     ICalendarContents contents = ReadICalendarPath(path);
+    if (schedulingMessages)
+        *schedulingMessages = contents.mapSchedulingMessages;
     if (!contents.strError.empty())
         m_frame.AddLogLine("Calendar " + path + " not read: " + contents.strError);
     for (const std::string& issue : contents.arrIssues)
@@ -468,13 +471,30 @@ void CGoogleTakeOutReader::SaveCalendar(const stParentChildRelationShip& node, I
                                         const ItemWriter& write)
 {
     std::vector<ICalEvent> events;
-    const std::string error = LoadCalendar(node.strPath, events);
+    std::map<std::string, size_t> scheduling;
+    const std::string error = LoadCalendar(node.strPath, events, &scheduling);
     if (!error.empty())
     {
         m_state.m_outcome.m_saveOutcome.ItemsFailed("calendar \"" + node.strName + "\" (" + node.strPath +
                                                     "): not read: " + error);
         return;
     }
+    // Replies and cancellations hold no event of their own: saved, each would be an appointment without
+    // a subject or a time. They are named, counted by their method.
+    size_t messages = 0;
+    std::string methods;
+    for (const auto& [method, count] : scheduling)
+    {
+        messages += count;
+        methods += (methods.empty() ? "" : ", ") + method + " " + std::to_string(count);
+    }
+    if (messages > 0)
+        m_state.m_outcome.m_saveOutcome.ItemsUnsupported(
+            "calendar \"" + node.strName + "\" (" + node.strPath + "): " + std::to_string(messages) +
+                " scheduling messages (" + methods +
+                ") answer for events by their UID and hold no event of their own (no start, no subject); "
+                "they were not saved as appointments",
+            int64_t(messages));
     auto saveOne = [&](const CalendarEventRecord& event)
     {
         CalendarSaveRequest request;

@@ -53,7 +53,10 @@ public:
     // empty LocalPath, leaves no file and has a log line; so has a file that cannot be read. The calendar
     // view is not touched, so a save may read the calendar while the view shows it. Returns why the file
     // could not be read; empty when it was.
-    std::string LoadCalendar(const std::string& path, std::vector<ICalEvent>& events);
+    // The scheduling messages the file holds instead of events are counted by method in
+    // schedulingMessages, when given.
+    std::string LoadCalendar(const std::string& path, std::vector<ICalEvent>& events,
+                             std::map<std::string, size_t>* schedulingMessages = nullptr);
 
     // Where attachments come from and which certificates are trusted; the product's settings at
     // construction (tests name a local server).

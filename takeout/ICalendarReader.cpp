@@ -282,6 +282,14 @@ void AttachChangedOccurrences(std::vector<ICalEvent>& events)
     events.erase(events.begin() + std::ptrdiff_t(kept), events.end());
 }
 
+// A reply, cancellation, refresh request or declined counter-proposal of RFC 5546 without a DTSTART: it
+// answers for an event by UID (who accepts, which occurrence is off) and carries no event itself.
+bool IsSchedulingMessage(const ICalComponent& event, const std::string& method)
+{
+    return (method == "REPLY" || method == "CANCEL" || method == "REFRESH" || method == "DECLINECOUNTER") &&
+           !event.First("DTSTART");
+}
+
 void Count(const ICalComponent& component, std::map<std::string, size_t>& counts)
 {
     ++counts[component.strName];
@@ -307,8 +315,13 @@ ICalendarContents ReadICalendarText(std::string_view text, const ICalLimits& lim
     ICalendarContents contents;
     ICalZoneResolver zones;
     EventBuilder builder(zones, contents.arrIssues);
-    auto addEvent = [&](const ICalComponent& component)
-    { contents.arrEvents.push_back(builder.Build(component)); };
+    auto addEvent = [&](const ICalComponent& component, const std::string& method)
+    {
+        if (IsSchedulingMessage(component, method))
+            ++contents.mapSchedulingMessages[method];
+        else
+            contents.arrEvents.push_back(builder.Build(component));
+    };
     CICalendarParser parser(text, limits);
     ICalComponent component;
     while (parser.Next(component))
@@ -316,7 +329,7 @@ ICalendarContents ReadICalendarText(std::string_view text, const ICalLimits& lim
         Count(component, contents.mapComponents);
         if (component.strName == "VEVENT")
         {
-            addEvent(component);
+            addEvent(component, std::string());
             continue;
         }
         if (component.strName == "VTIMEZONE")
@@ -328,9 +341,10 @@ ICalendarContents ReadICalendarText(std::string_view text, const ICalLimits& lim
         for (const ICalComponent& child : component.arrChildren)
             if (child.strName == "VTIMEZONE")
                 zones.AddDefinition(child);
+        const ICalProperty* method = component.First("METHOD");
         for (const ICalComponent& child : component.arrChildren)
             if (child.strName == "VEVENT")
-                addEvent(child);
+                addEvent(child, method ? UpperAscii(Trimmed(method->strValue)) : std::string());
     }
     for (const ICalIssue& issue : parser.Issues())
         contents.arrIssues.push_back(issue.Text());

@@ -280,7 +280,9 @@ TEST(TakeoutSave, ContactPhotosArePicturesNeverText)
 
 // Events as RFC 5545 means them: one without DTEND ends at its start, or a day after it all day long; a
 // changed occurrence written before its series takes its day out of the series and is saved beside it;
-// a rule no Outlook series holds is saved as the nearest one and named. Read back by readpst and libpff.
+// a rule no Outlook series holds is saved as the nearest one and named; a reply or a cancellation (RFC
+// 5546) is no event and is named, not saved as an appointment without subject or time. Read back by
+// readpst and libpff.
 TEST(TakeoutSave, EventsEndAndChangedOccurrencesJoinTheirSeries)
 {
     ScopedTimeZone zone("Europe/Berlin");
@@ -297,13 +299,24 @@ TEST(TakeoutSave, EventsEndAndChangedOccurrencesJoinTheirSeries)
         "DTEND:20240304T080000Z\r\nRRULE:FREQ=DAILY;COUNT=5\r\nEND:VEVENT\r\n"
         "BEGIN:VEVENT\r\nUID:close\r\nSUMMARY:Close\r\nDTSTART:19970929T130000Z\r\n"
         "DTEND:19970929T140000Z\r\nRRULE:FREQ=MONTHLY;COUNT=10;BYDAY=MO,TU,WE,TH,FR;BYSETPOS=-2\r\n"
-        "END:VEVENT\r\nEND:VCALENDAR\r\n");
+        "END:VEVENT\r\nEND:VCALENDAR\r\n"
+        // Scheduling messages about the series, no events: named, not saved empty.
+        "BEGIN:VCALENDAR\r\nMETHOD:REPLY\r\nBEGIN:VEVENT\r\nUID:gym\r\n"
+        "ATTENDEE;PARTSTAT=ACCEPTED:mailto:b@example.org\r\nEND:VEVENT\r\nEND:VCALENDAR\r\n"
+        "BEGIN:VCALENDAR\r\nMETHOD:CANCEL\r\nBEGIN:VEVENT\r\nUID:gym\r\n"
+        "RECURRENCE-ID:20240307T070000Z\r\nSTATUS:CANCELLED\r\nEND:VEVENT\r\nEND:VCALENDAR\r\n");
     ConversionState state;
     RecordingFrame frame;
     SaveTakeoutToPst(takeout, dir / "out", state, frame);
     const SaveOutcome& outcome = state.m_outcome.m_saveOutcome;
     EXPECT_EQ(outcome.nFailed, 0);
     EXPECT_EQ(outcome.Written(), 5);
+    EXPECT_EQ(outcome.nUnsupported, 2);
+    const std::vector<std::string> unsupported = outcome.Lines(ItemFate::Unsupported);
+    ASSERT_EQ(unsupported.size(), 1u);
+    EXPECT_NE(unsupported[0].find("2 scheduling messages (CANCEL 1, REPLY 1) answer for events by their UID"),
+              std::string::npos)
+        << unsupported[0];
     const std::vector<std::string> repaired = outcome.Lines(ItemFate::Repaired);
     ASSERT_EQ(repaired.size(), 1u) << ::testing::PrintToString(repaired);
     EXPECT_NE(repaired[0].find("\"Close\""), std::string::npos) << repaired[0];
