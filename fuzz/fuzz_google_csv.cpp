@@ -1,6 +1,7 @@
 // Fuzzes the reader of a Google contacts CSV: any bytes give contacts whose every text is UTF-8, with
-// issues that point into the input, and every contact maps onto a card of UTF-8 fields whose photo is a
-// picture or a named link, never text.
+// issues that point into the input, and every contact maps onto a card of UTF-8 fields whose photo, when
+// the CSV holds one, is its picture.
+#include "contacts/ContactPhoto.h"
 #include "contacts/GoogleContactsCsv.h"
 #include "platform/TextConv.h"
 #include "takeout/GoogleContactCard.h"
@@ -30,7 +31,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         for (const std::string& note : card.LeftOut())
             if (!IsValidUtf8(note))
                 std::abort();
-        if (card.Get(CardField::MoreDetails).find("Photo: ") != std::string::npos)
+        // A picture the CSV holds (a data: URI) is the card's picture.
+        if (!ContactPhotoFromText(contact.strPhoto).strBytes.empty() && card.Picture().empty())
             std::abort();
     }
     return 0;

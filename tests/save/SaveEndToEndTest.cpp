@@ -10,6 +10,9 @@
 // one of its mbox files, or a folder of another client), VELQUIN_E2E_CLIENT (thunderbird, takeout, claws,
 // sylpheed, applemail, opera, mozilla, macmbox, pocomail, eudora or mulberry), VELQUIN_E2E_KIND (one of eml
 // msg rtf html pdf pst) and VELQUIN_E2E_OUT (the output folder, kept) point the same checks at any mailbox.
+// Each kind's output folder also gets what the save said, for checks from outside: outcome.txt (the
+// counts, then every named item with its result, item count and reason, tab-separated) and log.txt (the
+// conversion log). The generated fixtures carry the shared corpus's real messages on every mail road.
 #include "CorpusMailFixtures.h"
 #include "SaveTestFrame.h"
 #include "contacts/AddressBookDatabase.h"
