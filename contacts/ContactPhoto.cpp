@@ -3,6 +3,7 @@
 
 #include "platform/AsciiText.h"
 #include "platform/MimeCharset.h"
+#include "platform/TextConv.h"
 
 namespace velquin
 {
@@ -16,10 +17,11 @@ std::string DecodeBase64(std::string_view text)
     return bytes;
 }
 
-// The text a link is named by in a note: its first 200 bytes, on one line.
+// The text a link is named by in a note: its first 200 bytes, cut between characters so that the note
+// stays UTF-8, on one line.
 std::string Shown(std::string_view link)
 {
-    std::string shown(link.substr(0, 200));
+    std::string shown(Utf8PrefixBytes(link, 200));
     for (char& c : shown)
         if (static_cast<unsigned char>(c) < 0x20)
             c = ' ';

@@ -2,6 +2,7 @@
 // must not have, and the vCard files of the shared corpus, checked against the manifest and against
 // python3-vobject.
 #include "contacts/VCardContact.h"
+#include "platform/TextConv.h"
 #include "tests/support/AddressBookText.h"
 #include "tests/support/Corpus.h"
 #include "tests/support/FileText.h"
@@ -112,8 +113,6 @@ TEST(VCardContact, MapsPropertiesByNameAndType)
     }
 }
 
-// The vCard files of the corpus: the cards the manifest gives, and the same names, e-mail addresses and
-// phone numbers as python3-vobject reads.
 // A photo the card holds is the contact's picture, not text of the card; a link is left out and named,
 // and so is a second picture.
 TEST(VCardContact, PhotosArePicturesOrNamed)
@@ -130,8 +129,19 @@ TEST(VCardContact, PhotosArePicturesOrNamed)
     ASSERT_EQ(linked.LeftOut().size(), 1u);
     EXPECT_NE(linked.LeftOut()[0].find("photo-left-out: the contact's photo \"http://example.org/b.jpg\""),
               std::string::npos);
+
+    // A long link is named by its start, cut between characters: the note stays UTF-8.
+    std::string link = "http://example.org/";
+    for (int i = 0; i < 100; ++i)
+        link += "\xC3\xA9";
+    const ContactCard cut = CardOf("FN:C\r\nPHOTO;VALUE=URI:" + link + "\r\n");
+    ASSERT_EQ(cut.LeftOut().size(), 1u);
+    EXPECT_TRUE(IsValidUtf8(cut.LeftOut()[0])) << cut.LeftOut()[0];
+    EXPECT_NE(cut.LeftOut()[0].find("\xC3\xA9...\""), std::string::npos);
 }
 
+// The vCard files of the corpus: the cards the manifest gives, and the same names, e-mail addresses and
+// phone numbers as python3-vobject reads.
 TEST(VCardContact, CorpusFilesMatchManifestAndVobject)
 {
     struct Case
