@@ -99,10 +99,13 @@ void CMainFrame::AddLogLine(const std::string& text)
 {
     // On the worker's thread, as the log is written while the UI thread waits in the job's dialog; the
     // report reads it only when no job runs.
-    if (m_state.m_job.m_nRunningMode == kModeSave)
-        AddSaveLogLine(m_state, text);
-    else
-        AddLogEntry(m_state, text, GetCurrentTimeText());
+    AddJobLogLine(m_state, text, GetCurrentTimeText());
+}
+
+void CMainFrame::AddLogWarning(const std::string& text)
+{
+    // On the worker's thread, as AddLogLine.
+    AddLogWarningLine(m_state, text);
 }
 
 void CMainFrame::UpdateProgress()

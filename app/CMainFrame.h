@@ -4,6 +4,7 @@
 
 #include "app/AppSettings.h"
 #include "frame/FileTypeIcons.h"
+#include "frame/RibbonCustomization.h"
 #include "frame/ScanFinishedPlan.h"
 #include "records/ConversionState.h"
 #include "records/FolderTreeModel.h"
@@ -21,6 +22,7 @@
 class wxRibbonBar;
 class wxRibbonPage;
 class wxRibbonButtonBar;
+class wxToolBar;
 class wxButton;
 class wxImageList;
 class wxSplitterWindow;
@@ -58,6 +60,7 @@ public:
     TreeItem AddFolderToTree(const stParentChildRelationShip& folder) override;
     TreeItem AddScanRootItem() override;
     void AddLogLine(const std::string& text) override;
+    void AddLogWarning(const std::string& text) override;
     void UpdateProgress() override;
     void AddMailRow(std::unique_ptr<MailItemDetail> item, int index) override;
     void PreviewReady(const PreviewResult& result) override;
@@ -106,6 +109,27 @@ public:
     void OnSwitchReadingPane();
     // Enables the ribbon commands that depend on the state.
     void UpdateCommandStates();
+
+    // --- the ribbon's customisation (CMainFrameRibbon.cpp) ---
+    // Command 32866 (Options): the customisation sheet on page 0 (the ribbon) or 1 (the quick access
+    // toolbar); what the user changes holds at once and at the next start.
+    void ShowOptions(int page);
+    // Command 32866 itself: the sheet on the ribbon's page.
+    void ShowRibbonOptions();
+    // The ribbon's customise request (its context menu and the toolbar's "More Commands..."): request 0
+    // asks for the quick access toolbar (page 1), any other for the ribbon (page 0).
+    void OnRibbonCustomize(int request);
+    // The user's change: applied to the ribbon and the quick access toolbar and kept in the settings.
+    void CustomizeRibbon(const RibbonCustomization& customization);
+    const RibbonCustomization& RibbonCustomizationInUse() const { return m_ribbonCustom; }
+    // Runs a ribbon command by its id, as a click on its button does; nothing while it is disabled.
+    // False for a command that is not the dispatcher's (the calendar's layouts, say).
+    bool ExecuteCommand(int command);
+    // Whether the command's button is enabled now.
+    bool CommandEnabled(int command) const;
+    wxRibbonBar& Ribbon() { return *m_pRibbon; }
+    // The quick access toolbar; hidden while it holds no command.
+    wxToolBar& QuickAccessBar() { return *m_pQuickAccessBar; }
 
     // --- worker notices and selection (CMainFrameNotify.cpp) ---
     void OnFolderSelected(TreeItem node);
@@ -214,6 +238,15 @@ private:
     bool ConfirmExit();
 
     void CreateRibbon();
+    void CreateQuickAccessBar();
+    // Shows the ribbon and the quick access toolbar as the customisation says.
+    void ApplyRibbonCustomization(const RibbonCustomization& customization);
+    // The toolbar's tools drawn again from the customisation in use.
+    void FillQuickAccessBar();
+    // The menu of the quick access toolbar's arrow and of a right click on the ribbon's tabs.
+    void ShowRibbonMenu(bool quickAccessCommands);
+    // Makes the category the active one unless the user has hidden its tab.
+    void ActivateCategory(wxRibbonPage* category);
     void CreateStatusBarPanes();
     void CreateClient();
     // The calendar, contact and task views and the wiring of their folder panes.
@@ -252,6 +285,9 @@ private:
     wxRibbonButtonBar* m_pHomeButtons = nullptr;
     wxRibbonButtonBar* m_pViewButtons = nullptr;
     wxRibbonButtonBar* m_pCalendarButtons = nullptr;
+    std::vector<std::pair<int, wxRibbonPage*>> m_arrCategories; // by the label string, in ribbon order
+    wxToolBar* m_pQuickAccessBar = nullptr;
+    RibbonCustomization m_ribbonCustom;
     wxButton* m_pSaveStatusButton = nullptr;
     wxSplitterWindow* m_pBody = nullptr;
     COutlookBar* m_pNavigationBar = nullptr;

@@ -25,7 +25,7 @@ void CMainFrame::ReadProductLinks()
 
 void CMainFrame::OnHelpTopics()
 {
-    const HelpTarget target = ResolveHelpTopics(m_nHelpType, ProgramDataFolder());
+    const HelpTarget target = ResolveHelpTopics(m_nHelpType, ProgramDataFolders());
     switch (target.kind)
     {
     case HelpTarget::Kind::Book:

@@ -25,7 +25,9 @@ void CMainFrame::OnJobEnd(JobEnd end)
 {
     if (end == JobEnd::FolderLoaded)
         m_pMailView->FlushRows();
-    RunSteps(PlanJobEnd(m_state, end, m_nLastJobMode, m_pMailView->RowCount() > 0));
+    RunSteps(
+        PlanJobEnd(m_state, end, m_nLastJobMode, m_pMailView->RowCount() > 0,
+                   end == JobEnd::ScanFinished && ScanFoundItems(m_tree, m_state.m_scan.m_hScanRootItem)));
     UpdateCommandStates();
     if (end == JobEnd::SaveCompleted)
         OnSaveCompleted();
@@ -92,7 +94,7 @@ void CMainFrame::OnFolderSelected(TreeItem node)
         m_pCalendarView->ClearAppointments();
         SelectNavPage(kFolderCalendar);
         SwitchView(kFolderCalendar);
-        m_pRibbon->SetActivePage(m_pCalendarCategory);
+        ActivateCategory(m_pCalendarCategory);
         StartFolderLoad(node);
         m_pCalendarView->RefreshAppointments();
         m_pNavigationBar->CalendarBar().ShowDay(m_pCalendarView->ShownDay());

@@ -201,11 +201,8 @@ void CMainFrame::ReportOnClose()
     m_strFeedbackUrl = BuildCloseReport(kFeedbackUrlTemplate, facts, m_state);
     // The key is made when it is missing (no installer made it here); a settings file that cannot be
     // written keeps nothing, as a key that cannot be opened would.
-    RegValue value;
-    value.type = RegType::String;
-    value.text = m_strFeedbackUrl;
-    SettingsStore::Instance().SetValue(CRegistry::RootName(RegRoot::LocalMachine) + "\\" + kProductKey,
-                                       "UninstallURL", value);
+    if (key.Create(RegRoot::LocalMachine, kProductKey))
+        key.WriteString("UninstallURL", m_strFeedbackUrl);
 }
 
 } // namespace velquin

@@ -4,8 +4,9 @@
 #include "app/CBiSplitterWnd.h"
 #include "app/CMainFrame.h"
 #include "app/COutlookBar.h"
+#include "app/RibbonCommands.h"
+#include "frame/WorkspaceSettings.h"
 #include "platform/CRegistry.h"
-#include "platform/SettingsStore.h"
 #include "platform/TempFolders.h"
 #include "res/StringTable.h"
 #include "update/CAutoUpdater.h"
@@ -34,25 +35,6 @@ namespace velquin
 namespace
 {
 
-// Command ids of the ribbon and the status bar.
-enum Command : int
-{
-    kCmdSelectMailbox = 104,
-    kCmdSave = 106,
-    kCmdExit = 108,
-    kCmdSwitchReadingPane = 113,
-    kCmdLogReport = 114,
-    kCmdUpdateWizard = 117,
-    kCmdHelpTopics = 125,
-    kCmdKnowledgeBase = 127,
-    kCmdSupport = 130,
-    kCmdStyle = 32869,
-    kCmdGoTo = 2005, // the GoTo menu button: Today (32882) and Go to Date (32883)
-    kCmdToday = 32882,
-    kCmdGoToDate = 32883,
-    kCmdAbout = 57664,
-};
-
 // Status bar fields: the item count (2526), the status text (2525), the Save element (106).
 enum StatusField
 {
@@ -72,46 +54,6 @@ enum ViewId
     kViewTasks = 5,
 };
 
-// The window layout's workspace below the framework's per-user key.
-constexpr const char* kWorkspaceKey = "Software\\BCGP AppWizard-Generated Applications\\Velquin\\Settings";
-
-wxString Text(int id)
-{
-    return wxString::FromUTF8(std::string(GetResourceString(id)));
-}
-
-// A command's tooltip: the text after the line break of its own string.
-wxString Tooltip(int command)
-{
-    const wxString text = Text(command);
-    const int lf = text.Find('\n');
-    return lf == wxNOT_FOUND ? text : text.Mid(lf + 1);
-}
-
-wxBitmap Art(const char* id)
-{
-    return wxArtProvider::GetBitmap(id, wxART_TOOLBAR, wxSize(32, 32));
-}
-
-// A double word of the window layout's workspace; the default when it is missing.
-uint32_t ReadLayoutValue(const char* name, uint32_t fallback)
-{
-    CRegistry key;
-    uint32_t value = fallback;
-    if (!key.Open(RegRoot::CurrentUser, kWorkspaceKey, RegAccess::Read) || !key.ReadDword(name, value))
-        return fallback;
-    return value;
-}
-
-void WriteLayoutValue(const char* name, uint32_t value)
-{
-    RegValue stored;
-    stored.type = RegType::Dword;
-    stored.dword = value;
-    SettingsStore::Instance().SetValue(CRegistry::RootName(RegRoot::CurrentUser) + "\\" + kWorkspaceKey, name,
-                                       stored);
-}
-
 // Where the bar between the grid and the reading pane starts, in thousandths of the splitter's extent:
 // beside the grid the pane takes half, so the grid keeps From, Subject and Date readable; below it the
 // grid keeps the top third.
@@ -128,11 +70,14 @@ CMainFrame::CMainFrame(const AppSettings& settings)
     SetSizeHints(FromDIP(wxSize(800, 560)));
     SetSize(FromDIP(wxSize(1200, 800)));
     Bind(wxEVT_SIZE, &CMainFrame::OnFrameSize, this);
+    CreateQuickAccessBar();
     CreateRibbon();
     CreateStatusBarPanes();
     CreateClient();
     ReadProductLinks();
     OnAppLook(AppLookCommand(m_settings.m_nAppLook));
+    // The ribbon as the user customised it in an earlier run.
+    ApplyRibbonCustomization(ReadRibbonCustomization());
     Bind(wxEVT_CLOSE_WINDOW, &CMainFrame::OnClose, this);
 }
 
@@ -167,39 +112,42 @@ void CMainFrame::OnFrameSize(wxSizeEvent& event)
 
 void CMainFrame::CreateRibbon()
 {
+    // The toggle button on the tab row minimises the ribbon to its tabs, and back.
     m_pRibbon = new wxRibbonBar(this, wxID_ANY, wxDefaultPosition, wxDefaultSize,
                                 wxRIBBON_BAR_FLOW_HORIZONTAL | wxRIBBON_BAR_SHOW_PAGE_LABELS |
-                                    wxRIBBON_BAR_SHOW_PANEL_EXT_BUTTONS);
+                                    wxRIBBON_BAR_SHOW_PANEL_EXT_BUTTONS | wxRIBBON_BAR_SHOW_TOGGLE_BUTTON);
     const auto page = [this](int labelId, wxRibbonButtonBar** buttons)
     {
         auto* p = new wxRibbonPage(m_pRibbon, wxID_ANY, Text(labelId));
         auto* panel = new wxRibbonPanel(p, wxID_ANY, Text(labelId));
         *buttons = new wxRibbonButtonBar(panel);
+        m_arrCategories.emplace_back(labelId, p);
+        // The plain commands of every category run through the one dispatcher the quick access
+        // toolbar uses too.
+        (*buttons)->Bind(wxEVT_RIBBONBUTTONBAR_CLICKED,
+                         [this](wxRibbonButtonBarEvent& event)
+                         {
+                             if (!ExecuteCommand(event.GetId()))
+                                 event.Skip();
+                         });
         return p;
     };
+    const auto add = [](wxRibbonButtonBar* buttons, int command, int label, const wxString& tooltip)
+    { buttons->AddButton(command, Text(label), CommandArt(command), tooltip); };
     wxRibbonButtonBar* bar = nullptr;
-    // Queued, not run inside the click: these commands run modal dialogs.
-    const auto BindCommand = [this](wxRibbonButtonBar* buttons, int id, void (CMainFrame::*command)())
-    {
-        buttons->Bind(
-            wxEVT_RIBBONBUTTONBAR_CLICKED,
-            [this, command](wxRibbonButtonBarEvent&) { CallAfter([this, command] { (this->*command)(); }); },
-            id);
-    };
     m_pHomeCategory = page(109, &m_pHomeButtons);
-    m_pHomeButtons->AddButton(kCmdSelectMailbox, Text(103), Art(wxART_FILE_OPEN), Tooltip(kCmdSelectMailbox));
-    m_pHomeButtons->AddButton(kCmdSave, Text(105), Art(wxART_FILE_SAVE), Tooltip(kCmdSave));
-    m_pHomeButtons->AddButton(kCmdExit, Text(175), Art(wxART_QUIT), Text(175));
+    add(m_pHomeButtons, kCmdSelectMailbox, 103, Tooltip(kCmdSelectMailbox));
+    add(m_pHomeButtons, kCmdSave, 105, Tooltip(kCmdSave));
+    add(m_pHomeButtons, kCmdExit, 175, Text(175));
 
     m_pViewCategory = page(110, &m_pViewButtons);
-    m_pViewButtons->AddButton(kCmdSwitchReadingPane, Text(111), Art(wxART_REPORT_VIEW),
-                              Tooltip(kCmdSwitchReadingPane));
-    m_pViewButtons->AddButton(kCmdLogReport, Text(112), Art(wxART_LIST_VIEW), Tooltip(kCmdLogReport));
+    add(m_pViewButtons, kCmdSwitchReadingPane, 111, Tooltip(kCmdSwitchReadingPane));
+    add(m_pViewButtons, kCmdLogReport, 112, Tooltip(kCmdLogReport));
     m_pViewButtons->AddDropdownButton(kCmdStyle, Text(132), Art(wxART_TIP), Text(170));
 
-    page(115, &bar)->GetId();
-    bar->AddButton(kCmdUpdateWizard, Text(116), Art(wxART_REDO), Tooltip(kCmdUpdateWizard));
-    BindCommand(bar, kCmdUpdateWizard, &CMainFrame::OnUpdateWizard);
+    page(115, &bar);
+    add(bar, kCmdUpdateWizard, 116, Tooltip(kCmdUpdateWizard));
+    add(bar, kCmdOptions, 60125, Tooltip(kCmdOptions));
 
     m_pCalendarCategory = page(306, &m_pCalendarButtons);
     m_pCalendarButtons->AddToggleButton(2001, Text(307), Art(wxART_GO_DOWN), Text(307));
@@ -209,30 +157,12 @@ void CMainFrame::CreateRibbon()
     m_pCalendarButtons->AddDropdownButton(kCmdGoTo, Text(311), Art(wxART_FIND), Text(311));
 
     page(123, &bar);
-    bar->AddButton(kCmdHelpTopics, Text(124), Art(wxART_HELP), Tooltip(kCmdHelpTopics));
-    bar->AddButton(kCmdKnowledgeBase, Text(126), Art(wxART_HELP_BOOK), Tooltip(kCmdKnowledgeBase));
-    bar->AddButton(kCmdSupport, Text(129), Art(wxART_HELP_SETTINGS), Tooltip(kCmdSupport));
-    bar->AddButton(kCmdAbout, Text(131), Art(wxART_INFORMATION), Tooltip(kCmdAbout));
-    BindCommand(bar, kCmdHelpTopics, &CMainFrame::OnHelpTopics);
-    BindCommand(bar, kCmdKnowledgeBase, &CMainFrame::OnKnowledgeBase);
-    BindCommand(bar, kCmdSupport, &CMainFrame::OnSupport);
-    BindCommand(bar, kCmdAbout, &CMainFrame::OnAppAbout);
+    add(bar, kCmdHelpTopics, 124, Tooltip(kCmdHelpTopics));
+    add(bar, kCmdKnowledgeBase, 126, Tooltip(kCmdKnowledgeBase));
+    add(bar, kCmdSupport, 129, Tooltip(kCmdSupport));
+    add(bar, kCmdAbout, 131, Tooltip(kCmdAbout));
     m_pRibbon->Realize();
 
-    // Queued, not run inside the click: the command runs modal dialogs and a whole scan.
-    m_pHomeButtons->Bind(
-        wxEVT_RIBBONBUTTONBAR_CLICKED,
-        [this](wxRibbonButtonBarEvent&) { CallAfter([this] { OnSelectMailbox(); }); }, kCmdSelectMailbox);
-    m_pHomeButtons->Bind(
-        wxEVT_RIBBONBUTTONBAR_CLICKED, [this](wxRibbonButtonBarEvent&) { CallAfter([this] { OnExit(); }); },
-        kCmdExit);
-    m_pViewButtons->Bind(
-        wxEVT_RIBBONBUTTONBAR_CLICKED, [this](wxRibbonButtonBarEvent&) { OnSwitchReadingPane(); },
-        kCmdSwitchReadingPane);
-    m_pHomeButtons->Bind(
-        wxEVT_RIBBONBUTTONBAR_CLICKED, [this](wxRibbonButtonBarEvent&) { OnSaveConvertedFile(); }, kCmdSave);
-    m_pViewButtons->Bind(
-        wxEVT_RIBBONBUTTONBAR_CLICKED, [this](wxRibbonButtonBarEvent&) { OnViewLogReport(); }, kCmdLogReport);
     m_pViewButtons->Bind(
         wxEVT_RIBBONBUTTONBAR_DROPDOWN_CLICKED,
         [this](wxRibbonButtonBarEvent& event)
@@ -248,9 +178,13 @@ void CMainFrame::CreateRibbon()
     Bind(
         wxEVT_MENU, [this](wxCommandEvent& e) { OnChooseAppLook(e.GetId()); }, kAppLookWhite,
         kAppLookColorful);
-    m_pCalendarButtons->Bind(
-        wxEVT_RIBBONBUTTONBAR_CLICKED,
-        [this](wxRibbonButtonBarEvent& e) { OnCalendarLayout(e.GetId() - 2001); }, 2001, 2004);
+    // The calendar's layouts are its own commands, not the dispatcher's.
+    m_pCalendarButtons->Bind(wxEVT_RIBBONBUTTONBAR_CLICKED,
+                             [this](wxRibbonButtonBarEvent& e)
+                             {
+                                 if (e.GetId() >= 2001 && e.GetId() <= 2004)
+                                     OnCalendarLayout(e.GetId() - 2001);
+                             });
     m_pCalendarButtons->Bind(
         wxEVT_RIBBONBUTTONBAR_DROPDOWN_CLICKED,
         [this](wxRibbonButtonBarEvent& event)
@@ -266,6 +200,15 @@ void CMainFrame::CreateRibbon()
     // Queued: the command runs a modal dialog.
     Bind(
         wxEVT_MENU, [this](wxCommandEvent&) { CallAfter([this] { OnGoToDate(); }); }, kCmdGoToDate);
+    // A right click on a tab offers the customisation, as the toolbar's arrow does.
+    m_pRibbon->Bind(wxEVT_RIBBONBAR_TAB_RIGHT_UP, [this](wxRibbonBarEvent&) { ShowRibbonMenu(false); });
+    m_pRibbon->Bind(wxEVT_RIBBONBAR_TOGGLED,
+                    [this](wxRibbonBarEvent&)
+                    {
+                        RibbonCustomization changed = m_ribbonCustom;
+                        changed.m_bMinimized = !m_pRibbon->ArePanelsShown();
+                        CustomizeRibbon(changed);
+                    });
 }
 
 void CMainFrame::CreateStatusBarPanes()
@@ -328,6 +271,7 @@ void CMainFrame::CreateClient()
     // The frame's own growth goes to the views; the folder pane keeps the width the user gave it.
     m_pBody->SetSashGravity(0.0);
     auto* frameSizer = new wxBoxSizer(wxVERTICAL);
+    frameSizer->Add(m_pQuickAccessBar, 0, wxEXPAND);
     frameSizer->Add(m_pRibbon, 0, wxEXPAND);
     frameSizer->Add(body, 1, wxEXPAND);
     SetSizer(frameSizer);
@@ -369,16 +313,16 @@ void CMainFrame::CreateClient()
             return;
         m_nBarPermille[m_bReadingPaneRight ? 1 : 0] =
             static_cast<int>(int64_t{m_pSplitter->Layout().BarPosition()} * 1000 / extent);
-        WriteLayoutValue(m_bReadingPaneRight ? "MailBarBeside" : "MailBarBelow",
-                         static_cast<uint32_t>(m_nBarPermille[m_bReadingPaneRight ? 1 : 0]));
+        WriteWorkspaceDword(m_bReadingPaneRight ? "MailBarBeside" : "MailBarBelow",
+                            static_cast<uint32_t>(m_nBarPermille[m_bReadingPaneRight ? 1 : 0]));
     };
     // The reading pane stands where the user left it (beside the grid the first time).
-    m_bReadingPaneRight = ReadLayoutValue("ReadingPaneRight", 1) != 0 ? 1 : 0;
+    m_bReadingPaneRight = ReadWorkspaceDword("ReadingPaneRight", 1) != 0 ? 1 : 0;
     m_nMailPaneStyle = m_bReadingPaneRight ? 49 : 50;
     m_nBarPermille[0] =
-        static_cast<int>(std::min<uint32_t>(ReadLayoutValue("MailBarBelow", kBarBelow), 1000));
+        static_cast<int>(std::min<uint32_t>(ReadWorkspaceDword("MailBarBelow", kBarBelow), 1000));
     m_nBarPermille[1] =
-        static_cast<int>(std::min<uint32_t>(ReadLayoutValue("MailBarBeside", kBarSideBySide), 1000));
+        static_cast<int>(std::min<uint32_t>(ReadWorkspaceDword("MailBarBeside", kBarSideBySide), 1000));
     m_pNavigationBar->m_canChangePage = [this] { return m_state.m_outcome.m_bNavPagesEnabled != 0; };
     m_pNavigationBar->m_onPageChanged = [this](int page)
     {
@@ -386,7 +330,7 @@ void CMainFrame::CreateClient()
         m_state.m_views.m_bSelectFirstPaneFolder = 1;
         SwitchView(page);
         if (page == COutlookBar::kPageCalendar)
-            m_pRibbon->SetActivePage(m_pCalendarCategory);
+            ActivateCategory(m_pCalendarCategory);
         if (page == COutlookBar::kPageMail)
             FolderTreeCtrl().ReselectCurrentFolder(m_state.m_scan.m_hInitialFolderItem);
     };
@@ -438,7 +382,7 @@ void CMainFrame::SwitchView(int view)
         // The View category stays in front while the user works with its commands.
         const bool keepView = (view == 1 || view == 3) && m_pRibbon->GetActivePage() == 1;
         if (!keepView)
-            m_pRibbon->SetActivePage(m_pHomeCategory);
+            ActivateCategory(m_pHomeCategory);
     }
     wxWindow* alone[] = {m_pScanListView, nullptr, (wxWindow*)m_pCalendarView, (wxWindow*)m_pContactView,
                          (wxWindow*)m_pTasksView};
@@ -513,7 +457,7 @@ void CMainFrame::OnAppLook(int command)
     Layout();
     // The window layout's workspace keeps the style's command as ApplicationLook; nothing reads it back,
     // the next start takes AppTheme.
-    WriteLayoutValue("ApplicationLook", static_cast<uint32_t>(command));
+    WriteWorkspaceDword("ApplicationLook", static_cast<uint32_t>(command));
 }
 
 void CMainFrame::OnChooseAppLook(int command)
@@ -525,11 +469,9 @@ void CMainFrame::OnChooseAppLook(int command)
     // The style the user chose is kept as AppTheme, which the next start reads. The program's key is
     // made when it is missing (no installer made it here); a settings file that cannot be written keeps
     // the style for this run only.
-    RegValue value;
-    value.type = RegType::Dword;
-    value.dword = static_cast<uint32_t>(index);
-    SettingsStore::Instance().SetValue(CRegistry::RootName(RegRoot::LocalMachine) + "\\" + kProductKey,
-                                       "AppTheme", value);
+    CRegistry key;
+    if (key.Create(RegRoot::LocalMachine, kProductKey))
+        key.WriteDword("AppTheme", static_cast<uint32_t>(index));
 }
 
 void CMainFrame::OnSwitchReadingPane()
@@ -546,15 +488,17 @@ void CMainFrame::OnSwitchReadingPane()
         m_nMailPaneStyle = 49;
         m_bReadingPaneRight = 1;
     }
-    WriteLayoutValue("ReadingPaneRight", static_cast<uint32_t>(m_bReadingPaneRight));
+    WriteWorkspaceDword("ReadingPaneRight", static_cast<uint32_t>(m_bReadingPaneRight));
     SwitchView(1);
 }
 
 void CMainFrame::UpdateCommandStates()
 {
-    m_pHomeButtons->EnableButton(kCmdSave, m_state.m_outcome.m_bHasItemsToSave != 0);
-    m_pViewButtons->EnableButton(kCmdSwitchReadingPane, m_bReadingPaneSwitchable != 0);
-    m_pViewButtons->EnableButton(kCmdLogReport, m_state.m_outcome.m_bLogAvailable != 0);
+    m_pHomeButtons->EnableButton(kCmdSave, CommandEnabled(kCmdSave));
+    m_pViewButtons->EnableButton(kCmdSwitchReadingPane, CommandEnabled(kCmdSwitchReadingPane));
+    m_pViewButtons->EnableButton(kCmdLogReport, CommandEnabled(kCmdLogReport));
+    for (int command : m_ribbonCustom.m_arrQuickAccess)
+        m_pQuickAccessBar->EnableTool(command, CommandEnabled(command));
 }
 
 } // namespace velquin

@@ -14,15 +14,17 @@ namespace velquin
 
 CMultipleSaveDlg::CMultipleSaveDlg(wxWindow* parent, ConversionState& state, IFrameServices& frame,
                                    int& choiceResult)
-    : wxDialog(parent, wxID_ANY, "Choose Destination"), m_destination(state), m_state(state), m_frame(frame),
-      m_nChoiceResult(choiceResult)
+    : wxDialog(parent, wxID_ANY, "Choose Destination"), m_destination(state, ReadLastDestination()),
+      m_state(state), m_frame(frame), m_nChoiceResult(choiceResult)
 {
     SetBackgroundColour(*wxWHITE);
     auto* sizer = new wxBoxSizer(wxVERTICAL);
     auto* row = new wxBoxSizer(wxHORIZONTAL);
     row->Add(new wxStaticText(this, wxID_ANY, "Destination Path:"), 0, wxALIGN_CENTER_VERTICAL | wxRIGHT, 6);
     // The path may be typed as well as browsed for.
-    m_pPath = new wxTextCtrl(this, wxID_ANY, "", wxDefaultPosition, FromDIP(wxSize(360, -1)));
+    // The destination of the last save is offered again.
+    m_pPath = new wxTextCtrl(this, wxID_ANY, wxString::FromUTF8(m_destination.ShownPath()), wxDefaultPosition,
+                             FromDIP(wxSize(360, -1)));
     m_pPath->SetName("DestinationPath");
     m_pPath->Bind(wxEVT_TEXT,
                   [this](wxCommandEvent&) { m_destination.Typed(m_pPath->GetValue().utf8_string()); });
@@ -70,8 +72,10 @@ void CMultipleSaveDlg::OnBrowse()
 {
     const std::optional<std::string> path =
         m_state.m_output.m_bBrowseForFolder
-            ? Desktop().pickFolder(this, ResText(CSaveDestination::kBrowseTitle))
-            : Desktop().pickFile(this, "Open", "PST File (*.PST)|*.pst;*.PST", wxEmptyString, false);
+            ? Desktop().pickFolder(this, ResText(CSaveDestination::kBrowseTitle),
+                                   PickerStartFolder(m_pPath->GetValue()))
+            : Desktop().pickFile(this, "Open", "PST File (*.PST)|*.pst;*.PST", wxEmptyString, false,
+                                 PickerStartFolder(m_pPath->GetValue()));
     m_destination.Browsed(path);
     if (path)
         m_pPath->ChangeValue(wxString::FromUTF8(m_destination.ShownPath()));
@@ -94,6 +98,7 @@ void CMultipleSaveDlg::OnSave()
         return;
     }
     m_nChoiceResult = m_destination.m_nChoiceResult;
+    WriteLastDestination(m_destination.ChosenDestination());
     EndModal(wxID_OK);
 }
 

@@ -75,6 +75,7 @@ CNewAboutDlg::CNewAboutDlg(wxWindow* parent) : wxDialog(parent, wxID_ANY, "About
     text->Add(buttons, 0, wxALIGN_RIGHT);
     columns->Add(text, 1, wxALL | wxEXPAND, 12);
 
+    m_pEdition->SetName("Edition");
     m_pVersion->SetLabel(VELQUIN_VERSION_TEXT);
     ReadSupportInfo();
     ShowSystemInfo();

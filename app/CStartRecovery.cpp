@@ -14,7 +14,6 @@
 #include <wx/activityindicator.h>
 #include <wx/button.h>
 #include <wx/choice.h>
-#include <wx/dirdlg.h>
 #include <wx/filedlg.h>
 #include <wx/sizer.h>
 #include <wx/stattext.h>
@@ -171,24 +170,19 @@ bool CStartRecovery::StartNewChoice(int captionId, int textId)
 
 std::string CStartRecovery::ChooseClientFolder()
 {
-    // The title names the kind of files the client keeps. Mozilla Mail carries the Opera flag too.
-    int title = 172;
-    if (m_state.m_selection.m_bMbxFile || m_state.m_selection.m_bMulberry || m_state.m_selection.m_bEudora)
-        title = 167;
-    else if (m_state.m_selection.m_bMacMbox)
-        title = 168;
-    else if (m_state.m_selection.m_bMacLiveMail || m_state.m_selection.m_bMozillaMail ||
-             m_state.m_selection.m_bClawsMail || m_state.m_selection.m_bOperaMail)
-        title = 169;
-    wxDirDialog chooser(this, WxText(title), wxString(), wxDD_DEFAULT_STYLE | wxDD_DIR_MUST_EXIST);
-    if (chooser.ShowModal() != wxID_OK || chooser.GetPath().empty())
+    // The title names the client or the kind of files it keeps; the chooser opens where the path box
+    // points.
+    const std::optional<std::string> chosen =
+        Desktop().pickFolder(this, WxText(FolderChooserTitleId(m_state, m_nClientIndex)),
+                             PickerStartFolder(m_pPathBox->GetValue()));
+    if (!chosen || chosen->empty())
     {
         m_pGrid->Relay();
         m_pPathBox->Clear();
         m_state.m_selection.m_strSelectedPath.clear();
         return {};
     }
-    return chooser.GetPath().utf8_string();
+    return *chosen;
 }
 
 void CStartRecovery::ClearGrid()
@@ -266,16 +260,16 @@ void CStartRecovery::OnSelectFile()
     else if (m_state.m_selection.m_bMacLiveMail || m_state.m_selection.m_bMozillaMail ||
              m_state.m_selection.m_bClawsMail || m_state.m_selection.m_bOperaMail)
         filter = "EMLX Files (*.emlx)|*.emlx";
-    wxFileDialog chooser(this, wxFileSelectorPromptStr, wxString(), wxString(), filter,
-                         wxFD_OPEN | wxFD_FILE_MUST_EXIST);
-    if (chooser.ShowModal() != wxID_OK)
+    const std::optional<std::string> chosen = Desktop().pickFile(
+        this, wxFileSelectorPromptStr, filter, wxString(), false, PickerStartFolder(m_pPathBox->GetValue()));
+    if (!chosen)
     {
         m_pPathBox->Clear();
         m_state.m_selection.m_strSelectedPath.clear();
         m_state.m_selection.m_bFileChosen = 0;
         return;
     }
-    ApplyChosenFile(chooser.GetPath().utf8_string());
+    ApplyChosenFile(*chosen);
 }
 
 void CStartRecovery::ApplyChosenFile(const std::string& path)

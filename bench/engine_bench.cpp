@@ -179,6 +179,7 @@ public:
     TreeItem AddFolderToTree(const stParentChildRelationShip&) override { return 0; }
     TreeItem AddScanRootItem() override { return 0; }
     void AddLogLine(const std::string&) override {}
+    void AddLogWarning(const std::string&) override {}
     void UpdateProgress() override {}
     void AddMailRow(std::unique_ptr<MailItemDetail>, int) override { ++rows; }
     void PreviewReady(const PreviewResult&) override {}

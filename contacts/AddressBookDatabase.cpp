@@ -184,34 +184,100 @@ private:
         {
             any = true;
             const std::string card = Column(stmt.Get(), 0);
-            const auto* nameText = reinterpret_cast<const char*>(sqlite3_column_text(stmt.Get(), 1));
-            if (!nameText)
-                continue;
-            const std::string_view name(nameText, size_t(sqlite3_column_bytes(stmt.Get(), 1)));
-            PendingCard* pending = nullptr;
             auto found = m_cardIndex.find(card);
             if (found == m_cardIndex.end())
             {
-                m_cardIndex.emplace(card, m_pending.size());
+                found = m_cardIndex.emplace(card, m_pending.size()).first;
                 m_cardIds.push_back(card);
-                pending = &m_pending.emplace_back();
+                m_pending.emplace_back();
             }
-            else
-                pending = &m_pending[found->second];
-            if (name == "_vCard")
-                pending->vcards.push_back(Column(stmt.Get(), 2));
-            else if (name.size() > 1 && name.front() == '_' &&
-                     ThunderbirdColumnFor(name) == ThunderbirdColumn::ChatName)
-                pending->chats.emplace_back(std::string(name), Column(stmt.Get(), 2));
-            else if (const ThunderbirdColumn column = ThunderbirdColumnFor(name);
-                     column != ThunderbirdColumn::Unknown)
-                pending->columns.emplace_back(column, Column(stmt.Get(), 2));
+            TakeProperty(stmt.Get(), 1, m_pending[found->second]);
         }
         if (rc == SQLITE_BUSY && !any)
             return false;
         if (rc != SQLITE_DONE)
-            StepFailed("properties", rc);
+            ReadCardByCard(rc);
         return true;
+    }
+
+    // The property of the row's columns name and name + 1 (its value) into the card.
+    void TakeProperty(sqlite3_stmt* stmt, int nameColumn, PendingCard& pending)
+    {
+        const auto* nameText = reinterpret_cast<const char*>(sqlite3_column_text(stmt, nameColumn));
+        if (!nameText)
+            return;
+        const std::string_view name(nameText, size_t(sqlite3_column_bytes(stmt, nameColumn)));
+        if (name == "_vCard")
+            pending.vcards.push_back(Column(stmt, nameColumn + 1));
+        else if (name.size() > 1 && name.front() == '_' &&
+                 ThunderbirdColumnFor(name) == ThunderbirdColumn::ChatName)
+            pending.chats.emplace_back(std::string(name), Column(stmt, nameColumn + 1));
+        else if (const ThunderbirdColumn column = ThunderbirdColumnFor(name);
+                 column != ThunderbirdColumn::Unknown)
+            pending.columns.emplace_back(column, Column(stmt, nameColumn + 1));
+    }
+
+    // A damaged page stops the reading of the table in row order, and every card after it would be
+    // lost. The card index (Thunderbird's properties_card) usually lies on other pages: the book's cards
+    // are listed from it and read again one at a time, so that only the cards whose own rows are damaged
+    // are lost, and the save says how many.
+    void ReadCardByCard(int scanError)
+    {
+        const std::string stopped = std::string("reading table properties stopped: ") +
+                                    sqlite3_errstr(scanError) + " (" + sqlite3_errmsg(m_db) + ")";
+        std::vector<std::string> ids;
+        {
+            Statement list(m_db, "SELECT DISTINCT card FROM properties");
+            int rc = SQLITE_ERROR;
+            while (list.Prepared() && (rc = sqlite3_step(list.Get())) == SQLITE_ROW)
+                ids.push_back(Column(list.Get(), 0));
+            if (rc != SQLITE_DONE)
+            {
+                m_out.arrIssues.push_back({"DatabaseError", 0,
+                                           stopped + "; the book's cards after the first " +
+                                               std::to_string(m_pending.size()) +
+                                               " could not be listed, so how many were lost is not known",
+                                           true});
+                return;
+            }
+        }
+        m_cardIndex.clear();
+        m_cardIds.clear();
+        m_pending.clear();
+        Statement one(m_db, "SELECT name, value FROM properties WHERE card = ?1");
+        std::vector<std::string> lost;
+        for (const std::string& id : ids)
+        {
+            PendingCard pending;
+            int rc = SQLITE_ERROR;
+            if (one.Prepared())
+            {
+                sqlite3_reset(one.Get());
+                sqlite3_bind_text(one.Get(), 1, id.data(), int(id.size()), SQLITE_STATIC);
+                while ((rc = sqlite3_step(one.Get())) == SQLITE_ROW)
+                    TakeProperty(one.Get(), 0, pending);
+            }
+            if (rc != SQLITE_DONE)
+            {
+                lost.push_back(id);
+                continue;
+            }
+            m_cardIndex.emplace(id, m_pending.size());
+            m_cardIds.push_back(id);
+            m_pending.push_back(std::move(pending));
+        }
+        std::string named;
+        for (size_t i = 0; i < lost.size() && i < 5; ++i)
+            named += (i ? ", " : " (") + lost[i];
+        if (!lost.empty())
+            named += lost.size() > 5 ? ", ...)" : ")";
+        ContactReadIssue issue{"DatabaseError", 0,
+                               stopped + "; read again card by card: " + std::to_string(lost.size()) +
+                                   " of its " + std::to_string(ids.size()) + " cards could not be read" +
+                                   named,
+                               !lost.empty()};
+        issue.nItems = int64_t(lost.size());
+        m_out.arrIssues.push_back(std::move(issue));
     }
 
     void BuildCards()
@@ -229,29 +295,40 @@ private:
             ContactCard older = builder.Finish();
             // Each vCard row makes a card; the older properties fill what the first one left empty.
             std::vector<ContactCard> cards;
+            std::vector<std::pair<ContactReadIssue, size_t>> issues; // with the card of this row they concern
             for (const std::string& text : pending.vcards)
             {
+                const size_t before = cards.size();
                 CVCardParser parser(text);
                 while (parser.Next(vcard))
                     cards.push_back(ContactCardFromVCard(vcard));
                 for (const VCardIssue& issue : parser.Issues())
-                    m_out.arrIssues.push_back({VCardIssueName(issue.code), issue.nOffset,
-                                               "card " + m_cardIds[i] + ": " + issue.strDetail,
-                                               issue.code == VCardIssueCode::LineTooLong ||
-                                                   issue.code == VCardIssueCode::TooManyProperties});
+                    issues.push_back(
+                        {{VCardIssueName(issue.code), issue.nOffset,
+                          "card " + m_cardIds[i] + ": " + issue.strDetail, IsVCardLoss(issue.code)},
+                         issue.nCard < 0 ? size_t(-1) : before + size_t(issue.nCard)});
             }
             if (cards.empty())
                 cards.push_back(std::move(older));
             else
                 for (const auto& [field, value] : older.Fields())
                     cards.front().SetIfEmpty(field, value);
-            for (ContactCard& card : cards)
+            std::vector<int64_t> position(cards.size(), -1);
+            for (size_t c = 0; c < cards.size(); ++c)
             {
-                if (card.Empty())
+                if (cards[c].Empty())
                     continue;
                 if (m_cardPosition[i] < 0)
                     m_cardPosition[i] = int64_t(m_out.arrCards.size());
-                m_out.arrCards.push_back(std::move(card));
+                position[c] = int64_t(m_out.arrCards.size());
+                m_out.arrCards.push_back(std::move(cards[c]));
+            }
+            // A card saved without what its reading lost is a card saved with a repair.
+            for (auto& [issue, card] : issues)
+            {
+                if (issue.bLoss && card < position.size())
+                    issue.nCard = position[card];
+                m_out.arrIssues.push_back(std::move(issue));
             }
             pending = PendingCard(); // its texts are not needed any more
         }

@@ -9,6 +9,7 @@
 #include "store/CRdoError.h"
 #include "store/ContactItem.h"
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 
@@ -143,8 +144,24 @@ MapiMessage CPreviewContact::BuildContact(ItemSaveRequest& request)
     return item;
 }
 
-void CPreviewContact::SaveContact(IMessageFolder& folder, ItemSaveRequest& request,
-                                  SaveOutcome& outcome) const
+void ReportBookReading(const AddressBookContents& book, const std::string& what, ContactSaveRun& run,
+                       const std::function<void(const std::string&)>& log)
+{
+    if (!book.strError.empty())
+        run.outcome.ItemsFailed(what + ": not read: " + book.strError);
+    for (const ContactReadIssue& issue : book.arrIssues)
+    {
+        if (issue.nCard >= 0)
+            run.mapCardRepairs[size_t(issue.nCard)].push_back(issue.Text());
+        else if (issue.bLoss)
+            run.outcome.ItemsFailed(what + ": " + issue.Text(), std::max<int64_t>(issue.nItems, 1));
+        else
+            log(issue.Text());
+    }
+}
+
+void CPreviewContact::SaveContact(IMessageFolder& folder, ItemSaveRequest& request, SaveOutcome& outcome,
+                                  const std::vector<std::string>& repairs) const
 {
     std::string name;
     try
@@ -156,11 +173,13 @@ void CPreviewContact::SaveContact(IMessageFolder& folder, ItemSaveRequest& reque
         if (name.empty())
             name = item.Props().GetText(PR_DISPLAY_NAME);
         folder.SaveMessage(item, 0);
-        if (item.RepairNotes().empty())
+        // What reading the book repaired in the card, then what building the contact left out.
+        std::vector<std::string> notes = repairs;
+        notes.insert(notes.end(), item.RepairNotes().begin(), item.RepairNotes().end());
+        if (notes.empty())
             outcome.ItemSaved();
         else
-            outcome.ItemSaved("contact \"" + name + "\" in folder \"" + folder.Name() + "\"",
-                              item.RepairNotes());
+            outcome.ItemSaved("contact \"" + name + "\" in folder \"" + folder.Name() + "\"", notes);
     }
     catch (const std::exception& e)
     {
@@ -296,18 +315,21 @@ bool CPreviewContact::SaveContactsAndLists(const std::vector<ContactCard>& cards
                                            const std::vector<ContactList>& lists, IMessageFolder& folder,
                                            const ContactSaveRun& run)
 {
-    for (const ContactCard& card : cards)
+    static const std::vector<std::string> kNoRepairs;
+    for (size_t i = 0; i < cards.size(); ++i)
     {
         if (run.stopped && run.stopped())
             return false;
         SaveItemContext context;
         ContactSaveDetails details;
-        FillContactSave(card, details, context);
+        FillContactSave(cards[i], details, context);
         ItemSaveRequest request;
         request.m_pContext = &context;
         request.m_pContact = &details;
         request.m_nItemKind = 9;
-        SaveContact(folder, request, run.outcome);
+        const auto repairs = run.mapCardRepairs.find(i);
+        SaveContact(folder, request, run.outcome,
+                    repairs == run.mapCardRepairs.end() ? kNoRepairs : repairs->second);
         if (run.progress)
             run.progress();
     }

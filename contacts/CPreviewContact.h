@@ -11,6 +11,8 @@
 
 #include <filesystem>
 #include <functional>
+#include <map>
+#include <string>
 #include <vector>
 
 namespace velquin
@@ -22,7 +24,17 @@ struct ContactSaveRun
     SaveOutcome& outcome;           // every item counts here: saved, or failed with its reason
     std::function<void()> progress; // after each item
     std::function<bool()> stopped;  // asked before each item; true ends the book's save
+    // What the reading repaired or left out of a card, by the card's position: the card counts as
+    // saved with these repairs.
+    std::map<size_t, std::vector<std::string>> mapCardRepairs = {};
 };
+
+// Says for a save what the reading of one book (named by what) met: a book that could not be read is a
+// failure; an issue that lost content of the book fails the cards it stands for (nItems); an issue of one
+// card goes into run.mapCardRepairs, to be named with that card when it is saved; every other issue is a
+// repair of the reading and only goes to log.
+void ReportBookReading(const AddressBookContents& book, const std::string& what, ContactSaveRun& run,
+                       const std::function<void(const std::string&)>& log);
 
 class CPreviewContact
 {
@@ -56,9 +68,11 @@ public:
     // Writes the request as a contact into the folder: its message class, the read flag (the request's
     // m_nMessageFlags becomes 1), every non-empty field of the ContactSaveDetails (a prefix or suffix of
     // exactly "0" is not a name part and is left out), the subject and body of the context, and what
-    // Outlook derives from them. Counts the contact as saved in the outcome, or as failed with the reason
-    // when the folder refuses it; a request without a context is refused the same way.
-    void SaveContact(IMessageFolder& folder, ItemSaveRequest& request, SaveOutcome& outcome) const;
+    // Outlook derives from them. Counts the contact as saved in the outcome (with the repairs its reading
+    // made, when there are any), or as failed with the reason when the folder refuses it; a request
+    // without a context is refused the same way.
+    void SaveContact(IMessageFolder& folder, ItemSaveRequest& request, SaveOutcome& outcome,
+                     const std::vector<std::string>& repairs = {}) const;
 
     // The item SaveContact writes, without saving it.
     static MapiMessage BuildContact(ItemSaveRequest& request);

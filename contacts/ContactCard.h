@@ -135,13 +135,17 @@ struct ContactList
 
 // Something a reader met that the user must hear of: a named code, where in the file, what was found.
 // bLoss says that content may be missing from what was read (a truncated book); otherwise the reader
-// read everything and repaired what it says.
+// read everything and repaired what it says. An issue of one card (nCard its position in the book's
+// cards) is a repair of that card: the card is saved with it named. nItems is how many cards an issue
+// of the book stands for when it lost them (at least 1).
 struct ContactReadIssue
 {
     std::string strCode;
     uint64_t nOffset = 0;
     std::string strDetail;
     bool bLoss = true;
+    int64_t nCard = -1;
+    int64_t nItems = 1;
 
     // "CardNotEnded at byte 120: the text ends inside the card".
     std::string Text() const;

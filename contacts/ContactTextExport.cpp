@@ -2,6 +2,7 @@
 #include "contacts/ContactTextExport.h"
 
 #include "contacts/CsvRecords.h"
+#include "contacts/DecodedContactText.h"
 #include "engine/WholeFile.h"
 #include "platform/TextConv.h"
 
@@ -14,55 +15,6 @@ namespace velquin
 namespace
 {
 
-// The export as UTF-8: every line that is not UTF-8 read as Windows-1252. CSV's own characters are
-// ASCII, which both read alike, so the fields are split the same either way. Offsets into the text are
-// turned back into offsets of the file's bytes, which is what a report must name.
-class DecodedExport
-{
-public:
-    DecodedExport(std::string_view bytes, std::vector<ContactReadIssue>& issues)
-    {
-        if (IsValidUtf8(bytes))
-        {
-            m_strText = bytes;
-            return;
-        }
-        m_strText.reserve(bytes.size() + bytes.size() / 8);
-        for (size_t start = 0; start < bytes.size();)
-        {
-            const size_t end = std::min(bytes.find('\n', start), bytes.size() - 1) + 1;
-            bool repaired = false;
-            m_arrLines.push_back({m_strText.size(), start, end - start});
-            m_strText += ContactTextToUtf8(bytes.substr(start, end - start), &repaired);
-            if (repaired)
-                issues.push_back({"NotUtf8Line", start, "read as Windows-1252", false});
-            start = end;
-        }
-    }
-
-    const std::string& Text() const { return m_strText; }
-
-    size_t ByteOffset(size_t textOffset) const
-    {
-        const auto after = std::upper_bound(m_arrLines.begin(), m_arrLines.end(), textOffset,
-                                            [](size_t off, const Line& line) { return off < line.nText; });
-        if (after == m_arrLines.begin())
-            return textOffset;
-        const Line& line = *(after - 1);
-        return line.nByte + std::min(textOffset - line.nText, line.nBytes);
-    }
-
-private:
-    struct Line
-    {
-        size_t nText;  // where the line starts in the text
-        size_t nByte;  // and in the file
-        size_t nBytes; // its length in the file
-    };
-    std::string m_strText;
-    std::vector<Line> m_arrLines; // empty when the text is the file's bytes
-};
-
 bool EndsWithTriple(const std::vector<std::string>& fields, std::string_view first)
 {
     const size_t n = fields.size();
@@ -74,9 +26,10 @@ void AddMembers(const std::string& group, const std::string& members, size_t off
 {
     CsvContents csv = ReadCsvRecords(members);
     if (!csv.arrRepairs.empty())
-        out.arrIssues.push_back(
-            {"QuoteNotClosed", offset,
-             "the members of group \"" + group + "\": the last field runs to the group's end", false});
+        out.arrIssues.push_back({"StrayQuote", offset,
+                                 "the members of group \"" + group +
+                                     "\": a quote that does not close on its line was read as text",
+                                 false});
     std::vector<std::string> fields;
     for (CsvRecord& record : csv.arrRecords)
         fields.insert(fields.end(), std::make_move_iterator(record.arrFields.begin()),
@@ -106,11 +59,13 @@ ContactTextExport ReadContactTextExport(std::string_view bytes)
 {
     ContactTextExport out;
     std::unordered_set<std::string> groups;
-    const DecodedExport text(bytes, out.arrIssues);
+    const DecodedContactText text(bytes, out.arrIssues);
     CsvContents csv = ReadCsvRecords(text.Text());
     for (const auto& [code, offset] : csv.arrRepairs)
-        out.arrIssues.push_back(
-            {code, text.ByteOffset(offset), "the record's last field runs to the end of the file", false});
+        out.arrIssues.push_back({code, text.ByteOffset(offset),
+                                 "the field that opens with a quote here does not close on its line; the "
+                                 "quote was read as text and the record ends with its line",
+                                 false});
     for (CsvRecord& record : csv.arrRecords)
     {
         record.nOffset = text.ByteOffset(record.nOffset);

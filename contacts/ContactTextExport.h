@@ -29,7 +29,8 @@ struct ContactTextExport
 {
     std::vector<std::string> arrGroups;          // every group's name in file order, members or not
     std::vector<ContactExportRecord> arrRecords; // contacts and group members in file order
-    // What was repaired: "NotUtf8Line" (a line read as Windows-1252) and "QuoteNotClosed".
+    // What was repaired: "NotUtf8Line" (a line read as Windows-1252) and "StrayQuote" (a quote read as
+    // text so that its field ends with its line).
     std::vector<ContactReadIssue> arrIssues;
 };
 

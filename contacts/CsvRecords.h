@@ -1,5 +1,5 @@
 // Comma-separated text as records of fields (RFC 4180, read leniently): the contacts CSV of a Google
-// Takeout export and the CSV exports of address books.
+// Takeout export, the CSV exports of address books and the tab-separated ones of the Mozilla family.
 #pragma once
 
 #include <cstddef>
@@ -19,15 +19,22 @@ struct CsvRecord
 struct CsvContents
 {
     std::vector<CsvRecord> arrRecords; // the header row first, when the text has one
-    // Where the text was repaired: "QuoteNotClosed" (the last field ran to the end of the text) and
-    // "NotUtf8" (bytes that are no UTF-8 each became U+FFFD), with the offset of the record.
+    // Where the text was repaired: "StrayQuote" (a quote read as text, at the quote's offset) and
+    // "NotUtf8" (bytes that are no UTF-8 each became U+FFFD, at the record's offset).
     std::vector<std::pair<std::string, size_t>> arrRepairs;
 };
 
-// Fields are separated by commas and records by CR LF, LF or CR. A field that begins with a double quote
-// runs to the next lone quote: commas and line breaks inside it are its text and a doubled quote is one
-// quote; text after the closing quote joins the field. A quote inside an unquoted field is text. A byte
-// order mark at the start is skipped. Blank lines are no records.
-CsvContents ReadCsvRecords(std::string_view text);
+// Fields are separated by the delimiter (a comma unless the export uses tabs) and records by CR LF, LF
+// or CR. A field that begins with a double quote runs to the next lone quote: delimiters and line breaks
+// inside it are its text and a doubled quote is one quote; text after the closing quote joins the field. A
+// quote inside an unquoted field is text. A byte order mark at the start is skipped. Blank lines are no
+// records.
+//
+// A stray quote must not take the rest of the file into one field. So a quote is read as text (a
+// StrayQuote repair), and its field and record end with their line, when the field it opens never
+// closes, when it runs over a line end and its closing quote is followed by more text, or when it runs
+// over a line end, leaves its record with another number of fields than the header (the first record)
+// has, and its line read with the quote as text has just the header's number.
+CsvContents ReadCsvRecords(std::string_view text, char delimiter = ',');
 
 } // namespace velquin

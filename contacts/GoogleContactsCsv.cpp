@@ -4,6 +4,7 @@
 #include "contacts/CsvRecords.h"
 #include "platform/AsciiText.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <map>
 #include <utility>
@@ -445,22 +446,43 @@ GoogleCsvContents ReadGoogleContactsCsv(std::string_view text)
 {
     GoogleCsvContents out;
     CsvContents csv = ReadCsvRecords(text);
-    for (const auto& [code, offset] : csv.arrRepairs)
-        out.arrIssues.push_back({code, offset,
-                                 code == "NotUtf8" ? "bytes that are no UTF-8 replaced by U+FFFD"
-                                                   : "the quoted field runs to the end of the file",
-                                 false});
-    if (csv.arrRecords.empty())
-        return out;
-    std::vector<Column> columns;
-    for (const std::string& name : csv.arrRecords.front().arrFields)
+    // The contact each record became, -1 for the header and records of empty fields.
+    std::vector<int64_t> contactOf(csv.arrRecords.size(), -1);
+    if (!csv.arrRecords.empty())
     {
-        out.arrColumns.push_back(name);
-        columns.push_back(ColumnOf(name));
+        std::vector<Column> columns;
+        for (const std::string& name : csv.arrRecords.front().arrFields)
+        {
+            out.arrColumns.push_back(name);
+            columns.push_back(ColumnOf(name));
+        }
+        for (size_t i = 1; i < csv.arrRecords.size(); ++i)
+            if (!AllEmpty(csv.arrRecords[i]))
+            {
+                contactOf[i] = int64_t(out.arrContacts.size());
+                out.arrContacts.push_back(ContactOf(columns, csv.arrRecords[i]));
+            }
     }
-    for (size_t i = 1; i < csv.arrRecords.size(); ++i)
-        if (!AllEmpty(csv.arrRecords[i]))
-            out.arrContacts.push_back(ContactOf(columns, csv.arrRecords[i]));
+    for (const auto& [code, offset] : csv.arrRepairs)
+    {
+        if (code == "NotUtf8")
+        {
+            out.arrIssues.push_back({code, offset, "bytes that are no UTF-8 replaced by U+FFFD", false});
+            continue;
+        }
+        // The record that holds the quote: the last one that starts at or before it.
+        const auto after = std::upper_bound(csv.arrRecords.begin(), csv.arrRecords.end(), offset,
+                                            [](size_t at, const CsvRecord& r) { return at < r.nOffset; });
+        const size_t record = size_t(after - csv.arrRecords.begin()) - (after != csv.arrRecords.begin());
+        ContactReadIssue issue{
+            code, offset,
+            "record " + std::to_string(record + 1) +
+                " (the header counted): the field that opens with a quote here does not close on its line; "
+                "the quote was read as text and the record ends with its line",
+            false};
+        issue.nCard = record < contactOf.size() ? contactOf[record] : -1;
+        out.arrIssues.push_back(std::move(issue));
+    }
     return out;
 }
 

@@ -16,9 +16,11 @@ namespace velquin
 
 struct GoogleCsvContents
 {
-    std::vector<std::string> arrColumns;     // the header row's names as the file writes them
-    std::vector<GoogleContact> arrContacts;  // one a record, in file order; a record of empty fields is none
-    std::vector<ContactReadIssue> arrIssues; // repairs of the text (bLoss false): unclosed quote, bad UTF-8
+    std::vector<std::string> arrColumns;    // the header row's names as the file writes them
+    std::vector<GoogleContact> arrContacts; // one a record, in file order; a record of empty fields is none
+    // Repairs of the text (bLoss false): bad UTF-8; a stray quote, with the record it damaged (its number,
+    // the header counted) and, when that record is a contact, the contact's position in nCard.
+    std::vector<ContactReadIssue> arrIssues;
 };
 
 // The header names are matched without regard to case and blanks around them. Numbered groups ("Phone 2

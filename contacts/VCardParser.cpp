@@ -194,6 +194,12 @@ const VCardProperty* VCard::First(std::string_view name) const
     return nullptr;
 }
 
+bool IsVCardLoss(VCardIssueCode code)
+{
+    return code == VCardIssueCode::LineTooLong || code == VCardIssueCode::TooManyProperties ||
+           code == VCardIssueCode::TooManyParameters || code == VCardIssueCode::NestingTooDeep;
+}
+
 CVCardParser::CVCardParser(std::string_view text, VCardLimits limits)
     : m_limits(limits), m_lines(text, limits.nMaxLineBytes)
 {
@@ -312,6 +318,19 @@ bool CVCardParser::ParseLine(const Line& line, VCardProperty& property)
 }
 
 bool CVCardParser::Next(VCard& card)
+{
+    const size_t firstIssue = m_issues.size();
+    if (!ReadCard(card))
+        return false;
+    // The issues met from the card's BEGIN line on are the card's own; those before it lie between cards.
+    for (size_t i = firstIssue; i < m_issues.size(); ++i)
+        if (m_issues[i].nOffset >= card.nOffset)
+            m_issues[i].nCard = m_nCards;
+    ++m_nCards;
+    return true;
+}
+
+bool CVCardParser::ReadCard(VCard& card)
 {
     card.arrProperties.clear();
     bool inCard = false;

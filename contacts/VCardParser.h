@@ -22,6 +22,7 @@
 #include "platform/FoldedLineReader.h"
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -55,11 +56,16 @@ enum class VCardIssueCode
 // The code's name as the log shows it ("CardNotEnded").
 const char* VCardIssueName(VCardIssueCode code);
 
+// True for the issues that leave content out of what was read (a line past the limit, properties,
+// parameters or AGENT cards past theirs); the others only say how something was read.
+bool IsVCardLoss(VCardIssueCode code);
+
 struct VCardIssue
 {
     VCardIssueCode code;
     size_t nOffset = 0;    // of the line concerned
     std::string strDetail; // what was found
+    int64_t nCard = -1;    // the card it concerns, counted from 0 in reading order; -1 between cards
 };
 
 struct VCardParameter
@@ -110,6 +116,7 @@ public:
 
 private:
     using Line = CFoldedLineReader::Line;
+    bool ReadCard(VCard& card);
     bool ReadLine(Line& line);
     bool ParseLine(const Line& line, VCardProperty& property);
     void ContinueQuotedPrintable(std::string& value);
@@ -120,6 +127,7 @@ private:
     std::vector<VCardIssue> m_issues;
     bool m_bPendingBegin = false; // a BEGIN:VCARD already read ended the card before it
     size_t m_nPendingOffset = 0;
+    int64_t m_nCards = 0; // cards handed out so far
 };
 
 // Every card of the text, with the issues met (when issues is given).

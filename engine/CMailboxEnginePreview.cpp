@@ -43,6 +43,7 @@ std::string UnnamedAttachmentName(const CdoAttachment& attachment)
         {"application/pdf", ".pdf"},
         {"message/delivery-status", ".txt"},
         {"message/disposition-notification", ".txt"},
+        {"text/rfc822-headers", ".txt"},
     };
     const std::string type = attachment.ContentType();
     for (const auto& entry : kExtensions)

@@ -125,7 +125,6 @@ void CMailboxEngine::ReadLoaded(const MessageSummary& message, int number, bool 
         subject = std::string(Utf8PrefixChars(subject, kSubjectKept));
     item->strSubject = subject;
     m_state.m_job.m_strProgressItem = subject;
-    UpdateReadProgress();
 
     // Names go into the row as the safe base names the preview saves them under: a "/" inside a name
     // would otherwise split it in the "/"-separated names text.
@@ -172,6 +171,9 @@ void CMailboxEngine::ReadLoaded(const MessageSummary& message, int number, bool 
     item->nAttachmentCount = item->nHasAttachment ? static_cast<int32_t>(attachments.size()) : 0;
 
     m_frame.AddMailRow(std::move(item), number);
+    // Reported once the row is in the grid, so the dialog's count is the grid's.
+    ++m_state.m_job.m_nItemsLoaded;
+    UpdateReadProgress();
 }
 
 } // namespace velquin

@@ -87,6 +87,51 @@ struct RestoreWalk
     }
 };
 
+std::string_view WithoutLeadingBlanks(std::string_view text)
+{
+    const size_t start = text.find_first_not_of(" \t\r\n");
+    return start == std::string_view::npos ? std::string_view() : text.substr(start);
+}
+
+// True when the text after the message is what Apple Mail writes there: its property list (an XML
+// declaration, or the plist element, after blanks), or nothing.
+bool IsPlistStart(std::string_view tail)
+{
+    tail = WithoutLeadingBlanks(tail);
+    return tail.empty() || tail.starts_with("<?xml") || tail.starts_with("<!DOCTYPE plist") ||
+           tail.starts_with("<plist");
+}
+
+// True when the XML declaration at the start of text opens a property list: only blanks and a DOCTYPE
+// lie between it and the plist element.
+bool DeclarationOpensPlist(std::string_view text)
+{
+    const size_t end = text.find("?>");
+    if (end == std::string_view::npos)
+        return false;
+    std::string_view after = WithoutLeadingBlanks(text.substr(end + 2));
+    if (after.starts_with("<!DOCTYPE"))
+    {
+        const size_t close = after.find('>');
+        if (close == std::string_view::npos)
+            return false;
+        after = WithoutLeadingBlanks(after.substr(close + 1));
+    }
+    return after.starts_with("<plist");
+}
+
+// Where the property list after the message begins, searched from from on: the last XML declaration
+// that opens one, else the last plist element; npos when there is neither.
+size_t FindPlistTrailer(std::string_view rest, size_t from)
+{
+    const size_t declaration = rest.rfind("<?xml");
+    if (declaration != std::string_view::npos && declaration >= from &&
+        DeclarationOpensPlist(rest.substr(declaration)))
+        return declaration;
+    const size_t plist = rest.rfind("<plist");
+    return plist != std::string_view::npos && plist >= from ? plist : std::string_view::npos;
+}
+
 } // namespace
 
 bool IsEmlxFileName(const std::string& name)
@@ -114,7 +159,21 @@ bool UnwrapEmlx(std::string_view bytes, EmlxMessage& out, std::string& error)
     if (declared > rest.size())
         out.arrRepairs.push_back("emlx-short: the file declares " + std::to_string(declared) +
                                  " message bytes but holds " + std::to_string(rest.size()));
-    const size_t length = size_t(std::min<uint64_t>(declared, rest.size()));
+    size_t length = size_t(std::min<uint64_t>(declared, rest.size()));
+    if (!IsPlistStart(rest.substr(length)))
+    {
+        // The count is too small: the message runs on to the property list (or, without one, to the end
+        // of the file), and is read whole.
+        const size_t plist = FindPlistTrailer(rest, length);
+        const size_t end = plist == std::string_view::npos ? rest.size() : plist;
+        out.arrRepairs.push_back("emlx-count-short: the file declares " + std::to_string(declared) +
+                                 " message bytes, but the message runs on to byte " + std::to_string(end) +
+                                 (plist == std::string_view::npos
+                                      ? ", the end of the file (no property list follows)"
+                                      : ", where its property list begins") +
+                                 "; read whole");
+        length = end;
+    }
     out.strMessage.assign(rest.substr(0, length));
     out.strPlist.assign(rest.substr(length));
     return true;

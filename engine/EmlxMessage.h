@@ -24,7 +24,10 @@ struct EmlxMessage
 bool IsEmlxFileName(const std::string& name);
 
 // Splits the bytes of an .emlx file. False, with error set, when the first line is no byte count.
-// A count larger than the bytes that follow takes what is there and names the shortfall in arrRepairs.
+// A count larger than the bytes that follow takes what is there and names the shortfall in arrRepairs
+// ("emlx-short"). A count that ends the message before its property list begins is not trusted: the
+// message runs on to the property list (the last one in the file), or to the end of the file when there
+// is none, and arrRepairs names that ("emlx-count-short").
 bool UnwrapEmlx(std::string_view bytes, EmlxMessage& out, std::string& error);
 
 // Reads and unwraps an .emlx file; a ".partial.emlx" gets its attachments back from the Attachments tree

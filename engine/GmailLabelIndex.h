@@ -14,7 +14,7 @@
 namespace velquin
 {
 
-// The label folder every message of a label-scanned file is filed under as well (GmailLabelIndex).
+// The label folder of the messages of a label-scanned file that no label folder lists (GmailLabelIndex).
 inline constexpr const char* kAllMailFolder = "All mail";
 
 inline std::string LabelKey(const std::string& mboxPath, const std::string& label)

@@ -380,7 +380,7 @@ int CMailboxEngine::ScanGmailLabelsInChunks(const std::string& path, std::set<st
         e.strLabel = ReadGmailLabelsAtOffset(fd, e.nStart);
         list.push_back(e);
         int position = static_cast<int>(list.size()) - 1;
-        AddPosition(index.m_mapLabelFolderMessages, LabelKey(path, kAllMailFolder), position);
+        bool filed = false;
         ForEachLabel(e.strLabel,
                      [&](const std::string& label)
                      {
@@ -389,6 +389,7 @@ int CMailboxEngine::ScanGmailLabelsInChunks(const std::string& path, std::set<st
                          if (!folder.empty())
                          {
                              AddPosition(index.m_mapLabelFolderMessages, LabelKey(path, folder), position);
+                             filed = true;
                          }
                          AddLabelPosition(index, path, label, position);
                          // The folder of a label lists it under its shown name, its path without empty parts,
@@ -404,6 +405,9 @@ int CMailboxEngine::ScanGmailLabelsInChunks(const std::string& path, std::set<st
                                  AddLabelPosition(index, path, last, position);
                          }
                      });
+        // "All mail" holds what no label folder lists, so saving every folder saves each message once.
+        if (!filed)
+            AddPosition(index.m_mapLabelFolderMessages, LabelKey(path, kAllMailFolder), position);
         if (++index.m_nLabelScanMessages % 100 == 0)
         {
             m_state.m_job.m_nProgressPhase = 1;

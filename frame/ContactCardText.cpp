@@ -9,7 +9,8 @@ namespace
 {
 
 // How a card of each kind is written: the indent before the name and the values, and the longest name
-// and value shown whole. A contact's name of one more character than its cut length still fits.
+// and value shown whole. A contact's name of one more character than its cut length still fits; a name
+// cut shows "..." after it, so the reader knows there is more.
 struct CardStyle
 {
     const char* headerIndent;
@@ -28,9 +29,10 @@ ContactCardText FormatCard(const ContactsDetailsData& contact)
     ContactCardText card;
     card.bGroup = contact.m_bIsGroup != 0;
     const CardStyle& style = card.bGroup ? kGroupStyle : kContactStyle;
-    const std::string name = Utf8Length(contact.m_strName) > style.longestName
-                                 ? std::string(Utf8PrefixChars(contact.m_strName, style.nameCut))
-                                 : contact.m_strName;
+    const std::string name =
+        Utf8Length(contact.m_strName) > style.longestName
+            ? std::string(Utf8PrefixChars(contact.m_strName, style.nameCut)) + kCardTitleCut
+            : contact.m_strName;
     card.strHeader = std::string("\n") + style.headerIndent + name;
     for (const std::string* line :
          {&contact.m_strLine1, &contact.m_strLine2, &contact.m_strLine3, &contact.m_strLine4,
@@ -51,16 +53,16 @@ ContactCardText FormatCard(const ContactsDetailsData& contact)
 }
 
 std::string FitCardLine(const std::string& line, double maxWidth,
-                        const std::function<double(std::string_view)>& widthOf)
+                        const std::function<double(std::string_view)>& widthOf, std::string_view mark)
 {
     if (widthOf(line) <= maxWidth)
         return line;
     std::string_view base = line;
-    if (base.size() >= 2 && base.substr(base.size() - 2) == "..")
-        base.remove_suffix(2);
-    // The widest prefix that fits with its "..": widths grow with the prefix, so halve the range.
+    if (base.ends_with(mark))
+        base.remove_suffix(mark.size());
+    // The widest prefix that fits with its mark: widths grow with the prefix, so halve the range.
     size_t fits = 0, tooLong = Utf8Length(base) + 1;
-    auto cut = [&](size_t chars) { return std::string(Utf8PrefixChars(base, chars)) + ".."; };
+    auto cut = [&](size_t chars) { return std::string(Utf8PrefixChars(base, chars)) + std::string(mark); };
     if (widthOf(cut(0)) > maxWidth)
         return std::string();
     while (tooLong - fits > 1)

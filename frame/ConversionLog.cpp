@@ -67,8 +67,11 @@ void AddLogEntry(ConversionState& state, const std::string& path, const std::str
     LogHeader row;
     row.m_strFile = Text(kFileSelected) + "  (" + state.m_selection.m_strClientFamily + ")  FilePath " + path;
     row.m_strSize = FormatLogSize(state.m_outcome.m_nLogFileSize);
-    state.m_outcome.m_strLogTime = FormatLogTime(state.m_outcome.m_strLogTime, fallbackYear);
-    row.m_strStart = Text(kStarted) + state.m_outcome.m_strLogTime;
+    // The scanner's own text is formatted, never a text formatted before: a second row of one scan would
+    // cut the formatted text again into "Tue Dec 15, 202, 2026  at...".
+    const std::string& started =
+        state.m_outcome.m_strLogTime.empty() ? nowText : state.m_outcome.m_strLogTime;
+    row.m_strStart = Text(kStarted) + FormatLogTime(started, fallbackYear);
     if (!nowText.empty())
         state.m_outcome.m_strLogEndTime = FormatLogTime(nowText, fallbackYear);
     row.m_strEnd = Text(kCompleted) + state.m_outcome.m_strLogEndTime;
@@ -82,6 +85,19 @@ void AddSaveLogLine(ConversionState& state, const std::string& text)
     LogHeader row;
     row.m_strFile = text;
     state.m_outcome.m_arrLogHeader.push_back(std::move(row));
+}
+
+void AddJobLogLine(ConversionState& state, const std::string& text, const std::string& nowText)
+{
+    if (state.m_job.m_nRunningMode == kModeSave)
+        AddSaveLogLine(state, text);
+    else
+        AddLogEntry(state, text, nowText);
+}
+
+void AddLogWarningLine(ConversionState& state, const std::string& text)
+{
+    AddSaveLogLine(state, "Warning: " + text);
 }
 
 std::vector<std::string> LogReportLines(const ConversionState& state)
@@ -100,7 +116,7 @@ std::vector<std::string> LogReportLines(const ConversionState& state)
     {
         if (row.m_strStart.empty() && row.m_strEnd.empty())
         {
-            // A save's line stands alone.
+            // A save's line or a warning stands alone.
             lines.push_back(row.m_strFile);
             continue;
         }

@@ -21,13 +21,20 @@ std::string FormatLogSize(int64_t bytes);
 // year gets fallbackYear.
 std::string FormatLogTime(const std::string& ctimeText, int fallbackYear);
 
-// Appends the row of one scanned file: the family, the size and start time the scanner left in the state,
-// now (a ctime text) as the end time, and the mail count. The formatted times are written back into
-// m_strLogTime and m_strLogEndTime.
+// Appends the row of one scanned file: the family, the size and start time (a ctime text) the scanner
+// left in the state, now (a ctime text) as the end time, and the mail count. A scan that left no start
+// time started now. m_strLogTime keeps the scanner's text, so a further row of the same scan formats it
+// afresh; the formatted end time is kept in m_strLogEndTime.
 void AddLogEntry(ConversionState& state, const std::string& path, const std::string& nowText);
 
 // Appends a line of a save (an item that was not saved, an error that ended the save).
 void AddSaveLogLine(ConversionState& state, const std::string& text);
+
+// A line as the window adds it for a worker: a save's line while a save runs, else a scanned file's row.
+void AddJobLogLine(ConversionState& state, const std::string& text, const std::string& nowText);
+
+// Appends a warning of a scan, load or save as a line of its own: "Warning: " and the text.
+void AddLogWarningLine(ConversionState& state, const std::string& text);
 
 // The lines of the log report, in order, as the report lists and saves them.
 std::vector<std::string> LogReportLines(const ConversionState& state);

@@ -1,5 +1,6 @@
 // Where a chosen mail client keeps its mail by default on this system, for the start dialog's path box:
-// the first of the client's usual folders below the user's home that exists.
+// the first of the client's usual folders below the user's home that exists, or, for the clients whose
+// settings name their mail folder (Claws Mail, Sylpheed), that folder.
 #pragma once
 
 #include "records/ConversionState.h"

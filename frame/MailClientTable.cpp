@@ -69,7 +69,7 @@ const std::vector<MailClientEntry>& MailClientList()
         {0, "Select Mail Client", 20, 0, "", false},
         {1, " Thunderbird", 6, 1, "MBOX File", false},
         {2, " GoogleTakeout", 17, 18, "GoogleTakeOut", false},
-        {3, "Spicebird", 0, 2, "MBOX File", false},
+        {3, " Spicebird", 0, 2, "MBOX File", false},
         {4, " PocoMail", 7, 3, "MBX File", false},
         {5, " Eudora", 2, 4, "MBX File", true},
         {6, " Entourage", 12, 5, "MacMBOX", false},

@@ -15,7 +15,7 @@ namespace velquin
 struct MailClientEntry
 {
     int nPosition;         // place in the dialog's list
-    std::string strText;   // list text, as shown (most begin with a space)
+    std::string strText;   // list text, as shown: a client's begins with one space, the prompt's not
     int nImage;            // index in the client icon strip; past the strip: no icon
     int nCode;             // the client code
     std::string strFamily; // the family text ("MBOX File", "MBX File"...)

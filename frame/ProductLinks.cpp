@@ -1,6 +1,7 @@
 // The product's links and help from the settings.
 #include "frame/ProductLinks.h"
 
+#include "VelquinBuildInfo.h"
 #include "platform/CRegistry.h"
 #include "platform/WebLink.h"
 
@@ -32,19 +33,20 @@ ProductLinks ReadProductLinks()
     {
         if (key.ReadDword("HelpType", value, true))
             links.nHelpType = static_cast<int>(value);
+        // The wizard writes a double word; an installer or a hand-edited file may hold the text "1".
         value = 0;
-        links.bAutoUpdate = key.ReadDword("AutoUpdate", value) && value == 1 ? 1 : 0;
+        links.bAutoUpdate = key.ReadNumber("AutoUpdate", value) && value == 1 ? 1 : 0;
     }
     return links;
 }
 
-std::filesystem::path ProgramDataFolder()
+std::vector<std::filesystem::path> ProgramDataFolders()
 {
     std::error_code ec;
     const std::filesystem::path program = std::filesystem::read_symlink("/proc/self/exe", ec);
     if (ec || program.empty())
         return {};
-    return program.parent_path().parent_path() / "share" / "velquin";
+    return {program.parent_path().parent_path() / "share" / "velquin", program.parent_path()};
 }
 
 std::filesystem::path ResolveHelpBook(const std::filesystem::path& installFolder)
@@ -69,7 +71,7 @@ std::filesystem::path ResolveHelpBook(const std::filesystem::path& installFolder
     return book;
 }
 
-HelpTarget ResolveHelpTopics(int helpType, const std::filesystem::path& dataFolder)
+HelpTarget ResolveHelpTopics(int helpType, const std::vector<std::filesystem::path>& dataFolders)
 {
     HelpTarget target;
     switch (helpType)
@@ -77,8 +79,13 @@ HelpTarget ResolveHelpTopics(int helpType, const std::filesystem::path& dataFold
     case 0:
     case 1:
     {
-        const std::string path = ReadProductString("Path");
-        target.path = ResolveHelpBook(path.empty() ? dataFolder : std::filesystem::path(path));
+        // An install folder named by the settings is the only place looked at: its book, or none.
+        if (const std::string path = ReadProductString("Path"); !path.empty())
+            target.path = ResolveHelpBook(path);
+        else
+            for (const std::filesystem::path& folder : dataFolders)
+                if (!(target.path = ResolveHelpBook(folder)).empty())
+                    break;
         target.kind = target.path.empty() ? HelpTarget::Kind::NotInstalled : HelpTarget::Kind::Book;
         break;
     }
@@ -101,7 +108,11 @@ std::string ReadWebLinkSetting(const char* name)
 AboutSettings ReadAboutSettings()
 {
     AboutSettings about;
+    // An installer names its edition in the settings; without one the build's own is shown, never an
+    // empty line.
     about.strEdition = ReadProductString("Edition");
+    if (about.strEdition.empty())
+        about.strEdition = VELQUIN_EDITION_TEXT;
     const std::string text = ReadProductString("SupText");
     const std::string link = ReadWebLinkSetting("SupLink");
     if (!text.empty() && !link.empty())

@@ -6,6 +6,7 @@
 
 #include <filesystem>
 #include <string>
+#include <vector>
 
 namespace velquin
 {
@@ -17,7 +18,7 @@ struct ProductLinks
     std::string strInstallPath;
     std::string strUpdateLink;
     int nHelpType = 0;   // HelpType, whatever type it is stored as
-    int bAutoUpdate = 0; // AutoUpdate is 1
+    int bAutoUpdate = 0; // AutoUpdate is 1, stored as a double word or as the text "1"
 };
 ProductLinks ReadProductLinks();
 
@@ -29,9 +30,12 @@ inline constexpr const char* kHelpBookFile = "help/velquin.hhp";
 // leads out of it.
 std::filesystem::path ResolveHelpBook(const std::filesystem::path& installFolder);
 
-// Where the program's own files are installed: <prefix>/share/velquin beside <prefix>/bin of the running
-// program. The help book's folder when the settings name no install folder.
-std::filesystem::path ProgramDataFolder();
+// Where the program's own files may lie, in the order they are looked at: the install folder
+// <prefix>/share/velquin beside <prefix>/bin of the running program, then the program's own folder, where
+// the build puts a copy of the help book so that a program run from its build folder has its help too.
+// Where the help book is looked for when the settings name no install folder. Empty when the running
+// program's path cannot be read.
+std::vector<std::filesystem::path> ProgramDataFolders();
 
 // What Help Topics does for a HelpType value.
 struct HelpTarget
@@ -51,14 +55,15 @@ struct HelpTarget
 
 // HelpType 0 and 1 show the help book installed with the program (no online help exists for this
 // build; a Linux help viewer cannot show the old compiled help), 2 the HelpTypeLink page, anything
-// else nothing. dataFolder is where the program's own files lie, used when Path is empty.
-HelpTarget ResolveHelpTopics(int helpType, const std::filesystem::path& dataFolder);
+// else nothing. The book is the one of the Path folder when Path is set, else the first one found in
+// dataFolders (ProgramDataFolders).
+HelpTarget ResolveHelpTopics(int helpType, const std::vector<std::filesystem::path>& dataFolders);
 
 // The support (SupLink) or knowledge-base (KB) address when it is a web address; empty otherwise.
 std::string ReadWebLinkSetting(const char* name);
 
 // What the About dialog shows of the settings: SupText and SupLink (only both, and only a web address),
-// and Edition.
+// and Edition (the build's own edition when the settings name none).
 struct AboutSettings
 {
     std::string strSupportText;

@@ -12,7 +12,23 @@ constexpr int kNoFolderCaption = 396, kNoFolderText = 397;
 
 } // namespace
 
-std::vector<FrameStep> PlanJobEnd(ConversionState& state, JobEnd end, int jobMode, bool hasMailRows)
+bool ScanFoundItems(const FolderTreeModel& tree, TreeItem scanRoot)
+{
+    if (scanRoot == 0)
+        return false;
+    for (TreeItem item : tree.Walk(scanRoot))
+    {
+        if (item == scanRoot)
+            continue;
+        const auto node = tree.GetNode(item);
+        if (node && node->data.nKind != 0 && node->data.nEmpty == 0)
+            return true;
+    }
+    return false;
+}
+
+std::vector<FrameStep> PlanJobEnd(ConversionState& state, JobEnd end, int jobMode, bool hasMailRows,
+                                  bool scanFoundItems)
 {
     std::vector<FrameStep> steps;
     switch (end)
@@ -26,7 +42,8 @@ std::vector<FrameStep> PlanJobEnd(ConversionState& state, JobEnd end, int jobMod
         steps.push_back({FrameStep::ShowBox, kStopCaption, kStopText});
         break;
     case JobEnd::ScanFinished:
-        if (state.m_scan.m_arrHierarchy.empty())
+        // Walked folders are no proof of mail: a settings folder has folders too.
+        if (!scanFoundItems)
         {
             steps.push_back({FrameStep::ShowBox, kNoFolderCaption, kNoFolderText});
             break;

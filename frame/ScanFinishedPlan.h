@@ -4,6 +4,7 @@
 #pragma once
 
 #include "records/ConversionState.h"
+#include "records/FolderTreeModel.h"
 #include "records/IFrameServices.h"
 
 #include <vector>
@@ -30,7 +31,15 @@ struct FrameStep
 };
 
 // The steps for an end notice of the job that ran in jobMode (a WorkerMode). Writes the outcome texts
-// ("ScanCompleted", "ScanAborted", "SaveAborted") into the state.
-std::vector<FrameStep> PlanJobEnd(ConversionState& state, JobEnd end, int jobMode, bool hasMailRows);
+// ("ScanCompleted", "ScanAborted", "SaveAborted") into the state. A scan that found nothing
+// (scanFoundItems false) ends with "No file found for selected email client." under "Invalid Folder",
+// never with the success box, whatever folders it walked on the way.
+std::vector<FrameStep> PlanJobEnd(ConversionState& state, JobEnd end, int jobMode, bool hasMailRows,
+                                  bool scanFoundItems);
+
+// True when the scan put something to load or save below the scan root: a node that is not marked as
+// holding nothing (a mailbox, a folder of messages, an address book, a calendar or task list). Folders
+// that only hold other folders, or hold no message, are not enough.
+bool ScanFoundItems(const FolderTreeModel& tree, TreeItem scanRoot);
 
 } // namespace velquin

@@ -5,6 +5,7 @@
 #include "frame/FormatFileSize.h"
 #include "frame/MailClientTable.h"
 #include "frame/SettingsXml.h"
+#include "res/StringTable.h"
 
 #include <filesystem>
 
@@ -76,6 +77,25 @@ bool AddChosenFileRow(ConversionState& state, SelectedFilesGridModel& grid)
             return false;
     grid.AddFileRow(state.m_selection.m_strSelectedPath, FormatSizeText(size), true);
     return true;
+}
+
+int FolderChooserTitleId(const ConversionState& state, int clientPosition)
+{
+    const SourceSelection& s = state.m_selection;
+    if (s.m_bMbxFile || s.m_bMulberry || s.m_bEudora)
+        return 167;
+    if (s.m_bMacMbox)
+        return 168;
+    if (s.m_bMacLiveMail)
+        return 169;
+    // Mozilla Mail carries the Opera flag too; Claws Mail and Sylpheed share one flag.
+    if (s.m_bMozillaMail)
+        return IDS_CHOOSE_MOZILLA_FOLDER;
+    if (s.m_bOperaMail)
+        return IDS_CHOOSE_OPERA_FOLDER;
+    if (s.m_bClawsMail)
+        return ClientCodeAt(clientPosition) == 14 ? IDS_CHOOSE_SYLPHEED_FOLDER : IDS_CHOOSE_CLAWS_FOLDER;
+    return 172;
 }
 
 } // namespace velquin

@@ -103,6 +103,7 @@ public:
     }
     TreeItem AddScanRootItem() override { return 0; }
     void AddLogLine(const std::string&) override {}
+    void AddLogWarning(const std::string&) override {}
     void UpdateProgress() override {}
     void AddMailRow(std::unique_ptr<MailItemDetail>, int) override {}
     void PreviewReady(const PreviewResult&) override {}

@@ -262,7 +262,35 @@ void CSavetoAll::CollectMbxFolderExtents(const std::string& path)
 
 void CSavetoAll::CollectMessageFileExtents(const std::string& folder)
 {
-    CollectFileExtents(CClawsMail::ListMessageFiles(folder, &m_state.m_job.m_bStopProcess));
+    const CClawsMail::MessageFileListing listing =
+        CClawsMail::ListMessageFileDetails(folder, &m_state.m_job.m_bStopProcess);
+    CollectFileExtents(listing.arrFiles);
+    if (!listing.strError.empty())
+        NoteUnlistedFolder(folder, listing.strError);
+    // A file's message begins after what some tools put in front of it (a From_ line, a byte order mark).
+    // The extents are the listing's files in order, less those that were gone or empty.
+    size_t file = 0;
+    for (FileScanDetail2& extent : m_arrExtents)
+    {
+        while (file < listing.arrFiles.size() && listing.arrFiles[file] != extent.strSourceFile)
+            ++file;
+        if (file == listing.arrFiles.size())
+            break;
+        const size_t start = listing.arrStarts[file];
+        if (start > 0 && int64_t(start) < extent.nLength)
+        {
+            extent.nStart = int64_t(start);
+            extent.nLength -= int64_t(start);
+        }
+    }
+}
+
+void CSavetoAll::NoteUnlistedFolder(const std::string& folder, const std::string& why)
+{
+    // How many messages it holds cannot be known: the folder is one loss, named.
+    m_state.m_outcome.m_saveOutcome.ItemsFailed("list failed: " + folder +
+                                                ": the folder could not be listed (" + why +
+                                                "); the messages in it were not saved");
 }
 
 void CSavetoAll::CollectFileExtents(const std::vector<std::string>& files)
@@ -322,6 +350,34 @@ bool CSavetoAll::CollectPathParts(TreeItem item, const stParentChildRelationShip
     return !name.empty() && !m_state.m_output.m_arrPathParts.empty();
 }
 
+const CSavetoAll::ItemFolderSaver* CSavetoAll::ItemFolderSaverFor(int kind) const
+{
+    switch (kind)
+    {
+    case kFolderCalendar:
+        return &m_saveCalendarFolder;
+    case kFolderContacts:
+        return &m_saveContactsFolder;
+    case kFolderTasks:
+        return &m_saveTasksFolder;
+    default:
+        return nullptr;
+    }
+}
+
+void CSavetoAll::SaveItemFolder(const stParentChildRelationShip& record, const std::string& name,
+                                const ItemFolderSaver& saver, FolderOnFirstItem::Maker make)
+{
+    // The folder is made at the first item: a source that cannot be read leaves no empty folder behind,
+    // only its failure line. One read whole that holds nothing keeps its folder, as an empty mailbox does.
+    SaveOutcome& outcome = m_state.m_outcome.m_saveOutcome;
+    const int64_t failedBefore = outcome.nFailed;
+    FolderOnFirstItem folder(name, ContainerClassForKind(record.nKind), std::move(make));
+    saver(record, folder);
+    if (!folder.Made() && outcome.nFailed == failedBefore && !m_state.m_job.m_bStopProcess && !folder.Make())
+        outcome.ItemsFailed(name + ": " + folder.Error());
+}
+
 void CSavetoAll::CollectMailExtents(stParentChildRelationShip& record, const std::string& name)
 {
     m_arrExtents.clear();
@@ -334,8 +390,13 @@ void CSavetoAll::CollectMailExtents(stParentChildRelationShip& record, const std
     else if (m_state.m_selection.m_bClawsMail)
         CollectMessageFileExtents(record.strText.empty() ? path : record.strText);
     else if (m_state.m_selection.m_bMacLiveMail && !m_state.m_selection.m_bAppleMailAsMbox)
-        CollectFileExtents(CMacLiveMail::ListEmlxFiles(record.strText.empty() ? path : record.strText,
-                                                       &m_state.m_job.m_bStopProcess));
+    {
+        const std::string folder = record.strText.empty() ? path : record.strText;
+        std::string error;
+        CollectFileExtents(CMacLiveMail::ListEmlxFiles(folder, &m_state.m_job.m_bStopProcess, &error));
+        if (!error.empty())
+            NoteUnlistedFolder(folder, error);
+    }
     else if (m_state.m_selection.m_bAppleMailAsMbox)
         CollectAppleMboxExtents(path);
     else if (m_state.m_selection.m_bOperaMail)

@@ -1,6 +1,7 @@
 // The saving engine: writes the ticked folders of the folder tree as one file per mail (MSG, EML, RTF,
-// HTML, PDF) or into a store (a new or existing PST), rebuilding each folder's message extents from its
-// source and extracting the messages one by one.
+// HTML, PDF; as MSG also one file per contact, list, appointment and task) or into a store (a new or
+// existing PST), rebuilding each folder's message extents from its source and extracting the messages
+// one by one.
 //
 // What the save promises, whatever goes wrong on the way:
 //  1. Every message that the collectors find is saved, saved with its repairs named (what the cut joined
@@ -17,6 +18,7 @@
 #pragma once
 
 #include "engine/MboxSplitter.h"
+#include "output/FolderOnFirstItem.h"
 #include "platform/ByteSink.h"
 #include "records/ConversionState.h"
 #include "records/FolderTreeModel.h"
@@ -150,8 +152,11 @@ public:
     // An MBX-family folder: one extent per non-empty message file when m_lstFolderEmlFiles lists the
     // folder (a file that cannot be opened is logged as failed and passed over), else the mbox at path.
     void CollectMbxFolderExtents(const std::string& path);
-    // A Claws Mail or Sylpheed folder: one extent per message file the client's listing finds.
+    // A Claws Mail or Sylpheed folder: one extent per message file the client's listing finds, from where
+    // its message begins; a folder that cannot be listed is named as lost.
     void CollectMessageFileExtents(const std::string& folder);
+    // A folder of message files that could not be listed: one failure naming it and the reason.
+    void NoteUnlistedFolder(const std::string& folder, const std::string& why);
     // One extent per non-empty file of the list, in order; a file that cannot be opened is logged as
     // failed and passed over.
     void CollectFileExtents(const std::vector<std::string>& files);
@@ -169,7 +174,9 @@ public:
     // --- savers ------------------------------------------------------------------------------------------
 
     // Writes the ticked mail folders of m_arrSaveFolders as one file per mail under m_strOutputFolder,
-    // keeping the folder tree. The outcome is added to state.m_outcome.m_saveOutcome.
+    // keeping the folder tree; for MSG also the ticked address books, calendars and task lists, one .msg
+    // per contact, list, appointment or task, through the same seams as the store save. The outcome is
+    // added to state.m_outcome.m_saveOutcome.
     void SaveAsFiles();
 
     // Writes everything ticked in m_arrSaveFolders into the open store (m_pStore, its root folder
@@ -192,7 +199,7 @@ public:
     // type is 0); 0 otherwise, also when the session is empty, not logged on or any call fails.
     int IsOffice365Profile() const;
 
-    // --- item writers: one appointment or task into a store folder ------------------------------------
+    // --- item writers: one appointment or task into a store folder or a folder of .msg files ----------
 
     // Writes the request as an "IPM.Appointment" item, with the attachments of m_arrCalendarAttachments
     // (emptied afterwards). Counted as saved, or as failed with the reason, in the outcome. Only files in
@@ -207,10 +214,11 @@ public:
     // the reason; repairs are logged. The reading never changes the book.
     void SaveAddressBookFolder(const stParentChildRelationShip& folder, IMessageFolder& output);
 
-    // What the store save hands a calendar, contacts or tasks folder to: (record, output folder). Their
-    // readers join here; a kind without one is counted as not supported and makes no folder. The output
-    // folder is made at the first item written into it (or after a clean read of nothing). The contacts
-    // saver is SaveAddressBookFolder unless a test puts another one.
+    // What the store save and the MSG file save hand a calendar, contacts or tasks folder to: (record,
+    // output folder: a store folder, or a folder of .msg files). Their readers join here; a kind without
+    // one is counted as not supported and makes no folder. The output folder is made at the first item
+    // written into it (or after a clean read of nothing). The contacts saver is SaveAddressBookFolder
+    // unless a test puts another one.
     using ItemFolderSaver =
         std::function<void(const stParentChildRelationShip& folder, IMessageFolder& output)>;
     ItemFolderSaver m_saveCalendarFolder;
@@ -237,6 +245,19 @@ private:
     bool CollectPathParts(TreeItem item, const stParentChildRelationShip& record, std::string& name);
     // Picks the collector of the family for a mail folder.
     void CollectMailExtents(stParentChildRelationShip& record, const std::string& name);
+    // The saver of a calendar, contacts or tasks folder (possibly empty: none joined yet); null for a
+    // folder of another kind.
+    const ItemFolderSaver* ItemFolderSaverFor(int kind) const;
+    // Hands the folder of a calendar, address book or task list to saver, with an output folder that make
+    // makes at the first item written into it (or after a clean read of nothing); a folder that cannot be
+    // made is one failure line, or fails each item that was to go into it.
+    void SaveItemFolder(const stParentChildRelationShip& record, const std::string& name,
+                        const ItemFolderSaver& saver, FolderOnFirstItem::Maker make);
+    // The tree path of m_arrPathParts as safe folder names below the output folder, outermost first.
+    std::vector<std::string> OutputFolderParts() const;
+    // The file save of a calendar, contacts or tasks folder: one .msg per item when the output kind is
+    // MSG; for the other kinds the folder is counted as not supported.
+    void SaveItemFolderAsMsgFiles(const stParentChildRelationShip& record, const std::string& name);
 
     // The loop both savers share over the extents of m_arrExtents (emptied afterwards): each message
     // is extracted, counted as failed when it cannot be read or as filtered when the save filter leaves it

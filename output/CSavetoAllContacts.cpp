@@ -4,6 +4,7 @@
 
 #include "contacts/CPreviewContact.h"
 #include "contacts/ContactTextExport.h"
+#include "contacts/MozillaAddressBook.h"
 #include "contacts/OperaAddressBook.h"
 #include "profile/CProfileReader.h"
 
@@ -12,22 +13,18 @@ namespace velquin
 
 void CSavetoAll::SaveAddressBookFolder(const stParentChildRelationShip& folder, IMessageFolder& output)
 {
+    // A node that only holds other books (several books of one folder) has no book of its own.
+    if (folder.nEmpty != 0 && folder.strPath.empty())
+        return;
     SaveOutcome& outcome = m_state.m_outcome.m_saveOutcome;
-    const ContactSaveRun run{outcome, [this] { UpdateProgressThrottled(); },
-                             [this] { return bool(m_state.m_job.m_bStopProcess); }};
+    ContactSaveRun run{outcome, [this] { UpdateProgressThrottled(); },
+                       [this] { return bool(m_state.m_job.m_bStopProcess); }};
     const std::string book = "address book \"" + folder.strName + "\" (" + folder.strPath + ")";
     const auto report = [&](const AddressBookContents& read)
     {
-        if (!read.strError.empty())
-            outcome.ItemsFailed(book + ": not read: " + read.strError);
-        for (const ContactReadIssue& issue : read.arrIssues)
-        {
-            // Content that may be missing counts as lost; a repair only says what it did.
-            if (issue.bLoss)
-                outcome.ItemsFailed(book + ": " + issue.Text());
-            else
-                m_frame.AddLogLine("Address book " + folder.strPath + ": " + issue.Text());
-        }
+        ReportBookReading(read, book, run,
+                          [&](const std::string& text)
+                          { m_frame.AddLogWarning("Address book " + folder.strPath + ": " + text); });
     };
     const ContactsReader reader = ContactsReaderFor(m_state, folder.strPath);
     switch (reader)
@@ -57,9 +54,14 @@ void CSavetoAll::SaveAddressBookFolder(const stParentChildRelationShip& folder, 
         CPreviewContact().SaveContactsAndLists(read.arrCards, {}, output, run);
         break;
     }
-    case ContactsReader::None:
-        outcome.ItemsUnsupported(book + ": this client's address-book exports are not read yet");
+    case ContactsReader::MozillaExport:
+    {
+        // An LDIF export also holds the book's mailing lists: they follow its cards into the folder.
+        const AddressBookContents read = ReadMozillaAddressBookFile(folder.strPath);
+        report(read);
+        CPreviewContact().SaveContactsAndLists(read.arrCards, read.arrLists, output, run);
         break;
+    }
     }
 }
 

@@ -1,5 +1,5 @@
-// The file save: one EML, MSG, RTF, HTML or PDF file per mail, in a folder tree under the output folder
-// that repeats the mailbox's.
+// The file save: one EML, MSG, RTF, HTML or PDF file per mail, and for MSG one .msg per contact, list,
+// appointment and task, in a folder tree under the output folder that repeats the mailbox's.
 #include "output/CSavetoAll.h"
 
 #include "output/MsgFileFolder.h"
@@ -14,6 +14,7 @@
 #include <cerrno>
 #include <memory>
 #include <new>
+#include <optional>
 
 namespace velquin
 {
@@ -81,47 +82,72 @@ void CSavetoAll::SaveAsFiles()
         std::string name;
         if (!CollectPathParts(item, record, name))
             continue;
-        // Mail becomes files of every kind, an address book MSG files; a ticked calendar or task list,
-        // or an address book for another kind of file, is named as left.
-        const bool contactsAsMsg = record.nKind == kFolderContacts &&
-                                   m_state.m_output.m_nOutputType == kOutputMsg && m_saveContactsFolder;
-        if (record.nKind != kFolderMail && !contactsAsMsg)
+        if (record.nKind != kFolderMail)
         {
-            if (record.nKind == kFolderContacts)
-                RecordUnsupportedFolder(record, name, "address books are saved as MSG files only");
-            else if (record.nKind == kFolderCalendar || record.nKind == kFolderTasks)
-                RecordUnsupportedFolder(record, name, "only mail is saved as files");
+            SaveItemFolderAsMsgFiles(record, name);
             continue;
         }
         m_state.m_job.m_strProgressFolder = name;
         m_frame.UpdateProgress();
 
-        std::vector<std::string> parts;
-        for (auto part = m_state.m_output.m_arrPathParts.rbegin();
-             part != m_state.m_output.m_arrPathParts.rend(); ++part)
-            if (!part->empty())
-                parts.push_back(SafeFolderPart(*part));
-        if (!contactsAsMsg)
-            CollectMailExtents(record, name);
+        CollectMailExtents(record, name);
         fs::path folder;
-        if (std::string error = MakeFolderChain(m_state.m_output.m_strOutputFolder, parts, folder);
+        if (std::string error =
+                MakeFolderChain(m_state.m_output.m_strOutputFolder, OutputFolderParts(), folder);
             !error.empty())
         {
-            if (contactsAsMsg)
-                m_state.m_outcome.m_saveOutcome.ItemsFailed("address book \"" + name + "\": " + error);
             RecordFolderFailure(folder.string(), error);
             m_arrExtents.clear();
-            continue;
-        }
-        if (contactsAsMsg)
-        {
-            MsgFileFolder output(folder, name);
-            m_saveContactsFolder(record, output);
             continue;
         }
         SaveMailsAsFiles(folder);
     }
     ClearHandledChecks(ticked, handled);
+}
+
+std::vector<std::string> CSavetoAll::OutputFolderParts() const
+{
+    std::vector<std::string> parts;
+    for (auto part = m_state.m_output.m_arrPathParts.rbegin(); part != m_state.m_output.m_arrPathParts.rend();
+         ++part)
+        if (!part->empty())
+            parts.push_back(SafeFolderPart(*part));
+    return parts;
+}
+
+void CSavetoAll::SaveItemFolderAsMsgFiles(const stParentChildRelationShip& record, const std::string& name)
+{
+    const ItemFolderSaver* saver = ItemFolderSaverFor(record.nKind);
+    if (!saver)
+        return; // a node of no kind holds nothing of its own
+    // An address book, a calendar or a task list becomes one .msg per item, the same item a store gets;
+    // the other file kinds have no form for them, and the save names each one it left.
+    if (m_state.m_output.m_nOutputType != kOutputMsg)
+    {
+        RecordUnsupportedFolder(record, name,
+                                record.nKind == kFolderContacts
+                                    ? "address books are saved as MSG files only"
+                                    : "calendars and task lists are saved as MSG files only");
+        return;
+    }
+    if (!*saver)
+    {
+        RecordUnsupportedFolder(record, name, "it cannot be saved yet");
+        return;
+    }
+    m_state.m_job.m_strProgressFolder = name;
+    m_frame.UpdateProgress();
+    const std::vector<std::string> parts = OutputFolderParts();
+    std::optional<MsgFileFolder> output;
+    SaveItemFolder(record, name, *saver,
+                   [&](std::string& error) -> IMessageFolder*
+                   {
+                       fs::path folder;
+                       error = MakeFolderChain(m_state.m_output.m_strOutputFolder, parts, folder);
+                       if (!error.empty())
+                           return nullptr;
+                       return &output.emplace(folder, name);
+                   });
 }
 
 void CSavetoAll::SaveMailsAsFiles(const fs::path& folder)

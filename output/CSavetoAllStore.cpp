@@ -3,7 +3,6 @@
 #include "output/CSavetoAll.h"
 
 #include "engine/PstSizeLimit.h"
-#include "output/FolderOnFirstItem.h"
 #include "store/CRdoError.h"
 #include "store/PropTags.h"
 
@@ -68,13 +67,10 @@ void CSavetoAll::SaveToStore()
                                { SaveMailToStore(extent, message, folder); });
             continue;
         }
-        if (record.nKind != kFolderCalendar && record.nKind != kFolderContacts &&
-            record.nKind != kFolderTasks)
-            continue; // a node of no kind holds nothing of its own
-        const ItemFolderSaver& saver = record.nKind == kFolderCalendar   ? m_saveCalendarFolder
-                                       : record.nKind == kFolderContacts ? m_saveContactsFolder
-                                                                         : m_saveTasksFolder;
+        const ItemFolderSaver* saver = ItemFolderSaverFor(record.nKind);
         if (!saver)
+            continue; // a node of no kind holds nothing of its own
+        if (!*saver)
         {
             // Nothing reads this kind of folder for a save yet: no empty store folder stands in for it,
             // and the save says what it left.
@@ -89,22 +85,14 @@ void CSavetoAll::SaveToStore()
                 name + ": not saved: " + m_state.m_outcome.m_saveOutcome.strError);
             continue;
         }
-        // The folder is made at the first item: a source that cannot be read leaves no empty folder
-        // behind, only its failure line. One read whole that holds nothing keeps its folder, as an
-        // empty mailbox does.
-        const int64_t failedBefore = m_state.m_outcome.m_saveOutcome.nFailed;
-        FolderOnFirstItem folder(name, ContainerClassForKind(m_nSaveFolderKind),
-                                 [this](std::string& error)
-                                 {
-                                     IMessageFolder* made = CreateStoreFolder();
-                                     if (!made)
-                                         error = "the store folder could not be made" + FolderErrorText();
-                                     return made;
-                                 });
-        saver(record, folder);
-        if (!folder.Made() && m_state.m_outcome.m_saveOutcome.nFailed == failedBefore &&
-            !m_state.m_job.m_bStopProcess && !folder.Make())
-            m_state.m_outcome.m_saveOutcome.ItemsFailed(name + ": " + folder.Error());
+        SaveItemFolder(record, name, *saver,
+                       [this](std::string& error)
+                       {
+                           IMessageFolder* made = CreateStoreFolder();
+                           if (!made)
+                               error = "the store folder could not be made" + FolderErrorText();
+                           return made;
+                       });
     }
     m_nSaveFolderKind = 0;
     ClearHandledChecks(ticked, handled);

@@ -2,6 +2,7 @@
 #include "output/ConvertedDataFolder.h"
 
 #include "platform/FolderChain.h"
+#include "platform/SaveClock.h"
 
 #include <cstdio>
 
@@ -26,7 +27,7 @@ std::filesystem::path ConvertedDataFolderPath(const std::filesystem::path& desti
 
 std::filesystem::path MakeConvertedDataFolder(const std::filesystem::path& destination, std::string& timeText)
 {
-    const std::time_t now = std::time(nullptr);
+    const std::time_t now = SaveClockNow();
     std::tm local{};
     localtime_r(&now, &local);
     timeText = ConvertedDataTimeText(local);

@@ -2,11 +2,27 @@
 #include "output/SaveDestination.h"
 
 #include "output/ConvertedDataFolder.h"
+#include "platform/CRegistry.h"
 
 namespace velquin
 {
 
-CSaveDestination::CSaveDestination(ConversionState& state) : m_state(state) {}
+namespace
+{
+
+constexpr const char* kLastDestinationValue = "LastDestination";
+
+} // namespace
+
+CSaveDestination::CSaveDestination(ConversionState& state, const std::string& lastDestination)
+    : m_state(state)
+{
+    // A folder that has gone since (a removed stick, a deleted folder) is not offered: Browse it is.
+    std::error_code ec;
+    if (m_state.m_output.m_bBrowseForFolder && !lastDestination.empty() &&
+        std::filesystem::is_directory(lastDestination, ec))
+        Typed(lastDestination);
+}
 
 void CSaveDestination::Browsed(const std::optional<std::string>& path)
 {
@@ -32,6 +48,7 @@ bool CSaveDestination::Save(std::string& failedPath)
 {
     if (!m_bSaveEnabled)
         return false;
+    const std::string chosen = m_state.m_output.m_strOutputFolder;
     if (m_state.m_output.m_bNewPst)
     {
         std::string timeText;
@@ -47,6 +64,7 @@ bool CSaveDestination::Save(std::string& failedPath)
         m_state.m_outcome.m_strSaveTime = timeText;
         m_state.m_output.m_strOutputFolder = folder.string();
     }
+    m_strChosen = chosen;
     m_nChoiceResult = 1;
     return true;
 }
@@ -55,6 +73,21 @@ void CSaveDestination::Close()
 {
     m_state.m_output.m_strOutputFolder.clear();
     m_nChoiceResult = -1;
+}
+
+std::string ReadLastDestination()
+{
+    CRegistry key;
+    std::string folder;
+    if (key.Open(RegRoot::CurrentUser, kProductKey, RegAccess::Read))
+        key.ReadString(kLastDestinationValue, folder);
+    return folder;
+}
+
+bool WriteLastDestination(const std::string& folder)
+{
+    CRegistry key;
+    return key.Create(RegRoot::CurrentUser, kProductKey) && key.WriteString(kLastDestinationValue, folder);
 }
 
 } // namespace velquin

@@ -16,8 +16,10 @@ public:
     static constexpr int kBrowseTitle = 218, kPstFilter = 219;
     static constexpr int kSaveCaption = 210, kFolderFailedText = 60108;
 
-    // Opens the dialog with nothing chosen and Save disabled; the choice result starts at -1.
-    explicit CSaveDestination(ConversionState& state);
+    // Opens the dialog with the destination of the last save (lastDestination) offered, ready for Save,
+    // when a folder is asked for and that folder still exists; otherwise with nothing chosen and Save
+    // disabled. The choice result starts at -1.
+    explicit CSaveDestination(ConversionState& state, const std::string& lastDestination = {});
 
     // The outcome of Browse: the chosen folder (or PST file), nullopt when cancelled. Each Browse
     // disables Save until it succeeds.
@@ -35,13 +37,23 @@ public:
     bool Save(std::string& failedPath);
     // The window's close button: no destination, choice result -1.
     void Close();
+    // The folder the user chose, before Save put the dated folder below it: the destination to offer
+    // next time. Empty until Save succeeded.
+    const std::string& ChosenDestination() const { return m_strChosen; }
 
     int m_nChoiceResult = -1;
 
 private:
     ConversionState& m_state;
     std::string m_strShown;
+    std::string m_strChosen;
     bool m_bSaveEnabled = false;
 };
+
+// The destination of the last save, kept per user (LastDestination of the program's user key); empty
+// when none is kept.
+std::string ReadLastDestination();
+// False when the settings file cannot be written: the destination is then offered no more than now.
+bool WriteLastDestination(const std::string& folder);
 
 } // namespace velquin

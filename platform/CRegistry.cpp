@@ -3,6 +3,7 @@
 
 #include "platform/LittleEndian.h"
 
+#include <charconv>
 #include <cstdlib>
 
 namespace velquin
@@ -59,6 +60,19 @@ bool CRegistry::Open(RegRoot root, const std::string& subKey, RegAccess access)
     return true;
 }
 
+bool CRegistry::Create(RegRoot root, const std::string& subKey)
+{
+    Close();
+    // A section of the settings file exists once it holds a value, so a new key needs no write of its
+    // own here: the first value written makes it.
+    if (!SettingsStore::Instance().IsWritable())
+        return false;
+    m_bOpen = true;
+    m_access = RegAccess::All;
+    m_strKeyPath = RootName(root) + "\\" + subKey;
+    return true;
+}
+
 bool CRegistry::ReadString(const std::string& name, std::string& text)
 {
     if (!m_bOpen)
@@ -108,6 +122,28 @@ bool CRegistry::ReadDword(const std::string& name, uint32_t& value, bool anyType
     if (raw.size() < 4)
         return false;
     value = Get32(raw.data());
+    return true;
+}
+
+bool CRegistry::ReadNumber(const std::string& name, uint32_t& value)
+{
+    if (ReadDword(name, value))
+        return true;
+    // A string is read as the digits it shows; any other type gives its first four bytes, as the
+    // registry's double-word query would.
+    std::string text;
+    if (!ReadString(name, text))
+        return ReadDword(name, value, true);
+    const size_t first = text.find_first_not_of(" \t");
+    const size_t last = text.find_last_not_of(" \t");
+    if (first == std::string::npos)
+        return false;
+    uint32_t number = 0;
+    const char* end = text.data() + last + 1;
+    const auto [stop, ec] = std::from_chars(text.data() + first, end, number);
+    if (ec != std::errc() || stop != end)
+        return false;
+    value = number;
     return true;
 }
 

@@ -42,6 +42,10 @@ public:
     // Closes the open key, then opens the subkey of the root. False when the key does not exist, or when
     // full access is asked and the settings file cannot be written; no key is open then.
     bool Open(RegRoot root, const std::string& subKey, RegAccess access = RegAccess::All);
+    // Opens the subkey with full access, making it when it does not exist yet (as the registry's create
+    // call does): the key appears in the file with its first value. False, with no key open, when the
+    // settings file cannot be written.
+    bool Create(RegRoot root, const std::string& subKey);
     void Close();
     bool IsOpen() const { return m_bOpen; }
 
@@ -59,6 +63,10 @@ public:
     // stored as a double word is taken. False leaves the number unchanged.
     bool ReadDword(const std::string& name, uint32_t& value, bool anyType = false);
     bool WriteDword(const std::string& name, uint32_t value);
+    // A number that a person or an installer may have stored any way: a double word, a string of decimal
+    // digits (blanks around them allowed), or other data of at least four bytes (the first four taken).
+    // False, with the number unchanged, for a string that is no number or fewer than four bytes.
+    bool ReadNumber(const std::string& name, uint32_t& value);
 
     // Fills the name of the next subkey and returns true; at the end returns false and starts over.
     bool EnumSubKeys(std::string& name);

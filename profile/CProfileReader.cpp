@@ -4,6 +4,7 @@
 
 #include "contacts/ContactRows.h"
 #include "contacts/ContactTextExport.h"
+#include "contacts/MozillaAddressBook.h"
 #include "contacts/OperaAddressBook.h"
 #include "engine/TimeText.h"
 #include "platform/ReadFully.h"
@@ -157,8 +158,10 @@ ContactsReader ContactsReaderFor(const ConversionState& state, const std::string
         return ContactsReader::Mork;
     if (EndsWithNoCase(path, ".adr"))
         return ContactsReader::OperaHotlist;
+    if (state.m_selection.m_bMozillaMail)
+        return ContactsReader::MozillaExport;
     if (state.m_selection.m_bOperaMail)
-        return ContactsReader::None;
+        return ContactsReader::OperaHotlist;
     if (state.m_selection.m_bSecondaryClient || state.m_selection.m_bSpicebird)
         return ContactsReader::Mork;
     if (state.m_selection.m_bThunderbird)
@@ -271,6 +274,9 @@ void CProfileReader::ReadContactsNode(const stParentChildRelationShip& node, Con
 {
     // The view shows this book alone: the cards of an earlier load are replaced, not added to.
     m_state.m_views.m_arrContacts.clear();
+    // A node that only holds other books (several books of one folder) has no cards of its own.
+    if (node.nEmpty != 0 && node.strPath.empty())
+        return;
     m_state.m_job.m_nProgressPhase = 2;
     m_frame.UpdateProgress();
     AddressBookContents book;
@@ -298,13 +304,15 @@ void CProfileReader::ReadContactsNode(const stParentChildRelationShip& node, Con
         book = ReadOperaAddressBookFile(node.strPath, node.strText);
         m_state.m_views.m_arrContacts = BuildContactRows(book.arrCards, {});
         break;
-    case ContactsReader::None:
-        return;
+    case ContactsReader::MozillaExport:
+        book = ReadMozillaAddressBookFile(node.strPath);
+        m_state.m_views.m_arrContacts = BuildContactRows(book.arrCards, book.arrLists);
+        break;
     }
     if (!book.strError.empty())
-        m_frame.AddLogLine("Address book " + node.strPath + " not read: " + book.strError);
+        m_frame.AddLogWarning("Address book " + node.strPath + " not read: " + book.strError);
     for (const ContactReadIssue& issue : book.arrIssues)
-        m_frame.AddLogLine("Address book " + node.strPath + ": " + issue.Text());
+        m_frame.AddLogWarning("Address book " + node.strPath + ": " + issue.Text());
     m_frame.UpdateProgress();
 }
 

@@ -66,7 +66,7 @@ enum class ContactsReader
     Mork,           // ".mab"
     TextFile,       // the comma-separated contact export of the MBX clients
     OperaHotlist,   // Opera Mail's ".adr"
-    None,           // Mozilla Mail's address-book exports, which nothing reads
+    MozillaExport,  // Mozilla Mail's LDIF or tab-separated export, told apart by content
 };
 // The file's type decides (".sqlite", ".mab" or ".adr"); only a file of none of them falls back on the
 // client.
@@ -123,12 +123,13 @@ public:
     // A save reads each database once for all its nodes; a view load reads it afresh.
     // The registrations of the profile's preference file, read anew (m_strPrefsPath, by the client).
     void ReloadCalendarRegistry();
-    // The items of the calendar node named name (its registered calendar's events), or, with an empty
-    // name, of the events that belong to no calendar. The registry is read anew for a named node. A
-    // database that cannot be read gives what was read before the failure and a log line naming it.
-    std::vector<CalendarItem> LoadCalendarEvents(const std::string& path, const std::string& name);
+    // The items of a calendar node: the events of the calendar whose id the node keeps (strText). A node
+    // without one names its calendar: the first registration of that name, read anew, decides; with an
+    // empty name the events that belong to no calendar. A database that cannot be read gives what was
+    // read before the failure and a log line naming it.
+    std::vector<CalendarItem> LoadCalendarEvents(const stParentChildRelationShip& node);
     // The same for a task node, named after its calendar with " Task" appended.
-    std::vector<TasksItem> LoadCalendarTasks(const std::string& path, const std::string& taskFolderName);
+    std::vector<TasksItem> LoadCalendarTasks(const stParentChildRelationShip& node);
 
     // What an appointment or task is handed to: (output folder, request). The body of a task travels
     // in m_strPreviewHtml, an appointment's attachments in m_arrCalendarAttachments.
@@ -162,8 +163,10 @@ public:
     std::vector<DIST_List> m_arrDistList;
 
 private:
-    const CalendarData& ReadCalendarNode(const std::string& path, const std::string& nodeName,
-                                         std::string& calendarId);
+    // The database of a calendar or task node, read once per reader, and the id of the node's calendar
+    // (its own, else the registration of calendarName); empty when none is found.
+    const CalendarData& ReadCalendarNode(const stParentChildRelationShip& node,
+                                         const std::string& calendarName, std::string& calendarId);
     void ListMailNode(const stParentChildRelationShip& node);
     // A calendar or task node fills its view's items in the shared state, replacing what was shown.
     void FillCalendarView(const stParentChildRelationShip& node);
@@ -176,7 +179,9 @@ private:
     void BuildTree(bool morkLayout);
     void PlaceEntry(const BasicInfo& entry, std::string name, const std::string& parentPath, TreeItem parent,
                     bool morkLayout);
-    TreeItem AddNode(const std::string& name, const std::string& path, int flag, int kind, TreeItem parent);
+    // text: the node's third text (a calendar or task node's calendar id).
+    TreeItem AddNode(const std::string& name, const std::string& path, int flag, int kind, TreeItem parent,
+                     const std::string& text = std::string());
 
     ConversionState& m_state;
     IFrameServices& m_frame;

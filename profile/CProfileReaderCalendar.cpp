@@ -38,28 +38,34 @@ void CProfileReader::ReloadCalendarRegistry()
         ReadProfilePrefsEx(prefs);
 }
 
-const CalendarData& CProfileReader::ReadCalendarNode(const std::string& path, const std::string& calendarName,
-                                                     std::string& calendarId)
+const CalendarData& CProfileReader::ReadCalendarNode(const stParentChildRelationShip& node,
+                                                     const std::string& calendarName, std::string& calendarId)
 {
-    if (!calendarName.empty())
-        ReloadCalendarRegistry();
-    calendarId = FindCalendarIdByName(m_vecCalendarRegistry, calendarName);
-    auto known = m_mapCalendarData.find(path);
+    if (!node.strText.empty())
+        calendarId = node.strText;
+    else
+    {
+        // A node without an id names its calendar only: the first registration of that name decides.
+        if (!calendarName.empty())
+            ReloadCalendarRegistry();
+        calendarId = FindCalendarIdByName(m_vecCalendarRegistry, calendarName);
+    }
+    auto known = m_mapCalendarData.find(node.strPath);
     if (known == m_mapCalendarData.end())
     {
         CalendarReadOptions options;
         options.bOlderLayout = m_state.m_selection.m_bSpicebird != 0;
-        known = m_mapCalendarData.emplace(path, ReadCalendarDatabase(path, options)).first;
+        known = m_mapCalendarData.emplace(node.strPath, ReadCalendarDatabase(node.strPath, options)).first;
     }
     return known->second;
 }
 
-std::vector<CalendarItem> CProfileReader::LoadCalendarEvents(const std::string& path, const std::string& name)
+std::vector<CalendarItem> CProfileReader::LoadCalendarEvents(const stParentChildRelationShip& node)
 {
     std::string id;
-    const CalendarData& data = ReadCalendarNode(path, name, id);
+    const CalendarData& data = ReadCalendarNode(node, node.strName, id);
     if (!data.Ok())
-        m_frame.AddLogLine(data.strError);
+        m_frame.AddLogWarning(data.strError);
     std::vector<CalendarItem> items;
     for (const CalendarEventRecord& event : data.arrEvents)
     {
@@ -72,13 +78,12 @@ std::vector<CalendarItem> CProfileReader::LoadCalendarEvents(const std::string& 
     return items;
 }
 
-std::vector<TasksItem> CProfileReader::LoadCalendarTasks(const std::string& path,
-                                                         const std::string& taskFolderName)
+std::vector<TasksItem> CProfileReader::LoadCalendarTasks(const stParentChildRelationShip& node)
 {
     std::string id;
-    const CalendarData& data = ReadCalendarNode(path, CalendarNameOfTaskNode(taskFolderName), id);
+    const CalendarData& data = ReadCalendarNode(node, CalendarNameOfTaskNode(node.strName), id);
     if (!data.Ok())
-        m_frame.AddLogLine(data.strError);
+        m_frame.AddLogWarning(data.strError);
     std::vector<TasksItem> items;
     for (const CalendarTodoRecord& todo : data.arrTodos)
         if (todo.CalendarId == id)
@@ -92,7 +97,7 @@ void CProfileReader::FillCalendarView(const stParentChildRelationShip& node)
 {
     m_mapCalendarData.erase(node.strPath);
     m_state.m_views.m_arrCalendarItems.clear();
-    for (CalendarItem& item : LoadCalendarEvents(node.strPath, node.strName))
+    for (CalendarItem& item : LoadCalendarEvents(node))
         m_state.m_views.m_arrCalendarItems.push_back(std::make_unique<CalendarItem>(std::move(item)));
 }
 
@@ -100,7 +105,7 @@ void CProfileReader::FillTasksView(const stParentChildRelationShip& node)
 {
     m_mapCalendarData.erase(node.strPath);
     m_state.m_views.m_arrTasks.clear();
-    for (TasksItem& item : LoadCalendarTasks(node.strPath, node.strName))
+    for (TasksItem& item : LoadCalendarTasks(node))
         m_state.m_views.m_arrTasks.push_back(std::make_unique<TasksItem>(std::move(item)));
 }
 
@@ -109,13 +114,16 @@ void CProfileReader::SaveCalendarEvents(IMessageFolder& folder, const stParentCh
 {
     SaveOutcome& outcome = m_state.m_outcome.m_saveOutcome;
     std::string id;
-    const CalendarData& data = ReadCalendarNode(node.strPath, node.strName, id);
+    const CalendarData& data = ReadCalendarNode(node, node.strName, id);
     if (!data.Ok())
         outcome.ItemsFailed("calendar \"" + node.strName + "\": " + data.strError);
+    // A database that could not be read has failed the node already (the rows read before the failure
+    // are still saved); a node of no registered calendar is one failure, not two.
     if (id.empty())
     {
-        outcome.ItemsFailed("calendar \"" + node.strName + "\" (" + node.strPath +
-                            "): no calendar of that name is registered in the profile's preference file");
+        if (data.Ok())
+            outcome.ItemsFailed("calendar \"" + node.strName + "\" (" + node.strPath +
+                                "): no calendar of that name is registered in the profile's preference file");
         return;
     }
     const std::filesystem::path links = TempFolders::Instance().WorkFolder(kSaverFolderName);
@@ -147,13 +155,16 @@ void CProfileReader::SaveCalendarTasks(IMessageFolder& folder, const stParentChi
 {
     SaveOutcome& outcome = m_state.m_outcome.m_saveOutcome;
     std::string id;
-    const CalendarData& data = ReadCalendarNode(node.strPath, CalendarNameOfTaskNode(node.strName), id);
+    const CalendarData& data = ReadCalendarNode(node, CalendarNameOfTaskNode(node.strName), id);
     if (!data.Ok())
         outcome.ItemsFailed("task list \"" + node.strName + "\": " + data.strError);
+    // A database that could not be read has failed the node already (the rows read before the failure
+    // are still saved); a node of no registered calendar is one failure, not two.
     if (id.empty())
     {
-        outcome.ItemsFailed("task list \"" + node.strName + "\" (" + node.strPath +
-                            "): no calendar of that name is registered in the profile's preference file");
+        if (data.Ok())
+            outcome.ItemsFailed("task list \"" + node.strName + "\" (" + node.strPath +
+                                "): no calendar of that name is registered in the profile's preference file");
         return;
     }
     for (const CalendarTodoRecord& todo : data.arrTodos)

@@ -65,11 +65,12 @@ void CProfileReader::BuildMorkFolderTree()
 }
 
 TreeItem CProfileReader::AddNode(const std::string& name, const std::string& path, int flag, int kind,
-                                 TreeItem parent)
+                                 TreeItem parent, const std::string& text)
 {
     stParentChildRelationShip node;
     node.strName = name;
     node.strPath = path;
+    node.strText = text;
     node.hParent = parent;
     node.nEmpty = flag;
     node.nKind = kind;
@@ -194,21 +195,31 @@ void CProfileReader::PlaceEntry(const BasicInfo& entry, std::string name, const 
     if (!morkLayout && entry.nKind == kFolderCalendar)
     {
         // One calendar node and one task node per registered calendar that owns items of that kind; the
-        // database file itself is no node.
+        // database file itself is no node. Each node keeps its calendar's id: two calendars may share a
+        // name, and each must show and save its own items.
         const CalendarDatabaseIds ids = ReadCalendarDatabaseIds(entry.strPath);
+        if (!ids.strError.empty())
+        {
+            // Which calendars it holds cannot be known: the file itself is the node, so that the calendar
+            // does not vanish from the tree and its save fails by name.
+            m_frame.AddLogLine("Calendar database " + entry.strPath + " could not be read: " + ids.strError);
+            AddNode(LastPart(entry.strPath), entry.strPath, 0, kFolderCalendar, parent);
+        }
         for (const auto& calendar : m_vecCalendarRegistry)
         {
             if (ids.setEventCalendars.count(calendar.Id))
-                AddNode(calendar.Name, entry.strPath, 0, kFolderCalendar, parent);
+                AddNode(calendar.Name, entry.strPath, 0, kFolderCalendar, parent, calendar.Id);
             if (ids.setTodoCalendars.count(calendar.Id))
                 AddNode(calendar.Name.empty() ? std::string() : calendar.Name + " Task", entry.strPath, 0,
-                        kFolderTasks, parent);
+                        kFolderTasks, parent, calendar.Id);
         }
         return;
     }
     // A registration names the book; one without a description leaves the file's own name.
+    bool known = false; // registered, with a name or without
     for (const auto& book : m_vecAddressBookRegistry)
     {
+        known = known || book.FileName == name;
         if (morkLayout && (book.Name == "pab" || book.Name == "history"))
             continue;
         if (!book.Name.empty() && book.FileName == name)
@@ -221,9 +232,13 @@ void CProfileReader::PlaceEntry(const BasicInfo& entry, std::string name, const 
     std::string display = name;
     if (!morkLayout)
     {
-        // Unregistered databases (the browser's and the calendar's) are no address books of the user.
-        if (!registered && name.find("sqlite") != std::string::npos)
-            return;
+        // The walk takes only files named as address books ("abook-2.sqlite", "history.mab"), never the
+        // browser's or the calendar's databases. One the preference file does not name is still the
+        // user's: a book of either kind is shown under its file name, and the log says which it is.
+        if (!known && entry.nKind == kFolderContacts)
+            m_frame.AddLogLine("Address book " + entry.strPath +
+                               " is not registered in the profile's preference file; shown as \"" +
+                               StripExtension(name) + "\"");
         // Only address books and calendars are named after their files; mailboxes and folders carry
         // folder names, where a dot is part of the name ("pop.example.com").
         if (!registered && entry.nKind != kFolderMail)

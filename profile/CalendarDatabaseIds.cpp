@@ -5,16 +5,21 @@
 
 #include <sqlite3.h>
 
+#include <string_view>
+
 namespace velquin
 {
 namespace
 {
 
-// The ids of one query into ids; false when the database was busy (locked by its owner).
-bool CollectIds(sqlite3* db, const char* sql, std::set<std::string>& ids)
+// The ids of one query into ids; false when the database was busy (locked by its owner). Any other
+// failure but a missing table sets error.
+bool CollectIds(sqlite3* db, const char* sql, std::set<std::string>& ids, std::string& error)
 {
     sqlite3_stmt* stmt = nullptr;
     int rc = sqlite3_prepare_v2(db, sql, -1, &stmt, nullptr);
+    const bool noTable =
+        rc == SQLITE_ERROR && std::string_view(sqlite3_errmsg(db)).starts_with("no such table");
     while (rc == SQLITE_OK && (rc = sqlite3_step(stmt)) == SQLITE_ROW)
     {
         const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0));
@@ -22,6 +27,8 @@ bool CollectIds(sqlite3* db, const char* sql, std::set<std::string>& ids)
             ids.insert(text);
         rc = SQLITE_OK;
     }
+    if (rc != SQLITE_DONE && rc != SQLITE_OK && !noTable && error.empty())
+        error = std::string(sqlite3_errstr(rc)) + " (" + sqlite3_errmsg(db) + ")";
     sqlite3_finalize(stmt);
     return rc != SQLITE_BUSY && rc != SQLITE_LOCKED;
 }
@@ -50,11 +57,13 @@ bool ReadIds(const std::string& uri, CalendarDatabaseIds& ids)
 {
     sqlite3* db = nullptr;
     bool read = true;
-    if (sqlite3_open_v2(uri.c_str(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr) == SQLITE_OK)
-    {
-        read = CollectIds(db, "SELECT DISTINCT cal_id FROM cal_events", ids.setEventCalendars) &&
-               CollectIds(db, "SELECT DISTINCT cal_id FROM cal_todos", ids.setTodoCalendars);
-    }
+    const int rc = sqlite3_open_v2(uri.c_str(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr);
+    if (rc == SQLITE_OK)
+        read =
+            CollectIds(db, "SELECT DISTINCT cal_id FROM cal_events", ids.setEventCalendars, ids.strError) &&
+            CollectIds(db, "SELECT DISTINCT cal_id FROM cal_todos", ids.setTodoCalendars, ids.strError);
+    else
+        ids.strError = std::string("it cannot be opened: ") + (db ? sqlite3_errmsg(db) : sqlite3_errstr(rc));
     sqlite3_close(db);
     return read;
 }

@@ -13,11 +13,13 @@ struct CalendarDatabaseIds
 {
     std::set<std::string> setEventCalendars; // calendar ids that own at least one event
     std::set<std::string> setTodoCalendars;  // calendar ids that own at least one to-do
+    std::string strError;                    // why the database could not be read; empty when it was
     bool Empty() const { return setEventCalendars.empty() && setTodoCalendars.empty(); }
 };
 
-// Reads the database read-only. A file that is no calendar database, or cannot be opened, gives empty
-// sets; a missing table gives an empty set for it alone.
+// Reads the database read-only. A missing table gives an empty set for it alone. A file that cannot be
+// opened, is no database or is damaged (its schema, a page of a table) gives strError, with the ids read
+// before the failure.
 CalendarDatabaseIds ReadCalendarDatabaseIds(const std::filesystem::path& path);
 
 } // namespace velquin

@@ -90,6 +90,7 @@ struct JobProgress
     int m_nProgressPhase = 0;      // 1 scanning or listing, 2 reading items, 3 saving
     std::string m_strProgressItem;
     std::string m_strProgressFolder;
+    int64_t m_nItemsLoaded = 0; // mail rows the running folder load has sent to the grid
 };
 
 // The records a scan builds and the tree items of the folder tree that name them.

@@ -66,8 +66,13 @@ public:
     // Inserts the root node of a new scan and makes it the scan root.
     virtual TreeItem AddScanRootItem() = 0;
 
-    // One processed-file row of the conversion log: a save row while a save runs, else a scan row.
+    // One processed-file row of the conversion log: a save row while a save runs, else the scan row of
+    // the mailbox file or folder named by text, with the size, start time and mail count the scan left
+    // in the state (m_nLogFileSize, m_strLogTime, m_nLogMailCount).
     virtual void AddLogLine(const std::string& text) = 0;
+    // A warning of a scan, a load or a save (a file not read, an attachment not downloaded): a line of
+    // its own in the log, never in a file's row.
+    virtual void AddLogWarning(const std::string& text) = 0;
 
     // The progress texts in the state changed; the dialog shows them before the call returns, so the
     // worker may change the texts again right after it.

@@ -57,7 +57,8 @@ struct stParentChildRelationShip
 {
     std::string strName; // shown on the node; also picks its icon
     std::string strPath; // the mailbox file or folder the node stands for
-    std::string strText; // the mailbox path again, or the label part of a Gmail label node
+    std::string strText; // the mailbox path again, the label part of a Gmail label node, or the id of a
+                         // profile calendar node's calendar (names need not be unique)
     TreeItem hItem = 0;
     TreeItem hParent = 0;
     int32_t nEmpty = 0; // 1: nothing to load; selecting the node starts no folder load

@@ -221,6 +221,7 @@ constexpr StringEntry kStrings[] = {
     {386, "IM Address :"},
     {396, "Invalid Folder"},
     {397, "No file found for selected email client."},
+    {32866, "\nCustomize the Ribbon and the Quick Access Toolbar"},
     {57664, "\nAbout Velquin"},
     {60100, "Saving Completed"},
     {60101, "\nSelected mailbox items saved successfully."},
@@ -247,6 +248,11 @@ constexpr StringEntry kStrings[] = {
     {60122, "\nThe job ended on an error and did not finish: "},
     {60123, "Read Error"},
     {60124, "\nThe mailbox could not be read to its end; the messages after the error are not listed: "},
+    {60125, "Options"},
+    {60201, "Select 'ClawsMail' folder"},
+    {60202, "Select 'Sylpheed' folder"},
+    {60203, "Select 'OperaMail' folder"},
+    {60204, "Select 'MozillaMail' folder"},
 };
 
 const StringEntry* Find(int id)

@@ -24,6 +24,10 @@ enum StringId : int
     IDS_INVALID_PROFILE = 268,
     IDS_NO_FILE_FOUND_CAPTION = 396,
     IDS_NO_FILE_FOUND = 397,
+    IDS_CHOOSE_CLAWS_FOLDER = 60201,
+    IDS_CHOOSE_SYLPHEED_FOLDER = 60202,
+    IDS_CHOOSE_OPERA_FOLDER = 60203,
+    IDS_CHOOSE_MOZILLA_FOLDER = 60204,
 };
 
 // The text of a string id; empty for an id the table does not hold.

@@ -1,6 +1,7 @@
 // The scan, folder-load and save worker.
 #include "scan/CProgressThread.h"
 
+#include "engine/ScanLogRow.h"
 #include "engine/TimeText.h"
 
 #include <filesystem>
@@ -69,10 +70,7 @@ void CProgressThread::LogScannedFile(const std::string& path)
 {
     // The row's size is this file's own: the size the file check left belongs to whichever file it
     // looked at last, and not every family's scan goes through that check.
-    std::error_code ec;
-    const auto size = std::filesystem::file_size(path, ec);
-    m_state.m_outcome.m_nLogFileSize = ec ? -1 : static_cast<int64_t>(size);
-    m_frame.AddLogLine(path);
+    LogMailboxFile(m_state, m_frame, path);
 }
 
 void CProgressThread::RunScan()
@@ -118,6 +116,7 @@ void CProgressThread::RunScan()
 void CProgressThread::RunLoadFolder()
 {
     m_state.m_job.m_bClearMailGrid = 1;
+    m_state.m_job.m_nItemsLoaded = 0;
     if (IWorkerSource* source = Source(FolderLoadSource(m_state)))
         source->LoadFolderItems(m_state.m_scan.m_hSelectedFolderItem);
     m_state.m_job.m_bStopProcess = false;

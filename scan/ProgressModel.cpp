@@ -20,7 +20,24 @@ void ProgressModel::StepBar()
         m_nBarPosition = 0;
 }
 
-void ProgressModel::OnProgressUpdate(int phase, const std::string& folder, const std::string& item)
+int64_t LoadedItemCount(const ConversionState& state)
+{
+    const int kind = state.m_scan.m_pSelectedFolder ? state.m_scan.m_pSelectedFolder->nKind : kFolderMail;
+    switch (kind)
+    {
+    case kFolderContacts:
+        return int64_t(state.m_views.m_arrContacts.size());
+    case kFolderCalendar:
+        return int64_t(state.m_views.m_arrCalendarItems.size());
+    case kFolderTasks:
+        return int64_t(state.m_views.m_arrTasks.size());
+    default:
+        return state.m_job.m_nItemsLoaded;
+    }
+}
+
+void ProgressModel::OnProgressUpdate(int phase, const std::string& folder, const std::string& item,
+                                     int64_t loadedItems)
 {
     const std::string itemText(Utf8PrefixChars(item, kItemCut));
     m_nBarStep = 1;
@@ -34,8 +51,9 @@ void ProgressModel::OnProgressUpdate(int phase, const std::string& folder, const
         ++m_nStepCounter;
         m_strStatus = "Please wait while items are loaded...";
         m_strFolder = "Processing folder:  " + folder;
-        if (!itemText.empty())
-            m_strItem = "Total items processed:  " + std::to_string(m_nStepCounter);
+        // The items the view has, as its status bar counts them: a count of these reports would say
+        // how often the worker reported, which its pacing decides.
+        m_strItem = "Total items processed:  " + std::to_string(loadedItems);
         break;
     case 3:
         m_strStatus = "Please wait while items are saved...";

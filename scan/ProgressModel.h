@@ -3,10 +3,18 @@
 // three lines and the bar position into its controls.
 #pragma once
 
+#include "records/ConversionState.h"
+
+#include <cstdint>
 #include <string>
 
 namespace velquin
 {
+
+// The items a folder load has handed to the view so far, the one count both the progress dialog and
+// the status bar show: the cards, events or tasks of a contacts, calendar or task folder, else the mail
+// rows sent to the grid.
+int64_t LoadedItemCount(const ConversionState& state);
 
 class ProgressModel
 {
@@ -22,9 +30,10 @@ public:
     // In preview form only "Please wait while loading item..." is shown; no bar and no Stop.
     explicit ProgressModel(bool previewForm = false);
 
-    // A worker's progress report: phase 1 scanning, 2 reading items, 3 saving; any other phase moves
-    // only the bar.
-    void OnProgressUpdate(int phase, const std::string& folder, const std::string& item);
+    // A worker's progress report: phase 1 scanning, 2 reading items (loadedItems of them so far,
+    // LoadedItemCount), 3 saving; any other phase moves only the bar.
+    void OnProgressUpdate(int phase, const std::string& folder, const std::string& item,
+                          int64_t loadedItems = 0);
     // One bar step without texts; the item line is emptied.
     void OnProgressStep();
 

@@ -2,11 +2,14 @@
 #include "sources/CClawsMail.h"
 
 #include "engine/PathParts.h"
+#include "engine/WholeFile.h"
 #include "sources/MessageFolderTree.h"
 #include "store/CRdoError.h"
 #include "store/EmlImporter.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 
 namespace velquin
@@ -20,6 +23,10 @@ constexpr char kSeparator = static_cast<char>(fs::path::preferred_separator);
 
 // A file this short is never a message file.
 constexpr uint64_t kMinMessageBytes = 80;
+
+// The bytes read to test a file: room for a byte order mark, a few blank lines, a From_ line and the
+// first header name.
+constexpr size_t kHeadBytes = 1024;
 
 // Starts the clients write themselves: their own headers, the queue marker ("AF:" then "NF:") and the
 // usual first fields of delivered and composed mail.
@@ -45,6 +52,16 @@ std::string WithoutTrailingSeparators(std::string path)
     while (path.size() > 1 && path.back() == kSeparator)
         path.pop_back();
     return path;
+}
+
+// Where the message of a file of that size that starts with head begins; npos when it is no message.
+size_t MessageStartOfFile(std::string_view head, uint64_t size)
+{
+    const size_t start = CClawsMail::MessageStart(head);
+    if (size <= kMinMessageBytes || start == std::string_view::npos ||
+        !CClawsMail::LooksLikeMessageStart(head.substr(start), size))
+        return std::string_view::npos;
+    return start;
 }
 
 } // namespace
@@ -80,16 +97,67 @@ void CClawsMail::CollectFolders(const std::string& path)
 void CClawsMail::BuildFolderTree()
 {
     BuildMessageFolderTree(m_state, m_frame,
-                           [this](const std::string& folder) {
-                               return int64_t(ListMessageFiles(folder, &m_state.m_job.m_bStopProcess).size());
+                           [this](const std::string& folder)
+                           {
+                               // What the listing passes over is named once, by the scan.
+                               MessageFileListing listing =
+                                   ListMessageFileDetails(folder, &m_state.m_job.m_bStopProcess);
+                               for (const std::string& skipped : listing.arrSkipped)
+                                   m_frame.AddLogWarning("Message file " + skipped);
+                               return std::move(listing.arrFiles);
                            });
+}
+
+CClawsMail::MessageFileListing CClawsMail::ListMessageFileDetails(const std::string& folder,
+                                                                  const std::atomic<bool>* stop)
+{
+    MessageFileListing listing;
+    const auto keep = [&](const std::string& path)
+    {
+        std::string head;
+        uint64_t size = 0;
+        if (!ReadFileStart(path, kHeadBytes, head, size))
+        {
+            // A file that cannot be opened may well be a message: it is listed, so that a save counts
+            // it as lost, and named here.
+            listing.arrSkipped.push_back(path + ": could not be read (" + std::strerror(errno) +
+                                         "); a save names it as not saved");
+            listing.arrStarts.push_back(0);
+            return true;
+        }
+        const size_t start = MessageStartOfFile(head, size);
+        if (start == std::string_view::npos)
+        {
+            listing.arrSkipped.push_back(path + ": passed over, its start is no message header (" +
+                                         std::to_string(size) + " bytes)");
+            return false;
+        }
+        listing.arrStarts.push_back(start);
+        return true;
+    };
+    listing.arrFiles = ListFolderFiles(folder, keep, stop, &listing.strError);
+    return listing;
 }
 
 std::vector<std::string> CClawsMail::ListMessageFiles(const std::string& folder,
                                                       const std::atomic<bool>* stop)
 {
-    return ListFolderFiles(
-        folder, [](const std::string& path) { return IsMailHeaderFile(path) != 0; }, stop);
+    return ListMessageFileDetails(folder, stop).arrFiles;
+}
+
+size_t CClawsMail::MessageStart(std::string_view head)
+{
+    size_t at = head.starts_with("\xEF\xBB\xBF") ? 3 : 0;
+    while (at < head.size() && (head[at] == '\r' || head[at] == '\n'))
+        ++at;
+    if (head.substr(at).starts_with("From "))
+    {
+        const size_t lineEnd = head.find('\n', at);
+        if (lineEnd == std::string_view::npos)
+            return std::string_view::npos;
+        at = lineEnd + 1;
+    }
+    return at;
 }
 
 bool CClawsMail::LooksLikeMessageStart(std::string_view head, uint64_t fileSize)
@@ -104,12 +172,11 @@ bool CClawsMail::LooksLikeMessageStart(std::string_view head, uint64_t fileSize)
 
 int CClawsMail::IsMailHeaderFile(const std::string& file)
 {
-    // The first line up to a header name of any usual length.
     std::string head;
     uint64_t size = 0;
-    if (!ReadFileStart(file, 256, head, size) || size <= kMinMessageBytes || head.empty())
+    if (!ReadFileStart(file, kHeadBytes, head, size))
         return 0;
-    return LooksLikeMessageStart(head, size) ? 1 : 0;
+    return MessageStartOfFile(head, size) != std::string_view::npos ? 1 : 0;
 }
 
 // --- messages and preview -------------------------------------------------------------------------
@@ -128,7 +195,12 @@ void CClawsMail::LoadFolderItems()
 
 void CClawsMail::ReadMessage(const std::string& file, int index)
 {
-    m_engine.ReadMessageFile(file, index, true);
+    std::string bytes;
+    if (!ReadWholeFile(file, bytes))
+        return;
+    const size_t start = MessageStart(bytes);
+    m_engine.ReadOwnMessage(std::string_view(bytes).substr(start == std::string_view::npos ? 0 : start), file,
+                            index, true);
 }
 
 void CClawsMail::PreviewMessage()
@@ -139,6 +211,8 @@ void CClawsMail::PreviewMessage()
         try
         {
             bytes = ReadMessageFile(m_state.m_preview.m_pPreviewItem->strSourceFile);
+            if (const size_t start = MessageStart(bytes); start != std::string_view::npos)
+                bytes.erase(0, start);
         }
         catch (const CRdoError&)
         {

@@ -3,6 +3,7 @@
 
 #include "engine/EmlxMessage.h"
 #include "engine/PathParts.h"
+#include "engine/ScanLogRow.h"
 #include "sources/CMacMBOX.h"
 #include "sources/MessageFolderTree.h"
 #include "store/CRdoError.h"
@@ -49,6 +50,7 @@ void CMacLiveMail::StartScan(const std::string& path)
         CollectEmlxFolders(folder);
         BuildFolderDepthTable(m_state);
         BuildEmlxFolderTree();
+        AddChosenMailbox(folder);
     }
     catch (const std::exception&)
     {
@@ -65,6 +67,8 @@ bool CMacLiveMail::HasEmlxFiles(const std::string& folder)
         if (!it->is_directory(statError) && IsEmlxFileName(it->path().filename().string()))
             return true;
     }
+    if (ec)
+        return true;
     for (const std::string& name : SubFolderNames(folder))
         if (HasEmlxFiles(ChildPath(folder, name)))
             return true;
@@ -73,9 +77,18 @@ bool CMacLiveMail::HasEmlxFiles(const std::string& folder)
 
 void CMacLiveMail::CollectEmlxFolders(const std::string& folder)
 {
+    CollectEmlxFolders(folder, IsMailboxFolderName(GetLastPathPart(folder)));
+}
+
+void CMacLiveMail::CollectEmlxFolders(const std::string& folder, bool insideMailbox)
+{
     m_frame.UpdateProgress();
     const bool root = !folder.empty() && folder.back() == kSeparator;
-    for (const std::string& name : SubFolderNames(folder))
+    std::string error;
+    const std::vector<std::string> names = SubFolderNames(folder, &error);
+    if (!error.empty())
+        m_frame.AddLogLine("Folder " + folder + " could not be listed: " + error);
+    for (const std::string& name : names)
     {
         if (m_state.m_job.m_bStopProcess)
             break;
@@ -83,7 +96,10 @@ void CMacLiveMail::CollectEmlxFolders(const std::string& folder)
         if (name == "Attachments")
             continue;
         const std::string child = ChildPath(folder, name);
-        if (!root && HasEmlxFiles(child))
+        // A folder inside a mailbox that is no mailbox itself (an account or store id, "Data", its
+        // numbered shards, "Messages") holds that mailbox's messages: no node of its own.
+        const bool mailbox = IsMailboxFolderName(name);
+        if (!root && (mailbox || !insideMailbox) && HasEmlxFiles(child))
         {
             stParentChildHierarchy entry;
             entry.strParent = folder;
@@ -91,21 +107,69 @@ void CMacLiveMail::CollectEmlxFolders(const std::string& folder)
             entry.nKind = kFolderMail;
             m_state.m_scan.m_arrHierarchy.push_back(entry);
         }
-        CollectEmlxFolders(child);
+        CollectEmlxFolders(child, insideMailbox || mailbox);
     }
 }
 
 void CMacLiveMail::BuildEmlxFolderTree()
 {
-    BuildMessageFolderTree(m_state, m_frame,
-                           [this](const std::string& folder)
-                           { return int64_t(ListEmlxFiles(folder, &m_state.m_job.m_bStopProcess).size()); });
+    BuildFolderTree(
+        m_state, m_frame,
+        [this](const std::string& folder)
+        {
+            const std::vector<std::string> files = ListEmlxFiles(folder, &m_state.m_job.m_bStopProcess);
+            return FolderContent{int64_t(files.size()), {}, TotalFileBytes(files), MailboxFolderName(folder)};
+        });
 }
 
-std::vector<std::string> CMacLiveMail::ListEmlxFiles(const std::string& folder, const std::atomic<bool>* stop)
+void CMacLiveMail::AddChosenMailbox(const std::string& folder)
 {
-    return ListFolderFiles(
-        folder, [](const std::string& path) { return IsEmlxFileName(path); }, stop);
+    // The chosen folder gets no node from the walk; when it is a mailbox itself, or holds messages of its
+    // own, they would be in no folder.
+    if (m_state.m_job.m_bStopProcess || folder.empty() || folder.back() == kSeparator)
+        return;
+    const std::vector<std::string> files = ListEmlxFiles(folder, &m_state.m_job.m_bStopProcess);
+    if (files.empty())
+        return;
+    stParentChildRelationShip node;
+    node.strName = MailboxFolderName(folder);
+    node.strText = node.strPath = folder;
+    InsertChosenFolderNode(m_state, m_frame, node, int64_t(files.size()));
+    LogScannedMailbox(m_state, m_frame, folder, TotalFileBytes(files), int64_t(files.size()));
+}
+
+std::vector<std::string> CMacLiveMail::ListEmlxFiles(const std::string& folder, const std::atomic<bool>* stop,
+                                                     std::string* error)
+{
+    const auto isEmlx = [](const std::string& path) { return IsEmlxFileName(path); };
+    std::vector<std::string> files = ListFolderFiles(folder, isEmlx, stop, error);
+    if (!IsMailboxFolderName(GetLastPathPart(folder)))
+        return files;
+    // A mailbox keeps its messages in folders below it ("Messages", or "<id>/Data/<digits>/Messages"
+    // since Mail's V2 layout); its sub-mailboxes are nodes of their own and the partial messages'
+    // attachment files no messages.
+    std::vector<std::string> pending = {folder};
+    while (!pending.empty() && !(stop && *stop))
+    {
+        const std::string current = pending.back();
+        pending.pop_back();
+        for (const std::string& name : SubFolderNames(current))
+        {
+            if (name == "Attachments" || IsMailboxFolderName(name))
+                continue;
+            const std::string child = ChildPath(current, name);
+            std::vector<std::string> more =
+                ListFolderFiles(child, isEmlx, stop, error && error->empty() ? error : nullptr);
+            files.insert(files.end(), std::make_move_iterator(more.begin()),
+                         std::make_move_iterator(more.end()));
+            pending.push_back(child);
+        }
+    }
+    // Mail names each message by its number: one order over all the shards.
+    std::stable_sort(files.begin(), files.end(),
+                     [](const std::string& a, const std::string& b)
+                     { return MessageNameLess(GetLastPathPart(a), GetLastPathPart(b)); });
+    return files;
 }
 
 void CMacLiveMail::LoadFolderItems()

@@ -28,16 +28,25 @@ public:
 
     // Decides the layout, walks the folder and builds the tree (the mbox layout through CMacMBOX).
     void StartScan(const std::string& path);
-    // True when an .emlx file lies in the folder or below it (links to folders are not followed).
+    // True when an .emlx file lies in the folder or below it (links to folders are not followed), and
+    // when a folder on the way cannot be listed: what it holds is not known, so it is kept, for the scan
+    // to name and a save to count as lost.
     static bool HasEmlxFiles(const std::string& folder);
-    // Records every sub-folder with .emlx files in or below it, in name order; "Attachments" (exact
-    // case) is neither recorded nor walked.
+    // Records every sub-folder with .emlx files in or below it, in name order, as a mail folder, except
+    // the folders inside a mailbox ("<name>.mbox") that are no mailbox themselves: they hold that
+    // mailbox's messages. "Attachments" (exact case) is neither recorded nor walked. A folder that
+    // cannot be listed gets a log line.
     void CollectEmlxFolders(const std::string& folder);
+    // Inserts the recorded folders; a mailbox is shown by its name without ".mbox".
     void BuildEmlxFolderTree();
 
-    // The .emlx files of a folder in message-name order.
+    // The .emlx files of a folder in message-name order: those in it and, for a mailbox ("<name>.mbox"),
+    // those in the folders below it that are no mailbox themselves ("Messages", "<id>/Data/.../Messages"),
+    // so that "Inbox.mbox" is the one folder of all the inbox's messages. A folder that cannot be listed
+    // sets error, when given, to the reason (the first such folder's).
     static std::vector<std::string> ListEmlxFiles(const std::string& folder,
-                                                  const std::atomic<bool>* stop = nullptr);
+                                                  const std::atomic<bool>* stop = nullptr,
+                                                  std::string* error = nullptr);
 
     // --- messages and preview ------------------------------------------------------------------------
 
@@ -50,6 +59,10 @@ public:
     void PreviewMessage();
 
 private:
+    void CollectEmlxFolders(const std::string& folder, bool insideMailbox);
+    // A node under the scan root for the chosen folder when it holds messages of its own.
+    void AddChosenMailbox(const std::string& folder);
+
     ConversionState& m_state;
     IFrameServices& m_frame;
     CMailboxEngine m_engine;

@@ -2,6 +2,7 @@
 #include "sources/CMacMBOX.h"
 
 #include "engine/PathParts.h"
+#include "engine/ScanLogRow.h"
 #include "sources/MessageFolderTree.h"
 
 #include <filesystem>
@@ -36,26 +37,27 @@ void CMacMBOX::StartScan(const std::string& path)
         // there.
         CollectSubFolders(m_state, m_frame, folder, m_state.m_selection.m_bAppleMailAsMbox == 0);
         BuildFolderDepthTable(m_state);
+        // Apple Mail shows a mailbox "Inbox.mbox" (a folder holding the file "mbox") as "Inbox".
+        const bool appleMail = m_state.m_selection.m_bAppleMailAsMbox != 0;
         BuildFolderTree(m_state, m_frame,
-                        [this](const std::string& child)
+                        [this, appleMail](const std::string& child)
                         {
                             std::vector<std::string> files =
                                 ListMboxFiles(child, &m_state.m_job.m_bStopProcess);
                             const int64_t count = int64_t(files.size());
-                            return FolderContent{count, std::move(files)};
+                            return FolderContent{count, std::move(files), -1,
+                                                 appleMail ? MailboxFolderName(child) : std::string()};
                         });
         // Mailboxes that lie in the chosen folder itself: nothing in the chosen folder is left out.
         for (const std::string& file : ListMboxFiles(folder, &m_state.m_job.m_bStopProcess))
         {
             stParentChildRelationShip node;
             node.strName = GetLastPathPart(file);
+            if (appleMail && node.strName == "mbox" && IsMailboxFolderName(GetLastPathPart(folder)))
+                node.strName = MailboxFolderName(folder);
             node.strText = node.strPath = file;
-            node.nKind = kFolderMail;
-            const TreeItem item = InsertFolderNode(m_state, m_frame, node, m_state.m_scan.m_hScanRootItem);
-            if (m_state.m_scan.m_hInitialFolderItem == 0)
-                m_state.m_scan.m_hInitialFolderItem = item;
-            m_frame.AddLogLine(file);
-            m_state.m_scan.m_arrLogDetails.push_back({node.strName, 1});
+            InsertChosenFolderNode(m_state, m_frame, node, 1);
+            LogMailboxFile(m_state, m_frame, file);
         }
     }
     catch (const std::exception&)

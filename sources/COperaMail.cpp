@@ -1,8 +1,10 @@
 // Opera Mail and Mozilla Mail: file search, address-book choice and the two nodes.
 #include "sources/COperaMail.h"
 
+#include "contacts/MozillaAddressBook.h"
 #include "contacts/OperaAddressBook.h"
 #include "engine/PathParts.h"
+#include "engine/ScanLogRow.h"
 #include "engine/WholeFile.h"
 #include "platform/AsciiText.h"
 #include "sources/CClawsMail.h"
@@ -10,7 +12,6 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <fstream>
 #include <map>
 
 namespace velquin
@@ -25,30 +26,26 @@ bool HasExtension(const std::string& name, const std::string& extension)
     return name.size() > extension.size() && LowerAscii(name).ends_with(extension);
 }
 
-// A Mozilla address-book export: LDIF ("dn:" or "version:" first) or tab-separated fields.
-bool LooksLikeAddressBook(const std::string& file)
-{
-    std::ifstream in(file, std::ios::binary);
-    std::string line;
-    if (!std::getline(in, line))
-        return false;
-    return line.rfind("dn:", 0) == 0 || line.rfind("version:", 0) == 0 ||
-           line.find('\t') != std::string::npos;
-}
-
 void Search(const std::string& folder, bool mozilla, const std::atomic<bool>* stop, OperaMailFiles& found)
 {
-    const std::string mailExtension = mozilla ? ".txt" : ".mbs";
-    const std::string bookExtension = mozilla ? ".txt" : ".adr";
     const auto files = ListFolderFiles(
         folder, [](const std::string&) { return true; }, stop);
     for (const std::string& file : files)
     {
         const std::string name = FileNameFromPath(file);
-        if (HasExtension(name, mailExtension) && (!mozilla || CClawsMail::IsMailHeaderFile(file)))
+        if (!mozilla)
+        {
+            if (HasExtension(name, ".mbs"))
+                found.arrMail.push_back(file);
+            else if (HasExtension(name, ".adr") && COperaMail::IsOperaAddressBook(file))
+                found.arrAddressBooks.push_back(file);
+        }
+        // A book's first bytes tell it apart from a message for certain; a message is taken on the weaker
+        // test of its first five bytes only when the file is no book.
+        else if (HasMozillaBookExtension(name) && DetectMozillaBookFile(file) != MozillaBookFormat::None)
+            found.arrAddressBooks.push_back(file);
+        else if (HasExtension(name, ".txt") && CClawsMail::IsMailHeaderFile(file))
             found.arrMail.push_back(file);
-        else if (HasExtension(name, bookExtension) && (!mozilla || LooksLikeAddressBook(file)))
-            found.strAddressBook = file; // never a file already taken as mail
     }
     for (const std::string& name : SubFolderNames(folder))
     {
@@ -78,23 +75,62 @@ int COperaMail::IsMailFile(const std::string& path)
     return CClawsMail::IsMailHeaderFile(path);
 }
 
-void COperaMail::AddContactNodes(const std::string& book)
+bool COperaMail::IsOperaAddressBook(const std::string& path)
+{
+    if (EqualsAsciiNoCase(FileNameFromPath(path), "contacts.adr"))
+        return true;
+    // Opera's bookmarks and notes are hotlists of the same form, of "#URL" and "#NOTE" entries.
+    std::string bytes;
+    if (!ReadWholeFile(path, bytes))
+        return false;
+    for (size_t at = bytes.find("#CONTACT"); at != std::string::npos; at = bytes.find("#CONTACT", at + 1))
+    {
+        size_t start = at;
+        while (start > 0 && (bytes[start - 1] == ' ' || bytes[start - 1] == '\t'))
+            --start;
+        if (start == 0 || bytes[start - 1] == '\n')
+            return true;
+    }
+    return false;
+}
+
+void COperaMail::AddContactNodes(const std::vector<std::string>& books)
+{
+    if (books.size() == 1)
+    {
+        AddBookNodes(books.front(), "Contacts", m_state.m_scan.m_hScanRootItem);
+        return;
+    }
+    // Several books: "Contacts" only holds them, each book a node of its own named by its file.
+    stParentChildRelationShip group;
+    group.strName = "Contacts";
+    group.nKind = kFolderContacts;
+    group.nEmpty = 1;
+    const TreeItem item = InsertFolderNode(m_state, m_frame, group, m_state.m_scan.m_hScanRootItem);
+    for (const std::string& book : books)
+        if (item)
+            AddBookNodes(book, FileNameFromPath(book), item);
+    m_state.m_scan.m_bInsertUnderParent = 0;
+}
+
+void COperaMail::AddBookNodes(const std::string& book, const std::string& name, TreeItem parent)
 {
     // Each node names the book and, in its label, the position of the folder it stands for (empty for
     // the contacts outside every folder), so that two folders of one name stay apart.
-    const auto add = [&](const std::string& name, const std::string& position, TreeItem parent)
+    const auto add = [&](const std::string& text, const std::string& position, TreeItem under)
     {
         stParentChildRelationShip node;
-        node.strName = name;
+        node.strName = text;
         node.strText = position;
         node.strPath = book;
         node.nKind = kFolderContacts;
-        return InsertFolderNode(m_state, m_frame, node, parent);
+        return InsertFolderNode(m_state, m_frame, node, under);
     };
     std::map<std::string, TreeItem> items;
-    items[std::string()] = add("Contacts", std::string(), m_state.m_scan.m_hScanRootItem);
+    items[std::string()] = add(name, std::string(), parent);
     std::string bytes;
-    if (!items[std::string()] || !ReadWholeFile(book, bytes))
+    // Mozilla's exports have no folders; their mailing lists are cards of the book's own node.
+    if (m_state.m_selection.m_bMozillaMail || !items[std::string()] || !ReadWholeFile(book, bytes))
         return;
     for (const OperaFolderPosition& folder : CollectOperaFolderPaths(ReadOperaAddressBook(bytes)))
     {
@@ -112,6 +148,14 @@ OperaMailFiles COperaMail::FindFiles(const std::string& folder, bool mozilla, co
     while (root.size() > 1 && root.back() == static_cast<char>(fs::path::preferred_separator))
         root.pop_back();
     Search(root, mozilla, stop, found);
+    if (!mozilla && found.arrAddressBooks.empty())
+    {
+        const fs::path beside = fs::path(root).parent_path() / "contacts.adr";
+        std::error_code ec;
+        if (fs::path(root).has_relative_path() && fs::is_regular_file(beside, ec) &&
+            !fs::is_symlink(beside, ec))
+            found.arrAddressBooks.push_back(beside.string());
+    }
     return found;
 }
 
@@ -126,7 +170,7 @@ void COperaMail::StartScan(const std::string& path)
         m_state.m_scan.m_arrMessageFiles = found.arrMail;
         const int64_t count = int64_t(found.arrMail.size());
         if (count > 0)
-            m_frame.AddLogLine(path);
+            LogScannedMailbox(m_state, m_frame, path, TotalFileBytes(found.arrMail), count);
         m_state.m_scan.m_arrLogDetails.push_back({MailNodeName(mozilla), count});
 
         stParentChildRelationShip mail;
@@ -141,12 +185,11 @@ void COperaMail::StartScan(const std::string& path)
         if (count > 0)
             m_state.m_scan.m_hInitialFolderItem = m_state.m_scan.m_hLastInsertedItem;
 
-        // The address book's own contacts are read and saved on the address-book road; the node names it.
-        // Without a book there is no node: a ticked node with nothing behind it would make every save
-        // report an address book it could not save.
-        if (found.strAddressBook.empty())
-            return;
-        AddContactNodes(found.strAddressBook);
+        // The address books' own contacts are read and saved on the address-book road; the nodes name
+        // them. Without a book there is no node: a ticked node with nothing behind it would make every
+        // save report an address book it could not save.
+        if (!found.arrAddressBooks.empty())
+            AddContactNodes(found.arrAddressBooks);
     }
     catch (const std::exception&)
     {

@@ -1,7 +1,8 @@
 // The source of Opera Mail ("*.mbs") and Mozilla Mail ("*.txt") folders: every mail file below the chosen
-// folder is one message, and all of them hang under one mail node; the address book ("*.adr", or a
-// Mozilla ".txt" file that is no mail) is named by a "Contacts" node. Rows are read by the mailbox engine
-// from m_arrMessageFiles, and previewed by the Apple Mail source's preview of message files.
+// folder is one message, and all of them hang under one mail node; the address books (Opera's hotlist
+// "*.adr", Mozilla's LDIF and tab-separated exports) are named by a "Contacts" node, or, when there are
+// several, by one node each below it. Rows are read by the mailbox engine from m_arrMessageFiles, and
+// previewed by the Apple Mail source's preview of message files.
 #pragma once
 
 #include "records/ConversionState.h"
@@ -17,8 +18,8 @@ namespace velquin
 // What one scan of an Opera or Mozilla folder finds.
 struct OperaMailFiles
 {
-    std::vector<std::string> arrMail; // every mail file, folders walked in name order
-    std::string strAddressBook;       // the last address-book file found; empty when none
+    std::vector<std::string> arrMail;         // every mail file, folders walked in name order
+    std::vector<std::string> arrAddressBooks; // every address book, in the same order
 };
 
 class COperaMail
@@ -31,11 +32,16 @@ public:
     // Finds the mail files and the address book, fills m_arrMessageFiles and builds the two nodes.
     void StartScan(const std::string& path);
 
-    // The mail files and address book below folder. Hidden folders and links are not entered by the
-    // mail search. A Mozilla ".txt" file is mail when it starts like a message, and an address book
-    // only when it is not taken as mail.
+    // The mail files and address books below folder. Hidden folders and links are not entered. Every
+    // book is told by its content: an Opera ".adr" hotlist is one when it holds contacts (or is named
+    // "contacts.adr"), not the bookmarks and notes hotlists beside it; a Mozilla export is one when
+    // DetectMozillaBookFile says so, and a Mozilla ".txt" file that is no book is mail when it starts
+    // like a message. Opera keeps its book one level above its mail folder: when none lies below the
+    // folder, the "contacts.adr" beside it is taken.
     static OperaMailFiles FindFiles(const std::string& folder, bool mozilla,
                                     const std::atomic<bool>* stop = nullptr);
+    // True when an Opera hotlist file is an address book (see FindFiles).
+    static bool IsOperaAddressBook(const std::string& path);
     // 1 when a Mozilla ".txt" file starts like a message (the Claws Mail test); else 0.
     static int IsMailFile(const std::string& path);
 
@@ -43,8 +49,11 @@ public:
     static std::string MailNodeName(bool mozilla);
 
 private:
-    // The "Contacts" node of the address book and, nested under it, one node per folder of the book.
-    void AddContactNodes(const std::string& book);
+    // The "Contacts" node: of the one book, or over one node per book when there are several.
+    void AddContactNodes(const std::vector<std::string>& books);
+    // The node of one book under parent and, for an Opera hotlist, one node per folder of the book
+    // nested under it.
+    void AddBookNodes(const std::string& book, const std::string& name, TreeItem parent);
 
     ConversionState& m_state;
     IFrameServices& m_frame;

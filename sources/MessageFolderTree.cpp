@@ -2,6 +2,7 @@
 #include "sources/MessageFolderTree.h"
 
 #include "engine/PathParts.h"
+#include "engine/ScanLogRow.h"
 
 #include <algorithm>
 #include <fcntl.h>
@@ -39,7 +40,7 @@ bool MessageNameLess(const std::string& a, const std::string& b)
     return a < b;
 }
 
-std::vector<std::string> SubFolderNames(const std::string& path)
+std::vector<std::string> SubFolderNames(const std::string& path, std::string* error)
 {
     std::vector<std::string> names;
     std::error_code ec;
@@ -50,13 +51,15 @@ std::vector<std::string> SubFolderNames(const std::string& path)
             continue;
         names.push_back(it->path().filename().string());
     }
+    if (ec && error)
+        *error = ec.message();
     std::sort(names.begin(), names.end());
     return names;
 }
 
 std::vector<std::string> ListFolderFiles(const std::string& folder,
                                          const std::function<bool(const std::string&)>& keep,
-                                         const std::atomic<bool>* stop)
+                                         const std::atomic<bool>* stop, std::string* error)
 {
     std::vector<std::string> names;
     std::error_code ec;
@@ -71,6 +74,8 @@ std::vector<std::string> ListFolderFiles(const std::string& folder,
             continue;
         names.push_back(name);
     }
+    if (ec && error)
+        *error = ec.message();
     std::sort(names.begin(), names.end(), MessageNameLess);
     std::vector<std::string> files;
     const char separator = static_cast<char>(fs::path::preferred_separator);
@@ -91,7 +96,11 @@ void CollectSubFolders(ConversionState& s, IFrameServices& frame, const std::str
     frame.UpdateProgress();
     const char separator = static_cast<char>(fs::path::preferred_separator);
     const bool root = !path.empty() && path.back() == separator;
-    for (const std::string& name : SubFolderNames(path))
+    std::string error;
+    const std::vector<std::string> names = SubFolderNames(path, &error);
+    if (!error.empty())
+        frame.AddLogLine("Folder " + path + " could not be listed: " + error);
+    for (const std::string& name : names)
     {
         if (s.m_job.m_bStopProcess)
             break;
@@ -133,6 +142,20 @@ bool ReadFileStart(const std::string& file, size_t count, std::string& head, uin
     return regular;
 }
 
+bool IsMailboxFolderName(const std::string& name)
+{
+    constexpr std::string_view kSuffix = ".mbox";
+    return name.size() > kSuffix.size() &&
+           std::equal(kSuffix.rbegin(), kSuffix.rend(), name.rbegin(),
+                      [](char a, char b) { return a == std::tolower(static_cast<unsigned char>(b)); });
+}
+
+std::string MailboxFolderName(const std::string& path)
+{
+    const std::string name = GetLastPathPart(path);
+    return IsMailboxFolderName(name) ? name.substr(0, name.size() - 5) : name;
+}
+
 TreeItem InsertFolderNode(ConversionState& s, IFrameServices& frame, stParentChildRelationShip& node,
                           TreeItem parent)
 {
@@ -143,6 +166,17 @@ TreeItem InsertFolderNode(ConversionState& s, IFrameServices& frame, stParentChi
     node.hItem = s.m_scan.m_hLastInsertedItem;
     s.m_scan.m_arrRelations.push_back(node);
     return node.hItem;
+}
+
+TreeItem InsertChosenFolderNode(ConversionState& s, IFrameServices& frame, stParentChildRelationShip& node,
+                                int64_t count)
+{
+    node.nKind = kFolderMail;
+    const TreeItem item = InsertFolderNode(s, frame, node, s.m_scan.m_hScanRootItem);
+    if (s.m_scan.m_hInitialFolderItem == 0)
+        s.m_scan.m_hInitialFolderItem = item;
+    s.m_scan.m_arrLogDetails.push_back({node.strName, count});
+    return item;
 }
 
 void BuildFolderTree(ConversionState& s, IFrameServices& frame,
@@ -175,7 +209,7 @@ void BuildFolderTree(ConversionState& s, IFrameServices& frame,
             const FolderContent content = describe(info.strPath);
 
             stParentChildRelationShip node;
-            node.strName = GetLastPathPart(info.strPath);
+            node.strName = content.strName.empty() ? GetLastPathPart(info.strPath) : content.strName;
             node.strText = node.strPath =
                 content.arrMailboxes.empty() ? info.strPath : content.arrMailboxes[0];
             node.nEmpty = content.nCount == 0 ? 1 : 0;
@@ -185,9 +219,9 @@ void BuildFolderTree(ConversionState& s, IFrameServices& frame,
             if (content.nCount != 0 && s.m_scan.m_hInitialFolderItem == 0)
                 s.m_scan.m_hInitialFolderItem = item;
             if (content.arrMailboxes.empty() && content.nCount != 0)
-                frame.AddLogLine(info.strPath);
+                LogScannedMailbox(s, frame, info.strPath, content.nBytes, content.nCount);
             for (const std::string& mailbox : content.arrMailboxes)
-                frame.AddLogLine(mailbox);
+                LogMailboxFile(s, frame, mailbox);
             s.m_scan.m_arrLogDetails.push_back({node.strName, content.nCount});
             // Each further mailbox file of the folder is a node of its own below the folder's.
             for (size_t n = 1; n < content.arrMailboxes.size() && !s.m_job.m_bStopProcess; ++n)
@@ -203,11 +237,13 @@ void BuildFolderTree(ConversionState& s, IFrameServices& frame,
 }
 
 void BuildMessageFolderTree(ConversionState& s, IFrameServices& frame,
-                            const std::function<int64_t(const std::string&)>& countMessages)
+                            const std::function<std::vector<std::string>(const std::string&)>& listMessages)
 {
     BuildFolderTree(s, frame,
-                    [&](const std::string& folder) {
-                        return FolderContent{countMessages(folder), {}};
+                    [&](const std::string& folder)
+                    {
+                        const std::vector<std::string> files = listMessages(folder);
+                        return FolderContent{int64_t(files.size()), {}, TotalFileBytes(files), std::string()};
                     });
 }
 

@@ -20,18 +20,20 @@ namespace velquin
 bool MessageNameLess(const std::string& a, const std::string& b);
 
 // The sub-folders of a folder in name order; links to folders are passed over, so a walk never loops.
-std::vector<std::string> SubFolderNames(const std::string& path);
+// A folder that cannot be listed (to its end) sets error, when given, to the reason.
+std::vector<std::string> SubFolderNames(const std::string& path, std::string* error = nullptr);
 
-// The regular files of a folder, in message-name order, whose names pass keep; hidden files and links
-// are left out. Stops early when stop is set.
+// The regular files of a folder, in message-name order, whose paths pass keep; hidden files and links
+// are left out. Stops early when stop is set. A folder that cannot be listed (to its end) sets error,
+// when given, to the reason.
 std::vector<std::string> ListFolderFiles(const std::string& folder,
                                          const std::function<bool(const std::string&)>& keep,
-                                         const std::atomic<bool>* stop);
+                                         const std::atomic<bool>* stop, std::string* error = nullptr);
 
 // Records every sub-folder below path in m_arrHierarchy as mail folders, depth first in name order,
 // without following links; with skipAttachments, folders named "Attachments" (exact case) are neither
 // recorded nor entered. A path that ends in a separator (a file-system root) has its sub-folders walked
-// but not recorded.
+// but not recorded. A folder that cannot be listed gets a log line naming it and the reason.
 void CollectSubFolders(ConversionState& state, IFrameServices& frame, const std::string& path,
                        bool skipAttachments = true);
 
@@ -46,12 +48,27 @@ struct FolderContent
     // Mailbox files (empty for folders of message files): the folder's node stands for the first; each
     // further one gets a node of its own below the folder's.
     std::vector<std::string> arrMailboxes;
+    // The bytes of its message files, for its log row (negative: not known).
+    int64_t nBytes = -1;
+    // The node's name when it is not the folder's last path part.
+    std::string strName;
 };
+
+// Apple Mail's mailbox folders are named "<mailbox>.mbox" (in both its layouts): true for such a name.
+bool IsMailboxFolderName(const std::string& name);
+// The name Apple Mail shows for the mailbox folder at path: its last part without ".mbox" ("Inbox" for
+// ".../Inbox.mbox"); the last part itself when it has no such end or nothing else.
+std::string MailboxFolderName(const std::string& path);
 
 // Inserts node under parent (the scan root or a folder's item) and records it in m_arrRelations;
 // returns its item, which node.hItem also holds then.
 TreeItem InsertFolderNode(ConversionState& state, IFrameServices& frame, stParentChildRelationShip& node,
                           TreeItem parent);
+
+// Inserts under the scan root the node of a mailbox that lies in the chosen folder itself (the walk gives
+// it none), with its log-details entry of count messages; it is the initial folder when none is yet.
+TreeItem InsertChosenFolderNode(ConversionState& state, IFrameServices& frame,
+                                stParentChildRelationShip& node, int64_t count);
 
 // Inserts the folders of m_arrBasicInfo level by level, each under the node of its parent folder (or the
 // scan root): name = last path part, text and path = the folder's first mailbox file or else the
@@ -61,8 +78,8 @@ TreeItem InsertFolderNode(ConversionState& state, IFrameServices& frame, stParen
 void BuildFolderTree(ConversionState& state, IFrameServices& frame,
                      const std::function<FolderContent(const std::string&)>& describe);
 
-// The same for folders of message files, countMessages giving each folder's number of messages.
+// The same for folders of message files, listMessages giving each folder's message files.
 void BuildMessageFolderTree(ConversionState& state, IFrameServices& frame,
-                            const std::function<int64_t(const std::string&)>& countMessages);
+                            const std::function<std::vector<std::string>(const std::string&)>& listMessages);
 
 } // namespace velquin

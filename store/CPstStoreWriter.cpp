@@ -2,12 +2,12 @@
 #include "store/CPstStoreWriter.h"
 
 #include "platform/TextConv.h"
+#include "platform/SaveClock.h"
 #include "store/CPstPropertyContext.h"
 #include "store/PropertyValueBytes.h"
 
 #include <algorithm>
 #include <cstring>
-#include <random>
 
 namespace velquin
 {
@@ -177,12 +177,7 @@ void CPstStoreWriter::Create(const std::filesystem::path& path, const std::strin
     m_displayName = displayName;
     m_passwordCrc = password.empty() ? 0 : pst::PasswordCrc(password);
     m_ipmSubtree = kNidIpmSubtree;
-    std::random_device rd;
-    for (size_t i = 0; i < m_storeUid.size(); i += 4)
-    {
-        uint32_t r = rd();
-        std::memcpy(m_storeUid.data() + i, &r, 4);
-    }
+    FillUniqueId(m_storeUid.data(), m_storeUid.size(), path.filename().string());
     m_nextIndex = kFirstFreeIndex;
     // Readers (libpff) refuse a name-to-id map with an empty entry or GUID stream, and Outlook's own new
     // files always map some names: PidNameKeywords (categories) and PidLidSideEffects are in every store.

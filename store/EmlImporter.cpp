@@ -15,6 +15,7 @@
 #include "platform/MailDate.h"
 #include "platform/MimeCharset.h"
 #include "platform/PartHeaderEnds.h"
+#include "platform/SaveClock.h"
 #include "platform/TextConv.h"
 #include "store/CRdoError.h"
 #include "store/CharsetText.h"
@@ -73,6 +74,8 @@ uint64_t FileTimeOf(int64_t unix)
 
 uint64_t NowAsFileTime()
 {
+    if (FixedSaveTime())
+        return FileTimeOf(SaveClockNow());
     const auto now = std::chrono::system_clock::now().time_since_epoch();
     const auto ticks = std::chrono::duration_cast<std::chrono::microseconds>(now).count() * 10;
     return kUnixEpochAsFileTime + uint64_t(ticks);

@@ -7,7 +7,10 @@
 #include "contacts/GoogleVCardContact.h"
 #include "engine/GmailLabelIndex.h"
 #include "engine/PathParts.h"
+#include "engine/ScanLogRow.h"
+#include "engine/TimeText.h"
 #include "engine/WholeFile.h"
+#include "platform/AsciiText.h"
 #include "platform/TempFolders.h"
 #include "profile/CalendarConversion.h"
 #include "sources/CMacMBOX.h"
@@ -18,8 +21,12 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
 #include <filesystem>
 #include <set>
+#include <unistd.h>
 
 namespace velquin
 {
@@ -30,11 +37,22 @@ namespace
 
 constexpr const char* kTaskSuffix = " Task";
 
-// The text after the last "." of the name; empty when there is none.
+// The text after the last "." of the name in lower case ("VCF" is "vcf": exports made on other systems
+// write either); empty when there is none.
 std::string Extension(const std::string& name)
 {
     const size_t dot = name.rfind('.');
-    return dot == std::string::npos ? std::string() : name.substr(dot + 1);
+    return dot == std::string::npos ? std::string() : LowerAscii(name.substr(dot + 1));
+}
+
+// Empty when the file can be opened for reading, else why not.
+std::string UnreadableReason(const std::string& file)
+{
+    const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+    if (fd < 0)
+        return std::strerror(errno);
+    ::close(fd);
+    return std::string();
 }
 
 bool IsAttachmentsFolder(const std::string& name)
@@ -78,13 +96,6 @@ const GoogleTaskList* FindTaskList(const GoogleTasksFile& file, const std::strin
     return nullptr;
 }
 
-// Issues of the vCard reader that leave content out of what was read.
-bool IsVCardLoss(VCardIssueCode code)
-{
-    return code == VCardIssueCode::LineTooLong || code == VCardIssueCode::TooManyProperties ||
-           code == VCardIssueCode::TooManyParameters || code == VCardIssueCode::NestingTooDeep;
-}
-
 // The scheme and server of an address ("https://host:port"), which a connection is asked of.
 std::string ServerOf(const std::string& url)
 {
@@ -92,6 +103,16 @@ std::string ServerOf(const std::string& url)
     if (scheme == std::string::npos)
         return url;
     return url.substr(0, url.find_first_of("/?#", scheme + 3));
+}
+
+// The components of an iCalendar file that are read as no item, with what they hold.
+const std::pair<const char*, const char*> kUnreadComponents[] = {{"VTODO", "to-dos"},
+                                                                 {"VJOURNAL", "journal entries"}};
+
+// "its to-dos (VTODO, 2 of them)".
+std::string UnreadComponentsText(const char* name, const char* what, size_t count)
+{
+    return std::string("its ") + what + " (" + name + ", " + std::to_string(count) + " of them)";
 }
 
 // Downloaded files are numbered through the whole run, so no two ever share a name.
@@ -148,7 +169,14 @@ void CGoogleTakeOutReader::StartScan(const std::string& path)
                 else if (name.find("Tasks.json") != std::string::npos)
                     kind = kFolderTasks;
                 else if (extension != "mbox" && !CMacMBOX::IsMboxFile(file))
+                {
+                    // A file that cannot be read might have been a mailbox: it is named, not passed over
+                    // in silence.
+                    if (const std::string why = UnreadableReason(file); !why.empty())
+                        m_frame.AddLogWarning("File " + file + " could not be read (" + why +
+                                              "); passed over");
                     continue;
+                }
                 if (kind == kFolderMail)
                     AddMailboxNodes(file, extension == "mbox");
                 else if (kind == kFolderTasks)
@@ -173,17 +201,29 @@ void CGoogleTakeOutReader::StartScan(const std::string& path)
 
 void CGoogleTakeOutReader::AddMailboxNodes(const std::string& file, bool labelled)
 {
-    m_frame.AddLogLine(file);
+    // The file's row is added once its labels are read: it counts the messages the scan found.
+    m_state.m_outcome.m_strLogTime = GetCurrentTimeText();
+    if (const std::string why = labelled ? UnreadableReason(file) : std::string(); !why.empty())
+    {
+        // Its labels cannot be read: it stands as a mailbox of its own, whose save fails by name instead
+        // of saving nothing in silence.
+        m_frame.AddLogWarning("Mailbox " + file + " could not be read (" + why + ")");
+        labelled = false;
+    }
     stParentChildRelationShip node;
     node.strName = labelled ? fs::path(file).stem().string() : GetLastPathPart(file);
     node.strPath = file;
     // No label text: a mailbox without labels lists the whole file. A labelled one only holds its label
-    // folders, whose "All mail" lists the whole file: ticking one label must not save all of its mail.
+    // folders (with "All mail" for the mail no label folder lists): ticking one label must not save all
+    // of its mail.
     node.nEmpty = labelled ? 1 : 0;
     const TreeItem item = AddNode(node, m_state.m_scan.m_hScanRootItem);
     m_state.m_scan.m_arrLogDetails.push_back({node.strName, 1});
     if (!labelled)
+    {
+        LogMailboxFile(m_state, m_frame, file);
         return;
+    }
     const TreeItem initial = m_state.m_scan.m_hInitialFolderItem;
     const TreeItem scanRoot = m_state.m_scan.m_hScanRootItem;
     m_state.m_scan.m_hInitialFolderItem = 0;
@@ -192,15 +232,26 @@ void CGoogleTakeOutReader::AddMailboxNodes(const std::string& file, bool labelle
     // The first file's inbox (or sent folder) is the folder shown first.
     if (initial != 0)
         m_state.m_scan.m_hInitialFolderItem = initial;
+    const auto& messages = m_state.m_scan.m_labelIndex.m_mapMailboxMessages;
+    const auto found = messages.find(file);
+    LogMailboxFile(m_state, m_frame, file, found == messages.end() ? 0 : int64_t(found->second.size()));
 }
 
 void CGoogleTakeOutReader::AddTaskListNodes(const std::string& file)
 {
     const GoogleTasksFile tasks = ReadGoogleTasksJson(file);
     if (!tasks.strError.empty())
-        m_frame.AddLogLine("Task file " + file + " not read: " + tasks.strError);
+    {
+        // Its lists cannot be known: the file itself is the node, which a save fails by name.
+        m_frame.AddLogWarning("Task file " + file + " not read: " + tasks.strError);
+        AddNode({.strName = GetLastPathPart(file),
+                 .strPath = file,
+                 .strText = std::string(),
+                 .nKind = kFolderTasks},
+                m_state.m_scan.m_hScanRootItem);
+    }
     for (const std::string& skipped : tasks.arrSkipped)
-        m_frame.AddLogLine("Task file " + file + ": skipped " + skipped);
+        m_frame.AddLogWarning("Task file " + file + ": skipped " + skipped);
     for (const GoogleTaskList& list : tasks.arrLists)
     {
         if (m_state.m_job.m_bStopProcess)
@@ -273,9 +324,15 @@ AddressBookContents CGoogleTakeOutReader::ReadContactFile(const std::string& pat
         std::vector<VCardIssue> issues;
         for (const GoogleContact& contact : ReadGoogleVCards(text, &issues))
             book.arrCards.push_back(GoogleContactCard(contact));
+        // One card a vCard: a card saved without what its reading lost is saved with a repair.
         for (const VCardIssue& issue : issues)
-            book.arrIssues.push_back(
-                {VCardIssueName(issue.code), issue.nOffset, issue.strDetail, IsVCardLoss(issue.code)});
+        {
+            ContactReadIssue read{VCardIssueName(issue.code), issue.nOffset, issue.strDetail,
+                                  IsVCardLoss(issue.code)};
+            if (read.bLoss && issue.nCard >= 0 && size_t(issue.nCard) < book.arrCards.size())
+                read.nCard = issue.nCard;
+            book.arrIssues.push_back(std::move(read));
+        }
     }
     else
     {
@@ -295,9 +352,9 @@ void CGoogleTakeOutReader::LoadContacts(const stParentChildRelationShip& node)
     m_frame.UpdateProgress();
     AddressBookContents book = ReadContactFile(node.strPath);
     if (!book.strError.empty())
-        m_frame.AddLogLine("Contacts " + node.strPath + " not read: " + book.strError);
+        m_frame.AddLogWarning("Contacts " + node.strPath + " not read: " + book.strError);
     for (const ContactReadIssue& issue : book.arrIssues)
-        m_frame.AddLogLine("Contacts " + node.strPath + ": " + issue.Text());
+        m_frame.AddLogWarning("Contacts " + node.strPath + ": " + issue.Text());
     // The view shows dates as a day and a month name; the card keeps them as written for the save.
     for (ContactCard& card : book.arrCards)
         for (CardField field : {CardField::Birthday, CardField::Anniversary})
@@ -308,15 +365,23 @@ void CGoogleTakeOutReader::LoadContacts(const stParentChildRelationShip& node)
 }
 
 std::string CGoogleTakeOutReader::LoadCalendar(const std::string& path, std::vector<ICalEvent>& events,
-                                               std::map<std::string, size_t>* schedulingMessages)
+                                               CalendarFileCounts* counts)
 {
     ICalendarContents contents = ReadICalendarPath(path);
-    if (schedulingMessages)
-        *schedulingMessages = contents.mapSchedulingMessages;
     if (!contents.strError.empty())
-        m_frame.AddLogLine("Calendar " + path + " not read: " + contents.strError);
+        m_frame.AddLogWarning("Calendar " + path + " not read: " + contents.strError);
     for (const std::string& issue : contents.arrIssues)
-        m_frame.AddLogLine("Calendar " + path + ": " + issue);
+        m_frame.AddLogWarning("Calendar " + path + ": " + issue);
+    for (const auto& [name, what] : kUnreadComponents)
+        if (const auto found = contents.mapComponents.find(name); found != contents.mapComponents.end())
+            m_frame.AddLogWarning("Calendar " + path + ": " +
+                                  UnreadComponentsText(name, what, found->second) +
+                                  " are not read: only events are read from iCalendar files");
+    if (counts)
+    {
+        counts->mapComponents = std::move(contents.mapComponents);
+        counts->mapSchedulingMessages = std::move(contents.mapSchedulingMessages);
+    }
 
     // Downloads are numbered through the run, so a load never takes the name of a file that is still
     // in use; who asked for the load decides when its files go.
@@ -345,7 +410,7 @@ void CGoogleTakeOutReader::DownloadAttachments(CalendarEventRecord& event, const
         // calendar cannot have the user's own files attached to what is saved.
         if (attachment.bLocalFile)
         {
-            m_frame.AddLogLine(what + " not taken: it links to a local file");
+            m_frame.AddLogWarning(what + " not taken: it links to a local file");
             continue;
         }
         const std::string url = ToDriveDownloadUrl(attachment.Uri, m_downloadSettings);
@@ -355,14 +420,14 @@ void CGoogleTakeOutReader::DownloadAttachments(CalendarEventRecord& event, const
             reachable = m_mapReachable.emplace(server, IsInternetConnected(url, m_downloadSettings)).first;
         if (!reachable->second)
         {
-            m_frame.AddLogLine(what + " not downloaded: no connection to " + server);
+            m_frame.AddLogWarning(what + " not downloaded: no connection to " + server);
             continue;
         }
         const AttachmentDownloadResult result =
             DownloadAttachment(url, folder, attachment.FileName, attachment.FormatType, ++g_nDownloadNumber,
                                m_downloadSettings, &m_state.m_job.m_bStopProcess);
         if (result.strPath.empty())
-            m_frame.AddLogLine(what + " not downloaded from " + url + ": " + result.strError);
+            m_frame.AddLogWarning(what + " not downloaded from " + url + ": " + result.strError);
         attachment.LocalPath = result.strPath;
     }
 }
@@ -401,7 +466,7 @@ void CGoogleTakeOutReader::LoadTasks(const stParentChildRelationShip& node)
     m_state.m_views.m_arrTasks.clear();
     const GoogleTasksFile file = ReadGoogleTasksJson(node.strPath);
     if (!file.strError.empty())
-        m_frame.AddLogLine("Task file " + node.strPath + " not read: " + file.strError);
+        m_frame.AddLogWarning("Task file " + node.strPath + " not read: " + file.strError);
     const GoogleTaskList* list = FindTaskList(file, node.strText);
     if (!list)
         return;
@@ -418,17 +483,11 @@ void CGoogleTakeOutReader::SaveContacts(const stParentChildRelationShip& node, I
 {
     const std::string what = "contacts \"" + node.strName + "\" (" + node.strPath + ")";
     const AddressBookContents book = ReadContactFile(node.strPath);
-    if (!book.strError.empty())
-        run.outcome.ItemsFailed(what + ": not read: " + book.strError);
-    for (const ContactReadIssue& issue : book.arrIssues)
-    {
-        // Content that may be missing counts as lost; a repair only says what it did.
-        if (issue.bLoss)
-            run.outcome.ItemsFailed(what + ": " + issue.Text());
-        else
-            m_frame.AddLogLine("Contacts " + node.strPath + ": " + issue.Text());
-    }
-    CPreviewContact().SaveContactsAndLists(book.arrCards, {}, folder, run);
+    ContactSaveRun bookRun = run;
+    ReportBookReading(book, what, bookRun,
+                      [&](const std::string& text)
+                      { m_frame.AddLogWarning("Contacts " + node.strPath + ": " + text); });
+    CPreviewContact().SaveContactsAndLists(book.arrCards, {}, folder, bookRun);
 }
 
 void CGoogleTakeOutReader::SaveTasks(const stParentChildRelationShip& node, IMessageFolder& folder,
@@ -470,36 +529,42 @@ void CGoogleTakeOutReader::SaveTasks(const stParentChildRelationShip& node, IMes
 void CGoogleTakeOutReader::SaveCalendar(const stParentChildRelationShip& node, IMessageFolder& folder,
                                         const ItemWriter& write)
 {
+    SaveOutcome& outcome = m_state.m_outcome.m_saveOutcome;
+    const std::string what = "calendar \"" + node.strName + "\" (" + node.strPath + ")";
     std::vector<ICalEvent> events;
-    std::map<std::string, size_t> scheduling;
-    const std::string error = LoadCalendar(node.strPath, events, &scheduling);
+    CalendarFileCounts counts;
+    const std::string error = LoadCalendar(node.strPath, events, &counts);
     if (!error.empty())
     {
-        m_state.m_outcome.m_saveOutcome.ItemsFailed("calendar \"" + node.strName + "\" (" + node.strPath +
-                                                    "): not read: " + error);
+        outcome.ItemsFailed(what + ": not read: " + error);
         return;
     }
+    for (const auto& [name, kind] : kUnreadComponents)
+        if (const auto found = counts.mapComponents.find(name); found != counts.mapComponents.end())
+            outcome.ItemsUnsupported(what + ": " + UnreadComponentsText(name, kind, found->second) +
+                                         ": only the events of an iCalendar file are saved",
+                                     int64_t(found->second));
     // Replies and cancellations hold no event of their own: saved, each would be an appointment without
     // a subject or a time. They are named, counted by their method.
     size_t messages = 0;
     std::string methods;
-    for (const auto& [method, count] : scheduling)
+    for (const auto& [method, count] : counts.mapSchedulingMessages)
     {
         messages += count;
         methods += (methods.empty() ? "" : ", ") + method + " " + std::to_string(count);
     }
     if (messages > 0)
-        m_state.m_outcome.m_saveOutcome.ItemsUnsupported(
-            "calendar \"" + node.strName + "\" (" + node.strPath + "): " + std::to_string(messages) +
-                " scheduling messages (" + methods +
-                ") answer for events by their UID and hold no event of their own (no start, no subject); "
-                "they were not saved as appointments",
-            int64_t(messages));
-    auto saveOne = [&](const CalendarEventRecord& event)
+        outcome.ItemsUnsupported(what + ": " + std::to_string(messages) + " scheduling messages (" + methods +
+                                     ") answer for events by their UID and hold no event of their own (no "
+                                     "start, no subject); they were not saved as appointments",
+                                 int64_t(messages));
+    auto saveOne = [&](const CalendarEventRecord& event, const std::vector<std::string>& repairs)
     {
         CalendarSaveRequest request;
         // The export's attachments are links; what the load could not download is left out.
         MakeAppointmentRequest(event, request, {}, UncopiedAttachment::Left);
+        request.appointment.m_arrRepairNotes.insert(request.appointment.m_arrRepairNotes.end(),
+                                                    repairs.begin(), repairs.end());
         m_state.m_job.m_strProgressItem = event.Title;
         m_state.m_preview.m_strPreviewHtml.clear();
         m_state.m_preview.m_arrCalendarAttachments = std::move(request.arrAttachments);
@@ -511,9 +576,9 @@ void CGoogleTakeOutReader::SaveCalendar(const stParentChildRelationShip& node, I
     {
         if (m_state.m_job.m_bStopProcess)
             break;
-        saveOne(event);
-        for (const CalendarEventRecord& changed : event.Overrides)
-            saveOne(changed);
+        saveOne(event, event.arrRepairs);
+        for (size_t i = 0; i < event.Overrides.size(); ++i)
+            saveOne(event.Overrides[i], event.arrOverrideRepairs[i]);
         m_frame.StepProgress();
     }
     // The copies were downloaded for this save alone; a calendar on screen keeps its own.

@@ -24,6 +24,13 @@
 namespace velquin
 {
 
+// What a calendar file holds besides the events it gives.
+struct CalendarFileCounts
+{
+    std::map<std::string, size_t> mapComponents;         // every component by name: "VTODO" -> 2
+    std::map<std::string, size_t> mapSchedulingMessages; // RFC 5546 messages without an event, by method
+};
+
 class CGoogleTakeOutReader
 {
 public:
@@ -35,11 +42,14 @@ public:
     // are not entered; links are not followed) and adds a node under the scan root for each file it
     // knows, in the order the walk meets them:
     //  - an ".mbox" file: a node named after the file (nothing to load of its own) holding its label
-    //    folders (the engine's label scan), whose "All mail" lists the whole file;
+    //    folders (the engine's label scan), with "All mail" for the mail no label folder lists;
     //  - any other file over 80 bytes that begins with "From ": a node that lists the whole file;
     //  - a ".vcf" or ".csv" file: a contacts node; an ".ics" file: a calendar node;
     //  - a file whose name holds "Tasks.json": one tasks node per task list, "<title> Task", in file order.
-    // Extensions are compared as Google writes them (lower case).
+    // Extensions are compared without regard to case ("VCF" as "vcf"). A file that cannot be read where
+    // reading decides (an .mbox for its labels, a file without a known extension) gets a log line, and
+    // an unreadable .mbox or a task file that is no JSON becomes one node of its own, which a save fails
+    // by name.
     void StartScan(const std::string& path);
 
     // The items of the selected node (m_pSelectedFolder): mail rows, the calendar view's events, the
@@ -51,12 +61,12 @@ public:
     // first) under a name of its own, and its LocalPath names the copy. An attachment that is not
     // downloaded (no connection to its server, an address that is not https, a failed transfer) keeps an
     // empty LocalPath, leaves no file and has a log line; so has a file that cannot be read. The calendar
-    // view is not touched, so a save may read the calendar while the view shows it. Returns why the file
-    // could not be read; empty when it was.
-    // The scheduling messages the file holds instead of events are counted by method in
-    // schedulingMessages, when given.
+    // view is not touched, so a save may read the calendar while the view shows it. Components that are
+    // no events (to-dos, journal entries) are not read; the log says how many. counts, when given, gets
+    // the count of every component by name and of the scheduling messages the file holds instead of
+    // events, by method. Returns why the file could not be read; empty when it was.
     std::string LoadCalendar(const std::string& path, std::vector<ICalEvent>& events,
-                             std::map<std::string, size_t>* schedulingMessages = nullptr);
+                             CalendarFileCounts* counts = nullptr);
 
     // Where attachments come from and which certificates are trusted; the product's settings at
     // construction (tests name a local server).

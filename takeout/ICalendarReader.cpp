@@ -201,6 +201,8 @@ private:
         if (!problem.empty())
         {
             Report("recurrence rule not kept (" + problem + ")");
+            event.arrRepairs.push_back("recurrence-dropped: the rule \"" + r.RuleText.substr(0, 200) +
+                                       "\" was not kept (" + problem + "); saved as a single appointment");
             event.Recurrence.ExceptionDates = std::move(r.ExceptionDates);
             return;
         }
@@ -269,6 +271,7 @@ void AttachChangedOccurrences(std::vector<ICalEvent>& events)
         original.bDate = original.bDate || owner.bAllDay;
         owner.Recurrence.ExceptionDates.push_back(WallText(original));
         owner.Overrides.push_back(events[i]);
+        owner.arrOverrideRepairs.push_back(std::move(events[i].arrRepairs));
         attached[i] = true;
     }
     size_t kept = 0;

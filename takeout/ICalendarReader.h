@@ -22,9 +22,10 @@ struct ICalendarContents
     std::string strVersion;
     std::string strCalScale;
     std::string strMethod;
-    std::string strCalName;           // X-WR-CALNAME
-    std::string strCalTimeZone;       // X-WR-TIMEZONE
-    std::vector<ICalEvent> arrEvents; // in file order
+    std::string strCalName;     // X-WR-CALNAME
+    std::string strCalTimeZone; // X-WR-TIMEZONE
+    // In file order; a changed occurrence whose series the file holds is in the series' Overrides.
+    std::vector<ICalEvent> arrEvents;
     // How many components of each name the file holds (nested ones included): "VEVENT" -> 4.
     std::map<std::string, size_t> mapComponents;
     // The VEVENTs that are scheduling messages about an event (RFC 5546: the iTIP methods REPLY, CANCEL,

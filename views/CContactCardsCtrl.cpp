@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <memory>
 #include <wx/dcbuffer.h>
+#include <wx/dcmemory.h>
 #include <wx/graphics.h>
 #include <wx/tokenzr.h>
 
@@ -27,8 +28,9 @@ void DrawPerson(wxGraphicsContext& gc, double x, double y, double size, const wx
     gc.FillPath(body);
 }
 
-// A card line as drawn in the context's current font, shortened to the room left on the card.
-wxString FitLine(wxGraphicsContext& gc, const wxString& line, double room)
+// A card line as drawn in the context's current font, shortened to the room left on the card and
+// ended with the mark.
+wxString FitLine(wxGraphicsContext& gc, const wxString& line, double room, std::string_view mark = "..")
 {
     const auto width = [&gc](std::string_view text)
     {
@@ -36,7 +38,7 @@ wxString FitLine(wxGraphicsContext& gc, const wxString& line, double room)
         gc.GetTextExtent(wxString::FromUTF8(text.data(), text.size()), &w, &h);
         return w;
     };
-    return wxString::FromUTF8(FitCardLine(line.utf8_string(), room, width));
+    return wxString::FromUTF8(FitCardLine(line.utf8_string(), room, width, mark));
 }
 
 } // namespace
@@ -152,6 +154,32 @@ void CContactCardsCtrl::Draw(wxDC& dc)
         DrawCard(*gc, i);
 }
 
+std::vector<wxString> CContactCardsCtrl::HeaderLines(wxGraphicsContext& gc, size_t index) const
+{
+    gc.SetFont(GetFont().Bold().Larger(), *wxBLACK);
+    const double room = m_grid.CardRect(index).w - FromDIP(10);
+    std::vector<wxString> lines;
+    // The header starts with a line break: the name stands on the card's second line.
+    wxStringTokenizer header(wxString::FromUTF8(FormatCard(*m_contacts[index]).strHeader), "\n",
+                             wxTOKEN_RET_EMPTY_ALL);
+    while (header.HasMoreTokens())
+        lines.push_back(FitLine(gc, header.GetNextToken(), room, kCardTitleCut));
+    return lines;
+}
+
+wxString CContactCardsCtrl::DrawnTitle(size_t index) const
+{
+    if (index >= m_contacts.size())
+        return wxString();
+    wxBitmap bitmap(1, 1);
+    wxMemoryDC dc(bitmap);
+    std::unique_ptr<wxGraphicsContext> gc(wxGraphicsContext::Create(dc));
+    if (!gc)
+        return wxString();
+    const std::vector<wxString> lines = HeaderLines(*gc, index);
+    return lines.size() > 1 ? lines[1].Strip(wxString::leading) : wxString();
+}
+
 void CContactCardsCtrl::DrawCard(wxGraphicsContext& gc, size_t index)
 {
     const ContactCardText text = FormatCard(*m_contacts[index]);
@@ -172,17 +200,15 @@ void CContactCardsCtrl::DrawCard(wxGraphicsContext& gc, size_t index)
     gc.PushState();
     gc.Clip(r.x, r.y, r.w - 2, r.h - 2);
     double w = 0, lineHeight = 0;
-    gc.SetFont(GetFont().Bold().Larger(), *wxBLACK);
+    const std::vector<wxString> header = HeaderLines(gc, index);
     gc.GetTextExtent("Ag", &w, &lineHeight);
     double y = r.y + FromDIP(4);
-    // The header starts with a line break: the name stands on the card's second line.
-    wxStringTokenizer header(wxString::FromUTF8(text.strHeader), "\n", wxTOKEN_RET_EMPTY_ALL);
-    const double room = r.w - FromDIP(10);
-    while (header.HasMoreTokens())
+    for (const wxString& line : header)
     {
-        gc.DrawText(FitLine(gc, header.GetNextToken(), room), r.x + FromDIP(4), y);
+        gc.DrawText(line, r.x + FromDIP(4), y);
         y += lineHeight;
     }
+    const double room = r.w - FromDIP(10);
     gc.SetFont(GetFont(), wxColour(30, 30, 30));
     double bodyLine = 0;
     gc.GetTextExtent("Ag", &w, &bodyLine);

@@ -30,6 +30,8 @@ public:
     void Draw(wxDC& dc);
     // The card under a point of the control; -1 for none.
     long HitTest(const wxPoint& point) const { return m_grid.HitTest(point.x, point.y); }
+    // A card's title (the name) as it is drawn: cut with "..." to the card's width; empty for no card.
+    wxString DrawnTitle(size_t index) const;
 
 private:
     void OnPaint(wxPaintEvent& event);
@@ -40,6 +42,8 @@ private:
     void ScrollTo(int y);
     void UpdateLayout();
     void DrawCard(wxGraphicsContext& gc, size_t index);
+    // The header's lines, each fitted to the card, in the title font the context is set to here.
+    std::vector<wxString> HeaderLines(wxGraphicsContext& gc, size_t index) const;
 
     std::vector<const ContactsDetailsData*> m_contacts;
     ContactCardGrid m_grid;

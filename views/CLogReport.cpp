@@ -3,6 +3,7 @@
 
 #include "frame/ConversionLog.h"
 #include "output/ui/DialogHelpers.h"
+#include "output/ui/LongLineList.h"
 #include "res/StringTable.h"
 
 #include <wx/button.h>
@@ -34,7 +35,12 @@ CLogReport::CLogReport(wxWindow* parent, ConversionState& state, IFrameServices&
         for (const std::string& line : LogReportLines(m_state))
             m_pList->InsertItem(row++, wxString::FromUTF8(line));
     }
-    sizer->Add(m_pList, 1, wxALL | wxEXPAND, 8);
+    // Paths run longer than any window: the column is as wide as the longest line, and the selected line
+    // is also shown whole, wrapped, under the list.
+    const ListRowText line = [list = m_pList](long row) { return list->GetItemText(row); };
+    FitColumnToRows(*m_pList, 0, line);
+    sizer->Add(m_pList, 1, wxLEFT | wxRIGHT | wxTOP | wxEXPAND, 8);
+    AddWholeLineBox(this, sizer, *m_pList, line);
     auto* buttons = new wxBoxSizer(wxHORIZONTAL);
     m_pSave = new wxButton(this, wxID_ANY, "Save Log");
     m_pSave->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { OnSaveLog(); });
@@ -72,8 +78,8 @@ bool CLogReport::OnSaveLog()
     const wxString name = wxString::FromUTF8(DefaultLogFileName(local));
     for (;;)
     {
-        const std::optional<std::string> chosen =
-            Desktop().pickFile(this, "Save As", "Log File (*.TXT)|*.txt;*.TXT", name, true);
+        const std::optional<std::string> chosen = Desktop().pickFile(
+            this, "Save As", "Log File (*.TXT)|*.txt;*.TXT", name, true, PickerStartFolder(wxString()));
         if (!chosen)
             return false;
         const std::filesystem::path path = LogFilePathFor(*chosen);

@@ -20,6 +20,10 @@ public:
     TreeItem AddFolderToTree(const stParentChildRelationShip&) override { return 0; }
     TreeItem AddScanRootItem() override { return 0; }
     void AddLogLine(const std::string& line) override { std::fprintf(stderr, "%s\n", line.c_str()); }
+    void AddLogWarning(const std::string& line) override
+    {
+        std::fprintf(stderr, "Warning: %s\n", line.c_str());
+    }
     void UpdateProgress() override {}
     void AddMailRow(std::unique_ptr<MailItemDetail>, int) override {}
     void PreviewReady(const PreviewResult&) override {}

@@ -54,10 +54,10 @@ CSaveCompleteDialog::CSaveCompleteDialog(wxWindow* parent, const ConversionState
         m_pViewList->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { OnViewList(); });
         bottom->Add(m_pViewList, 0, wxTOP | wxBOTTOM, 10);
     }
-    auto* ok = new wxButton(this, wxID_OK, "OK");
-    ok->SetDefault();
-    ok->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { EndModal(wxID_OK); });
-    bottom->Add(ok, 0, wxALL, 10);
+    m_pOk = new wxButton(this, wxID_OK, "OK");
+    m_pOk->SetDefault();
+    m_pOk->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { EndModal(wxID_OK); });
+    bottom->Add(m_pOk, 0, wxALL, 10);
 
     auto* sizer = new wxBoxSizer(wxVERTICAL);
     sizer->Add(top, 1, wxEXPAND);
@@ -65,12 +65,24 @@ CSaveCompleteDialog::CSaveCompleteDialog(wxWindow* parent, const ConversionState
     SetSizerAndFit(sizer);
     SetMinSize(FromDIP(wxSize(380, 150)));
     CentreOnParent();
+    // Enter closes the dialog: the toolkit gives Enter to the button that has the focus, which would
+    // otherwise be View List, the first one in the tab order.
+    Bind(wxEVT_INIT_DIALOG,
+         [this](wxInitDialogEvent& event)
+         {
+             event.Skip();
+             m_pOk->SetFocus();
+         });
 }
 
 void CSaveCompleteDialog::OnViewList()
 {
-    CSaveListDialog list(this, m_state.m_outcome.m_saveOutcome);
-    list.ShowModal();
+    {
+        CSaveListDialog list(this, m_state.m_outcome.m_saveOutcome);
+        list.ShowModal();
+    }
+    // Back from the list, Enter closes this dialog instead of opening the list again.
+    m_pOk->SetFocus();
 }
 
 bool CSaveCompleteDialog::OnOpenContainingFolder()

@@ -31,6 +31,7 @@ private:
     SaveCompletionText m_text;
     wxStaticText* m_pLink = nullptr;
     wxButton* m_pViewList = nullptr; // only when there is a list to show
+    wxButton* m_pOk = nullptr;       // the default button, which has the focus
 };
 
 } // namespace velquin

@@ -3,6 +3,7 @@
 
 #include "output/SaveCompletion.h"
 #include "output/ui/DialogHelpers.h"
+#include "output/ui/LongLineList.h"
 
 #include <wx/button.h>
 #include <wx/listctrl.h>
@@ -50,7 +51,14 @@ CSaveListDialog::CSaveListDialog(wxWindow* parent, const SaveOutcome& outcome)
     m_pList = new SaveOutcomeList(this, outcome);
     m_pList->SetName("SaveList");
     auto* sizer = new wxBoxSizer(wxVERTICAL);
-    sizer->Add(m_pList, 1, wxALL | wxEXPAND, 8);
+    // An item's path and reason may be longer than any window: the column is as wide as the longest
+    // of them, and the selected row's is also shown whole, wrapped, under the list.
+    const int reason = int(SaveListColumn::Text);
+    const ListRowText text = [&outcome, reason](long row)
+    { return wxString::FromUTF8(SaveListCell(outcome, size_t(row), SaveListColumn(reason))); };
+    FitColumnToRows(*m_pList, reason, text);
+    sizer->Add(m_pList, 1, wxLEFT | wxRIGHT | wxTOP | wxEXPAND, 8);
+    AddWholeLineBox(this, sizer, *m_pList, text);
     auto* ok = new wxButton(this, wxID_OK, "OK");
     ok->SetDefault();
     sizer->Add(ok, 0, wxALL | wxALIGN_RIGHT, 8);

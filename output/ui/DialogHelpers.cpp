@@ -1,6 +1,8 @@
 // The save dialogs' shared helpers and the desktop services.
 #include "output/ui/DialogHelpers.h"
 
+#include "frame/ChooserStartFolder.h"
+#include "frame/DefaultProfilePath.h"
 #include "platform/WebLink.h"
 #include "res/StringTable.h"
 
@@ -70,18 +72,20 @@ void BindEditMenu(wxTextCtrl* field)
 DesktopServices& Desktop()
 {
     static DesktopServices services{
-        [](wxWindow* parent, const wxString& title) -> std::optional<std::string>
+        [](wxWindow* parent, const wxString& title,
+           const std::string& startFolder) -> std::optional<std::string>
         {
             // The title is shown whole.
-            wxDirDialog dialog(parent, title, wxEmptyString, wxDD_DEFAULT_STYLE | wxDD_DIR_MUST_EXIST);
+            wxDirDialog dialog(parent, title, wxString::FromUTF8(startFolder),
+                               wxDD_DEFAULT_STYLE | wxDD_DIR_MUST_EXIST);
             if (dialog.ShowModal() != wxID_OK)
                 return std::nullopt;
             return dialog.GetPath().utf8_string();
         },
         [](wxWindow* parent, const wxString& title, const wxString& wildcard, const wxString& defaultName,
-           bool forSave) -> std::optional<std::string>
+           bool forSave, const std::string& startFolder) -> std::optional<std::string>
         {
-            wxFileDialog dialog(parent, title, wxEmptyString, defaultName, wildcard,
+            wxFileDialog dialog(parent, title, wxString::FromUTF8(startFolder), defaultName, wildcard,
                                 forSave ? wxFD_SAVE | wxFD_OVERWRITE_PROMPT
                                         : wxFD_OPEN | wxFD_FILE_MUST_EXIST);
             if (dialog.ShowModal() != wxID_OK)
@@ -93,6 +97,11 @@ DesktopServices& Desktop()
         { return IsWebLink(url) && wxLaunchDefaultBrowser(wxString::FromUTF8(url)); },
     };
     return services;
+}
+
+std::string PickerStartFolder(const wxString& shownPath)
+{
+    return ChooserStartFolder(shownPath.utf8_string(), UserHomeFolder());
 }
 
 } // namespace velquin

@@ -34,12 +34,15 @@ void BindEditMenu(wxTextCtrl* field);
 
 struct DesktopServices
 {
-    // A folder chosen in the desktop's folder picker; nullopt when cancelled.
-    std::function<std::optional<std::string>(wxWindow* parent, const wxString& title)> pickFolder;
-    // A file chosen in the desktop's file picker (forSave: a new name may be typed); nullopt when cancelled.
+    // A folder chosen in the desktop's folder picker, opened at startFolder; nullopt when cancelled.
+    std::function<std::optional<std::string>(wxWindow* parent, const wxString& title,
+                                             const std::string& startFolder)>
+        pickFolder;
+    // A file chosen in the desktop's file picker (forSave: a new name may be typed), opened in startFolder;
+    // nullopt when cancelled.
     std::function<std::optional<std::string>(wxWindow* parent, const wxString& title,
                                              const wxString& wildcard, const wxString& defaultName,
-                                             bool forSave)>
+                                             bool forSave, const std::string& startFolder)>
         pickFile;
     // Opens a folder in the desktop's file manager; false when it could not.
     std::function<bool(const std::string& folder)> openFolder;
@@ -50,5 +53,9 @@ struct DesktopServices
 
 // The process's desktop services: the wx pickers and the desktop's opener unless a test replaced them.
 DesktopServices& Desktop();
+
+// Where a picker of a dialog opens: the folder of the path the dialog shows (see ChooserStartFolder),
+// else the user's home folder.
+std::string PickerStartFolder(const wxString& shownPath);
 
 } // namespace velquin

@@ -113,7 +113,8 @@ void SelectOutlookProfile::OnAppendToPst()
 void SelectOutlookProfile::OnBrowse()
 {
     const std::optional<std::string> path =
-        Desktop().pickFile(this, "Open", "PST File (*.PST)|*.pst;*.PST", wxEmptyString, false);
+        Desktop().pickFile(this, "Open", "PST File (*.PST)|*.pst;*.PST", wxEmptyString, false,
+                           PickerStartFolder(m_pPath->GetValue()));
     m_choice.Browsed(path);
     m_pPath->ChangeValue(wxString::FromUTF8(m_choice.m_strBrowsedPst));
     UpdateControls();

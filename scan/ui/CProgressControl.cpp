@@ -56,8 +56,9 @@ void CProgressControl::ShowModel()
 
 void CProgressControl::OnProgressUpdate()
 {
+    // The worker waits while the dialog reads: the counts of its items are the ones it has handed on.
     m_model.OnProgressUpdate(m_state.m_job.m_nProgressPhase, m_state.m_job.m_strProgressFolder,
-                             m_state.m_job.m_strProgressItem);
+                             m_state.m_job.m_strProgressItem, LoadedItemCount(m_state));
     ShowModel();
 }
 

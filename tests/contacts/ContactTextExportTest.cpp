@@ -116,7 +116,8 @@ TEST(ContactTextExport, KeepsEveryRecordThatNamesSomeone)
         {"same name, other address",
          ContactRow({{2, "Ann"}, {3, "a@x"}}) + "\n" + ContactRow({{2, "Ann"}, {3, "b@x"}}), "Ann|Ann", ""},
         {"no flag triple", "Nick,Ann Lee,a@x", "Ann Lee", ""},
-        {"quote not closed", "Nick,\"Ann\nLee,0,0,1,", "Ann\nLee,0,0,1,", "QuoteNotClosed"},
+        // The quote is read as text: the line after it is a record of its own, not part of this one.
+        {"quote not closed", "Nick,\"Ann\nLee,0,0,1,", "\"Ann", "StrayQuote,ContactWithoutName"},
     };
     for (const auto& c : cases)
     {

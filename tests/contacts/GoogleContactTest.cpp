@@ -243,19 +243,72 @@ TEST(GoogleContactsCsv, MapsColumnsOfEveryLayout)
     }
 }
 
-// Text that cannot be read as it stands is repaired and named: an unclosed quote runs to the end, bytes
-// that are no UTF-8 become U+FFFD; the records before and after are kept.
+// Text that cannot be read as it stands is repaired and named: bytes that are no UTF-8 become U+FFFD; a
+// stray quote is read as text, so that its field and record end with their line and the records after it
+// are read as they stand, and the repair names the record and the contact it damaged.
 TEST(GoogleContactsCsv, RepairsAreNamed)
 {
-    const GoogleCsvContents bad = ReadGoogleContactsCsv("Name,Notes\nCaf\xE9,x\nB,\"open\nend");
-    ASSERT_EQ(bad.arrContacts.size(), 2u);
-    EXPECT_EQ(bad.arrContacts[0].strFormattedName, "Caf\xEF\xBF\xBD");
-    EXPECT_EQ(bad.arrContacts[1].strNotes, "open\nend");
-    ASSERT_EQ(bad.arrIssues.size(), 2u);
-    EXPECT_EQ(bad.arrIssues[0].strCode, "NotUtf8");
-    EXPECT_EQ(bad.arrIssues[0].nOffset, 11u);
-    EXPECT_EQ(bad.arrIssues[1].strCode, "QuoteNotClosed");
-    EXPECT_FALSE(bad.arrIssues[1].bLoss);
+    const struct
+    {
+        const char* id;
+        std::string text;
+        std::vector<std::string> names; // the contacts' formatted names, in order
+        std::vector<std::string> notes;
+        std::vector<std::pair<std::string, uint64_t>> issues; // code, offset
+        std::vector<int64_t> cards;                           // the contact each issue damaged
+    } cases[] = {
+        {"bad UTF-8", "Name,Notes\nCaf\xE9,x\n", {"Caf\xEF\xBF\xBD"}, {"x"}, {{"NotUtf8", 11}}, {-1}},
+        {"a quote that never closes",
+         "Name,Notes\nA,\"open\nB,end",
+         {"A", "B"},
+         {"\"open", "end"},
+         {{"StrayQuote", 13}},
+         {0}},
+        {"a quote whose close is followed by text, lines later",
+         "Name,Notes\nA,\"x\nB,y\nC,\"z\"\n",
+         {"A", "B", "C"},
+         {"\"x", "y", "z"},
+         {{"StrayQuote", 13}},
+         {0}},
+        {"a quote that closes well but leaves the record short of fields",
+         "Name,Notes,Mail\nA,\"x,a@x\nB,y,b\"\n",
+         {"A", "B"},
+         {"\"x", "y"},
+         {{"StrayQuote", 18}},
+         {0}},
+        {"a field over two lines that leaves its record whole is no stray",
+         "Name,Notes\nA,\"one\ntwo\"\nB,y\n",
+         {"A", "B"},
+         {"one\ntwo", "y"},
+         {},
+         {}},
+        {"a damaged header is no contact's",
+         "Name,Notes,\"X\nA,x,y\n",
+         {"A"},
+         {"x"},
+         {{"StrayQuote", 11}},
+         {-1}},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.id);
+        const GoogleCsvContents read = ReadGoogleContactsCsv(c.text);
+        std::vector<std::string> names, notes;
+        for (const GoogleContact& contact : read.arrContacts)
+            names.push_back(contact.strFormattedName), notes.push_back(contact.strNotes);
+        EXPECT_EQ(names, c.names);
+        EXPECT_EQ(notes, c.notes);
+        std::vector<std::pair<std::string, uint64_t>> issues;
+        std::vector<int64_t> cards;
+        for (const ContactReadIssue& issue : read.arrIssues)
+        {
+            issues.emplace_back(issue.strCode, issue.nOffset);
+            cards.push_back(issue.nCard);
+            EXPECT_FALSE(issue.bLoss);
+        }
+        EXPECT_EQ(issues, c.issues);
+        EXPECT_EQ(cards, c.cards);
+    }
 }
 
 namespace
@@ -307,7 +360,7 @@ TEST(GoogleContactsCsv, RecordsAgreeWithPythonCsv)
         "a,b,c\r\n1,\"two, three\",\"multi\nline\"\r\n,,\n",
         "\xEF\xBB\xBFName,Notes\n\"say \"\"hi\"\"\",x\"y\n\n\nlast,\"ab\"cd\n",
         "Name\r\"cr only\"\rend",
-        "x,\"\",\"\"\"\"\n\"unclosed,\nrest",
+        "x,\"\",\"\"\"\"\n",
     };
     for (size_t i = 0; i < std::size(texts); ++i)
     {

@@ -76,9 +76,9 @@ TEST(GmailLabelScanTest, ReadsTheLabelHeader)
         EXPECT_EQ(ParseGmailLabels(c.message), c.labels) << c.id;
 }
 
-// Folders: hidden labels left out, Draft/Junk/any-case Sent renamed, nested labels nested, every mail in
-// "All mail" (so also mail whose labels make no folder), and every folder (renamed ones too) lists exactly
-// its own messages, "Work/2023" apart from "Home/2023".
+// Folders: hidden labels left out, Draft/Junk/any-case Sent renamed, nested labels nested, "All mail" for
+// the mail whose labels make no folder, and every folder (renamed ones too) lists exactly its own
+// messages, "Work/2023" apart from "Home/2023".
 TEST(GmailLabelScanTest, BuildsFoldersAndIndexPerLabel)
 {
     for (bool crlf : {false, true})
@@ -108,15 +108,8 @@ TEST(GmailLabelScanTest, BuildsFoldersAndIndexPerLabel)
             listed[node.strPath.substr(path.size() + 1)] = positions ? *positions : std::vector<int>{};
         }
         std::map<std::string, std::vector<int>> expected{
-            {"All mail", {0, 1, 2, 3, 4, 5}},
-            {"Drafts", {2}},
-            {"Home", {}},
-            {"Home/2023", {2}},
-            {"Inbox", {0}},
-            {"Sent", {4}},
-            {"Spam", {3}},
-            {"Work", {3}},
-            {"Work/2023", {1}},
+            {"All mail", {5}}, {"Drafts", {2}}, {"Home", {}},  {"Home/2023", {2}}, {"Inbox", {0}},
+            {"Sent", {4}},     {"Spam", {3}},   {"Work", {3}}, {"Work/2023", {1}},
         };
         EXPECT_EQ(listed, expected) << (crlf ? "crlf" : "lf");
         EXPECT_EQ(frame.tree.GetNode(state.m_scan.m_hInitialFolderItem)->text, "Inbox");
@@ -124,10 +117,11 @@ TEST(GmailLabelScanTest, BuildsFoldersAndIndexPerLabel)
     }
 }
 
-// Every message lands in "All mail" and once in each folder its labels make (none for no labels, only
-// Gmail's states, a label that is only separators). Labels that look like
-// paths give one folder each; a parent folder that is no label itself lists nothing, so no message is
-// listed twice under the names of other labels.
+// Every message lands once in each folder its labels make, and in "All mail" exactly when they make
+// none (no labels, only Gmail's states, a label that is only separators): a save of every folder then
+// holds each message as often as the folders that list it. Inbox and Sent are folders like any label.
+// Labels that look like paths give one folder each; a parent folder that is no label itself lists
+// nothing, so no message is listed twice under the names of other labels.
 TEST(GmailLabelScanTest, EveryMessageOnceInEachFolderOfItsLabels)
 {
     const struct
@@ -138,6 +132,11 @@ TEST(GmailLabelScanTest, EveryMessageOnceInEachFolderOfItsLabels)
         {"X-Gmail-Labels: Inbox,Important", {"Inbox"}},
         {"X-Gmail-Labels: Important,Opened,Category Updates", {}},
         {"X-Other: no labels", {}},
+        {"X-Gmail-Labels: ", {}},
+        {"X-Gmail-Labels: Inbox,Opened,Category Social", {"Inbox"}},
+        {"X-Gmail-Labels: opened,UNREAD", {}},
+        {"X-Gmail-Labels: Starred,Work/2024,Sent", {"Sent", "Starred", "Work/2024"}},
+        {"X-Gmail-Labels: Categoryless", {"Categoryless"}},
         {"X-Gmail-Labels: Unread,//", {}},
         {"X-Gmail-Labels: ..", {".."}},
         {"X-Gmail-Labels: ../../x", {"../../x"}},
@@ -161,7 +160,8 @@ TEST(GmailLabelScanTest, EveryMessageOnceInEachFolderOfItsLabels)
     std::map<std::string, std::vector<int>> expected; // folder path -> positions
     for (size_t i = 0; i < std::size(messages); ++i)
     {
-        expected["All mail"].push_back(static_cast<int>(i));
+        if (messages[i].folders.empty())
+            expected["All mail"].push_back(static_cast<int>(i));
         for (const std::string& folder : messages[i].folders)
             expected[folder].push_back(static_cast<int>(i));
     }
@@ -178,13 +178,15 @@ TEST(GmailLabelScanTest, EveryMessageOnceInEachFolderOfItsLabels)
         }
     }
     EXPECT_EQ(listed, expected);
-    // "All mail" and the label folders, nothing more: no message listed under another label's name.
-    size_t labels = std::size(messages);
+    // Each message once per folder of its labels, or once in "All mail": no message listed under another
+    // label's name.
+    size_t labels = 0;
     for (const auto& m : messages)
-        labels += m.folders.size();
+        labels += std::max<size_t>(m.folders.size(), 1);
     EXPECT_EQ(filed, labels);
-    EXPECT_EQ(frame.Outline(), (std::vector<std::string>{"..", "  ..", "    x", "abs", "All mail", "Inbox",
-                                                         "Sent", "Work", "  Inbox", "x"}));
+    EXPECT_EQ(frame.Outline(),
+              (std::vector<std::string>{"..", "  ..", "    x", "abs", "All mail", "Categoryless", "Inbox",
+                                        "Sent", "Starred", "Work", "  2024", "  Inbox", "x"}));
 }
 
 // Several chosen files: the index of one scan keeps every file's messages; a new scan (first file again)
@@ -209,7 +211,7 @@ TEST(GmailLabelScanTest, IndexClearedOncePerScan)
     EXPECT_EQ(PositionsOf(state, LabelKey(a, "Inbox")), (std::vector<int>{0}));
     EXPECT_EQ(PositionsOf(state, LabelKey(b, "Inbox")), (std::vector<int>{0}));
     EXPECT_EQ(PositionsOf(state, LabelKey(b, "Sent")), (std::vector<int>{1}));
-    EXPECT_EQ(frame.Outline(), (std::vector<std::string>{"All mail", "Inbox", "All mail", "Inbox", "Sent"}));
+    EXPECT_EQ(frame.Outline(), (std::vector<std::string>{"Inbox", "Inbox", "Sent"}));
     EXPECT_EQ(state.m_scan.m_arrHierarchy.size(), 3u);
     EXPECT_TRUE(state.m_scan.m_labelIndex.m_mapScannedMailboxes.count(a) &&
                 state.m_scan.m_labelIndex.m_mapScannedMailboxes.count(b));

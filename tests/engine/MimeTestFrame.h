@@ -15,6 +15,7 @@ public:
     TreeItem AddFolderToTree(const stParentChildRelationShip&) override { return 0; }
     TreeItem AddScanRootItem() override { return 0; }
     void AddLogLine(const std::string&) override {}
+    void AddLogWarning(const std::string&) override {}
     void UpdateProgress() override { ++progressUpdates; }
     void AddMailRow(std::unique_ptr<MailItemDetail> item, int index) override
     {

@@ -1,7 +1,10 @@
 // Previewing a message and exporting its body and attachments: safe, unique attachment files.
+#include "MboxFixtures.h"
 #include "MimeTestFrame.h"
 #include "engine/CMailboxEngine.h"
+#include "frame/PreviewPage.h"
 #include "platform/TempFolders.h"
+#include "support/Corpus.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -226,4 +229,58 @@ TEST_F(PreviewExportTest, ExportRecordsAttachmentsWithoutOverwriting)
     }
     EXPECT_EQ(Read(m_state.m_preview.m_arrPreviewAttachments[1].strPath), "second report");
     EXPECT_EQ(Read(m_state.m_preview.m_arrPreviewAttachments[6].strPath), "second report");
+}
+
+// A report (RFC 6522: a delivery status notice, a read receipt) shows its human-readable part as the body
+// on the reading pane's page, with LF or CR LF line ends and in a Takeout mailbox; the machine-readable
+// part and the returned message (or its header alone, text/rfc822-headers) are attachments.
+TEST_F(PreviewExportTest, ReportsShowTheirReadablePartAndAttachTheRest)
+{
+    const std::filesystem::path folder = velquin::test::CorpusFolder() / "mimekit" / "messages";
+    if (!std::filesystem::is_directory(folder))
+        GTEST_SKIP() << "no corpus at " << folder;
+    const std::string takeout = "X-GM-THRID: 1722950426347862245\nX-Gmail-Labels: Inbox,Opened\n";
+    std::string headersOnly = Read(folder / "disposition-notification.txt");
+    headersOnly.replace(headersOnly.rfind("content-type: message/rfc822"), 28,
+                        "content-type: text/rfc822-headers");
+    const struct
+    {
+        const char* id;
+        std::string message;
+        const char* bodyStart;
+        std::vector<std::string> attachments;
+    } cases[] = {
+        {"bounce",
+         Read(folder / "bounce.txt"),
+         "This is the mail system at host https://urldefense",
+         {"123.txt", "123.eml"}},
+        {"bounce in a Takeout mailbox",
+         takeout + Read(folder / "bounce.txt"),
+         "This is the mail system at host https://urldefense",
+         {"123.txt", "123.eml"}},
+        {"read receipt",
+         Read(folder / "disposition-notification.txt"),
+         "The message sent on 1995 Sep 19",
+         {"123.txt", "123.eml"}},
+        {"returned header only", headersOnly, "The message sent on 1995 Sep 19", {"123.txt", "123 (2).txt"}},
+    };
+    for (const auto& c : cases)
+        for (bool crlf : {false, true})
+        {
+            SCOPED_TRACE(std::string(c.id) + (crlf ? " crlf" : " lf"));
+            std::string message = "From MAILER-DAEMON Wed Jan 26 09:06:48 2022\n" + c.message;
+            if (crlf)
+                message = velquin::test::ToCrlf(message);
+            PreviewMessage(message);
+            const PreviewPage page =
+                BuildPreviewPage(m_state.m_preview.m_strPreviewHtml, m_state.m_preview.m_strPreviewText,
+                                 m_state.m_preview.m_strPreviewRaw);
+            EXPECT_EQ(page.kind, PreviewKind::Text);
+            const std::string text = m_state.m_preview.m_strPreviewText;
+            EXPECT_EQ(text.find_first_not_of("\r\n"), text.find(c.bodyStart)) << text.substr(0, 200);
+            // No header of the report or of the returned message in the body.
+            EXPECT_EQ(page.html.find("Content-Type:"), std::string::npos);
+            EXPECT_EQ(page.html.find("Received:"), std::string::npos);
+            EXPECT_EQ(SavedNames(), c.attachments);
+        }
 }

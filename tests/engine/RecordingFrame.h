@@ -24,6 +24,7 @@ public:
     }
     TreeItem AddScanRootItem() override { return 0; }
     void AddLogLine(const std::string& text) override { logLines.push_back(text); }
+    void AddLogWarning(const std::string& text) override { warnings.push_back(text); }
     void UpdateProgress() override { ++progressNotices; }
     void AddMailRow(std::unique_ptr<MailItemDetail> item, int index) override
     {
@@ -53,6 +54,7 @@ public:
     std::vector<MailItemDetail> rows;
     std::vector<int> rowNumbers;
     std::vector<std::string> logLines;
+    std::vector<std::string> warnings;
     int progressNotices = 0;
 
 private:

@@ -42,15 +42,15 @@ TEST(ContactCard, CutsNamesAndValues)
     const Case cases[] = {
         {"contact name 14", 0, Repeat("a", 14), "", "\n      " + Repeat("a", 14), ""},
         {"contact name 15", 0, Repeat("a", 15), "", "\n      " + Repeat("a", 15), ""},
-        {"contact name 16", 0, Repeat("a", 16), "", "\n      " + Repeat("a", 14), ""},
+        {"contact name 16", 0, Repeat("a", 16), "", "\n      " + Repeat("a", 14) + "...", ""},
         {"group name 14", 1, Repeat("g", 14), "", "\n            " + Repeat("g", 14), ""},
-        {"group name 15", 1, Repeat("g", 15), "", "\n            " + Repeat("g", 14), ""},
+        {"group name 15", 1, Repeat("g", 15), "", "\n            " + Repeat("g", 14) + "...", ""},
         {"contact value 22", 0, "N", Repeat("v", 22), "\n      N", kContactIndent + Repeat("v", 22) + "\n"},
         {"contact value 23", 0, "N", Repeat("v", 23), "\n      N", kContactIndent + Repeat("v", 22) + "..\n"},
         {"group value 25", 1, "N", Repeat("v", 25), "\n            N", kGroupIndent + Repeat("v", 25) + "\n"},
         {"group value 26", 1, "N", Repeat("v", 26), "\n            N",
          kGroupIndent + Repeat("v", 25) + "..\n"},
-        {"two-byte name 16", 0, Repeat(e, 16), "", "\n      " + Repeat(e, 14), ""},
+        {"two-byte name 16", 0, Repeat(e, 16), "", "\n      " + Repeat(e, 14) + "...", ""},
         {"two-byte value 23", 0, "N", Repeat(e, 23), "\n      N", kContactIndent + Repeat(e, 22) + "..\n"},
     };
     for (const Case& c : cases)
@@ -105,6 +105,14 @@ TEST(ContactCard, LinesFitTheCardsWidth)
     };
     for (const Case& c : cases)
         EXPECT_EQ(FitCardLine(c.line, c.max, width), c.drawn) << c.name;
+    // A title ends with "...": also one the character cut has already marked.
+    const Case titles[] = {
+        {"title fits", "abcdef", 6, "abcdef"},
+        {"title too wide", "abcdefg", 6, "abc..."},
+        {"title already cut", "abcdefgh...", 8, "abcde..."},
+    };
+    for (const Case& c : titles)
+        EXPECT_EQ(FitCardLine(c.line, c.max, width, kCardTitleCut), c.drawn) << c.name;
 }
 
 TEST(ContactCardGrid, RowsVisibleBandAndHits)
@@ -145,7 +153,7 @@ TEST(TaskGridModel, CellsOfEachRow)
         bool clip;
     };
     const Case cases[] = {
-        {"due date", OleDate::FromLocal(2024, 5, 15, 9, 30), 0, {}, "05/15/2024 09:30 AM", false},
+        {"due date", OleDate::FromLocal(2024, 5, 15, 9, 30), 0, {}, "05/15/2024 09:30", false},
         {"invalid due", OleDate::Invalid(), 0, {}, "", false},
         {"zero due", OleDate(0), 0, {}, "", false},
         {"flag set", OleDate::Invalid(), 1, {}, "", true},
@@ -225,15 +233,14 @@ TEST(ItemPreviewText, CalendarFields)
     const OleDate start = OleDate::FromLocal(2024, 5, 15, 14, 0),
                   end = OleDate::FromLocal(2024, 5, 15, 15, 30);
     const Case cases[] = {
-        {"both times", start, end, "", "Agenda", "", "05/15/2024 02:00 PM", "05/15/2024 03:30 PM", "Agenda"},
-        {"no end", start, OleDate::Invalid(), "", "d", "", "05/15/2024 02:00 PM", "", "d"},
-        {"zero end", start, OleDate(0), "", "d", "", "05/15/2024 02:00 PM", "", "d"},
+        {"both times", start, end, "", "Agenda", "", "05/15/2024 14:00", "05/15/2024 15:30", "Agenda"},
+        {"no end", start, OleDate::Invalid(), "", "d", "", "05/15/2024 14:00", "", "d"},
+        {"zero end", start, OleDate(0), "", "d", "", "05/15/2024 14:00", "", "d"},
         {"no times", OleDate(0), OleDate::Invalid(), "", "d", "", "", "", "d"},
-        {"preview body first", start, end, "shown", "hidden", "alt", "05/15/2024 02:00 PM",
-         "05/15/2024 03:30 PM", "shown"},
-        {"alternative body last", start, end, "", "", "alt", "05/15/2024 02:00 PM", "05/15/2024 03:30 PM",
-         "alt"},
-        {"no body", start, end, "", "", "", "05/15/2024 02:00 PM", "05/15/2024 03:30 PM", ""},
+        {"preview body first", start, end, "shown", "hidden", "alt", "05/15/2024 14:00", "05/15/2024 15:30",
+         "shown"},
+        {"alternative body last", start, end, "", "", "alt", "05/15/2024 14:00", "05/15/2024 15:30", "alt"},
+        {"no body", start, end, "", "", "", "05/15/2024 14:00", "05/15/2024 15:30", ""},
     };
     for (const Case& c : cases)
     {

@@ -2,12 +2,14 @@
 // folders, the file grid's sizes, sort orders and ticks, Convert's selection, the resume file written and
 // read back (also an older file with unescaped paths), and the close-time report.
 #include "frame/StartSelection.h"
+#include "frame/ChooserStartFolder.h"
 #include "frame/CloseReport.h"
 #include "frame/DefaultProfilePath.h"
 #include "frame/FormatFileSize.h"
 #include "frame/MailClientTable.h"
 #include "frame/SelectedFilesGridModel.h"
 #include "frame/SettingsXml.h"
+#include "support/FileText.h"
 #include "support/TempDir.h"
 
 #include <clocale>
@@ -95,12 +97,28 @@ TEST(MailClientTable, PositionsCodesAndFlags)
     EXPECT_FALSE(HasClientFamily(unknown));
 }
 
+// The client names line up in the list: each begins with the same one space (Spicebird had none), while
+// the prompt of entry 0 stands apart, flush left.
+TEST(MailClientTable, ClientNamesLineUp)
+{
+    const auto& list = MailClientList();
+    EXPECT_EQ(list[0].strText, "Select Mail Client");
+    for (size_t i = 1; i < list.size(); ++i)
+    {
+        SCOPED_TRACE(list[i].strText);
+        ASSERT_GE(list[i].strText.size(), 2u);
+        EXPECT_EQ(list[i].strText[0], ' ');
+        EXPECT_NE(list[i].strText[1], ' ');
+    }
+}
+
 // The first of a client's usual folders that exists; the no-default text for a client without one.
 TEST(DefaultProfilePath, FirstExistingFolderOfTheClient)
 {
     test::TempDir home;
     fs::create_directories(home / ".mozilla-thunderbird");
     fs::create_directories(home / ".sylpheed-2.0");
+    fs::create_directories(home / "Mail");
     fs::create_directories(home / ".local/share/evolution/mail");
     struct Case
     {
@@ -111,7 +129,7 @@ TEST(DefaultProfilePath, FirstExistingFolderOfTheClient)
     const Case cases[] = {
         {0, "", false},
         {1, (home / ".mozilla-thunderbird").string(), true},
-        {15, (home / ".sylpheed-2.0").string(), true},
+        {15, (home / "Mail").string(), true}, // Sylpheed's settings name no mailbox: its default one
         {14, (home / ".local/share/evolution/mail").string(), true},
         {9, kNoDefaultPath, true},   // SeaMonkey's folder is missing
         {7, kNoDefaultPath, false},  // Apple Mail keeps no folder here
@@ -125,6 +143,86 @@ TEST(DefaultProfilePath, FirstExistingFolderOfTheClient)
         EXPECT_EQ(DefaultProfilePath(state, home.Path()), c.expected);
         EXPECT_EQ(HasDefaultProfileLookup(state), c.lookup);
     }
+}
+
+// Claws Mail and Sylpheed start where their settings' folderlist.xml keeps the local mailbox (relative to
+// the home folder or absolute), not in the settings folder: an IMAP folder or a mailbox that is gone is
+// passed over, and without a named one that exists ~/Mail is the mailbox.
+TEST(DefaultProfilePath, ClawsMailStartsAtTheMailboxItsSettingsName)
+{
+    const auto folderList = [](const std::string& folders)
+    {
+        return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<folderlist config_version=\"5\">\n" + folders +
+               "</folderlist>\n";
+    };
+    struct Case
+    {
+        const char* id;
+        const char* settings;             // the settings folder, "" for none
+        std::string list;                 // its folderlist.xml, "" for none
+        std::vector<const char*> folders; // made below the home folder
+        const char* expected;             // below the home folder; "" for none
+    };
+    const Case cases[] = {
+        {"relative",
+         ".claws-mail",
+         folderList("<folder type=\"mh\" name=\"Mailbox\" path=\"Post\"/>\n"),
+         {"Post", "Mail"},
+         "Post"},
+        {"absolute",
+         ".claws-mail",
+         folderList("<folder type=\"mh\" name=\"Mailbox\" path=\"@/Deep/Box\"/>\n"),
+         {"Deep/Box"},
+         "Deep/Box"},
+        {"imap and gone passed over",
+         ".sylpheed-2.0",
+         folderList("<folder type=\"imap\" name=\"Work\" path=\"imapcache\"/>\n"
+                    "<folder type=\"mh\" name=\"Old\" path=\"Gone\"/>\n"
+                    "<folder type=\"mh\" name=\"Mailbox\" path=\"Mail2\"/>\n"),
+         {"imapcache", "Mail2"},
+         "Mail2"},
+        {"no list", ".claws-mail", "", {"Mail"}, "Mail"},
+        {"broken list", ".claws-mail", "<folderlist><folder", {"Mail"}, "Mail"},
+        {"nothing", ".claws-mail", "", {}, ""},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.id);
+        test::TempDir home;
+        std::string list = c.list;
+        if (const size_t at = list.find('@'); at != std::string::npos)
+            list.replace(at, 1, home.Path().string());
+        fs::create_directories(home / c.settings);
+        if (!list.empty())
+            test::WriteFileText(home / c.settings / "folderlist.xml", list);
+        for (const char* folder : c.folders)
+            fs::create_directories(home / folder);
+        ConversionState state;
+        ApplyClientPosition(state, 11);
+        EXPECT_EQ(DefaultProfilePath(state, home.Path()),
+                  *c.expected ? (home / c.expected).string() : std::string(kNoDefaultPath));
+    }
+}
+
+// A chooser opens at the folder the shown path names, or the nearest folder above it that exists; with
+// no usable path (empty, relative such as the no-default text, or gone up to the root) at home.
+TEST(ChooserStartFolder, ShownPathElseHome)
+{
+    test::TempDir dir;
+    fs::create_directories(dir / "Mail" / "inbox");
+    test::WriteFileText(dir / "Mail" / "backup.pst", "x");
+    const fs::path home = dir / "home";
+    const std::pair<std::string, std::string> cases[] = {
+        {(dir / "Mail" / "inbox").string(), (dir / "Mail" / "inbox").string()},
+        {(dir / "Mail" / "backup.pst").string(), (dir / "Mail").string()},
+        {(dir / "Mail" / "new" / "Outlook.pst").string(), (dir / "Mail").string()},
+        {"", home.string()},
+        {kNoDefaultPath, home.string()},
+        {"Mail", home.string()},
+        {"/no-such-folder-here/x", home.string()},
+    };
+    for (const auto& [shown, expected] : cases)
+        EXPECT_EQ(ChooserStartFolder(shown, home), expected) << shown;
 }
 
 // Size texts of both forms by their value; "1.57GB" above "1.52GB" and "5GB" above "900MB".

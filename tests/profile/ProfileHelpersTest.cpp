@@ -96,7 +96,8 @@ TEST(ProfileHelpers, NumberWithOneDot)
 }
 
 // An address book is read by the reader its file type needs; only a file of neither type falls back on
-// the client (Mork for Spicebird and the Mork clients, SQLite for Thunderbird, else the text export).
+// the client (Mork for Spicebird and the Mork clients, SQLite for Thunderbird, Mozilla Mail's exports,
+// Opera's hotlist, else the text export).
 TEST(ProfileHelpers, ReaderByNodeFile)
 {
     struct Case
@@ -112,6 +113,9 @@ TEST(ProfileHelpers, ReaderByNodeFile)
         {"/p/book", &SourceSelection::m_bSecondaryClient, ContactsReader::Mork},
         {"/p/book", &SourceSelection::m_bThunderbird, ContactsReader::SqliteDatabase},
         {"/p/book", &SourceSelection::m_bEvolution, ContactsReader::TextFile},
+        {"/p/book.txt", &SourceSelection::m_bMozillaMail, ContactsReader::MozillaExport},
+        {"/p/book.ldif", &SourceSelection::m_bMozillaMail, ContactsReader::MozillaExport},
+        {"/p/contacts", &SourceSelection::m_bOperaMail, ContactsReader::OperaHotlist},
     };
     for (const auto& c : cases)
     {

@@ -210,6 +210,12 @@ TEST(ProfileLoad, AddressBookNodesFillTheContactsView)
     ConversionState& state = scan.state;
     velquin::test::ProfileTestFrame& frame = scan.frame;
     EXPECT_EQ(frame.TreeText(), "Personal Address Book [3]\nhistory [3]\n");
+    // The Thunderbird line registers history.sqlite, not history.mab: the scan names the book it shows.
+    ASSERT_EQ(frame.m_logLines.size(), 1u);
+    EXPECT_EQ(frame.m_logLines[0],
+              "Address book " + (profile / "history.mab").string() +
+                  " is not registered in the profile's preference file; shown as \"history\"");
+    frame.m_logLines.clear();
 
     const auto load = [&](size_t node)
     {
@@ -227,13 +233,15 @@ TEST(ProfileLoad, AddressBookNodesFillTheContactsView)
     EXPECT_EQ(load(1), "Bj\xC3\xB6rn \xC3\x9C\nCarol\nlist Team\n");
     EXPECT_EQ(state.m_views.m_arrContacts.back().m_strDetails, "Email Address : bjoern@example.org\r\n"
                                                                "Email Address : carol@example.org\r\n");
-    EXPECT_TRUE(frame.m_logLines.empty());
+    EXPECT_TRUE(frame.m_warnings.empty());
 
     const std::string mork = velquin::test::kMorkBook;
     std::ofstream(profile / "history.mab", std::ios::binary) << mork.substr(0, mork.find("@$${2{@") + 4);
     EXPECT_EQ(load(1), "Bj\xC3\xB6rn \xC3\x9C\nCarol\nlist Team\n");
-    ASSERT_EQ(frame.m_logLines.size(), 1u);
-    EXPECT_EQ(frame.m_logLines[0], "Address book " + (profile / "history.mab").string() +
+    // A warning of its own, not a file's row.
+    EXPECT_TRUE(frame.m_logLines.empty());
+    ASSERT_EQ(frame.m_warnings.size(), 1u);
+    EXPECT_EQ(frame.m_warnings[0], "Address book " + (profile / "history.mab").string() +
                                        ": BadGroup at byte " + std::to_string(mork.find("@$${2{@")) +
                                        ": a group start without its \"{@\"");
 }

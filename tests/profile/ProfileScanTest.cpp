@@ -103,8 +103,9 @@ ScanResult Scan(bool SourceSelection::*flag, const fs::path& chosen, bool mork =
 
 // The profile folder itself is chosen: its Mail folder is not shown (Local Folders hangs under the
 // scan root), its own files are; ".sbd" folders merge into their mailboxes; registered names are shown
-// without quotes; the Thunderbird line hides unregistered databases, drops extensions and makes calendar
-// and task nodes per registered calendar ("Home" included); the Mork line shows files as they are.
+// without quotes; the Thunderbird line shows books no registration names under their file names (and
+// names each in the log, the .mab and the .sqlite alike), drops extensions and makes calendar and task
+// nodes per registered calendar ("Home" included); the Mork line shows files as they are.
 TEST(ProfileScan, GoldenTreePerClient)
 {
     velquin::test::TempDir dir;
@@ -121,6 +122,7 @@ TEST(ProfileScan, GoldenTreePerClient)
         bool SourceSelection::*flag;
         bool mork;
         std::string tree;
+        size_t logLines;
     };
     const Case cases[] = {
         {"Thunderbird", &SourceSelection::m_bThunderbird, false,
@@ -132,36 +134,45 @@ TEST(ProfileScan, GoldenTreePerClient)
              mail +
              "Home [2]\n"
              "Work, \"Shared\" (Office) [2]\n"
-             "Work, \"Shared\" (Office) Task [4]\n"},
+             "Work, \"Shared\" (Office) Task [4]\n",
+         5},
         {"Spicebird", &SourceSelection::m_bSpicebird, false,
          "Unsorted [1]\n"
          "Team, \"Core\" (2024) [3]\n"
-         "Personal Address Book [3]\n" +
+         "Personal Address Book [3]\n"
+         "abook [3]\n"
+         "history [3]\n" +
              mail +
              "Work, \"Shared\" (Office) [2]\n"
-             "Work, \"Shared\" (Office) Task [4]\n"},
+             "Work, \"Shared\" (Office) Task [4]\n",
+         5},
         {"SeaMonkey", &SourceSelection::m_bSeaMonkey, true,
          "Unsorted [1]\n"
          "Team, \"Core\" (2024) [3]\n"
-         "Personal Address Book [3]\n" +
+         "Personal Address Book [3]\n"
+         "abook [3]\n"
+         "history [3]\n" +
              mail +
              "Home [2]\n"
              "Work, \"Shared\" (Office) [2]\n"
-             "Work, \"Shared\" (Office) Task [4]\n"},
+             "Work, \"Shared\" (Office) Task [4]\n",
+         5},
         {"Netscape", &SourceSelection::m_bNetscape, true,
          "Unsorted [1]\n"
          "Team, \"Core\" (2024) [3]\n"
          "abook.mab [3]\n"
          "abook.sqlite [3]\n"
          "history.sqlite [3]\n" +
-             mail + "local.sqlite [2]\n"},
+             mail + "local.sqlite [2]\n",
+         4},
         {"Evolution", &SourceSelection::m_bEvolution, false,
          "Unsorted [1]\n"
          "Team, \"Core\" (2024) [3]\n"
          "abook.mab [3]\n"
          "abook.sqlite [3]\n"
          "history.sqlite [3]\n" +
-             mail + "local.sqlite [2]\n"},
+             mail + "local.sqlite [2]\n",
+         4},
     };
     const std::string sep(1, fs::path::preferred_separator);
     for (const auto& c : cases)
@@ -170,8 +181,9 @@ TEST(ProfileScan, GoldenTreePerClient)
         EXPECT_EQ(result.tree, c.tree) << c.client;
         EXPECT_EQ(result.initial, sep + "Mail" + sep + "Local Folders" + sep + "Inbox") << c.client;
         EXPECT_EQ(result.prefsPath, (profile / "prefs.js").string()) << c.client;
-        // One log row per mailbox file, the attachments folder's and the link loop's not among them.
-        EXPECT_EQ(result.log.size(), 4u) << c.client;
+        // One log row per mailbox file, the attachments folder's and the link loop's not among them; the
+        // Thunderbird line adds one for its unregistered book.
+        EXPECT_EQ(result.log.size(), c.logLines) << c.client;
     }
 }
 

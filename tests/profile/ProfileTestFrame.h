@@ -33,6 +33,7 @@ public:
         return m_state.m_scan.m_hScanRootItem;
     }
     void AddLogLine(const std::string& text) override { m_logLines.push_back(text); }
+    void AddLogWarning(const std::string& text) override { m_warnings.push_back(text); }
     void UpdateProgress() override { ++m_progressCalls; }
     void AddMailRow(std::unique_ptr<MailItemDetail> item, int index) override { m_rows.push_back(*item); }
     void PreviewReady(const PreviewResult&) override {}
@@ -74,6 +75,7 @@ public:
     ConversionState& m_state;
     FolderTreeModel m_tree;
     std::vector<std::string> m_logLines;
+    std::vector<std::string> m_warnings;
     std::vector<MailItemDetail> m_rows;
     std::vector<std::string> m_boxes;
     int m_progressCalls = 0;

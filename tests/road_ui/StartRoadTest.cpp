@@ -13,6 +13,7 @@
 #include "platform/SettingsStore.h"
 #include "scan/ui/CSelectedFilesGridCtrl.h"
 #include "support/CalendarFixtures.h"
+#include "support/Corpus.h"
 #include "support/StartDialogDriver.h"
 #include "support/TempDir.h"
 #include "views/CCalendarBarDlg.h"
@@ -116,6 +117,33 @@ TEST_F(StartRoadTest, ChooseThunderbirdConvertAndBrowseTheScan)
         << frame->ReadingPane().FieldText(2).utf8_string();
     EXPECT_TRUE(test::SaveScreenshot(frame, "main-window-after-scan"));
     EXPECT_EQ(state.m_outcome.m_strScanState, "ScanCompleted");
+}
+
+// A delivery report (multipart/report) first in the Inbox: the reading pane shows its human-readable part
+// as the body, not the message's source, and lists the status and the returned message as attachments.
+TEST_F(StartRoadTest, ABounceShowsItsReadablePartInTheReadingPane)
+{
+    const fs::path bounce = test::CorpusFolder() / "mimekit" / "messages" / "bounce.txt";
+    if (!fs::exists(bounce))
+        GTEST_SKIP() << "no corpus";
+    const fs::path profile = MakeProfile(dir.Path());
+    std::ifstream in(bounce, std::ios::binary);
+    const std::string report((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    WriteFile(profile / "Mail" / "Local Folders" / "Inbox", "From - Wed Jan 26 09:06:48 2022\n" + report);
+    BoxAnswerer boxes(wxID_OK);
+    test::StartDialogDriver driver(frame, 1, profile.string());
+    frame->OnSelectMailbox();
+    ASSERT_TRUE(driver.Converted()) << "the start dialog was never shown";
+    ASSERT_TRUE(PumpUntil([&] { return boxes.Saw("Conversion Complete"); }, 30000)) << "no scan end box";
+    CReadingPaneFormView& pane = frame->ReadingPane();
+    ASSERT_TRUE(PumpUntil([&] { return pane.FieldText(2) == "Undelivered Mail Returned to Sender"; }, 30000))
+        << pane.FieldText(2).utf8_string();
+    ASSERT_TRUE(PumpUntil([&] { return pane.AttachmentCount() == 2; }, 10000)) << pane.ShownPage();
+    EXPECT_NE(pane.ShownPage().find("This is the mail system at host"), std::string::npos)
+        << pane.ShownPage();
+    EXPECT_EQ(pane.ShownPage().find("Content-Type:"), std::string::npos) << pane.ShownPage();
+    EXPECT_EQ(pane.ShownPage().find("Received:"), std::string::npos);
+    EXPECT_TRUE(test::SaveScreenshot(frame, "reading-pane-bounce"));
 }
 
 // Closing the start dialog starts nothing and keeps the session; a No to the exit question keeps the

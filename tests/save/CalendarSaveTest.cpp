@@ -9,12 +9,15 @@
 #include "pst/PstReadBack.h"
 #include "support/CalendarFixtures.h"
 #include "support/MailFixtures.h"
+#include "support/MsgItemFacts.h"
 #include "support/ScopedTimeZone.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
+#include <set>
 
 namespace velquin::test::save
 {
@@ -54,12 +57,12 @@ struct ProfileSave
         CProfileReader(state, frame).StartScan(profile.string());
     }
     // Ticks everything and saves it; prepare, when given, is handed the saver first.
-    void Save(const std::function<void(CSavetoAll&)>& prepare = {})
+    void Save(const std::function<void(CSavetoAll&)>& prepare = {}, int output = kOutputPst)
     {
         frame.tree.SetCheck(state.m_scan.m_hScanRootItem, CheckState::Checked);
         fs::create_directories(dir / "out");
-        state.m_output.m_nOutputType = kOutputPst;
-        state.m_output.m_bNewPst = 1;
+        state.m_output.m_nOutputType = output;
+        state.m_output.m_bNewPst = output == kOutputPst;
         state.m_output.m_strOutputFolder = (dir / "out").string();
         ASSERT_TRUE(RunSaveJob(state, frame, prepare));
     }
@@ -183,8 +186,137 @@ TEST(CalendarSave, CalendarsAndTasksComeBackThroughIndependentReaders)
     }
 }
 
-// A database that cannot be read is one named failure for each of its ticked nodes; the mail and the
-// profile's files stay as they are.
+// Saved as MSG files, every event and to-do is one .msg in the folder of its calendar or task list, the
+// same item the store gets: olefile reads its times, rule, exceptions, reminder, attachment and task
+// fields, and msgconvert converts every file with its subject.
+TEST(CalendarSave, CalendarsAndTasksAsMsgFilesComeBackThroughIndependentReaders)
+{
+    ScopedTimeZone zone("Europe/Berlin");
+    ProfileSave run;
+    run.Scan();
+    run.Save({}, kOutputMsg);
+    const SaveOutcome& outcome = run.state.m_outcome.m_saveOutcome;
+    EXPECT_EQ(outcome.nFailed, 0) << (outcome.arrLines.empty() ? "" : outcome.arrLines[0].strText);
+    EXPECT_EQ(outcome.nUnsupported, 0);
+    EXPECT_EQ(outcome.Written(),
+              1 + kFixtureHomeEvents + kFixtureWorkEvents + kFixtureHomeTodos + kFixtureWorkTodos);
+
+    const std::multiset<std::string> facts = MsgItemFacts(run.dir / "out");
+    std::string all;
+    for (const std::string& line : facts)
+        all += line + "\n";
+    // One file per item, in the folder of its node; each converts with its own subject.
+    std::map<std::string, int> perFolder;
+    for (const std::string& line : facts)
+        if (const size_t at = line.find("\tfile="); at != std::string::npos)
+        {
+            const std::string subject = line.substr(0, at), file = line.substr(at + 6);
+            perFolder[file.substr(0, file.rfind('/'))] += 1;
+            EXPECT_EQ(facts.count(subject + "\tmsgconvert=" + subject), facts.count(line)) << subject << "\n"
+                                                                                           << all;
+        }
+    EXPECT_EQ(perFolder, (std::map<std::string, int>{{"Home", kFixtureHomeEvents},
+                                                     {"Work", kFixtureWorkEvents},
+                                                     {"Home Task", kFixtureHomeTodos},
+                                                     {"Work Task", kFixtureWorkTodos},
+                                                     {"Local Folders/Inbox", 1}}))
+        << all;
+    for (const char* fact : {
+             "Team sync\tclass=IPM.Appointment",
+             "Team sync\tstart=20240108T090000Z",
+             "Team sync\tend=20240108T100000Z",
+             "Team sync\trecurrence=FREQ=WEEKLY;INTERVAL=1;BYDAY=MO,WE,FR;UNTIL=20240131;START=20240108;"
+             "EXDATE=20240110,20240112",
+             "Team sync (moved)\tstart=20240112T130000Z",
+             "Daily across DST\trecurrence=FREQ=DAILY;INTERVAL=1;COUNT=5;START=20240329",
+             "Floating coffee\tstart=20240305T090000Z",
+             "Floating coffee\tlocation=Café Zoë",
+             "Floating coffee\treminder=15",
+             "Floating coffee\tattachment=agenda.txt (25 bytes)",
+             "Urgent\tclass=IPM.Task",
+             "Urgent\tstatus=1",
+             "Urgent\tpercent=0.5",
+             "Urgent\tdue=20240310T000000Z",
+             "Urgent\timportance=2",
+             "Someday\tcomplete=yes",
+         })
+        EXPECT_EQ(facts.count(fact), 1u) << fact << "\nin\n" << all;
+}
+
+// Two calendars registered under one name each get their calendar and task nodes and show their own items;
+// a PST or MSG save writes every item of both once, into the one folder of that name (a store keeps one
+// folder per name), as the independent readers of check_saved_mail.py find them.
+TEST(CalendarSave, TwoCalendarsOfOneNameEachShowAndSaveTheirOwnItems)
+{
+    ScopedTimeZone zone("UTC");
+    for (const auto& [kind, output] : {std::pair{"pst", kOutputPst}, std::pair{"msg", kOutputMsg}})
+    {
+        SCOPED_TRACE(kind);
+        ProfileSave run;
+        sqlite3* db = nullptr;
+        ASSERT_EQ(sqlite3_open((run.profile / "calendar-data" / "local.sqlite").c_str(), &db), SQLITE_OK);
+        const char* rows =
+            "INSERT INTO cal_events (cal_id, id, title, flags, event_start, event_end, event_start_tz, "
+            "event_end_tz) VALUES ('h3', 'dinner', 'Other dinner', 0, 1709658000000000, 1709661600000000, "
+            "'UTC', 'UTC');"
+            "INSERT INTO cal_todos (cal_id, id, title) VALUES ('h3', 't5', 'Other chore');";
+        EXPECT_EQ(sqlite3_exec(db, rows, nullptr, nullptr, nullptr), SQLITE_OK);
+        sqlite3_close(db);
+        std::ofstream(run.profile / "prefs.js", std::ios::app)
+            << "user_pref(\"calendar.registry.h3.name\", \"Home\");\n";
+        run.Scan();
+
+        // Each node of the name shows its own calendar's items.
+        std::set<std::vector<std::string>> shown;
+        for (TreeItem item : run.frame.tree.Walk(run.state.m_scan.m_hScanRootItem))
+        {
+            const auto node = run.frame.tree.GetNode(item);
+            if (!node || node->data.nKind != kFolderCalendar)
+                continue;
+            std::vector<std::string> subjects;
+            for (const CalendarItem& item :
+                 CProfileReader(run.state, run.frame).LoadCalendarEvents(node->data))
+                subjects.push_back(item.strSubject);
+            std::sort(subjects.begin(), subjects.end());
+            shown.insert(subjects);
+        }
+        const std::vector<std::string> home = {"Allday trip",     "Daily across DST", "Device attachment",
+                                               "Floating coffee", "Team sync",        "Team sync (moved)"};
+        EXPECT_EQ(shown, (std::set<std::vector<std::string>>{home, {"Other dinner"}, {"Review"}}));
+
+        run.Save({}, output);
+        const SaveOutcome& outcome = run.state.m_outcome.m_saveOutcome;
+        EXPECT_EQ(outcome.nFailed, 0) << (outcome.arrLines.empty() ? "" : outcome.arrLines[0].strText);
+        const int64_t items =
+            1 + kFixtureHomeEvents + kFixtureWorkEvents + kFixtureHomeTodos + kFixtureWorkTodos + 2;
+        EXPECT_EQ(outcome.Written(), items);
+        std::string homeJson;
+        for (const std::string& subject : home)
+            homeJson += "\"" + subject + "\",";
+        WriteFileText(run.dir / "manifest.json",
+                      "[{\"folder\":\"Local Folders/Inbox\",\"label\":\"\",\"mbox\":\"" +
+                          (run.profile / "Mail" / "Local Folders" / "Inbox").string() +
+                          "\"},"
+                          "{\"folder\":\"Home\",\"items\":\"appointment\",\"subjects\":[" +
+                          homeJson +
+                          "\"Other dinner\"]},"
+                          "{\"folder\":\"Home Task\",\"items\":\"task\",\"subjects\":[\"Home chore\","
+                          "\"Other chore\"]},"
+                          "{\"folder\":\"Work\",\"items\":\"appointment\",\"subjects\":[\"Review\"]},"
+                          "{\"folder\":\"Work Task\",\"items\":\"task\",\"subjects\":[\"Urgent\","
+                          "\"Normal\",\"Someday\"]}]");
+        const fs::path out = output == kOutputPst ? run.dir / "out" / "Outlook.pst" : run.dir / "out";
+        const CommandResult check = RunCommand(
+            "/usr/bin/python3 " + Quote(fs::path(VELQUIN_SOURCE_DIR) / "tests/save/check_saved_mail.py") +
+            " " + Quote(run.dir / "manifest.json") + " " + kind + " " + Quote(out));
+        EXPECT_EQ(check.status, 0) << check.output;
+        EXPECT_NE(check.output.find("saved: " + std::to_string(items) + "\n"), std::string::npos)
+            << check.output;
+    }
+}
+
+// A database that cannot be read is one named failure for each of its ticked nodes, in a PST as in MSG
+// files, and no empty folder stands in for a node; the mail and the profile's files stay as they are.
 TEST(CalendarSave, ABrokenDatabaseIsNamedAndTheRestIsSaved)
 {
     ScopedTimeZone zone("UTC");
@@ -199,32 +331,36 @@ TEST(CalendarSave, ABrokenDatabaseIsNamedAndTheRestIsSaved)
         {"missing", [&] { fs::remove(database); }, "is missing"},
     };
     for (const Case& c : cases)
-    {
-        SCOPED_TRACE(c.name);
-        ProfileSave run;
-        database = run.profile / "calendar-data" / "local.sqlite";
-        // The tree is made from the sound database; it breaks before the save reads it.
-        run.Scan();
-        c.damage();
-        const auto before = Snapshot(run.profile);
-        run.Save();
-        EXPECT_EQ(Snapshot(run.profile), before);
-        const SaveOutcome& outcome = run.state.m_outcome.m_saveOutcome;
-        EXPECT_FALSE(outcome.Complete());
-        EXPECT_FALSE(outcome.bEndedOnError) << outcome.strError;
-        EXPECT_EQ(outcome.Written(), 1); // the mail
-        const auto failed = outcome.Lines(ItemFate::Failed);
-        ASSERT_FALSE(failed.empty());
-        for (const std::string& line : failed)
+        for (const int output : {kOutputPst, kOutputMsg})
         {
-            EXPECT_NE(line.find(database.string()), std::string::npos) << line;
-            EXPECT_NE(line.find(c.reason), std::string::npos) << line;
+            SCOPED_TRACE(std::string(c.name) + (output == kOutputMsg ? ", msg" : ", pst"));
+            ProfileSave run;
+            database = run.profile / "calendar-data" / "local.sqlite";
+            // The tree is made from the sound database; it breaks before the save reads it.
+            run.Scan();
+            c.damage();
+            const auto before = Snapshot(run.profile);
+            run.Save({}, output);
+            if (output == kOutputMsg)
+                for (const char* folder : {"Home", "Work", "Home Task", "Work Task"})
+                    EXPECT_FALSE(fs::exists(run.dir / "out" / folder)) << folder;
+            EXPECT_EQ(Snapshot(run.profile), before);
+            const SaveOutcome& outcome = run.state.m_outcome.m_saveOutcome;
+            EXPECT_FALSE(outcome.Complete());
+            EXPECT_FALSE(outcome.bEndedOnError) << outcome.strError;
+            EXPECT_EQ(outcome.Written(), 1); // the mail
+            const auto failed = outcome.Lines(ItemFate::Failed);
+            ASSERT_FALSE(failed.empty());
+            for (const std::string& line : failed)
+            {
+                EXPECT_NE(line.find(database.string()), std::string::npos) << line;
+                EXPECT_NE(line.find(c.reason), std::string::npos) << line;
+            }
+            bool logged = false;
+            for (const std::string& line : run.frame.log)
+                logged = logged || line.find(database.string()) != std::string::npos;
+            EXPECT_TRUE(logged);
         }
-        bool logged = false;
-        for (const std::string& line : run.frame.log)
-            logged = logged || line.find(database.string()) != std::string::npos;
-        EXPECT_TRUE(logged);
-    }
 }
 
 // A save reads the profile's calendar database once for all its ticked calendars and task lists: the

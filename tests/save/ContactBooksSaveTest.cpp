@@ -152,4 +152,90 @@ TEST(ContactBooksSave, EveryContactOnceInTheFolderOfItsNode)
     }
 }
 
+// Mozilla Mail's two kinds of address book beside its mail, saved into a PST and as MSG files: every
+// contact once, in the folder of its book, and the LDIF book's mailing list as a distribution list, as
+// readpst, pffexport and pypff find them in the PST and msgconvert and olefile in the MSG files.
+TEST(ContactBooksSave, MozillaBooksIntoAPstAndAsMsgFiles)
+{
+    TempDir dir;
+    const fs::path input = dir.Path() / "Mozilla";
+    WriteFile(input / "Inbox" / "1.txt", "Received: from x\nFrom: a@example.org\nTo: b@example.org\n"
+                                         "Subject: Hello\nDate: Mon, 04 Mar 2024 10:00:00 +0000\n\nBody.\n");
+    WriteFile(input / "abook.ldif",
+              "version: 1\n\ndn: cn=Ann Lee,mail=ann@example.com\nobjectclass: top\n"
+              "givenName: Ann\nsn: Lee\ncn: Ann Lee\nmail: ann@example.com\n"
+              "mozillaSecondEmail: ab@example.org\ntelephoneNumber: 555-1\n\n"
+              "dn: cn=J\xC3\xBCrgen,mail=j@example.com\ncn:: SsO8cmdlbg==\n"
+              "mail: j@example.com\ndescription: line one\n\n"
+              "dn: cn=Team\nobjectclass: groupOfNames\ncn: Team\n"
+              "member: cn=Ann Lee,mail=ann@example.com\nmember: cn=J\xC3\xBCrgen,mail=j@example.com\n");
+    std::string row = "Bo\tM\xFCller\t\t\tbo@example.com";
+    for (int i = 5; i <= 36; ++i)
+        row += '\t';
+    WriteFile(input / "Inbox" / "friends.txt", row + "\n");
+
+    for (const int kind : {kOutputPst, kOutputMsg})
+    {
+        SCOPED_TRACE(kind);
+        ConversionState state;
+        RecordingFrame frame;
+        frame.state = &state;
+        state.m_selection.m_bOperaMail = state.m_selection.m_bMozillaMail = 1;
+        state.m_selection.m_strSelectedPath = input.string();
+        frame.AddScanRootItem();
+        COperaMail(state, frame).StartScan(input.string());
+        frame.tree.SetCheck(state.m_scan.m_hScanRootItem, CheckState::Checked);
+        const fs::path out = dir.Path() / ("out" + std::to_string(kind));
+        fs::create_directories(out);
+        state.m_output.m_nOutputType = kind;
+        state.m_output.m_bNewPst = kind == kOutputPst;
+        state.m_output.m_strOutputFolder = out.string();
+        ASSERT_TRUE(RunSaveJob(state, frame));
+        EXPECT_TRUE(state.m_outcome.m_saveOutcome.Complete()) << state.m_outcome.m_saveOutcome.strError;
+        for (const SaveOutcomeLine& line : state.m_outcome.m_saveOutcome.arrLines)
+            ADD_FAILURE() << SaveOutcomeLogLine(line);
+
+        WriteFile(dir.Path() / "manifest.json",
+                  R"([{"folder": "Contacts/abook.ldif", "contacts": [
+                        {"name": "Ann Lee", "emails": ["ann@example.com", "ab@example.org"]},
+                        {"name": "J\u00fcrgen", "emails": ["j@example.com"]}],
+                      "lists": [{"name": "Team", "members": ["ann@example.com", "j@example.com"]}]},
+                     {"folder": "Contacts/friends.txt",
+                      "contacts": [{"name": "Bo M\u00fcller", "emails": ["bo@example.com"]}], "lists": []}])");
+        const fs::path output = kind == kOutputPst ? out / "Outlook.pst" : out;
+        const CommandResult check = RunCommand(
+            "/usr/bin/python3 " + Quote(fs::path(VELQUIN_SOURCE_DIR) / "tests/save/check_saved_contacts.py") +
+            " " + Quote(dir.Path() / "manifest.json") + (kind == kOutputPst ? " pst " : " msg ") +
+            Quote(output));
+        EXPECT_EQ(check.output, "saved: 4\n");
+        if (kind == kOutputPst)
+        {
+            EXPECT_EQ(ReadpstContacts(output, dir.Path() / "pst"),
+                      "Contacts/abook.ldif: FN:J\xC3\xBCrgen EMAIL:j@example.com NOTE:line one\n"
+                      "Contacts/abook.ldif: FN:Lee\\, Ann EMAIL:ann@example.com EMAIL:ab@example.org "
+                      "TEL;TYPE=work,voice:555-1\n"
+                      "Contacts/friends.txt: FN:M\xC3\xBCller\\, Bo EMAIL:bo@example.com\n");
+            EXPECT_EQ(PffexportContacts(output, dir.Path()), "Contacts/abook.ldif: Ann Lee\n"
+                                                             "Contacts/abook.ldif: J\xC3\xBCrgen\n"
+                                                             "Contacts/friends.txt: Bo M\xC3\xBCller\n");
+            continue;
+        }
+        std::vector<std::string> subjects;
+        for (const fs::path& file :
+             FilesUnder(out, [](const fs::path& p) { return p.extension() == ".msg"; }))
+            if (file.string().find("Contacts") != std::string::npos)
+            {
+                const CommandResult converted = RunCommand("msgconvert --outfile - " + Quote(file) +
+                                                           " 2>/dev/null | grep -a '^Subject: '");
+                subjects.push_back(fs::relative(file.parent_path(), out).string() + ": " + converted.output);
+            }
+        std::sort(subjects.begin(), subjects.end());
+        // (msgconvert writes the subject in Latin-1 when it fits)
+        EXPECT_EQ(subjects, (std::vector<std::string>{"Contacts/abook.ldif: Subject: Ann Lee\r\n",
+                                                      "Contacts/abook.ldif: Subject: J\xFCrgen\r\n",
+                                                      "Contacts/abook.ldif: Subject: Team\r\n",
+                                                      "Contacts/friends.txt: Subject: Bo M\xFCller\r\n"}));
+    }
+}
+
 } // namespace velquin::test::save

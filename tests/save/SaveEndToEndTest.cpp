@@ -18,6 +18,7 @@
 #include "contacts/AddressBookDatabase.h"
 #include "contacts/ContactRows.h"
 #include "contacts/ContactTextExport.h"
+#include "contacts/MozillaAddressBook.h"
 #include "contacts/OperaAddressBook.h"
 #include "engine/CMailboxEngine.h"
 #include "engine/GmailLabelIndex.h"
@@ -163,7 +164,8 @@ bool MakeAppleMailTree(const fs::path& root)
     return true;
 }
 
-// An Opera Mail folder (".mbs" files in nested folders) or a Mozilla Mail one (".txt" mailboxes).
+// An Opera Mail folder (".mbs" files in nested folders) with its hotlist, or a Mozilla Mail one (".txt"
+// mailboxes) with its two kinds of address-book export.
 void MakeOperaTree(const fs::path& root, bool mozilla)
 {
     const auto own = [](const std::string& mbox) { return mbox.substr(mbox.find('\n') + 1); };
@@ -177,7 +179,26 @@ void MakeOperaTree(const fs::path& root, bool mozilla)
     WriteFile(root / "mail" / "store" / "2" / ("9" + ext),
               own(FixtureMessage("carol@example.org", "Lunch?", "Wed, 06 Mar 2024 12:00:00 +0000", "Pizza")));
     if (mozilla)
+    {
+        // The LDIF export: a card with a base64 name and a folded line, a card Mozilla wrote without a
+        // dn, and a mailing list of both; the text export beside the mail, no header line and a
+        // Windows-1252 name, as Mozilla Mail writes it.
+        WriteFile(root / "abook.ldif", "version: 1\n\n"
+                                       "dn: cn=J\xC3\xBCrgen Kraus,mail=jk@example.org\nobjectclass: top\n"
+                                       "objectclass: person\ngivenName: J\xC3\xBCrgen\nsn: Kraus\n"
+                                       "cn:: SsO8cmdlbiBLcmF1cw==\nmail: jk@example.org\n"
+                                       "mozillaSecondEmail: j\n k@home.example\ntelephoneNumber: 555-0101\n\n"
+                                       "cn: Lena Ott\nmail: lena@example.org\n\n"
+                                       "dn: cn=Team\nobjectclass: top\nobjectclass: groupOfNames\ncn: Team\n"
+                                       "member: cn=J\xC3\xBCrgen Kraus,mail=jk@example.org\n"
+                                       "member: mail=lena@example.org\n");
+        std::string row = "Max\tMuster\tMax Muster\t\tmax@example.org";
+        std::string other = "Zo\xEB\tSalda\xF1\xE1\t\t\tzoe@example.org";
+        for (int i = 5; i <= 36; ++i)
+            row += '\t', other += '\t';
+        WriteFile(root / "mail" / "friends.txt", row + "\r\n" + other + "\r\n");
         return;
+    }
     // The address book: a contact with two addresses and keys that hold other keys' names, a folder with
     // "-" in its name, a byte that is no UTF-8 and a nested folder.
     WriteFile(root / "contacts.adr", "Opera Hotlist version 2.0\nOptions: encoding = utf8, version=3\n\n"
@@ -442,7 +463,8 @@ protected:
             case ContactsReader::OperaHotlist:
                 book = ReadOperaAddressBookFile(path, node.strText);
                 break;
-            case ContactsReader::None:
+            case ContactsReader::MozillaExport:
+                book = ReadMozillaAddressBookFile(path);
                 break;
             }
         std::string json = "{\"folder\":" + JsonText(folder) + ",\"contacts\":[";
@@ -504,8 +526,7 @@ protected:
                                 subjects.push_back(task.strTitle);
                 }
                 else if (tasks)
-                    for (const TasksItem& t :
-                         reader.LoadCalendarTasks(node->data.strPath, node->data.strName))
+                    for (const TasksItem& t : reader.LoadCalendarTasks(node->data))
                         subjects.push_back(t.strSubject);
                 else if (client == "takeout")
                     for (const ICalEvent& e : ReadICalendarPath(node->data.strPath).arrEvents)
@@ -515,8 +536,7 @@ protected:
                             subjects.push_back(changed.Title);
                     }
                 else
-                    for (const CalendarItem& e :
-                         reader.LoadCalendarEvents(node->data.strPath, node->data.strName))
+                    for (const CalendarItem& e : reader.LoadCalendarEvents(node->data))
                         subjects.push_back(e.strSubject);
                 json << (first ? "" : ",") << "{\"folder\":" << JsonText(folder) << ",\"items\":\""
                      << (tasks ? "task" : "appointment") << "\",\"subjects\":[";
@@ -569,10 +589,10 @@ protected:
             }
             if (!fs::is_regular_file(mbox))
                 continue;
-            // "All mail" holds the whole file, beside the label folders.
-            const bool whole = client == "takeout" && label == kAllMailFolder;
+            // "All mail" holds the mail of the file that no label folder holds.
+            const bool rest = client == "takeout" && label == kAllMailFolder;
             json << (first ? "" : ",") << "{\"folder\":" << JsonText(folder) << ",\"mbox\":" << JsonText(mbox)
-                 << ",\"label\":" << JsonText(whole ? "" : label) << (whole ? ",\"whole\":true" : "") << "}";
+                 << ",\"label\":" << JsonText(rest ? "" : label) << (rest ? ",\"rest\":true" : "") << "}";
             first = false;
         }
         json << "]";
@@ -588,8 +608,8 @@ protected:
         const fs::path out =
             Env("VELQUIN_E2E_OUT").empty() ? dir / ("out-" + kind) : fs::path(Env("VELQUIN_E2E_OUT")) / kind;
         fs::create_directories(out);
-        // Calendars and task lists go into a PST; the file kinds save mail only.
-        const bool withItems = kind == "pst";
+        // Calendars and task lists go into a PST or MSG files; the other file kinds save mail only.
+        const bool withItems = kind == "pst" || kind == "msg";
         const std::string manifest = Manifest(withItems);
         WriteFile(dir / "manifest.json", manifest);
 

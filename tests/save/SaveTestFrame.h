@@ -43,6 +43,7 @@ public:
         return state->m_scan.m_hScanRootItem = tree.InsertItem(0, root.strName, 0, root);
     }
     void AddLogLine(const std::string& text) override { log.push_back(text); }
+    void AddLogWarning(const std::string& text) override { log.push_back("Warning: " + text); }
     void UpdateProgress() override {}
     void StepProgress() override {}
     void AddMailRow(std::unique_ptr<MailItemDetail>, int) override {}

@@ -1,7 +1,8 @@
-// A Google Takeout mailbox saved as files: every message lands in "All mail" and once in the folder of
-// each of its labels (mail whose labels make none in "All mail" alone); labels that look like paths stay
+// A Google Takeout mailbox saved as files: every message lands once in the folder of each of its labels,
+// and mail whose labels make none in "All mail" alone; labels that look like paths stay
 // single folders inside the output folder and write their message once. A Takeout export's contacts
-// and tasks saved into a PST come back through pffexport and libpff's Python binding.
+// and tasks saved into a PST come back through pffexport and libpff's Python binding, its calendar and
+// tasks saved as MSG files through olefile and msgconvert.
 #include "SaveTestFrame.h"
 #include "engine/CMailboxEngine.h"
 #include "output/SaveJob.h"
@@ -10,6 +11,7 @@
 #include "pst/PstReadBack.h"
 #include "support/LocalHttpsServer.h"
 #include "support/MailFixtures.h"
+#include "support/MsgItemFacts.h"
 #include "support/ScopedTimeZone.h"
 #include "support/TempDir.h"
 #include "takeout/CGoogleTakeOutReader.h"
@@ -52,7 +54,8 @@ TEST(TakeoutSave, EveryMessageOnceInEachFolderOfItsLabels)
         bytes += FixtureMessage("a@example.org", m.subject, "Mon, 04 Mar 2024 10:00:00 +0000", "text", "",
                                 m.labels);
         expected.insert(m.files.begin(), m.files.end());
-        expected.insert("All mail/" + std::string(m.subject) + ".eml"); // "All mail" holds every message
+        if (m.files.empty())
+            expected.insert("All mail/" + std::string(m.subject) + ".eml"); // what no label folder holds
     }
     WriteFixtureFile(mbox, bytes);
 
@@ -81,9 +84,10 @@ TEST(TakeoutSave, EveryMessageOnceInEachFolderOfItsLabels)
     EXPECT_TRUE(ReadFileText(dir / "out" / "Inbox" / "m0.eml").starts_with("X-Gmail-Labels: Inbox"));
 }
 
-// Scans a Takeout folder, ticks everything and saves it into dir/out/Outlook.pst.
+// Scans a Takeout folder, ticks everything and saves it into dir/out/Outlook.pst (or, as output asks, as
+// files into dir/out).
 void SaveTakeoutToPst(const fs::path& takeout, const fs::path& out, ConversionState& state,
-                      RecordingFrame& frame)
+                      RecordingFrame& frame, int output = kOutputPst)
 {
     frame.state = &state;
     state.m_selection.m_strSelectedPath = takeout.string();
@@ -92,10 +96,75 @@ void SaveTakeoutToPst(const fs::path& takeout, const fs::path& out, ConversionSt
     CGoogleTakeOutReader(state, frame).StartScan(takeout.string());
     frame.tree.SetCheck(state.m_scan.m_hScanRootItem, CheckState::Checked);
     fs::create_directories(out);
-    state.m_output.m_nOutputType = kOutputPst;
-    state.m_output.m_bNewPst = 1;
+    state.m_output.m_nOutputType = output;
+    state.m_output.m_bNewPst = output == kOutputPst;
     state.m_output.m_strOutputFolder = out.string();
     ASSERT_TRUE(RunSaveJob(state, frame));
+}
+
+// A Takeout calendar and task list saved as MSG files: one .msg per event and task in the folder of its
+// node, read back by olefile with its times, rule, reminder and task fields, and converted by msgconvert.
+TEST(TakeoutSave, CalendarAndTasksAsMsgFilesComeBackThroughIndependentReaders)
+{
+    ScopedTimeZone zone("Europe/Berlin");
+    TempDir dir;
+    const fs::path takeout = dir / "Takeout";
+    WriteFixtureFile(
+        takeout / "Calendar" / "Family.ics",
+        "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//Google Inc//Google Calendar 70.9054//EN\r\n"
+        "BEGIN:VEVENT\r\nDTSTART:20240305T090000Z\r\nDTEND:20240305T093000Z\r\nSUMMARY:Standup\r\n"
+        "UID:a@google.com\r\nBEGIN:VALARM\r\nACTION:DISPLAY\r\nTRIGGER:-PT30M\r\nEND:VALARM\r\n"
+        "END:VEVENT\r\n"
+        "BEGIN:VEVENT\r\nDTSTART;VALUE=DATE:20240701\r\nDTEND;VALUE=DATE:20240703\r\n"
+        "SUMMARY:Trip\r\nUID:c@google.com\r\nEND:VEVENT\r\n"
+        "BEGIN:VEVENT\r\nDTSTART;TZID=Europe/Berlin:20240304T080000\r\n"
+        "DTEND;TZID=Europe/Berlin:20240304T083000\r\n"
+        "RRULE:FREQ=WEEKLY;UNTIL=20240331T215959Z;BYDAY=MO,WE\r\nSUMMARY:Gym\r\n"
+        "UID:d@google.com\r\nEND:VEVENT\r\nEND:VCALENDAR\r\n");
+    WriteFixtureFile(takeout / "Tasks" / "Tasks.json", R"({"items": [{"title": "Work", "items": [
+          {"title": "Done", "status": "completed", "due": "2024-05-01T00:00:00.000Z",
+           "completed": "2024-05-03T10:00:00.000Z"},
+          {"title": "Todo", "status": "needsAction", "notes": "Ask Bob"}]}]})");
+    ConversionState state;
+    RecordingFrame frame;
+    SaveTakeoutToPst(takeout, dir / "out", state, frame, kOutputMsg);
+    for (const SaveOutcomeLine& line : state.m_outcome.m_saveOutcome.arrLines)
+        ADD_FAILURE() << SaveOutcomeLogLine(line);
+    EXPECT_EQ(state.m_outcome.m_saveOutcome.nSaved, 5);
+
+    const std::multiset<std::string> facts = MsgItemFacts(dir / "out");
+    std::string all;
+    for (const std::string& line : facts)
+        all += line + "\n";
+    for (const char* fact : {
+             "Standup\tfile=Family.ics/Standup.msg",
+             "Standup\tclass=IPM.Appointment",
+             "Standup\tstart=20240305T090000Z",
+             "Standup\tend=20240305T093000Z",
+             "Standup\treminder=30",
+             "Standup\tmsgconvert=Standup",
+             "Trip\tfile=Family.ics/Trip.msg",
+             "Trip\tallday=yes",
+             "Trip\tstart=20240630T220000Z",
+             "Gym\tfile=Family.ics/Gym.msg",
+             "Gym\tstart=20240304T070000Z",
+             "Gym\trecurrence=FREQ=WEEKLY;INTERVAL=1;BYDAY=MO,WE;UNTIL=20240327;START=20240304",
+             "Gym\tmsgconvert=Gym",
+             "Done\tfile=Work Task/Done.msg",
+             "Done\tclass=IPM.Task",
+             "Done\tstatus=2",
+             "Done\tdue=20240501T000000Z",
+             "Done\tmsgconvert=Done",
+             "Todo\tfile=Work Task/Todo.msg",
+             "Todo\tbody=Ask Bob",
+             "Todo\tmsgconvert=Todo",
+         })
+        EXPECT_EQ(facts.count(fact), 1u) << fact << "\nin\n" << all;
+    EXPECT_EQ(std::count_if(facts.begin(), facts.end(),
+                            [](const std::string& line)
+                            { return line.find("\tfile=") != std::string::npos; }),
+              5)
+        << all;
 }
 
 // Tasks keep their status as Google means it (completed is complete at 100 %, in progress at none; no

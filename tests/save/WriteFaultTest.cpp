@@ -311,10 +311,9 @@ TEST_F(WriteFaultTest, EveryWriterLeavesNoPartialFileAndSaysWhichPath)
 }
 
 // The item writers (contacts, distribution lists, appointments, tasks) under every fault: a profile with
-// its two address books and its calendars saved into a new PST, and its books saved as MSG files. The
-// PST is gone whole and every item it held counts as lost, with the path and the reason; the MSG save
-// leaves each file whole or absent, nothing temporary, and counts every card and list it could not write
-// with the path of its file.
+// its two address books and its calendars saved into a new PST, and as MSG files. The PST is gone whole
+// and every item it held counts as lost, with the path and the reason; the MSG save leaves each file
+// whole or absent, nothing temporary, and counts every item it could not write with the path of its file.
 TEST_F(WriteFaultTest, ItemWritersLeaveNoPartialFileAndCountEveryItem)
 {
     const fs::path profile = dir / "profile";
@@ -387,13 +386,34 @@ TEST_F(WriteFaultTest, ItemWritersLeaveNoPartialFileAndCountEveryItem)
             }
             else
             {
-                // Each card, list and mail is a file of its own: written whole, or counted with its path.
+                // Each card, list, event, task and mail is a file of its own: written whole, or counted
+                // with its path. A size limit holds for the calendar database's private copy in the work
+                // folder too, as a full disk does when it holds that folder: each calendar and task list
+                // is then named as not read, with the database and the reason, one line for the items
+                // the clean run wrote into its folder.
                 EXPECT_FALSE(outcome.bEndedOnError);
-                EXPECT_EQ(outcome.Written() + outcome.nFailed, items);
                 EXPECT_EQ(outcome.nUnsupported, unsupported);
                 EXPECT_GE(outcome.nFailed, 1);
+                int64_t expected = items;
                 for (const std::string& line : outcome.Lines(ItemFate::Failed))
-                    EXPECT_NE(line.find(out.string()), std::string::npos) << line;
+                {
+                    if (line.find("local.sqlite could not be read: it could not be copied") ==
+                        std::string::npos)
+                    {
+                        EXPECT_NE(line.find(out.string()), std::string::npos) << line;
+                        continue;
+                    }
+                    EXPECT_EQ(fault, Fault::SizeLimit) << line;
+                    const size_t open = line.find('"'), close = line.find('"', open + 1);
+                    ASSERT_NE(close, std::string::npos) << line;
+                    const std::string folder = line.substr(open + 1, close - open - 1) + "/";
+                    int64_t inFolder = 0;
+                    for (const auto& [name, size] : cleanFiles)
+                        inFolder += name.rfind(folder, 0) == 0 ? 1 : 0;
+                    EXPECT_GE(inFolder, 1) << line;
+                    expected += 1 - inFolder;
+                }
+                EXPECT_EQ(outcome.Written() + outcome.nFailed, expected);
                 EXPECT_EQ(int64_t(FilesUnder(out).size()), outcome.Written());
             }
         }

@@ -8,10 +8,12 @@ MANIFEST is a JSON list of the folders that were saved: {"folder": "Inbox/Work",
 folders, "rest": true for one that holds what no label folder does), or {"folder": ..., "files": [paths]} for a folder whose messages are files of
 their own (an Apple Mail ".emlx" file is unwrapped: byte count line, message, property list), and, for a
 PST, the calendar and task folders: {"folder": "Home", "items": "appointment" or "task", "subjects":
-[...]}, each subject to be found once in that folder (appointments in readpst's iCalendar files, tasks,
-which readpst leaves out, through libpff's Python binding). The expected messages of each folder are read
+[...]}, each subject to be found once in that folder (in a PST, appointments in readpst's iCalendar files,
+tasks, which readpst leaves out, through libpff's Python binding). The expected messages of each folder are read
 from its mbox with Python's mailbox module (a label folder keeps the messages whose X-Gmail-Labels hold the
-label), or from its files. KIND is eml,
+label), or from its files. For MSG files the calendar and task folders are
+checked the same way, each .msg file of theirs read with olefile (its class and subject) and converted by
+msgconvert. KIND is eml,
 msg, rtf, html, pdf or pst; OUTPUT the output folder (or, for pst, the PST file). The output is read back
 with Python's email package, unrtf or pdftotext; an MSG or PST item by its MAPI properties, read with
 olefile or pypff (libpff), while msgconvert and readpst (and pst-extractor, which must read as many items
@@ -297,18 +299,23 @@ def run(cmd):
     return subprocess.run(cmd, stdout=subprocess.PIPE, stderr=subprocess.PIPE, check=False)
 
 
-def actual_messages(kind, output, other_items=0, books=()):
+def actual_messages(kind, output, other_items=0, books=(), item_folders=()):
     """Per folder, the facts the format carries, each with the keys it can check. An MSG or PST item's
     facts are its MAPI properties (mapi_messages); msgconvert and readpst must read every item besides,
-    and report no error."""
+    and report no error. The MSG files of item_folders are appointments and tasks: read into ITEMS
+    instead."""
     actual = defaultdict(list)
     if kind == "eml":
         for folder, paths in read_files(output, ".eml").items():
             actual[folder] = [eml_facts(p) for p in paths]
     elif kind == "msg":
-        actual = mapi_messages(kind, output, books)
+        actual = mapi_messages(kind, output, set(books) | set(item_folders))
         with tempfile.TemporaryDirectory() as tmp:
             for folder, paths in read_files(output, ".msg").items():
+                if folder in item_folders:
+                    for p in paths:
+                        read_msg_item(folder, p, actual)
+                    continue
                 if folder in books:
                     continue
                 for p in paths:
@@ -370,6 +377,28 @@ def actual_messages(kind, output, other_items=0, books=()):
                 stem = os.path.splitext(os.path.basename(p))[0]
                 actual[folder].append({"name": stem, "text": text})
     return actual
+
+
+ITEM_KINDS = {"IPM.Appointment": "appointment", "IPM.Task": "task"}
+
+
+def read_msg_item(folder, path, actual):
+    """An appointment or task saved as an .msg file: its class and subject as its properties say
+    (olefile) into ITEMS; msgconvert must convert it. A failure is an error of the folder."""
+    import olefile
+
+    with olefile.OleFileIO(path) as ole:
+        def text(stream):
+            return ole.openstream(stream).read().decode("utf-16-le") if ole.exists(stream) else ""
+        cls, subject = text("__substg1.0_001A001F"), text("__substg1.0_0037001F")
+    if cls not in ITEM_KINDS:
+        actual[folder].append({"error": "%s is a %r, not an appointment or task" % (path, cls)})
+        return
+    r = run(["msgconvert", "--outfile", "-", path])
+    if r.returncode != 0:
+        actual[folder].append({"error": "msgconvert failed on %s: %s" % (path, r.stderr.decode(errors="replace"))})
+        return
+    ITEMS[(ITEM_KINDS[cls], folder)].append(subject)
 
 
 GIVEN_NAME = re.compile(r"ATT\d{5}(\.\w+)?$")  # the name an unnamed part is given
@@ -476,7 +505,7 @@ def mapi_messages(kind, output, books=()):
     """Per folder, the facts of every saved mail item as its MAPI properties hold them, read with olefile
     (MSG) or libpff's pypff (PST): readpst and msgconvert leave out what they cannot show (an attachment of
     no bytes) or show the original header lines, which would hide what the properties lost. The folders of
-    address books (books) hold contacts and lists, checked apart."""
+    address books, and the calendars and task lists of an MSG save (books), hold items checked apart."""
     actual = defaultdict(list)
     if kind == "msg":
         import olefile
@@ -727,10 +756,14 @@ def main():
     with open(manifest_path) as f:
         entries = json.load(f)
     books = {e["folder"] for e in entries if "contacts" in e}
+    item_folders = {e["folder"] for e in entries if "items" in e} if kind == "msg" else set()
     expected, every = expected_messages(entries)
     book_items = sum(len(e["contacts"]) + len(e.get("lists", [])) for e in entries if "contacts" in e)
-    actual = actual_messages(kind, output, book_items, books)
-    problems, saved = check(kind, expected, every, actual, books)
+    actual = actual_messages(kind, output, book_items, books, item_folders)
+    # An item folder keeps its read errors under its name; its items are checked by check_items.
+    problems, saved = check(kind, expected, every, actual, books | item_folders)
+    for folder in sorted(item_folders):
+        problems += ["%s: %s" % (folder, a["error"]) for a in actual.get(folder, []) if "error" in a]
     item_problems, items_saved = check_items(entries)
     problems += item_problems
     saved += items_saved

@@ -9,6 +9,7 @@
 // the same road to a PST.
 #include "app/CMainFrame.h"
 #include "app/CStartRecovery.h"
+#include "output/SaveDestination.h"
 #include "output/ui/DialogHelpers.h"
 #include "platform/SettingsStore.h"
 #include "sources/CClawsMail.h"
@@ -51,10 +52,17 @@ protected:
         InstallOutlookProfiles();
         // The desktop's pickers cannot be driven under the test display: they answer from the test.
         desktop = Desktop();
-        Desktop().pickFolder = [this](wxWindow*, const wxString&)
-        { return std::optional<std::string>(pick); };
-        Desktop().pickFile = [this](wxWindow*, const wxString&, const wxString&, const wxString&, bool)
-        { return std::optional<std::string>(pick); };
+        Desktop().pickFolder = [this](wxWindow*, const wxString&, const std::string& start)
+        {
+            pickStarts.push_back(start);
+            return std::optional<std::string>(pick);
+        };
+        Desktop().pickFile = [this](wxWindow*, const wxString&, const wxString&, const wxString&, bool,
+                                    const std::string& start)
+        {
+            pickStarts.push_back(start);
+            return std::optional<std::string>(pick);
+        };
         Desktop().openFolder = [this](const std::string& folder)
         {
             opened.push_back(folder);
@@ -196,6 +204,10 @@ protected:
     {
         pick = out.string();
         std::string message;
+        // The destination box offers the folder of the last save while that folder is still there.
+        std::string offered = ReadLastDestination();
+        if (!fs::is_directory(offered))
+            offered.clear();
         Drive([&] { frame->OnSaveConvertedFile(); },
               [&](DialogDriver& d)
               {
@@ -212,14 +224,8 @@ protected:
                   else
                   {
                       ASSERT_TRUE(d.WaitFor("Choose Destination"));
-                      EXPECT_TRUE(OnUi(
-                          []
-                          {
-                              auto* path = test::FindControl<wxTextCtrl>(
-                                  test::ModalDialog("Choose Destination"), "DestinationPath");
-                              return path && path->GetValue().empty();
-                          }))
-                          << "the destination starts empty";
+                      EXPECT_EQ(d.Value("Choose Destination", "DestinationPath"), offered)
+                          << "the destination starts empty, or with the last save's folder";
                       ASSERT_TRUE(d.Press("Choose Destination", "Browse"));
                       ASSERT_TRUE(d.WaitUntil(
                           []
@@ -232,6 +238,11 @@ protected:
                           },
                           "Save enabled after Browse"));
                       ASSERT_TRUE(d.Press("Choose Destination", "Save"));
+                      // The picker opened at a folder (the shown path's, else home), never on the
+                      // desktop's Recent page.
+                      const std::string start =
+                          OnUi([&] { return pickStarts.empty() ? "" : pickStarts.back(); });
+                      EXPECT_TRUE(fs::path(start).is_absolute() && fs::is_directory(start)) << start;
                   }
                   ASSERT_TRUE(d.WaitFor("Saving Completed"));
                   message = d.Text("Saving Completed", "Message");
@@ -297,6 +308,7 @@ protected:
     Client client{1, "Thunderbird", profile, "save-road"};
     fs::path out = dir.Path() / "out";
     std::string pick;
+    std::vector<std::string> pickStarts; // where each picker was asked to open
     std::vector<std::string> opened;
     std::vector<TreeItem> ticked;
     int pffRuns = 0;
@@ -473,7 +485,8 @@ TEST_F(SaveRoadTest, MicrosoftProfileReceivesTheTickedMail)
 }
 
 // The destination takes a typed path, Save with no path says so, and Enter presses Save; a mailbox that
-// was saved saves again, its ticks as they were, without being converted again.
+// was saved saves again, its ticks as they were, without being converted again, and the second save
+// offers the destination of the first.
 TEST_F(SaveRoadTest, ATypedDestinationAndASecondSaveOfTheSameScan)
 {
     ScanThroughTheStartDialog();
@@ -490,6 +503,9 @@ TEST_F(SaveRoadTest, ATypedDestinationAndASecondSaveOfTheSameScan)
                   ASSERT_TRUE(d.SelectItem("Save As", "FormatList", 2));
                   ASSERT_TRUE(d.Press("Save As", "Next"));
                   ASSERT_TRUE(d.WaitFor("Choose Destination"));
+                  // The second save offers the destination of the first.
+                  EXPECT_EQ(d.Value("Choose Destination", "DestinationPath"), round == 1 ? "" : out.string());
+                  ASSERT_TRUE(d.SetText("Choose Destination", "DestinationPath", ""));
                   ASSERT_TRUE(d.Press("Choose Destination", "Save"));
                   ASSERT_TRUE(d.WaitFor("Save")) << "Save with no destination said nothing";
                   ASSERT_TRUE(d.Press("Save", "OK"));

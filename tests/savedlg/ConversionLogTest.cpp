@@ -46,6 +46,45 @@ TEST(ConversionLog, TimesKeepTheYearTheScanRanIn)
         EXPECT_EQ(FormatLogTime(c.ctime, 1999), c.text) << c.ctime;
 }
 
+// The rows of a scan that set its start time once (a folder scan) all read it whole: a row never cuts the
+// text an earlier row formatted ("Tue Dec 15, 202, 2026  at..."). A scan that left no start time started
+// when its row was made. A warning is a line of its own; while a save runs, a line is the save's.
+TEST(ConversionLog, EveryRowReadsItsStartTimeAndWarningsStandAlone)
+{
+    ConversionState state;
+    state.m_selection.m_strClientFamily = "GoogleTakeOut";
+    state.m_outcome.m_strLogTime = "Tue Dec 15 06:00:00 2026";
+    state.m_outcome.m_nLogFileSize = 260096;
+    AddJobLogLine(state, "/t/a.mbox", "Tue Dec 15 06:00:02 2026");
+    AddLogWarningLine(state, "Calendar /t/c.ics: line 3 is no property");
+    AddJobLogLine(state, "/t/b.mbox", "Tue Dec 15 06:00:05 2026");
+    state.m_outcome.m_strLogTime.clear();
+    AddJobLogLine(state, "/t/c.mbox", "Tue Dec 15 06:00:07 2026");
+    state.m_job.m_nRunningMode = kModeSave;
+    AddJobLogLine(state, "Not saved: /t/c.mbox at 0: bad MIME", "Tue Dec 15 06:00:09 2026");
+    const std::vector<std::string> expected = {
+        "",
+        "File selected:  (GoogleTakeOut)  FilePath /t/a.mbox",
+        "Size: 254.00 KB",
+        "Scanning started on: Tue Dec 15, 2026  at 06:00:00",
+        "Scanning completed on: Tue Dec 15, 2026  at 06:00:02",
+        "",
+        "Warning: Calendar /t/c.ics: line 3 is no property",
+        "File selected:  (GoogleTakeOut)  FilePath /t/b.mbox",
+        "Size: 254.00 KB",
+        "Scanning started on: Tue Dec 15, 2026  at 06:00:00",
+        "Scanning completed on: Tue Dec 15, 2026  at 06:00:05",
+        "",
+        "File selected:  (GoogleTakeOut)  FilePath /t/c.mbox",
+        "Size: 254.00 KB",
+        "Scanning started on: Tue Dec 15, 2026  at 06:00:07",
+        "Scanning completed on: Tue Dec 15, 2026  at 06:00:07",
+        "",
+        "Not saved: /t/c.mbox at 0: bad MIME",
+    };
+    EXPECT_EQ(LogReportLines(state), expected);
+}
+
 TEST(ConversionLog, ReportLinesByFamilyAndTheFileOnDisk)
 {
     ConversionState state;

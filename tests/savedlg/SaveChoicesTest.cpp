@@ -6,6 +6,7 @@
 #include "output/SaveDestination.h"
 #include "output/SaveFilterModel.h"
 #include "output/SaveKindChoice.h"
+#include "platform/SettingsStore.h"
 #include "platform/WebLink.h"
 #include "res/StringTable.h"
 #include "store/CRdoSession.h"
@@ -275,6 +276,53 @@ TEST(SaveDestination, ATypedPathIsTakenAndAnEmptyOneRefused)
     ASSERT_TRUE(destination.Save(failed));
     EXPECT_EQ(fs::path(state.m_output.m_strOutputFolder).parent_path(), dir.Path());
     EXPECT_EQ(destination.m_nChoiceResult, 1);
+}
+
+// The destination of the last save is offered, ready for Save, while it is still a folder; the folder
+// the user chose (not the dated one below it) is what the next save offers, and it is kept per user.
+TEST(SaveDestination, TheLastDestinationIsOfferedAgain)
+{
+    test::TempDir dir;
+    const fs::path gone = dir.Path() / "gone";
+    struct Case
+    {
+        const char* id;
+        std::string last;
+        int browseForFolder;
+        bool offered;
+    };
+    const Case cases[] = {
+        {"a folder that is there", dir.Path().string(), 1, true},
+        {"a folder that has gone", gone.string(), 1, false},
+        {"none kept", "", 1, false},
+        {"a file is asked for", dir.Path().string(), 0, false},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.id);
+        ConversionState state;
+        state.m_output.m_bNewPst = 1;
+        state.m_output.m_bBrowseForFolder = c.browseForFolder;
+        CSaveDestination destination(state, c.last);
+        EXPECT_EQ(destination.SaveEnabled(), c.offered);
+        EXPECT_EQ(destination.ShownPath(), c.offered ? c.last : "");
+        EXPECT_EQ(state.m_output.m_strOutputFolder, c.offered ? c.last : "");
+        EXPECT_EQ(destination.ChosenDestination(), "");
+        std::string failed;
+        EXPECT_EQ(destination.Save(failed), c.offered);
+        if (c.offered)
+        {
+            EXPECT_EQ(destination.ChosenDestination(), c.last);
+            EXPECT_EQ(fs::path(state.m_output.m_strOutputFolder).parent_path(), dir.Path());
+        }
+    }
+
+    // Kept in the user's settings, also where the program's user key does not exist yet.
+    SettingsStore::Instance().SetFiles(dir.Path() / "user.ini", dir.Path() / "system.ini");
+    EXPECT_EQ(ReadLastDestination(), "");
+    ASSERT_TRUE(WriteLastDestination("/data/my mail"));
+    EXPECT_EQ(ReadLastDestination(), "/data/my mail");
+    SettingsStore::Instance().SetFiles(SettingsStore::DefaultUserFile(), SettingsStore::DefaultSystemFile());
 }
 
 TEST(Office365Choice, ProfilesAreListedSortedAndOneMustBeChosen)

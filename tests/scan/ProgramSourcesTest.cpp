@@ -2,6 +2,7 @@
 // (Opera and Mozilla Mail) reaches the mailbox engine and lists every message file, in order; a Google
 // Takeout file scans and loads through the engine's label scan and listing.
 #include "scan/CProgressThread.h"
+#include "scan/ProgressModel.h"
 #include "support/RecordingFrameServices.h"
 #include "support/TempDir.h"
 
@@ -38,7 +39,7 @@ TEST(ProgramSources, AnOperaFolderLoadListsItsMessageFilesThroughTheEngine)
 }
 
 // Google Takeout: a chosen mbox file is label-scanned, and each label folder lists its own mail (and
-// "All mail" the whole file) through the engine's label listing.
+// "All mail" the mail no label folder lists) through the engine's label listing.
 TEST(ProgramSources, ATakeoutFileScansToLabelFoldersThatListTheirMail)
 {
     test::TempDir dir;
@@ -75,11 +76,48 @@ TEST(ProgramSources, ATakeoutFileScansToLabelFoldersThatListTheirMail)
         const auto rows = frame.CallsStartingWith("AddMailRow");
         listed[node->text] = std::vector<std::string>(rows.begin() + long(before), rows.end());
     }
-    EXPECT_EQ(listed,
-              (std::map<std::string, std::vector<std::string>>{
-                  {"All mail", {"AddMailRow 0 m0", "AddMailRow 1 m1", "AddMailRow 2 m2", "AddMailRow 3 m3"}},
-                  {"Inbox", {"AddMailRow 0 m0", "AddMailRow 1 m3"}},
-                  {"Work", {}},
-                  {"2023", {"AddMailRow 0 m1", "AddMailRow 1 m3"}},
-              }));
+    EXPECT_EQ(listed, (std::map<std::string, std::vector<std::string>>{
+                          {"All mail", {"AddMailRow 0 m2"}},
+                          {"Inbox", {"AddMailRow 0 m0", "AddMailRow 1 m3"}},
+                          {"Work", {}},
+                          {"2023", {"AddMailRow 0 m1", "AddMailRow 1 m3"}},
+                      }));
+}
+
+// The loading dialog's count is the grid's: at every progress report of a folder load it is the rows the
+// grid has been sent so far, and at the end all of them, however the worker paces its reports.
+TEST(ProgramSources, TheLoadCountIsTheRowsSentToTheGrid)
+{
+    test::TempDir dir;
+    const auto mbox = dir / "Inbox";
+    {
+        std::ofstream out(mbox, std::ios::binary);
+        for (int i = 0; i < 250; ++i)
+            out << "From - Mon Jan  1 00:00:00 2024\nFrom: a@example.org\nSubject: m" << i
+                << "\nDate: Mon, 1 Jan 2024 00:00:00 +0000\n\nbody " << i << "\n\n";
+    }
+    ConversionState state;
+    state.m_selection.m_bThunderbird = 1;
+    stParentChildRelationShip folder;
+    folder.strName = "Inbox";
+    folder.strPath = folder.strText = mbox.string();
+    folder.nKind = kFolderMail;
+    state.m_scan.m_pSelectedFolder = folder;
+    state.m_job.m_nItemsLoaded = 99; // left by an earlier load
+    test::RecordingFrameServices frame(state);
+    std::vector<std::pair<int64_t, size_t>> reports; // the dialog's count, the rows sent
+    frame.SetHook(
+        [&](const std::string& call)
+        {
+            if (call.rfind("UpdateProgress 2|", 0) == 0)
+                reports.emplace_back(LoadedItemCount(state), frame.CallsStartingWith("AddMailRow").size());
+        });
+    CProgressThread load(state, frame);
+    load.m_nMode = kModeLoadFolder;
+    load.Run();
+    ASSERT_EQ(frame.CallsStartingWith("AddMailRow").size(), 250u);
+    ASSERT_FALSE(reports.empty());
+    for (const auto& [shown, rows] : reports)
+        EXPECT_EQ(shown, int64_t(rows));
+    EXPECT_EQ(LoadedItemCount(state), 250);
 }

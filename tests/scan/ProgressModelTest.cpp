@@ -33,9 +33,9 @@ TEST(ProgressModel, EachPhaseShowsItsTextsAndCutsTheItemOnWholeCharacters)
     const Case cases[] = {
         {"scanning", 1, "x", "Loading all items...", "", ""},
         {"reading", 2, "Re: hello", "Please wait while items are loaded...", "Processing folder:  Inbox",
-         "Total items processed:  1"},
-        {"reading without an item keeps the item line", 2, "", "Please wait while items are loaded...",
-         "Processing folder:  Inbox", ""},
+         "Total items processed:  7"},
+        {"reading without an item", 2, "", "Please wait while items are loaded...",
+         "Processing folder:  Inbox", "Total items processed:  7"},
         {"saving", 3, "Re: hello", "Please wait while items are saved...", "Processing folder:  Inbox",
          "Saving items:  Re: hello"},
         {"50 characters are shown whole", 3, a50, "Please wait while items are saved...",
@@ -54,7 +54,7 @@ TEST(ProgressModel, EachPhaseShowsItsTextsAndCutsTheItemOnWholeCharacters)
     for (const auto& c : cases)
     {
         ProgressModel model;
-        model.OnProgressUpdate(c.phase, "Inbox", c.item);
+        model.OnProgressUpdate(c.phase, "Inbox", c.item, 7);
         EXPECT_EQ(model.StatusLine(), c.status) << c.name;
         EXPECT_EQ(model.FolderLine(), c.folder) << c.name;
         EXPECT_EQ(model.ItemLine(), c.itemLine) << c.name;
@@ -62,16 +62,17 @@ TEST(ProgressModel, EachPhaseShowsItsTextsAndCutsTheItemOnWholeCharacters)
     }
 }
 
-// The counter counts reading reports only and runs on across folders of one job; the bar wraps.
+// The counter counts reading reports only and runs on across folders of one job; the bar wraps. The
+// item count shown is the items the view has, not the number of reports: a worker reports at its own pace.
 TEST(ProgressModel, StepCounterAndBarWrap)
 {
     ProgressModel model;
     model.OnProgressUpdate(1, "", "");
-    model.OnProgressUpdate(2, "Inbox", "a");
+    model.OnProgressUpdate(2, "Inbox", "a", 40);
     model.OnProgressUpdate(3, "Inbox", "a");
-    model.OnProgressUpdate(2, "Sent", "b");
+    model.OnProgressUpdate(2, "Sent", "b", 300);
     EXPECT_EQ(model.StepCounter(), 2);
-    EXPECT_EQ(model.ItemLine(), "Total items processed:  2");
+    EXPECT_EQ(model.ItemLine(), "Total items processed:  300");
     EXPECT_EQ(model.FolderLine(), "Processing folder:  Sent");
 
     for (int i = 0; i < ProgressModel::kBarRange - 4; ++i)

@@ -49,6 +49,29 @@ TEST(ClawsMailHeaderTest, FirstLineDecidesWhatIsAMessage)
         EXPECT_EQ(CClawsMail::LooksLikeMessageStart(c.head, c.size), c.message) << c.head;
 }
 
+// What tools that copy mail put in front of a message file's header is passed over: a byte order mark,
+// blank lines, an mbox From_ line; a head that ends inside them has no message start.
+TEST(ClawsMailHeaderTest, MessageStartsAfterWhatToolsPutInFront)
+{
+    const struct
+    {
+        std::string head;
+        size_t start;
+    } cases[] = {
+        {"Date: Mon", 0},
+        {"\xEF\xBB\xBF"
+         "Date: Mon",
+         3},
+        {"\n\r\nDate: Mon", 3},
+        {"From a@example.org Mon Jan  1 00:00:00 2024\nDate: Mon", 44},
+        {"\xEF\xBB\xBF\nFrom a@b Mon\r\nReceived: x", 18},
+        {"From: a@example.org\n", 0}, // a header, not a From_ line
+        {"From a@example.org Mon Jan  1", std::string_view::npos},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(CClawsMail::MessageStart(c.head), c.start) << c.head;
+}
+
 class ClawsMailTest : public ::testing::Test
 {
 protected:

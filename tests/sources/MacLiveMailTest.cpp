@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <set>
 
 namespace velquin::test
 {
@@ -123,6 +124,12 @@ TEST(EmlxMessageTest, ByteCountLine)
         {"5\nHello<?xml", true, "Hello", 0},
         {"  5 \r\nHello", true, "Hello", 0},
         {"9\nHello", true, "Hello", 1}, // declares more than the file holds
+        // declares less than the message: read up to the property list, or to the end without one
+        {"5\nHello world\n<?xml version=\"1.0\"?>\n<plist version=\"1.0\"><dict/></plist>\n", true,
+         "Hello world\n", 1},
+        {"5\nHello, see <?xml in the text\n<plist version=\"1.0\"><dict/></plist>\n", true,
+         "Hello, see <?xml in the text\n", 1},
+        {"5\nHello world", true, "Hello world", 1},
         {"Hello\nworld", false, "", 0},
         {"\nHello", false, "", 0},
         {"12", false, "", 0},
@@ -177,19 +184,21 @@ protected:
 TEST_F(MacLiveMailTest, ScanBuildsTheMailboxTree)
 {
     EXPECT_EQ(state.m_selection.m_bAppleMailAsMbox, 0);
-    const TreeItem messages = Find("INBOX.mbox/Messages");
-    ASSERT_NE(messages, 0u);
-    EXPECT_EQ(frame.m_tree.GetParent(messages), Find("INBOX.mbox"));
-    EXPECT_EQ(frame.m_tree.GetNode(Find("INBOX.mbox"))->data.nEmpty, 1);
-    EXPECT_EQ(frame.m_tree.GetParent(Find("Work.mbox/Old.mbox/Messages")), Find("Work.mbox/Old.mbox"));
+    const TreeItem inbox = Find("INBOX.mbox");
+    ASSERT_NE(inbox, 0u);
+    EXPECT_EQ(frame.m_tree.GetNode(inbox)->text, "INBOX");
+    EXPECT_EQ(frame.m_tree.GetNode(inbox)->data.nEmpty, 0);
+    EXPECT_EQ(Find("INBOX.mbox/Messages"), 0u);
+    EXPECT_EQ(frame.m_tree.GetNode(Find("Work.mbox"))->data.nEmpty, 1);
+    EXPECT_EQ(frame.m_tree.GetParent(Find("Work.mbox/Old.mbox")), Find("Work.mbox"));
     EXPECT_EQ(Find("INBOX.mbox/Attachments"), 0u);
     EXPECT_EQ(Find("Empty.mbox"), 0u); // no .emlx in or below it
-    EXPECT_EQ(state.m_scan.m_hInitialFolderItem, messages);
+    EXPECT_EQ(state.m_scan.m_hInitialFolderItem, inbox);
 }
 
 TEST_F(MacLiveMailTest, RowsAndPreviewReadTheUnwrappedMessage)
 {
-    state.m_scan.m_pSelectedFolder = frame.m_tree.GetNode(Find("INBOX.mbox/Messages"))->data;
+    state.m_scan.m_pSelectedFolder = frame.m_tree.GetNode(Find("INBOX.mbox"))->data;
     CMacLiveMail(state, frame).LoadFolderItems();
     ASSERT_EQ(frame.m_rows.size(), 3u);
     EXPECT_EQ(frame.m_rows[0].strSubject, "Lorem ipsum");
@@ -241,14 +250,104 @@ TEST(MacLiveMailLayoutTest, FolderWithoutEmlxIsTheMboxLayout)
             const auto node = frame.m_tree.GetNode(item);
             nodes.push_back(node->text + " " + fs::relative(node->data.strPath, dir.Path()).string());
         }
-    EXPECT_EQ(nodes,
-              (std::vector<std::string>{"Attachments Attachments/mbox", "INBOX.mbox INBOX.mbox/mbox"}));
+    EXPECT_EQ(nodes, (std::vector<std::string>{"Attachments Attachments/mbox", "INBOX INBOX.mbox/mbox"}));
 
     const TreeItem inbox = frame.m_tree.Walk(state.m_scan.m_hScanRootItem).back();
     state.m_scan.m_pSelectedFolder = frame.m_tree.GetNode(inbox)->data;
     CMacMBOX(state, frame).LoadFolderItems(inbox);
     ASSERT_EQ(frame.m_rows.size(), 2u);
     EXPECT_EQ(frame.m_rows[1].strSubject, "two");
+}
+
+// The folder layouts of Apple Mail's versions: a mailbox "<name>.mbox" is one node "<name>" that holds
+// every message below it, whatever the levels between ("Messages" in V2; "<store id>/Data/<digits>/
+// Messages" from V3 on), with its sub-mailboxes below it; a folder above mailboxes (an account id,
+// "Mailboxes") keeps its name; a chosen mailbox is a node of its own. Every message is listed by exactly
+// one node, and an exported mailbox in the mbox layout is named the same way.
+TEST(MacLiveMailLayoutTest, MailboxesAreNodesWithoutTheirInnerFolders)
+{
+    const struct
+    {
+        const char* id;
+        std::vector<std::string> files;
+        std::string chosen;               // below the test's folder; empty: the folder itself
+        std::vector<std::string> outline; // node text and the messages it lists, children indented
+    } cases[] = {
+        {"V2",
+         {"Mailboxes/Inbox.mbox/Messages/2.emlx", "Mailboxes/Inbox.mbox/Messages/10.emlx",
+          "Mailboxes/Sent Messages.mbox/Messages/3.partial.emlx"},
+         "",
+         {"Mailboxes 0", "  Inbox 2", "  Sent Messages 1"}},
+        {"V10 shards and sub-mailboxes",
+         {"A1B2/INBOX.mbox/C3D4/Data/Messages/5.emlx", "A1B2/INBOX.mbox/C3D4/Data/1/Messages/12.emlx",
+          "A1B2/INBOX.mbox/C3D4/Data/2/1/Messages/1205.emlx", "A1B2/Work.mbox/E5F6/Data/Messages/7.emlx",
+          "A1B2/Work.mbox/Projects.mbox/E5F6/Data/Messages/8.emlx", "MailData/Envelope Index"},
+         "",
+         {"A1B2 0", "  INBOX 3", "  Work 1", "    Projects 1"}},
+        {"chosen mailbox",
+         {"Inbox.mbox/C3D4/Data/Messages/1.emlx", "Inbox.mbox/Old.mbox/Messages/2.emlx"},
+         "Inbox.mbox",
+         {"Old 1", "Inbox 1"}},
+        {"chosen messages folder", {"Inbox.mbox/Messages/1.emlx"}, "Inbox.mbox/Messages", {"Messages 1"}},
+        {"mbox layout",
+         {"Inbox.mbox/mbox", "Archive.mbox/2019.mbox/mbox"},
+         "",
+         {"Archive 0", "  2019 1", "Inbox 1"}},
+        {"chosen mbox-layout mailbox", {"Inbox.mbox/mbox"}, "Inbox.mbox", {"Inbox 1"}},
+    };
+    const std::string message = "From: a@example.org\nSubject: s\n\nbody\n";
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.id);
+        TempDir dir;
+        std::set<std::string> emlx;
+        for (const std::string& file : c.files)
+        {
+            fs::create_directories((dir / file).parent_path());
+            std::ofstream out(dir / file, std::ios::binary);
+            if (file.ends_with(".emlx"))
+            {
+                out << message.size() << "\n" << message << "<?xml version=\"1.0\"?><plist/>";
+                emlx.insert((dir / file).string());
+            }
+            else if (file.ends_with("mbox"))
+                out << "From a@b Mon Jan  1 00:00:00 2024\n" << message << std::string(100, 'x') << "\n";
+        }
+        const std::string chosen = c.chosen.empty() ? dir.Path().string() : (dir / c.chosen).string();
+        ConversionState state;
+        ProfileTestFrame frame{state};
+        state.m_selection.m_bMacLiveMail = 1;
+        state.m_selection.m_strSelectedPath = chosen;
+        frame.AddScanRootItem();
+        CMacLiveMail(state, frame).StartScan(chosen);
+
+        std::vector<std::string> outline;
+        std::multiset<std::string> listed;
+        for (TreeItem item : frame.m_tree.Walk(state.m_scan.m_hScanRootItem))
+        {
+            if (item == state.m_scan.m_hScanRootItem)
+                continue;
+            int depth = 0;
+            for (TreeItem up = frame.m_tree.GetParent(item); up != state.m_scan.m_hScanRootItem;
+                 up = frame.m_tree.GetParent(up))
+                ++depth;
+            const stParentChildRelationShip node = frame.m_tree.GetNode(item)->data;
+            size_t count = 0;
+            if (state.m_selection.m_bAppleMailAsMbox)
+                count = node.nEmpty ? 0 : 1;
+            else
+                for (const std::string& file : CMacLiveMail::ListEmlxFiles(node.strText))
+                {
+                    listed.insert(file);
+                    ++count;
+                }
+            outline.push_back(std::string(size_t(depth) * 2, ' ') + frame.m_tree.GetNode(item)->text + " " +
+                              std::to_string(count));
+        }
+        EXPECT_EQ(outline, c.outline);
+        if (!state.m_selection.m_bAppleMailAsMbox)
+            EXPECT_EQ(listed, std::multiset<std::string>(emlx.begin(), emlx.end()));
+    }
 }
 
 } // namespace

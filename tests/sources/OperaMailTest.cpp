@@ -1,5 +1,5 @@
-// Opera Mail and Mozilla Mail folders: which files are mail, which one is the address book, the two
-// nodes of the tree, and the rows the engine reads from the scan's file list.
+// Opera Mail and Mozilla Mail folders: which files are mail, which ones are address books, the nodes of
+// the tree, and the rows the engine reads from the scan's file list.
 #include "engine/CMailboxEngine.h"
 #include "profile/CProfileReader.h"
 #include "profile/ProfileTestFrame.h"
@@ -35,34 +35,58 @@ TEST(OperaMailTest, FindsMailFilesAndTheAddressBook)
     WriteFixtureFile(root / "mail" / "store" / "1.mbs", Mail("Delivered-To: b", "one"));
     WriteFixtureFile(root / ".cache" / "3.mbs", Mail("Received: x", "hidden"));
     WriteFixtureFile(root / "contacts.adr", "Opera Hotlist version 2.0\n");
+    // Opera's bookmarks and notes are hotlists too, of no contacts; another hotlist of contacts is a book.
+    WriteFixtureFile(root / "bookmarks.adr",
+                     "Opera Hotlist version 2.0\n\n#FOLDER\n\tNAME=Trash\n\n#URL\n\tNAME=x\n");
+    WriteFixtureFile(root / "notes.adr", "Opera Hotlist version 2.0\n\n#NOTE\n\tNAME=#CONTACT me\n");
+    WriteFixtureFile(root / "mail" / "old.adr", "Opera Hotlist version 2.0\n\n  #CONTACT\n\tNAME=Ann\n");
     WriteFixtureFile(root / "notes.txt", "not mail\n");
-    // Mozilla: mail and books share ".txt"; the content decides, and a mail file is never the book.
+    // Mozilla: mail and books share ".txt"; the content decides, and a mail file is never a book.
     const fs::path mozilla = dir / "Mozilla";
     WriteFixtureFile(mozilla / "Inbox" / "a.txt", Mail("Received: x", "moz one"));
     WriteFixtureFile(mozilla / "Inbox" / "b.txt", Mail("To: bob", "moz two"));
     WriteFixtureFile(mozilla / "Inbox" / "junk.txt", "XeliN " + std::string(100, 'x'));
-    WriteFixtureFile(mozilla / "zz" / "book.txt", "First Name\tLast Name\tEmail\nAnna\tA\ta@b\n");
+    WriteFixtureFile(mozilla / "Inbox" / "dn.txt", Mail("Received: dn: cn=x", "a mail about LDIF"));
+    WriteFixtureFile(mozilla / "zz" / "book.ldif", "dn: cn=Ann\ncn: Ann\n");
+    WriteFixtureFile(mozilla / "zz" / "book.txt", "Anna" + std::string(36, '\t') + "\n");
+    WriteFixtureFile(mozilla / "zz" / "short.txt", "First Name\tLast Name\tEmail\nAnna\tA\ta@b\n");
     WriteFixtureFile(mozilla / "zz" / "zlast.txt", Mail("Subject: last", "last"));
 
     const struct
     {
         fs::path folder;
         bool mozilla;
-        std::vector<std::string> mail; // relative to folder
-        std::string book;
+        std::vector<std::string> mail;  // relative to folder
+        std::vector<std::string> books; // the same
     } cases[] = {
-        {root, false, {"mail/store/1.mbs", "mail/store/2/9.mbs", "mail/store/2/10.mbs"}, "contacts.adr"},
-        {mozilla, true, {"Inbox/a.txt", "Inbox/b.txt", "zz/zlast.txt"}, "zz/book.txt"},
+        {root,
+         false,
+         {"mail/store/1.mbs", "mail/store/2/9.mbs", "mail/store/2/10.mbs"},
+         {"contacts.adr", "mail/old.adr"}},
+        {mozilla,
+         true,
+         {"Inbox/a.txt", "Inbox/b.txt", "Inbox/dn.txt", "zz/zlast.txt"},
+         {"zz/book.ldif", "zz/book.txt"}},
+        // Opera's mail folder chosen: its book is the one beside it.
+        {root / "mail" / "store", false, {"1.mbs", "2/9.mbs", "2/10.mbs"}, {}},
+        {root / "mail" / "store" / "2", false, {"9.mbs", "10.mbs"}, {}},
     };
     for (const auto& c : cases)
     {
+        SCOPED_TRACE(c.folder.string());
         const OperaMailFiles found = COperaMail::FindFiles(c.folder.string(), c.mozilla);
-        std::vector<std::string> mail;
+        std::vector<std::string> mail, books;
         for (const std::string& file : found.arrMail)
             mail.push_back(fs::relative(file, c.folder).string());
+        for (const std::string& file : found.arrAddressBooks)
+            books.push_back(fs::relative(file, c.folder).string());
         EXPECT_EQ(mail, c.mail);
-        EXPECT_EQ(fs::relative(found.strAddressBook, c.folder).string(), c.book);
+        EXPECT_EQ(books, c.books);
     }
+    // The default folder ~/.opera/mail: the book one level above it.
+    fs::remove(root / "mail" / "old.adr");
+    const OperaMailFiles fromMail = COperaMail::FindFiles((root / "mail").string() + "/", false);
+    EXPECT_EQ(fromMail.arrAddressBooks, std::vector<std::string>{(root / "contacts.adr").string()});
 }
 
 TEST(OperaMailTest, ScanMakesTheMailNodeAndTheEngineReadsItsRows)
@@ -122,6 +146,30 @@ TEST(OperaMailTest, AddressBookFoldersAreNodesThatLoadTheirOwnContacts)
     state.m_scan.m_pSelectedFolder =
         frame.m_tree.GetNode(frame.m_tree.GetChildren(state.m_scan.m_hScanRootItem)[0])->data;
     EXPECT_EQ(FolderLoadSource(state), SourceKey::Engine);
+}
+
+// Two Mozilla books: "Contacts" only holds them, one node each named by its file, each loading its own
+// cards (an LDIF book with its mailing list); the group node loads and saves nothing of its own.
+TEST(OperaMailTest, SeveralMozillaBooksEachAreANode)
+{
+    TempDir dir;
+    const fs::path root = dir / "Mozilla";
+    WriteFixtureFile(root / "Inbox" / "a.txt", Mail("Received: x", "first"));
+    WriteFixtureFile(root / "abook.ldif",
+                     "dn: cn=Ann,mail=a@x\ncn: Ann\nmail: a@x\n\n"
+                     "dn: cn=Pals\nobjectclass: groupOfNames\ncn: Pals\nmember: cn=Ann,mail=a@x\n");
+    WriteFixtureFile(root / "friends.txt", "Bo\tB" + std::string(35, '\t') + "\n");
+    ConversionState state;
+    ProfileTestFrame frame{state};
+    state.m_selection.m_bOperaMail = state.m_selection.m_bMozillaMail = 1;
+    state.m_selection.m_strSelectedPath = root.string();
+    frame.AddScanRootItem();
+    COperaMail(state, frame).StartScan(root.string());
+    EXPECT_EQ(frame.TreeText(), "MozillaMail [1]\n"
+                                "Contacts [3 folder]\n"
+                                "  abook.ldif [3]\n"
+                                "  friends.txt [3]\n");
+    EXPECT_EQ(frame.ContactNodesText(), "Contacts:\nabook.ldif: Ann Pals\nfriends.txt: Bo B\n");
 }
 
 TEST(OperaMailTest, FileNameFromPath)

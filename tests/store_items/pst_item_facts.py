@@ -9,12 +9,12 @@ list members, a binary that opens with 0x3004 0x3004 is a recurrence pattern.
 
 With --contacts (after the PST) also the contact properties of fixed tags that pffexport does not show:
 birthday and anniversary (the stored UTC time), nickname, manager, children, the other address's street,
-city and country."""
+city and country.
+
+recurrence() is also the pattern reader of msg_item_facts.py."""
 import struct
 import sys
 from datetime import datetime, timedelta
-
-import pypff
 
 FREQ = {0x200A: "DAILY", 0x200B: "WEEKLY", 0x200C: "MONTHLY", 0x200D: "YEARLY"}
 DAYS = ["SU", "MO", "TU", "WE", "TH", "FR", "SA"]
@@ -145,6 +145,10 @@ def walk(folder):
 
 
 CONTACTS = "--contacts" in sys.argv[2:]
-pst = pypff.file()
-pst.open(sys.argv[1])
-walk(pst.get_root_folder())
+
+if __name__ == "__main__":
+    import pypff
+
+    pst = pypff.file()
+    pst.open(sys.argv[1])
+    walk(pst.get_root_folder())

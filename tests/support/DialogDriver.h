@@ -225,6 +225,16 @@ public:
                 return text ? text->GetLabel().utf8_string() : std::string();
             });
     }
+    // The text of a text field (by name), or "(none)" when the dialog has no such field.
+    std::string Value(const wxString& title, const wxString& name) const
+    {
+        return OnUi(
+            [title, name]
+            {
+                auto* field = FindControl<wxTextCtrl>(ModalDialog(title), name);
+                return field ? field->GetValue().utf8_string() : std::string("(none)");
+            });
+    }
     bool Enabled(const wxString& title, const wxString& label) const
     {
         return OnUi(

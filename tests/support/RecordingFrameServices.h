@@ -87,6 +87,7 @@ public:
         return m_state.m_scan.m_hScanRootItem;
     }
     void AddLogLine(const std::string& text) override { Record("AddLogLine " + text); }
+    void AddLogWarning(const std::string& text) override { Record("AddLogWarning " + text); }
     void UpdateProgress() override
     {
         Record("UpdateProgress " + std::to_string(m_state.m_job.m_nProgressPhase) + "|" +

@@ -198,4 +198,26 @@ inline bool PressKeyIn(Display* display, Window window, KeySym key)
     return true;
 }
 
+// Clicks the left button at a point of the screen, as the user's mouse would (through the XTEST
+// extension). False when the extension's library is missing.
+inline bool ClickAt(Display* display, int x, int y)
+{
+    using FakeMotion = int (*)(Display*, int, int, int, unsigned long);
+    using FakeButton = int (*)(Display*, unsigned int, int, unsigned long);
+    static void* library = ::dlopen("libXtst.so.6", RTLD_NOW | RTLD_LOCAL);
+    if (!library)
+        return false;
+    auto motion = reinterpret_cast<FakeMotion>(::dlsym(library, "XTestFakeMotionEvent"));
+    auto button = reinterpret_cast<FakeButton>(::dlsym(library, "XTestFakeButtonEvent"));
+    if (!motion || !button)
+        return false;
+    motion(display, -1, x, y, CurrentTime);
+    XFlush(display);
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    button(display, 1, True, CurrentTime);
+    button(display, 1, False, CurrentTime);
+    XFlush(display);
+    return true;
+}
+
 } // namespace velquin::test

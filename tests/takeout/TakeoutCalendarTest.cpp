@@ -191,7 +191,7 @@ TEST_F(TakeoutCalendarTest, CalendarNodeLoadsEventsAndDownloadsAttachments)
         files += entry.is_regular_file() ? 1 : 0;
     EXPECT_EQ(files, 4u);
 
-    const auto logs = frame.CallsStartingWith("AddLogLine");
+    const auto logs = frame.CallsStartingWith("AddLogWarning");
     auto logged = [&](const std::string& text)
     {
         return std::any_of(logs.begin(), logs.end(),
@@ -236,7 +236,7 @@ TEST_F(TakeoutCalendarTest, NoConnectionMeansNoFilesAndALogLine)
             EXPECT_EQ(path, "");
     const fs::path downloads = TempFolders::Instance().WorkFolder(kDownloadFolderName);
     EXPECT_TRUE(fs::is_empty(downloads));
-    const auto logs = frame.CallsStartingWith("AddLogLine");
+    const auto logs = frame.CallsStartingWith("AddLogWarning");
     const auto offline = std::count_if(logs.begin(), logs.end(),
                                        [&](const std::string& l)
                                        { return l.find("no connection to " + url) != std::string::npos; });

@@ -96,8 +96,8 @@ struct Scanned
 } // namespace
 
 // Nodes come in the walk's order (folders and files by name), each mailbox file holds its label folders,
-// whose "All mail" lists all of its mail and the others their labels' mail: a first message without
-// labels is kept,
+// whose "All mail" lists the mail no label folder lists and the others their labels' mail: a first
+// message without labels is kept,
 // "A/N" and "B/N" are two folders with their own mail, a UTF-8 label is a folder of its name, Gmail's
 // states make none. Contact files load their cards, task lists their tasks (due on the due day, else the
 // scheduled start, never the time of the last change); the malformed task is left out and logged.
@@ -105,15 +105,13 @@ TEST(TakeoutReader, ScansAnExportIntoNodesThatLoadTheirItems)
 {
     Scanned s;
     using Items = std::vector<std::string>;
-    const Items all = {"No labels", "Inbox mail", "Work mail", "Sent mail", "Labelled \xC3\xA9t\xC3\xA9",
-                       "Nested A",  "Nested B"};
     const std::vector<std::pair<std::string, Items>> expected = {
         {"contacts.csv", {"Carl Dahl", "Dora Eik"}},
         {"My Contacts.vcf", {"Anna Berg", "J\xC3\xBCrgen M\xC3\xBCller"}},
         {"All mail Including Spam and Trash", {}},
         {"  A", {}},
         {"    N", {"Nested A"}},
-        {"  All mail", all},
+        {"  All mail", {"No labels"}},
         {"  B", {}},
         {"    N", {"Nested B"}},
         {"  Inbox", {"Inbox mail", "Work mail"}},
@@ -122,13 +120,13 @@ TEST(TakeoutReader, ScansAnExportIntoNodesThatLoadTheirItems)
         {"    2023", {"Work mail"}},
         {"  \xC3\x89t\xC3\xA9", {"Labelled \xC3\xA9t\xC3\xA9"}},
         {"Archive", {}},
-        {"  All mail", {"Old inbox mail", "Old unread"}},
+        {"  All mail", {"Old unread"}},
         {"  Inbox", {"Old inbox mail"}},
         {"My Tasks Task", {"Pay rent due 2024-05-01", "Dentist due " + LocalDayOf(2024, 5, 2, 14, 30)}},
         {"Shopping Task", {"Milk due -"}},
     };
     EXPECT_EQ(s.LoadEveryNode(), expected);
-    const auto logs = s.frame.CallsStartingWith("AddLogLine");
+    const auto logs = s.frame.CallsStartingWith("AddLogWarning");
     EXPECT_TRUE(std::any_of(logs.begin(), logs.end(),
                             [](const std::string& l)
                             { return l.find("task 3: \"title\" is no text") != std::string::npos; }))
@@ -157,7 +155,8 @@ TEST(TakeoutReader, ReadsTasksJson)
 {
     const GoogleTasksFile file = ParseGoogleTasksJson(R"({"items": [
       {"title": "A", "items": [
-        {"title": "due", "due": "2024-05-01T00:00:00.000Z", "updated": "2024-06-01T00:00:00.000Z"},
+        {"title": "due", "due": "2024-05-01T00:00:00.000Z", "updated": "2024-06-01T00:00:00.000Z",
+         "status": "completed", "completed": "2024-05-02T08:00:00.000Z"},
         {"title": "scheduled", "scheduled_time": [{"start": "2024-05-03T10:00:00+02:00"}]},
         {"title": "updated only", "updated": "2024-06-01T00:00:00.000Z", "created": "2024-04-02T23:00:00Z"},
         "not a task",
@@ -179,16 +178,18 @@ TEST(TakeoutReader, ReadsTasksJson)
     {
         size_t task;
         std::string due, start;
+        int completed;
     } cases[] = {
-        {0, "2024-05-01", "-"},
-        {1, "-", "-"}, // no entry marked current: no scheduled start
-        {2, "-", "2024-04-02"},
+        {0, "2024-05-01", "-", 1},
+        {1, "-", "-", 0}, // no entry marked current: no scheduled start
+        {2, "-", "2024-04-02", 0},
     };
     for (const auto& c : cases)
     {
         const TasksItem row = MakeTasksItem(GoogleTaskTodo(a[c.task]));
         EXPECT_EQ(DayText(row.dtDue), c.due) << a[c.task].strTitle;
         EXPECT_EQ(DayText(row.dtStart), c.start) << a[c.task].strTitle;
+        EXPECT_EQ(row.nCompleted, c.completed) << a[c.task].strTitle;
     }
 
     for (const char* text : {"", "[1, 2]", "{\"items\": [", "\"text\""})

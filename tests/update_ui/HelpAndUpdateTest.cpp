@@ -4,6 +4,7 @@
 // downloaded. Screenshots are kept under the build folder.
 #include "VelquinBuildInfo.h"
 #include "app/CNewAboutDlg.h"
+#include "frame/ProductLinks.h"
 #include "output/ui/DialogHelpers.h"
 #include "platform/OsRelease.h"
 #include "platform/SettingsStore.h"
@@ -131,9 +132,9 @@ TEST_F(HelpAndUpdateTest, AboutShowsTheBuildVersionAndTheSystem)
           });
 }
 
-// Help Topics by HelpType: the book of the install folder, and nothing from outside it (an empty or
-// planted folder says the help is not installed); a help page, support and knowledge base open only
-// web addresses.
+// Help Topics by HelpType: the book of the install folder, and nothing from outside it (a planted folder
+// says the help is not installed); without an install folder the book the build put beside the program;
+// a help page, support and knowledge base open only web addresses.
 TEST_F(HelpAndUpdateTest, HelpOpensOnlyTheInstalledBookAndWebAddresses)
 {
     test::TempDir planted;
@@ -154,7 +155,7 @@ TEST_F(HelpAndUpdateTest, HelpOpensOnlyTheInstalledBookAndWebAddresses)
     const Case cases[] = {
         {"book of the install folder", 1, VELQUIN_SOURCE_DIR "/res", "", true, false, ""},
         {"type 0 shows the book too", 0, VELQUIN_SOURCE_DIR "/res", "", true, false, ""},
-        {"no install folder", 1, "", "", false, true, ""},
+        {"no install folder: the book beside the program", 1, "", "", true, false, ""},
         {"book linked from outside the folder", 1, planterPath.c_str(), "", false, true, ""},
         {"relative install folder", 1, "res", "", false, true, ""},
         {"help page", 2, "", "https://help.example.org/", false, false, "https://help.example.org/"},
@@ -303,6 +304,35 @@ TEST_F(HelpAndUpdateTest, UpdateWizardWalksItsPagesAgainstALocalServer)
               ASSERT_TRUE(d.Press("Update Wizard", "Cancel"));
               ASSERT_TRUE(d.WaitGone("Update Wizard"));
           });
+}
+
+// On a machine where nothing has written the program's key yet, ticking "Check updates at startup" is
+// kept for the next start (the key is made), and unticking it is kept too.
+TEST(AutoUpdateTick, KeptWhenTheProgramsKeyDoesNotExistYet)
+{
+    test::TempDir fresh;
+    SettingsStore::Instance().SetFiles(fresh.Path() / "user.ini", fresh.Path() / "system.ini");
+    // The default update server is not asked from a test: every connection goes to a closed port.
+    ::setenv("https_proxy", "http://127.0.0.1:1", 1);
+    ::unsetenv("no_proxy");
+    ::unsetenv("NO_PROXY");
+    CMainFrame* frame = test::OpenMainWindow("auto update test");
+    for (const bool tick : {true, false})
+    {
+        SCOPED_TRACE(tick ? "ticked" : "unticked");
+        Drive([&] { frame->OnUpdateWizard(); },
+              [&](DialogDriver& d)
+              {
+                  ASSERT_TRUE(d.WaitFor("Update Wizard"));
+                  ASSERT_TRUE(d.SetCheck("Update Wizard", "Check updates at startup", tick));
+                  ASSERT_TRUE(d.Press("Update Wizard", "Cancel"));
+                  ASSERT_TRUE(d.WaitGone("Update Wizard"));
+              });
+        EXPECT_EQ(ReadProductLinks().bAutoUpdate, tick ? 1 : 0);
+    }
+    test::CloseMainWindow(frame);
+    ::unsetenv("https_proxy");
+    SettingsStore::Instance().SetFiles(SettingsStore::DefaultUserFile(), SettingsStore::DefaultSystemFile());
 }
 
 } // namespace

@@ -52,17 +52,58 @@ TEST(JobEndSteps, OrderAndOutcomeByHowTheJobEnded)
     {
         ConversionState state;
         state.m_scan.m_hInitialFolderItem = c.initial;
-        if (c.folders)
-            state.m_scan.m_arrHierarchy.push_back({});
-        EXPECT_EQ(PlanJobEnd(state, c.end, c.mode, false), c.steps) << c.what;
+        EXPECT_EQ(PlanJobEnd(state, c.end, c.mode, false, c.folders), c.steps) << c.what;
         EXPECT_EQ(state.m_outcome.m_strScanState, c.scanState) << c.what;
         EXPECT_EQ(state.m_outcome.m_strSaveState, c.saveState) << c.what;
     }
 
     ConversionState state;
-    EXPECT_EQ(PlanJobEnd(state, JobEnd::FolderLoaded, kModeLoadFolder, true),
+    EXPECT_EQ(PlanJobEnd(state, JobEnd::FolderLoaded, kModeLoadFolder, true, false),
               std::vector<FrameStep>{{S::SelectFirstMailRow}});
-    EXPECT_TRUE(PlanJobEnd(state, JobEnd::FolderLoaded, kModeLoadFolder, false).empty());
+    EXPECT_TRUE(PlanJobEnd(state, JobEnd::FolderLoaded, kModeLoadFolder, false, false).empty());
+}
+
+// A scan found something only when a node below its root holds items: a Claws Mail settings folder's
+// empty "addrbook" folder, or a folder that only holds folders, is nothing; a mailbox, an address book or
+// Opera's mail node without the walked folders of the other sources is something.
+TEST(JobEndSteps, ScanFoundItemsOnlyForNodesThatHoldItems)
+{
+    struct Node
+    {
+        int kind;
+        int empty;
+    };
+    const struct
+    {
+        const char* what;
+        std::vector<Node> nodes; // each a child of the one before, the first below the scan root
+        bool found;
+    } cases[] = {
+        {"nothing", {}, false},
+        {"only empty folders", {{kFolderMail, 1}, {kFolderMail, 1}}, false},
+        {"node of no kind", {{0, 0}}, false},
+        {"mail below an empty folder", {{kFolderMail, 1}, {kFolderMail, 0}}, true},
+        {"address book", {{kFolderContacts, 0}}, true},
+        {"group of books only", {{kFolderContacts, 1}}, false},
+    };
+    for (const auto& c : cases)
+    {
+        FolderTreeModel tree;
+        const TreeItem root = tree.InsertItem(0, "Root", 0, {});
+        // Something found beside the scan root belongs to no scan of it.
+        stParentChildRelationShip other;
+        other.nKind = kFolderMail;
+        tree.InsertItem(0, "Other", 0, other);
+        TreeItem parent = root;
+        for (const Node& n : c.nodes)
+        {
+            stParentChildRelationShip data;
+            data.nKind = n.kind;
+            data.nEmpty = n.empty;
+            parent = tree.InsertItem(parent, "F", 0, data);
+        }
+        EXPECT_EQ(ScanFoundItems(tree, root), c.found) << c.what;
+    }
 }
 
 TEST(MessageBoxAnswers, SlotsByButtonAndMode)

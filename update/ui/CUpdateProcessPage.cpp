@@ -68,8 +68,10 @@ void CUpdateProcessPage::OnSetActive()
 void CUpdateProcessPage::OnAutoUpdateClicked()
 {
     m_bAutoUpdate = m_pAutoUpdate->GetValue() ? 1 : 0;
+    // The program's key is made when it is missing: on a machine where nothing has written it yet the
+    // tick would otherwise last for this run only. A settings file that cannot be written keeps it so.
     CRegistry key;
-    if (key.Open(RegRoot::LocalMachine, kProductKey, RegAccess::All))
+    if (key.Create(RegRoot::LocalMachine, kProductKey))
         key.WriteDword("AutoUpdate", static_cast<uint32_t>(m_bAutoUpdate));
 }
 

@@ -1,0 +1,43 @@
+// Contact export text made UTF-8 line by line.
+#include "contacts/DecodedContactText.h"
+
+#include "platform/TextConv.h"
+
+#include <algorithm>
+
+namespace velquin
+{
+
+DecodedContactText::DecodedContactText(std::string_view bytes, std::vector<ContactReadIssue>& issues)
+{
+    if (IsValidUtf8(bytes))
+    {
+        m_strText = bytes;
+        return;
+    }
+    // CSV's and the tab exports' own characters are ASCII, which both readings read alike, so the
+    // fields are split the same either way.
+    m_strText.reserve(bytes.size() + bytes.size() / 8);
+    for (size_t start = 0; start < bytes.size();)
+    {
+        const size_t end = std::min(bytes.find('\n', start), bytes.size() - 1) + 1;
+        bool repaired = false;
+        m_arrLines.push_back({m_strText.size(), start, end - start});
+        m_strText += ContactTextToUtf8(bytes.substr(start, end - start), &repaired);
+        if (repaired)
+            issues.push_back({"NotUtf8Line", start, "read as Windows-1252", false});
+        start = end;
+    }
+}
+
+size_t DecodedContactText::ByteOffset(size_t textOffset) const
+{
+    const auto after = std::upper_bound(m_arrLines.begin(), m_arrLines.end(), textOffset,
+                                        [](size_t off, const Line& line) { return off < line.nText; });
+    if (after == m_arrLines.begin())
+        return textOffset;
+    const Line& line = *(after - 1);
+    return line.nByte + std::min(textOffset - line.nText, line.nBytes);
+}
+
+} // namespace velquin

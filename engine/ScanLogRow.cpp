@@ -1,0 +1,44 @@
+// Log rows of scanned mailboxes.
+#include "engine/ScanLogRow.h"
+
+#include <algorithm>
+#include <sys/stat.h>
+
+namespace velquin
+{
+namespace
+{
+
+int64_t FileBytes(const std::string& path)
+{
+    struct stat st
+    {
+    };
+    return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) ? int64_t(st.st_size) : -1;
+}
+
+} // namespace
+
+void LogScannedMailbox(ConversionState& state, IFrameServices& frame, const std::string& path, int64_t bytes,
+                       int64_t mails)
+{
+    state.m_outcome.m_nLogFileSize = bytes;
+    state.m_outcome.m_nLogMailCount = mails;
+    frame.AddLogLine(path);
+    state.m_outcome.m_nLogMailCount = 0;
+}
+
+void LogMailboxFile(ConversionState& state, IFrameServices& frame, const std::string& path, int64_t mails)
+{
+    LogScannedMailbox(state, frame, path, FileBytes(path), mails);
+}
+
+int64_t TotalFileBytes(const std::vector<std::string>& files)
+{
+    int64_t total = 0;
+    for (const std::string& file : files)
+        total += std::max<int64_t>(FileBytes(file), 0);
+    return total;
+}
+
+} // namespace velquin
