@@ -219,6 +219,23 @@ void ContactCard::ShrinkToFit()
         field.second.shrink_to_fit();
 }
 
+void ContactCard::SetPicture(std::string bytes)
+{
+    if (bytes.empty())
+        return;
+    if (m_strPicture.empty())
+        m_strPicture = std::move(bytes);
+    else
+        AddLeftOut("photo-left-out: the card holds a second photo (" + std::to_string(bytes.size()) +
+                   " bytes); a contact has one picture, the first was kept");
+}
+
+void ContactCard::AddLeftOut(std::string note)
+{
+    if (!note.empty())
+        m_arrLeftOut.push_back(std::move(note));
+}
+
 std::string ContactCard::Title() const
 {
     if (!Get(CardField::DisplayName).empty())

@@ -112,8 +112,18 @@ public:
     // company, else its first e-mail address; empty when the card has none of them.
     std::string Title() const;
 
+    // The contact's picture: the bytes of an image (JPEG as a rule); empty when the card has none. A
+    // first picture is kept; a further one is left out and named (LeftOut).
+    const std::string& Picture() const { return m_strPicture; }
+    void SetPicture(std::string bytes);
+    // What of the card no contact holds, each a repair note the save names ("photo-left-out: ...").
+    const std::vector<std::string>& LeftOut() const { return m_arrLeftOut; }
+    void AddLeftOut(std::string note);
+
 private:
     std::vector<std::pair<CardField, std::string>> m_fields;
+    std::string m_strPicture;
+    std::vector<std::string> m_arrLeftOut;
 };
 
 // One mailing list: its texts and its members, each the position of a card in the book's cards.

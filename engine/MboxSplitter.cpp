@@ -348,19 +348,7 @@ MboxSplitter::Verdict MboxSplitter::Classify(size_t pos) const
     return m_bEof ? Verdict::NotSeparator : Verdict::NeedMore;
 }
 
-bool MboxSplitter::Accept(int64_t offset, size_t pos)
-{
-    if (m_nLastSeparator >= 0 && offset - m_nLastSeparator < kMinSeparatorDistance)
-    {
-        Reject(offset, pos, RejectReason::TooClose);
-        return false;
-    }
-    m_nLastSeparator = offset;
-    ++m_nSeparators;
-    return true;
-}
-
-void MboxSplitter::Reject(int64_t offset, size_t pos, RejectReason reason)
+void MboxSplitter::Reject(int64_t offset, size_t pos)
 {
     std::string text;
     for (size_t i = pos; i < m_nLength && text.size() < kMaxRejectedLineText; ++i)
@@ -370,7 +358,7 @@ void MboxSplitter::Reject(int64_t offset, size_t pos, RejectReason reason)
             break;
         text += c < 0x20 || c == 0x7F ? '?' : char(c);
     }
-    m_arrRejected.push_back({offset, reason, std::move(text)});
+    m_arrRejected.push_back({offset, std::move(text)});
 }
 
 bool MboxSplitter::DecideLineEnd()
@@ -440,13 +428,14 @@ bool MboxSplitter::FindNextSeparator(int64_t& offset)
                     continue;
                 }
                 m_bStartChecked = true;
-                if (v == Verdict::Separator && Accept(static_cast<int64_t>(start), start))
+                if (v == Verdict::Separator)
                 {
+                    ++m_nSeparators;
                     offset = static_cast<int64_t>(start);
                     return true;
                 }
                 if (v == Verdict::Suspect)
-                    Reject(static_cast<int64_t>(start), start, RejectReason::NotFromLine);
+                    Reject(static_cast<int64_t>(start), start);
             }
             m_bStartChecked = true;
         }
@@ -466,13 +455,14 @@ bool MboxSplitter::FindNextSeparator(int64_t& offset)
             }
             m_nScan = lf + 1;
             int64_t at = m_nBase + static_cast<int64_t>(lf + 1);
-            if (v == Verdict::Separator && Accept(at, lf + 1))
+            if (v == Verdict::Separator)
             {
+                ++m_nSeparators;
                 offset = at;
                 return true;
             }
             if (v == Verdict::Suspect)
-                Reject(at, lf + 1, RejectReason::NotFromLine);
+                Reject(at, lf + 1);
             continue;
         }
         if (m_bEof)
@@ -537,10 +527,8 @@ std::vector<FileScanDetail> MboxSplitter::SplitFile(const std::filesystem::path&
 std::string MboxSplitter::DescribeRejected(const RejectedLine& line)
 {
     return "from-line-joined: the line \"" + line.strLine + "\" at offset " + std::to_string(line.nOffset) +
-           " looks like the start of a message but was kept in the message before it: " +
-           (line.reason == RejectReason::TooClose
-                ? "it is less than " + std::to_string(kMinSeparatorDistance) + " bytes after the one before"
-                : std::string("its sender and date are not those of a From_ line"));
+           " looks like the start of a message but was kept in the message before it: its sender and date "
+           "are not those of a From_ line";
 }
 
 std::vector<FileScanDetail> MboxSplitter::SplitMemory(std::string_view data, Options options)

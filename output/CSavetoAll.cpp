@@ -96,6 +96,19 @@ std::vector<std::string> RepairsOf(const FileScanDetail2& extent, const MapiMess
     return repairs;
 }
 
+bool IsEmptyMessage(std::string_view message)
+{
+    if (message.starts_with("\xEF\xBB\xBF"))
+        message.remove_prefix(3);
+    // The mbox separator line is no part of the message.
+    if (message.starts_with("From "))
+    {
+        const size_t end = message.find_first_of("\r\n");
+        message.remove_prefix(end == std::string_view::npos ? message.size() : end);
+    }
+    return message.find_first_not_of(" \t\r\n") == std::string_view::npos;
+}
+
 std::string UnhandledText(const std::exception& e)
 {
     if (dynamic_cast<const std::bad_alloc*>(&e))
@@ -293,8 +306,8 @@ void CSavetoAll::CollectFileExtents(const std::vector<std::string>& files)
                                                         ": message file could not be opened");
             continue;
         }
-        if (st.st_size > 0)
-            m_arrExtents.push_back({int64_t(st.st_size), 0, {}, file, {}});
+        // A file of no bytes is still a message of the folder (an empty one): the save names it.
+        m_arrExtents.push_back({int64_t(st.st_size), 0, {}, file, {}});
     }
 }
 
@@ -419,12 +432,21 @@ void CSavetoAll::SaveCollectedMails(const MailSaver& save, const std::function<v
         if (m_state.m_job.m_bStopProcess || m_state.m_outcome.m_saveOutcome.bEndedOnError)
             break;
         FileScanDetail2& extent = m_arrExtents[n];
-        if (!ExtractMail(extent, message) || message.empty())
+        if (!ExtractMail(extent, message))
         {
             if (settle)
                 settle();
             RecordFailure(extent, "the message could not be read");
             continue;
+        }
+        // A message with neither header nor body is one all the same (a mail reader lists it): it is
+        // saved as an empty item, so that the folder holds as many items as the mailbox messages, and
+        // the outcome names it.
+        if (IsEmptyMessage(message))
+        {
+            extent.arrRepairs.push_back("empty-message: the message holds no header and no body; saved as "
+                                        "an empty item");
+            message.assign("\n"); // an empty header and no body, which the importer reads
         }
         try
         {
@@ -454,6 +476,12 @@ void CSavetoAll::SaveCollectedMails(const MailSaver& save, const std::function<v
 
 bool CSavetoAll::ExtractMail(FileScanDetail2& extent, std::string& message)
 {
+    // A message file of no bytes: nothing to read, and nothing that failed.
+    if (extent.nLength == 0 && extent.nStart == 0 && !IsEmlxFileName(extent.strSourceFile))
+    {
+        message.clear();
+        return true;
+    }
     if (!IsEmlxFileName(extent.strSourceFile))
         return m_ops.extract && m_ops.extract(extent.strSourceFile, extent.nStart, extent.nLength, message);
     // An Apple Mail message file: the message between its byte count and its property list, with the

@@ -35,6 +35,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace velquin
@@ -112,6 +113,10 @@ void CountWrittenMail(SaveOutcome& outcome, const FileScanDetail2& extent, const
                       const std::vector<std::string>& repairs);
 // What had to be repaired in a mail: the cut's notes, then the import's.
 std::vector<std::string> RepairsOf(const FileScanDetail2& extent, const MapiMessage& item);
+
+// True for a message with neither header nor body: nothing but blank lines after its mbox separator
+// line (or none), or no bytes at all.
+bool IsEmptyMessage(std::string_view message);
 
 // The failure line of a mail whose save ended in an exception other than the store's own.
 std::string UnhandledText(const std::exception& e);

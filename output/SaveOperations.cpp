@@ -28,6 +28,20 @@ bool HasAttachmentNamed(const MapiMessage& item, const std::string& name)
     return false;
 }
 
+// The text without its line ends and the white space around it: a body and the same text saved as a file
+// differ in nothing else.
+std::string TextCore(std::string_view text)
+{
+    std::string core;
+    core.reserve(text.size());
+    for (char c : text)
+        if (c != '\r' && c != '\n')
+            core += c;
+    const size_t first = core.find_first_not_of(" \t");
+    return first == std::string::npos ? std::string()
+                                      : core.substr(first, core.find_last_not_of(" \t") + 1 - first);
+}
+
 // Mail of Mac mailboxes can reach the importer in a shape it reads without its body or attachments, so
 // the engine's own reading of the file fills what is missing. What the import did carry is left as it is:
 // adding an attachment a second time would give the user two copies of it.
@@ -62,6 +76,12 @@ void RepairMacMboxItem(CMailboxEngine& engine, ConversionState& state, MapiMessa
                                    "\" could not be read");
                 continue;
             }
+            // A message of one text part that names a file is read as an attachment and as its body too;
+            // the importer holds that text as the body already, and a second copy would be no repair.
+            const std::string core =
+                TextCore(std::string_view(reinterpret_cast<const char*>(data.data()), data.size()));
+            if (!core.empty() && (core == TextCore(item.BodyView()) || core == TextCore(item.HtmlBodyView())))
+                continue;
             item.AddFileAttachment(saved[i].strName, std::move(data));
         }
     }

@@ -45,6 +45,15 @@ OleDate DayOf(const OleDate& date)
     return OleDate(std::floor(date.Days()));
 }
 
+// The end of an event as a wall time. Without an end (no DTEND, no DURATION) an event ends as RFC 5545
+// 3.6.1 says: an all-day one lasts one day, a timed one ends at its start.
+OleDate EventEnd(const CalendarEventRecord& event, const OleDate& start)
+{
+    if (event.End.bSet || !event.Start.bSet || !start.IsValid())
+        return CalendarWallTime(event.End);
+    return event.bAllDay ? OleDate(DayOf(start).Days() + 1) : start;
+}
+
 // Thunderbird keeps categories comma-separated; the writers take them separated by ";".
 std::string Keywords(const std::string& categories)
 {
@@ -368,7 +377,7 @@ CalendarItem MakeCalendarItem(const CalendarEventRecord& event)
     item.strLocation = event.Location;
     item.strDescription = event.Description;
     item.dtStart = CalendarWallTime(event.Start);
-    item.dtEnd = CalendarWallTime(event.End);
+    item.dtEnd = EventEnd(event, item.dtStart);
     item.nRecurring = event.HasRecurrence ? 1 : 0;
     item.pSeries = MakeCalendarSeries(event);
     for (const CalendarAttachmentRecord& a : event.Attachments)
@@ -410,7 +419,7 @@ void MakeAppointmentRequest(const CalendarEventRecord& event, CalendarSaveReques
     AppointmentSaveDetails& a = out.appointment;
     a.m_strLocation = event.Location;
     a.m_dtStart = CalendarWallTime(event.Start);
-    a.m_dtEnd = CalendarWallTime(event.End);
+    a.m_dtEnd = EventEnd(event, a.m_dtStart);
     a.m_bAllDay = event.bAllDay ? 1 : 0;
     a.m_nBusyStatus = 0;
     if (!event.Alarms.empty())

@@ -163,6 +163,9 @@ struct ICalEvent : CalendarEventRecord
     // What of the event as written the record does not hold ("recurrence-dropped: ..."), one repair
     // each, named with the event when it is saved.
     std::vector<std::string> arrRepairs;
+    // The repairs of each of Overrides (the changed occurrences a file gives as events of their own), in
+    // the same order.
+    std::vector<std::vector<std::string>> arrOverrideRepairs;
 };
 
 // One read of a calendar database. strError names the file and says why it could not be read; the rows

@@ -153,6 +153,8 @@ struct ContactSaveDetails
     std::string m_strProp600400DE; // phonetic last name
     std::string m_strLastName;
     std::string m_strPrefix;
+    std::string m_strPicture;                  // the contact's picture, an image's bytes; empty: none
+    std::vector<std::string> m_arrRepairNotes; // what of the card the contact does not hold
 };
 
 // One member of a distribution list: display name, e-mail address and a text no writer reads.

@@ -377,7 +377,7 @@ void CGoogleTakeOutReader::LoadContacts(const stParentChildRelationShip& node)
 }
 
 std::string CGoogleTakeOutReader::LoadCalendar(const std::string& path, std::vector<ICalEvent>& events,
-                                               std::map<std::string, size_t>* components)
+                                               CalendarFileCounts* counts)
 {
     ICalendarContents contents = ReadICalendarPath(path);
     if (!contents.strError.empty())
@@ -389,8 +389,11 @@ std::string CGoogleTakeOutReader::LoadCalendar(const std::string& path, std::vec
             m_frame.AddLogWarning("Calendar " + path + ": " +
                                   UnreadComponentsText(name, what, found->second) +
                                   " are not read: only events are read from iCalendar files");
-    if (components)
-        *components = contents.mapComponents;
+    if (counts)
+    {
+        counts->mapComponents = std::move(contents.mapComponents);
+        counts->mapSchedulingMessages = std::move(contents.mapSchedulingMessages);
+    }
 
     // Downloads are numbered through the run, so a load never takes the name of a file that is still
     // in use; who asked for the load decides when its files go.
@@ -400,12 +403,14 @@ std::string CGoogleTakeOutReader::LoadCalendar(const std::string& path, std::vec
     {
         m_frame.UpdateProgress();
         DownloadAttachments(event, folder);
+        for (CalendarEventRecord& changed : event.Overrides)
+            DownloadAttachments(changed, folder);
         events.push_back(std::move(event));
     }
     return contents.strError;
 }
 
-void CGoogleTakeOutReader::DownloadAttachments(ICalEvent& event, const fs::path& folder)
+void CGoogleTakeOutReader::DownloadAttachments(CalendarEventRecord& event, const fs::path& folder)
 {
     for (ICalAttachment& attachment : event.Attachments)
     {
@@ -476,7 +481,7 @@ void CGoogleTakeOutReader::FillCalendarView(const stParentChildRelationShip& nod
     m_state.m_job.m_nProgressPhase = 2;
     std::vector<ICalEvent> events;
     LoadCalendar(node.strPath, events);
-    for (const ICalEvent& event : events)
+    auto show = [&](const CalendarEventRecord& event)
     {
         CalendarItem item = MakeCalendarItem(event);
         // The preview opens the downloaded copy; an attachment without one is listed by name alone.
@@ -484,6 +489,12 @@ void CGoogleTakeOutReader::FillCalendarView(const stParentChildRelationShip& nod
         for (const ICalAttachment& attachment : event.Attachments)
             item.arrAttachmentPaths.push_back(attachment.LocalPath);
         m_state.m_views.m_arrCalendarItems.push_back(std::make_unique<CalendarItem>(std::move(item)));
+    };
+    for (const ICalEvent& event : events)
+    {
+        show(event);
+        for (const CalendarEventRecord& changed : event.Overrides)
+            show(changed);
     }
 }
 
@@ -573,40 +584,69 @@ void CGoogleTakeOutReader::SaveCalendar(const stParentChildRelationShip& node, I
     SaveOutcome& outcome = m_state.m_outcome.m_saveOutcome;
     const std::string what = "calendar \"" + node.strName + "\" (" + node.strPath + ")";
     std::vector<ICalEvent> events;
-    std::map<std::string, size_t> components;
-    const std::string error = LoadCalendar(node.strPath, events, &components);
+    CalendarFileCounts counts;
+    const std::string error = LoadCalendar(node.strPath, events, &counts);
     if (!error.empty())
     {
         outcome.ItemsFailed(what + ": not read: " + error);
         return;
     }
     for (const auto& [name, kind] : kUnreadComponents)
-        if (const auto found = components.find(name); found != components.end())
+        if (const auto found = counts.mapComponents.find(name); found != counts.mapComponents.end())
             outcome.ItemsUnsupported(what + ": " + UnreadComponentsText(name, kind, found->second) +
                                          ": only the events of an iCalendar file are saved",
                                      int64_t(found->second));
-    for (const ICalEvent& event : events)
+    // Replies and cancellations hold no event of their own: saved, each would be an appointment without
+    // a subject or a time. They are named, counted by their method.
+    size_t messages = 0;
+    std::string methods;
+    for (const auto& [method, count] : counts.mapSchedulingMessages)
     {
-        if (m_state.m_job.m_bStopProcess)
-            break;
+        messages += count;
+        methods += (methods.empty() ? "" : ", ") + method + " " + std::to_string(count);
+    }
+    if (messages > 0)
+        outcome.ItemsUnsupported(what + ": " + std::to_string(messages) + " scheduling messages (" + methods +
+                                     ") answer for events by their UID and hold no event of their own (no "
+                                     "start, no subject); they were not saved as appointments",
+                                 int64_t(messages));
+    auto saveOne = [&](const CalendarEventRecord& event, const std::vector<std::string>& repairs)
+    {
         CalendarSaveRequest request;
         // The export's attachments are links; what the load could not download is left out.
         MakeAppointmentRequest(event, request, {}, UncopiedAttachment::Left);
         request.appointment.m_arrRepairNotes.insert(request.appointment.m_arrRepairNotes.end(),
-                                                    event.arrRepairs.begin(), event.arrRepairs.end());
+                                                    repairs.begin(), repairs.end());
         m_state.m_job.m_strProgressItem = event.Title;
         m_state.m_preview.m_strPreviewHtml.clear();
         m_state.m_preview.m_arrCalendarAttachments = std::move(request.arrAttachments);
         write(folder, request.request);
         m_state.m_preview.m_arrCalendarAttachments.clear();
+    };
+    // A series is followed by its changed occurrences, as the profile's calendars are saved.
+    for (const ICalEvent& event : events)
+    {
+        if (m_state.m_job.m_bStopProcess)
+            break;
+        saveOne(event, event.arrRepairs);
+        for (size_t i = 0; i < event.Overrides.size(); ++i)
+            saveOne(event.Overrides[i], event.arrOverrideRepairs[i]);
         m_frame.StepProgress();
     }
     // The copies were downloaded for this save alone; a calendar on screen keeps its own.
     std::error_code ec;
-    for (const ICalEvent& event : events)
+    auto removeCopies = [&](const CalendarEventRecord& event)
+    {
         for (const ICalAttachment& attachment : event.Attachments)
             if (!attachment.LocalPath.empty())
                 fs::remove(attachment.LocalPath, ec);
+    };
+    for (const ICalEvent& event : events)
+    {
+        removeCopies(event);
+        for (const CalendarEventRecord& changed : event.Overrides)
+            removeCopies(changed);
+    }
 }
 
 } // namespace velquin

@@ -27,6 +27,13 @@
 namespace velquin
 {
 
+// What a calendar file holds besides the events it gives.
+struct CalendarFileCounts
+{
+    std::map<std::string, size_t> mapComponents;         // every component by name: "VTODO" -> 2
+    std::map<std::string, size_t> mapSchedulingMessages; // RFC 5546 messages without an event, by method
+};
+
 class CGoogleTakeOutReader
 {
 public:
@@ -59,11 +66,11 @@ public:
     // load ran out) keeps an empty LocalPath and the reason in DownloadError, leaves no file and has a
     // log warning; so has a file that cannot be read. A local file is never read. The calendar view is
     // not touched, so a save may read the calendar while the view shows it. Components that are no
-    // events (to-dos, journal entries) are not read; the log says how many, and components, when given,
-    // gets the count of every component by name. Returns why the file could not be read; empty when it
-    // was.
+    // events (to-dos, journal entries) are not read; the log says how many. counts, when given, gets the
+    // count of every component by name and of the scheduling messages the file holds instead of events,
+    // by method. Returns why the file could not be read; empty when it was.
     std::string LoadCalendar(const std::string& path, std::vector<ICalEvent>& events,
-                             std::map<std::string, size_t>* components = nullptr);
+                             CalendarFileCounts* counts = nullptr);
 
     // Where attachments come from and which certificates are trusted; the product's settings at
     // construction (tests name a local server).
@@ -101,7 +108,7 @@ private:
     void AddTaskListNodes(const std::string& file);
     void LoadContacts(const stParentChildRelationShip& node);
     void FillCalendarView(const stParentChildRelationShip& node);
-    void DownloadAttachments(ICalEvent& event, const std::filesystem::path& folder);
+    void DownloadAttachments(CalendarEventRecord& event, const std::filesystem::path& folder);
     void LoadTasks(const stParentChildRelationShip& node);
     TreeItem AddNode(stParentChildRelationShip node, TreeItem parent);
 

@@ -55,6 +55,9 @@ std::vector<std::string> Fields(const GoogleContact& c)
     Add(out, "notes", c.strNotes);
     Add(out, "categories", c.strCategories);
     Add(out, "photo", c.strPhoto);
+    for (const ContactPhoto& photo : c.arrPhotos)
+        Add(out, "photo",
+            photo.strBytes.empty() ? photo.strLink : std::to_string(photo.strBytes.size()) + " bytes");
     Add(out, "email1", c.strEmail1);
     Add(out, "email2", c.strEmail2);
     Add(out, "email3", c.strEmail3);
@@ -149,6 +152,11 @@ TEST(GoogleVCardContact, MapsPropertiesByNameTypeAndLabel)
          "X-PHONETIC-FIRST-NAME:Jon\r\nX-PHONETIC-LAST-NAME:Do\r\nUID:1\r\nPRODID:x\r\nX-SOCIAL:@jj\r\n",
          {"nickname=JJ", "phonetic given=Jon", "phonetic family=Do", "categories=myContacts, Friends",
           "photo=https://p.example/1.jpg", "more=X-SOCIAL: @jj"}},
+        // The photo in the card itself (vCard 2.1 and 3.0 base64, 4.0 data: URI) is a picture, never text.
+        {"photos held in the card are bytes",
+         "PHOTO;ENCODING=b;TYPE=JPEG:/9j/4AAQ\r\nPHOTO;JPEG;BASE64:iVBORw0K\r\n"
+         "PHOTO:data:image/png;base64,R0lGODlh\r\n",
+         {"photo=6 bytes", "photo=6 bytes", "photo=6 bytes"}},
     };
     for (const Case& c : cases)
     {

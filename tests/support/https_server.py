@@ -5,7 +5,9 @@ Serves the folder given as the first argument with the certificate and key of th
 port of 127.0.0.1, and prints that port on its first line. A file whose name starts with "endless" is
 streamed without end and without a length, as a broken or hostile server would; one whose name starts with
 "stall" is never answered (the connection and its handshake stand, nothing comes); one whose name starts
-with "slow" is answered with a length of 1000 bytes, of which one comes every half second.
+with "slow" is answered with a length of 1000 bytes, of which one comes every half second; one whose name
+starts with "truncated" promises twice its length and ends the connection after its bytes, as a download
+cut off mid-way.
 """
 import functools
 import http.server
@@ -49,6 +51,18 @@ class Handler(http.server.SimpleHTTPRequestHandler):
                     self.wfile.write(chunk)
             except OSError:
                 pass
+            return
+        if os.path.basename(self.path).startswith("truncated"):
+            path = self.translate_path(self.path)
+            with open(path, "rb") as f:
+                data = f.read()
+            self.send_response(200)
+            self.send_header("Content-Type", "application/octet-stream")
+            self.send_header("Content-Length", str(2 * len(data)))
+            self.end_headers()
+            self.wfile.write(data)
+            self.wfile.flush()
+            self.close_connection = True
             return
         super().do_GET()
 
