@@ -7,6 +7,7 @@
 #include "engine/MboxSplitter.h"
 #include "engine/MimeRepair.h"
 #include "output/OutputNames.h"
+#include "output/SaveThreads.h"
 #include "platform/InputFolder.h"
 #include "sources/CClawsMail.h"
 #include "sources/CMacLiveMail.h"
@@ -529,6 +530,11 @@ void CSavetoAll::RecordFolderFailure(const std::string& folder, const std::strin
     m_state.m_outcome.m_saveOutcome.ItemsFailed(folder + ": " + std::to_string(m_arrExtents.size()) +
                                                     " messages not saved: " + why,
                                                 int64_t(m_arrExtents.size()));
+}
+
+unsigned CSavetoAll::WorkerThreads() const
+{
+    return m_nWriterThreads ? m_nWriterThreads : SaveThreadCount(m_state.m_output);
 }
 
 void CSavetoAll::UpdateProgressThrottled()

@@ -230,8 +230,8 @@ public:
     IMessageFolder* m_pRootFolder = nullptr;
     CRdoSession m_rdoSession; // the profile session of a Microsoft 365 save; empty otherwise
     SaveOperations m_ops;
-    // Writer threads of the file save; 0: ParallelItemWriter::DefaultThreadCount(); 1: write on the
-    // walking thread.
+    // Worker threads of the save, forced (tests); 0: SaveThreadCount of the output choices; 1: every
+    // step on the walking thread.
     unsigned m_nWriterThreads = 0;
 
 private:
@@ -272,15 +272,32 @@ private:
     // Mail message file, whose notes join the extent's repairs. False when it cannot be read.
     bool ExtractMail(FileScanDetail2& extent, std::string& message);
 
-    // The mails of m_arrExtents as files in folder: on the writer threads, or on this thread for PDF and
-    // Mac mail.
+    // The mails of m_arrExtents as files in folder: on the writer threads (PDF and the Mac mail repair
+    // among them), or on this thread for a one-thread save.
     void SaveMailsAsFiles(const std::filesystem::path& folder);
     // Counts, logs and shows one mail's result; on this thread, in mail order.
     void DeliverMailFileResult(ItemWriteResult& result);
     // The PDF of one item; throws CRdoError (WriteFailed) with the writer's reason.
     void WritePdf(const MapiMessage& item, const std::filesystem::path& path);
-    // One mail of the store save.
-    void SaveMailToStore(const FileScanDetail2& extent, std::string& message, IMessageFolder*& folder);
+    // A mail of the store save on its way from the workers to the store.
+    struct StoreMail
+    {
+        std::string bytes;                              // the extracted message, until it is imported
+        bool bDrafts = false;                           // the store folder is a drafts folder
+        std::shared_ptr<const IMessageEncoder> encoder; // of the store when the mail was sent on
+        MapiMessage item;
+        std::unique_ptr<PreparedMessage> prepared; // what the encoder made of item; may be null
+    };
+    // The mails of m_arrExtents into folder (replaced at a split): imported on the workers, written here.
+    void SaveMailsToStore(IMessageFolder*& folder);
+    // A worker's part of one mail: its import. Throws what the import throws.
+    void PrepareStoreMail(StoreMail& mail) const;
+    // Marks an imported mail as sent or received unless it goes into a drafts folder; true when that
+    // changed its flags.
+    static bool SetMailFlags(MapiMessage& item, bool drafts);
+    // One mail into the store, in mail order: the split check, then the item, or the import's failure.
+    void SaveMailToStore(const FileScanDetail2& extent, StoreMail& mail, std::exception_ptr importError,
+                         IMessageFolder*& folder);
     // Starts the next PST part beside the current one; false (with the outcome's error set) when it
     // cannot be created.
     bool SplitPst(IMessageFolder*& folder);
@@ -303,6 +320,10 @@ private:
     // Counts every extent of m_arrExtents as failed for one reason (a folder that could not be made).
     void RecordFolderFailure(const std::string& folder, const std::string& why);
     void UpdateProgressThrottled();
+    // The save's worker threads: m_nWriterThreads, else SaveThreadCount.
+    unsigned WorkerThreads() const;
+    // The worker threads of a SavePipeline beside this one: none for a one-thread save.
+    unsigned PipelineWorkers() const { return WorkerThreads() > 1 ? WorkerThreads() : 0; }
 
     // The folders of m_arrSaveFolders that are ticked now. Read once before the save, because clearing
     // a folder's tick in the model clears its subfolders' ticks too.

@@ -2,6 +2,7 @@
 #include "output/SaveJob.h"
 
 #include "output/CSavetoAll.h"
+#include "output/SaveThreads.h"
 #include "profile/CProfileReader.h"
 #include "res/StringTable.h"
 #include "store/CRdoError.h"
@@ -52,6 +53,7 @@ public:
     bool IsLoggedOn() const override { return m_store->IsLoggedOn(); }
     uint64_t FileSize() const override { return m_store->FileSize(); }
     fs::path FilePath() const override { return m_store->FilePath(); }
+    std::shared_ptr<const IMessageEncoder> MessageEncoder() override { return m_store->MessageEncoder(); }
 
 private:
     std::shared_ptr<IMessageStore> m_store;
@@ -199,6 +201,8 @@ bool RunSaveJob(ConversionState& state, IFrameServices& frame,
     state.m_output.m_strTargetPst = target.string();
     state.m_output.m_arrSaveFolders.clear();
 
+    if (state.m_output.m_nSaveThreads == 0)
+        state.m_output.m_nSaveThreads = ReadSaveThreadsSetting();
     CSavetoAll saver(state, frame, *tree);
     if (state.m_selection.m_bThunderbird || state.m_selection.m_bSeaMonkey ||
         state.m_selection.m_bSpicebird || state.m_selection.m_bNetscape)

@@ -176,6 +176,7 @@ struct OutputChoices
     std::vector<std::string> m_arrSaveWorkList;
     std::string m_strItemFileName; // file-name text of the current output item
     int m_nPdfTextX = 0, m_nPdfTextY = 0;
+    unsigned m_nSaveThreads = 0; // worker threads of a save; 0: one per core (SaveThreadCount)
 };
 
 // Which items a save keeps: the date range and the excluded senders of the filter dialog.

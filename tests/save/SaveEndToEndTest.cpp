@@ -684,6 +684,64 @@ TEST_P(SaveEndToEndTest, SavedMailIsFoundByIndependentReaders)
             SaveAndCheck(kind);
 }
 
+// Every file under root by its path below root, with its bytes.
+std::map<std::string, std::string> FilesUnder(const fs::path& root)
+{
+    std::map<std::string, std::string> files;
+    for (const auto& entry : fs::recursive_directory_iterator(root))
+        if (entry.is_regular_file())
+            files[fs::relative(entry.path(), root).string()] = ReadFileText(entry.path());
+    return files;
+}
+
+// The save on the workers writes the same bytes as the save on one thread: the same PST, the same MSG and
+// EML files under the same names, on every client's road. The clock is fixed, so that creation times and
+// store ids are the same in both runs.
+TEST_P(SaveEndToEndTest, WorkersWriteWhatOneThreadWrites)
+{
+    if (!HasWriters())
+        GTEST_SKIP() << "the store's EML importer and message writers are not in the program";
+    struct ScopedEpoch
+    {
+        ScopedEpoch() { ::setenv("SOURCE_DATE_EPOCH", "1700000000", 1); }
+        ~ScopedEpoch() { ::unsetenv("SOURCE_DATE_EPOCH"); }
+    } epoch;
+    static const std::map<std::string, int> kinds = {
+        {"eml", kOutputEml}, {"msg", kOutputMsg}, {"pst", kOutputPst}};
+    for (const auto& [kind, type] : kinds)
+    {
+        std::map<std::string, std::string> written[2];
+        const unsigned threads[2] = {1, 4};
+        for (int run = 0; run < 2; ++run)
+        {
+            SCOPED_TRACE(kind + " on " + std::to_string(threads[run]) + " threads");
+            const fs::path out = dir / ("workers-" + kind + "-" + std::to_string(threads[run]));
+            fs::create_directories(out);
+            frame.tree.SetCheck(state.m_scan.m_hScanRootItem, CheckState::Checked);
+            state.m_output.m_nOutputType = type;
+            state.m_output.m_bNewPst = type == kOutputPst;
+            state.m_output.m_strOutputFolder = out.string();
+            ASSERT_TRUE(
+                RunSaveJob(state, frame, [&](CSavetoAll& saver) { saver.m_nWriterThreads = threads[run]; }));
+            ASSERT_FALSE(state.m_outcome.m_saveOutcome.bEndedOnError)
+                << state.m_outcome.m_saveOutcome.strError;
+            EXPECT_GT(state.m_outcome.m_saveOutcome.Written(), 0);
+            written[run] = FilesUnder(out);
+        }
+        ASSERT_FALSE(written[0].empty()) << kind;
+        EXPECT_EQ(written[0].size(), written[1].size()) << kind;
+        for (const auto& [path, bytes] : written[0])
+        {
+            const auto other = written[1].find(path);
+            if (other == written[1].end())
+                ADD_FAILURE() << kind << ": " << path << " was written on one thread only";
+            else if (other->second != bytes)
+                ADD_FAILURE() << kind << ": " << path << " differs (" << bytes.size()
+                              << " bytes on one thread, " << other->second.size() << " on four)";
+        }
+    }
+}
+
 // A profile with nested folders, a Takeout mbox whose labels become folders (one mail in two), and a
 // Claws Mail folder tree (Sylpheed's is the same layout: VELQUIN_E2E_CLIENT=sylpheed for an input) and
 // an Apple Mail folder of .emlx files, Opera and Mozilla Mail folders, a Mac MBOX export and the folders of
