@@ -54,10 +54,14 @@ void CMainFrame::CreateItemViews()
     m_pTasksView->m_onItemCount = count(4);
     m_pTasksView->m_onNotice = notice;
 
-    // The month calendar bolds the days that hold appointments and follows the planner; a day chosen
-    // in it moves the planner there.
+    // The month calendar begins its weeks where the planner does, bolds the days on which appointments
+    // start and follows the planner; a day chosen in it moves the planner there.
     CCalendarBarDlg& bar = m_pNavigationBar->CalendarBar();
-    bar.m_isMarked = [this](int64_t day) { return m_pCalendarView->Index().IsMarked(day); };
+    bar.m_markedIn = [this](int64_t first, int64_t last)
+    { return m_pCalendarView->Index().MarkedDaysIn(first, last); };
+    bar.SetFirstWeekday(m_pCalendarView->FirstWeekday());
+    m_pCalendarView->m_onFirstWeekdayChanged = [this](int weekday)
+    { m_pNavigationBar->CalendarBar().SetFirstWeekday(weekday); };
     bar.m_onSelChanged = [this](int64_t first, int64_t last)
     {
         m_state.m_views.m_dtFirstSelected = DateOfDay(std::min(first, last));

@@ -9,6 +9,7 @@
 #include "res/StringTable.h"
 #include "store/OutlookProfiles.h"
 
+#include <clocale>
 #include <wx/msgdlg.h>
 #include <wx/utils.h>
 
@@ -18,6 +19,9 @@ namespace velquin
 bool CVelquinApp::OnInit()
 {
     TuneAllocatorForMailWork();
+    // Dates and times in the views follow the user's locale (DateTimeStyle). Only LC_TIME: the numbers
+    // the program writes into files and parses must keep the C locale's decimal point.
+    std::setlocale(LC_TIME, "");
     if (!wxApp::OnInit())
         return false;
 

@@ -11,6 +11,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <random>
 #include <wx/app.h>
 #include <wx/bitmap.h>
@@ -113,6 +114,41 @@ int main(int argc, char** argv)
                 PlannerHitKind::Appointment;
     }
     std::printf("planner_arrange_and_hit_ms: %.3f\n", Ms(t0) / 1000);
+
+    // The same folder where one item in a hundred is a real series without end (weekly, or monthly on
+    // the second Tuesday): two thousand series, more than a real calendar holds. Each month shown
+    // expands every series, so the figures grow with the number of series (about 30 us a series).
+    int series = 0;
+    for (size_t i = 0; i < items.size(); i += 100)
+    {
+        auto rule = std::make_shared<CalendarSeries>();
+        rule->strRule = series++ % 2 ? "FREQ=WEEKLY" : "FREQ=MONTHLY;BYDAY=2TU";
+        std::tm local{};
+        items[i]->dtStart.GetLocal(local);
+        rule->nStartWall = int64_t{timegm(&local)};
+        rule->nDuration = 3600;
+        items[i]->nRecurring = 1;
+        items[i]->pSeries = rule;
+    }
+    PlannerIndex seriesIndex;
+    auto* seriesPlanner = new CPlannerCtrl(frame, wxID_ANY, seriesIndex);
+    seriesPlanner->SetSize(0, 0, 1000, 760);
+    t0 = Clock::now();
+    seriesIndex.Build(items);
+    seriesPlanner->Model().SetLayout(kLayoutMonth);
+    seriesPlanner->Model().SetDate(DayOf(FirstPlannerDate(items, OleDate::Now())) + 900);
+    seriesPlanner->Rearrange();
+    std::printf("planner_series_fill_ms: %.1f\n", Ms(t0));
+    t0 = Clock::now();
+    for (int i = 0; i < 10; ++i)
+    {
+        seriesPlanner->Model().Step(1);
+        seriesPlanner->Rearrange();
+    }
+    std::printf("planner_series_next_month_ms: %.1f\n", Ms(t0) / 10);
+    std::printf("planner_series_redraw_ms: %.2f\n",
+                MedianRedraw(seriesPlanner, [&](wxDC& dc) { seriesPlanner->Draw(dc); }));
+    std::printf("planner_series: %d\n", series);
 
     // A contact folder: names, up to five value lines and a detail text.
     std::vector<ContactsDetailsData> contacts(count);

@@ -75,13 +75,29 @@ AppointmentSpan SpanOf(const CalendarItem& item)
 
 CAppointment MakeAppointment(const CalendarItem& item)
 {
-    const AppointmentSpan span = SpanOf(item);
+    return MakeAppointment(item, SpanOf(item));
+}
+
+CAppointment MakeAppointment(const CalendarItem& item, const AppointmentSpan& span)
+{
     CAppointment appointment(&item, span.start, span.end);
     appointment.SetImportance(1);
     if (item.nRecurring != 0)
         appointment.SetRecurring();
     appointment.m_strLocation = item.strLocation;
     return appointment;
+}
+
+CalendarItem ItemAsShown(const CAppointment& appointment)
+{
+    CalendarItem item = *appointment.Item();
+    const AppointmentSpan span = SpanOf(item);
+    if (span.start == appointment.Start())
+        return item;
+    item.dtStart = OleDate(static_cast<double>(appointment.Start()) / kMinutesPerDay);
+    if (IsShownDate(item.dtEnd))
+        item.dtEnd = OleDate(static_cast<double>(appointment.End()) / kMinutesPerDay);
+    return item;
 }
 
 } // namespace velquin

@@ -70,5 +70,11 @@ AppointmentSpan SpanOf(const CalendarItem& item);
 // The appointment the calendar view builds for a record: the record's start and end, high importance
 // and the recurring mark when the record recurs. An end that is not a date becomes the start.
 CAppointment MakeAppointment(const CalendarItem& item);
+// The same for one occurrence of a recurring record, at the occurrence's span.
+CAppointment MakeAppointment(const CalendarItem& item, const AppointmentSpan& span);
+
+// The record as an appointment shows it, for its preview: an occurrence of a series carries its own
+// start and end (an end only where the record has one).
+CalendarItem ItemAsShown(const CAppointment& appointment);
 
 } // namespace velquin

@@ -1,7 +1,7 @@
 // Calendar and task preview texts.
 #include "frame/ItemPreviewText.h"
 
-#include "frame/PlannerDays.h"
+#include "frame/DateTimeStyle.h"
 
 #include <cctype>
 
@@ -14,7 +14,8 @@ std::string DateText(const OleDate& date, bool withTime)
 {
     if (!IsShownDate(date))
         return std::string();
-    return withTime ? FormatDateTime12(date) : FormatDateOnly(date);
+    const DateTimeStyle& style = DateTimeStyle::User();
+    return withTime ? style.DateTime(date) : style.Date(date);
 }
 
 // The names and paths as lists of the same length, so that no name is shown without its path entry.

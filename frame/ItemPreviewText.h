@@ -24,10 +24,11 @@ struct ItemPreviewText
     std::vector<std::string> arrAttachmentPaths; // parallel to the names; empty where no copy was made
 };
 
-// "Start Time:" and "End Time:" as "%m/%d/%Y %I:%M %p"; an item without an end shows no end (never the
-// start again). The body is the preview body, else the description, else the alternative body.
+// "Start Time:" and "End Time:" as the user's date and clock (DateTimeStyle); an item without an end
+// shows no end (never the start again). The body is the preview body, else the description, else the
+// alternative body.
 ItemPreviewText BuildCalendarPreview(const CalendarItem& item);
-// "Due Date:" and "Start Date:" as "%m/%d/%Y"; the body is the notes, else the body text.
+// "Due Date:" and "Start Date:" as the user's date; the body is the notes, else the body text.
 ItemPreviewText BuildTaskPreview(const TasksItem& task);
 
 // True when the text holds markup: a "<" followed by a letter, "/" or "!" and closed by a ">".

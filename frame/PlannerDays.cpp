@@ -3,19 +3,11 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
-#include <ctime>
 
 namespace velquin
 {
 namespace
 {
-
-int64_t FloorDiv(int64_t a, int64_t b)
-{
-    const int64_t q = a / b;
-    return (a % b != 0 && ((a < 0) != (b < 0))) ? q - 1 : q;
-}
 
 // The day of a calendar date; the date type's own rules, so days and dates never disagree.
 int64_t DayFromCivil(int year, int month, int day)
@@ -23,17 +15,13 @@ int64_t DayFromCivil(int year, int month, int day)
     return DayOf(OleDate::FromLocal(year, month, day));
 }
 
-std::string Strftime(const OleDate& date, const char* format)
-{
-    std::tm local{};
-    if (!date.GetLocal(local))
-        return std::string();
-    char text[64];
-    const size_t n = std::strftime(text, sizeof text, format, &local);
-    return std::string(text, n);
-}
-
 } // namespace
+
+int64_t FloorDiv(int64_t a, int64_t b)
+{
+    const int64_t q = a / b;
+    return (a % b != 0 && ((a < 0) != (b < 0))) ? q - 1 : q;
+}
 
 int64_t MinutesOf(const OleDate& date)
 {
@@ -100,52 +88,6 @@ int64_t AddMonths(int64_t day, int months)
     const int64_t first = DayFromCivil(ny, nm, 1);
     const int64_t length = FirstOfNextMonth(first) - first;
     return first + std::min<int64_t>(d, length) - 1;
-}
-
-std::string FormatDateTime12(const OleDate& date)
-{
-    return Strftime(date, "%m/%d/%Y %I:%M %p");
-}
-
-std::string FormatDateOnly(const OleDate& date)
-{
-    return Strftime(date, "%m/%d/%Y");
-}
-
-std::string FormatClock(int64_t minute)
-{
-    const int64_t inDay = minute - DayOfMinute(minute) * kMinutesPerDay;
-    char text[8];
-    std::snprintf(text, sizeof text, "%02d:%02d", static_cast<int>(inDay / 60), static_cast<int>(inDay % 60));
-    return text;
-}
-
-const char* WeekdayShortName(int weekday)
-{
-    static const char* const kNames[] = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
-    return kNames[((weekday % 7) + 7) % 7];
-}
-
-const char* WeekdayLongName(int weekday)
-{
-    static const char* const kNames[] = {"Sunday",   "Monday", "Tuesday", "Wednesday",
-                                         "Thursday", "Friday", "Saturday"};
-    return kNames[((weekday % 7) + 7) % 7];
-}
-
-const char* MonthShortName(int month)
-{
-    static const char* const kNames[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
-                                         "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
-    return month >= 1 && month <= 12 ? kNames[month - 1] : "";
-}
-
-const char* MonthLongName(int month)
-{
-    static const char* const kNames[] = {"January",   "February", "March",    "April",
-                                         "May",       "June",     "July",     "August",
-                                         "September", "October",  "November", "December"};
-    return month >= 1 && month <= 12 ? kNames[month - 1] : "";
 }
 
 } // namespace velquin

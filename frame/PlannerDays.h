@@ -6,13 +6,14 @@
 #include "platform/OleDate.h"
 
 #include <cstdint>
-#include <string>
 
 namespace velquin
 {
 
 constexpr int64_t kMinutesPerDay = 1440;
 
+// Division rounding towards minus infinity, so that times before the zero day fall on earlier days.
+int64_t FloorDiv(int64_t a, int64_t b);
 // The date as minutes since the zero day, rounded to the nearest minute.
 int64_t MinutesOf(const OleDate& date);
 // The day number of a minute (floor division, so times before the zero day fall on earlier days).
@@ -31,15 +32,5 @@ int64_t FirstOfNextMonth(int64_t day);
 int64_t AddMonths(int64_t day, int months);
 // Year, month (1-12) and day of month of a day number.
 void CivilOfDay(int64_t day, int& year, int& month, int& dayOfMonth);
-
-// "%m/%d/%Y %I:%M %p", "%m/%d/%Y" and "%H:%M" of a date, in the C locale; empty for an invalid date.
-std::string FormatDateTime12(const OleDate& date);
-std::string FormatDateOnly(const OleDate& date);
-std::string FormatClock(int64_t minute);
-// Short texts of the layouts: "Mon", "May", "Monday, May 06".
-const char* WeekdayShortName(int weekday);
-const char* WeekdayLongName(int weekday);
-const char* MonthShortName(int month);
-const char* MonthLongName(int month);
 
 } // namespace velquin

@@ -12,7 +12,9 @@ void PlannerIndex::Clear()
 {
     m_short.clear();
     m_long.clear();
+    m_series.clear();
     m_built.clear();
+    m_answers.clear();
     m_markedDays.clear();
     m_nUnplaced = 0;
 }
@@ -29,6 +31,11 @@ void PlannerIndex::Build(const std::vector<std::unique_ptr<CalendarItem>>& items
         if (!IsShownDate(item->dtStart))
         {
             ++m_nUnplaced;
+            continue;
+        }
+        if (item->pSeries)
+        {
+            m_series.push_back({item.get(), std::make_unique<SeriesExpander>(item->pSeries)});
             continue;
         }
         const AppointmentSpan span = SpanOf(*item);
@@ -49,6 +56,12 @@ void PlannerIndex::Build(const std::vector<std::unique_ptr<CalendarItem>>& items
     }
 }
 
+size_t PlannerIndex::CutSeries() const
+{
+    return static_cast<size_t>(
+        std::count_if(m_series.begin(), m_series.end(), [](const Series& s) { return s.expander->Cut(); }));
+}
+
 const CAppointment& PlannerIndex::AppointmentOf(const Entry& entry) const
 {
     std::unique_ptr<CAppointment>& built = m_built[entry.slot];
@@ -57,7 +70,41 @@ const CAppointment& PlannerIndex::AppointmentOf(const Entry& entry) const
     return *built;
 }
 
-void PlannerIndex::Query(int64_t firstDay, int64_t lastDay, std::vector<const CAppointment*>& out) const
+std::shared_ptr<const PlannerIndex::OccurrenceSet> PlannerIndex::Occurrences(int64_t firstDay,
+                                                                             int64_t lastDay) const
+{
+    for (auto it = m_answers.begin(); it != m_answers.end(); ++it)
+        if ((*it)->firstDay == firstDay && (*it)->lastDay == lastDay)
+        {
+            std::shared_ptr<const OccurrenceSet> answer = *it;
+            m_answers.erase(it);
+            m_answers.push_back(answer);
+            return answer;
+        }
+    auto answer = std::make_shared<OccurrenceSet>();
+    answer->firstDay = firstDay;
+    answer->lastDay = lastDay;
+    std::vector<AppointmentSpan> spans;
+    for (const Series& series : m_series)
+    {
+        spans.clear();
+        series.expander->Expand(firstDay, lastDay, spans);
+        for (const AppointmentSpan& span : spans)
+        {
+            answer->built.push_back(std::make_unique<CAppointment>(MakeAppointment(*series.item, span)));
+            answer->sorted.push_back(answer->built.back().get());
+        }
+    }
+    std::stable_sort(answer->sorted.begin(), answer->sorted.end(),
+                     [](const CAppointment* a, const CAppointment* b) { return a->Start() < b->Start(); });
+    if (m_answers.size() == kKeptAnswers)
+        m_answers.erase(m_answers.begin());
+    m_answers.push_back(answer);
+    return answer;
+}
+
+void PlannerIndex::Query(int64_t firstDay, int64_t lastDay, std::vector<const CAppointment*>& out,
+                         std::shared_ptr<const OccurrenceSet>* keep) const
 {
     out.clear();
     // A short appointment that reaches firstDay started at most kShortSpanDays before it.
@@ -68,6 +115,7 @@ void PlannerIndex::Query(int64_t firstDay, int64_t lastDay, std::vector<const CA
     for (; it != m_short.end() && it->start < until; ++it)
         if (it->lastDay >= firstDay)
             out.push_back(&AppointmentOf(*it));
+    const auto byStart = [](const CAppointment* a, const CAppointment* b) { return a->Start() < b->Start(); };
     const size_t shortCount = out.size();
     for (const Entry& e : m_long)
     {
@@ -77,12 +125,40 @@ void PlannerIndex::Query(int64_t firstDay, int64_t lastDay, std::vector<const CA
             out.push_back(&AppointmentOf(e));
     }
     std::inplace_merge(out.begin(), out.begin() + static_cast<std::ptrdiff_t>(shortCount), out.end(),
-                       [](const CAppointment* a, const CAppointment* b) { return a->Start() < b->Start(); });
+                       byStart);
+    if (m_series.empty())
+        return;
+    const size_t singleCount = out.size();
+    std::shared_ptr<const OccurrenceSet> occurrences = Occurrences(firstDay, lastDay);
+    out.insert(out.end(), occurrences->sorted.begin(), occurrences->sorted.end());
+    if (keep)
+        *keep = std::move(occurrences);
+    std::inplace_merge(out.begin(), out.begin() + static_cast<std::ptrdiff_t>(singleCount), out.end(),
+                       byStart);
+}
+
+std::vector<int64_t> PlannerIndex::MarkedDaysIn(int64_t firstDay, int64_t lastDay) const
+{
+    std::vector<int64_t> days(std::lower_bound(m_markedDays.begin(), m_markedDays.end(), firstDay),
+                              std::upper_bound(m_markedDays.begin(), m_markedDays.end(), lastDay));
+    if (m_series.empty())
+        return days;
+    for (const CAppointment* occurrence : Occurrences(firstDay, lastDay)->sorted)
+    {
+        const int64_t day = DayOfMinute(occurrence->Start());
+        if (day >= firstDay && day <= lastDay)
+            days.push_back(day);
+    }
+    std::sort(days.begin(), days.end());
+    days.erase(std::unique(days.begin(), days.end()), days.end());
+    return days;
 }
 
 bool PlannerIndex::IsMarked(int64_t day) const
 {
-    return std::binary_search(m_markedDays.begin(), m_markedDays.end(), day);
+    if (std::binary_search(m_markedDays.begin(), m_markedDays.end(), day))
+        return true;
+    return !MarkedDaysIn(day, day).empty();
 }
 
 OleDate FirstPlannerDate(const std::vector<std::unique_ptr<CalendarItem>>& items, const OleDate& now)

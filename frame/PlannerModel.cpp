@@ -1,6 +1,7 @@
 // The planner's geometry.
 #include "frame/PlannerModel.h"
 
+#include "frame/DateTimeStyle.h"
 #include "frame/PlannerDays.h"
 
 #include <algorithm>
@@ -11,27 +12,24 @@ namespace velquin
 namespace
 {
 
-std::string DayHeaderText(int64_t day)
+std::string DayHeaderText(int64_t day, const DateTimeStyle& style)
 {
     int y, m, d;
     CivilOfDay(day, y, m, d);
-    char text[48];
-    std::snprintf(text, sizeof text, "%s, %s %02d", WeekdayLongName(WeekdayOf(day)), MonthLongName(m), d);
-    return text;
+    char number[16];
+    std::snprintf(number, sizeof number, "%02d", d);
+    return style.WeekdayName(WeekdayOf(day)) + ", " + style.MonthName(m) + " " + number;
 }
 
 // The first line of a day box: the day of the month, with the month's name on its first day and on the
 // first box of the layout.
-std::string DayCaption(int64_t day, bool withMonth)
+std::string DayCaption(int64_t day, bool withMonth, const DateTimeStyle& style)
 {
     int y, m, d;
     CivilOfDay(day, y, m, d);
-    char text[32];
     if (withMonth || d == 1)
-        std::snprintf(text, sizeof text, "%d %s", d, MonthShortName(m));
-    else
-        std::snprintf(text, sizeof text, "%d", d);
-    return text;
+        return std::to_string(d) + " " + style.MonthShortName(m);
+    return std::to_string(d);
 }
 
 // One box segment of a day column: the minutes it covers inside the day's visible hours.
@@ -87,16 +85,22 @@ void PlannerModel::SetLayout(int layout)
 
 int PlannerModel::FirstWeekday() const
 {
-    // The compressed weekend puts Saturday and Sunday into the last column, so that week starts Monday.
-    if (CompressedWeekend())
-        return 1;
-    return m_options.nFirstDayOfWeek >= 0 && m_options.nFirstDayOfWeek <= 6 ? m_options.nFirstDayOfWeek
-                                                                            : m_nLocaleFirstWeekday;
+    return FirstDayOfWeek(m_options, m_nLocaleFirstWeekday);
 }
 
+// Saturday and Sunday share the last column of the month layout only where they are the last two days
+// of the week: the weeks of every layout and of the month calendar begin on the same day, and a week
+// that begins on another day keeps seven columns.
 bool PlannerModel::CompressedWeekend() const
 {
-    return m_nLayout == kLayoutMonth && m_options.bMonthCompressWeekend != 0;
+    return m_nLayout == kLayoutMonth && m_options.bMonthCompressWeekend != 0 && FirstWeekday() == 1;
+}
+
+int FirstDayOfWeek(const PlannerOptions& options, int localeFirstWeekday)
+{
+    if (options.nFirstDayOfWeek >= 0 && options.nFirstDayOfWeek <= 6)
+        return options.nFirstDayOfWeek;
+    return ((localeFirstWeekday % 7) + 7) % 7;
 }
 
 int PlannerModel::StepMinutes() const
@@ -195,7 +199,7 @@ void PlannerModel::ArrangeDays(const PlannerIndex& index, int width, int height,
     {
         const int64_t day = g.firstDay + i;
         const PlannerRect column{columnX(i), m.headerHeight, columnX(i + 1) - columnX(i), visible};
-        g.headers.push_back({{column.x, 0, column.w, m.headerHeight}, day, DayHeaderText(day)});
+        g.headers.push_back({{column.x, 0, column.w, m.headerHeight}, day, DayHeaderText(day, *m_pStyle)});
         g.cells.push_back({column, day, std::string(), day == m_nToday, false});
     }
 
@@ -212,12 +216,12 @@ void PlannerModel::ArrangeDays(const PlannerIndex& index, int width, int height,
         row.working =
             row.minuteOfDay >= m_options.dWorkStart * 60 && row.minuteOfDay < m_options.dWorkEnd * 60;
         if (row.hourStart)
-            row.label = FormatClock(row.minuteOfDay);
+            row.label = m_pStyle->Clock(row.minuteOfDay);
         g.rows.push_back(std::move(row));
     }
 
     std::vector<const CAppointment*> found;
-    index.Query(g.firstDay, g.lastDay, found);
+    index.Query(g.firstDay, g.lastDay, found, &g.occurrences);
     std::vector<std::vector<Segment>> columns(static_cast<size_t>(days));
     for (const CAppointment* a : found)
     {
@@ -272,7 +276,8 @@ void PlannerModel::ArrangeBoxes(const PlannerIndex& index, int width, int height
         {
             const int64_t day = g.firstDay + i;
             const int x0 = width * i / days, x1 = width * (i + 1) / days;
-            g.cells.push_back({{x0, 0, x1 - x0, height}, day, DayHeaderText(day), day == m_nToday, false});
+            g.cells.push_back(
+                {{x0, 0, x1 - x0, height}, day, DayHeaderText(day, *m_pStyle), day == m_nToday, false});
         }
     }
     else
@@ -286,9 +291,9 @@ void PlannerModel::ArrangeBoxes(const PlannerIndex& index, int width, int height
         const auto rowY = [&](int r) { return m.headerHeight + gridHeight * r / 6; };
         for (int c = 0; c < columns; ++c)
         {
-            std::string name = WeekdayLongName(FirstWeekday() + c);
+            std::string name = m_pStyle->WeekdayName(FirstWeekday() + c);
             if (compressed && c == 5)
-                name = "Sat/Sun";
+                name = m_pStyle->WeekdayShortName(6) + "/" + m_pStyle->WeekdayShortName(0);
             g.headers.push_back({{colX(c), 0, colX(c + 1) - colX(c), m.headerHeight}, -1, name});
         }
         int month, year, dayOfMonth;
@@ -298,9 +303,9 @@ void PlannerModel::ArrangeBoxes(const PlannerIndex& index, int width, int height
             const int64_t weekStart = g.firstDay + int64_t{r} * 7;
             int wy, wm, wd;
             CivilOfDay(weekStart, wy, wm, wd);
-            char text[32];
-            std::snprintf(text, sizeof text, "%d %s", wd, MonthShortName(wm));
-            g.weekBars.push_back({{0, rowY(r), m.weekBarWidth, rowY(r + 1) - rowY(r)}, weekStart, text});
+            g.weekBars.push_back({{0, rowY(r), m.weekBarWidth, rowY(r + 1) - rowY(r)},
+                                  weekStart,
+                                  std::to_string(wd) + " " + m_pStyle->MonthShortName(wm)});
             for (int i = 0; i < 7; ++i)
             {
                 const int64_t day = weekStart + i;
@@ -317,14 +322,14 @@ void PlannerModel::ArrangeBoxes(const PlannerIndex& index, int width, int height
                 CivilOfDay(day, dy, dm, dd);
                 g.cells.push_back({{colX(c), y0, colX(c + 1) - colX(c), y1 - y0},
                                    day,
-                                   DayCaption(day, r == 0 && i == 0),
+                                   DayCaption(day, r == 0 && i == 0, *m_pStyle),
                                    day == m_nToday,
                                    dm != month || dy != year});
             }
         }
     }
     std::vector<const CAppointment*> found;
-    index.Query(g.firstDay, g.lastDay, found);
+    index.Query(g.firstDay, g.lastDay, found, &g.occurrences);
     FillCellLines(found, g);
 }
 
@@ -361,9 +366,9 @@ void PlannerModel::FillCellLines(const std::vector<const CAppointment*>& found, 
             box.continuesAfter = a->End() > dayStart + kMinutesPerDay;
             if (!box.continuesBefore)
             {
-                box.detail = FormatClock(a->Start());
+                box.detail = m_pStyle->Clock(a->Start());
                 if (showEnd && a->End() > a->Start() && !box.continuesAfter)
-                    box.detail += " " + FormatClock(a->End());
+                    box.detail += " " + m_pStyle->Clock(a->End());
             }
             g.boxes.push_back(std::move(box));
         }

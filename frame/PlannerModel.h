@@ -8,6 +8,7 @@
 // it has room for, with a "more" mark counting the rest.
 #pragma once
 
+#include "frame/DateTimeStyle.h"
 #include "frame/PlannerIndex.h"
 #include "records/PlannerOptions.h"
 
@@ -69,7 +70,7 @@ struct PlannerTimeRow
     int minuteOfDay = 0;
     bool hourStart = false;
     bool working = false;
-    std::string label; // "09:00" on the first row of an hour; else empty
+    std::string label; // the clock ("09:00", "09:00 AM") on the first row of an hour; else empty
 };
 
 struct PlannerDayCell
@@ -116,7 +117,13 @@ struct PlannerGeometry
     std::vector<PlannerBox> boxes;
     std::vector<PlannerMore> mores;
     std::vector<PlannerWeekBar> weekBars;
+    // Keeps the occurrences of recurring items that the boxes point at.
+    std::shared_ptr<const PlannerIndex::OccurrenceSet> occurrences;
 };
+
+// The first day of the week (0 Sunday) of the planner's week and month layouts and of the month
+// calendar: the options' day, or the locale's while the options say -1.
+int FirstDayOfWeek(const PlannerOptions& options, int localeFirstWeekday);
 
 class PlannerModel
 {
@@ -131,6 +138,9 @@ public:
     int64_t Date() const { return m_nDate; }
     void SetToday(int64_t day) { m_nToday = day; }
     int64_t Today() const { return m_nToday; }
+    // How dates and times are written (the user's locale unless a test says otherwise); the style must
+    // outlive the model.
+    void SetDateStyle(const DateTimeStyle& style) { m_pStyle = &style; }
     // The locale's first day of the week (0 Sunday), used while the options say -1.
     void SetLocaleFirstWeekday(int weekday) { m_nLocaleFirstWeekday = ((weekday % 7) + 7) % 7; }
     int FirstWeekday() const;
@@ -160,6 +170,7 @@ private:
     void FillCellLines(const std::vector<const CAppointment*>& found, PlannerGeometry& g) const;
 
     PlannerOptions m_options;
+    const DateTimeStyle* m_pStyle = &DateTimeStyle::User();
     int m_nLayout = kLayoutMonth;
     int64_t m_nDate = 0;
     int64_t m_nToday = 0;

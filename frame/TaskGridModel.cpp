@@ -1,8 +1,8 @@
 // The tasks grid's rows.
 #include "frame/TaskGridModel.h"
 
+#include "frame/DateTimeStyle.h"
 #include "frame/GridFilterText.h"
-#include "frame/PlannerDays.h"
 
 #include <algorithm>
 
@@ -15,7 +15,7 @@ bool TaskGridModel::HasAttachment(const TasksItem& task)
 
 std::string TaskGridModel::DueText(const TasksItem& task)
 {
-    return IsShownDate(task.dtDue) ? FormatDateTime12(task.dtDue) : std::string();
+    return IsShownDate(task.dtDue) ? DateTimeStyle::User().DateTime(task.dtDue) : std::string();
 }
 
 void TaskGridModel::Fill(const std::vector<std::unique_ptr<TasksItem>>& tasks)

@@ -247,6 +247,75 @@ int32_t ReminderMinutes(const CalendarAlarmRecord& alarm, const OleDate& start, 
     return int32_t(std::clamp<int64_t>(before, 0, INT32_MAX));
 }
 
+// The value of a series' rule as libical reads it. A database row stores the whole RRULE line; the
+// older layout stores the parts in columns, which are put together again.
+std::string RuleValue(const CalendarRecurrenceRecord& r)
+{
+    if (!r.RuleText.empty())
+    {
+        const ICalProperty line = ParseICalLine(UnfoldICalText(r.RuleText));
+        return line.strName == "RRULE" ? line.strValue : std::string();
+    }
+    std::string rule = "FREQ=" + r.Frequency;
+    const auto part = [&rule](const char* name, const std::string& value)
+    {
+        if (!value.empty())
+            rule += std::string(";") + name + "=" + value;
+    };
+    part("INTERVAL", r.Interval);
+    part("COUNT", r.Count);
+    if (!r.Until.empty())
+    {
+        // "%Y-%m-%d %H:%M:%S" back to the rule's form.
+        std::string until;
+        for (const char c : r.Until)
+            if (std::isdigit(static_cast<unsigned char>(c)))
+                until += c;
+        if (until.size() == 14)
+            part("UNTIL", until.substr(0, 8) + "T" + until.substr(8) + (r.bUntilUtc ? "Z" : ""));
+    }
+    std::string byDay;
+    for (const std::string& day : r.ByDay)
+        byDay += (byDay.empty() ? "" : ",") + day;
+    part("BYDAY", byDay);
+    part("BYMONTHDAY", r.ByMonthDay);
+    part("BYMONTH", r.ByMonth);
+    part("BYSETPOS", r.BySetPos);
+    part("WKST", r.WeekStart);
+    return rule;
+}
+
+// What the calendar view needs to repeat an event: its rule, the clock its times keep, its length and
+// the starts it leaves out. Null for an event that does not repeat, or whose start is not known.
+std::shared_ptr<const CalendarSeries> MakeCalendarSeries(const CalendarEventRecord& event)
+{
+    if (!event.HasRecurrence || !event.Start.bSet)
+        return nullptr;
+    auto series = std::make_shared<CalendarSeries>();
+    series->strRule = RuleValue(event.Recurrence);
+    if (series->strRule.empty())
+        return nullptr;
+    series->bAllDay = event.Start.bDate;
+    series->nStartWall = ClockReading(event.Start, series->strZone);
+    if (event.End.bSet)
+    {
+        std::string endZone;
+        const int64_t endWall = ClockReading(event.End, endZone);
+        // Elapsed time between two instants; a date, or times of different clocks, by the wall.
+        const bool instants = !series->bAllDay && !series->strZone.empty() && !endZone.empty();
+        const int64_t duration =
+            instants ? (event.End.nMicros - event.Start.nMicros) / 1000000 : endWall - series->nStartWall;
+        series->nDuration = std::max<int64_t>(0, duration);
+    }
+    for (const std::string& text : event.Recurrence.ExceptionDates)
+    {
+        const OleDate date = ParseWallTimeText(text);
+        if (date.IsValid())
+            series->arrExceptions.push_back(date);
+    }
+    return series;
+}
+
 // A web attachment as an Internet shortcut file in folder; empty when it cannot be written.
 std::string WriteShortcut(const fs::path& folder, const std::string& url)
 {
@@ -294,6 +363,7 @@ CalendarItem MakeCalendarItem(const CalendarEventRecord& event)
     item.dtStart = CalendarWallTime(event.Start);
     item.dtEnd = CalendarWallTime(event.End);
     item.nRecurring = event.HasRecurrence ? 1 : 0;
+    item.pSeries = MakeCalendarSeries(event);
     for (const CalendarAttachmentRecord& a : event.Attachments)
     {
         item.arrAttachmentNames.push_back(a.FileName.empty() ? a.Uri : a.FileName);
@@ -310,7 +380,13 @@ TasksItem MakeTasksItem(const CalendarTodoRecord& todo)
     item.strNotes = todo.Description;
     item.dtStart = CalendarWallTime(todo.Start);
     item.dtDue = CalendarWallTime(todo.Due);
+    item.nCompleted = IsCompletedTodo(todo) ? 1 : 0;
     return item;
+}
+
+bool IsCompletedTodo(const CalendarTodoRecord& todo)
+{
+    return todo.Status == "COMPLETED" || todo.Column11Time.bSet || LeadingInt(todo.PercentComplete) >= 100;
 }
 
 void MakeAppointmentRequest(const CalendarEventRecord& event, CalendarSaveRequest& out,

@@ -17,8 +17,11 @@ namespace velquin
 // The calendar view's item of an event: subject, location, description, wall-clock start and end,
 // the recurring flag and the attachments (name and location, side by side).
 CalendarItem MakeCalendarItem(const CalendarEventRecord& event);
-// The tasks view's item of a to-do: subject, notes, start and due (wall-clock).
+// The tasks view's item of a to-do: subject, notes, start and due (wall-clock), and whether it is done.
 TasksItem MakeTasksItem(const CalendarTodoRecord& todo);
+// A to-do is done when its status says so, when it is 100 % complete or when it has a completion time:
+// calendar clients set all three, and any one of them alone means the same.
+bool IsCompletedTodo(const CalendarTodoRecord& todo);
 
 // Everything one appointment or task write needs, owned together: the request points into it.
 struct CalendarSaveRequest

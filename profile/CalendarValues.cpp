@@ -198,6 +198,42 @@ OleDate CalendarWallTime(const CalendarTime& time)
     return OleDate::FromLocal(tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday, tm.tm_hour, tm.tm_min, tm.tm_sec);
 }
 
+int64_t ClockReading(const CalendarTime& time, std::string& zone)
+{
+    zone.clear();
+    if (!time.bSet)
+        return 0;
+    const int64_t seconds = SecondsOf(time);
+    std::tm tm{};
+    if (time.bDate)
+    {
+        // A date in a named zone was stored as that zone's midnight.
+        const std::time_t t = std::time_t(seconds);
+        const bool zoned =
+            !time.strZone.empty() && time.strZone != "floating" && ZoneFields(seconds, time.strZone, tm);
+        if (!zoned && !gmtime_r(&t, &tm))
+            return seconds;
+        tm.tm_hour = tm.tm_min = tm.tm_sec = 0;
+        return int64_t{timegm(&tm)};
+    }
+    if (IsWallClock(time))
+        return seconds;
+    if (time.strZone == "UTC" || time.strZone == "utc" || time.strZone == "Z")
+    {
+        zone = "UTC";
+        return seconds;
+    }
+    if (ZoneFields(seconds, time.strZone, tm))
+    {
+        zone = time.strZone;
+        return int64_t{timegm(&tm)};
+    }
+    const std::time_t t = std::time_t(seconds);
+    if (!localtime_r(&t, &tm))
+        return seconds;
+    return int64_t{timegm(&tm)};
+}
+
 std::string FormatStorageTime(const CalendarTime& time)
 {
     if (!time.bSet)

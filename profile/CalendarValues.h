@@ -19,6 +19,12 @@ namespace velquin
 // a date never moves to the evening before. Not set: the zero date.
 OleDate CalendarWallTime(const CalendarTime& time);
 
+// The clock a stored time keeps and the time on it, in seconds since 1970-01-01 as if it were UTC: a
+// time in a named zone reads on that zone's clock (zone = its name), one in UTC on UTC's ("UTC"), a
+// floating time and an all-day date on the machine's (zone empty; a date is its midnight). A zone the
+// time-zone database does not know reads on the machine's clock. Not set: 0.
+int64_t ClockReading(const CalendarTime& time, std::string& zone);
+
 // The wall-clock time in the item's own zone ("%Y-%m-%d %H:%M:%S"); "NULL" when not set. An unknown
 // zone name falls back to the machine's zone.
 std::string FormatStorageTime(const CalendarTime& time);

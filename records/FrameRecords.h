@@ -6,6 +6,7 @@
 #include "records/SaveOutcome.h"
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -86,6 +87,22 @@ struct LogHeader
     std::string m_strMails;
 };
 
+// How a recurring calendar event repeats, as the calendar view expands it (RFC 5545 RRULE). Made by the
+// loader and never changed afterwards, so the copies of an item share it.
+struct CalendarSeries
+{
+    std::string strRule; // the rule's value: "FREQ=WEEKLY;BYDAY=MO;UNTIL=20240301T090000Z"
+    // The clock the rule runs on: an Olson zone name, "UTC", or empty for a floating time or an all-day
+    // date, which keep the machine's clock.
+    std::string strZone;
+    int64_t nStartWall = 0; // the first start on that clock, in seconds since 1970-01-01 as if it were UTC
+    int64_t nDuration = 0;  // seconds from each start to its end (for an all-day series, on the wall)
+    bool bAllDay = false;
+    // The starts the series leaves out (EXDATE, and the starts that changed occurrences replace), as
+    // local times.
+    std::vector<OleDate> arrExceptions;
+};
+
 // One calendar event.
 struct CalendarItem
 {
@@ -103,6 +120,9 @@ struct CalendarItem
     std::vector<std::string> arrAttachmentNames;
     std::vector<std::string> arrAttachmentPaths;
     int32_t nRecurring = 0; // non-zero when the event has a recurrence rule
+    // The rule the view expands into occurrences; null for a single event (and for a series whose
+    // start is not known).
+    std::shared_ptr<const CalendarSeries> pSeries;
 };
 
 // One task.
@@ -121,7 +141,8 @@ struct TasksItem
     OleDate dtSpare;
     std::vector<std::string> arrAttachmentNames;
     std::vector<std::string> arrAttachmentPaths;
-    int32_t nFlag = 0; // above 0: the task has attachments
+    int32_t nFlag = 0;      // above 0: the task has attachments
+    int32_t nCompleted = 0; // 1: the task is done
 };
 
 // True when the date counts as a date for the views: valid and not the zero date.

@@ -273,23 +273,8 @@ ICalendarContents ReadICalendarText(std::string_view text, const ICalLimits& lim
     ICalendarContents contents;
     ICalZoneResolver zones;
     EventBuilder builder(zones, contents.arrIssues);
-    // Changed occurrences name their series by UID: its exception dates get their original starts, so
-    // that a series saved with them shows no occurrence twice.
-    std::map<std::string, size_t> series;
     auto addEvent = [&](const ICalComponent& component)
-    {
-        ICalEvent event = builder.Build(component);
-        if (event.RecurrenceId.bSet)
-        {
-            const auto master = series.find(event.ItemId);
-            if (master != series.end())
-                contents.arrEvents[master->second].Recurrence.ExceptionDates.push_back(
-                    WallText(event.RecurrenceId));
-        }
-        else if (event.HasRecurrence && !event.ItemId.empty())
-            series.emplace(event.ItemId, contents.arrEvents.size());
-        contents.arrEvents.push_back(std::move(event));
-    };
+    { contents.arrEvents.push_back(builder.Build(component)); };
     CICalendarParser parser(text, limits);
     ICalComponent component;
     while (parser.Next(component))
@@ -315,6 +300,20 @@ ICalendarContents ReadICalendarText(std::string_view text, const ICalLimits& lim
     }
     for (const ICalIssue& issue : parser.Issues())
         contents.arrIssues.push_back(issue.Text());
+    // Changed occurrences name their series by UID, before or after it in the file: its exception dates
+    // get their original starts, so that neither the view nor a save shows an occurrence twice.
+    std::map<std::string, size_t> series;
+    for (size_t i = 0; i < contents.arrEvents.size(); ++i)
+    {
+        const ICalEvent& event = contents.arrEvents[i];
+        if (!event.RecurrenceId.bSet && event.HasRecurrence && !event.ItemId.empty())
+            series.emplace(event.ItemId, i);
+    }
+    for (const ICalEvent& event : contents.arrEvents)
+        if (event.RecurrenceId.bSet)
+            if (const auto master = series.find(event.ItemId); master != series.end())
+                contents.arrEvents[master->second].Recurrence.ExceptionDates.push_back(
+                    WallText(event.RecurrenceId));
     return contents;
 }
 

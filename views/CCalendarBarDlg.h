@@ -1,13 +1,14 @@
 // The Calendar page of the navigation pane: the month calendar above the list of calendar folders. The
-// calendar shows in bold the days that hold appointments, follows the planner's date, and a day chosen
-// in it moves the planner there. The toolkit's month calendar selects one day at a time, so the chosen
-// range is always that one day.
+// calendar begins its weeks on the planner's first day of the week, shows in bold the days on which
+// appointments (or occurrences of recurring ones) start, follows the planner's date, and the days chosen
+// in it move the planner to the first of them.
 #pragma once
 
+#include "views/CCalendarBar.h"
 #include "views/CFolderListBar.h"
 
 #include <functional>
-#include <wx/calctrl.h>
+#include <vector>
 #include <wx/panel.h>
 
 namespace velquin
@@ -19,23 +20,26 @@ public:
     CCalendarBarDlg(wxWindow* parent, wxWindowID id, const wxBitmap& icon);
 
     CFolderListBar& FolderList() { return *m_pFolders; }
-    wxCalendarCtrl& Calendar() { return *m_pCalendar; }
-    // Bolds the days of the shown month that hold appointments, by asking isMarked for each.
+    CCalendarBar& Calendar() { return *m_pCalendar; }
+    // The first day of the week (0 Sunday), the planner's.
+    void SetFirstWeekday(int weekday);
+    // Bolds the days of the shown weeks on which appointments start, as m_markedIn gives them.
     void MarkShownMonth();
+    bool IsMarked(int64_t day) const { return m_pCalendar->Model().IsMarked(day); }
     // Shows the day (the planner moved) without reporting a choice.
     void ShowDay(int64_t day);
-    // Clears the marks and the folder entries.
+    // Clears the marks, the choice and the folder entries.
     void ResetMarkedDays();
     // Chooses a day as a click does.
     void SelectDay(int64_t day);
 
-    // Whether a day holds appointments.
-    std::function<bool(int64_t)> m_isMarked;
+    // The days of firstDay..lastDay on which appointments start, sorted.
+    std::function<std::vector<int64_t>(int64_t, int64_t)> m_markedIn;
     // The user chose days: the first and the last of them.
     std::function<void(int64_t, int64_t)> m_onSelChanged;
 
 private:
-    wxCalendarCtrl* m_pCalendar = nullptr;
+    CCalendarBar* m_pCalendar = nullptr;
     CFolderListBar* m_pFolders = nullptr;
 };
 

@@ -5,31 +5,16 @@
 #include "views/CCalendarPreviewDlg.h"
 #include "views/CPlannerCtrl.h"
 
-#include <wx/intl.h>
 #include <wx/sizer.h>
 
 namespace velquin
 {
-namespace
-{
-
-// The user's first day of the week (0 Sunday); Monday where the locale does not say.
-int LocaleFirstWeekday()
-{
-    wxDateTime::WeekDay first = wxDateTime::Mon;
-    if (wxDateTime::GetFirstWeekDay(&first))
-        return static_cast<int>(first);
-    return 1;
-}
-
-} // namespace
-
 CCalendarView::CCalendarView(wxWindow* parent, wxWindowID id, ConversionState& state, FileTypeIcons& icons,
                              wxImageList* fileTypeImages)
     : wxPanel(parent, id), m_state(state), m_icons(icons), m_pFileTypeImages(fileTypeImages)
 {
     m_pPlanner = new CPlannerCtrl(this, wxID_ANY, m_index);
-    m_pPlanner->Model().SetLocaleFirstWeekday(LocaleFirstWeekday());
+    m_pPlanner->Model().SetLocaleFirstWeekday(DateTimeStyle::User().FirstWeekday());
     auto* sizer = new wxBoxSizer(wxVERTICAL);
     sizer->Add(m_pPlanner, 1, wxEXPAND);
     SetSizer(sizer);
@@ -76,6 +61,7 @@ void CCalendarView::RefreshAppointments()
 void CCalendarView::ApplyPlannerOptions(const PlannerOptions& options, bool redraw)
 {
     PlannerModel& model = m_pPlanner->Model();
+    const int firstWeekday = model.FirstWeekday();
     model.SetOptions(options);
     if (model.Layout() != options.nViewType)
         model.SetLayout(options.nViewType);
@@ -84,6 +70,8 @@ void CCalendarView::ApplyPlannerOptions(const PlannerOptions& options, bool redr
     m_pPlanner->Rearrange();
     if (redraw)
         m_pPlanner->Update();
+    if (model.FirstWeekday() != firstWeekday && m_onFirstWeekdayChanged)
+        m_onFirstWeekdayChanged(model.FirstWeekday());
 }
 
 void CCalendarView::SetLayout(int layout)
@@ -111,6 +99,11 @@ int64_t CCalendarView::ShownDay() const
     return m_pPlanner->Model().Date();
 }
 
+int CCalendarView::FirstWeekday() const
+{
+    return m_pPlanner->Model().FirstWeekday();
+}
+
 void CCalendarView::ShowItemCount()
 {
     if (m_onItemCount)
@@ -123,7 +116,11 @@ void CCalendarView::OnPlannerDblClk(const PlannerHit& hit)
         (hit.kind == PlannerHitKind::Header || hit.kind == PlannerHitKind::WeekBar))
         return;
     if (hit.kind == PlannerHitKind::Appointment && hit.appointment && hit.appointment->Item())
-        OpenPreview(hit.appointment->Item());
+    {
+        // An occurrence of a series shows its own times.
+        const CalendarItem shown = ItemAsShown(*hit.appointment);
+        OpenPreview(&shown);
+    }
 }
 
 void CCalendarView::OpenPreview(const CalendarItem* item)

@@ -37,6 +37,8 @@ public:
     // Moves the planner to a day (Today, Go to Date, a day chosen in the month calendar).
     void ShowDay(int64_t day);
     int64_t ShownDay() const;
+    // The first day of the week of the week and month layouts (0 Sunday).
+    int FirstWeekday() const;
     // The count of calendar records in the status bar.
     void ShowItemCount();
     // A double click in the planner: an appointment opens its preview; in the month layout the row of
@@ -52,6 +54,8 @@ public:
     // The days that hold appointments changed, or the planner moved to other days.
     std::function<void()> m_onMarksChanged;
     std::function<void()> m_onDateMoved;
+    // The options gave the weeks another first day: the month calendar follows.
+    std::function<void(int)> m_onFirstWeekdayChanged;
     std::function<void(const std::string&, const std::string&)> m_onNotice;
 
 private:

@@ -1,6 +1,7 @@
 // The planner control.
 #include "views/CPlannerCtrl.h"
 
+#include "frame/DateTimeStyle.h"
 #include "frame/PlannerDays.h"
 #include "views/ScrollEvents.h"
 
@@ -201,10 +202,12 @@ void CPlannerCtrl::OnMotion(wxMouseEvent& event)
         UnsetToolTip();
         return;
     }
-    const CalendarItem& item = *hit.appointment->Item();
-    std::string tip = FormatDateTime12(item.dtStart);
+    // The appointment's own times: an occurrence of a series is not at its record's start.
+    const CalendarItem item = ItemAsShown(*hit.appointment);
+    const DateTimeStyle& style = DateTimeStyle::User();
+    std::string tip = style.DateTime(item.dtStart);
     if (hit.appointment->End() > hit.appointment->Start())
-        tip += " - " + FormatDateTime12(item.dtEnd);
+        tip += " - " + style.DateTime(item.dtEnd);
     tip += "\n" + item.strSubject;
     if (!item.strLocation.empty())
         tip += "\n" + item.strLocation;

@@ -16,6 +16,8 @@ CTasksReportCtrl::CTasksReportCtrl(wxWindow* parent, wxWindowID id, TaskGridMode
     : wxListCtrl(parent, id, wxDefaultPosition, wxDefaultSize, wxLC_REPORT | wxLC_VIRTUAL | wxLC_SINGLE_SEL),
       m_model(model)
 {
+    m_doneAttr.SetTextColour(wxColour(128, 128, 128));
+    m_doneAttr.SetFont(GetFont().Strikethrough());
     // The rows are drawn by an inner window where the list is the toolkit's own; the release is heard
     // there as well as here.
     Bind(wxEVT_LEFT_UP, &CTasksReportCtrl::OnLeftUp, this);
@@ -34,10 +36,16 @@ int CTasksReportCtrl::OnGetItemColumnImage(long item, long column) const
     if (!task)
         return -1;
     if (column == TaskGridModel::kColType)
-        return kRowImageTask;
+        return task->nCompleted != 0 ? kRowImageTaskDone : kRowImageTask;
     if (column == TaskGridModel::kColAttachment && TaskGridModel::HasAttachment(*task))
         return kRowImagePaperClip;
     return -1;
+}
+
+wxItemAttr* CTasksReportCtrl::OnGetItemAttr(long item) const
+{
+    const TasksItem* task = item < 0 ? nullptr : m_model.ShownTask(static_cast<size_t>(item));
+    return task && task->nCompleted != 0 ? &m_doneAttr : nullptr;
 }
 
 void CTasksReportCtrl::OnLeftUp(wxMouseEvent& event)

@@ -1,6 +1,6 @@
 // The tasks view: one row per task of the loaded task folder in a virtual report grid (task picture,
-// paper clip, Subject, Due Date), a filter bar over Subject and Due Date, sorting by a header click, and
-// a click on the selected row that opens the task's preview.
+// ticked for a completed task, paper clip, Subject, Due Date), a filter bar over Subject and Due Date,
+// sorting by a header click, and a click on the selected row that opens the task's preview.
 #pragma once
 
 #include "frame/FileTypeIcons.h"
@@ -24,7 +24,10 @@ public:
     CTasksReportCtrl(wxWindow* parent, wxWindowID id, TaskGridModel& model);
 
     wxString OnGetItemText(long item, long column) const override;
+    // The open task's picture, or the completed task's.
     int OnGetItemColumnImage(long item, long column) const override;
+    // A completed task's row is grey and struck through.
+    wxItemAttr* OnGetItemAttr(long item) const override;
 
     // A button release over the selected row (a click on it): the row to preview.
     std::function<void(long)> m_onRowClicked;
@@ -33,6 +36,7 @@ private:
     void OnLeftUp(wxMouseEvent& event);
 
     TaskGridModel& m_model;
+    mutable wxItemAttr m_doneAttr;
 };
 
 class CTasksView : public wxPanel

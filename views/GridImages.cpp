@@ -54,8 +54,18 @@ void PaperClip(wxDC& dc, int s)
     dc.DrawLine(s / 2, s / 4, s / 2, s - s / 4);
 }
 
-// A sheet with a tick: a task.
+// A sheet with an empty box: a task still open.
 void Task(wxDC& dc, int s)
+{
+    dc.SetPen(wxPen(wxColour(90, 110, 140)));
+    dc.SetBrush(*wxWHITE_BRUSH);
+    dc.DrawRectangle(2, 1, s - 4, s - 2);
+    dc.SetPen(wxPen(wxColour(120, 120, 120)));
+    dc.DrawRectangle(s / 4, s / 4, s / 2, s / 2);
+}
+
+// A sheet with a tick: a completed task.
+void TaskDone(wxDC& dc, int s)
 {
     dc.SetPen(wxPen(wxColour(90, 110, 140)));
     dc.SetBrush(*wxWHITE_BRUSH);
@@ -113,6 +123,8 @@ wxImageList* MakeRowImages(int size)
             images->Add(Draw(size, Envelope));
         else if (i % 11 == kRowImageTask)
             images->Add(Draw(size, Task));
+        else if (i % 11 == kRowImageTaskDone)
+            images->Add(Draw(size, TaskDone));
         else if (i % 11 == kRowImagePaperClip)
             images->Add(Draw(size, PaperClip));
         else

@@ -1,6 +1,6 @@
 // The small pictures of the mail grid and the scan list: the row strip (an open envelope for every mail,
-// a sheet with a tick for every task, a paper clip for items with attachments) drawn at the grid's image
-// size.
+// a sheet with an empty box for an open task and with a tick for a completed one, a paper clip for items
+// with attachments) drawn at the grid's image size.
 #pragma once
 
 class wxImageList;
@@ -12,6 +12,7 @@ namespace velquin
 // Indexes of the row strip.
 inline constexpr int kRowImageOpenEnvelope = 3;
 inline constexpr int kRowImageTask = 5;
+inline constexpr int kRowImageTaskDone = 6;
 inline constexpr int kRowImagePaperClip = 9;
 // Indexes of the header pictures, which follow the 22 row pictures in the same list (the list header
 // draws its pictures from the list's own): a page, an exclamation mark, a paper clip, a flag, a bin.

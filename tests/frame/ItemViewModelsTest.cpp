@@ -153,7 +153,7 @@ TEST(TaskGridModel, CellsOfEachRow)
         bool clip;
     };
     const Case cases[] = {
-        {"due date", OleDate::FromLocal(2024, 5, 15, 9, 30), 0, {}, "05/15/2024 09:30 AM", false},
+        {"due date", OleDate::FromLocal(2024, 5, 15, 9, 30), 0, {}, "05/15/2024 09:30", false},
         {"invalid due", OleDate::Invalid(), 0, {}, "", false},
         {"zero due", OleDate(0), 0, {}, "", false},
         {"flag set", OleDate::Invalid(), 1, {}, "", true},
@@ -233,15 +233,14 @@ TEST(ItemPreviewText, CalendarFields)
     const OleDate start = OleDate::FromLocal(2024, 5, 15, 14, 0),
                   end = OleDate::FromLocal(2024, 5, 15, 15, 30);
     const Case cases[] = {
-        {"both times", start, end, "", "Agenda", "", "05/15/2024 02:00 PM", "05/15/2024 03:30 PM", "Agenda"},
-        {"no end", start, OleDate::Invalid(), "", "d", "", "05/15/2024 02:00 PM", "", "d"},
-        {"zero end", start, OleDate(0), "", "d", "", "05/15/2024 02:00 PM", "", "d"},
+        {"both times", start, end, "", "Agenda", "", "05/15/2024 14:00", "05/15/2024 15:30", "Agenda"},
+        {"no end", start, OleDate::Invalid(), "", "d", "", "05/15/2024 14:00", "", "d"},
+        {"zero end", start, OleDate(0), "", "d", "", "05/15/2024 14:00", "", "d"},
         {"no times", OleDate(0), OleDate::Invalid(), "", "d", "", "", "", "d"},
-        {"preview body first", start, end, "shown", "hidden", "alt", "05/15/2024 02:00 PM",
-         "05/15/2024 03:30 PM", "shown"},
-        {"alternative body last", start, end, "", "", "alt", "05/15/2024 02:00 PM", "05/15/2024 03:30 PM",
-         "alt"},
-        {"no body", start, end, "", "", "", "05/15/2024 02:00 PM", "05/15/2024 03:30 PM", ""},
+        {"preview body first", start, end, "shown", "hidden", "alt", "05/15/2024 14:00", "05/15/2024 15:30",
+         "shown"},
+        {"alternative body last", start, end, "", "", "alt", "05/15/2024 14:00", "05/15/2024 15:30", "alt"},
+        {"no body", start, end, "", "", "", "05/15/2024 14:00", "05/15/2024 15:30", ""},
     };
     for (const Case& c : cases)
     {

@@ -73,8 +73,9 @@ TEST(PlannerDays, WeekdaysMonthsAndSteps)
     EXPECT_EQ(FirstOfMonth(Day(2024, 5, 15)), Day(2024, 5, 1));
     EXPECT_EQ(AddMonths(Day(2024, 1, 31), 1), Day(2024, 2, 29));
     EXPECT_EQ(AddMonths(Day(2024, 3, 31), -13), Day(2023, 2, 28));
-    EXPECT_EQ(FormatDateTime12(OleDate::FromLocal(2024, 5, 15, 13, 5)), "05/15/2024 01:05 PM");
-    EXPECT_EQ(FormatDateTime12(OleDate::Invalid()), "");
+    const DateTimeStyle us = DateTimeStyle::FromFormats("%m/%d/%y", "%r", "%I:%M:%S %p", 0);
+    EXPECT_EQ(us.DateTime(OleDate::FromLocal(2024, 5, 15, 13, 5)), "05/15/2024 01:05 PM");
+    EXPECT_EQ(us.DateTime(OleDate::Invalid()), "");
 }
 
 // The planner opens on the earliest start that is a date; a zero or invalid start (even of the first
@@ -158,7 +159,9 @@ TEST_F(PlannerFixture, ShownDaysAndStepOfEachLayout)
         {kLayoutWeek, 0, 0, Day(2024, 5, 12), Day(2024, 5, 18), Day(2024, 5, 22)},
         {kLayoutWeek, 1, 0, Day(2024, 5, 13), Day(2024, 5, 19), Day(2024, 5, 22)},
         {kLayoutMonth, 0, 0, Day(2024, 4, 28), Day(2024, 6, 8), Day(2024, 6, 15)},
-        {kLayoutMonth, 0, 1, Day(2024, 4, 29), Day(2024, 6, 9), Day(2024, 6, 15)},
+        // A compressed weekend leaves the first day alone: weeks begin on the same day in every layout.
+        {kLayoutMonth, 0, 1, Day(2024, 4, 28), Day(2024, 6, 8), Day(2024, 6, 15)},
+        {kLayoutMonth, 1, 1, Day(2024, 4, 29), Day(2024, 6, 9), Day(2024, 6, 15)},
     };
     for (const Case& c : cases)
     {
@@ -275,6 +278,7 @@ TEST_F(PlannerFixture, MonthCellsLinesAndMoreMark)
 {
     PlannerOptions options; // compressed weekend by default
     model.SetOptions(options);
+    model.SetLocaleFirstWeekday(1); // the weekend shares a column in a week that begins on Monday
     for (int i = 0; i < 12; ++i)
         items.push_back(Item("busy " + std::to_string(i), At(15, 8, i), At(15, 9, i)));
     items.push_back(Item("weekend", At(18, 10), At(18, 11)));
@@ -305,6 +309,40 @@ TEST_F(PlannerFixture, MonthCellsLinesAndMoreMark)
     EXPECT_EQ(BoxOf(model.Arrange(indexes.back(), 622, 622), "busy 0")->detail, "08:00");
 }
 
+// The week and month layouts begin their weeks on one day: the options' day, or the locale's while the
+// options say -1. Saturday and Sunday share a column of the month layout only in a week that begins on
+// Monday; a week that begins on another day keeps its seven columns.
+TEST_F(PlannerFixture, WeeksBeginOnTheSameDayInEveryLayout)
+{
+    struct Case
+    {
+        int option, locale, compress;
+        int first;
+        size_t columns;
+    };
+    const Case cases[] = {
+        {-1, 0, 1, 0, 7}, {-1, 1, 1, 1, 6}, {-1, 6, 1, 6, 7}, {0, 1, 1, 0, 7},
+        {1, 0, 1, 1, 6},  {1, 0, 0, 1, 7},  {3, 1, 1, 3, 7},  {7, 2, 1, 2, 7}, // 7 is no day: the locale's
+    };
+    for (const Case& c : cases)
+    {
+        PlannerOptions options;
+        options.nFirstDayOfWeek = c.option;
+        options.bMonthCompressWeekend = c.compress;
+        model.SetOptions(options);
+        model.SetLocaleFirstWeekday(c.locale);
+        const std::string name = std::to_string(c.option) + "/" + std::to_string(c.locale);
+        EXPECT_EQ(FirstDayOfWeek(options, c.locale), c.first) << name;
+        EXPECT_EQ(WeekdayOf(Arrange(kLayoutWeek).firstDay), c.first) << name;
+        const PlannerGeometry month = Arrange(kLayoutMonth);
+        EXPECT_EQ(WeekdayOf(month.firstDay), c.first) << name;
+        EXPECT_EQ(month.headers.size(), c.columns) << name;
+        EXPECT_EQ(month.cells.size(), 42u) << name;
+        EXPECT_LE(month.firstDay, Day(2024, 5, 1)) << name;
+        EXPECT_GT(month.firstDay + 7, Day(2024, 5, 1)) << name;
+    }
+}
+
 // What a point hits in each part of the planner.
 TEST_F(PlannerFixture, HitTesting)
 {
@@ -327,7 +365,7 @@ TEST_F(PlannerFixture, HitTesting)
         {"month appointment", month, box->rect.x + 3, box->rect.y + 3, PlannerHitKind::Appointment,
          Day(2024, 5, 15)},
         {"month header", month, 100, 5, PlannerHitKind::Header, -1},
-        {"week bar", month, 5, 300, PlannerHitKind::WeekBar, Day(2024, 5, 13)},
+        {"week bar", month, 5, 300, PlannerHitKind::WeekBar, Day(2024, 5, 12)},
         {"empty day", month, box->rect.x + 3, box->rect.y + 60, PlannerHitKind::DayCell, Day(2024, 5, 15)},
         {"day appointment", day, dayBox->rect.x + 5, dayBox->rect.y + 5, PlannerHitKind::Appointment,
          Day(2024, 5, 15)},

@@ -492,6 +492,132 @@ TEST(CalendarConversion, TasksKeepTheirDaysPrioritiesAndReminders)
     EXPECT_EQ(Wall(item.dtStart), "2024-03-05 10:00");
 }
 
+// What the view repeats a series by: the rule as stored (the whole RRULE line) or put together from the
+// older layout's columns, the clock of the start (its zone, UTC, or the machine's for floating times and
+// dates), the length (elapsed between instants, on the wall for dates) and the starts taken out.
+TEST(CalendarConversion, SeriesForTheView)
+{
+    ScopedTimeZone machine("America/New_York");
+    struct Case
+    {
+        const char* name;
+        std::string ruleText;
+        CalendarTime start, end;
+        std::string rule, zone;
+        int64_t startWall, duration;
+        bool allDay;
+    };
+    // 2024-03-09 09:00Z; the wall of 10:00 in Berlin on that day; 2024-03-09 as a date.
+    const int64_t instant = 1709974800, berlinWall = 1709974800 + 3600, day = 1709942400;
+    const Case cases[] = {
+        {"zoned",
+         "RRULE:FREQ=DAILY;COUNT=3\r\n",
+         {true, instant * 1000000, "Europe/Berlin"},
+         {true, (instant + 5400) * 1000000, "Europe/Berlin"},
+         "FREQ=DAILY;COUNT=3",
+         "Europe/Berlin",
+         berlinWall,
+         5400,
+         false},
+        {"utc",
+         "RRULE:FREQ=WEEKLY",
+         {true, instant * 1000000, "UTC"},
+         {},
+         "FREQ=WEEKLY",
+         "UTC",
+         instant,
+         0,
+         false},
+        {"floating",
+         "RRULE:FREQ=WEEKLY;\r\n BYDAY=MO",
+         {true, instant * 1000000, "floating"},
+         {true, (instant + 1800) * 1000000, "floating"},
+         "FREQ=WEEKLY;BYDAY=MO",
+         "",
+         instant,
+         1800,
+         false},
+        {"all-day",
+         "RRULE:FREQ=YEARLY",
+         {true, day * 1000000, "", true},
+         {true, (day + 86400) * 1000000, "", true},
+         "FREQ=YEARLY",
+         "",
+         day,
+         86400,
+         true},
+        {"older layout",
+         "",
+         {true, instant * 1000000, "UTC"},
+         {},
+         "FREQ=WEEKLY;INTERVAL=2;UNTIL=20240329T100000Z;BYDAY=MO,FR",
+         "UTC",
+         instant,
+         0,
+         false},
+    };
+    for (const Case& c : cases)
+    {
+        CalendarEventRecord event;
+        event.Start = c.start;
+        event.End = c.end;
+        event.HasRecurrence = true;
+        event.Recurrence.RuleText = c.ruleText;
+        if (c.ruleText.empty())
+        {
+            event.Recurrence.Frequency = "WEEKLY";
+            event.Recurrence.Interval = "2";
+            event.Recurrence.Until = "2024-03-29 10:00:00";
+            event.Recurrence.bUntilUtc = true;
+            event.Recurrence.ByDay = {"MO", "FR"};
+        }
+        event.Recurrence.ExceptionDates = {"2024-03-16 04:00:00", "not a date"};
+        const CalendarItem item = MakeCalendarItem(event);
+        ASSERT_NE(item.pSeries, nullptr) << c.name;
+        const CalendarSeries& series = *item.pSeries;
+        EXPECT_EQ(series.strRule, c.rule) << c.name;
+        EXPECT_EQ(series.strZone, c.zone) << c.name;
+        EXPECT_EQ(series.nStartWall, c.startWall) << c.name;
+        EXPECT_EQ(series.nDuration, c.duration) << c.name;
+        EXPECT_EQ(series.bAllDay, c.allDay) << c.name;
+        ASSERT_EQ(series.arrExceptions.size(), 1u) << c.name;
+        EXPECT_EQ(Wall(series.arrExceptions[0]), "2024-03-16 04:00") << c.name;
+    }
+    // A single event, and a series without a start, have none.
+    CalendarEventRecord single;
+    single.Start = {true, instant * 1000000, "UTC"};
+    EXPECT_EQ(MakeCalendarItem(single).pSeries, nullptr);
+    CalendarEventRecord noStart;
+    noStart.HasRecurrence = true;
+    noStart.Recurrence.RuleText = "RRULE:FREQ=DAILY";
+    EXPECT_EQ(MakeCalendarItem(noStart).pSeries, nullptr);
+}
+
+// A to-do is done by its status, by 100 % complete or by a completion time, any one alone; the tasks
+// view's item carries it.
+TEST(CalendarConversion, CompletedToDos)
+{
+    struct Case
+    {
+        const char* status;
+        const char* percent;
+        bool completedTime;
+        int done;
+    };
+    const Case cases[] = {
+        {"COMPLETED", "", false, 1},    {"NEEDS-ACTION", "100", false, 1}, {"", "", true, 1},
+        {"IN-PROCESS", "50", false, 0}, {"NEEDS-ACTION", "", false, 0},    {"", "NULL", false, 0},
+    };
+    for (const Case& c : cases)
+    {
+        CalendarTodoRecord todo;
+        todo.Status = c.status;
+        todo.PercentComplete = c.percent;
+        todo.Column11Time.bSet = c.completedTime;
+        EXPECT_EQ(MakeTasksItem(todo).nCompleted, c.done) << c.status << "/" << c.percent;
+    }
+}
+
 TEST(CalendarConversion, AppointmentsCarryReminderRecurrenceAndAttachments)
 {
     ScopedTimeZone zone("Asia/Kolkata");
@@ -548,10 +674,10 @@ TEST(CalendarConversion, AppointmentsCarryReminderRecurrenceAndAttachments)
     ASSERT_EQ(left.arrAttachments.size(), 1u);
     EXPECT_EQ(left.arrAttachments[0].strName, "notes.txt");
     EXPECT_EQ(left.arrAttachments[0].strPath, "/run/velquin/0-notes.txt");
-    EXPECT_EQ(left.appointment.m_arrRepairNotes,
-              (std::vector<std::string>{
-                  "attachment-not-downloaded: the attachment \"slides.pdf\" "
-                  "(https://example.org/slides.pdf) was not downloaded; it was left out"}));
+    EXPECT_EQ(
+        left.appointment.m_arrRepairNotes,
+        (std::vector<std::string>{"attachment-not-downloaded: the attachment \"slides.pdf\" "
+                                  "(https://example.org/slides.pdf) was not downloaded; it was left out"}));
 
     const CalendarItem item = MakeCalendarItem(event);
     EXPECT_EQ(item.nRecurring, 1);

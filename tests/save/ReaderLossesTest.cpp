@@ -340,7 +340,7 @@ std::vector<Case> Cases()
          {.repaired = 1},
          {"emlx-count-short: the file declares", "where its property list begins; read whole"},
          {},
-         {"Messages"},
+         {"Inbox"},
          {"Counted short"},
          [](const ReaderRun& r)
          {
@@ -370,7 +370,7 @@ std::vector<Case> Cases()
          {.saved = 1, .failed = 1},
          {"list failed: ", "Work.mbox: the folder could not be listed (Permission denied)"},
          {"Work.mbox could not be listed: Permission denied"},
-         {"Work.mbox"},
+         {"Work"},
          {"readable"}},
 
         // --- Thunderbird profile -------------------------------------------------------------------------

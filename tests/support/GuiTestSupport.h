@@ -150,6 +150,15 @@ private:
 
 // The program's main window for one test, shown at a fixed size. Its title is the test's own: the
 // start-up tests look for the program's window by its title on the same display.
+// A mouse event of the type at a point of the window, as the toolkit delivers it.
+inline void SendMouse(wxWindow* window, wxEventType type, const wxPoint& point)
+{
+    wxMouseEvent event(type);
+    event.SetPosition(point);
+    event.SetEventObject(window);
+    window->GetEventHandler()->ProcessEvent(event);
+}
+
 inline CMainFrame* OpenMainWindow(const wxString& title)
 {
     auto* frame = new CMainFrame();

@@ -217,6 +217,21 @@ TEST(ICalendarReaderTest, AlarmsAttachmentsAndChangedOccurrences)
     EXPECT_TRUE(c.arrEvents[1].RecurrenceId.bSet);
 }
 
+// A changed occurrence may come before its series in the file (RFC 5545 puts no order on components):
+// its original start still leaves the series, and an occurrence of another series keeps its own.
+TEST(ICalendarReaderTest, ChangedOccurrenceBeforeItsSeries)
+{
+    test::ScopedTimeZone utc("UTC");
+    const ICalendarContents c = ReadICalendarText(Calendar(
+        Event("UID:s1\r\nRECURRENCE-ID:20240107T090000Z\r\nSUMMARY:Moved\r\nDTSTART:20240107T120000Z\r\n") +
+        Event("UID:s2\r\nRECURRENCE-ID:20240108T090000Z\r\nSUMMARY:Other\r\nDTSTART:20240108T120000Z\r\n") +
+        Event("UID:s1\r\nSUMMARY:Series\r\nDTSTART:20240105T090000Z\r\nRRULE:FREQ=DAILY\r\n"
+              "EXDATE:20240109T090000Z\r\n")));
+    ASSERT_EQ(c.arrEvents.size(), 3u);
+    const std::vector<std::string> exceptions{"2024-01-09 09:00:00", "2024-01-07 09:00:00"};
+    EXPECT_EQ(c.arrEvents[2].Recurrence.ExceptionDates, exceptions);
+}
+
 // Every calendar of the corpus reads to the component counts of its manifest, in bounded time; the
 // fuzzer's pathological file (year 1864, COUNT=0, INTERVAL=0 and -1) reads without hanging.
 TEST(ICalendarReaderTest, CorpusCalendarsReadToTheirCounts)

@@ -155,7 +155,8 @@ TEST(TakeoutReader, ReadsTasksJson)
 {
     const GoogleTasksFile file = ParseGoogleTasksJson(R"({"items": [
       {"title": "A", "items": [
-        {"title": "due", "due": "2024-05-01T00:00:00.000Z", "updated": "2024-06-01T00:00:00.000Z"},
+        {"title": "due", "due": "2024-05-01T00:00:00.000Z", "updated": "2024-06-01T00:00:00.000Z",
+         "status": "completed", "completed": "2024-05-02T08:00:00.000Z"},
         {"title": "scheduled", "scheduled_time": [{"start": "2024-05-03T10:00:00+02:00"}]},
         {"title": "updated only", "updated": "2024-06-01T00:00:00.000Z", "created": "2024-04-02T23:00:00Z"},
         "not a task",
@@ -177,16 +178,18 @@ TEST(TakeoutReader, ReadsTasksJson)
     {
         size_t task;
         std::string due, start;
+        int completed;
     } cases[] = {
-        {0, "2024-05-01", "-"},
-        {1, "-", "-"}, // no entry marked current: no scheduled start
-        {2, "-", "2024-04-02"},
+        {0, "2024-05-01", "-", 1},
+        {1, "-", "-", 0}, // no entry marked current: no scheduled start
+        {2, "-", "2024-04-02", 0},
     };
     for (const auto& c : cases)
     {
         const TasksItem row = MakeTasksItem(GoogleTaskTodo(a[c.task]));
         EXPECT_EQ(DayText(row.dtDue), c.due) << a[c.task].strTitle;
         EXPECT_EQ(DayText(row.dtStart), c.start) << a[c.task].strTitle;
+        EXPECT_EQ(row.nCompleted, c.completed) << a[c.task].strTitle;
     }
 
     for (const char* text : {"", "[1, 2]", "{\"items\": [", "\"text\""})

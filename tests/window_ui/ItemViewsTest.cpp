@@ -29,6 +29,7 @@ namespace
 using test::DialogDriver;
 using test::Drive;
 using test::OnUi;
+using test::SendMouse;
 
 // 15 May 2024 holds the appointment the preview test opens.
 const OleDate kMeetingStart = OleDate::FromLocal(2024, 5, 15, 10, 0);
@@ -83,14 +84,6 @@ protected:
             if (box.appointment->Item()->strSubject == subject)
                 return &box;
         return nullptr;
-    }
-    // A mouse event of the type at a point of the window, as the toolkit delivers it.
-    static void SendMouse(wxWindow* window, wxEventType type, const wxPoint& point)
-    {
-        wxMouseEvent event(type);
-        event.SetPosition(point);
-        event.SetEventObject(window);
-        window->GetEventHandler()->ProcessEvent(event);
     }
     // Waits until the preview on top has shown its item.
     static bool WaitForFilledPreview(const DialogDriver& d)
@@ -202,8 +195,8 @@ TEST_F(ItemViewsTest, CalendarPreviewByDoubleClick)
                   });
               EXPECT_EQ(fields[0], "Team meeting");
               EXPECT_EQ(fields[1], "Blue room");
-              EXPECT_EQ(fields[2], "05/15/2024 10:00 AM");
-              EXPECT_EQ(fields[3], "05/15/2024 11:30 AM");
+              EXPECT_EQ(fields[2], "05/15/2024 10:00");
+              EXPECT_EQ(fields[3], "05/15/2024 11:30");
               EXPECT_NE(fields[4].find("Budget"), std::string::npos);
               EXPECT_EQ(fields[4].find("alert"), std::string::npos);
               EXPECT_EQ(fields[5], "1");
@@ -256,7 +249,8 @@ TEST_F(ItemViewsTest, ContactCards)
 }
 
 // The task grid: the paper clip for a task with attachments, an empty Due Date for a task without one,
-// the filter narrowing the rows and the count, and the preview opened by a click on the selected row.
+// a completed task unlike an open one, the filter narrowing the rows and the count, and the preview
+// opened by a click on the selected row.
 TEST_F(ItemViewsTest, TaskGridFilterAndPreview)
 {
     auto& tasks = frame->State().m_views.m_arrTasks;
@@ -274,6 +268,7 @@ TEST_F(ItemViewsTest, TaskGridFilterAndPreview)
             t->arrAttachmentNames = {"colours.txt"};
             t->arrAttachmentPaths = {""};
         }
+        t->nCompleted = i == 1 ? 1 : 0;
         tasks.push_back(std::move(t));
     }
     frame->NavigationBar().SetActivePage(COutlookBar::kPageTasks);
@@ -287,7 +282,14 @@ TEST_F(ItemViewsTest, TaskGridFilterAndPreview)
     EXPECT_EQ(grid.OnGetItemColumnImage(0, TaskGridModel::kColAttachment), kRowImagePaperClip);
     EXPECT_EQ(grid.OnGetItemColumnImage(1, TaskGridModel::kColAttachment), -1);
     EXPECT_EQ(grid.OnGetItemText(2, TaskGridModel::kColDue), "");
-    EXPECT_EQ(grid.OnGetItemText(1, TaskGridModel::kColDue), "06/02/2024 05:00 PM");
+    EXPECT_EQ(grid.OnGetItemText(1, TaskGridModel::kColDue), "06/02/2024 17:00");
+    // The completed task looks completed: its own picture, grey struck-through text.
+    EXPECT_EQ(grid.OnGetItemColumnImage(0, TaskGridModel::kColType), kRowImageTask);
+    EXPECT_EQ(grid.OnGetItemColumnImage(1, TaskGridModel::kColType), kRowImageTaskDone);
+    EXPECT_EQ(grid.OnGetItemAttr(0), nullptr);
+    ASSERT_NE(grid.OnGetItemAttr(1), nullptr);
+    EXPECT_TRUE(grid.OnGetItemAttr(1)->GetFont().GetStrikethrough());
+    SaveScreenshot(frame, "task-grid-completed");
     view.SetFilterText(0, "paint");
     EXPECT_EQ(grid.GetItemCount(), 2);
     EXPECT_EQ(frame->StatusText(0), "Items:2");
