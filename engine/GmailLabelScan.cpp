@@ -15,6 +15,7 @@
 #include <strings.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <unordered_map>
 
 namespace velquin
 {
@@ -43,7 +44,8 @@ bool EqualsNoCase(std::string_view a, std::string_view b)
 }
 
 // The header block: from after the From_ line (and any blank lines after it) to the first empty line,
-// with either line end. Found tells whether the empty line was within the text.
+// with either line end. Found tells whether the empty line was within the text. One pass over the line
+// ends, which stops at the header's end: a message with a huge body is not searched to its end.
 std::string_view HeaderBlock(std::string_view text, bool& found)
 {
     if (text.starts_with("\n") || text.starts_with("From "))
@@ -53,11 +55,17 @@ std::string_view HeaderBlock(std::string_view text, bool& found)
     }
     while (!text.empty() && (text.front() == '\r' || text.front() == '\n'))
         text.remove_prefix(1);
-    size_t lf = text.find("\n\n");
-    size_t crlf = text.find("\n\r\n");
-    size_t end = std::min(lf, crlf);
-    found = end != std::string_view::npos;
-    return found ? text.substr(0, end + 1) : text;
+    for (size_t lf = text.find('\n'); lf != std::string_view::npos; lf = text.find('\n', lf + 1))
+    {
+        const std::string_view after = text.substr(lf + 1);
+        if (after.starts_with('\n') || after.starts_with("\r\n"))
+        {
+            found = true;
+            return text.substr(0, lf + 1);
+        }
+    }
+    found = false;
+    return text;
 }
 
 std::string_view LineAt(std::string_view header, size_t from, size_t& next)
@@ -103,6 +111,83 @@ std::string FolderPathOfLabel(const std::string& label)
 {
     return IsHiddenLabel(label) ? std::string() : NormalizeLabelPath(DisplayLabel(label));
 }
+
+// The labels of an extent the splitter has just given: from its window while that still holds the
+// message's header, else read from the file. Never past the extent: a message without a body is not
+// given the labels of the message after it.
+std::string LabelsOfExtent(const MboxSplitter& splitter, int fd, const FileScanDetail& extent)
+{
+    const auto limit = static_cast<size_t>(std::clamp<int64_t>(extent.nLength, 0, kMaxHeaderRead));
+    const std::string_view held = splitter.Held(extent.nStart);
+    if (held.size() >= limit)
+        return ParseGmailLabels(held.substr(0, limit));
+    bool complete = false;
+    HeaderBlock(held, complete);
+    return complete ? ParseGmailLabels(held) : ReadGmailLabelsAtOffset(fd, extent.nStart, extent.nLength);
+}
+
+// Files messages into the label index by their whole label value. An export repeats a few label values
+// over many messages, so each value is split, named and looked up once; a message then costs one hash
+// lookup and a push onto each list it joins. The lists are map nodes, which stay where they are.
+class LabelFiler
+{
+public:
+    LabelFiler(GmailLabelIndex& index, const std::string& path, std::set<std::string>& labels)
+        : m_index(index), m_path(path), m_labels(labels)
+    {
+    }
+
+    void File(const std::string& value, int position)
+    {
+        auto [it, added] = m_lists.try_emplace(value);
+        if (added)
+            it->second = ListsOf(value);
+        for (std::vector<int>* list : it->second)
+            if (list->empty() || list->back() != position) // a message may reach one key by several labels
+                list->push_back(position);
+    }
+
+private:
+    std::vector<std::vector<int>*> ListsOf(const std::string& value)
+    {
+        std::vector<std::vector<int>*> lists;
+        auto labelList = [&](const std::string& label)
+        { lists.push_back(&m_index.m_mapLabelMessages[LabelKey(m_path, label)]); };
+        bool filed = false;
+        ForEachLabel(value,
+                     [&](const std::string& label)
+                     {
+                         m_labels.insert(label);
+                         const std::string folder = FolderPathOfLabel(label);
+                         if (!folder.empty())
+                         {
+                             lists.push_back(&m_index.m_mapLabelFolderMessages[LabelKey(m_path, folder)]);
+                             filed = true;
+                         }
+                         labelList(label);
+                         // The folder of a label lists it under its shown name, its path without empty
+                         // parts, and (for the label listings that know only a node's name) its last part.
+                         labelList(DisplayLabel(label));
+                         labelList(NormalizeLabelPath(label));
+                         const size_t slash = label.rfind('/');
+                         if (slash != std::string::npos)
+                         {
+                             const std::string last(Trim(std::string_view(label).substr(slash + 1)));
+                             if (!last.empty())
+                                 labelList(last);
+                         }
+                     });
+        // "All mail" holds what no label folder lists, so saving every folder saves each message once.
+        if (!filed)
+            lists.push_back(&m_index.m_mapLabelFolderMessages[LabelKey(m_path, kAllMailFolder)]);
+        return lists;
+    }
+
+    GmailLabelIndex& m_index;
+    const std::string& m_path;
+    std::set<std::string>& m_labels;
+    std::unordered_map<std::string, std::vector<std::vector<int>*>> m_lists; // by whole label value
+};
 
 } // namespace
 
@@ -242,10 +327,11 @@ std::string ParseGmailLabels(std::string_view message)
     return {};
 }
 
-std::string ReadGmailLabelsAtOffset(int fd, int64_t offset)
+std::string ReadGmailLabelsAtOffset(int fd, int64_t offset, int64_t length)
 {
+    const auto limit = static_cast<size_t>(std::clamp<int64_t>(length, 0, kMaxHeaderRead));
     std::string buffer;
-    size_t want = kFirstHeaderRead;
+    size_t want = std::min(kFirstHeaderRead, limit);
     for (;;)
     {
         buffer.resize(want);
@@ -253,9 +339,9 @@ std::string ReadGmailLabelsAtOffset(int fd, int64_t offset)
         buffer.resize(got);
         bool complete = false;
         HeaderBlock(buffer, complete);
-        if (complete || got < want || want >= kMaxHeaderRead)
+        if (complete || got < want || want >= limit)
             return ParseGmailLabels(buffer);
-        want = std::min(want * 4, kMaxHeaderRead);
+        want = std::min(want * 4, limit);
     }
 }
 
@@ -348,7 +434,8 @@ int CMailboxEngine::ScanGmailLabelsInChunks(const std::string& path, std::set<st
 {
     GmailLabelIndex& index = m_state.m_scan.m_labelIndex;
     ForgetLabelScan(index, path);
-    // 4 MiB windows, or one window for a smaller file.
+    // 4 MiB windows, or one window for a smaller file. Plain reads: on the machines measured, mapping the
+    // file cost three to four times as much as reading it, page tables and all.
     struct stat st;
     size_t window = 4 * 1024 * 1024;
     if (::stat(path.c_str(), &st) == 0 && st.st_size >= 0 && static_cast<uint64_t>(st.st_size) < window)
@@ -358,56 +445,20 @@ int CMailboxEngine::ScanGmailLabelsInChunks(const std::string& path, std::set<st
                            .pStop = &m_state.m_job.m_bStopProcess});
     if (!splitter.Open(path))
         return 0;
-    std::vector<FileScanDetail> extents;
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC); // for headers that left the window
+    if (fd < 0)
+        return 0;
+
+    // One pass: each message's labels are read while the cut still holds its header.
+    std::set<std::string> found;
+    LabelFiler filer(index, path, found);
+    auto& list = index.m_mapMailboxMessages[path];
     FileScanDetail extent;
     while (splitter.Next(extent))
     {
-        extents.push_back(extent);
-        if (extents.size() % 1000 == 0)
-            m_frame.UpdateProgress();
-    }
-    if (splitter.BytesRead() == 0 || splitter.LastError().code != MboxSplitter::ErrorCode::None)
-        return 0;
-
-    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        return 0;
-    auto& list = index.m_mapMailboxMessages[path];
-    for (auto& e : extents)
-    {
-        if (m_state.m_job.m_bStopProcess)
-            break;
-        e.strLabel = ReadGmailLabelsAtOffset(fd, e.nStart);
-        list.push_back(e);
-        int position = static_cast<int>(list.size()) - 1;
-        bool filed = false;
-        ForEachLabel(e.strLabel,
-                     [&](const std::string& label)
-                     {
-                         labels.insert(label);
-                         const std::string folder = FolderPathOfLabel(label);
-                         if (!folder.empty())
-                         {
-                             AddPosition(index.m_mapLabelFolderMessages, LabelKey(path, folder), position);
-                             filed = true;
-                         }
-                         AddLabelPosition(index, path, label, position);
-                         // The folder of a label lists it under its shown name, its path without empty parts,
-                         // and (for the label listings that know only a node's name) its last part.
-                         AddLabelPosition(index, path, DisplayLabel(label), position);
-                         std::string normalized = NormalizeLabelPath(label);
-                         AddLabelPosition(index, path, normalized, position);
-                         size_t slash = label.rfind('/');
-                         if (slash != std::string::npos)
-                         {
-                             std::string last(Trim(std::string_view(label).substr(slash + 1)));
-                             if (!last.empty())
-                                 AddLabelPosition(index, path, last, position);
-                         }
-                     });
-        // "All mail" holds what no label folder lists, so saving every folder saves each message once.
-        if (!filed)
-            AddPosition(index.m_mapLabelFolderMessages, LabelKey(path, kAllMailFolder), position);
+        extent.strLabel = LabelsOfExtent(splitter, fd, extent);
+        list.push_back(std::move(extent));
+        filer.File(list.back().strLabel, static_cast<int>(list.size()) - 1);
         if (++index.m_nLabelScanMessages % 100 == 0)
         {
             m_state.m_job.m_nProgressPhase = 1;
@@ -415,6 +466,12 @@ int CMailboxEngine::ScanGmailLabelsInChunks(const std::string& path, std::set<st
         }
     }
     ::close(fd);
+    if (splitter.BytesRead() == 0 || splitter.LastError().code != MboxSplitter::ErrorCode::None)
+    {
+        ForgetLabelScan(index, path); // an unreadable file leaves no half index
+        return 0;
+    }
+    labels.insert(found.begin(), found.end());
     index.m_mapScannedMailboxes[path] = 0;
     return 1;
 }

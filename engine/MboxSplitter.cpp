@@ -485,6 +485,14 @@ bool MboxSplitter::FindNextSeparator(int64_t& offset)
     }
 }
 
+std::string_view MboxSplitter::Held(int64_t offset) const
+{
+    if (offset < m_nBase || offset >= m_nBase + static_cast<int64_t>(m_nLength))
+        return {};
+    const auto at = static_cast<size_t>(offset - m_nBase);
+    return {m_buffer.data() + at, m_nLength - at};
+}
+
 bool MboxSplitter::Next(FileScanDetail& extent)
 {
     while (!m_bDone)
