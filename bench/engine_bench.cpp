@@ -10,6 +10,7 @@
 //                                                 seconds S"
 #include "engine/CMailboxEngine.h"
 #include "engine/MboxSplitter.h"
+#include "platform/MemoryTuning.h"
 
 #include <chrono>
 #include <cstdio>
@@ -223,6 +224,7 @@ int Labels(const char* file)
 
 int main(int argc, char** argv)
 {
+    TuneAllocatorForMailWork(); // as the program does
     std::string command = argc > 1 ? argv[1] : "";
     if (command == "generate" && argc == 5)
         return Generate(argv[2], std::strtoull(argv[3], nullptr, 10), 0, std::strtoull(argv[4], nullptr, 10));

@@ -3,6 +3,7 @@
 #include "engine/CMailboxEngine.h"
 #include "engine/GmailLabelIndex.h"
 #include "engine/MboxSplitter.h"
+#include "platform/MemoryTuning.h"
 #include "platform/MimeCharset.h"
 
 #include "platform/ReadFully.h"
@@ -43,10 +44,8 @@ bool EqualsNoCase(std::string_view a, std::string_view b)
     return a.size() == b.size() && ::strncasecmp(a.data(), b.data(), a.size()) == 0;
 }
 
-// The header block: from after the From_ line (and any blank lines after it) to the first empty line,
-// with either line end. Found tells whether the empty line was within the text. One pass over the line
-// ends, which stops at the header's end: a message with a huge body is not searched to its end.
-std::string_view HeaderBlock(std::string_view text, bool& found)
+// Where the header begins: after the From_ line and any blank lines after it.
+std::string_view AfterFromLine(std::string_view text)
 {
     if (text.starts_with("\n") || text.starts_with("From "))
     {
@@ -55,16 +54,6 @@ std::string_view HeaderBlock(std::string_view text, bool& found)
     }
     while (!text.empty() && (text.front() == '\r' || text.front() == '\n'))
         text.remove_prefix(1);
-    for (size_t lf = text.find('\n'); lf != std::string_view::npos; lf = text.find('\n', lf + 1))
-    {
-        const std::string_view after = text.substr(lf + 1);
-        if (after.starts_with('\n') || after.starts_with("\r\n"))
-        {
-            found = true;
-            return text.substr(0, lf + 1);
-        }
-    }
-    found = false;
     return text;
 }
 
@@ -73,6 +62,46 @@ std::string_view LineAt(std::string_view header, size_t from, size_t& next)
     size_t eol = header.find('\n', from);
     next = eol == std::string_view::npos ? header.size() : eol + 1;
     return header.substr(from, (eol == std::string_view::npos ? header.size() : eol) - from);
+}
+
+// The "X-Gmail-Labels:" value of the header at the start of a message: trimmed, folded lines joined by ",".
+// The header ends at the first empty line, with either line end. One pass that stops at the field, so a
+// header is read only as far as its labels. complete tells whether the text held enough to be sure: the
+// field and the start of the line after it, or the header's end.
+std::string LabelsInHeader(std::string_view message, bool& complete)
+{
+    const std::string_view text = AfterFromLine(message);
+    size_t pos = 0;
+    while (pos < text.size())
+    {
+        size_t next = 0;
+        const std::string_view line = LineAt(text, pos, next);
+        if (next > pos + line.size() && (line.empty() || line == "\r")) // an empty line with its line end
+        {
+            complete = true;
+            return {};
+        }
+        if (line.size() >= kLabelField.size() && (line[0] | 0x20) == 'x' &&
+            EqualsNoCase(line.substr(0, kLabelField.size()), kLabelField))
+        {
+            std::string value(Trim(line.substr(kLabelField.size())));
+            // Folded continuation lines each add their labels after a comma.
+            while (next < text.size() && (text[next] == ' ' || text[next] == '\t'))
+            {
+                std::string_view more = Trim(LineAt(text, next, next));
+                value += ',';
+                value += more;
+            }
+            complete = next < text.size();
+            // Labels outside ASCII may come as encoded words ("=?UTF-8?B?...?="); raw UTF-8 stays as it is.
+            if (value.find("=?") != std::string::npos)
+                return std::string(Trim(DecodeHeaderText(value)));
+            return std::string(Trim(value));
+        }
+        pos = next;
+    }
+    complete = false;
+    return {};
 }
 
 template <typename F>
@@ -112,18 +141,16 @@ std::string FolderPathOfLabel(const std::string& label)
     return IsHiddenLabel(label) ? std::string() : NormalizeLabelPath(DisplayLabel(label));
 }
 
-// The labels of an extent the splitter has just given: from its window while that still holds the
-// message's header, else read from the file. Never past the extent: a message without a body is not
-// given the labels of the message after it.
+// The labels of an extent the splitter has just given: from its window, which holds the whole extent
+// unless it began in an earlier window, else read from the file. Never past the extent: a message without
+// a body is not given the labels of the message after it.
 std::string LabelsOfExtent(const MboxSplitter& splitter, int fd, const FileScanDetail& extent)
 {
     const auto limit = static_cast<size_t>(std::clamp<int64_t>(extent.nLength, 0, kMaxHeaderRead));
     const std::string_view held = splitter.Held(extent.nStart);
     if (held.size() >= limit)
         return ParseGmailLabels(held.substr(0, limit));
-    bool complete = false;
-    HeaderBlock(held, complete);
-    return complete ? ParseGmailLabels(held) : ReadGmailLabelsAtOffset(fd, extent.nStart, extent.nLength);
+    return ReadGmailLabelsAtOffset(fd, extent.nStart, extent.nLength);
 }
 
 // Files messages into the label index by their whole label value. An export repeats a few label values
@@ -300,31 +327,7 @@ std::string NormalizeLabelPath(const std::string& label)
 std::string ParseGmailLabels(std::string_view message)
 {
     bool complete = false;
-    std::string_view header = HeaderBlock(message, complete);
-    size_t pos = 0;
-    while (pos < header.size())
-    {
-        size_t next = 0;
-        std::string_view line = LineAt(header, pos, next);
-        if (line.size() >= kLabelField.size() &&
-            EqualsNoCase(line.substr(0, kLabelField.size()), kLabelField))
-        {
-            std::string value(Trim(line.substr(kLabelField.size())));
-            // Folded continuation lines each add their labels after a comma.
-            while (next < header.size() && (header[next] == ' ' || header[next] == '\t'))
-            {
-                std::string_view more = Trim(LineAt(header, next, next));
-                value += ',';
-                value += more;
-            }
-            // Labels outside ASCII may come as encoded words ("=?UTF-8?B?...?="); raw UTF-8 stays as it is.
-            if (value.find("=?") != std::string::npos)
-                return std::string(Trim(DecodeHeaderText(value)));
-            return std::string(Trim(value));
-        }
-        pos = next;
-    }
-    return {};
+    return LabelsInHeader(message, complete);
 }
 
 std::string ReadGmailLabelsAtOffset(int fd, int64_t offset, int64_t length)
@@ -338,9 +341,9 @@ std::string ReadGmailLabelsAtOffset(int fd, int64_t offset, int64_t length)
         const size_t got = ReadFully(fd, buffer.data(), want, static_cast<uint64_t>(offset));
         buffer.resize(got);
         bool complete = false;
-        HeaderBlock(buffer, complete);
+        std::string labels = LabelsInHeader(buffer, complete);
         if (complete || got < want || want >= limit)
-            return ParseGmailLabels(buffer);
+            return labels;
         want = std::min(want * 4, limit);
     }
 }
@@ -437,9 +440,11 @@ int CMailboxEngine::ScanGmailLabelsInChunks(const std::string& path, std::set<st
     // 4 MiB windows, or one window for a smaller file. Plain reads: on the machines measured, mapping the
     // file cost three to four times as much as reading it, page tables and all.
     struct stat st;
+    const bool sized = ::stat(path.c_str(), &st) == 0 && st.st_size >= 0;
+    const int64_t fileSize = sized ? st.st_size : 0;
     size_t window = 4 * 1024 * 1024;
-    if (::stat(path.c_str(), &st) == 0 && st.st_size >= 0 && static_cast<uint64_t>(st.st_size) < window)
-        window = static_cast<size_t>(st.st_size) + 1;
+    if (sized && static_cast<uint64_t>(fileSize) < window)
+        window = static_cast<size_t>(fileSize) + 1;
     MboxSplitter splitter({.nWindowSize = window,
                            .endRule = MboxSplitter::EndRule::BeforeLineFeed,
                            .pStop = &m_state.m_job.m_bStopProcess});
@@ -453,6 +458,10 @@ int CMailboxEngine::ScanGmailLabelsInChunks(const std::string& path, std::set<st
     std::set<std::string> found;
     LabelFiler filer(index, path, found);
     auto& list = index.m_mapMailboxMessages[path];
+    // Room for a message every 4 KiB (a Gmail header alone is 2-4 KiB): only the pages written are
+    // used, and the list is not copied and faulted in anew each time it doubles.
+    list.reserve(static_cast<size_t>(fileSize / 4096));
+    AdviseLargeBuffer(list.data(), list.capacity() * sizeof(FileScanDetail));
     FileScanDetail extent;
     while (splitter.Next(extent))
     {
