@@ -104,6 +104,11 @@ public:
 
     // Bytes read so far; the file size once Next has returned false without an error or stop.
     int64_t BytesRead() const { return m_nBytesRead; }
+    // The bytes from file offset `offset` to the end of what has been read, while the splitter still holds
+    // them; empty once they have left its window. Right after Next, the extent it gave is held whole
+    // unless it began in an earlier window, so a reader can look into a message without reading it again.
+    // Valid until the next call of Next.
+    std::string_view Held(int64_t offset) const;
     int64_t SeparatorCount() const { return m_nSeparators; }
     bool Stopped() const { return m_bStopped; }
     const Error& LastError() const { return m_error; }

@@ -271,6 +271,43 @@ TEST(MboxSplitterTest, EveryWindowSizeGivesTheSameExtents)
     }
 }
 
+// Right after an extent, the splitter holds it whole from its first byte, or, once its start has left
+// the window, nothing of it: what it holds is always the file's own bytes. With a window larger than the
+// file, every extent but the last (whose end shows only when a read meets the end of the file) is held.
+TEST(MboxSplitterTest, HeldBytesAreTheExtentsOwn)
+{
+    std::string marked;
+    for (int i = 0; i < 5; ++i)
+        marked += Message(velquin::test::kMuttFrom, "H" + std::to_string(i),
+                          std::string(static_cast<size_t>(i * 90), 'h') + "\n");
+    const std::string text = Strip(marked).text;
+    for (size_t w :
+         {size_t{1}, size_t{7}, size_t{64}, size_t{200}, size_t{333}, size_t{1000}, text.size() + 1})
+    {
+        MboxSplitter splitter({.nWindowSize = w});
+        splitter.OpenMemory(text.data(), text.size());
+        FileScanDetail e;
+        size_t held = 0, extents = 0;
+        while (splitter.Next(e))
+        {
+            ++extents;
+            const std::string_view bytes = splitter.Held(e.nStart);
+            if (bytes.empty())
+                continue;
+            ++held;
+            ASSERT_GE(bytes.size(), static_cast<size_t>(e.nLength)) << "window " << w;
+            EXPECT_EQ(bytes, std::string_view(text).substr(static_cast<size_t>(e.nStart), bytes.size()))
+                << "window " << w;
+        }
+        EXPECT_EQ(extents, 5u);
+        if (w > text.size())
+        {
+            EXPECT_EQ(held, extents - 1);
+        }
+    }
+    EXPECT_TRUE(MboxSplitter().Held(0).empty());
+}
+
 // A stop request ends the cut without a last extent; a missing file is a named open error.
 TEST(MboxSplitterTest, StopAndOpenFailure)
 {
