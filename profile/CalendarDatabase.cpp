@@ -2,8 +2,8 @@
 // owners through an index by item id (and recurrence id, which tells an override row from its series).
 #include "profile/CalendarDatabase.h"
 
+#include "calendar/CalendarValues.h"
 #include "platform/TempFolders.h"
-#include "profile/CalendarValues.h"
 #include "profile/ProfileRecords.h"
 
 #include <sqlite3.h>

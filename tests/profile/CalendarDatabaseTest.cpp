@@ -2,8 +2,8 @@
 // tables of iCalendar fragments, times under pinned zones, and databases in every state a mail client
 // can leave them in, none of which may be changed by reading.
 #include "profile/CalendarDatabase.h"
-#include "profile/CalendarConversion.h"
-#include "profile/CalendarValues.h"
+#include "calendar/CalendarConversion.h"
+#include "calendar/CalendarValues.h"
 #include "support/CalendarFixtures.h"
 #include "support/Corpus.h"
 #include "support/ScopedTimeZone.h"

@@ -11,6 +11,7 @@
 // sylpheed, applemail, opera, mozilla, macmbox, pocomail, eudora or mulberry), VELQUIN_E2E_KIND (one of eml
 // msg rtf html pdf pst) and VELQUIN_E2E_OUT (the output folder, kept) point the same checks at any mailbox.
 #include "SaveTestFrame.h"
+#include "calendar/ICalendarReader.h"
 #include "contacts/AddressBookDatabase.h"
 #include "contacts/ContactRows.h"
 #include "contacts/ContactTextExport.h"
@@ -36,7 +37,6 @@
 #include "support/TempDir.h"
 #include "takeout/CGoogleTakeOutReader.h"
 #include "takeout/GoogleTasksJson.h"
-#include "takeout/ICalendarReader.h"
 
 #include <gtest/gtest.h>
 

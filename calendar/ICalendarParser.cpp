@@ -1,6 +1,6 @@
 // The iCalendar content-line reader: unfolding, the line grammar NAME *(;param) : value, and the
 // BEGIN/END nesting of components.
-#include "profile/ICalendarParser.h"
+#include "calendar/ICalendarParser.h"
 
 #include "contacts/VCardParser.h"
 #include "platform/AsciiText.h"

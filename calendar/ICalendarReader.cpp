@@ -1,11 +1,11 @@
 // iCalendar components into event records: each property is read by its name, never by a search in the
 // line, so a description that mentions "DTSTART" or "UID:" is only a description.
-#include "takeout/ICalendarReader.h"
+#include "calendar/ICalendarReader.h"
 
+#include "calendar/CalendarValues.h"
+#include "calendar/ICalZoneResolver.h"
 #include "engine/WholeFile.h"
 #include "platform/AsciiText.h"
-#include "profile/CalendarValues.h"
-#include "takeout/ICalZoneResolver.h"
 
 #include <algorithm>
 

@@ -1,9 +1,9 @@
 // Calendar rows into view items and save requests. Every time goes through CalendarWallTime, so a
 // floating or all-day value keeps its day whatever the machine's zone.
-#include "profile/CalendarConversion.h"
+#include "calendar/CalendarConversion.h"
 
+#include "calendar/CalendarValues.h"
 #include "platform/FileWrite.h"
-#include "profile/CalendarValues.h"
 
 #include <fcntl.h>
 #include <unistd.h>
