@@ -425,7 +425,7 @@ TasksItem MakeTasksItem(const CalendarTodoRecord& todo)
 
 bool IsCompletedTodo(const CalendarTodoRecord& todo)
 {
-    return todo.Status == "COMPLETED" || todo.Column11Time.bSet || LeadingInt(todo.PercentComplete) >= 100;
+    return todo.Status == "COMPLETED" || todo.CompletedTime.bSet || LeadingInt(todo.PercentComplete) >= 100;
 }
 
 void MakeAppointmentRequest(const CalendarEventRecord& event, CalendarSaveRequest& out,
@@ -504,8 +504,8 @@ void MakeTaskRequest(const CalendarTodoRecord& todo, CalendarSaveRequest& out)
         t.m_dtStart = DayOf(start);
     if (todo.Due.bSet)
         t.m_dtDue = DayOf(due);
-    if (todo.Column11Time.bSet)
-        t.m_dtCompleted = DayOf(CalendarWallTime(todo.Column11Time));
+    if (todo.CompletedTime.bSet)
+        t.m_dtCompleted = DayOf(CalendarWallTime(todo.CompletedTime));
     if (!todo.Alarms.empty())
     {
         // The reminder rings at the start's (or, for an alarm tied to the end, the due) time of day, not
@@ -520,7 +520,7 @@ void MakeTaskRequest(const CalendarTodoRecord& todo, CalendarSaveRequest& out)
             t.m_dtReminder = OleDate(base.Days() - before / 1440.0);
         }
     }
-    t.m_nPriority = TaskPriorityCode(todo.Column5);
+    t.m_nPriority = TaskPriorityCode(todo.Priority);
     t.m_nPercentComplete = std::clamp(LeadingInt(todo.PercentComplete), 0, 100);
     if (todo.HasRecurrence)
         ApplyRecurrence(todo.Recurrence, todo.Start.bSet ? start : due, t.m_dtStart, t);

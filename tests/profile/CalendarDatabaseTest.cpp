@@ -460,7 +460,7 @@ TEST(CalendarConversion, TasksKeepTheirDaysPrioritiesAndReminders)
     todo.Title = "Pay rent";
     todo.Start = {true, 1709632800LL * 1000000, "floating"}; // 2024-03-05 10:00 wall
     todo.Due = {true, 1709596800LL * 1000000, "floating", false};
-    todo.Column11Time = {true, 1709749800LL * 1000000, "floating"}; // 2024-03-06 18:30 wall
+    todo.CompletedTime = {true, 1709749800LL * 1000000, "floating"}; // 2024-03-06 18:30 wall
     todo.Status = "COMPLETED";
     todo.PercentComplete = "40";
     CalendarAlarmRecord alarm;
@@ -473,7 +473,7 @@ TEST(CalendarConversion, TasksKeepTheirDaysPrioritiesAndReminders)
     } priorities[] = {{"1", 2}, {"4", 2}, {"5", 0}, {"6", 4}, {"9", 4}, {"0", 0}, {"NULL", 0}};
     for (const Case& c : priorities)
     {
-        todo.Column5 = c.priority;
+        todo.Priority = c.priority;
         CalendarSaveRequest request;
         MakeTaskRequest(todo, request);
         EXPECT_EQ(request.task.m_nPriority, c.code) << c.priority;
@@ -622,7 +622,7 @@ TEST(CalendarConversion, CompletedToDos)
         CalendarTodoRecord todo;
         todo.Status = c.status;
         todo.PercentComplete = c.percent;
-        todo.Column11Time.bSet = c.completedTime;
+        todo.CompletedTime.bSet = c.completedTime;
         EXPECT_EQ(MakeTasksItem(todo).nCompleted, c.done) << c.status << "/" << c.percent;
     }
 }
