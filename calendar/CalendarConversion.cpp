@@ -356,6 +356,13 @@ std::shared_ptr<const CalendarSeries> MakeCalendarSeries(const CalendarEventReco
 }
 
 // A web attachment as an Internet shortcut file in folder; empty when it cannot be written.
+// The note of an attachment that names a file of this machine, which is never read.
+std::string LocalFileAttachmentNote(const CalendarAttachmentRecord& attachment)
+{
+    return "attachment-local-file: the attachment \"" + attachment.FileName + "\" names the file " +
+           attachment.Uri + " of this computer; files named by a calendar are never read, so it was left out";
+}
+
 std::string WriteShortcut(const fs::path& folder, const std::string& url)
 {
     if (folder.empty())
@@ -465,17 +472,19 @@ void MakeAppointmentRequest(const CalendarEventRecord& event, CalendarSaveReques
     }
     for (const CalendarAttachmentRecord& attachment : event.Attachments)
     {
-        if (!attachment.LocalPath.empty())
+        if (attachment.bLocalFile)
+            out.appointment.m_arrRepairNotes.push_back(LocalFileAttachmentNote(attachment));
+        else if (!attachment.LocalPath.empty())
             out.arrAttachments.push_back({attachment.FileName.empty()
                                               ? fs::path(attachment.LocalPath).filename().string()
                                               : attachment.FileName,
                                           attachment.LocalPath});
         else if (uncopied == UncopiedAttachment::Left)
-            out.appointment.m_arrRepairNotes.push_back("attachment-not-downloaded: the attachment \"" +
-                                                       attachment.FileName + "\" (" + attachment.Uri +
-                                                       ") was not downloaded; it was left out");
-        else if (attachment.bLocalFile)
-            out.arrAttachments.push_back({attachment.FileName, attachment.Uri});
+            out.appointment.m_arrRepairNotes.push_back(
+                "attachment-not-downloaded: the attachment \"" + attachment.FileName + "\" (" +
+                attachment.Uri + ") was not downloaded" +
+                (attachment.DownloadError.empty() ? "" : " (" + attachment.DownloadError + ")") +
+                "; it was left out");
         else
         {
             // Without its shortcut file the writer names the location as an attachment it could not read.

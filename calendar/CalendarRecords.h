@@ -62,6 +62,7 @@ struct CalendarAttachmentRecord
     // The local copy of a web attachment made by a calendar load; empty when none was made (no
     // download tried, or the download failed).
     std::string LocalPath;
+    std::string DownloadError; // why a download tried gave no copy
 };
 
 // One attachment of an iCalendar event: file name, format type and address.

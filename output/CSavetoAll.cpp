@@ -7,6 +7,7 @@
 #include "engine/MboxSplitter.h"
 #include "engine/MimeRepair.h"
 #include "output/OutputNames.h"
+#include "platform/InputFolder.h"
 #include "sources/CClawsMail.h"
 #include "sources/CMacLiveMail.h"
 #include "sources/COperaMail.h"
@@ -120,14 +121,11 @@ std::string CSavetoAll::GetMboxFilePath(const std::string& path)
 
 std::string CSavetoAll::FindMboxDataFile(const std::string& folder)
 {
-    std::error_code ec;
+    // A link is no data file, whatever it leads to: nothing outside the chosen folder is read.
     std::vector<fs::path> candidates;
-    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec))
-    {
-        const std::string name = it->path().filename().string();
-        if (it->is_regular_file(ec) && name.find('.') == std::string::npos)
-            candidates.push_back(it->path());
-    }
+    for (const InputEntry& entry : ListInputFolder(folder))
+        if (entry.nKind == InputEntryKind::File && entry.strName.find('.') == std::string::npos)
+            candidates.push_back(fs::path(folder) / entry.strName);
     // Directory order is arbitrary on Linux; the sorted first keeps the choice stable between runs.
     if (candidates.empty())
         return {};

@@ -158,25 +158,27 @@ void HandCalendarsToProfileReader(ConversionState& state, IFrameServices& frame,
 // its tasks to the task writer.
 void HandTakeoutItemsToTakeoutReader(ConversionState& state, IFrameServices& frame, CSavetoAll& saver)
 {
-    saver.m_saveContactsFolder = [&](const stParentChildRelationShip& node, IMessageFolder& output)
+    // One reader for the whole save: a Tasks.json whose lists are many nodes is read once.
+    auto reader = std::make_shared<CGoogleTakeOutReader>(state, frame);
+    saver.m_saveContactsFolder =
+        [&state, &frame, reader](const stParentChildRelationShip& node, IMessageFolder& output)
     {
         const ContactSaveRun run{state.m_outcome.m_saveOutcome, [&] { frame.StepProgress(); },
                                  [&] { return bool(state.m_job.m_bStopProcess); }};
-        CGoogleTakeOutReader(state, frame).SaveContacts(node, output, run);
+        reader->SaveContacts(node, output, run);
     };
-    saver.m_saveTasksFolder = [&](const stParentChildRelationShip& node, IMessageFolder& output)
+    saver.m_saveTasksFolder = [&saver, reader](const stParentChildRelationShip& node, IMessageFolder& output)
     {
-        CGoogleTakeOutReader(state, frame)
-            .SaveTasks(node, output,
-                       [&](IMessageFolder& folder, ItemSaveRequest& request)
-                       { saver.SaveTaskItems(folder, request); });
-    };
-    saver.m_saveCalendarFolder = [&](const stParentChildRelationShip& node, IMessageFolder& output)
-    {
-        CGoogleTakeOutReader(state, frame)
-            .SaveCalendar(node, output,
+        reader->SaveTasks(node, output,
                           [&](IMessageFolder& folder, ItemSaveRequest& request)
-                          { saver.SaveAppointmentItems(folder, request); });
+                          { saver.SaveTaskItems(folder, request); });
+    };
+    saver.m_saveCalendarFolder =
+        [&saver, reader](const stParentChildRelationShip& node, IMessageFolder& output)
+    {
+        reader->SaveCalendar(node, output,
+                             [&](IMessageFolder& folder, ItemSaveRequest& request)
+                             { saver.SaveAppointmentItems(folder, request); });
     };
 }
 

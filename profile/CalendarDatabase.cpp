@@ -108,8 +108,9 @@ public:
         // that holds the file locked puts back what that writer changed. Both belong with the copy.
         for (const char* suffix : {"-wal", "-journal"})
         {
+            // A link is not followed: only a side file that lies beside the database is its own.
             const fs::path side = source.string() + suffix;
-            if (fs::is_regular_file(side, ec))
+            if (fs::is_regular_file(fs::symlink_status(side, ec)))
                 fs::copy_file(side, copy.string() + suffix, ec);
         }
         return copy;

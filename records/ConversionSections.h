@@ -121,6 +121,7 @@ struct ScanRecords
     int m_nMinFolderDepth = 0; // separator count of the chosen base folder
     int64_t m_nMailboxSize = 0;
     int m_nTotalMails = 0;                 // messages read from the folder just loaded
+    int64_t m_nLinksPassedOver = 0;        // links below the chosen folder that the scan did not follow
     GmailLabelIndex m_labelIndex;          // the label-scanned mbox files of the scan
     FolderEmlFileList m_lstFolderEmlFiles; // the message files of each MBX-family folder
 };

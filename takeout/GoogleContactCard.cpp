@@ -94,6 +94,8 @@ ContactCard GoogleContactCard(const GoogleContact& c)
         else
             card.AddMoreDetail(line.substr(0, colon), line.substr(colon + 2));
     }
+    // A book's cards are all held until it is saved: the room left by appending goes back.
+    card.ShrinkToFit();
     return card;
 }
 

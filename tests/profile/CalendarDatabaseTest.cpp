@@ -261,6 +261,10 @@ TEST(CalendarValues, AttendeesAlarmsAndAttachments)
         {"ATTACH:file:///home/ann/My%20Docs/Agenda.odt", "/home/ann/My Docs/Agenda.odt", "Agenda.odt", true},
         {"ATTACH:file://localhost/tmp/x.txt", "/tmp/x.txt", "x.txt", true},
         {"ATTACH:file://otherhost/tmp/x.txt", "file://otherhost/tmp/x.txt", "x.txt", false},
+        // A plain path names a local file as much as a file: address does.
+        {"ATTACH:/home/ann/x.pdf", "/home/ann/x.pdf", "x.pdf", true},
+        {"ATTACH:C:\\Mail\\doc.pdf", "C:\\Mail\\doc.pdf", "doc.pdf", true},
+        {"ATTACH;FILENAME=n.txt:../n.txt", "../n.txt", "n.txt", true},
     };
     for (const AttachmentCase& c : attachments)
     {
@@ -665,11 +669,15 @@ TEST(CalendarConversion, AppointmentsCarryReminderRecurrenceAndAttachments)
     EXPECT_EQ(a.m_nFrequency, 2); // every weekday
     EXPECT_EQ(a.m_pattern.DayOfWeekMask, 2 | 4 | 8 | 16 | 32);
     EXPECT_EQ(Wall(a.m_pattern.PatternEndDate), "2024-03-29 10:00");
-    ASSERT_EQ(request.arrAttachments.size(), 2u);
-    EXPECT_EQ(request.arrAttachments[0].strPath, "/home/ann/Agenda.odt");
-    EXPECT_EQ(request.arrAttachments[1].strName, "slides.pdf.url");
-    EXPECT_NE(ReadText(request.arrAttachments[1].strPath).find("URL=https://example.org/slides.pdf"),
+    // A local file is never read: it is left out, and the item says so.
+    ASSERT_EQ(request.arrAttachments.size(), 1u);
+    EXPECT_EQ(request.arrAttachments[0].strName, "slides.pdf.url");
+    EXPECT_NE(ReadText(request.arrAttachments[0].strPath).find("URL=https://example.org/slides.pdf"),
               std::string::npos);
+    EXPECT_EQ(a.m_arrRepairNotes, (std::vector<std::string>{
+                                      "attachment-local-file: the attachment \"Agenda.odt\" names the file "
+                                      "/home/ann/Agenda.odt of this computer; files named by a calendar are "
+                                      "never read, so it was left out"}));
 
     // A web attachment the load copied is attached from its copy; for a source that fetches its
     // attachments, one it could not copy is left out and the item says so.

@@ -369,7 +369,8 @@ TEST(TakeoutSave, CalendarComesBackThroughIndependentReaders)
         const std::vector<std::string> repaired = outcome.Lines(ItemFate::Repaired);
         ASSERT_EQ(repaired.size(), 1u);
         EXPECT_NE(repaired[0].find("attachment-not-downloaded: the attachment \"gone.pdf\" (" + url +
-                                   "/files/gone.pdf) was not downloaded; it was left out"),
+                                   "/files/gone.pdf) was not downloaded (the server answered with an error "
+                                   "(404)); it was left out"),
                   std::string::npos)
             << repaired[0];
         EXPECT_TRUE(std::any_of(frame.log.begin(), frame.log.end(),
