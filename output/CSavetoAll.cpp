@@ -123,17 +123,6 @@ std::string GetTextAfterLastDot(const std::string& text)
     return dot == std::string::npos ? std::string() : text.substr(dot + 1);
 }
 
-OleDate UtcDateToLocalDate(const OleDate& utc)
-{
-    // Read the date's fields as UTC wall-clock time, then show that instant in the local zone with the
-    // zone's rules for that date (summer time included). Whole seconds are kept.
-    std::tm fields{};
-    if (!utc.GetLocal(fields))
-        return OleDate::Invalid();
-    fields.tm_isdst = 0;
-    return OleDate::FromTimeT(::timegm(&fields));
-}
-
 std::string CSavetoAll::SanitizeFileName(const std::string& text)
 {
     return SanitizeFileNameKeepingCommas(text);

@@ -28,6 +28,7 @@
 #include "store/CRdoSession.h"
 #include "store/IMessageStore.h"
 #include "store/MapiMessage.h"
+#include "store/TaskItem.h"
 
 #include <cstdint>
 #include <exception>
@@ -78,9 +79,6 @@ struct SaveOperations
     std::function<void(const MapiMessage& item, const std::string& message, const std::filesystem::path& path,
                        int outputType)>
         saveAs;
-    // Writes the recurrence pattern of an appointment or task item with everything that says it recurs;
-    // false (nothing written) when it cannot. Empty: recurring items are saved as single ones.
-    std::function<bool(MapiMessage& item, const RecurrenceFields& recurrence, bool isTask)> writeRecurrence;
     // Mac MBOX mail only: gives the imported item the body and attachments that the message file holds
     // when the import did not carry them. Empty: nothing is repaired.
     std::function<void(MapiMessage& item, const std::string& message)> repairMacMbox;
@@ -130,8 +128,7 @@ std::string ExtensionForOutput(int outputType);
 // The text after the last "." (an extension); empty when there is no ".".
 std::string GetTextAfterLastDot(const std::string& text);
 
-// The same moment as local wall-clock time; an invalid date gives an invalid date.
-OleDate UtcDateToLocalDate(const OleDate& utc);
+// UtcDateToLocalDate (the same moment as local wall-clock time) is the task builder's: store/TaskItem.h.
 
 class CSavetoAll
 {
@@ -315,8 +312,6 @@ private:
     // The common part of both item writers (subject, sender, received date, categories) and the save.
     void ApplyItemContext(MapiMessage& item, const SaveItemContext& context);
     void SaveItem(IMessageFolder& folder, MapiMessage& item, const std::string& what);
-    // Notes on the item that it is saved without its recurrence.
-    static void NoteLostRecurrence(MapiMessage& item, const char* what);
     // Counts every extent of m_arrExtents as failed for one reason (a folder that could not be made).
     void RecordFolderFailure(const std::string& folder, const std::string& why);
     void UpdateProgressThrottled();

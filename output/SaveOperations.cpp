@@ -5,7 +5,6 @@
 #include "engine/CMailboxEngine.h"
 #include "engine/WorkFolder.h"
 #include "store/CRdoError.h"
-#include "store/CRdoRecurrencePattern.h"
 #include "store/EmlFileText.h"
 #include "store/EmlImporter.h"
 #include "store/MessageRenderer.h"
@@ -165,34 +164,6 @@ SaveOperations DefaultSaveOperations(ConversionState& state, IFrameServices& fra
     };
     ops.repairMacMbox = [&frame](MapiMessage& item, const std::string& message)
     { RepairMacMboxItem(frame, item, message); };
-    ops.writeRecurrence = [](MapiMessage& item, const RecurrenceFields& fields, bool isTask)
-    {
-        CRdoRecurrencePattern pattern;
-        pattern.RecurrenceType = fields.nRecurType;
-        pattern.PatternStartDate = fields.dtStart;
-        pattern.PatternEndDate = fields.dtEnd;
-        pattern.Interval = fields.nInterval;
-        pattern.Occurrences = fields.nOccurrences;
-        pattern.DayOfWeekMask = fields.nDayOfWeekMask;
-        pattern.Instance = fields.nInstance;
-        pattern.MonthOfYear = fields.nMonthOfYear;
-        pattern.DeletedInstanceDates = fields.arrDeletedDates;
-        pattern.StartTime = fields.dtOccurrenceStart;
-        pattern.EndTime = fields.dtOccurrenceEnd;
-        try
-        {
-            if (isTask)
-                pattern.WriteToTask(item);
-            else
-                pattern.WriteToAppointment(item);
-            return true;
-        }
-        catch (const CRdoError&)
-        {
-            // Nothing was written; the writer saves the item as a single one and says so.
-            return false;
-        }
-    };
     return ops;
 }
 

@@ -2,6 +2,8 @@
 // attachments downloaded on the way) and the contact and task saves.
 #include "takeout/CGoogleTakeOutReader.h"
 
+#include "calendar/CalendarConversion.h"
+#include "calendar/ICalendarReader.h"
 #include "contacts/ContactRows.h"
 #include "contacts/GoogleContactsCsv.h"
 #include "contacts/GoogleVCardContact.h"
@@ -14,12 +16,10 @@
 #include "platform/AsciiText.h"
 #include "platform/InputFolder.h"
 #include "platform/TempFolders.h"
-#include "profile/CalendarConversion.h"
 #include "sources/CMacMBOX.h"
 #include "sources/MessageFolderTree.h"
 #include "takeout/GoogleContactCard.h"
 #include "takeout/GoogleTasksJson.h"
-#include "takeout/ICalendarReader.h"
 
 #include <algorithm>
 #include <atomic>

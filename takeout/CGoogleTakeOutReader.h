@@ -5,10 +5,10 @@
 // contact, appointment and task writers.
 #pragma once
 
+#include "calendar/CalendarRecords.h"
 #include "contacts/CPreviewContact.h"
 #include "contacts/ContactCard.h"
 #include "engine/CMailboxEngine.h"
-#include "profile/CalendarRecords.h"
 #include "records/ConversionState.h"
 #include "records/IFrameServices.h"
 #include "records/ItemSaveRequest.h"

@@ -219,9 +219,9 @@ CalendarTodoRecord GoogleTaskTodo(const GoogleTaskRecord& task)
     if (!todo.Due.bSet)
         todo.Due = ParseGoogleTime(task.strScheduledStart, false);
     todo.Start = ParseGoogleTime(task.strCreated, true);
-    todo.Column2Time = ParseGoogleTime(task.strCreated, false);
-    todo.Column3Time = ParseGoogleTime(task.strUpdated, false);
-    todo.Column11Time = ParseGoogleTime(task.strCompleted, false);
+    todo.CreatedTime = ParseGoogleTime(task.strCreated, false);
+    todo.LastModifiedTime = ParseGoogleTime(task.strUpdated, false);
+    todo.CompletedTime = ParseGoogleTime(task.strCompleted, false);
     return todo;
 }
 

@@ -15,6 +15,7 @@
 // conversion log). The generated fixtures carry the shared corpus's real messages on every mail road.
 #include "CorpusMailFixtures.h"
 #include "SaveTestFrame.h"
+#include "calendar/ICalendarReader.h"
 #include "contacts/AddressBookDatabase.h"
 #include "contacts/ContactRows.h"
 #include "contacts/ContactTextExport.h"
@@ -41,7 +42,6 @@
 #include "support/TempDir.h"
 #include "takeout/CGoogleTakeOutReader.h"
 #include "takeout/GoogleTasksJson.h"
-#include "takeout/ICalendarReader.h"
 
 #include <gtest/gtest.h>
 

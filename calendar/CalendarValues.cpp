@@ -1,5 +1,5 @@
 // Decoding of the times and iCalendar fragments a calendar database stores (RFC 5545 syntax).
-#include "profile/CalendarValues.h"
+#include "calendar/CalendarValues.h"
 
 #include "platform/AsciiText.h"
 

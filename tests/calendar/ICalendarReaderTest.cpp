@@ -2,8 +2,8 @@
 // text unescaped, times converted to the machine's zone (UTC, Olson and vendor TZIDs, the file's own
 // VTIMEZONE), all-day dates, recurrence rules kept only when they make sense, alarms and attachments;
 // and every calendar of the corpus read to its known component counts.
-#include "takeout/ICalendarReader.h"
-#include "profile/CalendarValues.h"
+#include "calendar/ICalendarReader.h"
+#include "calendar/CalendarValues.h"
 #include "support/Corpus.h"
 #include "support/ScopedTimeZone.h"
 

@@ -4,8 +4,8 @@
 // its first recurrence rule, its alarms and its attachments.
 #pragma once
 
-#include "profile/CalendarRecords.h"
-#include "profile/ICalendarParser.h"
+#include "calendar/CalendarRecords.h"
+#include "calendar/ICalendarParser.h"
 
 #include <map>
 #include <string>

@@ -3,7 +3,7 @@
 // here reads the database or touches the conversion state.
 #pragma once
 
-#include "profile/CalendarRecords.h"
+#include "calendar/CalendarRecords.h"
 #include "records/FrameRecords.h"
 #include "records/ItemSaveRequest.h"
 

@@ -1,11 +1,11 @@
 // iCalendar components into event records: each property is read by its name, never by a search in the
 // line, so a description that mentions "DTSTART" or "UID:" is only a description.
-#include "takeout/ICalendarReader.h"
+#include "calendar/ICalendarReader.h"
 
+#include "calendar/CalendarValues.h"
+#include "calendar/ICalZoneResolver.h"
 #include "engine/WholeFile.h"
 #include "platform/AsciiText.h"
-#include "profile/CalendarValues.h"
-#include "takeout/ICalZoneResolver.h"
 
 #include <algorithm>
 
@@ -75,16 +75,16 @@ public:
         text("UID", event.ItemId);
         word("STATUS", event.Status);
         word("TRANSP", event.Transparency);
-        word("CLASS", event.Column6);
-        text("PRIORITY", event.Column5);
+        word("CLASS", event.Privacy);
+        text("PRIORITY", event.Priority);
         text("SEQUENCE", event.Sequence);
         text("DURATION", event.Duration);
         if (const ICalProperty* organizer = component.First("ORGANIZER"))
             event.Organizer = MailAddress(organizer->strValue);
         Time(component, "DTSTART", event.Start);
         Time(component, "DTEND", event.End);
-        Time(component, "CREATED", event.Column2Time);
-        Time(component, "LAST-MODIFIED", event.Column3Time);
+        Time(component, "CREATED", event.CreatedTime);
+        Time(component, "LAST-MODIFIED", event.LastModifiedTime);
         Time(component, "DTSTAMP", event.Stamp);
         Time(component, "RECURRENCE-ID", event.RecurrenceId);
         event.bAllDay = event.Start.bSet && event.Start.bDate;
