@@ -6,13 +6,13 @@
 #include "engine/GmailLabelIndex.h"
 #include "engine/MboxSplitter.h"
 #include "engine/MimeRepair.h"
+#include "mapi/CRdoError.h"
 #include "output/OutputNames.h"
 #include "output/SaveThreads.h"
 #include "platform/InputFolder.h"
 #include "sources/CClawsMail.h"
 #include "sources/CMacLiveMail.h"
 #include "sources/COperaMail.h"
-#include "store/CRdoError.h"
 
 #include <algorithm>
 #include <cctype>

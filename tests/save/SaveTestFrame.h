@@ -3,12 +3,12 @@
 // mailbox builders.
 #pragma once
 
+#include "mapi/CRdoError.h"
+#include "mapi/MemoryMessageStore.h"
 #include "output/CSavetoAll.h"
 #include "records/FolderTreeModel.h"
 #include "records/IFrameServices.h"
 #include "scan/CProgressThread.h"
-#include "store/CRdoError.h"
-#include "store/MemoryMessageStore.h"
 #include "support/FileText.h"
 
 #include <fstream>
@@ -268,8 +268,9 @@ inline std::unique_ptr<ConversionState> OneMailboxSave(RecordingFrame& frame, in
 
 // Scans the chosen folder in as client through the worker, as the start dialog's Convert does, ticks
 // every node and saves them through the worker into a new out/Outlook.pst with the program's own writers.
-inline void ScanAndSaveIntoNewPst(ConversionState& state, RecordingFrame& frame, bool SourceSelection::*client,
-                                  const std::filesystem::path& in, const std::filesystem::path& out)
+inline void ScanAndSaveIntoNewPst(ConversionState& state, RecordingFrame& frame,
+                                  bool SourceSelection::*client, const std::filesystem::path& in,
+                                  const std::filesystem::path& out)
 {
     frame.state = &state;
     state.m_selection.*client = true;
