@@ -559,9 +559,7 @@ void CGoogleTakeOutReader::SaveTasks(const stParentChildRelationShip& node, IMes
         CalendarSaveRequest request;
         MakeTaskRequest(GoogleTaskTodo(task), request);
         m_state.m_job.m_strProgressItem = task.strTitle;
-        m_state.m_preview.m_strPreviewHtml = request.strBody;
         write(folder, request.request);
-        m_state.m_preview.m_strPreviewHtml.clear();
         m_frame.StepProgress();
     }
 }
@@ -618,10 +616,7 @@ void CGoogleTakeOutReader::SaveCalendar(const stParentChildRelationShip& node, I
         request.appointment.m_arrRepairNotes.insert(request.appointment.m_arrRepairNotes.end(),
                                                     repairs.begin(), repairs.end());
         m_state.m_job.m_strProgressItem = event.Title;
-        m_state.m_preview.m_strPreviewHtml.clear();
-        m_state.m_preview.m_arrCalendarAttachments = std::move(request.arrAttachments);
         write(folder, request.request);
-        m_state.m_preview.m_arrCalendarAttachments.clear();
     };
     // A series is followed by its changed occurrences, as the profile's calendars are saved.
     for (const ICalEvent& event : events)
