@@ -161,14 +161,9 @@ void HandCalendarsToProfileReader(ConversionState& state, IFrameServices& frame,
 void HandTakeoutItemsToTakeoutReader(ConversionState& state, IFrameServices& frame, CSavetoAll& saver)
 {
     // One reader for the whole save: a Tasks.json whose lists are many nodes is read once.
-    auto reader = std::make_shared<CGoogleTakeOutReader>(state, frame);
-    saver.m_saveContactsFolder =
-        [&state, &frame, reader](const stParentChildRelationShip& node, IMessageFolder& output)
-    {
-        const ContactSaveRun run{state.m_outcome.m_saveOutcome, [&] { frame.StepProgress(); },
-                                 [&] { return bool(state.m_job.m_bStopProcess); }};
-        reader->SaveContacts(node, output, run);
-    };
+    auto reader = std::make_shared<CGoogleTakeOutReader>(ReaderHandlesOf(state, frame));
+    saver.m_saveContactsFolder = [reader](const stParentChildRelationShip& node, IMessageFolder& output)
+    { reader->SaveContacts(node, output); };
     saver.m_saveTasksFolder = [&saver, reader](const stParentChildRelationShip& node, IMessageFolder& output)
     {
         reader->SaveTasks(node, output,

@@ -132,7 +132,7 @@ class TakeoutSource : public IWorkerSource
 {
 public:
     TakeoutSource(ConversionState& state, IFrameServices& frame)
-        : m_engine(state, frame), m_reader(state, frame)
+        : m_engine(state, frame), m_reader(ReaderHandlesOf(state, frame), BrowseSectionsOf(state), m_engine)
     {
     }
     void StartScan(const std::string& path) override
