@@ -118,6 +118,9 @@ public:
     void ApplySaveFilter(const std::filesystem::path& emlFile);
     // The same for message bytes held in memory.
     void ApplySaveFilterInMemory(std::string_view message);
+    // True when the save filter leaves the message out. Reads the filter only: the savers call it on
+    // several threads at once.
+    bool FiltersOut(std::string_view message) const;
 
     // The folder GetHtmlBodyForExport saves attachments into instead of the shared attachments folder:
     // engines that export on several threads at once each take their own, so that two messages'
@@ -157,6 +160,7 @@ private:
     // --- reading, extraction, preview, save filter: fields -------------------------------------------
     // The shared parts of the file and in-memory forms of the filter and the export body.
     void ApplySaveFilter(CdoMessage& message);
+    bool FiltersOut(CdoMessage& message) const;
     std::string HtmlBodyForExport(CdoMessage& message, int& kind);
 
     void ReadLoaded(const struct MessageSummary& message, int number, bool ownFile,

@@ -54,16 +54,25 @@ void CMailboxEngine::ApplySaveFilter(const std::filesystem::path& emlFile)
 
 void CMailboxEngine::ApplySaveFilterInMemory(std::string_view messageBytes)
 {
-    m_state.m_filter.m_bSkipItem = 0;
+    m_state.m_filter.m_bSkipItem = FiltersOut(messageBytes) ? 1 : 0;
+}
+
+bool CMailboxEngine::FiltersOut(std::string_view messageBytes) const
+{
     if (!FilterHasRules(m_state))
-        return;
+        return false;
     CdoMessage message;
     if (!message.LoadFromMemory(messageBytes))
-        return;
-    ApplySaveFilter(message);
+        return false;
+    return FiltersOut(message);
 }
 
 void CMailboxEngine::ApplySaveFilter(CdoMessage& message)
+{
+    m_state.m_filter.m_bSkipItem = FiltersOut(message) ? 1 : 0;
+}
+
+bool CMailboxEngine::FiltersOut(CdoMessage& message) const
 {
     const std::string from = LowerUtf8(message.From());
     OleDate sent = message.SentOn();
@@ -76,10 +85,7 @@ void CMailboxEngine::ApplySaveFilter(CdoMessage& message)
         const bool inRange = !std::isnan(day) && m_state.m_filter.m_dtFilterFrom.Days() <= day &&
                              day <= m_state.m_filter.m_dtFilterTo.Days();
         if (!inRange)
-        {
-            m_state.m_filter.m_bSkipItem = 1;
-            return;
-        }
+            return true;
     }
     for (const std::string& sender : m_state.m_filter.m_arrExcludedSenders)
     {
@@ -87,11 +93,9 @@ void CMailboxEngine::ApplySaveFilter(CdoMessage& message)
         if (IsBlank(sender))
             continue;
         if (from.find(LowerUtf8(sender)) != std::string::npos)
-        {
-            m_state.m_filter.m_bSkipItem = 1;
-            return;
-        }
+            return true;
     }
+    return false;
 }
 
 } // namespace velquin

@@ -464,7 +464,7 @@ void CSavetoAll::SaveCollectedMails(const MailSaver& save, const std::function<v
     m_arrExtents.clear();
 }
 
-bool CSavetoAll::ExtractMail(FileScanDetail2& extent, std::string& message)
+bool CSavetoAll::ExtractMail(FileScanDetail2& extent, std::string& message) const
 {
     // A message file of no bytes: nothing to read, and nothing that failed.
     if (extent.nLength == 0 && extent.nStart == 0 && !IsEmlxFileName(extent.strSourceFile))

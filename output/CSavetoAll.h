@@ -65,6 +65,8 @@ struct SaveOperations
     std::function<bool(const std::string& file, int64_t start, int64_t length, std::string& message)> extract;
     // True when the save filter leaves the message out.
     std::function<bool(const std::string& message)> filteredOut;
+    // extract, filteredOut and import run on the save's worker threads, several at once: they touch no
+    // state of the save.
     // The message item of the extracted message; throws CRdoError when it cannot be read.
     std::function<MapiMessage(const std::string& message)> import;
     // Writes the EML, MSG, RTF or HTML file (output kind) of the item imported from message into out as
@@ -267,7 +269,7 @@ private:
     void SaveCollectedMails(const MailSaver& save, const std::function<void()>& settle = {});
     // The bytes of one extent's mail: cut from its mailbox by m_ops.extract, or unwrapped from an Apple
     // Mail message file, whose notes join the extent's repairs. False when it cannot be read.
-    bool ExtractMail(FileScanDetail2& extent, std::string& message);
+    bool ExtractMail(FileScanDetail2& extent, std::string& message) const;
 
     // The mails of m_arrExtents as files in folder: on the writer threads (PDF and the Mac mail repair
     // among them), or on this thread for a one-thread save.
@@ -279,7 +281,9 @@ private:
     // A mail of the store save on its way from the workers to the store.
     struct StoreMail
     {
-        std::string bytes;                              // the extracted message, until it is imported
+        FileScanDetail2 extent;                         // where it is read from, and its repairs
+        bool bUnread = false;                           // it could not be read
+        bool bFiltered = false;                         // the save filter leaves it out
         bool bDrafts = false;                           // the store folder is a drafts folder
         std::shared_ptr<const IMessageEncoder> encoder; // of the store when the mail was sent on
         MapiMessage item;
@@ -287,8 +291,11 @@ private:
     };
     // The mails of m_arrExtents into folder (replaced at a split): imported on the workers, written here.
     void SaveMailsToStore(IMessageFolder*& folder);
-    // A worker's part of one mail: its import. Throws what the import throws.
+    // A worker's part of one mail: reading it, the filter, its import and its encoding. Throws what the
+    // import throws.
     void PrepareStoreMail(StoreMail& mail) const;
+    // The worker's part's outcome, in mail order: the mail is counted as unread, filtered or saved.
+    void DeliverStoreMail(StoreMail& mail, std::exception_ptr error, IMessageFolder*& folder);
     // Marks an imported mail as sent or received unless it goes into a drafts folder; true when that
     // changed its flags.
     static bool SetMailFlags(MapiMessage& item, bool drafts);

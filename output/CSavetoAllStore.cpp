@@ -159,44 +159,88 @@ IMessageFolder* CSavetoAll::CreateStoreFolder()
 
 void CSavetoAll::SaveMailsToStore(IMessageFolder*& folder)
 {
-    // The workers import and encode; the store is written here, in mail order, so the file does not
-    // depend on how many there are. A mail that could not be read is counted after the mails before it.
+    // The workers read, filter, import and encode; the store is written here, in mail order, so the file
+    // does not depend on how many there are. This thread only hands out the mails and writes them: every
+    // step left on it is one the workers wait for.
     SavePipeline pipeline(PipelineWorkers(), &m_state.m_job.m_bStopProcess);
     const bool ahead = pipeline.WorkerCount() > 0;
-    SaveCollectedMails(
-        [&](const FileScanDetail2& extent, std::string& message, size_t)
-        {
-            auto mail = std::make_shared<StoreMail>();
-            mail->bytes.swap(message); // the loop reads the next mail into a fresh string
-            mail->bDrafts = folder && folder->DefaultFolderType() == 16;
-            // The store as it is now: a split before this mail is written makes the encoding go unused.
-            // A mail that goes alone is written by the writer straight into the store, as on one thread:
-            // nothing runs beside it that encoding it on a worker would overlap, and its encoded blocks
-            // held beside its import would take about twice its size once more.
-            const size_t bytes = mail->bytes.size();
-            mail->encoder =
-                ahead && m_pStore && !pipeline.GoesAlone(bytes) ? m_pStore->MessageEncoder() : nullptr;
-            pipeline.Submit(
-                bytes, [this, mail] { PrepareStoreMail(*mail); },
-                [this, mail, extent, &folder](std::exception_ptr error)
-                { SaveMailToStore(extent, *mail, error, folder); });
-        },
-        [&] { pipeline.Finish(); });
+    for (FileScanDetail2& extent : m_arrExtents)
+    {
+        if (m_state.m_job.m_bStopProcess || m_state.m_outcome.m_saveOutcome.bEndedOnError)
+            break;
+        auto mail = std::make_shared<StoreMail>();
+        mail->extent = std::move(extent);
+        mail->bDrafts = folder && folder->DefaultFolderType() == 16;
+        // The store as it is now: a split before this mail is written makes the encoding go unused.
+        // A mail that goes alone is written by the writer straight into the store, as on one thread:
+        // nothing runs beside it that encoding it on a worker would overlap, and its encoded blocks
+        // held beside its import would take about twice its size once more.
+        const size_t bytes = size_t(std::max<int64_t>(mail->extent.nLength, 0));
+        mail->encoder =
+            ahead && m_pStore && !pipeline.GoesAlone(bytes) ? m_pStore->MessageEncoder() : nullptr;
+        pipeline.Submit(
+            bytes, [this, mail] { PrepareStoreMail(*mail); },
+            [this, mail, &folder](std::exception_ptr error) { DeliverStoreMail(*mail, error, folder); });
+        UpdateProgressThrottled();
+    }
     pipeline.Finish();
+    m_arrExtents.clear();
 }
 
 void CSavetoAll::PrepareStoreMail(StoreMail& mail) const
 {
+    // Each thread reads its mails into a buffer of its own, kept for the next one (ReleaseImportedMessage
+    // lets a big one go): a fresh one per mail cost an allocation and its page faults each time.
+    thread_local std::string message;
+    if (!ExtractMail(mail.extent, message))
+    {
+        mail.bUnread = true;
+        ReleaseImportedMessage(message);
+        return;
+    }
+    // A message with neither header nor body is one all the same (a mail reader lists it): it is saved as
+    // an empty item, so that the folder holds as many items as the mailbox messages, and the outcome
+    // names it.
+    if (IsEmptyMessage(message))
+    {
+        mail.extent.arrRepairs.push_back("empty-message: the message holds no header and no body; saved as "
+                                         "an empty item");
+        message.assign("\n"); // an empty header and no body, which the importer reads
+    }
+    if (m_ops.filteredOut && m_ops.filteredOut(message))
+    {
+        mail.bFiltered = true;
+        return;
+    }
     if (!m_ops.import)
         throw CRdoError(CRdoError::Code::NotSupported, "Import", "no message importer");
-    mail.item = m_ops.import(mail.bytes);
-    std::string().swap(mail.bytes);
+    mail.item = m_ops.import(message);
+    ReleaseImportedMessage(message);
     mail.item.Props().SetText(PR_MESSAGE_CLASS, "IPM.Note");
     SetMailFlags(mail.item, mail.bDrafts);
     BuildDeferredValues(mail.item);
     if (mail.encoder)
         mail.prepared = mail.encoder->Prepare(mail.item);
     mail.encoder.reset();
+}
+
+void CSavetoAll::DeliverStoreMail(StoreMail& mail, std::exception_ptr error, IMessageFolder*& folder)
+{
+    // A save that ended on an error counts nothing after the mail it ended at.
+    if (m_state.m_outcome.m_saveOutcome.bEndedOnError)
+        return;
+    if (mail.bUnread)
+    {
+        RecordFailure(mail.extent, "the message could not be read");
+        return;
+    }
+    if (mail.bFiltered)
+    {
+        m_state.m_filter.m_bSkipItem = 1;
+        m_state.m_outcome.m_saveOutcome.ItemFiltered();
+        return;
+    }
+    SaveMailToStore(mail.extent, mail, error, folder);
 }
 
 bool CSavetoAll::SetMailFlags(MapiMessage& item, bool drafts)
@@ -251,8 +295,7 @@ void CSavetoAll::SaveMailToStore(const FileScanDetail2& extent, StoreMail& mail,
     {
         RecordFailure(extent, UnhandledText(e));
     }
-    mail.item = MapiMessage();
-    mail.prepared.reset();
+    // What the mail holds goes with it, on a worker (SavePipeline's invariant 6).
 }
 
 bool CSavetoAll::CountTowardSplit(IMessageFolder*& folder)

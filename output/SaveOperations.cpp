@@ -115,12 +115,7 @@ SaveOperations DefaultSaveOperations(ConversionState& state, IFrameServices& fra
     SaveOperations ops;
     ops.extract = [engine](const std::string& file, int64_t start, int64_t length, std::string& message)
     { return engine->ExtractMessage(file, start, length, message); };
-    ops.filteredOut = [engine, &state](const std::string& message)
-    {
-        state.m_filter.m_bSkipItem = 0;
-        engine->ApplySaveFilterInMemory(message);
-        return state.m_filter.m_bSkipItem != 0;
-    };
+    ops.filteredOut = [engine](const std::string& message) { return engine->FiltersOut(message); };
     ops.import = [](const std::string& message)
     {
         // The importer's notes travel with the item, so the saver counts it as saved with repairs.

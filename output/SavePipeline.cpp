@@ -9,9 +9,10 @@ namespace velquin
 SavePipeline::SavePipeline(unsigned workers, const std::atomic<bool>* pStop, size_t budgetBytes)
     : m_pStop(pStop), m_nBudget(budgetBytes ? budgetBytes : kBudgetBytesPerWorker * std::max(workers, 1u))
 {
+    m_trash.resize(workers);
     m_threads.reserve(workers);
     for (unsigned i = 0; i < workers; ++i)
-        m_threads.emplace_back([this] { Run(); });
+        m_threads.emplace_back([this, i] { Run(i); });
 }
 
 SavePipeline::~SavePipeline()
@@ -60,13 +61,28 @@ void SavePipeline::Submit(size_t bytes, Work work, Deliver deliver)
             lock.lock();
             continue;
         }
+        if (m_nTrashItems != 0)
+        {
+            // Invariant 6: no worker is taking the delivered items fast enough; they are freed here.
+            std::vector<Item> trash;
+            const size_t freed = TakeAllTrashLocked(trash);
+            lock.unlock();
+            trash.clear();
+            lock.lock();
+            m_nInFlightBytes -= std::min(m_nInFlightBytes, freed);
+            continue;
+        }
+        m_bWriterWaiting = true;
         m_workFinished.wait(lock);
+        m_bWriterWaiting = false;
     }
     m_nInFlightBytes += bytes;
     m_nPeakBytes = std::max(m_nPeakBytes, m_nInFlightBytes);
     m_queue.push_back({m_nSubmitted++, bytes, std::move(work), std::move(deliver), {}, false});
+    const bool wake = m_nIdleWorkers > 0; // invariant 7: a busy worker takes it when it is done
     lock.unlock();
-    m_workQueued.notify_one();
+    if (wake)
+        m_workQueued.notify_one();
     DeliverReady();
 }
 
@@ -81,18 +97,39 @@ bool SavePipeline::TakeNextFinishedLocked(Item& item)
     return true;
 }
 
+size_t SavePipeline::TakeTrashLocked(unsigned worker, std::vector<Item>& out)
+{
+    Trash& trash = m_trash[worker];
+    const size_t bytes = trash.nBytes;
+    m_nTrashItems -= trash.items.size();
+    if (out.empty())
+        out.swap(trash.items);
+    for (Item& item : trash.items)
+        out.push_back(std::move(item));
+    trash.items.clear();
+    trash.nBytes = 0;
+    return bytes;
+}
+
+size_t SavePipeline::TakeAllTrashLocked(std::vector<Item>& out)
+{
+    size_t bytes = 0;
+    for (unsigned worker = 0; worker < m_trash.size(); ++worker)
+        bytes += TakeTrashLocked(worker, out);
+    return bytes;
+}
+
 void SavePipeline::DeliverReady()
 {
-    while (true)
+    // Everything ready is taken at once: the workers want the lock too.
+    std::vector<Item> ready;
     {
-        Item ready;
-        {
-            std::lock_guard lock(m_mutex);
-            if (!TakeNextFinishedLocked(ready))
-                return;
-        }
-        DeliverOne(ready);
+        std::lock_guard lock(m_mutex);
+        for (Item item; TakeNextFinishedLocked(item);)
+            ready.push_back(std::move(item));
     }
+    for (Item& item : ready)
+        DeliverOne(item);
 }
 
 void SavePipeline::Finish()
@@ -103,13 +140,19 @@ void SavePipeline::Finish()
         Item ready;
         if (!TakeNextFinishedLocked(ready))
         {
+            m_bWriterWaiting = true;
             m_workFinished.wait(lock);
+            m_bWriterWaiting = false;
             continue;
         }
         lock.unlock();
         DeliverOne(ready);
         lock.lock();
     }
+    // Nothing is left to take the delivered items with it.
+    std::vector<Item> trash;
+    m_nInFlightBytes -= std::min(m_nInFlightBytes, TakeAllTrashLocked(trash));
+    lock.unlock();
 }
 
 void SavePipeline::DeliverOne(Item& item)
@@ -124,26 +167,38 @@ void SavePipeline::DeliverOne(Item& item)
     if (StopRequested())
         m_bStopLatched = true;
     // What the item held goes before its bytes are given back, so the budget counts it until then.
-    item = Item{};
     if (m_threads.empty())
+    {
+        item = Item{};
         return;
+    }
     std::lock_guard lock(m_mutex);
-    m_nInFlightBytes -= std::min(m_nInFlightBytes, bytes);
+    Trash& trash = m_trash[item.nWorker];
+    trash.nBytes += bytes;
+    trash.items.push_back(std::move(item));
+    ++m_nTrashItems;
 }
 
-void SavePipeline::Run()
+void SavePipeline::Run(unsigned worker)
 {
     while (true)
     {
         Item item;
+        std::vector<Item> trash;
+        size_t trashBytes = 0;
         {
             std::unique_lock lock(m_mutex);
+            ++m_nIdleWorkers;
             m_workQueued.wait(lock, [&] { return m_bClosing || !m_queue.empty(); });
+            --m_nIdleWorkers;
             if (m_bClosing)
                 return;
             item = std::move(m_queue.front());
             m_queue.pop_front();
+            trashBytes = TakeTrashLocked(worker, trash); // invariant 6
         }
+        trash.clear();
+        item.nWorker = worker;
         // Invariant 3: work that would start after the stop is not done at all.
         item.bAbandoned = StopRequested();
         if (!item.bAbandoned && item.work)
@@ -158,12 +213,17 @@ void SavePipeline::Run()
             }
         }
         item.work = nullptr; // what the work held goes now, not at delivery
+        bool wake = false;
         {
             std::lock_guard lock(m_mutex);
+            m_nInFlightBytes -= std::min(m_nInFlightBytes, trashBytes);
             const size_t sequence = item.nSequence;
+            // Invariant 7: the writer waits for the next item in order, and for no other.
+            wake = m_bWriterWaiting && sequence == m_nNextDelivered;
             m_finished.emplace(sequence, std::move(item));
         }
-        m_workFinished.notify_all();
+        if (wake)
+            m_workFinished.notify_one();
     }
 }
 

@@ -17,6 +17,12 @@
 //  4. Without workers (one thread) Submit runs the work and the delivery at once on the calling thread:
 //     the save is then exactly the one-thread save.
 //  5. Every worker is joined by the destructor; items not delivered by then are abandoned.
+//  6. What a delivered item still holds (its work's results, its closures) is freed on the worker that
+//     made it, when that worker takes its next item, not on the writer: the writer is the one thread
+//     every item passes through, and freeing there what another thread allocated cost about as much as
+//     writing it. Its bytes count toward the budget until then; a writer short of budget frees them.
+//  7. The writer is woken only by the item it waits for (the next in order), and a worker only when
+//     there is work and it sleeps: a wake is a system call, and one per mail cost more than the mail.
 #pragma once
 
 #include <atomic>
@@ -75,9 +81,21 @@ private:
         Deliver deliver;
         std::exception_ptr error;
         bool bAbandoned = false;
+        unsigned nWorker = 0; // the worker that did the work
+    };
+    // The delivered items of one worker, to be freed by it (invariant 6).
+    struct Trash
+    {
+        std::vector<Item> items;
+        size_t nBytes = 0;
     };
 
-    void Run();
+    void Run(unsigned worker);
+    // With the lock held: moves the delivered items of one worker (or of every worker: all) waiting to be
+    // freed into out, and returns their bytes (given back by the caller once they are freed, under the
+    // lock).
+    size_t TakeTrashLocked(unsigned worker, std::vector<Item>& out);
+    size_t TakeAllTrashLocked(std::vector<Item>& out);
     // With the lock held: takes the next item in order when it is finished; false otherwise.
     bool TakeNextFinishedLocked(Item& item);
     // Runs one item's delivery (unlocked), then gives back its bytes; latches the stop (invariant 3).
@@ -91,6 +109,10 @@ private:
     std::condition_variable m_workFinished; // an item was finished by a worker
     std::deque<Item> m_queue;               // not started yet
     std::map<size_t, Item> m_finished;      // finished, waiting for their turn to be delivered
+    std::vector<Trash> m_trash;             // per worker (invariant 6)
+    size_t m_nTrashItems = 0;               // in m_trash, of every worker
+    unsigned m_nIdleWorkers = 0;            // workers waiting for m_workQueued
+    bool m_bWriterWaiting = false;          // the writer waits for m_workFinished
     size_t m_nSubmitted = 0;
     size_t m_nNextDelivered = 0;
     size_t m_nInFlightBytes = 0;

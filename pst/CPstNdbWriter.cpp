@@ -1,6 +1,7 @@
 // Append-only writer of the node database layer of a Unicode PST ([MS-PST] 2.2).
 #include "pst/CPstNdbWriter.h"
 
+#include "platform/BackgroundFileWriter.h"
 #include "platform/FileWrite.h"
 #include "platform/TextConv.h"
 #include "pst/PstHeader.h"
@@ -83,12 +84,18 @@ void CPstNdbWriter::Create(const std::filesystem::path& finalPath, std::optional
                             " the permissions of the original: " + std::strerror(error));
     }
     m_fd = m_file.Fd();
+    m_writer = std::make_unique<BackgroundFileWriter>(m_fd);
     m_bufferStart = pst::kFirstAMap;
     StartRegion(0);
 }
 
 void CPstNdbWriter::Abandon()
 {
+    if (m_writer)
+    {
+        m_writer->Cancel();
+        m_writer.reset();
+    }
     m_fd = -1;
     m_file.Discard();
 }
@@ -195,9 +202,29 @@ void CPstNdbWriter::WriteAt(uint64_t ib, const uint8_t* data, size_t size)
 
 void CPstNdbWriter::PwriteAll(uint64_t ib, const uint8_t* data, size_t size)
 {
+    // Queued behind the buffers before it, so that it lands after them as it would written at once.
+    if (m_writer)
+    {
+        if (const BackgroundFileWriter::Failure failure = m_writer->Write(ib, data, size); failure.error)
+            ThrowWriteFailure(failure.error, failure.offset);
+        return;
+    }
     if (const int error = WriteAllToFdAt(m_fd, {reinterpret_cast<const char*>(data), size}, ib))
-        throw PstWriteError("cannot write " + m_finalPath.string() + " at offset " + std::to_string(ib) +
-                            ": " + std::strerror(error));
+        ThrowWriteFailure(error, ib);
+}
+
+void CPstNdbWriter::ThrowWriteFailure(int error, uint64_t ib) const
+{
+    throw PstWriteError("cannot write " + m_finalPath.string() + " at offset " + std::to_string(ib) + ": " +
+                        std::strerror(error));
+}
+
+void CPstNdbWriter::DrainWrites()
+{
+    if (!m_writer)
+        return;
+    if (const BackgroundFileWriter::Failure failure = m_writer->Drain(); failure.error)
+        ThrowWriteFailure(failure.error, failure.offset);
 }
 
 void CPstNdbWriter::FlushIfFull()
@@ -208,9 +235,20 @@ void CPstNdbWriter::FlushIfFull()
 
 void CPstNdbWriter::FlushBuffer()
 {
-    // One buffer for the whole file: growing a new one at every flush cost a reallocation, fresh pages
-    // and a copy per step.
-    PwriteAll(m_bufferStart, m_buffer.get(), m_bufferUsed);
+    if (m_bufferUsed == 0)
+        return;
+    // A few buffers for the whole file, handed to the background writer and back: growing a new one at
+    // every flush cost a reallocation, fresh pages and a copy per step.
+    if (m_writer)
+    {
+        const BackgroundFileWriter::Failure failure =
+            m_writer->Write(m_bufferStart, std::move(m_buffer), m_bufferUsed, kBufferCapacity);
+        if (failure.error)
+            ThrowWriteFailure(failure.error, failure.offset);
+        m_buffer = m_writer->TakeSpare(kBufferCapacity);
+    }
+    else
+        PwriteAll(m_bufferStart, m_buffer.get(), m_bufferUsed);
     m_bufferStart += m_bufferUsed;
     m_bufferUsed = 0;
 }
@@ -588,6 +626,8 @@ void CPstNdbWriter::Commit()
     WriteMapsAndHeader(nbt, bbt);
 
     FlushBuffer();
+    DrainWrites();
+    m_writer.reset();
     // On disk before it takes the name: a crash must not leave a name on a file of holes.
     if (::fsync(m_fd) != 0)
     {
@@ -655,6 +695,7 @@ void CPstNdbWriter::WriteMapsAndHeader(const PageRef& nbt, const PageRef& bbt)
     WriteAt(0, bytes.data(), bytes.size());
 
     FlushBuffer();
+    DrainWrites();
     if (::ftruncate(m_fd, static_cast<off_t>(eof)) != 0)
         throw PstWriteError("cannot extend " + m_finalPath.string() + ": " + ErrnoText());
 }

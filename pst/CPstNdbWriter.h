@@ -2,6 +2,7 @@
 // the two B-trees, the allocation maps and the header.
 #pragma once
 
+#include "platform/BackgroundFileWriter.h"
 #include "platform/OutputFile.h"
 #include "pst/PstFormat.h"
 
@@ -157,12 +158,18 @@ private:
     void PwriteAll(uint64_t ib, const uint8_t* data, size_t size);
     void FlushIfFull();
     void FlushBuffer();
+    // Waits for the background writes; throws the failure of one as PstWriteError.
+    void DrainWrites();
+    [[noreturn]] void ThrowWriteFailure(int error, uint64_t ib) const;
 
     bool m_encrypt;
     bool m_recording = false;
     std::vector<RecordedBlock> m_recorded;
     OutputFile m_file;
     int m_fd = -1; // m_file's descriptor while it is being written
+    // Writes the full buffers while the next ones fill: the copy into the system's cache is as much
+    // work as making the blocks, and it was done on the one thread every mail of a save passes through.
+    std::unique_ptr<BackgroundFileWriter> m_writer;
     std::filesystem::path m_finalPath;
 
     std::unique_ptr<uint8_t[]> m_buffer; // pending bytes starting at m_bufferStart
