@@ -149,7 +149,7 @@ void ReportBookReading(const AddressBookContents& book, const std::string& what,
     for (const ContactReadIssue& issue : book.arrIssues)
     {
         if (issue.nCard >= 0)
-            run.mapCardRepairs[size_t(issue.nCard)].push_back(issue.Text());
+            run.mapCardRepairs[size_t(issue.nCard)].push_back(issue.Repair());
         else if (issue.bLoss)
             run.outcome.ItemsFailed(what + ": " + issue.Text(), std::max<int64_t>(issue.nItems, 1));
         else
@@ -158,7 +158,7 @@ void ReportBookReading(const AddressBookContents& book, const std::string& what,
 }
 
 void CPreviewContact::SaveContact(IMessageFolder& folder, ItemSaveRequest& request, SaveOutcome& outcome,
-                                  const std::vector<std::string>& repairs) const
+                                  const std::vector<ItemRepair>& repairs) const
 {
     std::string name;
     try
@@ -307,7 +307,7 @@ bool CPreviewContact::SaveContactsAndLists(const std::vector<ContactCard>& cards
                                            const std::vector<ContactList>& lists, IMessageFolder& folder,
                                            const ContactSaveRun& run)
 {
-    static const std::vector<std::string> kNoRepairs;
+    static const std::vector<ItemRepair> kNoRepairs;
     for (size_t i = 0; i < cards.size(); ++i)
     {
         if (run.stopped && run.stopped())

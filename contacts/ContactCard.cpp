@@ -224,7 +224,7 @@ std::string ContactCard::Title() const
 
 std::string ContactReadIssue::Text() const
 {
-    return strCode + " at byte " + std::to_string(nOffset) + (strDetail.empty() ? "" : ": " + strDetail);
+    return IssueText(code, nOffset, strDetail);
 }
 
 OleDate ParseContactDate(std::string_view text)

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "platform/OleDate.h"
+#include "records/ItemRepair.h"
 
 #include <cstdint>
 #include <string>
@@ -130,15 +131,17 @@ struct ContactList
 // of the book stands for when it lost them (at least 1).
 struct ContactReadIssue
 {
-    std::string strCode;
+    RepairCode code = RepairCode::NotUtf8;
     uint64_t nOffset = 0;
     std::string strDetail;
     bool bLoss = true;
     int64_t nCard = -1;
     int64_t nItems = 1;
 
-    // "CardNotEnded at byte 120: the text ends inside the card".
+    // "CardNotEnded at byte 120: the text ends inside the card" (IssueText).
     std::string Text() const;
+    // The issue as a repair of its card.
+    ItemRepair Repair() const { return {code, strDetail, nOffset}; }
 };
 
 // What reading one address book gave: its cards and lists in book order, and the issues met. strError

@@ -15,9 +15,9 @@ constexpr size_t kNone = std::string_view::npos;
 struct RecordRead
 {
     CsvRecord record;
-    size_t nEnd = 0;                                        // just past the record's line end
-    size_t nLongQuote = kNone;                              // the first quoted field that ran over a line end
-    std::vector<std::pair<std::string, size_t>> arrRepairs; // as CsvContents keeps them
+    size_t nEnd = 0;                                       // just past the record's line end
+    size_t nLongQuote = kNone;                             // the first quoted field that ran over a line end
+    std::vector<std::pair<RepairCode, size_t>> arrRepairs; // as CsvContents keeps them
 };
 
 bool IsSeparator(char c, char delimiter)
@@ -65,7 +65,7 @@ RecordRead ReadRecord(std::string_view text, size_t pos, size_t asText, char del
             {
                 // A quote that opens no field that ends: read as text, so that the field, and the
                 // record with it, end where the line does instead of taking the records after it.
-                r.arrRepairs.emplace_back("StrayQuote", open);
+                r.arrRepairs.emplace_back(RepairCode::StrayQuote, open);
                 field.clear();
             }
             else
@@ -82,7 +82,7 @@ RecordRead ReadRecord(std::string_view text, size_t pos, size_t asText, char del
         if (!IsValidUtf8(field))
         {
             field = ReplaceInvalidUtf8(field);
-            r.arrRepairs.emplace_back("NotUtf8", r.record.nOffset);
+            r.arrRepairs.emplace_back(RepairCode::NotUtf8, r.record.nOffset);
         }
         r.record.arrFields.push_back(field);
         if (pos < text.size() && text[pos] == delimiter)
@@ -118,7 +118,7 @@ CsvContents ReadCsvRecords(std::string_view text, char delimiter)
             RecordRead line = ReadRecord(text, pos, r.nLongQuote, delimiter);
             if (line.record.arrFields.size() == columns)
             {
-                line.arrRepairs.insert(line.arrRepairs.begin(), {"StrayQuote", r.nLongQuote});
+                line.arrRepairs.insert(line.arrRepairs.begin(), {RepairCode::StrayQuote, r.nLongQuote});
                 r = std::move(line);
             }
         }

@@ -2,6 +2,8 @@
 // Takeout export, the CSV exports of address books and the tab-separated ones of the Mozilla family.
 #pragma once
 
+#include "records/ItemRepair.h"
+
 #include <cstddef>
 #include <string>
 #include <string_view>
@@ -21,7 +23,7 @@ struct CsvContents
     std::vector<CsvRecord> arrRecords; // the header row first, when the text has one
     // Where the text was repaired: "StrayQuote" (a quote read as text, at the quote's offset) and
     // "NotUtf8" (bytes that are no UTF-8 each became U+FFFD, at the record's offset).
-    std::vector<std::pair<std::string, size_t>> arrRepairs;
+    std::vector<std::pair<RepairCode, size_t>> arrRepairs;
 };
 
 // Fields are separated by the delimiter (a comma unless the export uses tabs) and records by CR LF, LF

@@ -25,7 +25,7 @@ DecodedContactText::DecodedContactText(std::string_view bytes, std::vector<Conta
         m_arrLines.push_back({m_strText.size(), start, end - start});
         m_strText += ContactTextToUtf8(bytes.substr(start, end - start), &repaired);
         if (repaired)
-            issues.push_back({"NotUtf8Line", start, "read as Windows-1252", false});
+            issues.push_back({RepairCode::NotUtf8Line, start, "read as Windows-1252", false});
         start = end;
     }
 }

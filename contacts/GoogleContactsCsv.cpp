@@ -465,7 +465,7 @@ GoogleCsvContents ReadGoogleContactsCsv(std::string_view text)
     }
     for (const auto& [code, offset] : csv.arrRepairs)
     {
-        if (code == "NotUtf8")
+        if (code == RepairCode::NotUtf8)
         {
             out.arrIssues.push_back({code, offset, "bytes that are no UTF-8 replaced by U+FFFD", false});
             continue;

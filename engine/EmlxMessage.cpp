@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -44,7 +45,7 @@ fs::path PartFile(const fs::path& folder, const std::string& wanted)
 struct RestoreWalk
 {
     fs::path attachments;
-    std::vector<std::string>& repairs;
+    std::vector<ItemRepair>& repairs;
     bool changed = false;
 
     void Part(GMimeObject* object, const std::string& number)
@@ -64,12 +65,21 @@ struct RestoreWalk
         const char* named = g_mime_part_get_filename(part);
         const std::string name = named ? named : "";
         const fs::path file = PartFile(attachments / number, fs::path(name).filename().string());
+        const std::string what =
+            "the attachment " + (name.empty() ? "" : "\"" + name + "\" ") + "of part " + number;
         std::string bytes;
-        if (file.empty() || !ReadWholeFile(file, bytes))
+        const WholeFileRead read = file.empty() ? WholeFileRead{ENOENT} : ReadWholeFile(file, bytes);
+        if (read.nErrno == ENOENT)
         {
-            repairs.push_back("attachment-missing: the attachment " +
-                              (name.empty() ? "" : "\"" + name + "\" ") + "of part " + number +
-                              " is not in " + (attachments / number).string());
+            repairs.push_back(
+                {RepairCode::AttachmentMissing, what + " is not in " + (attachments / number).string()});
+            return;
+        }
+        if (!read)
+        {
+            repairs.push_back(
+                {RepairCode::AttachmentUnreadable,
+                 what + " could not be read from " + file.string() + " (" + read.Reason() + ")"});
             return;
         }
         // The part keeps its transfer encoding: the file's bytes are encoded as the part said they were.
@@ -157,8 +167,10 @@ bool UnwrapEmlx(std::string_view bytes, EmlxMessage& out, std::string& error)
     const uint64_t declared = std::stoull(std::string(first));
     const std::string_view rest = bytes.substr(lineEnd + 1);
     if (declared > rest.size())
-        out.arrRepairs.push_back("emlx-short: the file declares " + std::to_string(declared) +
-                                 " message bytes but holds " + std::to_string(rest.size()));
+        out.arrRepairs.push_back({RepairCode::EmlxShort,
+                                  "the file declares " + std::to_string(declared) +
+                                      " message bytes but holds " + std::to_string(rest.size()),
+                                  0});
     size_t length = size_t(std::min<uint64_t>(declared, rest.size()));
     if (!IsPlistStart(rest.substr(length)))
     {
@@ -166,12 +178,14 @@ bool UnwrapEmlx(std::string_view bytes, EmlxMessage& out, std::string& error)
         // of the file), and is read whole.
         const size_t plist = FindPlistTrailer(rest, length);
         const size_t end = plist == std::string_view::npos ? rest.size() : plist;
-        out.arrRepairs.push_back("emlx-count-short: the file declares " + std::to_string(declared) +
-                                 " message bytes, but the message runs on to byte " + std::to_string(end) +
-                                 (plist == std::string_view::npos
-                                      ? ", the end of the file (no property list follows)"
-                                      : ", where its property list begins") +
-                                 "; read whole");
+        out.arrRepairs.push_back(
+            {RepairCode::EmlxCountShort,
+             "the file declares " + std::to_string(declared) +
+                 " message bytes, but the message runs on to byte " + std::to_string(end) +
+                 (plist == std::string_view::npos ? ", the end of the file (no property list follows)"
+                                                  : ", where its property list begins") +
+                 "; read whole",
+             lineEnd + 1 + end});
         length = end;
     }
     out.strMessage.assign(rest.substr(0, length));
@@ -182,9 +196,9 @@ bool UnwrapEmlx(std::string_view bytes, EmlxMessage& out, std::string& error)
 bool ReadEmlxFile(const fs::path& file, EmlxMessage& out, std::string& error)
 {
     std::string bytes;
-    if (!ReadWholeFile(file, bytes))
+    if (const WholeFileRead read = ReadWholeFile(file, bytes); !read)
     {
-        error = "the file could not be read";
+        error = "the file could not be read (" + read.Reason() + ")";
         return false;
     }
     if (!UnwrapEmlx(bytes, out, error))
@@ -201,7 +215,7 @@ bool ReadEmlxFile(const fs::path& file, EmlxMessage& out, std::string& error)
 }
 
 std::string RestorePartialAttachments(std::string_view message, const fs::path& attachments,
-                                      std::vector<std::string>& repairs)
+                                      std::vector<ItemRepair>& repairs)
 {
     if (message.find(kAppleLengthHeader) == std::string_view::npos)
         return std::string(message);

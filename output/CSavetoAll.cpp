@@ -80,7 +80,7 @@ std::string MailText(const FileScanDetail2& extent, const std::string& subject)
 }
 
 void CountWrittenMail(SaveOutcome& outcome, const FileScanDetail2& extent, const std::string& subject,
-                      const std::vector<std::string>& repairs)
+                      const std::vector<ItemRepair>& repairs)
 {
     if (repairs.empty())
         outcome.ItemSaved();
@@ -88,9 +88,9 @@ void CountWrittenMail(SaveOutcome& outcome, const FileScanDetail2& extent, const
         outcome.ItemSaved(MailText(extent, subject), repairs);
 }
 
-std::vector<std::string> RepairsOf(const FileScanDetail2& extent, const MapiMessage& item)
+std::vector<ItemRepair> RepairsOf(const FileScanDetail2& extent, const MapiMessage& item)
 {
-    std::vector<std::string> repairs = extent.arrRepairs;
+    std::vector<ItemRepair> repairs = extent.arrRepairs;
     repairs.insert(repairs.end(), item.RepairNotes().begin(), item.RepairNotes().end());
     return repairs;
 }
@@ -465,7 +465,7 @@ bool CSavetoAll::ExtractMail(FileScanDetail2& extent, std::string& message)
     message.clear();
     if (!ReadEmlxFile(extent.strSourceFile, emlx, error))
     {
-        extent.arrRepairs.push_back("emlx: " + error);
+        extent.arrRepairs.push_back({RepairCode::EmlxUnreadable, error});
         return false;
     }
     message.swap(emlx.strMessage);

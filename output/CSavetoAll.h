@@ -23,6 +23,7 @@
 #include "records/ConversionState.h"
 #include "records/FolderTreeModel.h"
 #include "records/IFrameServices.h"
+#include "records/ItemRepair.h"
 #include "records/ItemSaveRequest.h"
 #include "records/MailRecords.h"
 #include "store/CRdoSession.h"
@@ -49,7 +50,7 @@ struct FileScanDetail2
     int64_t nStart = 0;
     std::string strLabel;
     std::string strSourceFile;
-    std::vector<std::string> arrRepairs; // what the cut joined into this message (a rejected From_ line)
+    std::vector<ItemRepair> arrRepairs; // what the cut joined into this message (a rejected From_ line)
 };
 
 // The operations the savers take from the mailbox engine and the store's message writers. The
@@ -109,9 +110,9 @@ std::string ExtentText(const FileScanDetail2& extent);
 std::string MailText(const FileScanDetail2& extent, const std::string& subject);
 // Counts a written mail: saved, or saved with its repairs, whose line (MailText) is only made then.
 void CountWrittenMail(SaveOutcome& outcome, const FileScanDetail2& extent, const std::string& subject,
-                      const std::vector<std::string>& repairs);
+                      const std::vector<ItemRepair>& repairs);
 // What had to be repaired in a mail: the cut's notes, then the import's.
-std::vector<std::string> RepairsOf(const FileScanDetail2& extent, const MapiMessage& item);
+std::vector<ItemRepair> RepairsOf(const FileScanDetail2& extent, const MapiMessage& item);
 
 // The failure line of a mail whose save ended in an exception other than the store's own.
 std::string UnhandledText(const std::exception& e);

@@ -147,8 +147,8 @@ void CSavetoAll::ApplyItemContext(MapiMessage& item, const SaveItemContext& cont
 
 void CSavetoAll::NoteLostRecurrence(MapiMessage& item, const char* what)
 {
-    item.AddRepairNote(
-        std::string("recurrence-lost: the recurrence could not be written; saved as a single ") + what);
+    item.AddRepairNote({RepairCode::RecurrenceLost,
+                        std::string("the recurrence could not be written; saved as a single ") + what});
 }
 
 void CSavetoAll::SaveItem(IMessageFolder& folder, MapiMessage& item, const std::string& what)
@@ -209,8 +209,8 @@ void CSavetoAll::SaveAppointmentItems(IMessageFolder& folder, ItemSaveRequest& r
             recurring = m_ops.writeRecurrence && m_ops.writeRecurrence(item, fields, false);
             if (!recurring)
                 NoteLostRecurrence(item, "appointment");
-            else if (!a->m_strRecurrenceRepair.empty())
-                item.AddRepairNote(a->m_strRecurrenceRepair);
+            else if (a->m_recurrenceRepair)
+                item.AddRepairNote(*a->m_recurrenceRepair);
         }
         if (recurring)
         {
@@ -282,7 +282,7 @@ void CSavetoAll::SaveAppointmentItems(IMessageFolder& folder, ItemSaveRequest& r
     }
 
     if (request.m_pAppointment)
-        for (const std::string& note : request.m_pAppointment->m_arrRepairNotes)
+        for (const ItemRepair& note : request.m_pAppointment->m_arrRepairNotes)
             item.AddRepairNote(note);
     for (const AttachmentBasicInfo& entry : m_state.m_preview.m_arrCalendarAttachments)
     {
@@ -293,8 +293,9 @@ void CSavetoAll::SaveAppointmentItems(IMessageFolder& folder, ItemSaveRequest& r
         std::string bytes;
         if (const int error = ReadSmallFile(entry.strPath, kMaxAttachmentFileBytes, bytes))
         {
-            item.AddRepairNote("attachment-unreadable: the attachment " + entry.strPath +
-                               " could not be read (" + std::strerror(error) + ")");
+            item.AddRepairNote(
+                {RepairCode::AttachmentUnreadable,
+                 "the attachment " + entry.strPath + " could not be read (" + std::strerror(error) + ")"});
             continue;
         }
         item.AddFileAttachment(entry.strName, Bytes(bytes.begin(), bytes.end()));
@@ -349,8 +350,8 @@ void CSavetoAll::SaveTaskItems(IMessageFolder& folder, ItemSaveRequest& request)
             if (m_ops.writeRecurrence && m_ops.writeRecurrence(item, fields, true))
             {
                 item.SetNamed(Named(task, 0x8126), MapiValue::Boolean(true));
-                if (!t->m_strRecurrenceRepair.empty())
-                    item.AddRepairNote(t->m_strRecurrenceRepair);
+                if (t->m_recurrenceRepair)
+                    item.AddRepairNote(*t->m_recurrenceRepair);
             }
             else
                 NoteLostRecurrence(item, "task");

@@ -58,8 +58,8 @@ void RepairMacMboxItem(CMailboxEngine& engine, ConversionState& state, MapiMessa
             // One unreadable file costs that attachment, not the ones after it, and the save says so.
             if (!in.is_open() || in.bad())
             {
-                item.AddRepairNote("attachment-unreadable: the attachment \"" + saved[i].strName +
-                                   "\" could not be read");
+                item.AddRepairNote({RepairCode::AttachmentUnreadable,
+                                    "the attachment \"" + saved[i].strName + "\" could not be read"});
                 continue;
             }
             item.AddFileAttachment(saved[i].strName, std::move(data));
@@ -93,13 +93,12 @@ SaveOperations DefaultSaveOperations(ConversionState& state, IFrameServices& fra
         // The importer's notes travel with the item, so the saver counts it as saved with repairs.
         EmlImporter importer;
         MapiMessage item = importer.Import(message);
-        for (const EmlImportNote& note : importer.Notes())
+        for (const ItemRepair& note : importer.Notes())
         {
             // One line per kind of repair: a charset that fell back in every part is named once.
-            std::string text = note.code + ": " + note.detail;
             const auto& notes = item.RepairNotes();
-            if (std::find(notes.begin(), notes.end(), text) == notes.end())
-                item.AddRepairNote(std::move(text));
+            if (std::find(notes.begin(), notes.end(), note) == notes.end())
+                item.AddRepairNote(note);
         }
         return item;
     };

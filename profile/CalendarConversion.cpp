@@ -204,10 +204,11 @@ void ApplyWeekdayRule(const CalendarRecurrenceRecord& r, const OleDate& start, D
         std::string rule = r.RuleText;
         while (!rule.empty() && std::isspace(static_cast<unsigned char>(rule.back())))
             rule.pop_back();
-        d.m_strRecurrenceRepair =
-            "recurrence-changed: the rule" + (rule.empty() ? std::string() : " \"" + rule + "\"") +
-            " cannot be kept in an Outlook series; saved as " +
-            DescribeWeekdaySeries(yearly, std::max(1, LeadingInt(r.Interval)), mask, instance, month);
+        d.m_recurrenceRepair = ItemRepair{
+            RepairCode::RecurrenceChanged,
+            "the rule" + (rule.empty() ? std::string() : " \"" + rule + "\"") +
+                " cannot be kept in an Outlook series; saved as " +
+                DescribeWeekdaySeries(yearly, std::max(1, LeadingInt(r.Interval)), mask, instance, month)};
     }
     d.m_nDayOfWeekMask = mask;
     d.m_nDayOfWeekIndex = instance;
@@ -429,9 +430,10 @@ void MakeAppointmentRequest(const CalendarEventRecord& event, CalendarSaveReques
                                               : attachment.FileName,
                                           attachment.LocalPath});
         else if (uncopied == UncopiedAttachment::Left)
-            out.appointment.m_arrRepairNotes.push_back("attachment-not-downloaded: the attachment \"" +
-                                                       attachment.FileName + "\" (" + attachment.Uri +
-                                                       ") was not downloaded; it was left out");
+            out.appointment.m_arrRepairNotes.push_back(
+                {RepairCode::AttachmentNotDownloaded, "the attachment \"" + attachment.FileName + "\" (" +
+                                                          attachment.Uri +
+                                                          ") was not downloaded; it was left out"});
         else if (attachment.bLocalFile)
             out.arrAttachments.push_back({attachment.FileName, attachment.Uri});
         else

@@ -4,8 +4,10 @@
 #pragma once
 
 #include "platform/OleDate.h"
+#include "records/ItemRepair.h"
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -43,15 +45,16 @@ struct AppointmentSaveDetails
     int32_t m_nFrequency = 0; // 1 daily, 2 weekly, 3 monthly, 4 yearly, 0 none
     OleDate m_dtPatternStart;
     OleDate m_dtPatternEnd;
-    std::string m_strOccurrences;           // decimal text
-    std::string m_strInterval;              // decimal text
-    int32_t m_nDayOfWeekMask = 0;           // weekly: bit 0 Sunday .. bit 6 Saturday; 0: the start's weekday
-    int32_t m_nDayOfWeekIndex = 0;          // monthly, yearly: 0 on a day of the month; 1..4, 5 the last of
-                                            // the mask's days in the month
-    int32_t m_nMonthOfYear = 0;             // yearly on a weekday: 1..12; 0 the start's month
-    std::string m_strRecurrenceRepair;      // what of the source's rule the series could not keep; empty: all
-    std::vector<OleDate> m_arrDeletedDates; // local days whose occurrence is taken out of the series
-    std::vector<std::string> m_arrRepairNotes; // what else of the source's event the item does not hold
+    std::string m_strOccurrences;  // decimal text
+    std::string m_strInterval;     // decimal text
+    int32_t m_nDayOfWeekMask = 0;  // weekly: bit 0 Sunday .. bit 6 Saturday; 0: the start's weekday
+    int32_t m_nDayOfWeekIndex = 0; // monthly, yearly: 0 on a day of the month; 1..4, 5 the last of
+                                   // the mask's days in the month
+    int32_t m_nMonthOfYear = 0;    // yearly on a weekday: 1..12; 0 the start's month
+    std::optional<ItemRepair> m_recurrenceRepair; // what of the source's rule the series could not keep;
+                                                  // none: all
+    std::vector<OleDate> m_arrDeletedDates;       // local days whose occurrence is taken out of the series
+    std::vector<ItemRepair> m_arrRepairNotes;     // what else of the source's event the item does not hold
 };
 
 // A task. Status codes are Outlook's: 0 not started, 1 in progress, 2 complete, 3 waiting on someone
@@ -76,7 +79,7 @@ struct TaskSaveDetails
     int32_t m_nDayOfWeekMask = 0; // as in AppointmentSaveDetails
     int32_t m_nDayOfWeekIndex = 0;
     int32_t m_nMonthOfYear = 0;
-    std::string m_strRecurrenceRepair;
+    std::optional<ItemRepair> m_recurrenceRepair;
 };
 
 // The property set of one contact, as the contact savers fill it for CPreviewContact::SaveContact. Only

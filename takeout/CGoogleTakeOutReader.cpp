@@ -314,9 +314,9 @@ AddressBookContents CGoogleTakeOutReader::ReadContactFile(const std::string& pat
         return book;
     }
     std::string text;
-    if (!ReadWholeFile(path, text))
+    if (const WholeFileRead read = ReadWholeFile(path, text); !read)
     {
-        book.strError = "the file could not be read";
+        book.strError = "the file could not be read (" + read.Reason() + ")";
         return book;
     }
     if (extension == "vcf")
@@ -327,8 +327,7 @@ AddressBookContents CGoogleTakeOutReader::ReadContactFile(const std::string& pat
         // One card a vCard: a card saved without what its reading lost is saved with a repair.
         for (const VCardIssue& issue : issues)
         {
-            ContactReadIssue read{VCardIssueName(issue.code), issue.nOffset, issue.strDetail,
-                                  IsVCardLoss(issue.code)};
+            ContactReadIssue read{issue.code, issue.nOffset, issue.strDetail, IsVCardLoss(issue.code)};
             if (read.bLoss && issue.nCard >= 0 && size_t(issue.nCard) < book.arrCards.size())
                 read.nCard = issue.nCard;
             book.arrIssues.push_back(std::move(read));

@@ -675,7 +675,7 @@ TEST(CalendarConversion, AppointmentsCarryReminderRecurrenceAndAttachments)
     EXPECT_EQ(left.arrAttachments[0].strName, "notes.txt");
     EXPECT_EQ(left.arrAttachments[0].strPath, "/run/velquin/0-notes.txt");
     EXPECT_EQ(
-        left.appointment.m_arrRepairNotes,
+        RepairTexts(left.appointment.m_arrRepairNotes),
         (std::vector<std::string>{"attachment-not-downloaded: the attachment \"slides.pdf\" "
                                   "(https://example.org/slides.pdf) was not downloaded; it was left out"}));
 
@@ -762,18 +762,19 @@ TEST(CalendarConversion, RulesOnTheNthWeekdayOfTheMonth)
         EXPECT_EQ(a.m_nDayOfWeekMask, c.mask);
         EXPECT_EQ(a.m_nDayOfWeekIndex, c.index);
         EXPECT_EQ(a.m_nMonthOfYear, c.month);
+        const std::string repair = a.m_recurrenceRepair ? RepairText(*a.m_recurrenceRepair) : std::string();
         if (*c.repair)
         {
-            EXPECT_NE(a.m_strRecurrenceRepair.find(std::string("\"") + c.rule + "\""), std::string::npos)
-                << a.m_strRecurrenceRepair;
-            EXPECT_NE(a.m_strRecurrenceRepair.find(c.repair), std::string::npos) << a.m_strRecurrenceRepair;
+            EXPECT_EQ(a.m_recurrenceRepair->code, RepairCode::RecurrenceChanged);
+            EXPECT_NE(repair.find(std::string("\"") + c.rule + "\""), std::string::npos) << repair;
+            EXPECT_NE(repair.find(c.repair), std::string::npos) << repair;
         }
         else
-            EXPECT_EQ(a.m_strRecurrenceRepair, "");
+            EXPECT_EQ(repair, "");
         EXPECT_EQ(std::make_tuple(t.m_nFrequency, t.m_nDayOfWeekMask, t.m_nDayOfWeekIndex, t.m_nMonthOfYear,
-                                  t.m_strRecurrenceRepair),
+                                  t.m_recurrenceRepair),
                   std::make_tuple(a.m_nFrequency, a.m_nDayOfWeekMask, a.m_nDayOfWeekIndex, a.m_nMonthOfYear,
-                                  a.m_strRecurrenceRepair));
+                                  a.m_recurrenceRepair));
     }
 }
 
