@@ -18,11 +18,12 @@ std::string WholeFileRead::Reason() const
     return std::strerror(nErrno);
 }
 
-WholeFileRead ReadWholeFile(const std::filesystem::path& file, std::string& out, size_t maxBytes)
+WholeFileRead ReadWholeFile(const std::filesystem::path& file, std::string& out, bool followLink,
+                            size_t maxBytes)
 {
     // The one careful reader refuses a pipe or a device planted among the message files instead of
     // waiting on it, and a file past the cap instead of reading without bound.
-    return {ReadSmallFile(file, maxBytes, out)};
+    return {ReadSmallFile(file, maxBytes, out, followLink)};
 }
 
 } // namespace velquin

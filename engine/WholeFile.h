@@ -26,8 +26,9 @@ struct [[nodiscard]] WholeFileRead
 
 // The file's bytes into out (replacing its content; empty on failure). Fails when the file cannot be
 // opened or read to its end, is larger than maxBytes, or is not a regular file (never waiting on a
-// pipe). The caller names the file and says what is lost with it.
-WholeFileRead ReadWholeFile(const std::filesystem::path& file, std::string& out,
+// pipe). With followLink false a link at the name is refused, not followed. The caller names the file
+// and says what is lost with it.
+WholeFileRead ReadWholeFile(const std::filesystem::path& file, std::string& out, bool followLink = true,
                             size_t maxBytes = kMaxWholeFileBytes);
 
 } // namespace velquin

@@ -1,11 +1,12 @@
 // The save job of the worker.
 #include "output/SaveJob.h"
 
+#include "mapi/CRdoError.h"
 #include "output/CSavetoAll.h"
+#include "output/SaveThreads.h"
 #include "profile/CProfileReader.h"
+#include "pst/PstProbe.h"
 #include "res/StringTable.h"
-#include "store/CRdoError.h"
-#include "store/PstProbe.h"
 #include "takeout/CGoogleTakeOutReader.h"
 
 #include <memory>
@@ -52,6 +53,7 @@ public:
     bool IsLoggedOn() const override { return m_store->IsLoggedOn(); }
     uint64_t FileSize() const override { return m_store->FileSize(); }
     fs::path FilePath() const override { return m_store->FilePath(); }
+    std::shared_ptr<const IMessageEncoder> MessageEncoder() override { return m_store->MessageEncoder(); }
 
 private:
     std::shared_ptr<IMessageStore> m_store;
@@ -158,25 +160,27 @@ void HandCalendarsToProfileReader(ConversionState& state, IFrameServices& frame,
 // its tasks to the task writer.
 void HandTakeoutItemsToTakeoutReader(ConversionState& state, IFrameServices& frame, CSavetoAll& saver)
 {
-    saver.m_saveContactsFolder = [&](const stParentChildRelationShip& node, IMessageFolder& output)
+    // One reader for the whole save: a Tasks.json whose lists are many nodes is read once.
+    auto reader = std::make_shared<CGoogleTakeOutReader>(state, frame);
+    saver.m_saveContactsFolder =
+        [&state, &frame, reader](const stParentChildRelationShip& node, IMessageFolder& output)
     {
         const ContactSaveRun run{state.m_outcome.m_saveOutcome, [&] { frame.StepProgress(); },
                                  [&] { return bool(state.m_job.m_bStopProcess); }};
-        CGoogleTakeOutReader(state, frame).SaveContacts(node, output, run);
+        reader->SaveContacts(node, output, run);
     };
-    saver.m_saveTasksFolder = [&](const stParentChildRelationShip& node, IMessageFolder& output)
+    saver.m_saveTasksFolder = [&saver, reader](const stParentChildRelationShip& node, IMessageFolder& output)
     {
-        CGoogleTakeOutReader(state, frame)
-            .SaveTasks(node, output,
-                       [&](IMessageFolder& folder, ItemSaveRequest& request)
-                       { saver.SaveTaskItems(folder, request); });
-    };
-    saver.m_saveCalendarFolder = [&](const stParentChildRelationShip& node, IMessageFolder& output)
-    {
-        CGoogleTakeOutReader(state, frame)
-            .SaveCalendar(node, output,
+        reader->SaveTasks(node, output,
                           [&](IMessageFolder& folder, ItemSaveRequest& request)
-                          { saver.SaveAppointmentItems(folder, request); });
+                          { saver.SaveTaskItems(folder, request); });
+    };
+    saver.m_saveCalendarFolder =
+        [&saver, reader](const stParentChildRelationShip& node, IMessageFolder& output)
+    {
+        reader->SaveCalendar(node, output,
+                             [&](IMessageFolder& folder, ItemSaveRequest& request)
+                             { saver.SaveAppointmentItems(folder, request); });
     };
 }
 
@@ -197,6 +201,8 @@ bool RunSaveJob(ConversionState& state, IFrameServices& frame,
     state.m_output.m_strTargetPst = target.string();
     state.m_output.m_arrSaveFolders.clear();
 
+    if (state.m_output.m_nSaveThreads == 0)
+        state.m_output.m_nSaveThreads = ReadSaveThreadsSetting();
     CSavetoAll saver(state, frame, *tree);
     if (state.m_selection.m_bThunderbird || state.m_selection.m_bSeaMonkey ||
         state.m_selection.m_bSpicebird || state.m_selection.m_bNetscape)

@@ -4,10 +4,11 @@
 // conversion state and in the tree's node records.
 #pragma once
 
+#include "calendar/CalendarConversion.h"
 #include "contacts/CPreviewContact.h"
 #include "engine/CMailboxEngine.h"
+#include "mapi/IMessageStore.h"
 #include "platform/OleDate.h"
-#include "profile/CalendarConversion.h"
 #include "profile/CalendarDatabase.h"
 #include "profile/PreferenceFileChoice.h"
 #include "profile/ProfileRecords.h"
@@ -15,7 +16,6 @@
 #include "records/FolderTreeModel.h"
 #include "records/IFrameServices.h"
 #include "records/ItemSaveRequest.h"
-#include "store/IMessageStore.h"
 
 #include <functional>
 #include <map>

@@ -16,6 +16,8 @@ const char* RepairCodeName(RepairCode code)
         return "emlx-count-short";
     case RepairCode::AttachmentMissing:
         return "attachment-missing";
+    case RepairCode::AttachmentNotRead:
+        return "attachment-not-read";
     case RepairCode::FromLineJoined:
         return "from-line-joined";
     case RepairCode::PartLimit:
@@ -30,6 +32,8 @@ const char* RepairCodeName(RepairCode code)
         return "charset-fallback";
     case RepairCode::BadDate:
         return "bad-date";
+    case RepairCode::EmptyMessage:
+        return "empty-message";
     case RepairCode::RecurrenceDropped:
         return "recurrence-dropped";
     case RepairCode::RecurrenceChanged:
@@ -38,6 +42,10 @@ const char* RepairCodeName(RepairCode code)
         return "recurrence-lost";
     case RepairCode::AttachmentNotDownloaded:
         return "attachment-not-downloaded";
+    case RepairCode::AttachmentLocalFile:
+        return "attachment-local-file";
+    case RepairCode::PhotoLeftOut:
+        return "photo-left-out";
     case RepairCode::AttachmentUnreadable:
         return "attachment-unreadable";
     case RepairCode::NoColon:
@@ -92,6 +100,8 @@ const char* RepairCodeName(RepairCode code)
         return "MemberNotFound";
     case RepairCode::DatabaseError:
         return "DatabaseError";
+    case RepairCode::SideFileIsLink:
+        return "SideFileIsLink";
     case RepairCode::UnexpectedByte:
         return "UnexpectedByte";
     case RepairCode::ValueNotClosed:

@@ -26,6 +26,7 @@ enum class RepairCode : uint8_t
     EmlxShort,         // "emlx-short": the byte count declares more bytes than the file holds
     EmlxCountShort,    // "emlx-count-short": the message runs on past its byte count; read whole
     AttachmentMissing, // "attachment-missing": a partial .emlx's attachment file is not in its folder
+    AttachmentNotRead, // "attachment-not-read": that folder is reached only through a link, not followed
     FromLineJoined,    // "from-line-joined": a line like a From_ line kept inside the message before it
     PartLimit,         // "part-limit": MIME parts past the import's limit were left out
     NestingCut,        // "nesting-cut": parts nested past the limit kept as an attached message
@@ -33,13 +34,18 @@ enum class RepairCode : uint8_t
     NulReplaced,       // "nul-replaced": NUL bytes became U+FFFD
     CharsetFallback,   // "charset-fallback": a text part not in its declared charset
     BadDate,           // "bad-date": a Date header that does not parse
+    EmptyMessage,      // "empty-message": a message of neither header nor body, saved as an empty item
 
     // Calendars and tasks: what of the source's item the saved item could not hold.
     RecurrenceDropped,       // "recurrence-dropped": a rule that could not be read; saved as one item
     RecurrenceChanged,       // "recurrence-changed": a rule Outlook cannot hold, saved as the nearest
     RecurrenceLost,          // "recurrence-lost": the series could not be written; saved as one item
     AttachmentNotDownloaded, // "attachment-not-downloaded": a linked attachment left out
+    AttachmentLocalFile,     // "attachment-local-file": a file of this computer named, never read
     AttachmentUnreadable,    // "attachment-unreadable": an attachment file that could not be read
+
+    // Contacts: what of the card the saved contact does not hold.
+    PhotoLeftOut, // "photo-left-out": a second photo, or one given by a link (never fetched)
 
     // Content lines of vCard and iCalendar files (RFC 6350 3.2, RFC 5545 3.1).
     NoColon,           // a content line without ":" after its name
@@ -70,6 +76,7 @@ enum class RepairCode : uint8_t
     ListMemberNotFound,  // an LDIF list member that names no entry of the book
     MemberNotFound,      // a Mork list member that names no card of the book
     DatabaseError,       // SQLite refused a query of the book
+    SideFileIsLink,      // a SQLite book's write-ahead log or journal is a link, not followed
     UnexpectedByte,      // Mork: bytes that fit no construct
     ValueNotClosed,      // Mork: the file ends inside a value
     CellNotClosed,       // Mork: the file ends inside a cell

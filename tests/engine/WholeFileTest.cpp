@@ -38,7 +38,7 @@ TEST(WholeFile, ReadsUpToTheCapAndSaysWhyNot)
     for (const Case& c : cases)
     {
         std::string out = "stale";
-        const WholeFileRead read = ReadWholeFile(c.path, out, c.cap);
+        const WholeFileRead read = ReadWholeFile(c.path, out, true, c.cap);
         EXPECT_EQ(bool(read), !*c.reason) << c.id;
         EXPECT_EQ(read.Reason(), c.reason) << c.id;
         EXPECT_EQ(out.size(), c.bytes) << c.id;

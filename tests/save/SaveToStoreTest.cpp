@@ -306,7 +306,8 @@ TEST_F(SaveToStoreTest, FailuresAreCountedAndEndTheSaveWhenTheStoreIsLost)
 }
 
 // A stop request during a mail's import ends the save after that mail: it is saved, none after it; the
-// folders not reached keep their ticks and are not made.
+// folders not reached keep their ticks and are not made. One worker: with several, a mail imported ahead
+// of the writer when the stop comes is dropped or written as the threads meet it.
 TEST_F(SaveToStoreTest, StopDuringAnImportSavesThatMailAndNoneAfter)
 {
     const auto folders = AddMboxFolders(frame, root, dir.Path(), {{"A", {"a1", "a2", "a3"}}, {"B", {"b1"}}});
@@ -314,6 +315,7 @@ TEST_F(SaveToStoreTest, StopDuringAnImportSavesThatMailAndNoneAfter)
     EXPECT_TRUE(RunSaveJob(state, frame,
                            [this](CSavetoAll& saver)
                            {
+                               saver.m_nWriterThreads = 1;
                                saver.m_ops.import = [this](const std::string& message)
                                {
                                    MapiMessage item = ImportHeadersOnly(message);
@@ -330,7 +332,8 @@ TEST_F(SaveToStoreTest, StopDuringAnImportSavesThatMailAndNoneAfter)
 }
 
 // A folder of message files reads each extent from its own file; an unreadable or missing file is one
-// failed mail and the files after it are still saved, each from the right file.
+// failed mail and the files after it are still saved, each from the right file. A file of no bytes is an
+// empty message, saved as such.
 TEST_F(SaveToStoreTest, MessageFileFolderReadsEachMailFromItsOwnFile)
 {
     state.m_selection.m_bThunderbird = 0;
@@ -346,8 +349,9 @@ TEST_F(SaveToStoreTest, MessageFileFolderReadsEachMailFromItsOwnFile)
 
     EXPECT_TRUE(Run());
 
-    EXPECT_EQ(Subjects(FindFolder(Pst(), "Inbox")), (std::vector<std::string>{"first", "last"}));
+    EXPECT_EQ(Subjects(FindFolder(Pst(), "Inbox")), (std::vector<std::string>{"first", "", "last"}));
     EXPECT_EQ(state.m_outcome.m_saveOutcome.nFailed, 1);
+    EXPECT_EQ(state.m_outcome.m_saveOutcome.nRepaired, 1);
     const std::vector<std::string> failures = state.m_outcome.m_saveOutcome.Lines(ItemFate::Failed);
     ASSERT_EQ(failures.size(), 1u);
     EXPECT_NE(failures[0].find("c-missing.eml"), std::string::npos);

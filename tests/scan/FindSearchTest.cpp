@@ -1,6 +1,7 @@
 // The mailbox file search on a generated folder tree: which files each client family finds, in which
 // order and with which size texts, and that links, FIFOs, hidden entries and letter case cannot fool it.
 #include "frame/FormatFileSize.h"
+#include "platform/InputFolder.h"
 #include "scan/CFindThread.h"
 #include "support/RecordingFrameServices.h"
 #include "support/TempDir.h"
@@ -31,7 +32,8 @@ std::string Mbox(uintmax_t size)
 // root/
 //   B.MBX 5000, INBOX 1023 (mbox), Inbox 200 (mbox), Inbox.msf, Notes (no From line), Trash 80 (mbox),
 //   a.mbx 1024, c.mbox 0, .Hidden (mbox), fifo.mbx and Fifo (FIFOs), Zdir.mbx/ (a folder),
-//   .hid/x.mbx, Sub/{Drafts (mbox), d.mbx 1 MiB, e.mbox 1.5 GiB, loop -> root, out.mbx -> ../a.mbx}
+//   .hid/x.mbx, Sub/{Drafts (mbox), d.mbx 1 MiB, e.mbox 1.5 GiB, loop -> root, out.mbx -> ../a.mbx,
+//   out.mbox -> ../c.mbox, Out -> ../Inbox}
 void BuildTree(const fs::path& root)
 {
     WriteFile(root / "B.MBX", "x", 5000);
@@ -51,6 +53,18 @@ void BuildTree(const fs::path& root)
     WriteFile(root / "Sub" / "d.mbx", "x", 1048576);
     WriteFile(root / "Sub" / "e.mbox", "x", 1610612736);
     fs::create_directory_symlink(root, root / "Sub" / "loop");
+    // Links to files, which may lie anywhere: never followed, each named as passed over.
+    fs::create_symlink(root / "a.mbx", root / "Sub" / "out.mbx");
+    fs::create_symlink(root / "c.mbox", root / "Sub" / "out.mbox");
+    fs::create_symlink(root / "Inbox", root / "Sub" / "Out");
+}
+
+std::vector<std::string> RelativeLinks(const FindSearchContext& context, const fs::path& root)
+{
+    std::vector<std::string> out;
+    for (const std::string& link : context.m_arrLinksPassedOver)
+        out.push_back(fs::path(link).lexically_relative(root).string());
+    return out;
 }
 
 struct Found
@@ -83,6 +97,7 @@ TEST(FindSearch, FindsEachFamilysMailboxesInTreeOrderWithTheirSizes)
     {
         Flag flag;
         std::vector<Found> expected;
+        std::vector<std::string> links; // passed over: named like the family's mailboxes
     };
     using C = SourceSelection;
     const std::vector<Found> mbx = {{"B.MBX", "4.88 KB"}, {"a.mbx", "1.00 KB"}, {"Sub/d.mbx", "1.00 MB"}};
@@ -91,11 +106,21 @@ TEST(FindSearch, FindsEachFamilysMailboxesInTreeOrderWithTheirSizes)
     // extension, Fifo is not a regular file.
     const std::vector<Found> mozilla = {
         {"INBOX", "1023 bytes"}, {"Inbox", "200 bytes"}, {"Sub/Drafts", "300 bytes"}};
+    const std::vector<std::string> mbxLinks = {"Sub/out.mbx"}, mboxLinks = {"Sub/out.mbox"},
+                                   mozillaLinks = {"Sub/Out", "Sub/loop"};
     const Case cases[] = {
-        {&C::m_bMbxFile, mbx},       {&C::m_bEudora, mbx},         {&C::m_bMulberry, mbx},
-        {&C::m_bMacMbox, mbox},      {&C::m_bGoogleTakeout, mbox}, {&C::m_bThunderbird, mozilla},
-        {&C::m_bSpicebird, mozilla}, {&C::m_bSeaMonkey, mozilla},  {&C::m_bNetscape, mozilla},
-        {&C::m_bEvolution, mozilla}, {&C::m_bClawsMail, {}},       {nullptr, {}},
+        {&C::m_bMbxFile, mbx, mbxLinks},
+        {&C::m_bEudora, mbx, mbxLinks},
+        {&C::m_bMulberry, mbx, mbxLinks},
+        {&C::m_bMacMbox, mbox, mboxLinks},
+        {&C::m_bGoogleTakeout, mbox, mboxLinks},
+        {&C::m_bThunderbird, mozilla, mozillaLinks},
+        {&C::m_bSpicebird, mozilla, mozillaLinks},
+        {&C::m_bSeaMonkey, mozilla, mozillaLinks},
+        {&C::m_bNetscape, mozilla, mozillaLinks},
+        {&C::m_bEvolution, mozilla, mozillaLinks},
+        {&C::m_bClawsMail, {}, {}},
+        {nullptr, {}, {}},
     };
     for (const auto& c : cases)
     {
@@ -106,6 +131,7 @@ TEST(FindSearch, FindsEachFamilysMailboxesInTreeOrderWithTheirSizes)
         SearchMailboxFiles(state, context, dir.Path());
         EXPECT_EQ(Relative(state, dir.Path()), c.expected);
         EXPECT_EQ(context.m_nFoundFiles, static_cast<int>(c.expected.size()));
+        EXPECT_EQ(RelativeLinks(context, dir.Path()), c.links);
         EXPECT_FALSE(context.m_bAlreadyListed);
         // The search runs beside the start dialog: it leaves the file check's answers as they were.
         EXPECT_EQ(state.m_nValidMailbox, -1);
@@ -132,7 +158,8 @@ TEST(FindSearch, ListedFilesAreNotAddedTwiceAndMissingFoldersFindNothing)
     EXPECT_EQ(state.m_arrFindFiles.size(), 3u);
 }
 
-// The thread reports once, with what it found; a stopped search still reports.
+// The thread reports once, with what it found, after a warning for each link it passed over; a stopped
+// search still reports.
 TEST(FindSearch, TheThreadReportsItsCountAndAStoppedSearchStillReports)
 {
     test::TempDir dir;
@@ -152,7 +179,9 @@ TEST(FindSearch, TheThreadReportsItsCountAndAStoppedSearchStillReports)
         stopped.RequestStop();
         stopped.Run();
     }
-    EXPECT_EQ(frame.Calls(), (std::vector<std::string>{"FindFilesDone 2 0", "FindFilesDone 0 0"}));
+    EXPECT_EQ(frame.Calls(), (std::vector<std::string>{
+                                 "AddLogWarning " + LinkPassedOverText((dir / "Sub" / "out.mbox").string()),
+                                 "FindFilesDone 2 0", "FindFilesDone 0 0"}));
 }
 
 // One form for every size the user reads: two decimals cut, one blank before the unit.
