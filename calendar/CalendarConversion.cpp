@@ -229,10 +229,11 @@ void ApplyWeekdayRule(const CalendarRecurrenceRecord& r, const OleDate& start, D
         std::string rule = r.RuleText;
         while (!rule.empty() && std::isspace(static_cast<unsigned char>(rule.back())))
             rule.pop_back();
-        d.m_strRecurrenceRepair =
-            "recurrence-changed: the rule" + (rule.empty() ? std::string() : " \"" + rule + "\"") +
-            " cannot be kept in an Outlook series; saved as " +
-            DescribeWeekdaySeries(yearly, std::max(1, LeadingInt(r.Interval)), mask, instance, month);
+        d.m_recurrenceRepair = ItemRepair{
+            RepairCode::RecurrenceChanged,
+            "the rule" + (rule.empty() ? std::string() : " \"" + rule + "\"") +
+                " cannot be kept in an Outlook series; saved as " +
+                DescribeWeekdaySeries(yearly, std::max(1, LeadingInt(r.Interval)), mask, instance, month)};
     }
     d.m_pattern.DayOfWeekMask = mask;
     d.m_pattern.Instance = instance;
@@ -366,10 +367,11 @@ std::shared_ptr<const CalendarSeries> MakeCalendarSeries(const CalendarEventReco
 
 // A web attachment as an Internet shortcut file in folder; empty when it cannot be written.
 // The note of an attachment that names a file of this machine, which is never read.
-std::string LocalFileAttachmentNote(const CalendarAttachmentRecord& attachment)
+ItemRepair LocalFileAttachmentNote(const CalendarAttachmentRecord& attachment)
 {
-    return "attachment-local-file: the attachment \"" + attachment.FileName + "\" names the file " +
-           attachment.Uri + " of this computer; files named by a calendar are never read, so it was left out";
+    return {RepairCode::AttachmentLocalFile,
+            "the attachment \"" + attachment.FileName + "\" names the file " + attachment.Uri +
+                " of this computer; files named by a calendar are never read, so it was left out"};
 }
 
 std::string WriteShortcut(const fs::path& folder, const std::string& url)
@@ -490,10 +492,11 @@ void MakeAppointmentRequest(const CalendarEventRecord& event, CalendarSaveReques
                                                     attachment.LocalPath});
         else if (uncopied == UncopiedAttachment::Left)
             out.appointment.m_arrRepairNotes.push_back(
-                "attachment-not-downloaded: the attachment \"" + attachment.FileName + "\" (" +
-                attachment.Uri + ") was not downloaded" +
-                (attachment.DownloadError.empty() ? "" : " (" + attachment.DownloadError + ")") +
-                "; it was left out");
+                {RepairCode::AttachmentNotDownloaded,
+                 "the attachment \"" + attachment.FileName + "\" (" + attachment.Uri +
+                     ") was not downloaded" +
+                     (attachment.DownloadError.empty() ? "" : " (" + attachment.DownloadError + ")") +
+                     "; it was left out"});
         else
         {
             // Without its shortcut file the writer names the location as an attachment it could not read.

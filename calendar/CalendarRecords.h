@@ -4,6 +4,8 @@
 // the few values only a file carries. Texts are UTF-8.
 #pragma once
 
+#include "records/ItemRepair.h"
+
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -161,12 +163,12 @@ struct ICalEvent : CalendarEventRecord
     bool bHasAlarm = false;      // the event holds at least one VALARM
     std::string ReminderTrigger; // the first alarm's trigger as written
     std::string Duration;        // DURATION as written, when the event gives one instead of DTEND
-    // What of the event as written the record does not hold ("recurrence-dropped: ..."), one repair
-    // each, named with the event when it is saved.
-    std::vector<std::string> arrRepairs;
+    // What of the event as written the record does not hold (RecurrenceDropped, at the rule's line),
+    // one repair each, named with the event when it is saved.
+    std::vector<ItemRepair> arrRepairs;
     // The repairs of each of Overrides (the changed occurrences a file gives as events of their own), in
     // the same order.
-    std::vector<std::vector<std::string>> arrOverrideRepairs;
+    std::vector<std::vector<ItemRepair>> arrOverrideRepairs;
 };
 
 // One read of a calendar database. strError names the file and says why it could not be read; the rows

@@ -10,34 +10,6 @@
 namespace velquin
 {
 
-const char* ICalIssueName(ICalIssueCode code)
-{
-    switch (code)
-    {
-    case ICalIssueCode::NoColon:
-        return "NoColon";
-    case ICalIssueCode::EmptyName:
-        return "EmptyName";
-    case ICalIssueCode::LineTooLong:
-        return "LineTooLong";
-    case ICalIssueCode::TooManyProperties:
-        return "TooManyProperties";
-    case ICalIssueCode::TooManyParameters:
-        return "TooManyParameters";
-    case ICalIssueCode::NestingTooDeep:
-        return "NestingTooDeep";
-    case ICalIssueCode::NotEnded:
-        return "NotEnded";
-    case ICalIssueCode::EndWithoutBegin:
-        return "EndWithoutBegin";
-    case ICalIssueCode::OutsideComponent:
-        return "OutsideComponent";
-    case ICalIssueCode::NotUtf8:
-        return "NotUtf8";
-    }
-    return "Unknown";
-}
-
 std::string ICalIssue::Text() const
 {
     return std::string(ICalIssueName(code)) + " at byte " + std::to_string(nOffset) + ": " + strDetail;

@@ -19,6 +19,7 @@
 #pragma once
 
 #include "platform/FoldedLineReader.h"
+#include "records/ItemRepair.h"
 
 #include <cstddef>
 #include <string>
@@ -37,22 +38,18 @@ struct ICalLimits
     size_t nMaxDepth = 16;                   // components inside components
 };
 
-enum class ICalIssueCode
-{
-    NoColon,     // a content line without ":" after its name
-    EmptyName,   // a content line whose name is empty
-    LineTooLong, // an unfolded line longer than nMaxLineBytes
-    TooManyProperties,
-    TooManyParameters,
-    NestingTooDeep,   // a component deeper than nMaxDepth: its lines are skipped
-    NotEnded,         // a component ended by the end of the text or by the END of an outer one
-    EndWithoutBegin,  // an END line that matches no open component
-    OutsideComponent, // a property line before any BEGIN
-    NotUtf8,          // a value read as Windows-1252
-};
+// The codes of the issues an iCalendar reading meets, from the one table of repair codes: NoColon,
+// EmptyName, LineTooLong, TooManyProperties, TooManyParameters, NestingTooDeep (a component deeper than
+// nMaxDepth: its lines are skipped), NotEnded (a component ended by the end of the text or by the END of
+// an outer one), EndWithoutBegin, OutsideComponent (a property line before any BEGIN) and NotUtf8 (a
+// value read as Windows-1252).
+using ICalIssueCode = RepairCode;
 
 // The code's name as the log shows it ("NotEnded").
-const char* ICalIssueName(ICalIssueCode code);
+inline const char* ICalIssueName(ICalIssueCode code)
+{
+    return RepairCodeName(code);
+}
 
 struct ICalIssue
 {

@@ -201,8 +201,10 @@ private:
         if (!problem.empty())
         {
             Report("recurrence rule not kept (" + problem + ")");
-            event.arrRepairs.push_back("recurrence-dropped: the rule \"" + r.RuleText.substr(0, 200) +
-                                       "\" was not kept (" + problem + "); saved as a single appointment");
+            event.arrRepairs.push_back({RepairCode::RecurrenceDropped,
+                                        "the rule \"" + r.RuleText.substr(0, 200) + "\" was not kept (" +
+                                            problem + "); saved as a single appointment",
+                                        rule.nOffset});
             event.Recurrence.ExceptionDates = std::move(r.ExceptionDates);
             return;
         }
@@ -358,10 +360,10 @@ ICalendarContents ReadICalendarText(std::string_view text, const ICalLimits& lim
 ICalendarContents ReadICalendarPath(const std::string& path)
 {
     std::string text;
-    if (!ReadWholeFile(path, text))
+    if (const WholeFileRead read = ReadWholeFile(path, text); !read)
     {
         ICalendarContents contents;
-        contents.strError = "the file could not be read";
+        contents.strError = "the file could not be read (" + read.Reason() + ")";
         return contents;
     }
     return ReadICalendarText(text);

@@ -139,7 +139,7 @@ public:
         ReadLists();
         ReadMembers();
         if (m_nRepaired)
-            m_out.arrIssues.push_back({"NotUtf8", 0,
+            m_out.arrIssues.push_back({RepairCode::NotUtf8, 0,
                                        std::to_string(m_nRepaired) +
                                            " values were not UTF-8 and were read as "
                                            "Windows-1252",
@@ -162,7 +162,7 @@ private:
 
     void StepFailed(const char* table, int rc)
     {
-        m_out.arrIssues.push_back({"DatabaseError", 0,
+        m_out.arrIssues.push_back({RepairCode::DatabaseError, 0,
                                    std::string("reading table ") + table + " stopped: " + sqlite3_errstr(rc) +
                                        " (" + sqlite3_errmsg(m_db) + ")",
                                    true});
@@ -233,7 +233,7 @@ private:
                 ids.push_back(Column(list.Get(), 0));
             if (rc != SQLITE_DONE)
             {
-                m_out.arrIssues.push_back({"DatabaseError", 0,
+                m_out.arrIssues.push_back({RepairCode::DatabaseError, 0,
                                            stopped + "; the book's cards after the first " +
                                                std::to_string(m_pending.size()) +
                                                " could not be listed, so how many were lost is not known",
@@ -271,7 +271,7 @@ private:
             named += (i ? ", " : " (") + lost[i];
         if (!lost.empty())
             named += lost.size() > 5 ? ", ...)" : ")";
-        ContactReadIssue issue{"DatabaseError", 0,
+        ContactReadIssue issue{RepairCode::DatabaseError, 0,
                                stopped + "; read again card by card: " + std::to_string(lost.size()) +
                                    " of its " + std::to_string(ids.size()) + " cards could not be read" +
                                    named,
@@ -304,8 +304,8 @@ private:
                     cards.push_back(ContactCardFromVCard(vcard));
                 for (const VCardIssue& issue : parser.Issues())
                     issues.push_back(
-                        {{VCardIssueName(issue.code), issue.nOffset,
-                          "card " + m_cardIds[i] + ": " + issue.strDetail, IsVCardLoss(issue.code)},
+                        {{issue.code, issue.nOffset, "card " + m_cardIds[i] + ": " + issue.strDetail,
+                          IsVCardLoss(issue.code)},
                          issue.nCard < 0 ? size_t(-1) : before + size_t(issue.nCard)});
             }
             if (cards.empty())
@@ -447,7 +447,7 @@ AddressBookContents ReadAddressBookDatabaseFile(const fs::path& path)
         if (fs::is_symlink(fs::symlink_status(side, ec)))
         {
             out.arrIssues.push_back(
-                {"SideFileIsLink", 0,
+                {RepairCode::SideFileIsLink, 0,
                  side.string() + " is a link and was not followed: changes it may hold are not read", true});
             ReadUri(FileUri(path, "mode=ro&immutable=1"), out, false);
             return out;

@@ -127,7 +127,7 @@ MapiMessage CPreviewContact::BuildContact(ItemSaveRequest& request)
         if (c->m_dtAnniversary.IsValid() && c->m_dtAnniversary.Days() != 0)
             SetContactAnniversary(item, c->m_dtAnniversary);
         SetContactPicture(item, Bytes(c->m_strPicture.begin(), c->m_strPicture.end()));
-        for (const std::string& note : c->m_arrRepairNotes)
+        for (const ItemRepair& note : c->m_arrRepairNotes)
             item.AddRepairNote(note);
     }
     if (const SaveItemContext* context = request.m_pContext)
@@ -152,7 +152,7 @@ void ReportBookReading(const AddressBookContents& book, const std::string& what,
     for (const ContactReadIssue& issue : book.arrIssues)
     {
         if (issue.nCard >= 0)
-            run.mapCardRepairs[size_t(issue.nCard)].push_back(issue.Text());
+            run.mapCardRepairs[size_t(issue.nCard)].push_back(issue.Repair());
         else if (issue.bLoss)
             run.outcome.ItemsFailed(what + ": " + issue.Text(), std::max<int64_t>(issue.nItems, 1));
         else
@@ -161,7 +161,7 @@ void ReportBookReading(const AddressBookContents& book, const std::string& what,
 }
 
 void CPreviewContact::SaveContact(IMessageFolder& folder, ItemSaveRequest& request, SaveOutcome& outcome,
-                                  const std::vector<std::string>& repairs) const
+                                  const std::vector<ItemRepair>& repairs) const
 {
     std::string name;
     try
@@ -174,7 +174,7 @@ void CPreviewContact::SaveContact(IMessageFolder& folder, ItemSaveRequest& reque
             name = item.Props().GetText(PR_DISPLAY_NAME);
         folder.SaveMessage(item, 0);
         // What reading the book repaired in the card, then what building the contact left out.
-        std::vector<std::string> notes = repairs;
+        std::vector<ItemRepair> notes = repairs;
         notes.insert(notes.end(), item.RepairNotes().begin(), item.RepairNotes().end());
         if (notes.empty())
             outcome.ItemSaved();
@@ -315,7 +315,7 @@ bool CPreviewContact::SaveContactsAndLists(const std::vector<ContactCard>& cards
                                            const std::vector<ContactList>& lists, IMessageFolder& folder,
                                            const ContactSaveRun& run)
 {
-    static const std::vector<std::string> kNoRepairs;
+    static const std::vector<ItemRepair> kNoRepairs;
     for (size_t i = 0; i < cards.size(); ++i)
     {
         if (run.stopped && run.stopped())

@@ -26,7 +26,7 @@ struct ContactSaveRun
     std::function<bool()> stopped;  // asked before each item; true ends the book's save
     // What the reading repaired or left out of a card, by the card's position: the card counts as
     // saved with these repairs.
-    std::map<size_t, std::vector<std::string>> mapCardRepairs = {};
+    std::map<size_t, std::vector<ItemRepair>> mapCardRepairs = {};
 };
 
 // Says for a save what the reading of one book (named by what) met: a book that could not be read is a
@@ -72,7 +72,7 @@ public:
     // made, when there are any), or as failed with the reason when the folder refuses it; a request
     // without a context is refused the same way.
     void SaveContact(IMessageFolder& folder, ItemSaveRequest& request, SaveOutcome& outcome,
-                     const std::vector<std::string>& repairs = {}) const;
+                     const std::vector<ItemRepair>& repairs = {}) const;
 
     // The item SaveContact writes, without saving it.
     static MapiMessage BuildContact(ItemSaveRequest& request);

@@ -226,13 +226,14 @@ void ContactCard::SetPicture(std::string bytes)
     if (m_strPicture.empty())
         m_strPicture = std::move(bytes);
     else
-        AddLeftOut("photo-left-out: the card holds a second photo (" + std::to_string(bytes.size()) +
-                   " bytes); a contact has one picture, the first was kept");
+        AddLeftOut({RepairCode::PhotoLeftOut, "the card holds a second photo (" +
+                                                  std::to_string(bytes.size()) +
+                                                  " bytes); a contact has one picture, the first was kept"});
 }
 
-void ContactCard::AddLeftOut(std::string note)
+void ContactCard::AddLeftOut(ItemRepair note)
 {
-    if (!note.empty())
+    if (!note.strDetail.empty())
         m_arrLeftOut.push_back(std::move(note));
 }
 
@@ -255,14 +256,14 @@ std::string ContactCard::Title() const
 
 std::string ContactReadIssue::Text() const
 {
-    const std::string detail = strDetail.empty() ? "" : ": " + strDetail;
     if (nCount <= 1)
-        return strCode + " at byte " + std::to_string(nOffset) + detail;
+        return IssueText(code, nOffset, strDetail);
     std::string places = std::to_string(nOffset);
     for (uint64_t place : arrMorePlaces)
         places += ", " + std::to_string(place);
-    return strCode + " " + std::to_string(nCount) + " times, first at " +
-           (arrMorePlaces.empty() ? "byte " : "bytes ") + places + detail;
+    return std::string(RepairCodeName(code)) + " " + std::to_string(nCount) + " times, first at " +
+           (arrMorePlaces.empty() ? "byte " : "bytes ") + places +
+           (strDetail.empty() ? "" : ": " + strDetail);
 }
 
 void AddContactReadIssue(std::vector<ContactReadIssue>& issues, ContactReadIssue issue)
@@ -271,7 +272,7 @@ void AddContactReadIssue(std::vector<ContactReadIssue>& issues, ContactReadIssue
                           ? issues.end()
                           : std::find_if(issues.begin(), issues.end(),
                                          [&](const ContactReadIssue& known) {
-                                             return known.nCard < 0 && known.strCode == issue.strCode &&
+                                             return known.nCard < 0 && known.code == issue.code &&
                                                     known.bLoss == issue.bLoss;
                                          });
     if (same == issues.end())

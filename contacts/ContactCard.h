@@ -5,6 +5,7 @@
 #pragma once
 
 #include "platform/OleDate.h"
+#include "records/ItemRepair.h"
 
 #include <cstdint>
 #include <string>
@@ -116,14 +117,15 @@ public:
     // first picture is kept; a further one is left out and named (LeftOut).
     const std::string& Picture() const { return m_strPicture; }
     void SetPicture(std::string bytes);
-    // What of the card no contact holds, each a repair note the save names ("photo-left-out: ...").
-    const std::vector<std::string>& LeftOut() const { return m_arrLeftOut; }
-    void AddLeftOut(std::string note);
+    // What of the card no contact holds, each a repair note the save names (PhotoLeftOut). A note
+    // without detail is none.
+    const std::vector<ItemRepair>& LeftOut() const { return m_arrLeftOut; }
+    void AddLeftOut(ItemRepair note);
 
 private:
     std::vector<std::pair<CardField, std::string>> m_fields;
     std::string m_strPicture;
-    std::vector<std::string> m_arrLeftOut;
+    std::vector<ItemRepair> m_arrLeftOut;
 };
 
 // One mailing list: its texts and its members, each the position of a card in the book's cards.
@@ -142,7 +144,7 @@ struct ContactList
 // of the book stands for when it lost them (at least 1).
 struct ContactReadIssue
 {
-    std::string strCode;
+    RepairCode code = RepairCode::NotUtf8;
     uint64_t nOffset = 0;
     std::string strDetail;
     bool bLoss = true;
@@ -156,6 +158,8 @@ struct ContactReadIssue
     // "CardNotEnded at byte 120: the text ends inside the card"; one of several occurrences reads
     // "NotUtf8 5000 times, first at bytes 120, 300, 512: bytes that are no UTF-8 replaced by U+FFFD".
     std::string Text() const;
+    // The issue as a repair of its card.
+    ItemRepair Repair() const { return {code, strDetail, nOffset}; }
 };
 
 // How many places of one kind an issue names.

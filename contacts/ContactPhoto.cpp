@@ -65,12 +65,13 @@ ContactPhoto ContactPhotoFromVCard(const VCardProperty& photo)
     return bytes;
 }
 
-std::string LeftOutPhotoNote(const std::string& link)
+ItemRepair LeftOutPhotoNote(const std::string& link)
 {
     if (link.empty())
-        return std::string();
-    return "photo-left-out: the contact's photo \"" + Shown(link) +
-           "\" is no picture the book holds (a link is not fetched); it was left out";
+        return {RepairCode::PhotoLeftOut, std::string()};
+    return {RepairCode::PhotoLeftOut,
+            "the contact's photo \"" + Shown(link) +
+                "\" is no picture the book holds (a link is not fetched); it was left out"};
 }
 
 } // namespace velquin

@@ -22,8 +22,8 @@ ContactPhoto ContactPhotoFromVCard(const VCardProperty& photo);
 // A photo given as one text (a data: URI, or an address, as a contacts CSV writes it).
 ContactPhoto ContactPhotoFromText(std::string_view value);
 
-// The note a save gives a photo it could not keep (a link, which is not fetched); empty when there is
-// none.
-std::string LeftOutPhotoNote(const std::string& link);
+// The note a save gives a photo it could not keep (a link, which is not fetched); without detail when
+// there is none.
+ItemRepair LeftOutPhotoNote(const std::string& link);
 
 } // namespace velquin

@@ -26,7 +26,7 @@ void AddMembers(const std::string& group, const std::string& members, size_t off
 {
     CsvContents csv = ReadCsvRecords(members);
     if (!csv.arrRepairs.empty())
-        out.arrIssues.push_back({"StrayQuote", offset,
+        out.arrIssues.push_back({RepairCode::StrayQuote, offset,
                                  "the members of group \"" + group +
                                      "\": a quote that does not close on its line was read as text",
                                  false});
@@ -158,7 +158,7 @@ AddressBookContents ExportGroupContents(const ContactTextExport& read, std::stri
                          [&](CardField f) { return !card.Get(f).empty(); }))
         {
             if (!card.Empty())
-                out.arrIssues.push_back({"ContactWithoutName", record.nOffset,
+                out.arrIssues.push_back({RepairCode::ContactWithoutName, record.nOffset,
                                          "a record with neither name, company nor e-mail address is left out",
                                          false});
             continue;
@@ -171,10 +171,10 @@ AddressBookContents ExportGroupContents(const ContactTextExport& read, std::stri
 AddressBookContents ReadContactTextFile(const std::filesystem::path& path, std::string_view group)
 {
     std::string bytes;
-    if (!ReadWholeFile(path, bytes))
+    if (const WholeFileRead read = ReadWholeFile(path, bytes); !read)
     {
         AddressBookContents out;
-        out.strError = "the file is missing or cannot be read";
+        out.strError = "the file is missing or cannot be read (" + read.Reason() + ")";
         return out;
     }
     return ExportGroupContents(ReadContactTextExport(bytes), group);

@@ -17,9 +17,9 @@ constexpr size_t kNone = std::string_view::npos;
 struct RecordRead
 {
     CsvRecord record;
-    size_t nEnd = 0;                                        // just past the record's line end
-    size_t nLongQuote = kNone;                              // the first quoted field that ran over a line end
-    std::vector<std::pair<const char*, size_t>> arrRepairs; // code and offset, each one
+    size_t nEnd = 0;                                       // just past the record's line end
+    size_t nLongQuote = kNone;                             // the first quoted field that ran over a line end
+    std::vector<std::pair<RepairCode, size_t>> arrRepairs; // code and offset, each one
 };
 
 bool IsSeparator(char c, char delimiter)
@@ -67,7 +67,7 @@ RecordRead ReadRecord(std::string_view text, size_t pos, size_t asText, char del
             {
                 // A quote that opens no field that ends: read as text, so that the field, and the
                 // record with it, end where the line does instead of taking the records after it.
-                r.arrRepairs.emplace_back(kCsvStrayQuote, open);
+                r.arrRepairs.emplace_back(RepairCode::StrayQuote, open);
                 field.clear();
             }
             else
@@ -84,7 +84,7 @@ RecordRead ReadRecord(std::string_view text, size_t pos, size_t asText, char del
         if (!IsValidUtf8(field))
         {
             field = ReplaceInvalidUtf8(field);
-            r.arrRepairs.emplace_back(kCsvNotUtf8, r.record.nOffset);
+            r.arrRepairs.emplace_back(RepairCode::NotUtf8, r.record.nOffset);
         }
         r.record.arrFields.push_back(field);
         if (pos < text.size() && text[pos] == delimiter)
@@ -104,10 +104,10 @@ RecordRead ReadRecord(std::string_view text, size_t pos, size_t asText, char del
 
 } // namespace
 
-void CsvContents::AddRepair(const char* code, size_t offset)
+void CsvContents::AddRepair(RepairCode code, size_t offset)
 {
     auto it = std::find_if(arrRepairs.begin(), arrRepairs.end(),
-                           [&](const CsvRepair& repair) { return repair.strCode == code; });
+                           [&](const CsvRepair& repair) { return repair.code == code; });
     if (it == arrRepairs.end())
         it = arrRepairs.insert(arrRepairs.end(), CsvRepair{code, 0, {}});
     it->nCount += 1;
@@ -134,14 +134,14 @@ CsvContents ReadCsvRecords(std::string_view text, char delimiter,
             RecordRead line = ReadRecord(text, pos, r.nLongQuote, delimiter);
             if (line.record.arrFields.size() == columns)
             {
-                line.arrRepairs.insert(line.arrRepairs.begin(), {kCsvStrayQuote, r.nLongQuote});
+                line.arrRepairs.insert(line.arrRepairs.begin(), {RepairCode::StrayQuote, r.nLongQuote});
                 r = std::move(line);
             }
         }
         for (const auto& [code, offset] : r.arrRepairs)
         {
             out.AddRepair(code, offset);
-            if (std::string_view(code) == kCsvStrayQuote)
+            if (code == RepairCode::StrayQuote)
                 r.record.arrStrayQuotes.push_back(offset);
         }
         pos = r.nEnd;

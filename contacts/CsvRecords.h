@@ -2,6 +2,8 @@
 // Takeout export, the CSV exports of address books and the tab-separated ones of the Mozilla family.
 #pragma once
 
+#include "records/ItemRepair.h"
+
 #include <cstddef>
 #include <functional>
 #include <string>
@@ -10,11 +12,6 @@
 
 namespace velquin
 {
-
-// The repairs of the text: a quote read as text (at the quote's offset), and a field whose bytes that are
-// no UTF-8 each became U+FFFD (at the record's offset).
-inline constexpr const char* kCsvStrayQuote = "StrayQuote";
-inline constexpr const char* kCsvNotUtf8 = "NotUtf8";
 
 struct CsvRecord
 {
@@ -27,7 +24,7 @@ struct CsvRecord
 // million bad fields gives one record, not a million, so the repairs stay small beside the text.
 struct CsvRepair
 {
-    std::string strCode;
+    RepairCode code = RepairCode::StrayQuote;
     size_t nCount = 0;
     std::vector<size_t> arrOffsets; // of the first kCsvRepairPlacesKept repairs, in order
 };
@@ -37,12 +34,13 @@ constexpr size_t kCsvRepairPlacesKept = 5;
 struct CsvContents
 {
     std::vector<CsvRecord> arrRecords; // the header row first, when the text has one
-    // Where the text was repaired, one entry per kind in the order first met: kCsvStrayQuote and
-    // kCsvNotUtf8.
+    // Where the text was repaired, one entry per kind in the order first met: StrayQuote (a quote read as
+    // text, at the quote's offset) and NotUtf8 (a field whose bytes that are no UTF-8 each became U+FFFD,
+    // at the record's offset).
     std::vector<CsvRepair> arrRepairs;
 
     // Counts one repair of the kind code at offset.
-    void AddRepair(const char* code, size_t offset);
+    void AddRepair(RepairCode code, size_t offset);
 };
 
 // Fields are separated by the delimiter (a comma unless the export uses tabs) and records by CR LF, LF

@@ -25,7 +25,7 @@ DecodedContactText::DecodedContactText(std::string_view bytes, std::vector<Conta
         m_arrLines.push_back({m_strText.size(), start, end - start});
         m_strText += ContactTextToUtf8(bytes.substr(start, end - start), &repaired);
         if (repaired)
-            AddContactReadIssue(issues, {"NotUtf8Line", start, "read as Windows-1252", false});
+            AddContactReadIssue(issues, {RepairCode::NotUtf8Line, start, "read as Windows-1252", false});
         start = end;
     }
 }
@@ -44,8 +44,8 @@ ContactReadIssue CsvRepairIssue(const CsvRepair& repair, const DecodedContactTex
 {
     const auto place = [&](size_t offset) { return text ? text->ByteOffset(offset) : offset; };
     ContactReadIssue issue{
-        repair.strCode, repair.arrOffsets.empty() ? 0 : place(repair.arrOffsets.front()),
-        repair.strCode == kCsvNotUtf8
+        repair.code, repair.arrOffsets.empty() ? 0 : place(repair.arrOffsets.front()),
+        repair.code == RepairCode::NotUtf8
             ? "bytes that are no UTF-8 replaced by U+FFFD"
             : "the field that opens with a quote here does not close on its line; the quote "
               "was read as text and the record ends with its line",

@@ -15,8 +15,6 @@ namespace velquin
 namespace
 {
 
-using FieldOf = std::string& (*)(GoogleContact&);
-
 enum class Group : uint8_t
 {
     None,
@@ -32,122 +30,114 @@ enum class Group : uint8_t
     Birth, // Thunderbird's birthday in three columns
 };
 
-enum class Sub : uint8_t
+// One numbered group of a record: its type and its parts.
+struct Pending
 {
-    Type,
-    Value,
-    Formatted,
-    Street,
-    Street2, // Thunderbird's second address line
-    City,
-    PoBox,
-    Region,
-    PostalCode,
-    Country,
-    Extended,
-    Name,
-    Title,
-    Department,
-    Year,
-    Month,
-    Day,
-    Other,
-};
-
-// What one column of the header is.
-struct Column
-{
-    std::string strName;      // as written, for more details
-    FieldOf field = nullptr;  // a column of one field
-    bool bCategories = false; // the groups the contact is in
     Group group = Group::None;
-    int nIndex = 0; // the group's number; Thunderbird's fixed groups count from 1000
-    Sub sub = Sub::Value;
-    const char* fixedType = ""; // the type of Thunderbird's fixed groups ("work" for "Work Phone")
+    int nIndex = 0;
+    std::string strType;
+    std::string strValue;
+    GoogleAddress address;
+    std::string strStreet2, strExtended;
+    std::string strName, strTitle, strDepartment;
+    std::string strYear, strMonth, strDay;
+    std::vector<std::pair<std::string, std::string>> arrOther; // (column, value) of parts no rule knows
 };
 
-struct Alias
-{
-    const char* name; // lower case
-    FieldOf field;
-};
+using FieldOf = std::string& (*)(GoogleContact&);
+using PartOf = std::string& (*)(Pending&);
 
 #define VELQUIN_FIELD(member)                                                                                \
     [](GoogleContact& c) -> std::string& { return c.member; }
+#define VELQUIN_PART(member)                                                                                 \
+    [](Pending& p) -> std::string& { return p.member; }
 
-const Alias kFields[] = {
-    {"name", VELQUIN_FIELD(strFormattedName)},
-    {"display name", VELQUIN_FIELD(strFormattedName)},
-    {"given name", VELQUIN_FIELD(strGivenName)},
-    {"first name", VELQUIN_FIELD(strGivenName)},
-    {"additional name", VELQUIN_FIELD(strMiddleName)},
-    {"middle name", VELQUIN_FIELD(strMiddleName)},
-    {"family name", VELQUIN_FIELD(strFamilyName)},
-    {"last name", VELQUIN_FIELD(strFamilyName)},
-    {"given name yomi", VELQUIN_FIELD(strPhoneticGivenName)},
-    {"phonetic first name", VELQUIN_FIELD(strPhoneticGivenName)},
-    {"additional name yomi", VELQUIN_FIELD(strPhoneticMiddleName)},
-    {"phonetic middle name", VELQUIN_FIELD(strPhoneticMiddleName)},
-    {"family name yomi", VELQUIN_FIELD(strPhoneticFamilyName)},
-    {"phonetic last name", VELQUIN_FIELD(strPhoneticFamilyName)},
-    {"name prefix", VELQUIN_FIELD(strNamePrefix)},
-    {"name suffix", VELQUIN_FIELD(strNameSuffix)},
-    {"nickname", VELQUIN_FIELD(strNickname)},
-    {"birthday", VELQUIN_FIELD(strBirthday)},
-    {"organization name", VELQUIN_FIELD(strCompany)},
-    {"organization", VELQUIN_FIELD(strCompany)},
-    {"organization title", VELQUIN_FIELD(strJobTitle)},
-    {"job title", VELQUIN_FIELD(strJobTitle)},
-    {"organization department", VELQUIN_FIELD(strDepartment)},
-    {"department", VELQUIN_FIELD(strDepartment)},
-    {"notes", VELQUIN_FIELD(strNotes)},
-    {"photo", VELQUIN_FIELD(strPhoto)},
-    {"primary email", VELQUIN_FIELD(strEmail1)},
-    {"secondary email", VELQUIN_FIELD(strEmail2)},
-    {"custom 1", VELQUIN_FIELD(strCustomField[0])},
-    {"custom 2", VELQUIN_FIELD(strCustomField[1])},
-    {"custom 3", VELQUIN_FIELD(strCustomField[2])},
-    {"custom 4", VELQUIN_FIELD(strCustomField[3])},
-};
-
-#undef VELQUIN_FIELD
-
-// Thunderbird's columns of a fixed type.
-struct FixedAlias
+// How the field of a column is read.
+enum class Read : uint8_t
 {
-    const char* name; // lower case
-    Group group;
-    int nIndex;
-    Sub sub;
-    const char* type;
+    Unknown,    // no rule knows the column: its field goes to more details with the column's name
+    Field,      // into one field of the contact, unless that holds another value already
+    Categories, // the groups the contact is in, several values
+    Part,       // one part of a typed value (a phone and its type, an address line), gathered by group
 };
 
-const FixedAlias kFixed[] = {
-    {"work phone", Group::Phone, 1000, Sub::Value, "work"},
-    {"home phone", Group::Phone, 1001, Sub::Value, "home"},
-    {"fax number", Group::Phone, 1002, Sub::Value, "fax"},
-    {"pager number", Group::Phone, 1003, Sub::Value, "pager"},
-    {"mobile number", Group::Phone, 1004, Sub::Value, "mobile"},
-    {"home address", Group::Address, 1000, Sub::Street, "home"},
-    {"home address 2", Group::Address, 1000, Sub::Street2, "home"},
-    {"home city", Group::Address, 1000, Sub::City, "home"},
-    {"home state", Group::Address, 1000, Sub::Region, "home"},
-    {"home zipcode", Group::Address, 1000, Sub::PostalCode, "home"},
-    {"home country", Group::Address, 1000, Sub::Country, "home"},
-    {"work address", Group::Address, 1001, Sub::Street, "work"},
-    {"work address 2", Group::Address, 1001, Sub::Street2, "work"},
-    {"work city", Group::Address, 1001, Sub::City, "work"},
-    {"work state", Group::Address, 1001, Sub::Region, "work"},
-    {"work zipcode", Group::Address, 1001, Sub::PostalCode, "work"},
-    {"work country", Group::Address, 1001, Sub::Country, "work"},
-    {"web page 1", Group::Website, 1000, Sub::Value, "work"},
-    {"web page 2", Group::Website, 1001, Sub::Value, "home"},
-    {"birth year", Group::Birth, 1000, Sub::Year, "birthday"},
-    {"birth month", Group::Birth, 1000, Sub::Month, "birthday"},
-    {"birth day", Group::Birth, 1000, Sub::Day, "birthday"},
-    {"screen name", Group::Chat, 1000, Sub::Value, ""},
+// One row of the column table: a header name and how its field is read. A part of a group is kept with
+// the other parts of the same group and number until the record ends; a part without a place (part
+// null) goes to more details with its column name.
+struct ColumnRule
+{
+    const char* name = ""; // lower case
+    Read read = Read::Unknown;
+    FieldOf field = nullptr; // Read::Field
+    Group group = Group::None;
+    int nIndex = 0; // the group's number; Thunderbird's fixed groups count from 1000
+    PartOf part = nullptr;
+    const char* type = ""; // the type of Thunderbird's fixed groups ("work" for "Work Phone")
 };
 
+// Every column known by its whole name: Google's names, old and new, and those of the address-book CSV of
+// the Thunderbird family (the fixed groups: "Work Phone", "Home City"...).
+const ColumnRule kColumns[] = {
+    {"group membership", Read::Categories},
+    {"labels", Read::Categories},
+    {"name", Read::Field, VELQUIN_FIELD(strFormattedName)},
+    {"display name", Read::Field, VELQUIN_FIELD(strFormattedName)},
+    {"given name", Read::Field, VELQUIN_FIELD(strGivenName)},
+    {"first name", Read::Field, VELQUIN_FIELD(strGivenName)},
+    {"additional name", Read::Field, VELQUIN_FIELD(strMiddleName)},
+    {"middle name", Read::Field, VELQUIN_FIELD(strMiddleName)},
+    {"family name", Read::Field, VELQUIN_FIELD(strFamilyName)},
+    {"last name", Read::Field, VELQUIN_FIELD(strFamilyName)},
+    {"given name yomi", Read::Field, VELQUIN_FIELD(strPhoneticGivenName)},
+    {"phonetic first name", Read::Field, VELQUIN_FIELD(strPhoneticGivenName)},
+    {"additional name yomi", Read::Field, VELQUIN_FIELD(strPhoneticMiddleName)},
+    {"phonetic middle name", Read::Field, VELQUIN_FIELD(strPhoneticMiddleName)},
+    {"family name yomi", Read::Field, VELQUIN_FIELD(strPhoneticFamilyName)},
+    {"phonetic last name", Read::Field, VELQUIN_FIELD(strPhoneticFamilyName)},
+    {"name prefix", Read::Field, VELQUIN_FIELD(strNamePrefix)},
+    {"name suffix", Read::Field, VELQUIN_FIELD(strNameSuffix)},
+    {"nickname", Read::Field, VELQUIN_FIELD(strNickname)},
+    {"birthday", Read::Field, VELQUIN_FIELD(strBirthday)},
+    {"organization name", Read::Field, VELQUIN_FIELD(strCompany)},
+    {"organization", Read::Field, VELQUIN_FIELD(strCompany)},
+    {"organization title", Read::Field, VELQUIN_FIELD(strJobTitle)},
+    {"job title", Read::Field, VELQUIN_FIELD(strJobTitle)},
+    {"organization department", Read::Field, VELQUIN_FIELD(strDepartment)},
+    {"department", Read::Field, VELQUIN_FIELD(strDepartment)},
+    {"notes", Read::Field, VELQUIN_FIELD(strNotes)},
+    {"photo", Read::Field, VELQUIN_FIELD(strPhoto)},
+    {"primary email", Read::Field, VELQUIN_FIELD(strEmail1)},
+    {"secondary email", Read::Field, VELQUIN_FIELD(strEmail2)},
+    {"custom 1", Read::Field, VELQUIN_FIELD(strCustomField[0])},
+    {"custom 2", Read::Field, VELQUIN_FIELD(strCustomField[1])},
+    {"custom 3", Read::Field, VELQUIN_FIELD(strCustomField[2])},
+    {"custom 4", Read::Field, VELQUIN_FIELD(strCustomField[3])},
+    {"work phone", Read::Part, nullptr, Group::Phone, 1000, VELQUIN_PART(strValue), "work"},
+    {"home phone", Read::Part, nullptr, Group::Phone, 1001, VELQUIN_PART(strValue), "home"},
+    {"fax number", Read::Part, nullptr, Group::Phone, 1002, VELQUIN_PART(strValue), "fax"},
+    {"pager number", Read::Part, nullptr, Group::Phone, 1003, VELQUIN_PART(strValue), "pager"},
+    {"mobile number", Read::Part, nullptr, Group::Phone, 1004, VELQUIN_PART(strValue), "mobile"},
+    {"home address", Read::Part, nullptr, Group::Address, 1000, VELQUIN_PART(address.strStreet), "home"},
+    {"home address 2", Read::Part, nullptr, Group::Address, 1000, VELQUIN_PART(strStreet2), "home"},
+    {"home city", Read::Part, nullptr, Group::Address, 1000, VELQUIN_PART(address.strCity), "home"},
+    {"home state", Read::Part, nullptr, Group::Address, 1000, VELQUIN_PART(address.strState), "home"},
+    {"home zipcode", Read::Part, nullptr, Group::Address, 1000, VELQUIN_PART(address.strPostalCode), "home"},
+    {"home country", Read::Part, nullptr, Group::Address, 1000, VELQUIN_PART(address.strCountry), "home"},
+    {"work address", Read::Part, nullptr, Group::Address, 1001, VELQUIN_PART(address.strStreet), "work"},
+    {"work address 2", Read::Part, nullptr, Group::Address, 1001, VELQUIN_PART(strStreet2), "work"},
+    {"work city", Read::Part, nullptr, Group::Address, 1001, VELQUIN_PART(address.strCity), "work"},
+    {"work state", Read::Part, nullptr, Group::Address, 1001, VELQUIN_PART(address.strState), "work"},
+    {"work zipcode", Read::Part, nullptr, Group::Address, 1001, VELQUIN_PART(address.strPostalCode), "work"},
+    {"work country", Read::Part, nullptr, Group::Address, 1001, VELQUIN_PART(address.strCountry), "work"},
+    {"web page 1", Read::Part, nullptr, Group::Website, 1000, VELQUIN_PART(strValue), "work"},
+    {"web page 2", Read::Part, nullptr, Group::Website, 1001, VELQUIN_PART(strValue), "home"},
+    {"birth year", Read::Part, nullptr, Group::Birth, 1000, VELQUIN_PART(strYear), "birthday"},
+    {"birth month", Read::Part, nullptr, Group::Birth, 1000, VELQUIN_PART(strMonth), "birthday"},
+    {"birth day", Read::Part, nullptr, Group::Birth, 1000, VELQUIN_PART(strDay), "birthday"},
+    {"screen name", Read::Part, nullptr, Group::Chat, 1000, VELQUIN_PART(strValue), ""},
+};
+
+// The numbered groups, "<group> <number> - <part>": "E-mail 2 - Value", "Address 1 - Postal Code".
 const std::pair<const char*, Group> kGroups[] = {
     {"e-mail", Group::Email},
     {"email", Group::Email},
@@ -161,47 +151,44 @@ const std::pair<const char*, Group> kGroups[] = {
     {"im", Group::Chat},
 };
 
-const std::pair<const char*, Sub> kSubs[] = {
-    {"type", Sub::Type},
-    {"label", Sub::Type},
-    {"value", Sub::Value},
-    {"formatted", Sub::Formatted},
-    {"street", Sub::Street},
-    {"city", Sub::City},
-    {"po box", Sub::PoBox},
-    {"region", Sub::Region},
-    {"postal code", Sub::PostalCode},
-    {"country", Sub::Country},
-    {"extended address", Sub::Extended},
-    {"name", Sub::Name},
-    {"title", Sub::Title},
-    {"department", Sub::Department},
+// The parts of a numbered group and where each is kept.
+const std::pair<const char*, PartOf> kParts[] = {
+    {"type", VELQUIN_PART(strType)},
+    {"label", VELQUIN_PART(strType)},
+    {"value", VELQUIN_PART(strValue)},
+    {"formatted", VELQUIN_PART(address.strFormatted)},
+    {"street", VELQUIN_PART(address.strStreet)},
+    {"city", VELQUIN_PART(address.strCity)},
+    {"po box", VELQUIN_PART(address.strPoBox)},
+    {"region", VELQUIN_PART(address.strState)},
+    {"postal code", VELQUIN_PART(address.strPostalCode)},
+    {"country", VELQUIN_PART(address.strCountry)},
+    {"extended address", VELQUIN_PART(strExtended)},
+    {"name", VELQUIN_PART(strName)},
+    {"title", VELQUIN_PART(strTitle)},
+    {"department", VELQUIN_PART(strDepartment)},
+};
+
+#undef VELQUIN_PART
+#undef VELQUIN_FIELD
+
+// What one column of the header is: its name as written (for more details) and its rule.
+struct Column
+{
+    std::string strName;
+    ColumnRule rule;
 };
 
 Column ColumnOf(const std::string& name)
 {
-    Column column;
-    column.strName = name;
+    Column column{name, {}};
     const std::string key = LowerAscii(TrimAscii(name, " \t\r\n"));
-    if (key == "group membership" || key == "labels")
-    {
-        column.bCategories = true;
-        return column;
-    }
-    for (const Alias& alias : kFields)
-        if (key == alias.name)
+    for (const ColumnRule& rule : kColumns)
+        if (key == rule.name)
         {
-            column.field = alias.field;
+            column.rule = rule;
             return column;
         }
-    for (const FixedAlias& alias : kFixed)
-        if (key == alias.name)
-        {
-            column.group = alias.group, column.nIndex = alias.nIndex, column.sub = alias.sub;
-            column.fixedType = alias.type;
-            return column;
-        }
-    // "<group> <number> - <part>": "E-mail 2 - Value", "Address 1 - Postal Code".
     const size_t dash = key.find(" - ");
     if (dash == std::string::npos)
         return column;
@@ -216,29 +203,15 @@ Column ColumnOf(const std::string& name)
     for (const auto& [groupName, groupKind] : kGroups)
         if (group == groupName)
         {
-            column.group = groupKind;
-            column.nIndex = std::stoi(left.substr(digits));
-            column.sub = Sub::Other;
-            for (const auto& [subName, subKind] : kSubs)
-                if (part == subName)
-                    column.sub = subKind;
+            column.rule.read = Read::Part;
+            column.rule.group = groupKind;
+            column.rule.nIndex = std::stoi(left.substr(digits));
+            for (const auto& [partName, partOf] : kParts)
+                if (part == partName)
+                    column.rule.part = partOf;
         }
     return column;
 }
-
-// One numbered group of a record: its type and its parts.
-struct Pending
-{
-    Group group = Group::None;
-    int nIndex = 0;
-    std::string strType;
-    std::string strValue;
-    GoogleAddress address;
-    std::string strStreet2, strExtended;
-    std::string strName, strTitle, strDepartment;
-    std::string strYear, strMonth, strDay;
-    std::vector<std::pair<std::string, std::string>> arrOther; // (column, value) of parts no rule knows
-};
 
 // The values of a field that holds several: "a@x ::: b@y".
 std::vector<std::string> Values(const std::string& text)
@@ -261,27 +234,24 @@ std::vector<std::string> Values(const std::string& text)
 void Apply(GoogleContact& c, Pending& p)
 {
     const std::string& type = p.strType;
+    // The groups of one typed value, each of its values placed by its type.
+    using Place = void (*)(GoogleContact&, std::string_view, const std::string&);
+    static const std::pair<Group, Place> kPlaces[] = {
+        {Group::Email, PlaceGoogleEmail},       {Group::Phone, PlaceGooglePhone},
+        {Group::Relation, PlaceGoogleRelation}, {Group::Website, PlaceGoogleWebPage},
+        {Group::Event, PlaceGoogleEvent},
+    };
     switch (p.group)
     {
     case Group::Email:
-        for (const std::string& v : Values(p.strValue))
-            PlaceGoogleEmail(c, type, v);
-        break;
     case Group::Phone:
-        for (const std::string& v : Values(p.strValue))
-            PlaceGooglePhone(c, type, v);
-        break;
     case Group::Relation:
-        for (const std::string& v : Values(p.strValue))
-            PlaceGoogleRelation(c, type, v);
-        break;
     case Group::Website:
-        for (const std::string& v : Values(p.strValue))
-            PlaceGoogleWebPage(c, type, v);
-        break;
     case Group::Event:
-        for (const std::string& v : Values(p.strValue))
-            PlaceGoogleEvent(c, type, v);
+        for (const auto& [group, place] : kPlaces)
+            if (group == p.group)
+                for (const std::string& v : Values(p.strValue))
+                    place(c, type, v);
         break;
     case Group::Chat:
         for (const std::string& v : Values(p.strValue))
@@ -320,64 +290,51 @@ void Apply(GoogleContact& c, Pending& p)
         c.AddMoreDetail(column, value);
 }
 
-void Take(Pending& p, const Column& column, std::string value)
+// Stores the field of one column (ApplyGoogleCsvColumn): into the contact's field, its categories, or the
+// part of its group in groups (found through at, by group and number, a group made at its first column).
+void ApplyGoogleCsvColumn(GoogleContact& c, std::vector<Pending>& groups,
+                          std::map<std::pair<Group, int>, size_t>& at, const Column& column,
+                          std::string value)
 {
-    switch (column.sub)
+    const ColumnRule& rule = column.rule;
+    switch (rule.read)
     {
-    case Sub::Type:
-        p.strType = std::move(value);
+    case Read::Field:
+    {
+        std::string& field = rule.field(c);
+        if (field.empty())
+            field = std::move(value);
+        else if (!value.empty() && value != field)
+            c.AddMoreDetail(column.strName, value);
         break;
-    case Sub::Value:
-        p.strValue = std::move(value);
+    }
+    case Read::Categories:
+        for (const std::string& v : Values(value))
+            if (const std::string category = TrimAscii(v, " \t*"); !category.empty())
+                c.strCategories += (c.strCategories.empty() ? "" : ", ") + category;
         break;
-    case Sub::Formatted:
-        p.address.strFormatted = std::move(value);
-        break;
-    case Sub::Street:
-        p.address.strStreet = std::move(value);
-        break;
-    case Sub::Street2:
-        p.strStreet2 = std::move(value);
-        break;
-    case Sub::City:
-        p.address.strCity = std::move(value);
-        break;
-    case Sub::PoBox:
-        p.address.strPoBox = std::move(value);
-        break;
-    case Sub::Region:
-        p.address.strState = std::move(value);
-        break;
-    case Sub::PostalCode:
-        p.address.strPostalCode = std::move(value);
-        break;
-    case Sub::Country:
-        p.address.strCountry = std::move(value);
-        break;
-    case Sub::Extended:
-        p.strExtended = std::move(value);
-        break;
-    case Sub::Name:
-        p.strName = std::move(value);
-        break;
-    case Sub::Title:
-        p.strTitle = std::move(value);
-        break;
-    case Sub::Department:
-        p.strDepartment = std::move(value);
-        break;
-    case Sub::Year:
-        p.strYear = std::move(value);
-        break;
-    case Sub::Month:
-        p.strMonth = std::move(value);
-        break;
-    case Sub::Day:
-        p.strDay = std::move(value);
-        break;
-    case Sub::Other:
-        if (!value.empty())
+    case Read::Part:
+    {
+        const auto key = std::make_pair(rule.group, rule.nIndex);
+        auto found = at.find(key);
+        if (found == at.end())
+        {
+            found = at.emplace(key, groups.size()).first;
+            groups.push_back({});
+            groups.back().group = rule.group;
+            groups.back().nIndex = rule.nIndex;
+            groups.back().strType = rule.type;
+        }
+        Pending& p = groups[found->second];
+        if (rule.part)
+            rule.part(p) = std::move(value);
+        else if (!value.empty())
             p.arrOther.emplace_back(column.strName, std::move(value));
+        break;
+    }
+    case Read::Unknown:
+        if (!value.empty())
+            c.AddMoreDetail(column.strName, value);
         break;
     }
 }
@@ -390,43 +347,10 @@ GoogleContact ContactOf(const std::vector<Column>& columns, const CsvRecord& rec
     for (size_t i = 0; i < record.arrFields.size(); ++i)
     {
         std::string value = TrimAscii(record.arrFields[i], " \t\r\n");
-        if (i >= columns.size())
-        {
-            if (!value.empty())
-                c.AddMoreDetail("Field " + std::to_string(i + 1), value);
-            continue;
-        }
-        const Column& column = columns[i];
-        if (column.field)
-        {
-            std::string& field = column.field(c);
-            if (field.empty())
-                field = std::move(value);
-            else if (!value.empty() && value != field)
-                c.AddMoreDetail(column.strName, value);
-        }
-        else if (column.bCategories)
-        {
-            for (const std::string& v : Values(value))
-                if (const std::string category = TrimAscii(v, " \t*"); !category.empty())
-                    c.strCategories += (c.strCategories.empty() ? "" : ", ") + category;
-        }
-        else if (column.group != Group::None)
-        {
-            const auto key = std::make_pair(column.group, column.nIndex);
-            auto found = at.find(key);
-            if (found == at.end())
-            {
-                found = at.emplace(key, groups.size()).first;
-                groups.push_back({});
-                groups.back().group = column.group;
-                groups.back().nIndex = column.nIndex;
-                groups.back().strType = column.fixedType;
-            }
-            Take(groups[found->second], column, std::move(value));
-        }
+        if (i < columns.size())
+            ApplyGoogleCsvColumn(c, groups, at, columns[i], std::move(value));
         else if (!value.empty())
-            c.AddMoreDetail(column.strName, value);
+            c.AddMoreDetail("Field " + std::to_string(i + 1), value);
     }
     for (Pending& p : groups)
         Apply(c, p);
@@ -481,7 +405,7 @@ GoogleCsvContents ReadGoogleContactsCsv(std::string_view text,
             }
             for (size_t quote : record.arrStrayQuotes)
             {
-                ContactReadIssue issue{kCsvStrayQuote, quote,
+                ContactReadIssue issue{RepairCode::StrayQuote, quote,
                                        "record " + std::to_string(records) +
                                            " (the header counted): the field that opens with a quote here "
                                            "does not close on its line; the quote was read as text and the "
@@ -495,7 +419,7 @@ GoogleCsvContents ReadGoogleContactsCsv(std::string_view text,
             }
         });
     for (const CsvRepair& repair : csv.arrRepairs)
-        if (repair.strCode == kCsvNotUtf8)
+        if (repair.code == RepairCode::NotUtf8)
             bookIssues.push_back(CsvRepairIssue(repair));
     out.arrIssues.insert(out.arrIssues.end(), std::make_move_iterator(bookIssues.begin()),
                          std::make_move_iterator(bookIssues.end()));

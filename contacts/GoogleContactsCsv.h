@@ -1,7 +1,8 @@
 // Google contacts from the contacts CSV of a Takeout export. Google's column names changed over the
 // years ("Given Name" and "First Name", "E-mail 1 - Type" and "E-mail 1 - Label", "Organization 1 -
-// Name" and "Organization Name"); each is known by an alias table, and the address-book CSV of the
-// Thunderbird family ("Primary Email", "Work Phone", "Home City"...) reads by the same table.
+// Name" and "Organization Name"); each is a row of one column table that says how its field is read, and
+// the address-book CSV of the Thunderbird family ("Primary Email", "Work Phone", "Home City"...) reads by
+// the same table.
 #pragma once
 
 #include "contacts/ContactCard.h"

@@ -197,7 +197,7 @@ public:
         if (card.Empty())
         {
             m_out.arrIssues.push_back(
-                {"EntryWithoutValues", entry.nOffset,
+                {RepairCode::EntryWithoutValues, entry.nOffset,
                  "the entry \"" + entry.strDn + "\" holds no contact field and is left out", false});
             return;
         }
@@ -251,7 +251,7 @@ public:
                 if (const auto card = FindMember(dn))
                     pending.list.arrMembers.push_back(*card);
                 else
-                    m_out.arrIssues.push_back({"ListMemberNotFound", offset,
+                    m_out.arrIssues.push_back({RepairCode::ListMemberNotFound, offset,
                                                "the member \"" + dn + "\" of the list \"" +
                                                    pending.list.strName + "\" is no card of the book"});
             }
@@ -287,7 +287,7 @@ private:
     {
         if (!attribute.bBinary)
             return true;
-        m_out.arrIssues.push_back({"BinaryValueSkipped", attribute.nOffset,
+        m_out.arrIssues.push_back({RepairCode::BinaryValueSkipped, attribute.nOffset,
                                    "attribute \"" + attribute.strName + "\": a value of " +
                                        std::to_string(attribute.strValue.size()) +
                                        " bytes that is no text is left out"});

@@ -68,7 +68,7 @@ bool LdifReader::ParseAttribute(const std::string& line, size_t offset, LdifAttr
     if (colon == std::string::npos || colon == 0)
     {
         m_arrIssues.push_back(
-            {"LineWithoutColon", offset,
+            {RepairCode::LineWithoutColon, offset,
              "the line is no attribute and is left out: \"" + ReplaceInvalidUtf8(line.substr(0, 80)) + "\""});
         return false;
     }
@@ -85,7 +85,7 @@ bool LdifReader::ParseAttribute(const std::string& line, size_t offset, LdifAttr
     {
         const std::string_view encoded = TrimAsciiView(rest, " ");
         if (!IsBase64Text(encoded))
-            m_arrIssues.push_back({"BadBase64", offset, where + ": the value is no valid base64"});
+            m_arrIssues.push_back({RepairCode::BadBase64, offset, where + ": the value is no valid base64"});
         bytes.resize(Base64DecodedBound(encoded.size()));
         bytes.resize(DecodeBase64Into(encoded, reinterpret_cast<uint8_t*>(bytes.data())));
     }
@@ -93,7 +93,7 @@ bool LdifReader::ParseAttribute(const std::string& line, size_t offset, LdifAttr
     {
         bytes.assign(rest);
         if (form == '<')
-            m_arrIssues.push_back({"UrlValueNotRead", offset,
+            m_arrIssues.push_back({RepairCode::UrlValueNotRead, offset,
                                    where + ": the value is named by the URL " + ReplaceInvalidUtf8(bytes) +
                                        ", which is not read; the URL is kept",
                                    false});
@@ -109,7 +109,7 @@ bool LdifReader::ParseAttribute(const std::string& line, size_t offset, LdifAttr
     bool repaired = false;
     attribute.strValue = ContactTextToUtf8(bytes, &repaired);
     if (repaired)
-        m_arrIssues.push_back({"NotUtf8Value", offset, where + ": read as Windows-1252", false});
+        m_arrIssues.push_back({RepairCode::NotUtf8Value, offset, where + ": read as Windows-1252", false});
     return true;
 }
 
@@ -159,7 +159,7 @@ bool LdifReader::Next(LdifEntry& entry)
             return false;
         if (!change)
             return true;
-        m_arrIssues.push_back({"ChangeRecordSkipped", entry.nOffset,
+        m_arrIssues.push_back({RepairCode::ChangeRecordSkipped, entry.nOffset,
                                "the record of \"" + entry.strDn +
                                    "\" describes a change to a directory, not an entry, and is left out"});
     }

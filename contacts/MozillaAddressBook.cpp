@@ -99,9 +99,9 @@ AddressBookContents ReadMozillaAddressBookFile(const std::filesystem::path& path
 {
     AddressBookContents out;
     std::string bytes;
-    if (!ReadWholeFile(path, bytes))
+    if (const WholeFileRead read = ReadWholeFile(path, bytes); !read)
     {
-        out.strError = "the file is missing or cannot be read";
+        out.strError = "the file is missing or cannot be read (" + read.Reason() + ")";
         return out;
     }
     switch (DetectMozillaBook(std::string_view(bytes).substr(0, kHeadBytes)))

@@ -154,11 +154,12 @@ AddressBookContents ReadMozillaTextExport(std::string_view bytes)
             card.AddMoreDetail(label, value);
         if (card.Empty())
         {
-            out.arrIssues.push_back({"EmptyRecord", offset, "a line without values is left out", false});
+            out.arrIssues.push_back(
+                {RepairCode::EmptyRecord, offset, "a line without values is left out", false});
             continue;
         }
         if (record.arrFields.size() < layout.arrColumns.size())
-            out.arrIssues.push_back({"ShortRecord", offset,
+            out.arrIssues.push_back({RepairCode::ShortRecord, offset,
                                      std::to_string(record.arrFields.size()) + " fields of " +
                                          std::to_string(layout.arrColumns.size()) + "; the others are empty",
                                      false});

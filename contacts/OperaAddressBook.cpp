@@ -273,9 +273,9 @@ AddressBookContents ReadOperaAddressBookFile(const std::filesystem::path& path, 
 {
     AddressBookContents out;
     std::string bytes;
-    if (!ReadWholeFile(path, bytes))
+    if (const WholeFileRead read = ReadWholeFile(path, bytes); !read)
     {
-        out.strError = "the file is missing or cannot be read";
+        out.strError = "the file is missing or cannot be read (" + read.Reason() + ")";
         return out;
     }
     out.arrCards = OperaContactCards(ReadOperaAddressBook(bytes), position);

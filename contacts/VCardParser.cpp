@@ -62,32 +62,6 @@ std::string DecodeQuotedPrintable(std::string_view text)
 
 } // namespace
 
-const char* VCardIssueName(VCardIssueCode code)
-{
-    switch (code)
-    {
-    case VCardIssueCode::NoColon:
-        return "NoColon";
-    case VCardIssueCode::EmptyName:
-        return "EmptyName";
-    case VCardIssueCode::LineTooLong:
-        return "LineTooLong";
-    case VCardIssueCode::TooManyProperties:
-        return "TooManyProperties";
-    case VCardIssueCode::TooManyParameters:
-        return "TooManyParameters";
-    case VCardIssueCode::NestingTooDeep:
-        return "NestingTooDeep";
-    case VCardIssueCode::CardNotEnded:
-        return "CardNotEnded";
-    case VCardIssueCode::EndWithoutBegin:
-        return "EndWithoutBegin";
-    case VCardIssueCode::NotUtf8:
-        return "NotUtf8";
-    }
-    return "Unknown";
-}
-
 const VCardParameter* VCardProperty::Param(std::string_view name) const
 {
     for (const VCardParameter& p : arrParams)

@@ -20,6 +20,7 @@
 #pragma once
 
 #include "platform/FoldedLineReader.h"
+#include "records/ItemRepair.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -40,21 +41,18 @@ struct VCardLimits
     int nMaxNesting = 8;                     // vCard 2.1 AGENT cards inside a card
 };
 
-enum class VCardIssueCode
-{
-    NoColon,     // a content line without ":" between its name and its value
-    EmptyName,   // a content line whose name is empty or blank
-    LineTooLong, // an unfolded line longer than nMaxLineBytes
-    TooManyProperties,
-    TooManyParameters,
-    NestingTooDeep,  // an AGENT card deeper than nMaxNesting: its lines are skipped
-    CardNotEnded,    // a card cut off by the end of the text or by the next BEGIN:VCARD
-    EndWithoutBegin, // END:VCARD outside any card
-    NotUtf8,         // a value neither in its declared charset nor UTF-8, read as Windows-1252
-};
+// The codes of the issues a vCard reading meets, from the one table of repair codes: NoColon, EmptyName,
+// LineTooLong, TooManyProperties, TooManyParameters, NestingTooDeep (AGENT cards past the limit: their
+// lines are skipped), CardNotEnded (a card cut off by the end of the text or by the next BEGIN:VCARD),
+// EndWithoutBegin (END:VCARD outside any card) and NotUtf8 (a value neither in its declared charset nor
+// UTF-8, read as Windows-1252).
+using VCardIssueCode = RepairCode;
 
 // The code's name as the log shows it ("CardNotEnded").
-const char* VCardIssueName(VCardIssueCode code);
+inline const char* VCardIssueName(VCardIssueCode code)
+{
+    return RepairCodeName(code);
+}
 
 // True for the issues that leave content out of what was read (a line past the limit, properties,
 // parameters or AGENT cards past theirs); the others only say how something was read.

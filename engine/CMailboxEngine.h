@@ -71,7 +71,8 @@ public:
 
     // Reads one message file into a new grid row (sent through IFrameServices::AddMailRow with the
     // number) and into the state's "message just read" fields; the extent recorded in the row is
-    // m_nCurrentStart/m_nCurrentLength, which the caller sets first. No row when the file cannot be read.
+    // m_nCurrentStart/m_nCurrentLength, which the caller sets first. No row when the file cannot be read;
+    // the log then names the file and the reason.
     void ReadMessage(const std::filesystem::path& file, int number);
     // The same from message bytes held in memory, with their extent in the mailbox, so a listing needs no
     // temporary file.
@@ -79,7 +80,7 @@ public:
     // Reads a message that is a file of its own (Opera and Mozilla Mail, Claws Mail, loose ".eml"
     // files): the row keeps the file's path, no extent and no Gmail label, and its date is the sent date
     // alone (with receivedWhenUnsent, the received date when there is no sent date). A file that cannot
-    // be read gives no row (false).
+    // be read gives no row (false), and the log names it with the reason.
     bool ReadMessageFile(const std::filesystem::path& file, int number, bool receivedWhenUnsent = false);
     // The same from the bytes of such a file, already read (and unwrapped where the client wraps its
     // messages). With receivedWhenUnsent, a message without a sent date shows its received date.

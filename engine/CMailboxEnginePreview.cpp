@@ -93,8 +93,9 @@ void CMailboxEngine::PreviewMessage()
     // A row read from a file of its own (a loose ".eml" file beside a mailbox) shows that file.
     if (m_state.m_preview.m_pPreviewItem && !m_state.m_preview.m_pPreviewItem->strSourceFile.empty())
     {
-        if (!ReadWholeFile(m_state.m_preview.m_pPreviewItem->strSourceFile, bytes))
-            bytes.clear();
+        const std::string& file = m_state.m_preview.m_pPreviewItem->strSourceFile;
+        if (const WholeFileRead read = ReadWholeFile(file, bytes); !read)
+            m_frame.AddLogWarning("Message file " + file + " not shown: " + read.Reason());
     }
     else
     {

@@ -55,8 +55,11 @@ void CMailboxEngine::UpdateReadProgress()
 void CMailboxEngine::ReadMessage(const std::filesystem::path& file, int number)
 {
     std::string bytes;
-    if (!ReadWholeFile(file, bytes))
+    if (const WholeFileRead read = ReadWholeFile(file, bytes); !read)
+    {
+        m_frame.AddLogWarning("Message file " + file.string() + " not listed: " + read.Reason());
         return;
+    }
     ReadLoaded(SummarizeMessage(bytes), number, false, file);
 }
 
@@ -70,8 +73,11 @@ void CMailboxEngine::ReadMessage(std::string_view bytes, int64_t start, int64_t 
 bool CMailboxEngine::ReadMessageFile(const std::filesystem::path& file, int number, bool receivedWhenUnsent)
 {
     std::string bytes;
-    if (!ReadWholeFile(file, bytes))
+    if (const WholeFileRead read = ReadWholeFile(file, bytes); !read)
+    {
+        m_frame.AddLogWarning("Message file " + file.string() + " not listed: " + read.Reason());
         return false;
+    }
     ReadLoaded(SummarizeMessage(bytes), number, true, file, receivedWhenUnsent);
     return true;
 }

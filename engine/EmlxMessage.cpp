@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -46,7 +47,7 @@ fs::path PartFile(const fs::path& folder, const std::string& wanted, fs::path& l
 struct RestoreWalk
 {
     fs::path attachments;
-    std::vector<std::string>& repairs;
+    std::vector<ItemRepair>& repairs;
     bool changed = false;
 
     void Part(GMimeObject* object, const std::string& number)
@@ -76,14 +77,23 @@ struct RestoreWalk
             file = PartFile(folder, fs::path(name).filename().string(), link);
         if (file.empty() && !link.empty())
         {
-            repairs.push_back("attachment-not-read: " + what + " was not read, since " + link.string() +
-                              " is a link and links are not followed out of the chosen folder");
+            repairs.push_back({RepairCode::AttachmentNotRead,
+                               what + " was not read, since " + link.string() +
+                                   " is a link and links are not followed out of the chosen folder"});
             return;
         }
         std::string bytes;
-        if (file.empty() || !ReadWholeFile(file, bytes, false))
+        const WholeFileRead read = file.empty() ? WholeFileRead{ENOENT} : ReadWholeFile(file, bytes, false);
+        if (read.nErrno == ENOENT)
         {
-            repairs.push_back("attachment-missing: " + what + " is not in " + folder.string());
+            repairs.push_back({RepairCode::AttachmentMissing, what + " is not in " + folder.string()});
+            return;
+        }
+        if (!read)
+        {
+            repairs.push_back(
+                {RepairCode::AttachmentUnreadable,
+                 what + " could not be read from " + file.string() + " (" + read.Reason() + ")"});
             return;
         }
         // The part keeps its transfer encoding: the file's bytes are encoded as the part said they were.
@@ -171,8 +181,10 @@ bool UnwrapEmlx(std::string_view bytes, EmlxMessage& out, std::string& error)
     const uint64_t declared = std::stoull(std::string(first));
     const std::string_view rest = bytes.substr(lineEnd + 1);
     if (declared > rest.size())
-        out.arrRepairs.push_back("emlx-short: the file declares " + std::to_string(declared) +
-                                 " message bytes but holds " + std::to_string(rest.size()));
+        out.arrRepairs.push_back({RepairCode::EmlxShort,
+                                  "the file declares " + std::to_string(declared) +
+                                      " message bytes but holds " + std::to_string(rest.size()),
+                                  0});
     size_t length = size_t(std::min<uint64_t>(declared, rest.size()));
     if (!IsPlistStart(rest.substr(length)))
     {
@@ -180,12 +192,14 @@ bool UnwrapEmlx(std::string_view bytes, EmlxMessage& out, std::string& error)
         // of the file), and is read whole.
         const size_t plist = FindPlistTrailer(rest, length);
         const size_t end = plist == std::string_view::npos ? rest.size() : plist;
-        out.arrRepairs.push_back("emlx-count-short: the file declares " + std::to_string(declared) +
-                                 " message bytes, but the message runs on to byte " + std::to_string(end) +
-                                 (plist == std::string_view::npos
-                                      ? ", the end of the file (no property list follows)"
-                                      : ", where its property list begins") +
-                                 "; read whole");
+        out.arrRepairs.push_back(
+            {RepairCode::EmlxCountShort,
+             "the file declares " + std::to_string(declared) +
+                 " message bytes, but the message runs on to byte " + std::to_string(end) +
+                 (plist == std::string_view::npos ? ", the end of the file (no property list follows)"
+                                                  : ", where its property list begins") +
+                 "; read whole",
+             lineEnd + 1 + end});
         length = end;
     }
     out.strMessage.assign(rest.substr(0, length));
@@ -196,9 +210,9 @@ bool UnwrapEmlx(std::string_view bytes, EmlxMessage& out, std::string& error)
 bool ReadEmlxFile(const fs::path& file, EmlxMessage& out, std::string& error)
 {
     std::string bytes;
-    if (!ReadWholeFile(file, bytes))
+    if (const WholeFileRead read = ReadWholeFile(file, bytes); !read)
     {
-        error = "the file could not be read";
+        error = "the file could not be read (" + read.Reason() + ")";
         return false;
     }
     if (!UnwrapEmlx(bytes, out, error))
@@ -215,7 +229,7 @@ bool ReadEmlxFile(const fs::path& file, EmlxMessage& out, std::string& error)
 }
 
 std::string RestorePartialAttachments(std::string_view message, const fs::path& attachments,
-                                      std::vector<std::string>& repairs)
+                                      std::vector<ItemRepair>& repairs)
 {
     if (message.find(kAppleLengthHeader) == std::string_view::npos)
         return std::string(message);

@@ -5,6 +5,8 @@
 // rows, the preview, the save filter and the savers all take their message bytes from here.
 #pragma once
 
+#include "records/ItemRepair.h"
+
 #include <filesystem>
 #include <string>
 #include <string_view>
@@ -15,9 +17,9 @@ namespace velquin
 
 struct EmlxMessage
 {
-    std::string strMessage;              // the RFC 822 message, attachments put back for a partial file
-    std::string strPlist;                // the property list after the message
-    std::vector<std::string> arrRepairs; // what could not be taken as it stands (a missing attachment file)
+    std::string strMessage;             // the RFC 822 message, attachments put back for a partial file
+    std::string strPlist;               // the property list after the message
+    std::vector<ItemRepair> arrRepairs; // what could not be taken as it stands (a missing attachment file)
 };
 
 // True when the file's name ends in ".emlx" (any case), ".partial.emlx" included.
@@ -25,9 +27,9 @@ bool IsEmlxFileName(const std::string& name);
 
 // Splits the bytes of an .emlx file. False, with error set, when the first line is no byte count.
 // A count larger than the bytes that follow takes what is there and names the shortfall in arrRepairs
-// ("emlx-short"). A count that ends the message before its property list begins is not trusted: the
-// message runs on to the property list (the last one in the file), or to the end of the file when there
-// is none, and arrRepairs names that ("emlx-count-short").
+// (EmlxShort, at the count's offset). A count that ends the message before its property list begins is
+// not trusted: the message runs on to the property list (the last one in the file), or to the end of the
+// file when there is none, and arrRepairs names that (EmlxCountShort, at the byte the message ends).
 bool UnwrapEmlx(std::string_view bytes, EmlxMessage& out, std::string& error);
 
 // Reads and unwraps an .emlx file; a ".partial.emlx" gets its attachments back from the Attachments tree
@@ -36,9 +38,10 @@ bool ReadEmlxFile(const std::filesystem::path& file, EmlxMessage& out, std::stri
 
 // Puts the files of attachments (the folder "<mailbox>/Attachments/<message id>") back into the emptied
 // parts of message, each encoded as its part says. Nothing below <mailbox> is reached through a link. A
-// part whose file is missing, or whose folder is reached only through a link, stays empty and is named
-// in repairs. Returns message unchanged when no part was emptied.
+// part whose file is missing (AttachmentMissing), cannot be read (AttachmentUnreadable), or whose folder
+// is reached only through a link (AttachmentNotRead), stays empty and is named in repairs. Returns message
+// unchanged when no part was emptied.
 std::string RestorePartialAttachments(std::string_view message, const std::filesystem::path& attachments,
-                                      std::vector<std::string>& repairs);
+                                      std::vector<ItemRepair>& repairs);
 
 } // namespace velquin

@@ -575,11 +575,13 @@ std::vector<FileScanDetail> MboxSplitter::SplitFile(const std::filesystem::path&
     return extents;
 }
 
-std::string MboxSplitter::DescribeRejected(const RejectedLine& line)
+ItemRepair MboxSplitter::DescribeRejected(const RejectedLine& line)
 {
-    return "from-line-joined: the line \"" + line.strLine + "\" at offset " + std::to_string(line.nOffset) +
-           " looks like the start of a message but was kept in the message before it: its sender and date "
-           "are not those of a From_ line";
+    return {RepairCode::FromLineJoined,
+            "the line \"" + line.strLine + "\" at offset " + std::to_string(line.nOffset) +
+                " looks like the start of a message but was kept in the message before it: its sender and "
+                "date are not those of a From_ line",
+            uint64_t(line.nOffset)};
 }
 
 std::vector<FileScanDetail> MboxSplitter::SplitMemory(std::string_view data, Options options)

@@ -26,6 +26,7 @@
 //     line, whose form rule 2 does not accept.
 #pragma once
 
+#include "records/ItemRepair.h"
 #include "records/MailRecords.h"
 
 #include <atomic>
@@ -126,8 +127,9 @@ public:
     static std::vector<FileScanDetail> SplitFile(const std::filesystem::path& path, Options options = {},
                                                  Error* error = nullptr,
                                                  std::vector<RejectedLine>* rejected = nullptr);
-    // The text of a rejection for a report: "... at offset N ... kept in the message before it: why".
-    static std::string DescribeRejected(const RejectedLine& line);
+    // A rejection as the repair of the message that keeps the line (FromLineJoined, at the line's
+    // offset): "the line ... at offset N ... kept in the message before it: why".
+    static ItemRepair DescribeRejected(const RejectedLine& line);
     static std::vector<FileScanDetail> SplitMemory(std::string_view data, Options options = {});
 
 private:

@@ -3,16 +3,27 @@
 
 #include "platform/FileWrite.h"
 
-#include <limits>
+#include <cerrno>
+#include <cstring>
 
 namespace velquin
 {
 
-bool ReadWholeFile(const std::filesystem::path& file, std::string& out, bool followLink)
+std::string WholeFileRead::Reason() const
 {
-    // A message file is read whatever its size; the one careful reader still refuses a pipe or a
-    // device planted among the message files instead of waiting on it.
-    return ReadSmallFile(file, std::numeric_limits<size_t>::max(), out, followLink) == 0;
+    if (nErrno == 0)
+        return std::string();
+    if (nErrno == EINVAL)
+        return "not a regular file";
+    return std::strerror(nErrno);
+}
+
+WholeFileRead ReadWholeFile(const std::filesystem::path& file, std::string& out, bool followLink,
+                            size_t maxBytes)
+{
+    // The one careful reader refuses a pipe or a device planted among the message files instead of
+    // waiting on it, and a file past the cap instead of reading without bound.
+    return {ReadSmallFile(file, maxBytes, out, followLink)};
 }
 
 } // namespace velquin

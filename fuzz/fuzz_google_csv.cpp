@@ -28,8 +28,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         for (const auto& [field, value] : card.Fields())
             if (value.empty() || !IsValidUtf8(value))
                 std::abort();
-        for (const std::string& note : card.LeftOut())
-            if (!IsValidUtf8(note))
+        for (const ItemRepair& note : card.LeftOut())
+            if (!IsValidUtf8(RepairText(note)))
                 std::abort();
         // A picture the CSV holds (a data: URI) is the card's picture.
         if (!ContactPhotoFromText(contact.strPhoto).strBytes.empty() && card.Picture().empty())

@@ -61,10 +61,10 @@ void SetAppointmentDetails(MapiMessage& item, const AppointmentSaveDetails& a)
     {
         recurring = TryWriteRecurrence(item, a.m_pattern, false);
         if (!recurring)
-            item.AddRepairNote(
-                "recurrence-lost: the recurrence could not be written; saved as a single appointment");
-        else if (!a.m_strRecurrenceRepair.empty())
-            item.AddRepairNote(a.m_strRecurrenceRepair);
+            item.AddRepairNote({RepairCode::RecurrenceLost,
+                                "the recurrence could not be written; saved as a single appointment"});
+        else if (a.m_recurrenceRepair)
+            item.AddRepairNote(*a.m_recurrenceRepair);
     }
     if (recurring)
     {
@@ -121,7 +121,7 @@ void SetAppointmentDetails(MapiMessage& item, const AppointmentSaveDetails& a)
             item.SetNamed(ByLid(a.m_nOnlineMeetingType == 0 ? PidLidDirectory : PidLidNetShowUrl),
                           MapiValue::Unicode(address));
     }
-    for (const std::string& note : a.m_arrRepairNotes)
+    for (const ItemRepair& note : a.m_arrRepairNotes)
         item.AddRepairNote(note);
 }
 

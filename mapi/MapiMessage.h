@@ -15,6 +15,7 @@
 #pragma once
 
 #include "mapi/PropTags.h"
+#include "records/ItemRepair.h"
 
 #include <array>
 #include <compare>
@@ -251,10 +252,10 @@ public:
     std::string_view BodyView() const;
     std::string_view HtmlBodyView() const;
 
-    // What reading the item had to repair, cut or leave out, one text each ("part-limit: more than 10000
+    // What reading the item had to repair, cut or leave out, one repair each (PartLimit "more than 10000
     // MIME parts"), for the save's report. Not a property: never written to a file, and not compared.
-    const std::vector<std::string>& RepairNotes() const { return m_repairs; }
-    void AddRepairNote(std::string note) { m_repairs.push_back(std::move(note)); }
+    const std::vector<ItemRepair>& RepairNotes() const { return m_repairs; }
+    void AddRepairNote(ItemRepair note) { m_repairs.push_back(std::move(note)); }
 
     friend bool operator==(const MapiMessage&, const MapiMessage&);
 
@@ -264,7 +265,7 @@ private:
     std::vector<MapiAttachment> m_attachments;
     std::vector<MapiNamedProperty> m_named;
     std::map<MapiNamedProperty, uint16_t> m_namedIndex;
-    std::vector<std::string> m_repairs;
+    std::vector<ItemRepair> m_repairs;
 };
 
 } // namespace velquin

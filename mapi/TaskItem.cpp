@@ -66,12 +66,12 @@ void SetTaskDetails(MapiMessage& item, const TaskSaveDetails& t)
     {
         if (!TryWriteRecurrence(item, t.m_pattern, true))
             item.AddRepairNote(
-                "recurrence-lost: the recurrence could not be written; saved as a single task");
+                {RepairCode::RecurrenceLost, "the recurrence could not be written; saved as a single task"});
         else
         {
             item.SetNamed(ByLid(PidLidTaskFRecurring), MapiValue::Boolean(true));
-            if (!t.m_strRecurrenceRepair.empty())
-                item.AddRepairNote(t.m_strRecurrenceRepair);
+            if (t.m_recurrenceRepair)
+                item.AddRepairNote(*t.m_recurrenceRepair);
         }
     }
     if (t.m_nPriority == 2)

@@ -551,8 +551,7 @@ bool HasDelimiterLine(std::string_view text, std::string_view boundary)
 class Importer
 {
 public:
-    Importer(const EmlImportLimits& limits, std::vector<EmlImportNote>& notes)
-        : m_limits(limits), m_notes(notes)
+    Importer(const EmlImportLimits& limits, std::vector<ItemRepair>& notes) : m_limits(limits), m_notes(notes)
     {
     }
 
@@ -580,7 +579,7 @@ private:
     Bytes HtmlBody(GMimePart* part);
     void DecodeText(GMimeObject* object, std::string& text);
     void Envelope(GMimeMessage* message, MapiMessage& out, std::optional<int64_t> separatorSeconds);
-    void Note(const char* code, std::string detail) { m_notes.push_back({code, std::move(detail)}); }
+    void Note(RepairCode code, std::string detail) { m_notes.push_back({code, std::move(detail)}); }
     std::string UnnamedFileName(const std::string& type)
     {
         char name[32];
@@ -589,7 +588,7 @@ private:
     }
 
     const EmlImportLimits& m_limits;
-    std::vector<EmlImportNote>& m_notes;
+    std::vector<ItemRepair>& m_notes;
     size_t m_parts = 0;
     int m_unnamed = 0;
     int m_reparses = 0; // parts read again past the parser's depth (AddUnsplit)
@@ -601,9 +600,9 @@ void Importer::DecodeText(GMimeObject* object, std::string& text)
     bool lossy = false;
     DecodeToUtf8InPlace(text, charset, &lossy);
     if (lossy)
-        Note("charset-fallback", std::string("charset \"") + (charset ? charset : "") + "\"");
+        Note(RepairCode::CharsetFallback, std::string("charset \"") + (charset ? charset : "") + "\"");
     if (const size_t nuls = ReplaceNulCharacters(text))
-        Note("nul-replaced", std::to_string(nuls) + " NUL characters of a text body became U+FFFD");
+        Note(RepairCode::NulReplaced, std::to_string(nuls) + " NUL characters of a text body became U+FFFD");
 }
 
 // Decoded in as few copies as the size allows: a body of hundreds of MB is held once, not three times.
@@ -683,7 +682,7 @@ void Importer::Envelope(GMimeMessage* message, MapiMessage& out, std::optional<i
     const std::vector<std::string> dateHeaders = RawHeaderValues(object, "Date");
     std::optional<int64_t> date = dateHeaders.empty() ? std::nullopt : MailDateSeconds(dateHeaders.front());
     if (!date && !dateHeaders.empty())
-        Note("bad-date", Utf8(dateHeaders.front().c_str()));
+        Note(RepairCode::BadDate, Utf8(dateHeaders.front().c_str()));
     // Without a readable Date the mailbox's separator line tells when the message was stored; a sent
     // time of the moment of saving would be wrong in every list.
     if (!date)
@@ -741,7 +740,8 @@ void Importer::AddEmbedded(GMimeMessage* inner, const char* fileName, MapiMessag
         MapiAttachment& a =
             out.AddFileAttachment(fileName ? Utf8(fileName) : "message.eml", Bytes(raw.begin(), raw.end()));
         a.props.SetText(PR_ATTACH_MIME_TAG, "message/rfc822");
-        Note("nesting-cut", "a message nested deeper than " + std::to_string(m_limits.maxNestingDepth));
+        Note(RepairCode::NestingCut,
+             "a message nested deeper than " + std::to_string(m_limits.maxNestingDepth));
         return;
     }
     MapiMessage embedded = Message(inner, depth + 1);
@@ -788,11 +788,12 @@ void Importer::AddUnsplit(GMimeMultipart* multipart, MapiMessage& out, Bodies& b
         // Deeper still: kept whole as an attached message, which a mail program opens level by level.
         MapiAttachment& a = out.AddFileAttachment("Nested parts.eml", Bytes(entity.begin(), entity.end()));
         a.props.SetText(PR_ATTACH_MIME_TAG, "message/rfc822");
-        Note("nesting-cut", "MIME parts nested more than " + std::to_string((kMaxReparses + 1) * 1024) +
-                                " levels deep were kept as an attached message");
+        Note(RepairCode::NestingCut, "MIME parts nested more than " +
+                                         std::to_string((kMaxReparses + 1) * 1024) +
+                                         " levels deep were kept as an attached message");
         return;
     }
-    Note("multipart-unsplit", "a " + type + " whose boundary never occurs was kept as text");
+    Note(RepairCode::MultipartUnsplit, "a " + type + " whose boundary never occurs was kept as text");
     std::string text(content);
     DecodeText(object, text);
     ToCrLfInPlace(text);
@@ -888,7 +889,7 @@ void Importer::Walk(GMimeObject* root, MapiMessage& out, Bodies& bodies, int dep
         if (++m_parts > m_limits.maxParts)
         {
             if (m_parts == m_limits.maxParts + 1)
-                Note("part-limit", "more than " + std::to_string(m_limits.maxParts) + " MIME parts");
+                Note(RepairCode::PartLimit, "more than " + std::to_string(m_limits.maxParts) + " MIME parts");
             return;
         }
         if (GMIME_IS_MULTIPART(object))
@@ -1018,7 +1019,7 @@ MapiMessage EmlImporter::Import(std::string_view mime)
         {
             parse = BorrowedParse(patched);
             m_notes.push_back(
-                {"nul-replaced", std::to_string(replaced) + " NUL bytes in headers became U+FFFD"});
+                {RepairCode::NulReplaced, std::to_string(replaced) + " NUL bytes in headers became U+FFFD"});
         }
         else
             std::string().swap(patched);

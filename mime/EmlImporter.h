@@ -2,6 +2,7 @@
 #pragma once
 
 #include "mapi/MapiMessage.h"
+#include "records/ItemRepair.h"
 
 #include <filesystem>
 #include <string>
@@ -18,13 +19,6 @@ struct EmlImportLimits
     size_t maxParts = 10000;  // MIME leaf parts of one message, nested ones included
 };
 
-// What the import repaired or could not keep exactly, each with a name code and the part it concerns.
-struct EmlImportNote
-{
-    std::string code;   // "charset-fallback", "nesting-cut", "part-limit", "bad-date"
-    std::string detail; // the part or header concerned
-};
-
 class EmlImporter
 {
 public:
@@ -38,11 +32,13 @@ public:
     // Reads the whole file; throws CRdoError (ImportFailed) when it cannot be read.
     MapiMessage ImportFile(const std::filesystem::path& file);
 
-    const std::vector<EmlImportNote>& Notes() const { return m_notes; }
+    // What the import repaired or could not keep exactly (CharsetFallback, NestingCut, PartLimit, BadDate,
+    // MultipartUnsplit, NulReplaced), each with the part or header it concerns.
+    const std::vector<ItemRepair>& Notes() const { return m_notes; }
 
 private:
     EmlImportLimits m_limits;
-    std::vector<EmlImportNote> m_notes;
+    std::vector<ItemRepair> m_notes;
 };
 
 // The bytes of a message file; throws CRdoError (ImportFailed) naming the file when it cannot be opened

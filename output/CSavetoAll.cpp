@@ -82,7 +82,7 @@ std::string MailText(const FileScanDetail2& extent, const std::string& subject)
 }
 
 void CountWrittenMail(SaveOutcome& outcome, const FileScanDetail2& extent, const std::string& subject,
-                      const std::vector<std::string>& repairs)
+                      const std::vector<ItemRepair>& repairs)
 {
     if (repairs.empty())
         outcome.ItemSaved();
@@ -90,9 +90,9 @@ void CountWrittenMail(SaveOutcome& outcome, const FileScanDetail2& extent, const
         outcome.ItemSaved(MailText(extent, subject), repairs);
 }
 
-std::vector<std::string> RepairsOf(const FileScanDetail2& extent, const MapiMessage& item)
+std::vector<ItemRepair> RepairsOf(const FileScanDetail2& extent, const MapiMessage& item)
 {
-    std::vector<std::string> repairs = extent.arrRepairs;
+    std::vector<ItemRepair> repairs = extent.arrRepairs;
     repairs.insert(repairs.end(), item.RepairNotes().begin(), item.RepairNotes().end());
     return repairs;
 }
@@ -108,6 +108,18 @@ bool IsEmptyMessage(std::string_view message)
         message.remove_prefix(end == std::string_view::npos ? message.size() : end);
     }
     return message.find_first_not_of(" \t\r\n") == std::string_view::npos;
+}
+
+void StandInForEmptyMessage(FileScanDetail2& extent, std::string& message)
+{
+    // A message with neither header nor body is one all the same (a mail reader lists it): it is saved as
+    // an empty item, so that the folder holds as many items as the mailbox messages, and the outcome
+    // names it.
+    if (!IsEmptyMessage(message))
+        return;
+    extent.arrRepairs.push_back(
+        {RepairCode::EmptyMessage, "the message holds no header and no body; saved as an empty item"});
+    message.assign("\n"); // an empty header and no body, which the importer reads
 }
 
 std::string UnhandledText(const std::exception& e)
@@ -429,15 +441,7 @@ void CSavetoAll::SaveCollectedMails(const MailSaver& save, const std::function<v
             RecordFailure(extent, "the message could not be read");
             continue;
         }
-        // A message with neither header nor body is one all the same (a mail reader lists it): it is
-        // saved as an empty item, so that the folder holds as many items as the mailbox messages, and
-        // the outcome names it.
-        if (IsEmptyMessage(message))
-        {
-            extent.arrRepairs.push_back("empty-message: the message holds no header and no body; saved as "
-                                        "an empty item");
-            message.assign("\n"); // an empty header and no body, which the importer reads
-        }
+        StandInForEmptyMessage(extent, message);
         try
         {
             m_state.m_filter.m_bSkipItem = 0;
@@ -481,7 +485,7 @@ bool CSavetoAll::ExtractMail(FileScanDetail2& extent, std::string& message) cons
     message.clear();
     if (!ReadEmlxFile(extent.strSourceFile, emlx, error))
     {
-        extent.arrRepairs.push_back("emlx: " + error);
+        extent.arrRepairs.push_back({RepairCode::EmlxUnreadable, error});
         return false;
     }
     message.swap(emlx.strMessage);

@@ -26,6 +26,7 @@
 #include "records/ConversionState.h"
 #include "records/FolderTreeModel.h"
 #include "records/IFrameServices.h"
+#include "records/ItemRepair.h"
 #include "records/ItemSaveRequest.h"
 #include "records/MailRecords.h"
 #include "store/CRdoSession.h"
@@ -51,7 +52,7 @@ struct FileScanDetail2
     int64_t nStart = 0;
     std::string strLabel;
     std::string strSourceFile;
-    std::vector<std::string> arrRepairs; // what the cut joined into this message (a rejected From_ line)
+    std::vector<ItemRepair> arrRepairs; // what the cut joined into this message (a rejected From_ line)
 };
 
 // The operations the savers take from the mailbox engine and the store's message writers. The
@@ -110,13 +111,15 @@ std::string ExtentText(const FileScanDetail2& extent);
 std::string MailText(const FileScanDetail2& extent, const std::string& subject);
 // Counts a written mail: saved, or saved with its repairs, whose line (MailText) is only made then.
 void CountWrittenMail(SaveOutcome& outcome, const FileScanDetail2& extent, const std::string& subject,
-                      const std::vector<std::string>& repairs);
+                      const std::vector<ItemRepair>& repairs);
 // What had to be repaired in a mail: the cut's notes, then the import's.
-std::vector<std::string> RepairsOf(const FileScanDetail2& extent, const MapiMessage& item);
+std::vector<ItemRepair> RepairsOf(const FileScanDetail2& extent, const MapiMessage& item);
 
 // True for a message with neither header nor body: nothing but blank lines after its mbox separator
 // line (or none), or no bytes at all.
 bool IsEmptyMessage(std::string_view message);
+// An empty message stands in as an empty header (what the importer reads), named in the extent's repairs.
+void StandInForEmptyMessage(FileScanDetail2& extent, std::string& message);
 
 // The failure line of a mail whose save ended in an exception other than the store's own.
 std::string UnhandledText(const std::exception& e);

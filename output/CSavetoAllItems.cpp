@@ -132,8 +132,9 @@ void CSavetoAll::SaveAppointmentItems(IMessageFolder& folder, ItemSaveRequest& r
         std::string bytes;
         if (const int error = ReadSmallFile(entry.strPath, kMaxAttachmentFileBytes, bytes))
         {
-            item.AddRepairNote("attachment-unreadable: the attachment " + entry.strPath +
-                               " could not be read (" + std::strerror(error) + ")");
+            item.AddRepairNote(
+                {RepairCode::AttachmentUnreadable,
+                 "the attachment " + entry.strPath + " could not be read (" + std::strerror(error) + ")"});
             continue;
         }
         item.AddFileAttachment(entry.strName, Bytes(bytes.begin(), bytes.end()));

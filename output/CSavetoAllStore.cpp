@@ -198,15 +198,7 @@ void CSavetoAll::PrepareStoreMail(StoreMail& mail) const
         ReleaseImportedMessage(message);
         return;
     }
-    // A message with neither header nor body is one all the same (a mail reader lists it): it is saved as
-    // an empty item, so that the folder holds as many items as the mailbox messages, and the outcome
-    // names it.
-    if (IsEmptyMessage(message))
-    {
-        mail.extent.arrRepairs.push_back("empty-message: the message holds no header and no body; saved as "
-                                         "an empty item");
-        message.assign("\n"); // an empty header and no body, which the importer reads
-    }
+    StandInForEmptyMessage(mail.extent, message);
     if (m_ops.filteredOut && m_ops.filteredOut(message))
     {
         mail.bFiltered = true;

@@ -62,7 +62,7 @@ struct ItemWriteResult
     std::string strSubject;  // for the progress text; empty when the import failed
     std::string strFileName; // the file-name text made from the subject
     std::string strFailure;
-    std::vector<std::string> arrRepairs; // what had to be repaired in a saved mail (RepairsOf)
+    std::vector<ItemRepair> arrRepairs; // what had to be repaired in a saved mail (RepairsOf)
 };
 
 // The right to choose an output name, handed out in job order (invariant 1). A turn without a writer

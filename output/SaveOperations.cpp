@@ -85,8 +85,8 @@ void RepairMacMboxItem(IFrameServices& frame, MapiMessage& item, const std::stri
             // One unreadable file costs that attachment, not the ones after it, and the save says so.
             if (!in.is_open() || in.bad())
             {
-                item.AddRepairNote("attachment-unreadable: the attachment \"" + saved.strName +
-                                   "\" could not be read");
+                item.AddRepairNote({RepairCode::AttachmentUnreadable,
+                                    "the attachment \"" + saved.strName + "\" could not be read"});
                 continue;
             }
             // A message of one text part that names a file is read as an attachment and as its body too;
@@ -121,13 +121,12 @@ SaveOperations DefaultSaveOperations(ConversionState& state, IFrameServices& fra
         // The importer's notes travel with the item, so the saver counts it as saved with repairs.
         EmlImporter importer;
         MapiMessage item = importer.Import(message);
-        for (const EmlImportNote& note : importer.Notes())
+        for (const ItemRepair& note : importer.Notes())
         {
             // One line per kind of repair: a charset that fell back in every part is named once.
-            std::string text = note.code + ": " + note.detail;
             const auto& notes = item.RepairNotes();
-            if (std::find(notes.begin(), notes.end(), text) == notes.end())
-                item.AddRepairNote(std::move(text));
+            if (std::find(notes.begin(), notes.end(), note) == notes.end())
+                item.AddRepairNote(note);
         }
         return item;
     };

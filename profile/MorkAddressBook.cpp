@@ -99,10 +99,10 @@ public:
     void Build()
     {
         for (const MorkIssue& issue : m_doc.Issues())
-            m_out.arrIssues.push_back({issue.strCode, issue.nOffset, issue.strDetail, issue.bLoss});
+            m_out.arrIssues.push_back({issue.code, issue.nOffset, issue.strDetail, issue.bLoss});
         if (m_doc.DroppedIssues())
             m_out.arrIssues.push_back(
-                {"MoreIssues", 0, std::to_string(m_doc.DroppedIssues()) + " further issues", true});
+                {RepairCode::MoreIssues, 0, std::to_string(m_doc.DroppedIssues()) + " further issues", true});
         std::vector<bool> seen(m_doc.Rows().size(), false);
         for (const MorkDocument::Table* table : ChosenTables())
             for (uint32_t row : table->arrRows)
@@ -114,14 +114,14 @@ public:
         ResolveMembers();
         if (m_doc.Unresolved())
             m_out.arrIssues.push_back(
-                {"UnresolvedReference", 0,
+                {RepairCode::UnresolvedReference, 0,
                  std::to_string(m_doc.Unresolved()) +
                      " cells refer to dictionary entries the book does not have; they read "
                      "as empty",
                  true});
         if (m_nRepaired)
             m_out.arrIssues.push_back(
-                {"NotUtf8", 0,
+                {RepairCode::NotUtf8, 0,
                  std::to_string(m_nRepaired) + " values were not UTF-8 and were read as Windows-1252",
                  false});
     }
@@ -245,7 +245,7 @@ private:
                 if (byKey != m_cardsByRecordKey.end())
                     m_out.arrLists[l].arrMembers.push_back(byKey->second);
                 else
-                    m_out.arrIssues.push_back({"MemberNotFound", 0,
+                    m_out.arrIssues.push_back({RepairCode::MemberNotFound, 0,
                                                "list \"" + m_out.arrLists[l].strName + "\": Address" +
                                                    std::to_string(n) + " names the card " + value +
                                                    ", which the book does not hold",

@@ -60,7 +60,7 @@ private:
         uint32_t nScope = kNoScope;
     };
 
-    void AddIssue(const char* code, uint64_t offset, std::string detail, bool loss = true)
+    void AddIssue(RepairCode code, uint64_t offset, std::string detail, bool loss = true)
     {
         if (m_doc.m_issues.size() < m_limits.nMaxIssues)
             m_doc.m_issues.push_back({code, offset, std::move(detail), loss});
@@ -99,8 +99,7 @@ private:
 
     // Moves to the next token inside a construct that began at start and ends with close. False when the
     // construct is over: its close is consumed, or the text ended inside it (an issue with code).
-    bool NextInside(size_t end, char close, size_t start, const char* code, const char* what,
-                    bool loss = true)
+    bool NextInside(size_t end, char close, size_t start, RepairCode code, const char* what, bool loss = true)
     {
         SkipBlanks(end);
         if (m_pos >= end)
@@ -121,7 +120,7 @@ private:
         ++m_pos;
         while (m_pos < end && !IsStructural(m_text[m_pos]) && !IsBlank(m_text[m_pos]))
             ++m_pos;
-        AddIssue("UnexpectedByte", start,
+        AddIssue(RepairCode::UnexpectedByte, start,
                  "\"" + std::string(m_text.substr(start, std::min<size_t>(m_pos - start, 20))) + "\"");
     }
 
@@ -262,7 +261,7 @@ private:
             m_pos = run;
         }
         m_pos = end;
-        AddIssue("ValueNotClosed", start, "the file ends inside a value");
+        AddIssue(RepairCode::ValueNotClosed, start, "the file ends inside a value");
         return {offset, uint32_t(store.size() - offset)};
     }
 
@@ -299,7 +298,7 @@ private:
             const auto id = ReadHex(end);
             if (!id)
             {
-                AddIssue("BadCell", start, "a column reference without its id");
+                AddIssue(RepairCode::BadCell, start, "a column reference without its id");
                 SkipPastParen(end);
                 return false;
             }
@@ -346,9 +345,9 @@ private:
             }
         }
         if (m_pos >= end)
-            AddIssue("CellNotClosed", start, "the file ends inside a cell");
+            AddIssue(RepairCode::CellNotClosed, start, "the file ends inside a cell");
         else
-            AddIssue("BadCell", start,
+            AddIssue(RepairCode::BadCell, start,
                      "\"" + std::string(m_text.substr(start, std::min<size_t>(m_pos + 1 - start, 40))) +
                          "\"");
         SkipPastParen(end);
@@ -381,7 +380,7 @@ private:
         const auto mid = ReadOpening(end, defaultScope, cut);
         if (!mid)
         {
-            AddIssue("BadRow", start, "a row without its id");
+            AddIssue(RepairCode::BadRow, start, "a row without its id");
             while (m_pos < end && m_text[m_pos] != ']')
                 ++m_pos;
             m_pos = std::min(end, m_pos + 1);
@@ -394,7 +393,7 @@ private:
         // In a row that had no cells before, an empty value is the same as no value: not kept.
         const bool fresh = created || cut;
         bool removeNext = false;
-        while (NextInside(end, ']', start, "RowNotClosed", "the row"))
+        while (NextInside(end, ']', start, RepairCode::RowNotClosed, "the row"))
         {
             const char c = m_text[m_pos];
             if (c == '(')
@@ -426,7 +425,7 @@ private:
     {
         const size_t start = m_pos;
         ++m_pos;
-        while (NextInside(end, close, start, "MetaNotClosed", "meta cells", false))
+        while (NextInside(end, close, start, RepairCode::MetaNotClosed, "meta cells", false))
         {
             if (m_text[m_pos] == '(')
             {
@@ -443,7 +442,7 @@ private:
         const size_t start = m_pos;
         ++m_pos;
         bool columns = false;
-        while (NextInside(end, '>', start, "DictNotClosed", "a dictionary"))
+        while (NextInside(end, '>', start, RepairCode::DictNotClosed, "a dictionary"))
         {
             const char c = m_text[m_pos];
             if (c == '<')
@@ -474,7 +473,7 @@ private:
             if (!id || m_pos >= end || m_text[m_pos] != '=')
             {
                 AddIssue(
-                    m_pos >= end ? "DictNotClosed" : "BadAlias", aliasStart,
+                    m_pos >= end ? RepairCode::DictNotClosed : RepairCode::BadAlias, aliasStart,
                     "\"" +
                         std::string(m_text.substr(aliasStart, std::min<size_t>(m_pos - aliasStart + 1, 40))) +
                         "\"");
@@ -508,7 +507,7 @@ private:
         const auto mid = ReadOpening(end, kNoScope, cut);
         if (!mid)
         {
-            AddIssue("BadTable", start, "a table without its id");
+            AddIssue(RepairCode::BadTable, start, "a table without its id");
             return;
         }
         const MorkDocument::RowKey key{mid->nScope, mid->nId};
@@ -528,7 +527,7 @@ private:
             m_tableMembers[table].clear();
         }
         bool removeNext = false;
-        while (NextInside(end, '}', start, "TableNotClosed", "the table"))
+        while (NextInside(end, '}', start, RepairCode::TableNotClosed, "the table"))
         {
             const char c = m_text[m_pos];
             if (c == '{')
@@ -567,7 +566,7 @@ private:
     {
         const size_t start = m_pos;
         ++m_pos;
-        while (NextInside(end, '}', start, "MetaNotClosed", "a meta-table"))
+        while (NextInside(end, '}', start, RepairCode::MetaNotClosed, "a meta-table"))
         {
             const char c = m_text[m_pos];
             if (c == '(')
@@ -597,14 +596,14 @@ private:
         ReadHex(end);
         if (!StartsWith("{@", end))
         {
-            AddIssue("BadGroup", start, "a group start without its \"{@\"");
+            AddIssue(RepairCode::BadGroup, start, "a group start without its \"{@\"");
             return;
         }
         m_pos += 2;
         const size_t marker = m_text.substr(0, end).find("@$$}", m_pos);
         if (marker == std::string_view::npos)
         {
-            AddIssue("GroupNotEnded", start,
+            AddIssue(RepairCode::GroupNotEnded, start,
                      "the file ends inside a group of changes; they were not applied");
             m_pos = end;
             return;
@@ -622,7 +621,8 @@ private:
         const size_t after = m_pos;
         if (depth + 1 > m_limits.nMaxGroupNesting)
         {
-            AddIssue("GroupTooDeep", start, "groups nested too deep; the inner one was not applied");
+            AddIssue(RepairCode::GroupTooDeep, start,
+                     "groups nested too deep; the inner one was not applied");
             return;
         }
         m_pos = contentStart;

@@ -21,6 +21,8 @@
 //     use it; a reference to no entry reads as empty and counts in nUnresolved.
 #pragma once
 
+#include "records/ItemRepair.h"
+
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -39,7 +41,7 @@ struct MorkLimits
 
 struct MorkIssue
 {
-    std::string strCode; // "RowNotClosed", "UnexpectedByte", ...
+    RepairCode code = RepairCode::UnexpectedByte; // RowNotClosed, UnexpectedByte, ...
     uint64_t nOffset = 0;
     std::string strDetail;
     bool bLoss = true; // content may be missing because of it

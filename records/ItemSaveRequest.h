@@ -5,8 +5,10 @@
 #pragma once
 
 #include "platform/OleDate.h"
+#include "records/ItemRepair.h"
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -93,8 +95,9 @@ struct AppointmentSaveDetails
     // m_dtPatternEnd), interval and count (m_strInterval, m_strOccurrences, as numbers), the weekdays with
     // their place in the month and the month, the local days taken out of it, the first occurrence's times.
     RecurrencePattern m_pattern;
-    std::string m_strRecurrenceRepair; // what of the source's rule the series could not keep; empty: all
-    std::vector<std::string> m_arrRepairNotes; // what else of the source's event the item does not hold
+    std::optional<ItemRepair> m_recurrenceRepair; // what of the source's rule the series could not keep;
+                                                  // none: all
+    std::vector<ItemRepair> m_arrRepairNotes;     // what else of the source's event the item does not hold
 };
 
 // A task. Status codes are Outlook's: 0 not started, 1 in progress, 2 complete, 3 waiting on someone
@@ -113,7 +116,7 @@ struct TaskSaveDetails
     int32_t m_bRecurring = 0;
     int32_t m_nFrequency = 0;    // 1 daily, 2 weekly, 3 monthly, 4 yearly
     RecurrencePattern m_pattern; // as in AppointmentSaveDetails, without deleted days and occurrence times
-    std::string m_strRecurrenceRepair;
+    std::optional<ItemRepair> m_recurrenceRepair;
 };
 
 // The property set of one contact, as the contact savers fill it for CPreviewContact::SaveContact. Only
@@ -190,8 +193,8 @@ struct ContactSaveDetails
     std::string m_strProp600400DE; // phonetic last name
     std::string m_strLastName;
     std::string m_strPrefix;
-    std::string m_strPicture;                  // the contact's picture, an image's bytes; empty: none
-    std::vector<std::string> m_arrRepairNotes; // what of the card the contact does not hold
+    std::string m_strPicture;                 // the contact's picture, an image's bytes; empty: none
+    std::vector<ItemRepair> m_arrRepairNotes; // what of the card the contact does not hold
 };
 
 // One member of a distribution list: display name, e-mail address and a text no writer reads.

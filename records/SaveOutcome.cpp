@@ -4,7 +4,7 @@
 namespace velquin
 {
 
-void SaveOutcome::ItemSaved(const std::string& what, const std::vector<std::string>& repairs)
+void SaveOutcome::ItemSaved(const std::string& what, const std::vector<ItemRepair>& repairs)
 {
     if (repairs.empty())
     {
@@ -13,15 +13,15 @@ void SaveOutcome::ItemSaved(const std::string& what, const std::vector<std::stri
     }
     std::string text = what + ": ";
     for (size_t i = 0; i < repairs.size(); ++i)
-        text += (i ? "; " : "") + repairs[i];
+        text += (i ? "; " : "") + RepairText(repairs[i]);
     nRepaired += 1;
-    arrLines.push_back({ItemFate::Repaired, 1, std::move(text)});
+    arrLines.push_back({ItemFate::Repaired, 1, std::move(text), repairs});
 }
 
 void SaveOutcome::ItemsFailed(const std::string& text, int64_t items)
 {
     nFailed += items;
-    arrLines.push_back({ItemFate::Failed, items, text});
+    arrLines.push_back({ItemFate::Failed, items, text, {}});
 }
 
 void SaveOutcome::ItemFailed(const std::string& what, const std::string& name, const std::string& folder,
@@ -33,7 +33,7 @@ void SaveOutcome::ItemFailed(const std::string& what, const std::string& name, c
 void SaveOutcome::ItemsUnsupported(const std::string& text, int64_t items)
 {
     nUnsupported += items;
-    arrLines.push_back({ItemFate::Unsupported, items, text});
+    arrLines.push_back({ItemFate::Unsupported, items, text, {}});
 }
 
 void SaveOutcome::EndOnError(const std::string& reason)

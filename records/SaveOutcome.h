@@ -8,6 +8,8 @@
 //  2. Lines are in the order the save met them.
 #pragma once
 
+#include "records/ItemRepair.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -32,6 +34,7 @@ struct SaveOutcomeLine
     ItemFate fate = ItemFate::Failed;
     int64_t nItems = 1;  // the items it stands for: a folder that could not be made stands for all its mails
     std::string strText; // what, where and why, in the log's wording
+    std::vector<ItemRepair> arrRepairs; // a repaired item's repairs, by code (strText names them too)
 };
 
 struct SaveOutcome
@@ -48,8 +51,8 @@ struct SaveOutcome
     // An item written as it was read.
     void ItemSaved() { nSaved += 1; }
     // An item written; with repairs it counts as repaired, its line naming the item (what) and each
-    // repair.
-    void ItemSaved(const std::string& what, const std::vector<std::string>& repairs);
+    // repair (RepairText), and keeping the repairs.
+    void ItemSaved(const std::string& what, const std::vector<ItemRepair>& repairs);
     void ItemFiltered() { nFiltered += 1; }
     // Items not written, with one line saying which, where and why.
     void ItemsFailed(const std::string& text, int64_t items = 1);

@@ -196,8 +196,11 @@ void CClawsMail::LoadFolderItems()
 void CClawsMail::ReadMessage(const std::string& file, int index)
 {
     std::string bytes;
-    if (!ReadWholeFile(file, bytes))
+    if (const WholeFileRead read = ReadWholeFile(file, bytes); !read)
+    {
+        m_frame.AddLogWarning("Message file " + file + " not listed: " + read.Reason());
         return;
+    }
     const size_t start = MessageStart(bytes);
     m_engine.ReadOwnMessage(std::string_view(bytes).substr(start == std::string_view::npos ? 0 : start), file,
                             index, true);

@@ -300,6 +300,7 @@ std::vector<CMbxFile::ExportGroupNode> CMbxFile::AddressBookGroups(const std::st
 {
     const std::string file = GetMbxDisplayName(GetLastPathPart(path));
     std::string bytes;
+    // A book that cannot be read shows as its one node; loading it names the file and the reason.
     if (!ReadWholeFile(path, bytes))
         return {{file, std::string()}};
     const ContactTextExport read = ReadContactTextExport(bytes);

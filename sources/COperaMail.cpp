@@ -132,7 +132,8 @@ void COperaMail::AddBookNodes(const std::string& book, const std::string& name, 
     std::map<std::string, TreeItem> items;
     items[std::string()] = add(name, std::string(), parent);
     std::string bytes;
-    // Mozilla's exports have no folders; their mailing lists are cards of the book's own node.
+    // Mozilla's exports have no folders; their mailing lists are cards of the book's own node. A book
+    // that cannot be read keeps its one node, whose load names the file and the reason.
     if (m_state.m_selection.m_bMozillaMail || !items[std::string()] || !ReadWholeFile(book, bytes))
         return;
     for (const OperaFolderPosition& folder : CollectOperaFolderPaths(ReadOperaAddressBook(bytes)))

@@ -327,9 +327,9 @@ AddressBookContents CGoogleTakeOutReader::ReadContactFile(const std::string& pat
         return book;
     }
     std::string text;
-    if (!ReadWholeFile(path, text))
+    if (const WholeFileRead read = ReadWholeFile(path, text); !read)
     {
-        book.strError = "the file could not be read";
+        book.strError = "the file could not be read (" + read.Reason() + ")";
         return book;
     }
     if (extension == "vcf")
@@ -343,8 +343,7 @@ AddressBookContents CGoogleTakeOutReader::ReadContactFile(const std::string& pat
         std::vector<ContactReadIssue> cardIssues;
         for (const VCardIssue& issue : issues)
         {
-            ContactReadIssue read{VCardIssueName(issue.code), issue.nOffset, issue.strDetail,
-                                  IsVCardLoss(issue.code)};
+            ContactReadIssue read{issue.code, issue.nOffset, issue.strDetail, IsVCardLoss(issue.code)};
             if (read.bLoss && issue.nCard >= 0 && size_t(issue.nCard) < book.arrCards.size())
             {
                 read.nCard = issue.nCard;
@@ -624,7 +623,7 @@ void CGoogleTakeOutReader::SaveCalendar(const stParentChildRelationShip& node, I
                                      ") answer for events by their UID and hold no event of their own (no "
                                      "start, no subject); they were not saved as appointments",
                                  int64_t(messages));
-    auto saveOne = [&](const CalendarEventRecord& event, const std::vector<std::string>& repairs)
+    auto saveOne = [&](const CalendarEventRecord& event, const std::vector<ItemRepair>& repairs)
     {
         CalendarSaveRequest request;
         // The export's attachments are links; what the load could not download is left out.

@@ -247,9 +247,9 @@ TEST(ICalendarReaderTest, ChangedOccurrencesJoinTheirSeriesInAnyOrder)
     EXPECT_TRUE(c.arrEvents[2].arrRepairs.empty());
     ASSERT_EQ(c.arrEvents[2].arrOverrideRepairs.size(), 1u);
     ASSERT_EQ(c.arrEvents[2].arrOverrideRepairs[0].size(), 1u);
-    EXPECT_EQ(
-        c.arrEvents[2].arrOverrideRepairs[0][0].rfind("recurrence-dropped: the rule \"RRULE:COUNT=2\"", 0),
-        0u);
+    EXPECT_EQ(RepairText(c.arrEvents[2].arrOverrideRepairs[0][0])
+                  .rfind("recurrence-dropped: the rule \"RRULE:COUNT=2\"", 0),
+              0u);
 }
 
 // A changed occurrence may come before its series in the file (RFC 5545 puts no order on components):

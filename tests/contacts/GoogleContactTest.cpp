@@ -302,7 +302,7 @@ TEST(GoogleContactsCsv, RepairsAreNamed)
         std::vector<int64_t> cards;
         for (const ContactReadIssue& issue : read.arrIssues)
         {
-            issues.emplace_back(issue.strCode, issue.nOffset);
+            issues.emplace_back(RepairCodeName(issue.code), issue.nOffset);
             cards.push_back(issue.nCard);
             EXPECT_FALSE(issue.bLoss);
         }

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <new>
+#include <set>
 #include <stdexcept>
 
 using namespace velquin;
@@ -26,7 +27,7 @@ TEST(SaveOutcome, FatesCountAndDecideCompleteness)
         {"saved, no repairs", [](SaveOutcome& o) { o.ItemSaved("mail", {}); }, 1, 0, 0, true},
         {"repaired",
          [](SaveOutcome& o) {
-             o.ItemSaved("mail", {"part-limit: x", "bad-date: y"});
+             o.ItemSaved("mail", {{RepairCode::PartLimit, "x"}, {RepairCode::BadDate, "y"}});
          },
          1, 0, 0, true},
         {"filtered", [](SaveOutcome& o) { o.ItemFiltered(); }, 0, 0, 0, true},
@@ -49,7 +50,9 @@ TEST(SaveOutcome, FatesCountAndDecideCompleteness)
     }
 
     SaveOutcome outcome;
-    outcome.ItemSaved("mail \"x\"", {"part-limit: more than 10000 MIME parts", "bad-date: someday"});
+    const std::vector<ItemRepair> repairs = {{RepairCode::PartLimit, "more than 10000 MIME parts"},
+                                             {RepairCode::BadDate, "someday"}};
+    outcome.ItemSaved("mail \"x\"", repairs);
     outcome.ItemFailed("contact", "Zoë", "Contacts", "disk full");
     outcome.ItemsUnsupported("calendar \"Home\" (/p/local.sqlite): it cannot be saved yet");
     EXPECT_EQ(
@@ -63,6 +66,8 @@ TEST(SaveOutcome, FatesCountAndDecideCompleteness)
                   "Saved with repairs: mail \"x\": part-limit: more than 10000 MIME parts; bad-date: someday",
                   "Not saved: contact \"Zoë\" in folder \"Contacts\": disk full",
                   "Not saved (not supported): calendar \"Home\" (/p/local.sqlite): it cannot be saved yet"}));
+    // The repaired line keeps its repairs by code, for whoever needs more than the text.
+    EXPECT_EQ(outcome.arrLines[0].arrRepairs, repairs);
 
     // The first reason that ended the save is the one kept.
     outcome.EndOnError("first");
@@ -75,12 +80,12 @@ TEST(SaveOutcome, FatesCountAndDecideCompleteness)
 TEST(SaveOutcome, LosingAStoreTurnsWhatItHeldIntoFailures)
 {
     SaveOutcome outcome;
-    outcome.ItemSaved();                              // into an earlier, completed part
-    outcome.ItemSaved("mail \"a\"", {"bad-date: x"}); // likewise
+    outcome.ItemSaved();                                           // into an earlier, completed part
+    outcome.ItemSaved("mail \"a\"", {{RepairCode::BadDate, "x"}}); // likewise
     const SaveOutcome::Mark mark = outcome.MarkNow();
     outcome.ItemSaved();
     outcome.ItemSaved();
-    outcome.ItemSaved("mail \"b\"", {"charset-fallback: y"});
+    outcome.ItemSaved("mail \"b\"", {{RepairCode::CharsetFallback, "y"}});
     outcome.ItemFailed("mail", "c", "Inbox", "bad MIME");
     outcome.ItemFiltered();
 
@@ -146,4 +151,22 @@ TEST(JobFailure, TheStateIsPutRightAndTheSaveIsNotCalledComplete)
             << c.id;
     }
     EXPECT_EQ(JobFailureText(nullptr), "");
+}
+
+// Every code has a name of its own, so no two kinds of repair read alike in a log; a card's repair from a
+// file issue is worded with its offset, a mail's with its detail only.
+TEST(ItemRepair, EveryCodeHasItsOwnNameAndWording)
+{
+    std::set<std::string> names;
+    for (int code = 0; code <= int(RepairCode::MoreIssues); ++code)
+    {
+        const std::string name = RepairCodeName(RepairCode(code));
+        EXPECT_NE(name, "Unknown") << code;
+        EXPECT_TRUE(names.insert(name).second) << name;
+    }
+    EXPECT_EQ(RepairText({RepairCode::EmlxShort, "the file declares 9 message bytes but holds 3", 0}),
+              "emlx-short: the file declares 9 message bytes but holds 3");
+    EXPECT_EQ(RepairText({RepairCode::StrayQuote, "a quote read as text", 120}),
+              "StrayQuote at byte 120: a quote read as text");
+    EXPECT_EQ(RepairText({RepairCode::MoreIssues, "", 0}), "MoreIssues at byte 0");
 }

@@ -705,10 +705,11 @@ TEST(CalendarConversion, AppointmentsCarryReminderRecurrenceAndAttachments)
     EXPECT_NE(
         ReadText(request.request.m_arrAttachments[0].strPath).find("URL=https://example.org/slides.pdf"),
         std::string::npos);
-    EXPECT_EQ(a.m_arrRepairNotes, (std::vector<std::string>{
-                                      "attachment-local-file: the attachment \"Agenda.odt\" names the file "
-                                      "/home/ann/Agenda.odt of this computer; files named by a calendar are "
-                                      "never read, so it was left out"}));
+    EXPECT_EQ(
+        RepairTexts(a.m_arrRepairNotes),
+        (std::vector<std::string>{"attachment-local-file: the attachment \"Agenda.odt\" names the file "
+                                  "/home/ann/Agenda.odt of this computer; files named by a calendar are "
+                                  "never read, so it was left out"}));
 
     // A web attachment the load copied is attached from its copy; for a source that fetches its
     // attachments, one it could not copy is left out and the item says so.
@@ -723,7 +724,7 @@ TEST(CalendarConversion, AppointmentsCarryReminderRecurrenceAndAttachments)
     EXPECT_EQ(left.request.m_arrAttachments[0].strName, "notes.txt");
     EXPECT_EQ(left.request.m_arrAttachments[0].strPath, "/run/velquin/0-notes.txt");
     EXPECT_EQ(
-        left.appointment.m_arrRepairNotes,
+        RepairTexts(left.appointment.m_arrRepairNotes),
         (std::vector<std::string>{"attachment-not-downloaded: the attachment \"slides.pdf\" "
                                   "(https://example.org/slides.pdf) was not downloaded; it was left out"}));
 
@@ -810,18 +811,19 @@ TEST(CalendarConversion, RulesOnTheNthWeekdayOfTheMonth)
         EXPECT_EQ(a.m_pattern.DayOfWeekMask, c.mask);
         EXPECT_EQ(a.m_pattern.Instance, c.index);
         EXPECT_EQ(a.m_pattern.MonthOfYear, c.month);
+        const std::string repair = a.m_recurrenceRepair ? RepairText(*a.m_recurrenceRepair) : std::string();
         if (*c.repair)
         {
-            EXPECT_NE(a.m_strRecurrenceRepair.find(std::string("\"") + c.rule + "\""), std::string::npos)
-                << a.m_strRecurrenceRepair;
-            EXPECT_NE(a.m_strRecurrenceRepair.find(c.repair), std::string::npos) << a.m_strRecurrenceRepair;
+            EXPECT_EQ(a.m_recurrenceRepair->code, RepairCode::RecurrenceChanged);
+            EXPECT_NE(repair.find(std::string("\"") + c.rule + "\""), std::string::npos) << repair;
+            EXPECT_NE(repair.find(c.repair), std::string::npos) << repair;
         }
         else
-            EXPECT_EQ(a.m_strRecurrenceRepair, "");
+            EXPECT_EQ(repair, "");
         EXPECT_EQ(std::make_tuple(t.m_nFrequency, t.m_pattern.DayOfWeekMask, t.m_pattern.Instance,
-                                  t.m_pattern.MonthOfYear, t.m_strRecurrenceRepair),
+                                  t.m_pattern.MonthOfYear, t.m_recurrenceRepair),
                   std::make_tuple(a.m_nFrequency, a.m_pattern.DayOfWeekMask, a.m_pattern.Instance,
-                                  a.m_pattern.MonthOfYear, a.m_strRecurrenceRepair));
+                                  a.m_pattern.MonthOfYear, a.m_recurrenceRepair));
     }
 }
 

@@ -42,7 +42,7 @@ std::string Codes(const MorkDocument& doc)
 {
     std::string out;
     for (const auto& i : doc.Issues())
-        out += (out.empty() ? "" : ",") + i.strCode;
+        out += (out.empty() ? "" : ",") + std::string(RepairCodeName(i.code));
     return out;
 }
 

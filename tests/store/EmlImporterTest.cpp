@@ -231,7 +231,7 @@ TEST(EmlImporter, RepairsAreReportedAndKeepTheText)
         if (*c.code)
         {
             ASSERT_FALSE(importer.Notes().empty()) << c.fixture;
-            EXPECT_EQ(importer.Notes()[0].code, c.code) << c.fixture;
+            EXPECT_STREQ(RepairCodeName(importer.Notes()[0].code), c.code) << c.fixture;
         }
         else
             EXPECT_TRUE(importer.Notes().empty()) << c.fixture;
@@ -246,7 +246,7 @@ TEST(EmlImporter, RepairsAreReportedAndKeepTheText)
     const Bytes* raw = cut.Attachments()[0].props.GetBinary(PR_ATTACH_DATA_BIN);
     ASSERT_NE(raw, nullptr);
     EXPECT_NE(std::string(raw->begin(), raw->end()).find("Subject: Inner message"), std::string::npos);
-    EXPECT_EQ(shallow.Notes().at(0).code, "nesting-cut");
+    EXPECT_EQ(shallow.Notes().at(0).code, RepairCode::NestingCut);
 }
 
 // Every prefix of a message, with LF or CRLF line ends, imports without a crash or an exception other
@@ -442,9 +442,9 @@ TEST(EmlImporter, NulAndDeepNestingKeepTheText)
         if (*c.note)
         {
             ASSERT_FALSE(importer.Notes().empty());
-            EXPECT_EQ(importer.Notes()[0].code, c.note);
+            EXPECT_STREQ(RepairCodeName(importer.Notes()[0].code), c.note);
         }
         else
-            EXPECT_TRUE(importer.Notes().empty()) << importer.Notes()[0].code;
+            EXPECT_TRUE(importer.Notes().empty()) << RepairCodeName(importer.Notes()[0].code);
     }
 }

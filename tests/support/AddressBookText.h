@@ -30,7 +30,7 @@ inline std::string IssueCodes(const AddressBookContents& book)
 {
     std::string out;
     for (const ContactReadIssue& issue : book.arrIssues)
-        out += (out.empty() ? "" : ",") + issue.strCode;
+        out += (out.empty() ? "" : ",") + std::string(RepairCodeName(issue.code));
     return out;
 }
 
