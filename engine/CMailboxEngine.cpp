@@ -7,6 +7,7 @@
 #include "engine/MimeRepair.h"
 #include "engine/PathParts.h"
 #include "platform/ReadFully.h"
+#include "records/MailClientTable.h"
 #include "res/StringTable.h"
 
 #include <algorithm>
@@ -117,7 +118,7 @@ void CMailboxEngine::ListMboxMessages(const std::string& path, TreeItem item, co
 {
     if (CutMailbox(path, item, CutRule::Mozilla))
     {
-        if (m_state.m_selection.m_bGoogleTakeout)
+        if (ChosenStoreKind(m_state.m_selection) == MailStoreKind::GoogleTakeout)
             ReadListedMessages(path);
         else
             ReadExtents(path);
@@ -236,7 +237,7 @@ void CMailboxEngine::LoadFolderItems(TreeItem /*item*/)
         return;
     for (size_t i = 0; i < m_state.m_scan.m_arrMessageFiles.size() && !m_state.m_job.m_bStopProcess; ++i)
     {
-        if (m_state.m_selection.m_bOperaMail)
+        if (ChosenStoreKind(m_state.m_selection) == MailStoreKind::OperaMail)
             ReadMessageFile(m_state.m_scan.m_arrMessageFiles[i], static_cast<int>(i));
         else
             ReadMessage(std::filesystem::path(m_state.m_scan.m_arrMessageFiles[i]), static_cast<int>(i));

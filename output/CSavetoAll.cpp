@@ -7,6 +7,7 @@
 #include "engine/MboxSplitter.h"
 #include "engine/MimeRepair.h"
 #include "output/OutputNames.h"
+#include "records/MailClientTable.h"
 #include "sources/CClawsMail.h"
 #include "sources/CMacLiveMail.h"
 #include "sources/COperaMail.h"
@@ -369,28 +370,33 @@ void CSavetoAll::CollectMailExtents(stParentChildRelationShip& record, const std
 {
     m_arrExtents.clear();
     const std::string& path = record.strPath;
-    // Mulberry's folders are the same as the other MBX clients': ".eml" folders, and mailbox files that
-    // may start without a separator line.
-    if (m_state.m_selection.m_bEvolution || m_state.m_selection.m_bMbxFile || m_state.m_selection.m_bEudora ||
-        m_state.m_selection.m_bMulberry)
+    switch (SaveMailFolderLayout(m_state.m_selection))
+    {
+    case MailFolderLayout::MbxFolder:
         CollectMbxFolderExtents(path);
-    else if (m_state.m_selection.m_bClawsMail)
+        break;
+    case MailFolderLayout::MessageFiles:
         CollectMessageFileExtents(record.strText.empty() ? path : record.strText);
-    else if (m_state.m_selection.m_bMacLiveMail && !m_state.m_selection.m_bAppleMailAsMbox)
+        break;
+    case MailFolderLayout::Emlx:
     {
         const std::string folder = record.strText.empty() ? path : record.strText;
         std::string error;
         CollectFileExtents(CMacLiveMail::ListEmlxFiles(folder, &m_state.m_job.m_bStopProcess, &error));
         if (!error.empty())
             NoteUnlistedFolder(folder, error);
+        break;
     }
-    else if (m_state.m_selection.m_bAppleMailAsMbox)
+    case MailFolderLayout::AppleMbox:
         CollectAppleMboxExtents(path);
-    else if (m_state.m_selection.m_bOperaMail)
-        CollectFileExtents(COperaMail::FindFiles(path, m_state.m_selection.m_bMozillaMail != 0,
+        break;
+    case MailFolderLayout::OperaFiles:
+        CollectFileExtents(COperaMail::FindFiles(path,
+                                                 ChosenClientCode(m_state.m_selection) == kClientMozillaMail,
                                                  &m_state.m_job.m_bStopProcess)
                                .arrMail);
-    else if (m_state.m_selection.m_bGoogleTakeout)
+        break;
+    case MailFolderLayout::Takeout:
     {
         std::error_code ec;
         // The node of an export's labelled mailbox file holds only its label folders; a mailbox file
@@ -406,9 +412,12 @@ void CSavetoAll::CollectMailExtents(stParentChildRelationShip& record, const std
             CollectLabelExtents(path, record.strText.empty() ? name : record.strText);
             record.strPath = GetMboxFilePath(path);
         }
+        break;
     }
-    else
+    case MailFolderLayout::Mbox:
         CollectMboxExtents(path);
+        break;
+    }
 }
 
 void CSavetoAll::SaveCollectedMails(const MailSaver& save, const std::function<void()>& settle)

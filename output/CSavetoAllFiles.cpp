@@ -8,6 +8,7 @@
 #include "output/PdfWriter.h"
 #include "platform/FolderChain.h"
 #include "platform/TextConv.h"
+#include "records/MailClientTable.h"
 #include "store/AtomicFile.h"
 #include "store/CRdoError.h"
 
@@ -154,7 +155,8 @@ void CSavetoAll::SaveMailsAsFiles(const fs::path& folder)
 {
     SaveOperations ops = m_ops;
     const int outputType = m_state.m_output.m_nOutputType;
-    const bool repairMacMbox = m_state.m_selection.m_bMacMbox && m_ops.repairMacMbox;
+    const bool repairMacMbox =
+        ChosenStoreKind(m_state.m_selection) == MailStoreKind::MacMbox && m_ops.repairMacMbox;
     if (outputType == kOutputPdf)
     {
         ops.render = nullptr; // drawn straight into its file

@@ -3,6 +3,7 @@
 
 #include "output/CSavetoAll.h"
 #include "profile/CProfileReader.h"
+#include "records/MailClientTable.h"
 #include "res/StringTable.h"
 #include "store/CRdoError.h"
 #include "store/PstProbe.h"
@@ -16,15 +17,6 @@ namespace fs = std::filesystem;
 
 namespace
 {
-
-bool SavesWithSavingEngine(const ConversionState& s)
-{
-    return s.m_selection.m_bThunderbird || s.m_selection.m_bSpicebird || s.m_selection.m_bSeaMonkey ||
-           s.m_selection.m_bNetscape || s.m_selection.m_bEvolution || s.m_selection.m_bMbxFile ||
-           s.m_selection.m_bEudora || s.m_selection.m_bMulberry || s.m_selection.m_bMacMbox ||
-           s.m_selection.m_bAppleMailAsMbox || s.m_selection.m_bGoogleTakeout || s.m_selection.m_bClawsMail ||
-           s.m_selection.m_bMacLiveMail || s.m_selection.m_bOperaMail;
-}
 
 void EndWithError(ConversionState& state, const std::string& error)
 {
@@ -198,14 +190,14 @@ bool RunSaveJob(ConversionState& state, IFrameServices& frame,
     state.m_output.m_arrSaveFolders.clear();
 
     CSavetoAll saver(state, frame, *tree);
-    if (state.m_selection.m_bThunderbird || state.m_selection.m_bSeaMonkey ||
-        state.m_selection.m_bSpicebird || state.m_selection.m_bNetscape)
+    const MailStoreKind client = ChosenStoreKind(state.m_selection);
+    if (client == MailStoreKind::MozillaProfile)
         HandCalendarsToProfileReader(state, frame, saver);
-    if (state.m_selection.m_bGoogleTakeout)
+    if (client == MailStoreKind::GoogleTakeout)
         HandTakeoutItemsToTakeoutReader(state, frame, saver);
     if (prepare)
         prepare(saver);
-    if (SavesWithSavingEngine(state))
+    if (client != MailStoreKind::None)
         CollectTreeItems(state, *tree, state.m_scan.m_hScanRootItem);
     else
     {

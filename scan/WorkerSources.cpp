@@ -12,22 +12,11 @@
 #include "takeout/CGoogleTakeOutReader.h"
 
 #include <filesystem>
-#include <initializer_list>
 
 namespace velquin
 {
 namespace
 {
-
-using Flag = bool SourceSelection::*;
-
-bool AnySet(const ConversionState& state, std::initializer_list<Flag> flags)
-{
-    for (Flag flag : flags)
-        if (state.m_selection.*flag)
-            return true;
-    return false;
-}
 
 // The Thunderbird and Evolution families, and plain MBOX files.
 class ProfileReaderSource : public IWorkerSource
@@ -186,75 +175,6 @@ const WorkerSourceTable& DefaultWorkerSources()
 {
     static const WorkerSourceTable table = MakeProgramTable();
     return table;
-}
-
-std::optional<SourceKey> FolderScanSource(const ConversionState& s)
-{
-    using C = SourceSelection;
-    if (AnySet(s, {&C::m_bMbxFile, &C::m_bEudora, &C::m_bMulberry}))
-        return SourceKey::MbxFile;
-    if (AnySet(s,
-               {&C::m_bThunderbird, &C::m_bSpicebird, &C::m_bEvolution, &C::m_bSeaMonkey, &C::m_bNetscape}))
-        return SourceKey::ProfileReader;
-    if (s.m_selection.m_bMacMbox)
-        return SourceKey::MacMbox;
-    if (s.m_selection.m_bMacLiveMail)
-        return SourceKey::MacLiveMail;
-    if (s.m_selection.m_bClawsMail)
-        return SourceKey::ClawsMail;
-    if (s.m_selection.m_bOperaMail)
-        return SourceKey::OperaMail;
-    if (s.m_selection.m_bGoogleTakeout)
-        return SourceKey::GoogleTakeout;
-    return std::nullopt;
-}
-
-std::optional<FileScanCall> FileListScanCall(const ConversionState& s)
-{
-    using C = SourceSelection;
-    if (AnySet(s, {&C::m_bMbxFile, &C::m_bMulberry, &C::m_bEudora, &C::m_bEvolution}))
-        return FileScanCall::Variant;
-    if (AnySet(s, {&C::m_bSpicebird, &C::m_bThunderbird, &C::m_bSeaMonkey, &C::m_bNetscape, &C::m_bMacMbox}))
-        return FileScanCall::Plain;
-    if (s.m_selection.m_bGoogleTakeout)
-        return FileScanCall::GmailLabels;
-    return std::nullopt;
-}
-
-SourceKey FolderLoadSource(const ConversionState& s)
-{
-    using C = SourceSelection;
-    if (s.m_selection.m_bMacLiveMail)
-        return s.m_selection.m_bAppleMailAsMbox ? SourceKey::MacMbox : SourceKey::MacLiveMail;
-    // Opera and Mozilla mail is message files the engine lists itself; their address books are read by the
-    // address-book readers of the profile reader.
-    if (s.m_selection.m_bOperaMail)
-        return s.m_scan.m_pSelectedFolder && s.m_scan.m_pSelectedFolder->nKind == kFolderContacts
-                   ? SourceKey::ProfileReader
-                   : SourceKey::Engine;
-    if (s.m_selection.m_bClawsMail)
-        return SourceKey::ClawsMail;
-    // The MBX clients' folders are loaded by the profile reader, which knows their layouts.
-    if (AnySet(s, {&C::m_bThunderbird, &C::m_bSeaMonkey, &C::m_bNetscape, &C::m_bSpicebird, &C::m_bMbxFile,
-                   &C::m_bEudora, &C::m_bMulberry, &C::m_bEvolution}))
-        return SourceKey::ProfileReader;
-    if (s.m_selection.m_bMacMbox)
-        return SourceKey::MacMbox;
-    if (s.m_selection.m_bGoogleTakeout)
-        return SourceKey::GoogleTakeout;
-    return SourceKey::Engine;
-}
-
-SourceKey PreviewSource(const ConversionState& s)
-{
-    if (s.m_selection.m_bMacLiveMail)
-        return s.m_selection.m_bAppleMailAsMbox ? SourceKey::Engine : SourceKey::MacLiveMail;
-    // Opera and Mozilla messages are previewed the Apple Mail way: one message file each.
-    if (s.m_selection.m_bOperaMail)
-        return SourceKey::MacLiveMail;
-    if (s.m_selection.m_bClawsMail)
-        return SourceKey::ClawsMail;
-    return SourceKey::Engine;
 }
 
 } // namespace velquin

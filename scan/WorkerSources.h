@@ -1,11 +1,12 @@
-// The one place where the workers choose, from the client-family flags of the conversion state, which
-// source class scans, loads or previews, and the table of the source classes that exist. A family whose
+// The table of the source classes that exist, by the key the client table (records/MailClientTable.h)
+// gives for the chosen client's scan, load and preview. A family whose
 // class is not in the table scans, loads and previews nothing, as a family without a matching row does;
 // each source class adds its entry in DefaultWorkerSources when it joins the program.
 #pragma once
 
 #include "records/ConversionState.h"
 #include "records/IFrameServices.h"
+#include "records/MailClientTable.h"
 
 #include <functional>
 #include <map>
@@ -15,19 +16,6 @@
 
 namespace velquin
 {
-
-// The source objects a worker holds, one per client family, and the mailbox engine.
-enum class SourceKey
-{
-    MbxFile,       // Eudora, Mulberry and the plain MBX client
-    ProfileReader, // the Thunderbird and Evolution families
-    MacMbox,       // Entourage, and Apple Mail folders that hold mbox files
-    MacLiveMail,   // Apple Mail in the .emlx layout; also previews Opera and Mozilla Mail
-    ClawsMail,     // Claws Mail and Sylpheed
-    OperaMail,     // Opera Mail and Mozilla Mail
-    GoogleTakeout,
-    Engine, // the mailbox engine: chosen files, fallback load and preview
-};
 
 // What the workers ask of a source. Every operation does nothing unless the source has it.
 class IWorkerSource
@@ -64,26 +52,5 @@ struct WorkerSourceTable
 
 // The program's table of the sources that exist.
 const WorkerSourceTable& DefaultWorkerSources();
-
-// --- the dispatch rows: the first matching row wins ---
-
-// Scan of a chosen folder or profile (not a file list); none when no family flag matches.
-std::optional<SourceKey> FolderScanSource(const ConversionState& state);
-
-// Which engine scan takes each file of a chosen file list; none for the families whose files are not
-// mailbox files (Apple Mail, Claws Mail, Opera and Mozilla Mail).
-enum class FileScanCall
-{
-    Variant,     // the MBX and Evolution families
-    Plain,       // the Thunderbird family and Mac MBOX
-    GmailLabels, // Google Takeout
-};
-std::optional<FileScanCall> FileListScanCall(const ConversionState& state);
-
-// The loader of a folder's items; the engine when no family matches.
-SourceKey FolderLoadSource(const ConversionState& state);
-
-// The source that previews an item; the engine for the mbox and MBX families and Google Takeout.
-SourceKey PreviewSource(const ConversionState& state);
 
 } // namespace velquin

@@ -7,6 +7,7 @@
 #include "engine/WholeFile.h"
 #include "platform/AsciiText.h"
 #include "profile/CProfileReader.h"
+#include "records/MailClientTable.h"
 #include "sources/MessageFolderTree.h"
 
 #include <algorithm>
@@ -74,7 +75,7 @@ void CMbxFile::StartScan(const std::string& path)
         m_state.m_selection.m_strPrefsPath.clear();
         CollectFolders(m_strRoot);
         ComputeFolderDepths();
-        if (m_state.m_selection.m_bMulberry)
+        if (ChosenClientCode(m_state.m_selection) == kClientMulberry)
             BuildMbxFolderTree();
         else
             BuildFolderTree();

@@ -25,7 +25,7 @@ public:
     CMbxFile& operator=(const CMbxFile&) = delete;
 
     // Walks the chosen folder, builds the depth table and the tree: Mulberry's layout (a mailbox X.mbx
-    // and a folder X are one node) when m_bMulberry is set, else the standard one.
+    // and a folder X are one node) when Mulberry is the chosen client, else the standard one.
     void StartScan(const std::string& path);
 
     // --- the walk ---

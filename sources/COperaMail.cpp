@@ -7,6 +7,7 @@
 #include "engine/ScanLogRow.h"
 #include "engine/WholeFile.h"
 #include "platform/AsciiText.h"
+#include "records/MailClientTable.h"
 #include "sources/CClawsMail.h"
 #include "sources/MessageFolderTree.h"
 
@@ -130,7 +131,8 @@ void COperaMail::AddBookNodes(const std::string& book, const std::string& name, 
     items[std::string()] = add(name, std::string(), parent);
     std::string bytes;
     // Mozilla's exports have no folders; their mailing lists are cards of the book's own node.
-    if (m_state.m_selection.m_bMozillaMail || !items[std::string()] || !ReadWholeFile(book, bytes))
+    if (ChosenClientCode(m_state.m_selection) == kClientMozillaMail || !items[std::string()] ||
+        !ReadWholeFile(book, bytes))
         return;
     for (const OperaFolderPosition& folder : CollectOperaFolderPaths(ReadOperaAddressBook(bytes)))
     {
@@ -163,7 +165,7 @@ void COperaMail::StartScan(const std::string& path)
 {
     try
     {
-        const bool mozilla = m_state.m_selection.m_bMozillaMail != 0;
+        const bool mozilla = ChosenClientCode(m_state.m_selection) == kClientMozillaMail;
         m_state.m_job.m_nProgressPhase = 1;
         m_frame.UpdateProgress();
         const OperaMailFiles found = FindFiles(path, mozilla, &m_state.m_job.m_bStopProcess);

@@ -7,6 +7,7 @@
 #include "output/SaveJob.h"
 #include "profile/CProfileReader.h"
 #include "pst/PstReadBack.h"
+#include "records/MailClientTable.h"
 #include "support/CalendarFixtures.h"
 #include "support/MailFixtures.h"
 #include "support/MsgItemFacts.h"
@@ -52,7 +53,7 @@ struct ProfileSave
     void Scan()
     {
         state.m_selection.m_strSelectedPath = profile.string();
-        state.m_selection.m_bThunderbird = 1;
+        state.m_selection.m_nChosenClient = kClientThunderbird;
         frame.AddScanRootItem();
         CProfileReader(state, frame).StartScan(profile.string());
     }

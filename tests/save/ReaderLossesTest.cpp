@@ -6,6 +6,7 @@
 #include "output/SaveJob.h"
 #include "platform/SettingsStore.h"
 #include "profile/CProfileReader.h"
+#include "records/MailClientTable.h"
 #include "sources/CClawsMail.h"
 #include "sources/CMacLiveMail.h"
 #include "support/AddressBookFixtures.h"
@@ -64,19 +65,19 @@ struct ReaderRun
         switch (source)
         {
         case Source::Takeout:
-            state.m_selection.m_bGoogleTakeout = 1;
+            state.m_selection.m_nChosenClient = kClientGoogleTakeout;
             CGoogleTakeOutReader(state, frame).StartScan(in.string());
             break;
         case Source::Claws:
-            state.m_selection.m_bClawsMail = 1;
+            state.m_selection.m_nChosenClient = kClientClawsMail;
             CClawsMail(state, frame).StartScan(in.string());
             break;
         case Source::AppleMail:
-            state.m_selection.m_bMacLiveMail = 1;
+            state.m_selection.m_nChosenClient = kClientAppleMail;
             CMacLiveMail(state, frame).StartScan(in.string());
             break;
         case Source::Thunderbird:
-            state.m_selection.m_bThunderbird = 1;
+            state.m_selection.m_nChosenClient = kClientThunderbird;
             CProfileReader(state, frame).StartScan(in.string());
             break;
         }

@@ -2,6 +2,7 @@
 // output folder with every part made safe, and no file left for a mail that failed.
 #include "SaveTestFrame.h"
 #include "output/SaveJob.h"
+#include "records/MailClientTable.h"
 #include "store/AtomicFile.h"
 #include "support/TempDir.h"
 
@@ -51,7 +52,7 @@ class SaveAsFilesTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        state.m_selection.m_bThunderbird = 1;
+        state.m_selection.m_nChosenClient = kClientThunderbird;
         state.m_output.m_nOutputType = kOutputEml;
         state.m_output.m_strOutputFolder = (dir / "out").string();
         fs::create_directories(dir / "out");

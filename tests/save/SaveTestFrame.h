@@ -6,6 +6,7 @@
 #include "output/CSavetoAll.h"
 #include "records/FolderTreeModel.h"
 #include "records/IFrameServices.h"
+#include "records/MailClientTable.h"
 #include "store/CRdoError.h"
 #include "store/MemoryMessageStore.h"
 #include "support/FileText.h"
@@ -253,7 +254,7 @@ inline std::unique_ptr<ConversionState> OneMailboxSave(RecordingFrame& frame, in
     auto state = std::make_unique<ConversionState>();
     frame.log.clear();
     frame.tree.Clear();
-    state->m_selection.m_bThunderbird = 1;
+    state->m_selection.m_nChosenClient = kClientThunderbird;
     state->m_output.m_nOutputType = kind;
     state->m_output.m_bNewPst = newPst;
     state->m_output.m_strOutputFolder = target.string();

@@ -5,6 +5,7 @@
 #include "engine/PstSizeLimit.h"
 #include "output/SaveJob.h"
 #include "platform/SettingsStore.h"
+#include "records/MailClientTable.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -21,7 +22,7 @@ protected:
     void SetUp() override
     {
         SettingsStore::Instance().SetFiles(dir / "settings.ini", dir / "system.ini");
-        state.m_selection.m_bThunderbird = 1;
+        state.m_selection.m_nChosenClient = kClientThunderbird;
         state.m_output.m_nOutputType = kOutputPst;
         state.m_output.m_bNewPst = 1;
         state.m_output.m_strOutputFolder = (dir / "out").string();
@@ -86,16 +87,16 @@ TEST_F(SaveToStoreTest, ChoosesTheSaverByClientFamily)
     struct Case
     {
         const char* name;
-        bool SourceSelection::*flag;
+        int client;
         int64_t saved;
         bool endedOnError;
         bool messageFolders = false; // the nodes are folders of one message file each
     };
     const Case cases[] = {
-        {"thunderbird", &SourceSelection::m_bThunderbird, 2, false},
-        {"mac mbox", &SourceSelection::m_bMacMbox, 2, false},
-        {"no family: previewed folder only", nullptr, 1, false},
-        {"claws mail", &SourceSelection::m_bClawsMail, 2, false, true},
+        {"thunderbird", kClientThunderbird, 2, false},
+        {"mac mbox", kClientEntourage, 2, false},
+        {"no family: previewed folder only", -1, 1, false},
+        {"claws mail", kClientClawsMail, 2, false, true},
     };
     WriteFile(dir / "A", MboxMessage("a@example.org", "alpha"));
     WriteFile(dir / "B", MboxMessage("b@example.org", "beta"));
@@ -113,16 +114,12 @@ TEST_F(SaveToStoreTest, ChoosesTheSaverByClientFamily)
         frame.Add(root, "A", (at / "A").string());
         state.m_scan.m_hPreviewFolderItem = frame.Add(root, "B", (at / "B").string());
         frame.tree.SetCheck(root, CheckState::Checked);
-        state.m_selection.m_bThunderbird = 0;
-        if (c.flag)
-            state.m_selection.*c.flag = 1;
+        state.m_selection.m_nChosenClient = c.client;
         stores.stores.clear();
 
         EXPECT_TRUE(Run());
         EXPECT_EQ(state.m_outcome.m_saveOutcome.nSaved, c.saved);
         EXPECT_EQ(state.m_outcome.m_saveOutcome.bEndedOnError, c.endedOnError);
-        if (c.flag)
-            state.m_selection.*c.flag = 0;
     }
 }
 
@@ -333,8 +330,7 @@ TEST_F(SaveToStoreTest, StopDuringAnImportSavesThatMailAndNoneAfter)
 // failed mail and the files after it are still saved, each from the right file.
 TEST_F(SaveToStoreTest, MessageFileFolderReadsEachMailFromItsOwnFile)
 {
-    state.m_selection.m_bThunderbird = 0;
-    state.m_selection.m_bMbxFile = 1;
+    state.m_selection.m_nChosenClient = kClientPocoMail;
     const fs::path folder = dir / "mbx" / "Inbox";
     WriteFile(folder / "a.eml", "Subject: first\nFrom: a@example.org\n\nbody\n");
     WriteFile(folder / "b.eml", "");

@@ -2,6 +2,7 @@
 // calls from start to end notice, Stop during a job, and a Stop left over from an earlier job.
 #include "scan/CProgressThread.h"
 #include "WorkerFakes.h"
+#include "records/MailClientTable.h"
 #include "scan/CPreviewThread.h"
 #include "scan/JobRunner.h"
 #include "support/RecordingFrameServices.h"
@@ -14,7 +15,6 @@
 using namespace velquin;
 using velquin::test::LoggingTable;
 using velquin::test::RecordingFrameServices;
-using Flag = bool SourceSelection::*;
 using Log = std::vector<std::string>;
 
 namespace
@@ -54,21 +54,18 @@ TEST_F(WorkerTest, FileListScanCallsTheFamilysEngineScanAndLogsEveryFile)
 {
     struct Case
     {
-        Flag flag;
+        int client;
         std::string callA, callB; // engine calls for /m/a and /m/b; empty: none
     };
     const Case cases[] = {
-        {&SourceSelection::m_bMbxFile, "Engine.ScanMailboxFileVariant /m/a",
-         "Engine.ScanMailboxFileVariant /m/b"},
-        {&SourceSelection::m_bEvolution, "Engine.ScanMailboxFileVariant /m/a",
-         "Engine.ScanMailboxFileVariant /m/b"},
-        {&SourceSelection::m_bThunderbird, "Engine.ScanMailboxFile /m/a 0", "Engine.ScanMailboxFile /m/b 1"},
-        {&SourceSelection::m_bMacMbox, "Engine.ScanMailboxFile /m/a 0", "Engine.ScanMailboxFile /m/b 1"},
-        {&SourceSelection::m_bGoogleTakeout, "Engine.ScanGmailLabels /m/a 0",
-         "Engine.ScanGmailLabels /m/b 1"},
-        {&SourceSelection::m_bClawsMail, "", ""},
-        {&SourceSelection::m_bMacLiveMail, "", ""},
-        {nullptr, "", ""},
+        {kClientPocoMail, "Engine.ScanMailboxFileVariant /m/a", "Engine.ScanMailboxFileVariant /m/b"},
+        {kClientEvolution, "Engine.ScanMailboxFileVariant /m/a", "Engine.ScanMailboxFileVariant /m/b"},
+        {kClientThunderbird, "Engine.ScanMailboxFile /m/a 0", "Engine.ScanMailboxFile /m/b 1"},
+        {kClientEntourage, "Engine.ScanMailboxFile /m/a 0", "Engine.ScanMailboxFile /m/b 1"},
+        {kClientGoogleTakeout, "Engine.ScanGmailLabels /m/a 0", "Engine.ScanGmailLabels /m/b 1"},
+        {kClientClawsMail, "", ""},
+        {kClientAppleMail, "", ""},
+        {-1, "", ""},
     };
     for (const auto& c : cases)
     {
@@ -76,8 +73,7 @@ TEST_F(WorkerTest, FileListScanCallsTheFamilysEngineScanAndLogsEveryFile)
         RecordingFrameServices frame(state);
         Log log;
         frame.SetHook([&](const std::string& line) { log.push_back(line); });
-        if (c.flag)
-            state.m_selection.*c.flag = 1;
+        state.m_selection.m_nChosenClient = c.client;
         state.m_selection.m_bUseFileList = 1;
         state.m_selection.m_arrSelectedFiles = {{"", "/m/a"}, {"", "/m/b"}};
         CProgressThread worker(state, frame, LoggingTable(log));
@@ -107,7 +103,7 @@ TEST_F(WorkerTest, EachLoggedFileCarriesItsOwnSize)
     const std::string small = (dir.Path() / "small.mbox").string(), big = (dir.Path() / "big.mbox").string();
     std::ofstream(small, std::ios::binary) << std::string(100, 'x');
     std::ofstream(big, std::ios::binary) << std::string(5000, 'x');
-    m_state.m_selection.m_bGoogleTakeout = 1;
+    m_state.m_selection.m_nChosenClient = kClientGoogleTakeout;
     m_state.m_outcome.m_nLogFileSize = 777; // left by an earlier check
     ChooseFiles({small.c_str(), big.c_str(), "/no/such/file"});
     std::vector<int64_t> sizes;
@@ -127,21 +123,19 @@ TEST_F(WorkerTest, FolderScanReachesTheFamilysSourceClass)
 {
     struct Case
     {
-        std::vector<Flag> flags;
+        int client;         // -1: none chosen
         std::string source; // empty: nothing scanned
     };
-    using C = SourceSelection;
     const Case cases[] = {
-        {{&C::m_bMulberry}, "MbxFile"},
-        {{&C::m_bEudora, &C::m_bThunderbird}, "MbxFile"},
-        {{&C::m_bSeaMonkey}, "ProfileReader"},
-        {{&C::m_bEvolution}, "ProfileReader"},
-        {{&C::m_bMacMbox}, "MacMbox"},
-        {{&C::m_bMacLiveMail}, "MacLiveMail"},
-        {{&C::m_bClawsMail}, "ClawsMail"},
-        {{&C::m_bOperaMail}, "OperaMail"},
-        {{&C::m_bGoogleTakeout}, "GoogleTakeout"},
-        {{}, ""},
+        {kClientMulberry, "MbxFile"},
+        {kClientSeaMonkey, "ProfileReader"},
+        {kClientEvolution, "ProfileReader"},
+        {kClientEntourage, "MacMbox"},
+        {kClientAppleMail, "MacLiveMail"},
+        {kClientClawsMail, "ClawsMail"},
+        {kClientOperaMail, "OperaMail"},
+        {kClientGoogleTakeout, "GoogleTakeout"},
+        {-1, ""},
     };
     for (const auto& c : cases)
         for (int fileChosen : {0, 1})
@@ -150,8 +144,7 @@ TEST_F(WorkerTest, FolderScanReachesTheFamilysSourceClass)
             RecordingFrameServices frame(state);
             Log log;
             frame.SetHook([&](const std::string& line) { log.push_back(line); });
-            for (Flag f : c.flags)
-                state.m_selection.*f = 1;
+            state.m_selection.m_nChosenClient = c.client;
             state.m_selection.m_strSelectedPath = "/home/u/mail";
             state.m_selection.m_bFileChosen = fileChosen;
             CProgressThread worker(state, frame, LoggingTable(log));
@@ -173,20 +166,20 @@ TEST_F(WorkerTest, FolderLoadAndPreviewReachTheRightSource)
 {
     struct Case
     {
-        std::vector<Flag> flags;
+        int client; // -1: none chosen
+        bool appleMailAsMbox;
         std::string loader, previewer;
     };
-    using C = SourceSelection;
     const Case cases[] = {
-        {{&C::m_bMacLiveMail, &C::m_bAppleMailAsMbox}, "MacMbox", "Engine"},
-        {{&C::m_bMacLiveMail}, "MacLiveMail", "MacLiveMail"},
-        {{&C::m_bOperaMail}, "Engine", "MacLiveMail"},
-        {{&C::m_bClawsMail}, "ClawsMail", "ClawsMail"},
-        {{&C::m_bMbxFile}, "ProfileReader", "Engine"},
-        {{&C::m_bThunderbird}, "ProfileReader", "Engine"},
-        {{&C::m_bMacMbox}, "MacMbox", "Engine"},
-        {{&C::m_bGoogleTakeout}, "GoogleTakeout", "Engine"},
-        {{}, "Engine", "Engine"},
+        {kClientAppleMail, true, "MacMbox", "Engine"},
+        {kClientAppleMail, false, "MacLiveMail", "MacLiveMail"},
+        {kClientOperaMail, false, "Engine", "MacLiveMail"},
+        {kClientClawsMail, false, "ClawsMail", "ClawsMail"},
+        {kClientPocoMail, false, "ProfileReader", "Engine"},
+        {kClientThunderbird, false, "ProfileReader", "Engine"},
+        {kClientEntourage, false, "MacMbox", "Engine"},
+        {kClientGoogleTakeout, false, "GoogleTakeout", "Engine"},
+        {-1, false, "Engine", "Engine"},
     };
     for (const auto& c : cases)
     {
@@ -194,8 +187,8 @@ TEST_F(WorkerTest, FolderLoadAndPreviewReachTheRightSource)
         RecordingFrameServices frame(state);
         Log log;
         frame.SetHook([&](const std::string& line) { log.push_back(line); });
-        for (Flag f : c.flags)
-            state.m_selection.*f = 1;
+        state.m_selection.m_nChosenClient = c.client;
+        state.m_selection.m_bAppleMailAsMbox = c.appleMailAsMbox;
         state.m_scan.m_hSelectedFolderItem = 7;
         const auto table = LoggingTable(log);
         CProgressThread worker(state, frame, table);
@@ -213,7 +206,7 @@ TEST_F(WorkerTest, FolderLoadAndPreviewReachTheRightSource)
 // logged, the scan ends as stopped, and the request does not outlive the job.
 TEST_F(WorkerTest, StopDuringAFileListScanEndsBeforeTheNextFile)
 {
-    m_state.m_selection.m_bThunderbird = 1;
+    m_state.m_selection.m_nChosenClient = kClientThunderbird;
     ChooseFiles({"/m/a", "/m/b", "/m/c"});
     m_frame.SetHook(
         [this](const std::string& line)
@@ -232,7 +225,7 @@ TEST_F(WorkerTest, StopDuringAFileListScanEndsBeforeTheNextFile)
 // before it starts.
 TEST_F(WorkerTest, AStopLeftFromAnEarlierJobDoesNotAbortTheNext)
 {
-    m_state.m_selection.m_bThunderbird = 1;
+    m_state.m_selection.m_nChosenClient = kClientThunderbird;
     ChooseFiles({"/m/a", "/m/b"});
     m_state.m_job.m_bStopProcess = true;
     RunMode(kModeScan, LoggingTable(m_log));
@@ -295,7 +288,7 @@ TEST_F(WorkerTest, SaveEndsWithTheNoticeOfItsOutcome)
 // A family whose source class is not in the program yet, and an unknown mode, end cleanly.
 TEST_F(WorkerTest, MissingSourceClassesAndUnknownModesEndCleanly)
 {
-    m_state.m_selection.m_bClawsMail = 1;
+    m_state.m_selection.m_nChosenClient = kClientClawsMail;
     m_state.m_selection.m_strSelectedPath = "/m";
     RunMode(kModeScan, WorkerSourceTable{});
     RunMode(kModeLoadFolder, WorkerSourceTable{});
@@ -308,7 +301,7 @@ TEST_F(WorkerTest, MissingSourceClassesAndUnknownModesEndCleanly)
 // close comes exactly once.
 TEST_F(WorkerTest, TheDialogClosesAfterTheJobsLastCall)
 {
-    m_state.m_selection.m_bThunderbird = 1;
+    m_state.m_selection.m_nChosenClient = kClientThunderbird;
     ChooseFiles({"/m/a"});
     std::mutex mutex;
     Log log;

@@ -1,6 +1,7 @@
 // The mailbox file search on a generated folder tree: which files each client family finds, in which
 // order and with which size texts, and that links, FIFOs, hidden entries and letter case cannot fool it.
 #include "frame/FormatFileSize.h"
+#include "records/MailClientTable.h"
 #include "scan/CFindThread.h"
 #include "support/RecordingFrameServices.h"
 #include "support/TempDir.h"
@@ -11,7 +12,6 @@
 
 using namespace velquin;
 namespace fs = std::filesystem;
-using Flag = bool SourceSelection::*;
 
 namespace
 {
@@ -81,7 +81,7 @@ TEST(FindSearch, FindsEachFamilysMailboxesInTreeOrderWithTheirSizes)
     BuildTree(dir.Path());
     struct Case
     {
-        Flag flag;
+        int client;
         std::vector<Found> expected;
     };
     using C = SourceSelection;
@@ -92,16 +92,15 @@ TEST(FindSearch, FindsEachFamilysMailboxesInTreeOrderWithTheirSizes)
     const std::vector<Found> mozilla = {
         {"INBOX", "1023 bytes"}, {"Inbox", "200 bytes"}, {"Sub/Drafts", "300 bytes"}};
     const Case cases[] = {
-        {&C::m_bMbxFile, mbx},       {&C::m_bEudora, mbx},         {&C::m_bMulberry, mbx},
-        {&C::m_bMacMbox, mbox},      {&C::m_bGoogleTakeout, mbox}, {&C::m_bThunderbird, mozilla},
-        {&C::m_bSpicebird, mozilla}, {&C::m_bSeaMonkey, mozilla},  {&C::m_bNetscape, mozilla},
-        {&C::m_bEvolution, mozilla}, {&C::m_bClawsMail, {}},       {nullptr, {}},
+        {kClientPocoMail, mbx},      {kClientEudora, mbx},         {kClientMulberry, mbx},
+        {kClientEntourage, mbox},    {kClientGoogleTakeout, mbox}, {kClientThunderbird, mozilla},
+        {kClientSpicebird, mozilla}, {kClientSeaMonkey, mozilla},  {kClientNetscape, mozilla},
+        {kClientEvolution, mozilla}, {kClientClawsMail, {}},       {-1, {}},
     };
     for (const auto& c : cases)
     {
         SourceSelection state;
-        if (c.flag)
-            state.*c.flag = 1;
+        state.m_nChosenClient = c.client;
         FindSearchContext context;
         SearchMailboxFiles(state, context, dir.Path());
         EXPECT_EQ(Relative(state, dir.Path()), c.expected);
@@ -120,7 +119,7 @@ TEST(FindSearch, ListedFilesAreNotAddedTwiceAndMissingFoldersFindNothing)
     test::TempDir dir;
     BuildTree(dir.Path());
     SourceSelection state;
-    state.m_bMbxFile = 1;
+    state.m_nChosenClient = kClientPocoMail;
     FindSearchContext first, second, missing;
     SearchMailboxFiles(state, first, dir.Path());
     SearchMailboxFiles(state, second, dir.Path());
@@ -138,7 +137,7 @@ TEST(FindSearch, TheThreadReportsItsCountAndAStoppedSearchStillReports)
     test::TempDir dir;
     BuildTree(dir.Path());
     ConversionState state;
-    state.m_selection.m_bMacMbox = 1;
+    state.m_selection.m_nChosenClient = kClientEntourage;
     test::RecordingFrameServices frame(state);
     {
         CFindThread search(state.m_selection, frame);

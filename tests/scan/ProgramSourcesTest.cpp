@@ -1,6 +1,7 @@
 // The program's own source table: the folder load of a family whose messages are files of their own
 // (Opera and Mozilla Mail) reaches the mailbox engine and lists every message file, in order; a Google
 // Takeout file scans and loads through the engine's label scan and listing.
+#include "records/MailClientTable.h"
 #include "scan/CProgressThread.h"
 #include "scan/ProgressModel.h"
 #include "support/RecordingFrameServices.h"
@@ -23,7 +24,7 @@ TEST(ProgramSources, AnOperaFolderLoadListsItsMessageFilesThroughTheEngine)
                             << "\r\nDate: Mon, 1 Jan 2024 00:00:00 +0000\r\n\r\nbody\r\n";
         state.m_scan.m_arrMessageFiles.push_back(path.string());
     }
-    state.m_selection.m_bOperaMail = 1;
+    state.m_selection.m_nChosenClient = kClientOperaMail;
     stParentChildRelationShip folder;
     folder.strName = "Inbox";
     folder.nKind = kFolderMail;
@@ -53,7 +54,7 @@ TEST(ProgramSources, ATakeoutFileScansToLabelFoldersThatListTheirMail)
                 << "\nDate: Mon, 1 Jan 2024 00:00:00 +0000\n\nbody " << i << "\n\n";
     }
     ConversionState state;
-    state.m_selection.m_bGoogleTakeout = 1;
+    state.m_selection.m_nChosenClient = kClientGoogleTakeout;
     state.m_selection.m_bFileChosen = 1;
     state.m_selection.m_strSelectedPath = mbox.string();
     test::RecordingFrameServices frame(state);
@@ -97,7 +98,7 @@ TEST(ProgramSources, TheLoadCountIsTheRowsSentToTheGrid)
                 << "\nDate: Mon, 1 Jan 2024 00:00:00 +0000\n\nbody " << i << "\n\n";
     }
     ConversionState state;
-    state.m_selection.m_bThunderbird = 1;
+    state.m_selection.m_nChosenClient = kClientThunderbird;
     stParentChildRelationShip folder;
     folder.strName = "Inbox";
     folder.strPath = folder.strText = mbox.string();

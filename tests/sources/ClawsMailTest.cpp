@@ -1,6 +1,7 @@
 // The Claws Mail and Sylpheed source on a tree that Python's MH writer makes: which files count as
 // messages, the folder tree with its counts, the rows of a folder and the preview of one message.
 #include "profile/ProfileTestFrame.h"
+#include "records/MailClientTable.h"
 #include "sources/CClawsMail.h"
 #include "support/MailFixtures.h"
 #include "support/RunTool.h"
@@ -119,7 +120,7 @@ low.add(msg(('Received', 'x'), 'Lower', 'is mail'))
         WriteFixtureFile(root / "inbox" / "short", "Date: x\n");
         fs::create_directory_symlink(root / "inbox", root / "inbox" / "loop");
 
-        state.m_selection.m_bClawsMail = 1;
+        state.m_selection.m_nChosenClient = kClientClawsMail;
         state.m_selection.m_strSelectedPath = root.string();
         frame.AddScanRootItem();
         CClawsMail(state, frame).StartScan(root.string());

@@ -2,6 +2,7 @@
 // files and task lists in the order of the walk, and what each node loads; the Tasks.json reader and the
 // contact dates of the view.
 #include "profile/CalendarConversion.h"
+#include "records/MailClientTable.h"
 #include "scan/CProgressThread.h"
 #include "support/AddressBookText.h"
 #include "support/Corpus.h"
@@ -50,7 +51,7 @@ struct Scanned
     Scanned()
     {
         test::MakeTakeoutFolder(dir / "Takeout");
-        state.m_selection.m_bGoogleTakeout = 1;
+        state.m_selection.m_nChosenClient = kClientGoogleTakeout;
         state.m_selection.m_strSelectedPath = (dir / "Takeout").string();
         CProgressThread scan(state, frame);
         scan.m_nMode = kModeScan;
