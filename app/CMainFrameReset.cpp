@@ -26,6 +26,7 @@ void CMainFrame::ResetSession()
     m_state.m_scan.m_arrFileDetails.clear();
     m_state.m_scan.m_arrRemoveOne.clear();
     m_state.m_scan.m_arrLogDetails.clear();
+    m_state.m_scan.m_nLinksPassedOver = 0;
     m_pScanListView->RemoveAll();
     m_pMailView->RemoveAll();
     m_state.m_preview.m_pPreviewItem = nullptr;

@@ -6,13 +6,17 @@
 //   engine_bench generate-count FILE COUNT SEED  write COUNT messages
 //   engine_bench cut FILE                         prints "messages N seconds S peak_rss_kib R"
 //   engine_bench list FILE                        prints "rows N seconds S"
+//   engine_bench labels FILE                      the Takeout label scan; prints "messages N labels L
+//                                                 seconds S"
 #include "engine/CMailboxEngine.h"
 #include "engine/MboxSplitter.h"
+#include "platform/MemoryTuning.h"
 
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <random>
+#include <set>
 #include <string>
 #include <sys/resource.h>
 
@@ -200,10 +204,27 @@ int List(const char* file)
     return 0;
 }
 
+int Labels(const char* file)
+{
+    ConversionState state;
+    CountingFrame frame;
+    CMailboxEngine engine(state, frame);
+    std::set<std::string> labels;
+    auto start = std::chrono::steady_clock::now();
+    const int scanned = engine.ScanGmailLabelsInChunks(file, labels);
+    const double seconds = Seconds(start);
+    const auto found = state.m_scan.m_labelIndex.m_mapMailboxMessages.find(file);
+    const size_t messages =
+        found == state.m_scan.m_labelIndex.m_mapMailboxMessages.end() ? 0 : found->second.size();
+    std::printf("messages %zu labels %zu seconds %.6f\n", messages, labels.size(), seconds);
+    return scanned ? 0 : 1;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
+    TuneAllocatorForMailWork(); // as the program does
     std::string command = argc > 1 ? argv[1] : "";
     if (command == "generate" && argc == 5)
         return Generate(argv[2], std::strtoull(argv[3], nullptr, 10), 0, std::strtoull(argv[4], nullptr, 10));
@@ -213,6 +234,8 @@ int main(int argc, char** argv)
         return Cut(argv[2]);
     if (command == "list" && argc == 3)
         return List(argv[2]);
-    std::fprintf(stderr, "usage: engine_bench generate|generate-count|cut|list ...\n");
+    if (command == "labels" && argc == 3)
+        return Labels(argv[2]);
+    std::fprintf(stderr, "usage: engine_bench generate|generate-count|cut|list|labels ...\n");
     return 2;
 }

@@ -1,8 +1,10 @@
 // Times the mail grid's model on a generated folder: rows arriving in batches, Arrange By, Show in
-// Groups and the filter bar, in milliseconds of processor time. Prints one `name: value` line per figure.
+// Groups and the filter bar, in milliseconds of processor time, beside its peer: a plain stable sort of
+// the same subject texts, so a busy machine shows in both. Prints one `name: value` line per figure.
 //   grid_bench ROWS SEED
 #include "frame/MailGridModel.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
@@ -52,8 +54,17 @@ int main(int argc, char** argv)
         all.push_back(std::move(m));
     }
 
-    MailGridModel grid;
+    // The peer: what sorting the Subject column's texts costs in a plain string vector.
+    std::vector<std::string> subjects;
+    subjects.reserve(all.size());
+    for (const auto& m : all)
+        subjects.push_back(m->strSubject);
     std::clock_t t0 = std::clock();
+    std::stable_sort(subjects.begin(), subjects.end());
+    const double plainSort = Ms(t0);
+
+    MailGridModel grid;
+    t0 = std::clock();
     // Rows reach the model one by one and the list asks for a batch every thousand.
     for (int i = 0; i < rows; ++i)
     {
@@ -84,6 +95,8 @@ int main(int argc, char** argv)
     std::printf("grid_rows: %d\n", rows);
     std::printf("grid_fill_ms: %.1f\n", fill);
     std::printf("grid_sort_ms: %.1f\n", sort);
+    std::printf("grid_plain_sort_ms: %.1f\n", plainSort);
+    std::printf("grid_sort_vs_plain_sort: %.2f\n", sort / plainSort);
     std::printf("grid_group_ms: %.1f\n", group);
     std::printf("grid_group_entries: %zu\n", entries);
     std::printf("grid_filter_ms: %.1f\n", filter);

@@ -438,6 +438,21 @@ AddressBookContents ReadAddressBookDatabaseFile(const fs::path& path)
         return out;
     }
     const fs::path walFile = path.string() + "-wal";
+    // SQLite opens the write-ahead log and the rollback journal beside the book by name, following a
+    // link there: a book whose side file is a link is read as it stands in its own file, the side file
+    // left alone (immutable), and the issue says so.
+    for (const char* suffix : {"-wal", "-journal"})
+    {
+        const fs::path side = path.string() + suffix;
+        if (fs::is_symlink(fs::symlink_status(side, ec)))
+        {
+            out.arrIssues.push_back(
+                {"SideFileIsLink", 0,
+                 side.string() + " is a link and was not followed: changes it may hold are not read", true});
+            ReadUri(FileUri(path, "mode=ro&immutable=1"), out, false);
+            return out;
+        }
+    }
     if (wal && fs::file_size(walFile, ec) > 0 && !ec)
     {
         BookCopy copy;

@@ -126,6 +126,9 @@ MapiMessage CPreviewContact::BuildContact(ItemSaveRequest& request)
             SetContactBirthday(item, c->m_dtBirthday);
         if (c->m_dtAnniversary.IsValid() && c->m_dtAnniversary.Days() != 0)
             SetContactAnniversary(item, c->m_dtAnniversary);
+        SetContactPicture(item, Bytes(c->m_strPicture.begin(), c->m_strPicture.end()));
+        for (const std::string& note : c->m_arrRepairNotes)
+            item.AddRepairNote(note);
     }
     if (const SaveItemContext* context = request.m_pContext)
     {
@@ -170,10 +173,13 @@ void CPreviewContact::SaveContact(IMessageFolder& folder, ItemSaveRequest& reque
         if (name.empty())
             name = item.Props().GetText(PR_DISPLAY_NAME);
         folder.SaveMessage(item, 0);
-        if (repairs.empty())
+        // What reading the book repaired in the card, then what building the contact left out.
+        std::vector<std::string> notes = repairs;
+        notes.insert(notes.end(), item.RepairNotes().begin(), item.RepairNotes().end());
+        if (notes.empty())
             outcome.ItemSaved();
         else
-            outcome.ItemSaved("contact \"" + name + "\" in folder \"" + folder.Name() + "\"", repairs);
+            outcome.ItemSaved("contact \"" + name + "\" in folder \"" + folder.Name() + "\"", notes);
     }
     catch (const std::exception& e)
     {
@@ -297,6 +303,8 @@ void CPreviewContact::FillContactSave(const ContactCard& card, ContactSaveDetail
     date(CardField::Birthday, d.m_dtBirthday, "Birthday");
     date(CardField::Anniversary, d.m_dtAnniversary, "Anniversary");
 
+    d.m_strPicture = card.Picture();
+    d.m_arrRepairNotes = card.LeftOut();
     context.m_strSubject = card.Title();
     context.m_strBody = card.Get(CardField::Notes);
     if (!more.empty())

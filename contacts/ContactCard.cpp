@@ -200,9 +200,40 @@ void ContactCard::AddMoreDetail(const std::string& label, const std::string& val
 {
     if (value.empty())
         return;
-    std::string more = Get(CardField::MoreDetails);
-    more += (more.empty() ? "" : "\n") + label + ": " + value;
-    Set(CardField::MoreDetails, std::move(more));
+    // Appended in place: a card with many values without a field of their own (an address book entry of
+    // 200,000 addresses) would otherwise copy the whole text once per value.
+    auto it = std::find_if(m_fields.begin(), m_fields.end(),
+                           [](const auto& f) { return f.first == CardField::MoreDetails; });
+    if (it == m_fields.end())
+        it = m_fields.insert(m_fields.end(), {CardField::MoreDetails, std::string()});
+    std::string& more = it->second;
+    if (!more.empty())
+        more += '\n';
+    more.append(label).append(": ").append(value);
+}
+
+void ContactCard::ShrinkToFit()
+{
+    m_fields.shrink_to_fit();
+    for (auto& field : m_fields)
+        field.second.shrink_to_fit();
+}
+
+void ContactCard::SetPicture(std::string bytes)
+{
+    if (bytes.empty())
+        return;
+    if (m_strPicture.empty())
+        m_strPicture = std::move(bytes);
+    else
+        AddLeftOut("photo-left-out: the card holds a second photo (" + std::to_string(bytes.size()) +
+                   " bytes); a contact has one picture, the first was kept");
+}
+
+void ContactCard::AddLeftOut(std::string note)
+{
+    if (!note.empty())
+        m_arrLeftOut.push_back(std::move(note));
 }
 
 std::string ContactCard::Title() const
@@ -224,7 +255,41 @@ std::string ContactCard::Title() const
 
 std::string ContactReadIssue::Text() const
 {
-    return strCode + " at byte " + std::to_string(nOffset) + (strDetail.empty() ? "" : ": " + strDetail);
+    const std::string detail = strDetail.empty() ? "" : ": " + strDetail;
+    if (nCount <= 1)
+        return strCode + " at byte " + std::to_string(nOffset) + detail;
+    std::string places = std::to_string(nOffset);
+    for (uint64_t place : arrMorePlaces)
+        places += ", " + std::to_string(place);
+    return strCode + " " + std::to_string(nCount) + " times, first at " +
+           (arrMorePlaces.empty() ? "byte " : "bytes ") + places + detail;
+}
+
+void AddContactReadIssue(std::vector<ContactReadIssue>& issues, ContactReadIssue issue)
+{
+    const auto same = issue.nCard >= 0
+                          ? issues.end()
+                          : std::find_if(issues.begin(), issues.end(),
+                                         [&](const ContactReadIssue& known) {
+                                             return known.nCard < 0 && known.strCode == issue.strCode &&
+                                                    known.bLoss == issue.bLoss;
+                                         });
+    if (same == issues.end())
+    {
+        issues.push_back(std::move(issue));
+        return;
+    }
+    same->nCount += issue.nCount;
+    same->nItems += issue.nItems;
+    const auto keep = [&](uint64_t place)
+    {
+        if (same->arrMorePlaces.size() + 1 < kIssuePlacesKept && place != same->nOffset &&
+            (same->arrMorePlaces.empty() || same->arrMorePlaces.back() != place))
+            same->arrMorePlaces.push_back(place);
+    };
+    keep(issue.nOffset);
+    for (uint64_t place : issue.arrMorePlaces)
+        keep(place);
 }
 
 OleDate ParseContactDate(std::string_view text)

@@ -103,6 +103,8 @@ public:
     bool Empty() const { return m_fields.empty(); }
     // Room for that many fields, so a reader that knows its card's size sets them without regrowing.
     void Reserve(size_t fields) { m_fields.reserve(fields); }
+    // Gives back the room its fields and texts hold beyond what they use.
+    void ShrinkToFit();
     // The fields that hold text, in the order they were first set.
     const std::vector<std::pair<CardField, std::string>>& Fields() const { return m_fields; }
 
@@ -110,8 +112,18 @@ public:
     // company, else its first e-mail address; empty when the card has none of them.
     std::string Title() const;
 
+    // The contact's picture: the bytes of an image (JPEG as a rule); empty when the card has none. A
+    // first picture is kept; a further one is left out and named (LeftOut).
+    const std::string& Picture() const { return m_strPicture; }
+    void SetPicture(std::string bytes);
+    // What of the card no contact holds, each a repair note the save names ("photo-left-out: ...").
+    const std::vector<std::string>& LeftOut() const { return m_arrLeftOut; }
+    void AddLeftOut(std::string note);
+
 private:
     std::vector<std::pair<CardField, std::string>> m_fields;
+    std::string m_strPicture;
+    std::vector<std::string> m_arrLeftOut;
 };
 
 // One mailing list: its texts and its members, each the position of a card in the book's cards.
@@ -136,10 +148,24 @@ struct ContactReadIssue
     bool bLoss = true;
     int64_t nCard = -1;
     int64_t nItems = 1;
+    // How often the kind occurred in the file, and where after nOffset (the first few places): a file
+    // with the same fault in every field gives one issue, not one per field.
+    uint64_t nCount = 1;
+    std::vector<uint64_t> arrMorePlaces = {};
 
-    // "CardNotEnded at byte 120: the text ends inside the card".
+    // "CardNotEnded at byte 120: the text ends inside the card"; one of several occurrences reads
+    // "NotUtf8 5000 times, first at bytes 120, 300, 512: bytes that are no UTF-8 replaced by U+FFFD".
     std::string Text() const;
 };
+
+// How many places of one kind an issue names.
+constexpr size_t kIssuePlacesKept = 5;
+
+// Adds issue to issues, or counts it with the issue of the book of the same code and loss already there
+// (keeping its first detail and the first kIssuePlacesKept places): repairs of one kind in one file are
+// one record. nCount and nItems of issue are added, so counted issues merge too. An issue of one card
+// (nCard set) is always added as it is, to be named with its card.
+void AddContactReadIssue(std::vector<ContactReadIssue>& issues, ContactReadIssue issue);
 
 // What reading one address book gave: its cards and lists in book order, and the issues met. strError
 // is set when the book could not be read at all (then cards and lists are empty).

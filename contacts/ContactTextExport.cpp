@@ -61,11 +61,8 @@ ContactTextExport ReadContactTextExport(std::string_view bytes)
     std::unordered_set<std::string> groups;
     const DecodedContactText text(bytes, out.arrIssues);
     CsvContents csv = ReadCsvRecords(text.Text());
-    for (const auto& [code, offset] : csv.arrRepairs)
-        out.arrIssues.push_back({code, text.ByteOffset(offset),
-                                 "the field that opens with a quote here does not close on its line; the "
-                                 "quote was read as text and the record ends with its line",
-                                 false});
+    for (const CsvRepair& repair : csv.arrRepairs)
+        out.arrIssues.push_back(CsvRepairIssue(repair, &text));
     for (CsvRecord& record : csv.arrRecords)
     {
         record.nOffset = text.ByteOffset(record.nOffset);

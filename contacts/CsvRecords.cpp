@@ -3,6 +3,8 @@
 
 #include "platform/TextConv.h"
 
+#include <algorithm>
+
 namespace velquin
 {
 namespace
@@ -17,7 +19,7 @@ struct RecordRead
     CsvRecord record;
     size_t nEnd = 0;                                        // just past the record's line end
     size_t nLongQuote = kNone;                              // the first quoted field that ran over a line end
-    std::vector<std::pair<std::string, size_t>> arrRepairs; // as CsvContents keeps them
+    std::vector<std::pair<const char*, size_t>> arrRepairs; // code and offset, each one
 };
 
 bool IsSeparator(char c, char delimiter)
@@ -65,7 +67,7 @@ RecordRead ReadRecord(std::string_view text, size_t pos, size_t asText, char del
             {
                 // A quote that opens no field that ends: read as text, so that the field, and the
                 // record with it, end where the line does instead of taking the records after it.
-                r.arrRepairs.emplace_back("StrayQuote", open);
+                r.arrRepairs.emplace_back(kCsvStrayQuote, open);
                 field.clear();
             }
             else
@@ -82,7 +84,7 @@ RecordRead ReadRecord(std::string_view text, size_t pos, size_t asText, char del
         if (!IsValidUtf8(field))
         {
             field = ReplaceInvalidUtf8(field);
-            r.arrRepairs.emplace_back("NotUtf8", r.record.nOffset);
+            r.arrRepairs.emplace_back(kCsvNotUtf8, r.record.nOffset);
         }
         r.record.arrFields.push_back(field);
         if (pos < text.size() && text[pos] == delimiter)
@@ -102,7 +104,21 @@ RecordRead ReadRecord(std::string_view text, size_t pos, size_t asText, char del
 
 } // namespace
 
-CsvContents ReadCsvRecords(std::string_view text, char delimiter)
+void CsvContents::AddRepair(const char* code, size_t offset)
+{
+    auto it = std::find_if(arrRepairs.begin(), arrRepairs.end(),
+                           [&](const CsvRepair& repair) { return repair.strCode == code; });
+    if (it == arrRepairs.end())
+        it = arrRepairs.insert(arrRepairs.end(), CsvRepair{code, 0, {}});
+    it->nCount += 1;
+    // A record with several bad fields is one place.
+    if (it->arrOffsets.size() < kCsvRepairPlacesKept &&
+        (it->arrOffsets.empty() || it->arrOffsets.back() != offset))
+        it->arrOffsets.push_back(offset);
+}
+
+CsvContents ReadCsvRecords(std::string_view text, char delimiter,
+                           const std::function<void(CsvRecord&&)>& each)
 {
     CsvContents out;
     size_t pos = text.substr(0, 3) == "\xEF\xBB\xBF" ? 3 : 0;
@@ -118,18 +134,26 @@ CsvContents ReadCsvRecords(std::string_view text, char delimiter)
             RecordRead line = ReadRecord(text, pos, r.nLongQuote, delimiter);
             if (line.record.arrFields.size() == columns)
             {
-                line.arrRepairs.insert(line.arrRepairs.begin(), {"StrayQuote", r.nLongQuote});
+                line.arrRepairs.insert(line.arrRepairs.begin(), {kCsvStrayQuote, r.nLongQuote});
                 r = std::move(line);
             }
         }
-        out.arrRepairs.insert(out.arrRepairs.end(), r.arrRepairs.begin(), r.arrRepairs.end());
+        for (const auto& [code, offset] : r.arrRepairs)
+        {
+            out.AddRepair(code, offset);
+            if (std::string_view(code) == kCsvStrayQuote)
+                r.record.arrStrayQuotes.push_back(offset);
+        }
         pos = r.nEnd;
         const bool blank = r.record.arrFields.size() == 1 && r.record.arrFields[0].empty();
         if (blank)
             continue;
         if (columns == 0)
             columns = r.record.arrFields.size();
-        out.arrRecords.push_back(std::move(r.record));
+        if (each)
+            each(std::move(r.record));
+        else
+            out.arrRecords.push_back(std::move(r.record));
     }
     return out;
 }

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -10,18 +11,38 @@
 namespace velquin
 {
 
+// The repairs of the text: a quote read as text (at the quote's offset), and a field whose bytes that are
+// no UTF-8 each became U+FFFD (at the record's offset).
+inline constexpr const char* kCsvStrayQuote = "StrayQuote";
+inline constexpr const char* kCsvNotUtf8 = "NotUtf8";
+
 struct CsvRecord
 {
-    std::vector<std::string> arrFields; // UTF-8, unquoted
-    size_t nOffset = 0;                 // of the record's first byte
+    std::vector<std::string> arrFields;      // UTF-8, unquoted
+    size_t nOffset = 0;                      // of the record's first byte
+    std::vector<size_t> arrStrayQuotes = {}; // the offsets of the quotes its reading took as text
 };
+
+// One kind of repair of the text: how often it was made and where the first few lie. A file of a
+// million bad fields gives one record, not a million, so the repairs stay small beside the text.
+struct CsvRepair
+{
+    std::string strCode;
+    size_t nCount = 0;
+    std::vector<size_t> arrOffsets; // of the first kCsvRepairPlacesKept repairs, in order
+};
+
+constexpr size_t kCsvRepairPlacesKept = 5;
 
 struct CsvContents
 {
     std::vector<CsvRecord> arrRecords; // the header row first, when the text has one
-    // Where the text was repaired: "StrayQuote" (a quote read as text, at the quote's offset) and
-    // "NotUtf8" (bytes that are no UTF-8 each became U+FFFD, at the record's offset).
-    std::vector<std::pair<std::string, size_t>> arrRepairs;
+    // Where the text was repaired, one entry per kind in the order first met: kCsvStrayQuote and
+    // kCsvNotUtf8.
+    std::vector<CsvRepair> arrRepairs;
+
+    // Counts one repair of the kind code at offset.
+    void AddRepair(const char* code, size_t offset);
 };
 
 // Fields are separated by the delimiter (a comma unless the export uses tabs) and records by CR LF, LF
@@ -35,6 +56,10 @@ struct CsvContents
 // closes, when it runs over a line end and its closing quote is followed by more text, or when it runs
 // over a line end, leaves its record with another number of fields than the header (the first record)
 // has, and its line read with the quote as text has just the header's number.
-CsvContents ReadCsvRecords(std::string_view text, char delimiter = ',');
+//
+// With each given, every record is handed to it as it is read instead of kept in arrRecords (which
+// stays empty): a big file is never held as records too.
+CsvContents ReadCsvRecords(std::string_view text, char delimiter = ',',
+                           const std::function<void(CsvRecord&&)>& each = {});
 
 } // namespace velquin

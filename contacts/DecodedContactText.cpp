@@ -25,7 +25,7 @@ DecodedContactText::DecodedContactText(std::string_view bytes, std::vector<Conta
         m_arrLines.push_back({m_strText.size(), start, end - start});
         m_strText += ContactTextToUtf8(bytes.substr(start, end - start), &repaired);
         if (repaired)
-            issues.push_back({"NotUtf8Line", start, "read as Windows-1252", false});
+            AddContactReadIssue(issues, {"NotUtf8Line", start, "read as Windows-1252", false});
         start = end;
     }
 }
@@ -38,6 +38,22 @@ size_t DecodedContactText::ByteOffset(size_t textOffset) const
         return textOffset;
     const Line& line = *(after - 1);
     return line.nByte + std::min(textOffset - line.nText, line.nBytes);
+}
+
+ContactReadIssue CsvRepairIssue(const CsvRepair& repair, const DecodedContactText* text)
+{
+    const auto place = [&](size_t offset) { return text ? text->ByteOffset(offset) : offset; };
+    ContactReadIssue issue{
+        repair.strCode, repair.arrOffsets.empty() ? 0 : place(repair.arrOffsets.front()),
+        repair.strCode == kCsvNotUtf8
+            ? "bytes that are no UTF-8 replaced by U+FFFD"
+            : "the field that opens with a quote here does not close on its line; the quote "
+              "was read as text and the record ends with its line",
+        false};
+    issue.nCount = repair.nCount;
+    for (size_t i = 1; i < repair.arrOffsets.size(); ++i)
+        issue.arrMorePlaces.push_back(place(repair.arrOffsets[i]));
+    return issue;
 }
 
 } // namespace velquin

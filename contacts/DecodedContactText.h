@@ -4,6 +4,7 @@
 #pragma once
 
 #include "contacts/ContactCard.h"
+#include "contacts/CsvRecords.h"
 
 #include <cstddef>
 #include <string>
@@ -16,8 +17,8 @@ namespace velquin
 class DecodedContactText
 {
 public:
-    // Decodes the bytes; each line read as Windows-1252 adds a "NotUtf8Line" issue (a repair: nothing
-    // is lost) with the line's byte offset to issues.
+    // Decodes the bytes; the lines read as Windows-1252 add one "NotUtf8Line" issue (a repair: nothing
+    // is lost) to issues, with their count and the byte offsets of the first few.
     DecodedContactText(std::string_view bytes, std::vector<ContactReadIssue>& issues);
 
     const std::string& Text() const { return m_strText; }
@@ -35,5 +36,10 @@ private:
     std::string m_strText;
     std::vector<Line> m_arrLines; // empty when the text is the file's bytes
 };
+
+// One kind of repair of the CSV reader as an issue of the book (a repair, bLoss false): its count, its
+// places (offsets into text's Text() turned into offsets of the file's bytes; as they stand without
+// text) and what it did.
+ContactReadIssue CsvRepairIssue(const CsvRepair& repair, const DecodedContactText* text = nullptr);
 
 } // namespace velquin

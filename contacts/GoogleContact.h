@@ -3,6 +3,8 @@
 // relations and dates by their type, the first free field of the kind, else a line of more details.
 #pragma once
 
+#include "contacts/ContactPhoto.h"
+
 #include <string>
 #include <string_view>
 #include <vector>
@@ -43,9 +45,10 @@ struct GoogleContact
     std::string strJobTitle;
     std::string strBirthday;
     std::string strNotes;
-    std::string strCategories; // the groups (labels) the contact is in, ", " between them
-    std::string strPhoto;      // a link or inline data, as the source writes it
-    std::string strEmail1;     // the work address first, then the others by type (PlaceEmail)
+    std::string strCategories;           // the groups (labels) the contact is in, ", " between them
+    std::string strPhoto;                // the photo as a contacts CSV writes it: a link, or a data: URI
+    std::vector<ContactPhoto> arrPhotos; // the photos of a vCard, in card order
+    std::string strEmail1;               // the work address first, then the others by type (PlaceEmail)
     std::string strEmail2;
     std::string strEmail3;
     GoogleAddress homeAddress;

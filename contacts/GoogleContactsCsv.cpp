@@ -2,6 +2,7 @@
 #include "contacts/GoogleContactsCsv.h"
 
 #include "contacts/CsvRecords.h"
+#include "contacts/DecodedContactText.h"
 #include "platform/AsciiText.h"
 
 #include <algorithm>
@@ -444,45 +445,63 @@ bool AllEmpty(const CsvRecord& record)
 
 GoogleCsvContents ReadGoogleContactsCsv(std::string_view text)
 {
+    std::vector<GoogleContact> contacts;
+    GoogleCsvContents out =
+        ReadGoogleContactsCsv(text, [&](GoogleContact&& contact) { contacts.push_back(std::move(contact)); });
+    out.arrContacts = std::move(contacts);
+    return out;
+}
+
+GoogleCsvContents ReadGoogleContactsCsv(std::string_view text,
+                                        const std::function<void(GoogleContact&&)>& each)
+{
     GoogleCsvContents out;
-    CsvContents csv = ReadCsvRecords(text);
-    // The contact each record became, -1 for the header and records of empty fields.
-    std::vector<int64_t> contactOf(csv.arrRecords.size(), -1);
-    if (!csv.arrRecords.empty())
-    {
-        std::vector<Column> columns;
-        for (const std::string& name : csv.arrRecords.front().arrFields)
+    std::vector<Column> columns;
+    size_t records = 0;   // read so far, the header counted
+    int64_t contacts = 0; // made so far
+    std::vector<ContactReadIssue> bookIssues;
+    // Each record becomes its contact as it is read: the file is never held as records as well. A stray
+    // quote is named with the contact whose record it damaged.
+    const CsvContents csv = ReadCsvRecords(
+        text, ',',
+        [&](CsvRecord&& record)
         {
-            out.arrColumns.push_back(name);
-            columns.push_back(ColumnOf(name));
-        }
-        for (size_t i = 1; i < csv.arrRecords.size(); ++i)
-            if (!AllEmpty(csv.arrRecords[i]))
+            ++records;
+            int64_t card = -1;
+            if (records == 1)
+                for (const std::string& name : record.arrFields)
+                {
+                    out.arrColumns.push_back(name);
+                    columns.push_back(ColumnOf(name));
+                }
+            else if (!AllEmpty(record))
             {
-                contactOf[i] = int64_t(out.arrContacts.size());
-                out.arrContacts.push_back(ContactOf(columns, csv.arrRecords[i]));
+                card = contacts++;
+                each(ContactOf(columns, record));
             }
-    }
-    for (const auto& [code, offset] : csv.arrRepairs)
-    {
-        if (code == "NotUtf8")
-        {
-            out.arrIssues.push_back({code, offset, "bytes that are no UTF-8 replaced by U+FFFD", false});
-            continue;
-        }
-        // The record that holds the quote: the last one that starts at or before it.
-        const auto after = std::upper_bound(csv.arrRecords.begin(), csv.arrRecords.end(), offset,
-                                            [](size_t at, const CsvRecord& r) { return at < r.nOffset; });
-        const size_t record = size_t(after - csv.arrRecords.begin()) - (after != csv.arrRecords.begin());
-        ContactReadIssue issue{
-            code, offset,
-            "record " + std::to_string(record + 1) +
-                " (the header counted): the field that opens with a quote here does not close on its line; "
-                "the quote was read as text and the record ends with its line",
-            false};
-        issue.nCard = record < contactOf.size() ? contactOf[record] : -1;
-        out.arrIssues.push_back(std::move(issue));
-    }
+            for (size_t quote : record.arrStrayQuotes)
+            {
+                ContactReadIssue issue{kCsvStrayQuote, quote,
+                                       "record " + std::to_string(records) +
+                                           " (the header counted): the field that opens with a quote here "
+                                           "does not close on its line; the quote was read as text and the "
+                                           "record ends with its line",
+                                       false};
+                issue.nCard = card;
+                if (card >= 0)
+                    out.arrIssues.push_back(std::move(issue));
+                else
+                    AddContactReadIssue(bookIssues, std::move(issue));
+            }
+        });
+    for (const CsvRepair& repair : csv.arrRepairs)
+        if (repair.strCode == kCsvNotUtf8)
+            bookIssues.push_back(CsvRepairIssue(repair));
+    out.arrIssues.insert(out.arrIssues.end(), std::make_move_iterator(bookIssues.begin()),
+                         std::make_move_iterator(bookIssues.end()));
+    std::stable_sort(out.arrIssues.begin(), out.arrIssues.end(),
+                     [](const ContactReadIssue& a, const ContactReadIssue& b)
+                     { return a.nOffset < b.nOffset; });
     return out;
 }
 

@@ -7,6 +7,7 @@
 #include "contacts/ContactCard.h"
 #include "contacts/GoogleContact.h"
 
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -18,8 +19,10 @@ struct GoogleCsvContents
 {
     std::vector<std::string> arrColumns;    // the header row's names as the file writes them
     std::vector<GoogleContact> arrContacts; // one a record, in file order; a record of empty fields is none
-    // Repairs of the text (bLoss false): bad UTF-8; a stray quote, with the record it damaged (its number,
-    // the header counted) and, when that record is a contact, the contact's position in nCard.
+    // Repairs of the text (bLoss false), by the offset of their first place: bad UTF-8, one issue with
+    // its count; a stray quote, with the record it damaged (its number, the header counted) and, when
+    // that record is a contact, the contact's position in nCard (those of other records are counted as
+    // one issue).
     std::vector<ContactReadIssue> arrIssues;
 };
 
@@ -30,5 +33,11 @@ struct GoogleCsvContents
 // the last column, goes to more details with its column name, so that nothing is dropped.
 // (The reader's ReadGoogleContactsCsv and ApplyGoogleCsvColumn.)
 GoogleCsvContents ReadGoogleContactsCsv(std::string_view text);
+
+// The same, each contact handed to each as it is made instead of kept in arrContacts (which stays
+// empty), and each record's fields freed once read: a big file is never held as records and contacts at
+// once, beside what each makes of them.
+GoogleCsvContents ReadGoogleContactsCsv(std::string_view text,
+                                        const std::function<void(GoogleContact&&)>& each);
 
 } // namespace velquin

@@ -165,7 +165,7 @@ GoogleContact GoogleContactFromVCard(const VCard& vcard)
                     c.strCategories += (c.strCategories.empty() ? "" : ", ") + trimmed;
         }
         else if (name == "PHOTO")
-            SetOrMore(c, c.strPhoto, TrimAscii(p.strValue, " \t\r\n"), "Photo");
+            c.arrPhotos.push_back(ContactPhotoFromVCard(p));
         else if (!IsBookkeeping(name) && !Text(p).empty())
             c.AddMoreDetail(name, Text(p));
     }

@@ -125,9 +125,8 @@ AddressBookContents ReadMozillaTextExport(std::string_view bytes)
     AddressBookContents out;
     const DecodedContactText text(bytes, out.arrIssues);
     CsvContents csv = ReadCsvRecords(text.Text(), '\t');
-    for (const auto& [code, offset] : csv.arrRepairs)
-        out.arrIssues.push_back(
-            {code, text.ByteOffset(offset), "the record's last field runs to the end of the file", false});
+    for (const CsvRepair& repair : csv.arrRepairs)
+        out.arrIssues.push_back(CsvRepairIssue(repair, &text));
     if (csv.arrRecords.empty())
         return out;
     bool header = false;

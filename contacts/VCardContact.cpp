@@ -1,6 +1,7 @@
 // vCard properties onto the address-book card.
 #include "contacts/VCardContact.h"
 
+#include "contacts/ContactPhoto.h"
 #include "platform/AsciiText.h"
 
 #include <algorithm>
@@ -267,6 +268,12 @@ ContactCard ContactCardFromVCard(const VCard& vcard)
             MapSingle(card, CardField::PhoneticFirstName, TextOf(p), "Phonetic first name");
         else if (name == "X-PHONETIC-LAST-NAME")
             MapSingle(card, CardField::PhoneticLastName, TextOf(p), "Phonetic last name");
+        else if (name == "PHOTO")
+        {
+            ContactPhoto photo = ContactPhotoFromVCard(p);
+            card.SetPicture(std::move(photo.strBytes));
+            card.AddLeftOut(LeftOutPhotoNote(photo.strLink));
+        }
     }
     card.Set(CardField::Notes, notes);
     return card;

@@ -1,8 +1,9 @@
-// The vCard content-line reader: unfolding, the line grammar [group.]NAME *(;param) : value, and the
-// decoding of values into UTF-8.
+// The vCard reader: cards of content lines ([group.]NAME *(;param) : value, split by the lexer both
+// formats share), vCard's own parameter forms, and the decoding of values into UTF-8.
 #include "contacts/VCardParser.h"
 
 #include "platform/AsciiText.h"
+#include "platform/ContentLineLexer.h"
 #include "platform/MimeCharset.h"
 #include "platform/TextConv.h"
 
@@ -23,63 +24,6 @@ bool IsCardMarker(std::string_view line, std::string_view keyword)
     if (line.empty() || line.front() != ':')
         return false;
     return EqualsAsciiNoCase(TrimAsciiView(line.substr(1)), "VCARD");
-}
-
-// The first ":" that is not inside a quoted parameter value; a quote left open falls back to the first
-// ":" at all, so that one stray quote does not swallow the value.
-size_t FindValueColon(std::string_view text)
-{
-    bool quoted = false;
-    for (size_t i = 0; i < text.size(); ++i)
-    {
-        if (text[i] == '"')
-            quoted = !quoted;
-        else if (text[i] == ':' && !quoted)
-            return i;
-    }
-    return text.find(':');
-}
-
-// Splits at the separator outside double quotes.
-std::vector<std::string_view> SplitOutsideQuotes(std::string_view text, char separator)
-{
-    std::vector<std::string_view> parts;
-    bool quoted = false;
-    size_t start = 0;
-    for (size_t i = 0; i < text.size(); ++i)
-    {
-        if (text[i] == '"')
-            quoted = !quoted;
-        else if (text[i] == separator && !quoted)
-        {
-            parts.push_back(text.substr(start, i - start));
-            start = i + 1;
-        }
-    }
-    parts.push_back(text.substr(start));
-    return parts;
-}
-
-// A parameter value without its quotes, with the circumflex escapes of RFC 6868 resolved in a quoted one.
-std::string ParameterValue(std::string_view raw)
-{
-    raw = TrimAsciiView(raw);
-    if (raw.size() < 2 || raw.front() != '"' || raw.back() != '"')
-        return std::string(raw);
-    raw = raw.substr(1, raw.size() - 2);
-    std::string out;
-    for (size_t i = 0; i < raw.size(); ++i)
-    {
-        if (raw[i] == '^' && i + 1 < raw.size() &&
-            (raw[i + 1] == 'n' || raw[i + 1] == '^' || raw[i + 1] == '\''))
-        {
-            out += raw[i + 1] == 'n' ? '\n' : raw[i + 1] == '^' ? '^' : '"';
-            ++i;
-        }
-        else
-            out += raw[i];
-    }
-    return out;
 }
 
 bool IsBareEncoding(std::string_view upper)
@@ -231,14 +175,13 @@ void CVCardParser::ContinueQuotedPrintable(std::string& value)
 bool CVCardParser::ParseLine(const Line& line, VCardProperty& property)
 {
     const std::string_view text = line.text;
-    const size_t colon = FindValueColon(text);
-    if (colon == std::string_view::npos)
+    ContentLine lexed;
+    if (!LexContentLine(text, lexed, m_limits.nMaxParameters))
     {
         Issue(VCardIssueCode::NoColon, line.nOffset, std::string(text.substr(0, 60)));
         return false;
     }
-    const std::vector<std::string_view> head = SplitOutsideQuotes(text.substr(0, colon), ';');
-    std::string_view name = TrimAsciiView(head.front());
+    std::string_view name = lexed.name;
     property.strGroup.clear();
     if (const size_t dot = name.rfind('.'); dot != std::string_view::npos)
     {
@@ -253,35 +196,33 @@ bool CVCardParser::ParseLine(const Line& line, VCardProperty& property)
     property.strName = UpperAscii(name);
     property.nOffset = line.nOffset;
     property.arrParams.clear();
-    if (head.size() - 1 > m_limits.nMaxParameters)
+    if (lexed.nParameters > m_limits.nMaxParameters)
         Issue(VCardIssueCode::TooManyParameters, line.nOffset,
-              property.strName + " has " + std::to_string(head.size() - 1) + " parameters");
-    for (size_t i = 1; i < head.size() && i <= m_limits.nMaxParameters; ++i)
+              property.strName + " has " + std::to_string(lexed.nParameters) + " parameters");
+    for (const ContentLineParameter& raw : lexed.arrParams)
     {
-        const std::string_view raw = TrimAsciiView(head[i]);
-        if (raw.empty())
+        if (raw.name.empty() && !raw.bHasValue)
             continue;
         VCardParameter param;
-        const size_t equals = raw.find('=');
         std::string_view values;
-        if (equals == std::string_view::npos)
+        if (!raw.bHasValue)
         {
             // vCard 2.1 writes bare types ("HOME") and bare encodings ("QUOTED-PRINTABLE").
-            param.strName = IsBareEncoding(UpperAscii(raw)) ? "ENCODING" : "TYPE";
-            values = raw;
+            param.strName = IsBareEncoding(UpperAscii(raw.name)) ? "ENCODING" : "TYPE";
+            values = raw.name;
         }
         else
         {
-            param.strName = UpperAscii(TrimAsciiView(raw.substr(0, equals)));
-            values = raw.substr(equals + 1);
+            param.strName = UpperAscii(raw.name);
+            values = raw.value;
         }
-        for (std::string_view piece : SplitOutsideQuotes(values, ','))
+        for (std::string_view piece : SplitParameterValues(values))
         {
-            std::string value = ParameterValue(piece);
+            std::string value = UnquoteParameterValue(TrimAsciiView(piece));
             // A quoted TYPE list ("work,cell") is a list all the same.
             if (param.strName == "TYPE" && value.find(',') != std::string::npos)
             {
-                for (std::string_view part : SplitOutsideQuotes(value, ','))
+                for (std::string_view part : SplitParameterValues(value))
                     if (!TrimAsciiView(part).empty())
                         param.arrValues.emplace_back(TrimAsciiView(part));
             }
@@ -297,7 +238,7 @@ bool CVCardParser::ParseLine(const Line& line, VCardProperty& property)
             property.arrParams.push_back(std::move(param));
     }
 
-    std::string value(text.substr(colon + 1));
+    std::string value(lexed.value);
     const VCardParameter* encoding = property.Param("ENCODING");
     if (encoding && !encoding->arrValues.empty() &&
         EqualsAsciiNoCase(encoding->arrValues.front(), "QUOTED-PRINTABLE"))
@@ -415,29 +356,7 @@ std::vector<VCard> ParseVCards(std::string_view text, std::vector<VCardIssue>* i
 
 std::string UnescapeVCardText(std::string_view value)
 {
-    std::string out;
-    out.reserve(value.size());
-    for (size_t i = 0; i < value.size(); ++i)
-    {
-        const char c = value[i];
-        if (c != '\\' || i + 1 == value.size())
-        {
-            out += c;
-            continue;
-        }
-        const char next = value[i + 1];
-        if (next == 'n' || next == 'N')
-            out += '\n';
-        else if (next == ',' || next == ';' || next == ':' || next == '\\')
-            out += next;
-        else
-        {
-            out += c;
-            continue;
-        }
-        ++i;
-    }
-    return out;
+    return UnescapeContentText(value);
 }
 
 std::vector<std::string> SplitVCardValue(std::string_view value, char separator)

@@ -119,6 +119,11 @@ public:
     // The same for message bytes held in memory.
     void ApplySaveFilterInMemory(std::string_view message);
 
+    // The folder GetHtmlBodyForExport saves attachments into instead of the shared attachments folder:
+    // engines that export on several threads at once each take their own, so that two messages'
+    // attachments of one name never meet in one file. Empty: the shared one.
+    void SetExportFolder(std::filesystem::path folder) { m_exportFolder = std::move(folder); }
+
     // Extent of the message being read, recorded in its row; also the length a preview read.
     int64_t m_nCurrentStart = 0;
     int64_t m_nCurrentLength = 0;
@@ -126,6 +131,7 @@ public:
 private:
     ConversionState& m_state;
     IFrameServices& m_frame;
+    std::filesystem::path m_exportFolder;
 
     // --- splitting, label scan, listing, read loops: fields ------------------------------------------
 

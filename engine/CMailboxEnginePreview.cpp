@@ -178,7 +178,7 @@ std::string CMailboxEngine::GetHtmlBodyForExportInMemory(std::string_view messag
 
 std::string CMailboxEngine::HtmlBodyForExport(CdoMessage& message, int& kind)
 {
-    const std::filesystem::path folder = MakeAttachmentFolder();
+    const std::filesystem::path folder = m_exportFolder.empty() ? MakeAttachmentFolder() : m_exportFolder;
     // Entries the saver has not taken yet keep their files: a new attachment of the same name gets a
     // name of its own instead of overwriting one of them.
     std::set<std::string> taken;

@@ -3,6 +3,7 @@
 
 #include "engine/WholeFile.h"
 #include "platform/AsciiText.h"
+#include "platform/InputFolder.h"
 #include "platform/MimeCharset.h"
 
 #include <gmime/gmime.h>
@@ -23,16 +24,17 @@ constexpr const char* kAppleLengthHeader = "X-Apple-Content-Length";
 
 // The one file of an attachment's part folder: the one named as the part names it, else the first by
 // name (Apple Mail names an unnamed part itself, "Mail-Anhang.png"). Names come from the listing, never
-// from the mail, so nothing outside the folder is ever read.
-fs::path PartFile(const fs::path& folder, const std::string& wanted)
+// from the mail, and links are passed over, so nothing outside the folder is ever read; link is set to
+// the folder's first link by name, for the repair when no file is left.
+fs::path PartFile(const fs::path& folder, const std::string& wanted, fs::path& link)
 {
     std::vector<fs::path> files;
-    std::error_code ec;
-    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec))
+    for (const InputEntry& entry : ListInputFolder(folder))
     {
-        std::error_code statError;
-        if (!it->is_symlink(statError) && it->is_regular_file(statError))
-            files.push_back(it->path());
+        if (entry.nKind == InputEntryKind::File)
+            files.push_back(folder / entry.strName);
+        else if (entry.nKind == InputEntryKind::Link && (link.empty() || folder / entry.strName < link))
+            link = folder / entry.strName;
     }
     std::sort(files.begin(), files.end());
     for (const fs::path& file : files)
@@ -63,13 +65,25 @@ struct RestoreWalk
         GMimePart* part = GMIME_PART(object);
         const char* named = g_mime_part_get_filename(part);
         const std::string name = named ? named : "";
-        const fs::path file = PartFile(attachments / number, fs::path(name).filename().string());
-        std::string bytes;
-        if (file.empty() || !ReadWholeFile(file, bytes))
+        // The part's folder is reached from the mailbox's folder (two above Attachments/<id>) without
+        // passing a link: a link there could hand any folder of the machine to the message.
+        const std::string what =
+            "the attachment " + (name.empty() ? "" : "\"" + name + "\" ") + "of part " + number;
+        const fs::path folder = attachments / number;
+        fs::path link;
+        fs::path file;
+        if (IsBelowWithoutLinks(attachments.parent_path().parent_path(), folder, &link) || link.empty())
+            file = PartFile(folder, fs::path(name).filename().string(), link);
+        if (file.empty() && !link.empty())
         {
-            repairs.push_back("attachment-missing: the attachment " +
-                              (name.empty() ? "" : "\"" + name + "\" ") + "of part " + number +
-                              " is not in " + (attachments / number).string());
+            repairs.push_back("attachment-not-read: " + what + " was not read, since " + link.string() +
+                              " is a link and links are not followed out of the chosen folder");
+            return;
+        }
+        std::string bytes;
+        if (file.empty() || !ReadWholeFile(file, bytes, false))
+        {
+            repairs.push_back("attachment-missing: " + what + " is not in " + folder.string());
             return;
         }
         // The part keeps its transfer encoding: the file's bytes are encoded as the part said they were.

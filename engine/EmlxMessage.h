@@ -34,9 +34,10 @@ bool UnwrapEmlx(std::string_view bytes, EmlxMessage& out, std::string& error);
 // beside its Messages folder. False, with error set, when the file cannot be read or is no .emlx file.
 bool ReadEmlxFile(const std::filesystem::path& file, EmlxMessage& out, std::string& error);
 
-// Puts the files of attachments (the folder "Attachments/<message id>") back into the emptied parts
-// of message, each encoded as its part says. A part whose file is missing stays empty and is named in
-// repairs. Returns message unchanged when no part was emptied.
+// Puts the files of attachments (the folder "<mailbox>/Attachments/<message id>") back into the emptied
+// parts of message, each encoded as its part says. Nothing below <mailbox> is reached through a link. A
+// part whose file is missing, or whose folder is reached only through a link, stays empty and is named
+// in repairs. Returns message unchanged when no part was emptied.
 std::string RestorePartialAttachments(std::string_view message, const std::filesystem::path& attachments,
                                       std::vector<std::string>& repairs);
 

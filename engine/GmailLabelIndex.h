@@ -59,10 +59,10 @@ std::string DisplayLabel(const std::string& label);
 // The label with empty parts between its "/" left out ("Work//2023" -> "Work/2023").
 std::string NormalizeLabelPath(const std::string& label);
 
-// The "X-Gmail-Labels:" value of the message starting at offset in the open file: trimmed, folded lines
-// joined by ","; empty when the header has none or nothing can be read. Lines may end in LF or CR LF;
-// the header ends at the first empty line.
-std::string ReadGmailLabelsAtOffset(int fd, int64_t offset);
+// The "X-Gmail-Labels:" value of the message of `length` bytes starting at offset in the open file:
+// trimmed, folded lines joined by ","; empty when the header has none or nothing can be read. Lines may
+// end in LF or CR LF; the header ends at the first empty line, or at the message's end.
+std::string ReadGmailLabelsAtOffset(int fd, int64_t offset, int64_t length);
 
 // The same on a message already in memory.
 std::string ParseGmailLabels(std::string_view message);

@@ -3,6 +3,7 @@
 #include "engine/CMailboxEngine.h"
 #include "engine/GmailLabelIndex.h"
 #include "engine/MboxSplitter.h"
+#include "platform/MemoryTuning.h"
 #include "platform/MimeCharset.h"
 
 #include "platform/ReadFully.h"
@@ -15,6 +16,7 @@
 #include <strings.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <unordered_map>
 
 namespace velquin
 {
@@ -42,9 +44,8 @@ bool EqualsNoCase(std::string_view a, std::string_view b)
     return a.size() == b.size() && ::strncasecmp(a.data(), b.data(), a.size()) == 0;
 }
 
-// The header block: from after the From_ line (and any blank lines after it) to the first empty line,
-// with either line end. Found tells whether the empty line was within the text.
-std::string_view HeaderBlock(std::string_view text, bool& found)
+// Where the header begins: after the From_ line and any blank lines after it.
+std::string_view AfterFromLine(std::string_view text)
 {
     if (text.starts_with("\n") || text.starts_with("From "))
     {
@@ -53,11 +54,7 @@ std::string_view HeaderBlock(std::string_view text, bool& found)
     }
     while (!text.empty() && (text.front() == '\r' || text.front() == '\n'))
         text.remove_prefix(1);
-    size_t lf = text.find("\n\n");
-    size_t crlf = text.find("\n\r\n");
-    size_t end = std::min(lf, crlf);
-    found = end != std::string_view::npos;
-    return found ? text.substr(0, end + 1) : text;
+    return text;
 }
 
 std::string_view LineAt(std::string_view header, size_t from, size_t& next)
@@ -65,6 +62,46 @@ std::string_view LineAt(std::string_view header, size_t from, size_t& next)
     size_t eol = header.find('\n', from);
     next = eol == std::string_view::npos ? header.size() : eol + 1;
     return header.substr(from, (eol == std::string_view::npos ? header.size() : eol) - from);
+}
+
+// The "X-Gmail-Labels:" value of the header at the start of a message: trimmed, folded lines joined by ",".
+// The header ends at the first empty line, with either line end. One pass that stops at the field, so a
+// header is read only as far as its labels. complete tells whether the text held enough to be sure: the
+// field and the start of the line after it, or the header's end.
+std::string LabelsInHeader(std::string_view message, bool& complete)
+{
+    const std::string_view text = AfterFromLine(message);
+    size_t pos = 0;
+    while (pos < text.size())
+    {
+        size_t next = 0;
+        const std::string_view line = LineAt(text, pos, next);
+        if (next > pos + line.size() && (line.empty() || line == "\r")) // an empty line with its line end
+        {
+            complete = true;
+            return {};
+        }
+        if (line.size() >= kLabelField.size() && (line[0] | 0x20) == 'x' &&
+            EqualsNoCase(line.substr(0, kLabelField.size()), kLabelField))
+        {
+            std::string value(Trim(line.substr(kLabelField.size())));
+            // Folded continuation lines each add their labels after a comma.
+            while (next < text.size() && (text[next] == ' ' || text[next] == '\t'))
+            {
+                std::string_view more = Trim(LineAt(text, next, next));
+                value += ',';
+                value += more;
+            }
+            complete = next < text.size();
+            // Labels outside ASCII may come as encoded words ("=?UTF-8?B?...?="); raw UTF-8 stays as it is.
+            if (value.find("=?") != std::string::npos)
+                return std::string(Trim(DecodeHeaderText(value)));
+            return std::string(Trim(value));
+        }
+        pos = next;
+    }
+    complete = false;
+    return {};
 }
 
 template <typename F>
@@ -103,6 +140,81 @@ std::string FolderPathOfLabel(const std::string& label)
 {
     return IsHiddenLabel(label) ? std::string() : NormalizeLabelPath(DisplayLabel(label));
 }
+
+// The labels of an extent the splitter has just given: from its window, which holds the whole extent
+// unless it began in an earlier window, else read from the file. Never past the extent: a message without
+// a body is not given the labels of the message after it.
+std::string LabelsOfExtent(const MboxSplitter& splitter, int fd, const FileScanDetail& extent)
+{
+    const auto limit = static_cast<size_t>(std::clamp<int64_t>(extent.nLength, 0, kMaxHeaderRead));
+    const std::string_view held = splitter.Held(extent.nStart);
+    if (held.size() >= limit)
+        return ParseGmailLabels(held.substr(0, limit));
+    return ReadGmailLabelsAtOffset(fd, extent.nStart, extent.nLength);
+}
+
+// Files messages into the label index by their whole label value. An export repeats a few label values
+// over many messages, so each value is split, named and looked up once; a message then costs one hash
+// lookup and a push onto each list it joins. The lists are map nodes, which stay where they are.
+class LabelFiler
+{
+public:
+    LabelFiler(GmailLabelIndex& index, const std::string& path, std::set<std::string>& labels)
+        : m_index(index), m_path(path), m_labels(labels)
+    {
+    }
+
+    void File(const std::string& value, int position)
+    {
+        auto [it, added] = m_lists.try_emplace(value);
+        if (added)
+            it->second = ListsOf(value);
+        for (std::vector<int>* list : it->second)
+            if (list->empty() || list->back() != position) // a message may reach one key by several labels
+                list->push_back(position);
+    }
+
+private:
+    std::vector<std::vector<int>*> ListsOf(const std::string& value)
+    {
+        std::vector<std::vector<int>*> lists;
+        auto labelList = [&](const std::string& label)
+        { lists.push_back(&m_index.m_mapLabelMessages[LabelKey(m_path, label)]); };
+        bool filed = false;
+        ForEachLabel(value,
+                     [&](const std::string& label)
+                     {
+                         m_labels.insert(label);
+                         const std::string folder = FolderPathOfLabel(label);
+                         if (!folder.empty())
+                         {
+                             lists.push_back(&m_index.m_mapLabelFolderMessages[LabelKey(m_path, folder)]);
+                             filed = true;
+                         }
+                         labelList(label);
+                         // The folder of a label lists it under its shown name, its path without empty
+                         // parts, and (for the label listings that know only a node's name) its last part.
+                         labelList(DisplayLabel(label));
+                         labelList(NormalizeLabelPath(label));
+                         const size_t slash = label.rfind('/');
+                         if (slash != std::string::npos)
+                         {
+                             const std::string last(Trim(std::string_view(label).substr(slash + 1)));
+                             if (!last.empty())
+                                 labelList(last);
+                         }
+                     });
+        // "All mail" holds what no label folder lists, so saving every folder saves each message once.
+        if (!filed)
+            lists.push_back(&m_index.m_mapLabelFolderMessages[LabelKey(m_path, kAllMailFolder)]);
+        return lists;
+    }
+
+    GmailLabelIndex& m_index;
+    const std::string& m_path;
+    std::set<std::string>& m_labels;
+    std::unordered_map<std::string, std::vector<std::vector<int>*>> m_lists; // by whole label value
+};
 
 } // namespace
 
@@ -215,47 +327,24 @@ std::string NormalizeLabelPath(const std::string& label)
 std::string ParseGmailLabels(std::string_view message)
 {
     bool complete = false;
-    std::string_view header = HeaderBlock(message, complete);
-    size_t pos = 0;
-    while (pos < header.size())
-    {
-        size_t next = 0;
-        std::string_view line = LineAt(header, pos, next);
-        if (line.size() >= kLabelField.size() &&
-            EqualsNoCase(line.substr(0, kLabelField.size()), kLabelField))
-        {
-            std::string value(Trim(line.substr(kLabelField.size())));
-            // Folded continuation lines each add their labels after a comma.
-            while (next < header.size() && (header[next] == ' ' || header[next] == '\t'))
-            {
-                std::string_view more = Trim(LineAt(header, next, next));
-                value += ',';
-                value += more;
-            }
-            // Labels outside ASCII may come as encoded words ("=?UTF-8?B?...?="); raw UTF-8 stays as it is.
-            if (value.find("=?") != std::string::npos)
-                return std::string(Trim(DecodeHeaderText(value)));
-            return std::string(Trim(value));
-        }
-        pos = next;
-    }
-    return {};
+    return LabelsInHeader(message, complete);
 }
 
-std::string ReadGmailLabelsAtOffset(int fd, int64_t offset)
+std::string ReadGmailLabelsAtOffset(int fd, int64_t offset, int64_t length)
 {
+    const auto limit = static_cast<size_t>(std::clamp<int64_t>(length, 0, kMaxHeaderRead));
     std::string buffer;
-    size_t want = kFirstHeaderRead;
+    size_t want = std::min(kFirstHeaderRead, limit);
     for (;;)
     {
         buffer.resize(want);
         const size_t got = ReadFully(fd, buffer.data(), want, static_cast<uint64_t>(offset));
         buffer.resize(got);
         bool complete = false;
-        HeaderBlock(buffer, complete);
-        if (complete || got < want || want >= kMaxHeaderRead)
-            return ParseGmailLabels(buffer);
-        want = std::min(want * 4, kMaxHeaderRead);
+        std::string labels = LabelsInHeader(buffer, complete);
+        if (complete || got < want || want >= limit)
+            return labels;
+        want = std::min(want * 4, limit);
     }
 }
 
@@ -348,66 +437,37 @@ int CMailboxEngine::ScanGmailLabelsInChunks(const std::string& path, std::set<st
 {
     GmailLabelIndex& index = m_state.m_scan.m_labelIndex;
     ForgetLabelScan(index, path);
-    // 4 MiB windows, or one window for a smaller file.
+    // 4 MiB windows, or one window for a smaller file. Plain reads: on the machines measured, mapping the
+    // file cost three to four times as much as reading it, page tables and all.
     struct stat st;
+    const bool sized = ::stat(path.c_str(), &st) == 0 && st.st_size >= 0;
+    const int64_t fileSize = sized ? st.st_size : 0;
     size_t window = 4 * 1024 * 1024;
-    if (::stat(path.c_str(), &st) == 0 && st.st_size >= 0 && static_cast<uint64_t>(st.st_size) < window)
-        window = static_cast<size_t>(st.st_size) + 1;
+    if (sized && static_cast<uint64_t>(fileSize) < window)
+        window = static_cast<size_t>(fileSize) + 1;
     MboxSplitter splitter({.nWindowSize = window,
                            .endRule = MboxSplitter::EndRule::BeforeLineFeed,
                            .pStop = &m_state.m_job.m_bStopProcess});
     if (!splitter.Open(path))
         return 0;
-    std::vector<FileScanDetail> extents;
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC); // for headers that left the window
+    if (fd < 0)
+        return 0;
+
+    // One pass: each message's labels are read while the cut still holds its header.
+    std::set<std::string> found;
+    LabelFiler filer(index, path, found);
+    auto& list = index.m_mapMailboxMessages[path];
+    // Room for a message every 4 KiB (a Gmail header alone is 2-4 KiB): only the pages written are
+    // used, and the list is not copied and faulted in anew each time it doubles.
+    list.reserve(static_cast<size_t>(fileSize / 4096));
+    AdviseLargeBuffer(list.data(), list.capacity() * sizeof(FileScanDetail));
     FileScanDetail extent;
     while (splitter.Next(extent))
     {
-        extents.push_back(extent);
-        if (extents.size() % 1000 == 0)
-            m_frame.UpdateProgress();
-    }
-    if (splitter.BytesRead() == 0 || splitter.LastError().code != MboxSplitter::ErrorCode::None)
-        return 0;
-
-    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        return 0;
-    auto& list = index.m_mapMailboxMessages[path];
-    for (auto& e : extents)
-    {
-        if (m_state.m_job.m_bStopProcess)
-            break;
-        e.strLabel = ReadGmailLabelsAtOffset(fd, e.nStart);
-        list.push_back(e);
-        int position = static_cast<int>(list.size()) - 1;
-        bool filed = false;
-        ForEachLabel(e.strLabel,
-                     [&](const std::string& label)
-                     {
-                         labels.insert(label);
-                         const std::string folder = FolderPathOfLabel(label);
-                         if (!folder.empty())
-                         {
-                             AddPosition(index.m_mapLabelFolderMessages, LabelKey(path, folder), position);
-                             filed = true;
-                         }
-                         AddLabelPosition(index, path, label, position);
-                         // The folder of a label lists it under its shown name, its path without empty parts,
-                         // and (for the label listings that know only a node's name) its last part.
-                         AddLabelPosition(index, path, DisplayLabel(label), position);
-                         std::string normalized = NormalizeLabelPath(label);
-                         AddLabelPosition(index, path, normalized, position);
-                         size_t slash = label.rfind('/');
-                         if (slash != std::string::npos)
-                         {
-                             std::string last(Trim(std::string_view(label).substr(slash + 1)));
-                             if (!last.empty())
-                                 AddLabelPosition(index, path, last, position);
-                         }
-                     });
-        // "All mail" holds what no label folder lists, so saving every folder saves each message once.
-        if (!filed)
-            AddPosition(index.m_mapLabelFolderMessages, LabelKey(path, kAllMailFolder), position);
+        extent.strLabel = LabelsOfExtent(splitter, fd, extent);
+        list.push_back(std::move(extent));
+        filer.File(list.back().strLabel, static_cast<int>(list.size()) - 1);
         if (++index.m_nLabelScanMessages % 100 == 0)
         {
             m_state.m_job.m_nProgressPhase = 1;
@@ -415,6 +475,12 @@ int CMailboxEngine::ScanGmailLabelsInChunks(const std::string& path, std::set<st
         }
     }
     ::close(fd);
+    if (splitter.BytesRead() == 0 || splitter.LastError().code != MboxSplitter::ErrorCode::None)
+    {
+        ForgetLabelScan(index, path); // an unreadable file leaves no half index
+        return 0;
+    }
+    labels.insert(found.begin(), found.end());
     index.m_mapScannedMailboxes[path] = 0;
     return 1;
 }

@@ -11,6 +11,9 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+#if defined(__GNUC__) && defined(__x86_64__)
+#include <immintrin.h>
+#endif
 
 namespace velquin
 {
@@ -24,15 +27,60 @@ constexpr size_t kMaxCarry = MboxSplitter::kMaxFromLineLength + MboxSplitter::kM
 constexpr std::string_view kNeedle = "\nFrom ";
 constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 
+// The first of the candidate positions in mask (bit i: p + i has a line end before an "F") where the
+// whole needle stands; null when none does.
+inline const char* FirstNeedleAt(const char* p, unsigned mask, const char* needle)
+{
+    for (; mask; mask &= mask - 1)
+    {
+        const char* at = p + __builtin_ctz(mask);
+        if (std::memcmp(at, needle, kNeedle.size()) == 0)
+            return at;
+    }
+    return nullptr;
+}
+
+#if defined(__GNUC__) && defined(__x86_64__)
+// The AVX2 form of the loop below, 32 line end positions at a time, for the processors that have it
+// (chosen at run time: the program is built for every x86-64). Gives the hit, or null with *done the bytes
+// it has looked through.
+__attribute__((target("avx2"))) const char* FindLineStartFromAvx2(const char* p, size_t n, const char* needle,
+                                                                  size_t* done)
+{
+    size_t i = 0;
+    const __m256i lf = _mm256_set1_epi8(needle[0]);
+    const __m256i f = _mm256_set1_epi8('F');
+    for (; i + 32 + kNeedle.size() <= n; i += 32)
+    {
+        __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + i));
+        __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + i + 1));
+        const auto mask = static_cast<unsigned>(
+            _mm256_movemask_epi8(_mm256_and_si256(_mm256_cmpeq_epi8(a, lf), _mm256_cmpeq_epi8(b, f))));
+        if (const char* hit = mask ? FirstNeedleAt(p + i, mask, needle) : nullptr)
+            return hit;
+    }
+    *done = i;
+    return nullptr;
+}
+#endif
+
 // The first line end followed by "From " in [p, p + n), or nullptr. The hot loop of the cutter: with
-// SSE2 it tests 16 line end positions at a time for an "F" after them, which is what lets the cut run at
-// page-cache speed.
+// SSE2 it tests 16 line end positions at a time for an "F" after them (AVX2: 32), which is what lets the
+// cut run at page-cache speed.
 const char* FindLineStartFrom(const char* p, size_t n, char lineEnd)
 {
     char needle[kNeedle.size()];
     std::memcpy(needle, kNeedle.data(), kNeedle.size());
     needle[0] = lineEnd;
     size_t i = 0;
+#if defined(__GNUC__) && defined(__x86_64__)
+    static const bool avx2 = __builtin_cpu_supports("avx2");
+    if (avx2)
+    {
+        if (const char* hit = FindLineStartFromAvx2(p, n, needle, &i))
+            return hit;
+    }
+#endif
 #if defined(__SSE2__)
     const __m128i lf = _mm_set1_epi8(lineEnd);
     const __m128i f = _mm_set1_epi8('F');
@@ -40,15 +88,10 @@ const char* FindLineStartFrom(const char* p, size_t n, char lineEnd)
     {
         __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
         __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i + 1));
-        unsigned mask = static_cast<unsigned>(
+        const auto mask = static_cast<unsigned>(
             _mm_movemask_epi8(_mm_and_si128(_mm_cmpeq_epi8(a, lf), _mm_cmpeq_epi8(b, f))));
-        while (mask)
-        {
-            unsigned bit = static_cast<unsigned>(__builtin_ctz(mask));
-            if (std::memcmp(p + i + bit, needle, kNeedle.size()) == 0)
-                return p + i + bit;
-            mask &= mask - 1;
-        }
+        if (const char* hit = mask ? FirstNeedleAt(p + i, mask, needle) : nullptr)
+            return hit;
     }
 #endif
     const void* hit = n > i ? ::memmem(p + i, n - i, needle, kNeedle.size()) : nullptr;
@@ -348,19 +391,7 @@ MboxSplitter::Verdict MboxSplitter::Classify(size_t pos) const
     return m_bEof ? Verdict::NotSeparator : Verdict::NeedMore;
 }
 
-bool MboxSplitter::Accept(int64_t offset, size_t pos)
-{
-    if (m_nLastSeparator >= 0 && offset - m_nLastSeparator < kMinSeparatorDistance)
-    {
-        Reject(offset, pos, RejectReason::TooClose);
-        return false;
-    }
-    m_nLastSeparator = offset;
-    ++m_nSeparators;
-    return true;
-}
-
-void MboxSplitter::Reject(int64_t offset, size_t pos, RejectReason reason)
+void MboxSplitter::Reject(int64_t offset, size_t pos)
 {
     std::string text;
     for (size_t i = pos; i < m_nLength && text.size() < kMaxRejectedLineText; ++i)
@@ -370,7 +401,7 @@ void MboxSplitter::Reject(int64_t offset, size_t pos, RejectReason reason)
             break;
         text += c < 0x20 || c == 0x7F ? '?' : char(c);
     }
-    m_arrRejected.push_back({offset, reason, std::move(text)});
+    m_arrRejected.push_back({offset, std::move(text)});
 }
 
 bool MboxSplitter::DecideLineEnd()
@@ -440,13 +471,14 @@ bool MboxSplitter::FindNextSeparator(int64_t& offset)
                     continue;
                 }
                 m_bStartChecked = true;
-                if (v == Verdict::Separator && Accept(static_cast<int64_t>(start), start))
+                if (v == Verdict::Separator)
                 {
+                    ++m_nSeparators;
                     offset = static_cast<int64_t>(start);
                     return true;
                 }
                 if (v == Verdict::Suspect)
-                    Reject(static_cast<int64_t>(start), start, RejectReason::NotFromLine);
+                    Reject(static_cast<int64_t>(start), start);
             }
             m_bStartChecked = true;
         }
@@ -466,13 +498,14 @@ bool MboxSplitter::FindNextSeparator(int64_t& offset)
             }
             m_nScan = lf + 1;
             int64_t at = m_nBase + static_cast<int64_t>(lf + 1);
-            if (v == Verdict::Separator && Accept(at, lf + 1))
+            if (v == Verdict::Separator)
             {
+                ++m_nSeparators;
                 offset = at;
                 return true;
             }
             if (v == Verdict::Suspect)
-                Reject(at, lf + 1, RejectReason::NotFromLine);
+                Reject(at, lf + 1);
             continue;
         }
         if (m_bEof)
@@ -483,6 +516,14 @@ bool MboxSplitter::FindNextSeparator(int64_t& offset)
         if (!Refill(keep))
             return false;
     }
+}
+
+std::string_view MboxSplitter::Held(int64_t offset) const
+{
+    if (offset < m_nBase || offset >= m_nBase + static_cast<int64_t>(m_nLength))
+        return {};
+    const auto at = static_cast<size_t>(offset - m_nBase);
+    return {m_buffer.data() + at, m_nLength - at};
 }
 
 bool MboxSplitter::Next(FileScanDetail& extent)
@@ -537,10 +578,8 @@ std::vector<FileScanDetail> MboxSplitter::SplitFile(const std::filesystem::path&
 std::string MboxSplitter::DescribeRejected(const RejectedLine& line)
 {
     return "from-line-joined: the line \"" + line.strLine + "\" at offset " + std::to_string(line.nOffset) +
-           " looks like the start of a message but was kept in the message before it: " +
-           (line.reason == RejectReason::TooClose
-                ? "it is less than " + std::to_string(kMinSeparatorDistance) + " bytes after the one before"
-                : std::string("its sender and date are not those of a From_ line"));
+           " looks like the start of a message but was kept in the message before it: its sender and date "
+           "are not those of a From_ line";
 }
 
 std::vector<FileScanDetail> MboxSplitter::SplitMemory(std::string_view data, Options options)

@@ -13,15 +13,17 @@
 //       "From ADDRESS" alone, with an "@" in the address, when the next line is a header field
 //                                                    (Gmail-style exports that leave out the date).
 //     So body lines such as "From here on" or "From Russia with love" stay in their message.
-//  3. A separator less than 81 bytes after the previous one is not a new message (the Mozilla listings
-//     always skipped that far after a marker; tiny stubs are kept with the message that follows).
+//  3. Every separator line starts a message, however close it is to the one before: a separator line
+//     followed by nothing but blank lines before the next one is an empty message of its own, as
+//     Python's mailbox module and the mail clients see it (joining it to the next message would make
+//     that message the body of a message without a header).
 //  4. Whatever lies before the first separator belongs to the first message. A file without any
 //     separator is one whole message or nothing, as the listing chooses.
 //  5. The line end is the file's own: a file whose first line end is a lone CR (old Mac mail) has CR
 //     line ends, and a lone CR then ends each line; otherwise LF does (CR LF included).
-//  6. A line that looks like a message start but is not one by rules 2 and 3 stays in the message
-//     before it, and is reported (Rejected): a separator too close to the one before, or a "From " line
-//     with an address or a date stamp, followed by a header line, whose form rule 2 does not accept.
+//  6. A line that looks like a message start but is not one by rule 2 stays in the message before it,
+//     and is reported (Rejected): a "From " line with an address or a date stamp, followed by a header
+//     line, whose form rule 2 does not accept.
 #pragma once
 
 #include "records/MailRecords.h"
@@ -56,7 +58,6 @@ class MboxSplitter
 {
 public:
     static constexpr size_t kDefaultWindowSize = 32768;
-    static constexpr int64_t kMinSeparatorDistance = 81;
     // Longer lines are never separators; the hold-back at a window edge is bounded by this.
     static constexpr size_t kMaxFromLineLength = 1000;
     // How far into the next line the address-only form looks for "Name:".
@@ -78,16 +79,11 @@ public:
         int nErrno = 0;
     };
 
-    // A line that looked like a message start and was kept in the message before it (rule 6).
-    enum class RejectReason
-    {
-        TooClose,   // a separator less than kMinSeparatorDistance bytes after the one before
-        NotFromLine // a From_-like line followed by a header, not in a form rule 2 accepts
-    };
+    // A line that looked like a message start and was kept in the message before it (rule 6): a
+    // From_-like line followed by a header, not in a form rule 2 accepts.
     struct RejectedLine
     {
         int64_t nOffset = 0;
-        RejectReason reason = RejectReason::NotFromLine;
         std::string strLine; // the line's first kMaxRejectedLineText bytes, control characters as "?"
     };
     static constexpr size_t kMaxRejectedLineText = 80;
@@ -108,6 +104,11 @@ public:
 
     // Bytes read so far; the file size once Next has returned false without an error or stop.
     int64_t BytesRead() const { return m_nBytesRead; }
+    // The bytes from file offset `offset` to the end of what has been read, while the splitter still holds
+    // them; empty once they have left its window. Right after Next, the extent it gave is held whole
+    // unless it began in an earlier window, so a reader can look into a message without reading it again.
+    // Valid until the next call of Next.
+    std::string_view Held(int64_t offset) const;
     int64_t SeparatorCount() const { return m_nSeparators; }
     bool Stopped() const { return m_bStopped; }
     const Error& LastError() const { return m_error; }
@@ -143,10 +144,7 @@ private:
     bool DecideLineEnd();
     Verdict Classify(size_t pos) const;
     bool Refill(size_t keepFrom);
-    // Takes the separator at offset (line at buffer position pos) unless rule 3 keeps it in the message
-    // before; a kept one is recorded.
-    bool Accept(int64_t offset, size_t pos);
-    void Reject(int64_t offset, size_t pos, RejectReason reason);
+    void Reject(int64_t offset, size_t pos);
 
     Options m_options;
     int m_fd = -1;
@@ -166,7 +164,6 @@ private:
 
     int64_t m_nBytesRead = 0;
     int64_t m_nMessageStart = 0;
-    int64_t m_nLastSeparator = -1;
     int64_t m_nSeparators = 0;
     bool m_bDone = false;
     bool m_bStopped = false;

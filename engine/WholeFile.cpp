@@ -8,11 +8,11 @@
 namespace velquin
 {
 
-bool ReadWholeFile(const std::filesystem::path& file, std::string& out)
+bool ReadWholeFile(const std::filesystem::path& file, std::string& out, bool followLink)
 {
     // A message file is read whatever its size; the one careful reader still refuses a pipe or a
     // device planted among the message files instead of waiting on it.
-    return ReadSmallFile(file, std::numeric_limits<size_t>::max(), out) == 0;
+    return ReadSmallFile(file, std::numeric_limits<size_t>::max(), out, followLink) == 0;
 }
 
 } // namespace velquin

@@ -8,7 +8,7 @@ namespace velquin
 {
 
 // The file's bytes into out (replacing its content); false when it cannot be opened or read to its end,
-// or is not a regular file.
-bool ReadWholeFile(const std::filesystem::path& file, std::string& out);
+// or is not a regular file. With followLink false a link at the name is refused, not followed.
+bool ReadWholeFile(const std::filesystem::path& file, std::string& out, bool followLink = true);
 
 } // namespace velquin

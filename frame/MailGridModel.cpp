@@ -7,28 +7,11 @@
 #include <algorithm>
 #include <cstdio>
 #include <ctime>
-#include <unordered_map>
 
 namespace velquin
 {
 namespace
 {
-
-const std::string& TextOf(const MailItemDetail& item, int column)
-{
-    static const std::string empty;
-    switch (column)
-    {
-    case MailGridModel::kColFrom:
-        return item.strFrom;
-    case MailGridModel::kColTo:
-        return item.strTo;
-    case MailGridModel::kColSubject:
-        return item.strSubject;
-    default:
-        return empty;
-    }
-}
 
 // The day of a date, the unit the Date column groups by.
 std::string DayText(const OleDate& date)
@@ -59,7 +42,7 @@ std::string GroupValue(const MailItemDetail& item, int column)
         value = "Mail";
         break;
     default:
-        value = TextOf(item, column);
+        value = MailGridModel::ColumnText(item, column);
     }
     return value.empty() ? "(none)" : value;
 }
@@ -89,6 +72,22 @@ int MailGridModel::ColumnOfArrangeCommand(int command)
     }
 }
 
+const std::string& MailGridModel::ColumnText(const MailItemDetail& item, int column)
+{
+    static const std::string empty;
+    switch (column)
+    {
+    case kColFrom:
+        return item.strFrom;
+    case kColTo:
+        return item.strTo;
+    case kColSubject:
+        return item.strSubject;
+    default:
+        return empty;
+    }
+}
+
 std::string MailGridModel::CellText(const MailItemDetail& item, int column)
 {
     switch (column)
@@ -96,7 +95,7 @@ std::string MailGridModel::CellText(const MailItemDetail& item, int column)
     case kColFrom:
     case kColTo:
     case kColSubject:
-        return TextOf(item, column);
+        return ColumnText(item, column);
     case kColDate:
     {
         std::tm tm{};
@@ -117,11 +116,12 @@ void MailGridModel::AddRow(std::unique_ptr<MailItemDetail> row)
     if (!row)
         return;
     m_rows.push_back(std::move(row));
+    m_ranks.Forget();
     if (NeedsRebuild())
         m_bDirty = true;
     else
     {
-        m_entries.push_back(Entry{static_cast<int>(m_rows.size() - 1), 0, 0});
+        m_entries.push_back(static_cast<int32_t>(m_rows.size() - 1));
         ++m_nShownRows;
     }
 }
@@ -136,6 +136,10 @@ void MailGridModel::AddRows(std::vector<std::unique_ptr<MailItemDetail>> rows)
 void MailGridModel::Clear()
 {
     m_rows.clear();
+    m_ranks.Release();
+    m_order = {};
+    m_sorted = {};
+    m_start = {};
     m_entries.clear();
     m_headers.clear();
     m_nShownRows = 0;
@@ -225,7 +229,7 @@ bool MailGridModel::PassesFilter(const MailItemDetail& item) const
         if (m_filters[c].empty())
             continue;
         const bool match = c == kColDate ? ContainsNoCase(CellText(item, c), m_filters[c])
-                                         : ContainsNoCase(TextOf(item, c), m_filters[c]);
+                                         : ContainsNoCase(ColumnText(item, c), m_filters[c]);
         if (!match)
             return false;
     }
@@ -241,134 +245,106 @@ bool MailGridModel::Refresh()
     return true;
 }
 
-// Ranks of the shown rows by one column (equal keys, equal ranks), so that sorting and grouping compare
-// small integers in one array instead of chasing every row's strings: a folder of 200,000 rows sorts
-// without touching each row's text more than once.
-std::vector<uint32_t> MailGridModel::RankColumn(const std::vector<int>& order, int column, bool byGroup) const
+// Orders the shown rows by the levels, the group levels ascending and the last level (the sort column) in
+// its direction: one stable counting sort by rank per level, the innermost level first, so rows equal on
+// every level keep their arrival order. Linear in the rows and the distinct keys.
+void MailGridModel::OrderByLevels(const std::vector<const MailGridRanks::Ranks*>& levels, size_t groupLevels)
 {
-    std::vector<uint32_t> rank(m_rows.size(), 0);
-    if (column == kColFrom || column == kColTo || column == kColSubject)
+    std::vector<uint32_t>& start = m_start;
+    for (size_t level = levels.size(); level-- > 0;)
     {
-        std::unordered_map<std::string, uint32_t> ids;
-        std::vector<std::string> distinct;
-        std::vector<uint32_t> idOfRow(m_rows.size(), 0);
-        std::string key;
-        for (int row : order)
-        {
-            key = TextOf(*m_rows[row], column);
-            FoldAsciiCase(key);
-            auto [it, added] = ids.emplace(key, static_cast<uint32_t>(distinct.size()));
-            if (added)
-                distinct.push_back(key);
-            idOfRow[row] = it->second;
-        }
-        std::vector<uint32_t> byText(distinct.size());
-        for (uint32_t i = 0; i < byText.size(); ++i)
-            byText[i] = i;
-        std::sort(byText.begin(), byText.end(),
-                  [&](uint32_t a, uint32_t b) { return distinct[a] < distinct[b]; });
-        std::vector<uint32_t> rankOfId(distinct.size());
-        for (uint32_t r = 0; r < byText.size(); ++r)
-            rankOfId[byText[r]] = r;
-        for (int row : order)
-            rank[row] = rankOfId[idOfRow[row]];
-        return rank;
+        const auto& rank = levels[level]->rank;
+        const uint32_t count = levels[level]->count;
+        const bool descending = level >= groupLevels && !m_bAscending;
+        auto digit = [&](int row) { return descending ? count - 1 - rank[row] : rank[row]; };
+        start.assign(size_t{count} + 1, 0);
+        for (int row : m_order)
+            ++start[digit(row) + 1];
+        for (uint32_t d = 0; d < count; ++d)
+            start[d + 1] += start[d];
+        m_sorted.resize(m_order.size());
+        for (int row : m_order)
+            m_sorted[start[digit(row)]++] = row;
+        m_order.swap(m_sorted);
     }
-    if (column == kColDate)
-    {
-        // Invalid dates rank first, with the empty cells; a group holds one calendar day.
-        std::vector<std::pair<double, int>> keys;
-        keys.reserve(order.size());
-        for (int row : order)
-        {
-            const OleDate& d = m_rows[row]->dtDate;
-            double k = d.IsValid() ? d.Days() : -1e300;
-            if (byGroup && d.IsValid())
-                k = static_cast<double>(static_cast<int64_t>(k));
-            keys.emplace_back(k, row);
-        }
-        std::sort(keys.begin(), keys.end());
-        uint32_t r = 0;
-        for (size_t i = 0; i < keys.size(); ++i)
-        {
-            if (i > 0 && keys[i].first != keys[i - 1].first)
-                ++r;
-            rank[keys[i].second] = r;
-        }
-        return rank;
-    }
-    if (column == kColAttachment)
-        for (int row : order)
-            rank[row] = byGroup ? (m_rows[row]->nAttachmentCount > 0)
-                                : static_cast<uint32_t>(std::max(0, m_rows[row]->nAttachmentCount));
-    return rank; // every row has the same importance and type
 }
 
 void MailGridModel::Rebuild()
 {
-    std::vector<int> order;
-    order.reserve(m_rows.size());
+    m_order.clear();
+    m_order.reserve(m_rows.size());
     for (size_t i = 0; i < m_rows.size(); ++i)
         if (PassesFilter(*m_rows[i]))
-            order.push_back(static_cast<int>(i));
+            m_order.push_back(static_cast<int>(i));
 
     // Group levels first (ascending), then the sort column inside the groups in its direction.
-    std::vector<std::vector<uint32_t>> ranks;
+    std::vector<const MailGridRanks::Ranks*> levels;
     for (int column : m_groupColumns)
-        ranks.push_back(RankColumn(order, column, true));
-    const size_t groupLevels = ranks.size();
+        levels.push_back(&m_ranks.Of(m_rows, column, true));
+    const size_t groupLevels = levels.size();
     if (m_nSortColumn >= 0)
-        ranks.push_back(RankColumn(order, m_nSortColumn, false));
-    if (!ranks.empty())
-        std::stable_sort(order.begin(), order.end(),
-                         [&](int a, int b)
-                         {
-                             for (size_t level = 0; level < ranks.size(); ++level)
-                             {
-                                 const auto& r = ranks[level];
-                                 if (r[a] != r[b])
-                                     return level >= groupLevels && !m_bAscending ? r[a] > r[b] : r[a] < r[b];
-                             }
-                             return false;
-                         });
-    m_nShownRows = order.size();
+        levels.push_back(&m_ranks.Of(m_rows, m_nSortColumn, false));
+    OrderByLevels(levels, groupLevels);
+    m_nShownRows = m_order.size();
 
-    m_entries.clear();
-    m_headers.clear();
-    m_entries.reserve(order.size());
-    int previous = -1;
-    for (int row : order)
+    // A new group starts at the first level whose key differs from the previous row's; every level below
+    // it starts anew too. The headers are counted first, so the display list is made in one piece.
+    auto firstNewLevel = [&](size_t position)
     {
-        // A new group starts at the first level whose key differs from the previous row's; every level
-        // below it starts anew too.
-        bool starts = previous < 0;
-        for (size_t level = 0; level < m_groupColumns.size(); ++level)
+        size_t level = 0;
+        if (position > 0)
+            while (level < groupLevels &&
+                   levels[level]->rank[m_order[position - 1]] == levels[level]->rank[m_order[position]])
+                ++level;
+        return level;
+    };
+    size_t headers = 0;
+    for (size_t position = 0; position < m_order.size(); ++position)
+        headers += groupLevels - firstNewLevel(position);
+    m_headers.clear();
+    m_headers.reserve(headers);
+    m_entries.clear();
+    m_entries.reserve(m_order.size() + headers);
+    for (size_t position = 0; position < m_order.size(); ++position)
+    {
+        const int row = m_order[position];
+        for (size_t level = firstNewLevel(position); level < groupLevels; ++level)
         {
-            starts = starts || ranks[level][previous] != ranks[level][row];
-            if (!starts)
-                continue;
-            const int column = m_groupColumns[level];
-            const int nameId = 137 + column; // the column header texts are strings 137-143
-            m_headers.push_back(std::string(GetResourceString(nameId)) + ": " +
-                                GroupValue(*m_rows[row], column));
-            m_entries.push_back(Entry{-1, static_cast<int>(level), static_cast<int>(m_headers.size() - 1)});
+            m_entries.push_back(-1 - static_cast<int32_t>(m_headers.size()));
+            m_headers.push_back(
+                Header{row, static_cast<int16_t>(m_groupColumns[level]), static_cast<int16_t>(level)});
         }
-        m_entries.push_back(Entry{row, 0, 0});
-        previous = row;
+        m_entries.push_back(row);
     }
+}
+
+MailGridModel::Entry MailGridModel::EntryAt(size_t position) const
+{
+    const int32_t e = m_entries[position];
+    if (e >= 0)
+        return Entry{e, 0, 0};
+    const int header = -1 - e;
+    return Entry{-1, m_headers[header].level, header};
+}
+
+std::string MailGridModel::HeaderText(int header) const
+{
+    const Header& h = m_headers[header];
+    const int nameId = 137 + h.column; // the column header texts are strings 137-143
+    return std::string(GetResourceString(nameId)) + ": " + GroupValue(*m_rows[h.row], h.column);
 }
 
 MailItemDetail* MailGridModel::ItemAt(size_t position) const
 {
-    if (position >= m_entries.size() || m_entries[position].row < 0)
+    if (position >= m_entries.size() || m_entries[position] < 0)
         return nullptr;
-    return m_rows[m_entries[position].row].get();
+    return m_rows[m_entries[position]].get();
 }
 
 int MailGridModel::FirstRowPosition() const
 {
     for (size_t i = 0; i < m_entries.size(); ++i)
-        if (m_entries[i].row >= 0)
+        if (m_entries[i] >= 0)
             return static_cast<int>(i);
     return -1;
 }
@@ -376,7 +352,7 @@ int MailGridModel::FirstRowPosition() const
 int MailGridModel::PositionOfItem(const MailItemDetail* item) const
 {
     for (size_t i = 0; i < m_entries.size(); ++i)
-        if (m_entries[i].row >= 0 && m_rows[m_entries[i].row].get() == item)
+        if (m_entries[i] >= 0 && m_rows[m_entries[i]].get() == item)
             return static_cast<int>(i);
     return -1;
 }

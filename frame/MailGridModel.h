@@ -8,8 +8,11 @@
 //  2. The display list is rebuilt only when the arrangement, grouping or filter changed or rows arrived
 //     while one of them is in force (Refresh); plain appends with nothing in force extend it directly.
 //  3. Sorting is stable, so rows with equal keys keep their arrival order.
+//  4. Each column's sort keys are made once (MailGridRanks) and kept until rows arrive or go; a group
+//     header keeps its column and first row, and its text is made when the grid paints it.
 #pragma once
 
+#include "frame/MailGridRanks.h"
 #include "records/MailRecords.h"
 
 #include <cstdint>
@@ -78,11 +81,12 @@ public:
 
     size_t RowCount() const { return m_rows.size(); }
     size_t EntryCount() const { return m_entries.size(); }
-    const Entry& EntryAt(size_t position) const { return m_entries[position]; }
+    Entry EntryAt(size_t position) const;
     const MailItemDetail* RowAt(int row) const { return row >= 0 ? m_rows[row].get() : nullptr; }
     // The item at a display position; null for a group header or a position past the end.
     MailItemDetail* ItemAt(size_t position) const;
-    const std::string& HeaderText(int header) const { return m_headers[header]; }
+    // The text of a group header: the column's name and the group's value ("From: Alice").
+    std::string HeaderText(int header) const;
     // The first display position that holds a mail row; -1 when none is shown.
     int FirstRowPosition() const;
     // The display position of a row; -1 when it is filtered out.
@@ -100,16 +104,34 @@ public:
 
     // The text of a cell as the grid shows it.
     static std::string CellText(const MailItemDetail& item, int column);
+    // The text of From, To or Subject; empty for the other columns.
+    static const std::string& ColumnText(const MailItemDetail& item, int column);
 
 private:
     bool PassesFilter(const MailItemDetail& item) const;
     bool NeedsRebuild() const;
     void Rebuild();
-    std::vector<uint32_t> RankColumn(const std::vector<int>& order, int column, bool byGroup) const;
+    void OrderByLevels(const std::vector<const MailGridRanks::Ranks*>& levels, size_t groupLevels);
+
+    // A group header: the first row of its group, which holds the value, the column it groups by and its
+    // level.
+    struct Header
+    {
+        int32_t row;
+        int16_t column;
+        int16_t level;
+    };
 
     std::vector<std::unique_ptr<MailItemDetail>> m_rows;
-    std::vector<Entry> m_entries;
-    std::vector<std::string> m_headers;
+    // The display list: a row index, or -1 - the index of a header. Four bytes a position, because the
+    // list is made anew on every change of order and a folder may show 400,000 positions.
+    std::vector<int32_t> m_entries;
+    std::vector<Header> m_headers;
+    // The shown rows in order, and the room to order them, kept for the next order: fresh memory costs
+    // more than ordering in it.
+    std::vector<int> m_order, m_sorted;
+    std::vector<uint32_t> m_start;
+    MailGridRanks m_ranks;
     std::vector<int> m_groupColumns; // outermost first
     std::string m_filters[kColumnCount];
     int m_nArrangeColumn = kColDate;

@@ -1,6 +1,9 @@
-// Pieces the harnesses share: GLib criticals made fatal, and a private file that a reader can open by
-// path. Header-only, because every fuzz/*.cpp is built as a program of its own.
+// Pieces the harnesses share: GLib criticals made fatal, a private file that a reader can open by path,
+// and a window stand-in that keeps the folders a scan inserts. Header-only, because every fuzz/*.cpp is
+// built as a program of its own.
 #pragma once
+
+#include "records/IFrameServices.h"
 
 #include <glib.h>
 
@@ -11,6 +14,7 @@
 #include <filesystem>
 #include <string>
 #include <unistd.h>
+#include <vector>
 
 namespace velquin::fuzz
 {
@@ -85,6 +89,29 @@ public:
 private:
     std::filesystem::path m_dir;
     std::filesystem::path m_path;
+};
+
+// The window as a scan sees it: each folder inserted is kept (its path checked by the harness) and gets
+// the next item number; everything else is dropped.
+class NodeFrame : public IFrameServices
+{
+public:
+    TreeItem AddFolderToTree(const stParentChildRelationShip& folder) override
+    {
+        paths.push_back(folder.strPath);
+        return static_cast<TreeItem>(paths.size());
+    }
+    TreeItem AddScanRootItem() override { return 0; }
+    void AddLogLine(const std::string&) override {}
+    void AddLogWarning(const std::string&) override {}
+    void UpdateProgress() override {}
+    void AddMailRow(std::unique_ptr<MailItemDetail>, int) override {}
+    void PreviewReady(const PreviewResult&) override {}
+    int ShowMessageBox(const std::string&, const std::string&, MessageIcon, bool) override { return 1; }
+    void ShowMessageDialog(const std::string&, const std::string&, MessageIcon) override {}
+    void JobFinished(JobEnd) override {}
+
+    std::vector<std::string> paths;
 };
 
 } // namespace velquin::fuzz

@@ -1,9 +1,9 @@
 // Fuzzes the iCalendar reader and the event mapping: any text gives components in order, inside the
 // text, with upper-case names and UTF-8 values, and events whose texts are UTF-8 and whose kept
 // recurrence rules have a frequency and positive counts and intervals.
+#include "calendar/ICalendarParser.h"
+#include "calendar/ICalendarReader.h"
 #include "platform/TextConv.h"
-#include "profile/ICalendarParser.h"
-#include "takeout/ICalendarReader.h"
 
 #include <cstdint>
 #include <cstdlib>

@@ -1,6 +1,7 @@
 // Fuzzes the Gmail label scan end to end: the input is the mbox file (an in-memory file, no disk), the
 // scan cuts it, reads every label header, fills the index and builds the folders; then every folder's
 // listing positions must point into the file's extents.
+#include "FuzzSupport.h"
 #include "engine/CMailboxEngine.h"
 #include "engine/GmailLabelIndex.h"
 
@@ -11,29 +12,6 @@
 #include <unistd.h>
 
 using namespace velquin;
-
-namespace
-{
-
-class NullFrame : public IFrameServices
-{
-public:
-    TreeItem AddFolderToTree(const stParentChildRelationShip&) override { return ++m_next; }
-    TreeItem AddScanRootItem() override { return 0; }
-    void AddLogLine(const std::string&) override {}
-    void AddLogWarning(const std::string&) override {}
-    void UpdateProgress() override {}
-    void AddMailRow(std::unique_ptr<MailItemDetail>, int) override {}
-    void PreviewReady(const PreviewResult&) override {}
-    int ShowMessageBox(const std::string&, const std::string&, MessageIcon, bool) override { return 1; }
-    void ShowMessageDialog(const std::string&, const std::string&, MessageIcon) override {}
-    void JobFinished(JobEnd) override {}
-
-private:
-    TreeItem m_next = 0;
-};
-
-} // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
@@ -47,7 +25,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     }
     std::string path = "/proc/self/fd/" + std::to_string(fd);
     ConversionState state;
-    NullFrame frame;
+    fuzz::NodeFrame frame;
     CMailboxEngine engine(state, frame);
     engine.ScanGmailLabels(path, "", 0);
     const auto& extents = state.m_scan.m_labelIndex.m_mapMailboxMessages[path];

@@ -7,6 +7,8 @@
 #include "engine/MboxSplitter.h"
 #include "engine/MimeRepair.h"
 #include "output/OutputNames.h"
+#include "output/SaveThreads.h"
+#include "platform/InputFolder.h"
 #include "records/MailClientTable.h"
 #include "sources/CClawsMail.h"
 #include "sources/CMacLiveMail.h"
@@ -96,6 +98,19 @@ std::vector<std::string> RepairsOf(const FileScanDetail2& extent, const MapiMess
     return repairs;
 }
 
+bool IsEmptyMessage(std::string_view message)
+{
+    if (message.starts_with("\xEF\xBB\xBF"))
+        message.remove_prefix(3);
+    // The mbox separator line is no part of the message.
+    if (message.starts_with("From "))
+    {
+        const size_t end = message.find_first_of("\r\n");
+        message.remove_prefix(end == std::string_view::npos ? message.size() : end);
+    }
+    return message.find_first_not_of(" \t\r\n") == std::string_view::npos;
+}
+
 std::string UnhandledText(const std::exception& e)
 {
     if (dynamic_cast<const std::bad_alloc*>(&e))
@@ -107,17 +122,6 @@ std::string GetTextAfterLastDot(const std::string& text)
 {
     const size_t dot = text.rfind('.');
     return dot == std::string::npos ? std::string() : text.substr(dot + 1);
-}
-
-OleDate UtcDateToLocalDate(const OleDate& utc)
-{
-    // Read the date's fields as UTC wall-clock time, then show that instant in the local zone with the
-    // zone's rules for that date (summer time included). Whole seconds are kept.
-    std::tm fields{};
-    if (!utc.GetLocal(fields))
-        return OleDate::Invalid();
-    fields.tm_isdst = 0;
-    return OleDate::FromTimeT(::timegm(&fields));
 }
 
 std::string CSavetoAll::SanitizeFileName(const std::string& text)
@@ -132,14 +136,11 @@ std::string CSavetoAll::GetMboxFilePath(const std::string& path)
 
 std::string CSavetoAll::FindMboxDataFile(const std::string& folder)
 {
-    std::error_code ec;
+    // A link is no data file, whatever it leads to: nothing outside the chosen folder is read.
     std::vector<fs::path> candidates;
-    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec))
-    {
-        const std::string name = it->path().filename().string();
-        if (it->is_regular_file(ec) && name.find('.') == std::string::npos)
-            candidates.push_back(it->path());
-    }
+    for (const InputEntry& entry : ListInputFolder(folder))
+        if (entry.nKind == InputEntryKind::File && entry.strName.find('.') == std::string::npos)
+            candidates.push_back(fs::path(folder) / entry.strName);
     // Directory order is arbitrary on Linux; the sorted first keeps the choice stable between runs.
     if (candidates.empty())
         return {};
@@ -296,8 +297,8 @@ void CSavetoAll::CollectFileExtents(const std::vector<std::string>& files)
                                                         ": message file could not be opened");
             continue;
         }
-        if (st.st_size > 0)
-            m_arrExtents.push_back({int64_t(st.st_size), 0, {}, file, {}});
+        // A file of no bytes is still a message of the folder (an empty one): the save names it.
+        m_arrExtents.push_back({int64_t(st.st_size), 0, {}, file, {}});
     }
 }
 
@@ -430,12 +431,21 @@ void CSavetoAll::SaveCollectedMails(const MailSaver& save, const std::function<v
         if (m_state.m_job.m_bStopProcess || m_state.m_outcome.m_saveOutcome.bEndedOnError)
             break;
         FileScanDetail2& extent = m_arrExtents[n];
-        if (!ExtractMail(extent, message) || message.empty())
+        if (!ExtractMail(extent, message))
         {
             if (settle)
                 settle();
             RecordFailure(extent, "the message could not be read");
             continue;
+        }
+        // A message with neither header nor body is one all the same (a mail reader lists it): it is
+        // saved as an empty item, so that the folder holds as many items as the mailbox messages, and
+        // the outcome names it.
+        if (IsEmptyMessage(message))
+        {
+            extent.arrRepairs.push_back("empty-message: the message holds no header and no body; saved as "
+                                        "an empty item");
+            message.assign("\n"); // an empty header and no body, which the importer reads
         }
         try
         {
@@ -465,6 +475,12 @@ void CSavetoAll::SaveCollectedMails(const MailSaver& save, const std::function<v
 
 bool CSavetoAll::ExtractMail(FileScanDetail2& extent, std::string& message)
 {
+    // A message file of no bytes: nothing to read, and nothing that failed.
+    if (extent.nLength == 0 && extent.nStart == 0 && !IsEmlxFileName(extent.strSourceFile))
+    {
+        message.clear();
+        return true;
+    }
     if (!IsEmlxFileName(extent.strSourceFile))
         return m_ops.extract && m_ops.extract(extent.strSourceFile, extent.nStart, extent.nLength, message);
     // An Apple Mail message file: the message between its byte count and its property list, with the
@@ -512,6 +528,11 @@ void CSavetoAll::RecordFolderFailure(const std::string& folder, const std::strin
     m_state.m_outcome.m_saveOutcome.ItemsFailed(folder + ": " + std::to_string(m_arrExtents.size()) +
                                                     " messages not saved: " + why,
                                                 int64_t(m_arrExtents.size()));
+}
+
+unsigned CSavetoAll::WorkerThreads() const
+{
+    return m_nWriterThreads ? m_nWriterThreads : SaveThreadCount(m_state.m_output);
 }
 
 void CSavetoAll::UpdateProgressThrottled()

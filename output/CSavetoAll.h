@@ -28,6 +28,7 @@
 #include "store/CRdoSession.h"
 #include "store/IMessageStore.h"
 #include "store/MapiMessage.h"
+#include "store/TaskItem.h"
 
 #include <cstdint>
 #include <exception>
@@ -35,6 +36,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace velquin
@@ -77,9 +79,6 @@ struct SaveOperations
     std::function<void(const MapiMessage& item, const std::string& message, const std::filesystem::path& path,
                        int outputType)>
         saveAs;
-    // Writes the recurrence pattern of an appointment or task item with everything that says it recurs;
-    // false (nothing written) when it cannot. Empty: recurring items are saved as single ones.
-    std::function<bool(MapiMessage& item, const RecurrenceFields& recurrence, bool isTask)> writeRecurrence;
     // Mac MBOX mail only: gives the imported item the body and attachments that the message file holds
     // when the import did not carry them. Empty: nothing is repaired.
     std::function<void(MapiMessage& item, const std::string& message)> repairMacMbox;
@@ -113,6 +112,10 @@ void CountWrittenMail(SaveOutcome& outcome, const FileScanDetail2& extent, const
 // What had to be repaired in a mail: the cut's notes, then the import's.
 std::vector<std::string> RepairsOf(const FileScanDetail2& extent, const MapiMessage& item);
 
+// True for a message with neither header nor body: nothing but blank lines after its mbox separator
+// line (or none), or no bytes at all.
+bool IsEmptyMessage(std::string_view message);
+
 // The failure line of a mail whose save ended in an exception other than the store's own.
 std::string UnhandledText(const std::exception& e);
 
@@ -125,8 +128,7 @@ std::string ExtensionForOutput(int outputType);
 // The text after the last "." (an extension); empty when there is no ".".
 std::string GetTextAfterLastDot(const std::string& text);
 
-// The same moment as local wall-clock time; an invalid date gives an invalid date.
-OleDate UtcDateToLocalDate(const OleDate& utc);
+// UtcDateToLocalDate (the same moment as local wall-clock time) is the task builder's: store/TaskItem.h.
 
 class CSavetoAll
 {
@@ -225,8 +227,8 @@ public:
     IMessageFolder* m_pRootFolder = nullptr;
     CRdoSession m_rdoSession; // the profile session of a Microsoft 365 save; empty otherwise
     SaveOperations m_ops;
-    // Writer threads of the file save; 0: ParallelItemWriter::DefaultThreadCount(); 1: write on the
-    // walking thread.
+    // Worker threads of the save, forced (tests); 0: SaveThreadCount of the output choices; 1: every
+    // step on the walking thread.
     unsigned m_nWriterThreads = 0;
 
 private:
@@ -267,15 +269,32 @@ private:
     // Mail message file, whose notes join the extent's repairs. False when it cannot be read.
     bool ExtractMail(FileScanDetail2& extent, std::string& message);
 
-    // The mails of m_arrExtents as files in folder: on the writer threads, or on this thread for PDF and
-    // Mac mail.
+    // The mails of m_arrExtents as files in folder: on the writer threads (PDF and the Mac mail repair
+    // among them), or on this thread for a one-thread save.
     void SaveMailsAsFiles(const std::filesystem::path& folder);
     // Counts, logs and shows one mail's result; on this thread, in mail order.
     void DeliverMailFileResult(ItemWriteResult& result);
     // The PDF of one item; throws CRdoError (WriteFailed) with the writer's reason.
     void WritePdf(const MapiMessage& item, const std::filesystem::path& path);
-    // One mail of the store save.
-    void SaveMailToStore(const FileScanDetail2& extent, std::string& message, IMessageFolder*& folder);
+    // A mail of the store save on its way from the workers to the store.
+    struct StoreMail
+    {
+        std::string bytes;                              // the extracted message, until it is imported
+        bool bDrafts = false;                           // the store folder is a drafts folder
+        std::shared_ptr<const IMessageEncoder> encoder; // of the store when the mail was sent on
+        MapiMessage item;
+        std::unique_ptr<PreparedMessage> prepared; // what the encoder made of item; may be null
+    };
+    // The mails of m_arrExtents into folder (replaced at a split): imported on the workers, written here.
+    void SaveMailsToStore(IMessageFolder*& folder);
+    // A worker's part of one mail: its import. Throws what the import throws.
+    void PrepareStoreMail(StoreMail& mail) const;
+    // Marks an imported mail as sent or received unless it goes into a drafts folder; true when that
+    // changed its flags.
+    static bool SetMailFlags(MapiMessage& item, bool drafts);
+    // One mail into the store, in mail order: the split check, then the item, or the import's failure.
+    void SaveMailToStore(const FileScanDetail2& extent, StoreMail& mail, std::exception_ptr importError,
+                         IMessageFolder*& folder);
     // Starts the next PST part beside the current one; false (with the outcome's error set) when it
     // cannot be created.
     bool SplitPst(IMessageFolder*& folder);
@@ -293,11 +312,13 @@ private:
     // The common part of both item writers (subject, sender, received date, categories) and the save.
     void ApplyItemContext(MapiMessage& item, const SaveItemContext& context);
     void SaveItem(IMessageFolder& folder, MapiMessage& item, const std::string& what);
-    // Notes on the item that it is saved without its recurrence.
-    static void NoteLostRecurrence(MapiMessage& item, const char* what);
     // Counts every extent of m_arrExtents as failed for one reason (a folder that could not be made).
     void RecordFolderFailure(const std::string& folder, const std::string& why);
     void UpdateProgressThrottled();
+    // The save's worker threads: m_nWriterThreads, else SaveThreadCount.
+    unsigned WorkerThreads() const;
+    // The worker threads of a SavePipeline beside this one: none for a one-thread save.
+    unsigned PipelineWorkers() const { return WorkerThreads() > 1 ? WorkerThreads() : 0; }
 
     // The folders of m_arrSaveFolders that are ticked now. Read once before the save, because clearing
     // a folder's tick in the model clears its subfolders' ticks too.

@@ -163,9 +163,8 @@ void CSavetoAll::SaveMailsAsFiles(const fs::path& folder)
         ops.saveAs = [this](const MapiMessage& item, const std::string&, const fs::path& path, int)
         { WritePdf(item, path); };
     }
-    // The PDF writer and the Mac mail repair use the conversion state and the mailbox engine, which
-    // belong to this thread; every other kind is written on the writer threads.
-    if (outputType == kOutputPdf || repairMacMbox || m_nWriterThreads == 1)
+    const unsigned threads = WorkerThreads();
+    if (threads == 1)
     {
         SaveCollectedMails(
             [&](const FileScanDetail2& extent, std::string& message, size_t number)
@@ -181,9 +180,9 @@ void CSavetoAll::SaveMailsAsFiles(const fs::path& folder)
         return;
     }
     ParallelItemWriter writer(
-        m_nWriterThreads ? m_nWriterThreads : ParallelItemWriter::DefaultThreadCount(),
+        threads,
         [&](ItemWriteJob& job, ItemNamingTurn& turn)
-        { return WriteMailFile(ops, outputType, false, job, turn); },
+        { return WriteMailFile(ops, outputType, repairMacMbox, job, turn); },
         &m_state.m_job.m_bStopProcess);
     const auto deliver = [&](std::vector<ItemWriteResult> results)
     {
@@ -210,8 +209,11 @@ void CSavetoAll::WritePdf(const MapiMessage& item, const fs::path& path)
     header.m_strTo = item.Props().GetText(PR_DISPLAY_TO);
     header.m_strSubject = item.Subject();
     header.m_strAttachments = AttachmentNameList(item);
-    // The body as the item holds it: a copy would cost a long mail's size once more.
-    const PdfWriteResult result = WritePdfFile(m_state, header, item.BodyView(), path);
+    // A layout of its own: mails are drawn on several writer threads at once. The body as the item
+    // holds it: a copy would cost a long mail's size once more.
+    PdfLayout layout;
+    layout.m_pStop = &m_state.m_job.m_bStopProcess;
+    const PdfWriteResult result = WritePdfFile(layout, header, item.BodyView(), path);
     if (!result)
         throw CRdoError(CRdoError::Code::WriteFailed, "SaveAs", result.m_strMessage);
 }

@@ -3,6 +3,7 @@
 #include "output/CSavetoAll.h"
 
 #include "engine/PstSizeLimit.h"
+#include "output/SavePipeline.h"
 #include "store/CRdoError.h"
 #include "store/PropTags.h"
 
@@ -17,6 +18,35 @@ namespace
 
 // The size of a PST part is tested every this many mails, since the test reads the file.
 constexpr int kSplitCheckInterval = 500;
+
+// Builds the values an import leaves to be built on first read (the compressed RTF body, a plain body
+// made from HTML), so that the work is done here, on a worker, and not by the one thread writing the
+// store. A value that fails to build is left for the writer, which meets the failure as before.
+void BuildDeferredValues(const MapiMessage& item)
+{
+    const auto build = [](const PropertyBag& bag)
+    {
+        for (const auto& [id, value] : bag.Items())
+        {
+            try
+            {
+                (void)value.Raw();
+            }
+            catch (const std::exception&)
+            {
+            }
+        }
+    };
+    build(item.Props());
+    for (const MapiRecipient& recipient : item.Recipients())
+        build(recipient.props);
+    for (const MapiAttachment& attachment : item.Attachments())
+    {
+        build(attachment.props);
+        if (attachment.embedded)
+            BuildDeferredValues(*attachment.embedded);
+    }
+}
 
 } // namespace
 
@@ -63,8 +93,7 @@ void CSavetoAll::SaveToStore()
                 m_arrExtents.clear();
                 continue;
             }
-            SaveCollectedMails([&](const FileScanDetail2& extent, std::string& message, size_t)
-                               { SaveMailToStore(extent, message, folder); });
+            SaveMailsToStore(folder);
             continue;
         }
         const ItemFolderSaver* saver = ItemFolderSaverFor(record.nKind);
@@ -128,8 +157,61 @@ IMessageFolder* CSavetoAll::CreateStoreFolder()
     return any ? parent : nullptr;
 }
 
-void CSavetoAll::SaveMailToStore(const FileScanDetail2& extent, std::string& message, IMessageFolder*& folder)
+void CSavetoAll::SaveMailsToStore(IMessageFolder*& folder)
 {
+    // The workers import and encode; the store is written here, in mail order, so the file does not
+    // depend on how many there are. A mail that could not be read is counted after the mails before it.
+    SavePipeline pipeline(PipelineWorkers(), &m_state.m_job.m_bStopProcess);
+    const bool ahead = pipeline.WorkerCount() > 0;
+    SaveCollectedMails(
+        [&](const FileScanDetail2& extent, std::string& message, size_t)
+        {
+            auto mail = std::make_shared<StoreMail>();
+            mail->bytes.swap(message); // the loop reads the next mail into a fresh string
+            mail->bDrafts = folder && folder->DefaultFolderType() == 16;
+            // The store as it is now: a split before this mail is written makes the encoding go unused.
+            mail->encoder = ahead && m_pStore ? m_pStore->MessageEncoder() : nullptr;
+            const size_t bytes = mail->bytes.size();
+            pipeline.Submit(
+                bytes, [this, mail] { PrepareStoreMail(*mail); },
+                [this, mail, extent, &folder](std::exception_ptr error)
+                { SaveMailToStore(extent, *mail, error, folder); });
+        },
+        [&] { pipeline.Finish(); });
+    pipeline.Finish();
+}
+
+void CSavetoAll::PrepareStoreMail(StoreMail& mail) const
+{
+    if (!m_ops.import)
+        throw CRdoError(CRdoError::Code::NotSupported, "Import", "no message importer");
+    mail.item = m_ops.import(mail.bytes);
+    std::string().swap(mail.bytes);
+    mail.item.Props().SetText(PR_MESSAGE_CLASS, "IPM.Note");
+    SetMailFlags(mail.item, mail.bDrafts);
+    BuildDeferredValues(mail.item);
+    if (mail.encoder)
+        mail.prepared = mail.encoder->Prepare(mail.item);
+    mail.encoder.reset();
+}
+
+bool CSavetoAll::SetMailFlags(MapiMessage& item, bool drafts)
+{
+    // Outside a drafts folder an imported mail is a sent or received one, never a draft to send.
+    if (drafts)
+        return false;
+    const int32_t flags = int32_t(item.Props().GetInt(PR_MESSAGE_FLAGS, MSGFLAG_READ));
+    const bool had = item.Props().Has(PR_MESSAGE_FLAGS);
+    item.Props().SetLong(PR_MESSAGE_FLAGS, flags & ~MSGFLAG_UNSENT);
+    return !had || (flags & MSGFLAG_UNSENT) != 0;
+}
+
+void CSavetoAll::SaveMailToStore(const FileScanDetail2& extent, StoreMail& mail,
+                                 std::exception_ptr importError, IMessageFolder*& folder)
+{
+    // A save that ended on an error counts nothing after the mail it ended at.
+    if (m_state.m_outcome.m_saveOutcome.bEndedOnError)
+        return;
     if (!CountTowardSplit(folder))
     {
         RecordFailure(extent, "not saved: " + m_state.m_outcome.m_saveOutcome.strError);
@@ -138,19 +220,18 @@ void CSavetoAll::SaveMailToStore(const FileScanDetail2& extent, std::string& mes
 
     try
     {
-        if (!m_ops.import)
-            throw CRdoError(CRdoError::Code::NotSupported, "Import", "no message importer");
-        MapiMessage item = m_ops.import(message);
-        ReleaseImportedMessage(message);
-        item.Props().SetText(PR_MESSAGE_CLASS, "IPM.Note");
-        // Outside a drafts folder an imported mail is a sent or received one, never a draft to send.
-        if (folder->DefaultFolderType() != 16)
-        {
-            const int32_t flags = int32_t(item.Props().GetInt(PR_MESSAGE_FLAGS, MSGFLAG_READ));
-            item.Props().SetLong(PR_MESSAGE_FLAGS, flags & ~MSGFLAG_UNSENT);
-        }
+        if (importError)
+            std::rethrow_exception(importError);
+        MapiMessage& item = mail.item;
+        // The folder may be another one than when the mail was sent to the workers (a split): what they
+        // encoded for other flags is not used.
+        if (SetMailFlags(item, folder->DefaultFolderType() == 16))
+            mail.prepared.reset();
         m_state.m_job.m_strProgressItem = item.Subject();
-        folder->SaveMessage(item, 0);
+        if (mail.prepared)
+            folder->SavePreparedMessage(item, mail.prepared.get());
+        else
+            folder->SaveMessage(item, 0);
         CountWrittenMail(m_state.m_outcome.m_saveOutcome, extent, item.Subject(), RepairsOf(extent, item));
     }
     catch (const CRdoError& e)
@@ -162,6 +243,12 @@ void CSavetoAll::SaveMailToStore(const FileScanDetail2& extent, std::string& mes
         // It alone is lost: what it had taken is given back, and the save goes on with the next mail.
         RecordFailure(extent, "not enough memory for this mail");
     }
+    catch (const std::exception& e)
+    {
+        RecordFailure(extent, UnhandledText(e));
+    }
+    mail.item = MapiMessage();
+    mail.prepared.reset();
 }
 
 bool CSavetoAll::CountTowardSplit(IMessageFolder*& folder)

@@ -75,12 +75,12 @@ PdfCanvasResult ApplyTextSettings(CPdfCanvas& canvas)
     return canvas.SetTextColor(0, 0, 0);
 }
 
-// Draws one text from state.m_output.m_nPdfTextY down, piece by piece, across as many pages as it needs.
-PdfWriteResult DrawPdfTextBlock(ConversionState& state, CPdfCanvas& canvas, std::string_view text,
+// Draws one text from layout.m_nTextY down, piece by piece, across as many pages as it needs.
+PdfWriteResult DrawPdfTextBlock(PdfLayout& layout, CPdfCanvas& canvas, std::string_view text,
                                 const fs::path& file)
 {
     const auto measure = [&canvas](std::string_view piece) { return canvas.TextWidth(piece); };
-    const double maxWidth = kPdfPageWidth - 2.0 * state.m_output.m_nPdfTextX;
+    const double maxWidth = kPdfPageWidth - 2.0 * layout.m_nTextX;
     // Line by line as the text is walked: a body of millions of lines needs no list of them.
     for (bool last = false; !last;)
     {
@@ -88,24 +88,23 @@ PdfWriteResult DrawPdfTextBlock(ConversionState& state, CPdfCanvas& canvas, std:
         do
         {
             const std::string_view piece = NextPdfPiece(line, kPdfPieceChars, measure, maxWidth);
-            if (state.m_job.m_bStopProcess.load())
+            if (layout.m_pStop && layout.m_pStop->load())
                 return Failed(PdfWriteCode::kStopped, "PDF " + file.string() + ": stopped before the end");
             if (!piece.empty())
             {
-                if (state.m_output.m_nPdfTextY <= kPdfBottomY)
+                if (layout.m_nTextY <= kPdfBottomY)
                 {
                     if (PdfCanvasResult status = canvas.NewPage(); !status)
                         return FromCanvas(status, file);
                     if (PdfCanvasResult status = ApplyTextSettings(canvas); !status)
                         return FromCanvas(status, file);
-                    state.m_output.m_nPdfTextY = kPdfTopY;
+                    layout.m_nTextY = kPdfTopY;
                 }
-                if (PdfCanvasResult status =
-                        canvas.DrawText(state.m_output.m_nPdfTextX, state.m_output.m_nPdfTextY, piece);
+                if (PdfCanvasResult status = canvas.DrawText(layout.m_nTextX, layout.m_nTextY, piece);
                     !status)
                     return FromCanvas(status, file);
             }
-            state.m_output.m_nPdfTextY -= kPdfLineStep;
+            layout.m_nTextY -= kPdfLineStep;
         } while (!line.empty());
     }
     return {};
@@ -201,6 +200,17 @@ std::string_view NextPdfPiece(std::string_view& rest, size_t maxChars,
 PdfWriteResult WritePdfFile(ConversionState& state, const PdfMailHeader& header, std::string_view body,
                             const fs::path& outputPath)
 {
+    PdfLayout layout;
+    layout.m_pStop = &state.m_job.m_bStopProcess;
+    PdfWriteResult result = WritePdfFile(layout, header, body, outputPath);
+    state.m_output.m_nPdfTextX = layout.m_nTextX;
+    state.m_output.m_nPdfTextY = layout.m_nTextY;
+    return result;
+}
+
+PdfWriteResult WritePdfFile(PdfLayout& layout, const PdfMailHeader& header, std::string_view body,
+                            const fs::path& outputPath)
+{
     try
     {
         CPdfCanvas canvas;
@@ -208,18 +218,18 @@ PdfWriteResult WritePdfFile(ConversionState& state, const PdfMailHeader& header,
             return FromCanvas(status, outputPath);
         if (PdfCanvasResult status = ApplyTextSettings(canvas); !status)
             return FromCanvas(status, outputPath);
-        state.m_output.m_nPdfTextX = kPdfLeftX;
-        state.m_output.m_nPdfTextY = kPdfTopY;
+        layout.m_nTextX = kPdfLeftX;
+        layout.m_nTextY = kPdfTopY;
 
         // The header's fields are joined by real line breaks, which the layout treats like those of
         // the fields themselves; the last one leaves an empty line between header and body.
         const std::string headerText = "To :" + ReplaceInvalidUtf8(header.m_strTo) +
                                        "\nSubject :" + ReplaceInvalidUtf8(header.m_strSubject) +
                                        "\nAttachments :" + ReplaceInvalidUtf8(header.m_strAttachments) + "\n";
-        if (PdfWriteResult drawn = DrawPdfTextBlock(state, canvas, headerText, outputPath); !drawn)
+        if (PdfWriteResult drawn = DrawPdfTextBlock(layout, canvas, headerText, outputPath); !drawn)
             return drawn;
         std::string storage;
-        if (PdfWriteResult drawn = DrawPdfTextBlock(state, canvas, ValidUtf8(body, storage), outputPath);
+        if (PdfWriteResult drawn = DrawPdfTextBlock(layout, canvas, ValidUtf8(body, storage), outputPath);
             !drawn)
             return drawn;
 

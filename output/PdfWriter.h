@@ -4,6 +4,7 @@
 
 #include "records/ConversionState.h"
 
+#include <atomic>
 #include <cstddef>
 #include <filesystem>
 #include <functional>
@@ -53,6 +54,15 @@ struct [[nodiscard]] PdfWriteResult
     explicit operator bool() const { return m_code == PdfWriteCode::kOk; }
 };
 
+// Where the next line of a PDF being written goes, and the stop flag it reads before every line: a
+// writer thread keeps its own.
+struct PdfLayout
+{
+    int m_nTextX = 0;
+    int m_nTextY = 0;
+    const std::atomic<bool>* m_pStop = nullptr; // none: never stopped
+};
+
 // Lays out the header ("To :", "Subject :" and "Attachments :" lines, then an empty line) and the body
 // from the top of the first page, and saves the document as outputPath. Sets state.m_output.m_nPdfTextX and
 // state.m_output.m_nPdfTextY and moves the latter down the page; reads state.m_job.m_bStopProcess before
@@ -64,6 +74,10 @@ PdfWriteResult WritePdfFile(ConversionState& state, const PdfMailHeader& header,
 
 // The lines of a text, split at each line break (CR LF, CR, LF, VT, FF, NEL, U+2028, U+2029). A text
 // ending in a line break ends with an empty line; an empty text is one empty line.
+// The same with the layout and the stop flag of one writer thread instead of the conversion state's.
+PdfWriteResult WritePdfFile(PdfLayout& layout, const PdfMailHeader& header, std::string_view body,
+                            const std::filesystem::path& outputPath);
+
 std::vector<std::string_view> SplitPdfLines(std::string_view text);
 // The first of those lines, taken off rest with its break; last is set when no break was left, so the
 // line is the whole rest. Taking lines until last gives SplitPdfLines's list one by one.

@@ -2,6 +2,7 @@
 #include "output/SaveJob.h"
 
 #include "output/CSavetoAll.h"
+#include "output/SaveThreads.h"
 #include "profile/CProfileReader.h"
 #include "records/MailClientTable.h"
 #include "res/StringTable.h"
@@ -44,6 +45,7 @@ public:
     bool IsLoggedOn() const override { return m_store->IsLoggedOn(); }
     uint64_t FileSize() const override { return m_store->FileSize(); }
     fs::path FilePath() const override { return m_store->FilePath(); }
+    std::shared_ptr<const IMessageEncoder> MessageEncoder() override { return m_store->MessageEncoder(); }
 
 private:
     std::shared_ptr<IMessageStore> m_store;
@@ -150,25 +152,27 @@ void HandCalendarsToProfileReader(ConversionState& state, IFrameServices& frame,
 // its tasks to the task writer.
 void HandTakeoutItemsToTakeoutReader(ConversionState& state, IFrameServices& frame, CSavetoAll& saver)
 {
-    saver.m_saveContactsFolder = [&](const stParentChildRelationShip& node, IMessageFolder& output)
+    // One reader for the whole save: a Tasks.json whose lists are many nodes is read once.
+    auto reader = std::make_shared<CGoogleTakeOutReader>(state, frame);
+    saver.m_saveContactsFolder =
+        [&state, &frame, reader](const stParentChildRelationShip& node, IMessageFolder& output)
     {
         const ContactSaveRun run{state.m_outcome.m_saveOutcome, [&] { frame.StepProgress(); },
                                  [&] { return bool(state.m_job.m_bStopProcess); }};
-        CGoogleTakeOutReader(state, frame).SaveContacts(node, output, run);
+        reader->SaveContacts(node, output, run);
     };
-    saver.m_saveTasksFolder = [&](const stParentChildRelationShip& node, IMessageFolder& output)
+    saver.m_saveTasksFolder = [&saver, reader](const stParentChildRelationShip& node, IMessageFolder& output)
     {
-        CGoogleTakeOutReader(state, frame)
-            .SaveTasks(node, output,
-                       [&](IMessageFolder& folder, ItemSaveRequest& request)
-                       { saver.SaveTaskItems(folder, request); });
-    };
-    saver.m_saveCalendarFolder = [&](const stParentChildRelationShip& node, IMessageFolder& output)
-    {
-        CGoogleTakeOutReader(state, frame)
-            .SaveCalendar(node, output,
+        reader->SaveTasks(node, output,
                           [&](IMessageFolder& folder, ItemSaveRequest& request)
-                          { saver.SaveAppointmentItems(folder, request); });
+                          { saver.SaveTaskItems(folder, request); });
+    };
+    saver.m_saveCalendarFolder =
+        [&saver, reader](const stParentChildRelationShip& node, IMessageFolder& output)
+    {
+        reader->SaveCalendar(node, output,
+                             [&](IMessageFolder& folder, ItemSaveRequest& request)
+                             { saver.SaveAppointmentItems(folder, request); });
     };
 }
 
@@ -189,6 +193,8 @@ bool RunSaveJob(ConversionState& state, IFrameServices& frame,
     state.m_output.m_strTargetPst = target.string();
     state.m_output.m_arrSaveFolders.clear();
 
+    if (state.m_output.m_nSaveThreads == 0)
+        state.m_output.m_nSaveThreads = ReadSaveThreadsSetting();
     CSavetoAll saver(state, frame, *tree);
     const MailStoreKind client = ChosenStoreKind(state.m_selection);
     if (client == MailStoreKind::MozillaProfile)

@@ -3,19 +3,21 @@
 #include "output/CSavetoAll.h"
 
 #include "engine/CMailboxEngine.h"
+#include "engine/WorkFolder.h"
 #include "store/CRdoError.h"
-#include "store/CRdoRecurrencePattern.h"
 #include "store/EmlFileText.h"
 #include "store/EmlImporter.h"
 #include "store/MessageRenderer.h"
 #include "store/MsgWriter.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <fstream>
 #include <iterator>
 
 namespace velquin
 {
+namespace fs = std::filesystem;
 
 namespace
 {
@@ -28,14 +30,42 @@ bool HasAttachmentNamed(const MapiMessage& item, const std::string& name)
     return false;
 }
 
+// The text without its line ends and the white space around it: a body and the same text saved as a file
+// differ in nothing else.
+std::string TextCore(std::string_view text)
+{
+    std::string core;
+    core.reserve(text.size());
+    for (char c : text)
+        if (c != '\r' && c != '\n')
+            core += c;
+    const size_t first = core.find_first_not_of(" \t");
+    return first == std::string::npos ? std::string()
+                                      : core.substr(first, core.find_last_not_of(" \t") + 1 - first);
+}
+
+// A folder of its own under the attachments folder for one repair; empty when none can be made.
+fs::path MakeRepairFolder()
+{
+    const fs::path base = MakeAttachmentFolder();
+    if (base.empty())
+        return {};
+    std::string name = (base / "repair-XXXXXX").string();
+    return ::mkdtemp(name.data()) ? fs::path(name) : fs::path();
+}
+
 // Mail of Mac mailboxes can reach the importer in a shape it reads without its body or attachments, so
 // the engine's own reading of the file fills what is missing. What the import did carry is left as it is:
-// adding an attachment a second time would give the user two copies of it.
-void RepairMacMboxItem(CMailboxEngine& engine, ConversionState& state, MapiMessage& item,
-                       const std::string& message)
+// adding an attachment a second time would give the user two copies of it. The repair runs on the
+// writer threads, several mails at once: it has an engine, a state and an attachments folder of its own,
+// and touches nothing of the save's.
+void RepairMacMboxItem(IFrameServices& frame, MapiMessage& item, const std::string& message)
 {
-    // Only the files saved for this mail are its attachments.
-    const size_t first = state.m_preview.m_arrPreviewAttachments.size();
+    ConversionState scratch;
+    CMailboxEngine engine(scratch, frame);
+    // Without a folder of its own the shared one is tried, as before there were several threads.
+    const fs::path folder = MakeRepairFolder();
+    engine.SetExportFolder(folder);
     int kind = 0;
     const std::string body = engine.GetHtmlBodyForExportInMemory(message, kind);
     PropertyBag& props = item.Props();
@@ -46,31 +76,34 @@ void RepairMacMboxItem(CMailboxEngine& engine, ConversionState& state, MapiMessa
         props.SetBinary(PR_HTML, Bytes(body.begin(), body.end()));
         props.SetLong(PR_INTERNET_CPID, 65001);
     }
-    // The files were saved by the engine into our private attachments folder for this step alone, so
-    // they are removed whether or not they were needed.
-    auto& saved = state.m_preview.m_arrPreviewAttachments;
-    for (size_t i = first; i < saved.size(); ++i)
+    for (const totalAttachment& saved : scratch.m_preview.m_arrPreviewAttachments)
     {
-        if (!HasAttachmentNamed(item, saved[i].strName))
+        if (!HasAttachmentNamed(item, saved.strName))
         {
-            std::ifstream in(saved[i].strPath, std::ios::binary);
+            std::ifstream in(saved.strPath, std::ios::binary);
             Bytes data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
             // One unreadable file costs that attachment, not the ones after it, and the save says so.
             if (!in.is_open() || in.bad())
             {
-                item.AddRepairNote("attachment-unreadable: the attachment \"" + saved[i].strName +
+                item.AddRepairNote("attachment-unreadable: the attachment \"" + saved.strName +
                                    "\" could not be read");
                 continue;
             }
-            item.AddFileAttachment(saved[i].strName, std::move(data));
+            // A message of one text part that names a file is read as an attachment and as its body too;
+            // the importer holds that text as the body already, and a second copy would be no repair.
+            const std::string core =
+                TextCore(std::string_view(reinterpret_cast<const char*>(data.data()), data.size()));
+            if (!core.empty() && (core == TextCore(item.BodyView()) || core == TextCore(item.HtmlBodyView())))
+                continue;
+            item.AddFileAttachment(saved.strName, std::move(data));
         }
     }
-    for (const totalAttachment& entry : saved)
-    {
-        std::error_code ec;
-        std::filesystem::remove(entry.strPath, ec);
-    }
-    saved.clear();
+    // The files were saved for this step alone, so they are removed whether or not they were needed.
+    std::error_code ec;
+    if (!folder.empty())
+        fs::remove_all(folder, ec);
+    for (const totalAttachment& saved : scratch.m_preview.m_arrPreviewAttachments)
+        fs::remove(saved.strPath, ec);
 }
 
 } // namespace
@@ -129,36 +162,8 @@ SaveOperations DefaultSaveOperations(ConversionState& state, IFrameServices& fra
                             "output kind " + std::to_string(outputType));
         }
     };
-    ops.repairMacMbox = [engine, &state](MapiMessage& item, const std::string& message)
-    { RepairMacMboxItem(*engine, state, item, message); };
-    ops.writeRecurrence = [](MapiMessage& item, const RecurrenceFields& fields, bool isTask)
-    {
-        CRdoRecurrencePattern pattern;
-        pattern.RecurrenceType = fields.nRecurType;
-        pattern.PatternStartDate = fields.dtStart;
-        pattern.PatternEndDate = fields.dtEnd;
-        pattern.Interval = fields.nInterval;
-        pattern.Occurrences = fields.nOccurrences;
-        pattern.DayOfWeekMask = fields.nDayOfWeekMask;
-        pattern.Instance = fields.nInstance;
-        pattern.MonthOfYear = fields.nMonthOfYear;
-        pattern.DeletedInstanceDates = fields.arrDeletedDates;
-        pattern.StartTime = fields.dtOccurrenceStart;
-        pattern.EndTime = fields.dtOccurrenceEnd;
-        try
-        {
-            if (isTask)
-                pattern.WriteToTask(item);
-            else
-                pattern.WriteToAppointment(item);
-            return true;
-        }
-        catch (const CRdoError&)
-        {
-            // Nothing was written; the writer saves the item as a single one and says so.
-            return false;
-        }
-    };
+    ops.repairMacMbox = [&frame](MapiMessage& item, const std::string& message)
+    { RepairMacMboxItem(frame, item, message); };
     return ops;
 }
 

@@ -175,10 +175,10 @@ bool WriteWholeFile(const std::filesystem::path& file, const void* data, size_t 
     return true;
 }
 
-int ReadSmallFile(const std::filesystem::path& file, size_t maxBytes, std::string& bytes)
+int ReadSmallFile(const std::filesystem::path& file, size_t maxBytes, std::string& bytes, bool followLink)
 {
     bytes.clear();
-    const int fd = ::open(file.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    const int fd = ::open(file.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | (followLink ? 0 : O_NOFOLLOW));
     if (fd < 0)
         return errno;
     struct stat st

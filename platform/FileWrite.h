@@ -37,8 +37,10 @@ bool WriteWholeFile(const std::filesystem::path& file, const void* data, size_t 
 // Reads a regular file of at most maxBytes whole into bytes. Never waits on a pipe or device planted
 // at the name (O_NONBLOCK; only regular files are read) and never reads without bound. 0, ENOENT for
 // no file, EFBIG for a larger one, EINVAL for one that is not regular, or another errno; bytes is
-// empty unless 0 is returned.
-int ReadSmallFile(const std::filesystem::path& file, size_t maxBytes, std::string& bytes);
+// empty unless 0 is returned. With followLink false a link at the name is not followed (ELOOP): a file
+// found in the user's chosen folder is read only where it lies.
+int ReadSmallFile(const std::filesystem::path& file, size_t maxBytes, std::string& bytes,
+                  bool followLink = true);
 
 // A fault for tests: once budget more bytes have gone through the two writers above, each write fails
 // with error (after writing what is left of the budget, as a disk that fills does). Process-wide, for

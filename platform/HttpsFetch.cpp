@@ -102,6 +102,11 @@ CurlHandle SecureHandle(const std::string& url, const HttpsOptions& options)
         curl_easy_setopt(h, CURLOPT_CAINFO, options.strCaFile.c_str());
     curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT, options.nConnectTimeoutSec);
     curl_easy_setopt(h, CURLOPT_TIMEOUT, options.nTotalTimeoutSec);
+    if (options.nLowSpeedSec > 0)
+    {
+        curl_easy_setopt(h, CURLOPT_LOW_SPEED_LIMIT, options.nLowSpeedBytes);
+        curl_easy_setopt(h, CURLOPT_LOW_SPEED_TIME, options.nLowSpeedSec);
+    }
     // Worker threads: no signals for the resolver's time-out.
     curl_easy_setopt(h, CURLOPT_NOSIGNAL, 1L);
     return curl;

@@ -1,6 +1,7 @@
 // Fetches one file over HTTPS through libcurl: the stand-in for the internet library of the update
 // checker. Only https is spoken (redirects included), the server's certificate and name are always
-// verified, connect and total times are bounded and a body larger than the caller allows is cut off.
+// verified, connect and total times are bounded, a transfer that stalls can be given up, and a body
+// larger than the caller allows is cut off.
 #pragma once
 
 #include <atomic>
@@ -16,7 +17,12 @@ struct HttpsOptions
     std::string strCaFile;        // certificates to trust instead of the system's; empty: the system's
     long nConnectTimeoutSec = 15; // to reach the server
     long nTotalTimeoutSec = 60;   // for the whole transfer
-    uint64_t nMaxBytes = 4096;    // a longer body is cut off and reported as TooLarge
+    // A transfer slower than nLowSpeedBytes a second for nLowSpeedSec seconds on end is given up as
+    // timed out (CURLOPT_LOW_SPEED_LIMIT/TIME): a server that answers the handshake and then nothing is
+    // not waited on for the whole total time. 0 seconds: no such limit.
+    long nLowSpeedBytes = 1;
+    long nLowSpeedSec = 0;
+    uint64_t nMaxBytes = 4096;                // a longer body is cut off and reported as TooLarge
     const std::atomic<bool>* pStop = nullptr; // checked while the transfer runs
     std::string strUserAgent = "Velquin update check";
     // Bytes received so far and the size the server announced (0 when it did not).

@@ -4,10 +4,10 @@
 // conversion state and in the tree's node records.
 #pragma once
 
+#include "calendar/CalendarConversion.h"
 #include "contacts/CPreviewContact.h"
 #include "engine/CMailboxEngine.h"
 #include "platform/OleDate.h"
-#include "profile/CalendarConversion.h"
 #include "profile/CalendarDatabase.h"
 #include "profile/PreferenceFileChoice.h"
 #include "profile/ProfileRecords.h"

@@ -2,8 +2,11 @@
 // and calendar database of the chosen folder, and finds the preference file.
 //
 // Entries are visited in byte order of their names, so that "first" and "nearest" mean the same on every
-// file system, and links to folders are never followed, so that a link loop cannot make the walk endless.
+// file system, and links are never followed: a link to a folder could make the walk endless, and a link
+// to a file or folder outside the chosen folder would have its content read as the profile's own.
+#include "engine/PassedOverLinks.h"
 #include "engine/TimeText.h"
+#include "platform/InputFolder.h"
 #include "profile/CProfileReader.h"
 #include "profile/ProfilePaths.h"
 
@@ -20,27 +23,19 @@ struct DirEntry
 {
     std::string strName;
     bool bFolder = false;
+    bool bLink = false; // passed over, never followed
 };
 
-// The folder's files and sub-folders by name. A link to a file counts as the file; a link to a folder,
-// and anything that is neither file nor folder, is left out. A folder that cannot be listed is empty.
+// The folder's files, sub-folders and links by name; anything else is left out. A link is never taken for
+// what it leads to, a file as little as a folder: the walk reads nothing outside the chosen folder. A
+// folder that cannot be listed is empty.
 std::vector<DirEntry> SortedEntries(const std::string& folder)
 {
-    namespace fs = std::filesystem;
     std::vector<DirEntry> entries;
-    std::error_code ec;
-    fs::directory_iterator it(folder, ec), end;
-    for (; !ec && it != end; it.increment(ec))
-    {
-        std::error_code sec;
-        const fs::file_status own = it->symlink_status(sec);
-        if (sec)
-            continue;
-        if (fs::is_directory(own))
-            entries.push_back({it->path().filename().string(), true});
-        else if (fs::is_regular_file(own) || (fs::is_symlink(own) && fs::is_regular_file(it->status(sec))))
-            entries.push_back({it->path().filename().string(), false});
-    }
+    for (InputEntry& entry : ListInputFolder(folder))
+        if (entry.nKind != InputEntryKind::Other)
+            entries.push_back({std::move(entry.strName), entry.nKind == InputEntryKind::Folder,
+                               entry.nKind == InputEntryKind::Link});
     std::sort(entries.begin(), entries.end(),
               [](const DirEntry& a, const DirEntry& b) { return a.strName < b.strName; });
     return entries;
@@ -102,6 +97,11 @@ void CProfileReader::CollectFoldersIn(const std::string& folder)
         if (m_state.m_job.m_bStopProcess)
             break;
         const std::string path = Join(folder, entry.strName);
+        if (entry.bLink)
+        {
+            ReportLinkPassedOver(m_state, m_frame, path);
+            continue;
+        }
         if (!entry.bFolder)
         {
             const bool mailbox = IsMboxFile(m_state, path) == 1;
@@ -161,7 +161,7 @@ void CProfileReader::CollectMailboxFiles(const std::string& folder)
     // opened at all.
     for (const DirEntry& entry : entries)
     {
-        if (entry.bFolder ||
+        if (entry.bFolder || entry.bLink ||
             !(entry.strName.find('.') == std::string::npos || IsNumberWithOneDot(entry.strName)))
             continue;
         if (IsMboxFile(m_state, Join(folder, entry.strName)) == 1)

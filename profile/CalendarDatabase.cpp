@@ -2,8 +2,8 @@
 // owners through an index by item id (and recurrence id, which tells an override row from its series).
 #include "profile/CalendarDatabase.h"
 
+#include "calendar/CalendarValues.h"
 #include "platform/TempFolders.h"
-#include "profile/CalendarValues.h"
 #include "profile/ProfileRecords.h"
 
 #include <sqlite3.h>
@@ -108,8 +108,9 @@ public:
         // that holds the file locked puts back what that writer changed. Both belong with the copy.
         for (const char* suffix : {"-wal", "-journal"})
         {
+            // A link is not followed: only a side file that lies beside the database is its own.
             const fs::path side = source.string() + suffix;
-            if (fs::is_regular_file(side, ec))
+            if (fs::is_regular_file(fs::symlink_status(side, ec)))
                 fs::copy_file(side, copy.string() + suffix, ec);
         }
         return copy;
@@ -198,11 +199,11 @@ private:
     {
         e.CalendarId = row.Str("cal_id");
         e.ItemId = row.Str("id");
-        e.Column2Time = row.Time("time_created");
-        e.Column3Time = row.Time("last_modified");
+        e.CreatedTime = row.Time("time_created");
+        e.LastModifiedTime = row.Time("last_modified");
         e.Title = row.Str("title");
-        e.Column5 = row.Str("priority", "NULL");
-        e.Column6 = row.Str("privacy", "NULL");
+        e.Priority = row.Str("priority", "NULL");
+        e.Privacy = row.Str("privacy", "NULL");
         e.Status = row.Str("ical_status", "NULL");
         e.nFlags = row.Int("flags");
         e.RecurrenceId = row.Time("recurrence_id", "recurrence_id_tz");
@@ -235,9 +236,9 @@ private:
         FillEntry(row, t);
         t.Start = row.Time("todo_entry", "todo_entry_tz");
         t.Due = row.Time("todo_due", "todo_due_tz");
-        t.Column11Time = row.Time("todo_completed", "todo_completed_tz");
-        t.Column13 = row.Str("todo_entry_tz", "NULL");
-        t.Column14 = row.Str("todo_due_tz", "NULL");
+        t.CompletedTime = row.Time("todo_completed", "todo_completed_tz");
+        t.StartZone = row.Str("todo_entry_tz", "NULL");
+        t.DueZone = row.Str("todo_due_tz", "NULL");
         if (const auto percent = row.Text("todo_complete"))
             t.PercentComplete = *percent;
         // A to-do's date without a time is stored floating; its day is what counts.

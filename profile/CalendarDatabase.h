@@ -7,7 +7,7 @@
 // seen.
 #pragma once
 
-#include "profile/CalendarRecords.h"
+#include "calendar/CalendarRecords.h"
 #include "profile/ProfileRecords.h"
 
 #include <filesystem>

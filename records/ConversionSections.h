@@ -119,6 +119,7 @@ struct ScanRecords
     int m_nMinFolderDepth = 0; // separator count of the chosen base folder
     int64_t m_nMailboxSize = 0;
     int m_nTotalMails = 0;                 // messages read from the folder just loaded
+    int64_t m_nLinksPassedOver = 0;        // links below the chosen folder that the scan did not follow
     GmailLabelIndex m_labelIndex;          // the label-scanned mbox files of the scan
     FolderEmlFileList m_lstFolderEmlFiles; // the message files of each MBX-family folder
 };
@@ -173,6 +174,7 @@ struct OutputChoices
     std::vector<std::string> m_arrSaveWorkList;
     std::string m_strItemFileName; // file-name text of the current output item
     int m_nPdfTextX = 0, m_nPdfTextY = 0;
+    unsigned m_nSaveThreads = 0; // worker threads of a save; 0: one per core (SaveThreadCount)
 };
 
 // Which items a save keeps: the date range and the excluded senders of the filter dialog.

@@ -12,6 +12,53 @@
 namespace velquin
 {
 
+// The recurrence of an appointment or task as Outlook keeps it and the store writes it ([MS-OXOCAL]
+// 2.2.1.44.1): the calendar conversion builds it from a rule, and the store's recurrence writer
+// (CRdoRecurrencePattern) turns it into the pattern structure, or, when it cannot, writes nothing, so that
+// an item never says it recurs without its pattern.
+struct RecurrencePattern
+{
+    // Outlook's recurrence types.
+    enum : int32_t
+    {
+        olRecursDaily = 0,
+        olRecursWeekly = 1,
+        olRecursMonthly = 2,
+        olRecursMonthNth = 3,
+        olRecursYearly = 5,
+        olRecursYearNth = 6,
+    };
+    // Day bits of DayOfWeekMask, as [MS-OXOCAL] and Outlook number them.
+    enum : int32_t
+    {
+        olSunday = 1,
+        olMonday = 2,
+        olTuesday = 4,
+        olWednesday = 8,
+        olThursday = 16,
+        olFriday = 32,
+        olSaturday = 64,
+    };
+
+    int32_t RecurrenceType = olRecursDaily;
+    OleDate PatternStartDate;  // local; its date is the first day the series may occur
+    OleDate PatternEndDate;    // local; the zero date or an invalid one means no end date
+    int32_t Interval = 1;      // days, weeks, months or years between occurrences
+    int32_t Occurrences = 0;   // > 0: the series ends after that many occurrences (wins over the end date)
+    int32_t DayOfWeekMask = 0; // weekly and "nth": the days; 0 takes the weekday of the pattern start
+    int32_t DayOfMonth = 0;    // monthly and yearly: 0 takes the day of the pattern start
+    int32_t MonthOfYear = 0;   // yearly and year-nth: 0 takes the month of the pattern start
+    // Month-nth and year-nth: which of the mask's days in the month, 1..4, or 5 for the last one; 0 takes
+    // the place of the pattern start's day among its weekdays.
+    int32_t Instance = 0;
+    // Days (local) whose occurrence is taken out of the series; days that are no occurrence are left out
+    // of what is written.
+    std::vector<OleDate> DeletedInstanceDates;
+    // Appointments: the first occurrence's start and end, which give the time of day and duration.
+    OleDate StartTime;
+    OleDate EndTime;
+};
+
 struct SaveItemContext
 {
     std::string m_strSubject;
@@ -41,16 +88,11 @@ struct AppointmentSaveDetails
     std::string m_strNetShowUrl;
     int32_t m_bRecurring = 0;
     int32_t m_nFrequency = 0; // 1 daily, 2 weekly, 3 monthly, 4 yearly, 0 none
-    OleDate m_dtPatternStart;
-    OleDate m_dtPatternEnd;
-    std::string m_strOccurrences;           // decimal text
-    std::string m_strInterval;              // decimal text
-    int32_t m_nDayOfWeekMask = 0;           // weekly: bit 0 Sunday .. bit 6 Saturday; 0: the start's weekday
-    int32_t m_nDayOfWeekIndex = 0;          // monthly, yearly: 0 on a day of the month; 1..4, 5 the last of
-                                            // the mask's days in the month
-    int32_t m_nMonthOfYear = 0;             // yearly on a weekday: 1..12; 0 the start's month
-    std::string m_strRecurrenceRepair;      // what of the source's rule the series could not keep; empty: all
-    std::vector<OleDate> m_arrDeletedDates; // local days whose occurrence is taken out of the series
+    // The series, built whole by the calendar conversion: the pattern start and end (m_dtPatternStart,
+    // m_dtPatternEnd), interval and count (m_strInterval, m_strOccurrences, as numbers), the weekdays with
+    // their place in the month and the month, the local days taken out of it, the first occurrence's times.
+    RecurrencePattern m_pattern;
+    std::string m_strRecurrenceRepair; // what of the source's rule the series could not keep; empty: all
     std::vector<std::string> m_arrRepairNotes; // what else of the source's event the item does not hold
 };
 
@@ -68,14 +110,8 @@ struct TaskSaveDetails
     int32_t m_nPercentComplete = 0;
     int32_t m_nPriority = 0; // 2 high, 4 low; others are not written
     int32_t m_bRecurring = 0;
-    int32_t m_nFrequency = 0; // 1 daily, 2 weekly, 3 monthly, 4 yearly
-    OleDate m_dtPatternStart;
-    OleDate m_dtPatternEnd;
-    std::string m_strOccurrences;
-    std::string m_strInterval;
-    int32_t m_nDayOfWeekMask = 0; // as in AppointmentSaveDetails
-    int32_t m_nDayOfWeekIndex = 0;
-    int32_t m_nMonthOfYear = 0;
+    int32_t m_nFrequency = 0;    // 1 daily, 2 weekly, 3 monthly, 4 yearly
+    RecurrencePattern m_pattern; // as in AppointmentSaveDetails, without deleted days and occurrence times
     std::string m_strRecurrenceRepair;
 };
 
@@ -153,6 +189,8 @@ struct ContactSaveDetails
     std::string m_strProp600400DE; // phonetic last name
     std::string m_strLastName;
     std::string m_strPrefix;
+    std::string m_strPicture;                  // the contact's picture, an image's bytes; empty: none
+    std::vector<std::string> m_arrRepairNotes; // what of the card the contact does not hold
 };
 
 // One member of a distribution list: display name, e-mail address and a text no writer reads.
@@ -173,27 +211,6 @@ struct ItemSaveRequest
     int32_t m_nItemKind = 0;
     int32_t m_bProp65 = 0;
     int32_t m_nMessageFlags = 0;
-};
-
-// The recurrence of an appointment or task as the store writes it: the pattern fields of a recurring
-// item. The writers pass it to the store's recurrence writer, which builds the pattern structure that
-// Outlook reads, or, when it cannot, writes nothing, so that an item never says it recurs without its
-// pattern.
-struct RecurrenceFields
-{
-    int32_t nRecurType = 0; // 0 daily, 1 weekly, 2 monthly, 3 monthly on a weekday, 5 yearly, 6 yearly on a
-                            // weekday
-    OleDate dtStart;
-    OleDate dtEnd; // zero: no end date
-    int32_t nInterval = 1;
-    int32_t nOccurrences = 0;             // 0: not limited by a count
-    int32_t nDayOfWeekMask = 0;           // weekly: bit 0 Sunday .. bit 6 Saturday; 0: the start's weekday
-    int32_t nInstance = 0;                // on a weekday: which of the days in the month, 1..4, 5 the last
-    int32_t nMonthOfYear = 0;             // yearly on a weekday: 1..12; 0 the start's month
-    std::vector<OleDate> arrDeletedDates; // local days whose occurrence is taken out of the series
-    // Appointments: the first occurrence's start and end (its time of day and duration).
-    OleDate dtOccurrenceStart;
-    OleDate dtOccurrenceEnd;
 };
 
 } // namespace velquin

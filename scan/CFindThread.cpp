@@ -2,6 +2,7 @@
 #include "scan/CFindThread.h"
 
 #include "frame/FormatFileSize.h"
+#include "platform/InputFolder.h"
 #include "profile/CProfileReader.h"
 #include "records/MailClientTable.h"
 
@@ -77,16 +78,12 @@ bool IsStopped(const FindSearchContext& context)
     return context.m_pStop && context.m_pStop->load();
 }
 
-// The folder's entries in name order; empty when the folder cannot be read.
-std::vector<fs::directory_entry> SortedEntries(const fs::path& folder)
+// The folder's entries in name order, each by its own type; empty when the folder cannot be read.
+std::vector<InputEntry> SortedEntries(const fs::path& folder)
 {
-    std::vector<fs::directory_entry> entries;
-    std::error_code ec;
-    fs::directory_iterator it(folder, fs::directory_options::skip_permission_denied, ec);
-    for (; !ec && it != fs::directory_iterator(); it.increment(ec))
-        entries.push_back(*it);
+    std::vector<InputEntry> entries = ListInputFolder(folder);
     std::sort(entries.begin(), entries.end(),
-              [](const auto& a, const auto& b) { return a.path().filename() < b.path().filename(); });
+              [](const InputEntry& a, const InputEntry& b) { return a.strName < b.strName; });
     return entries;
 }
 
@@ -112,17 +109,22 @@ void SearchMailboxFiles(SourceSelection& state, FindSearchContext& context, cons
 
     for (const auto& entry : entries)
     {
-        const std::string name = entry.path().filename().string();
+        const std::string& name = entry.strName;
         if (IsHidden(name) || !NameMatches(mask, name))
             continue;
-        std::error_code ec;
-        // A link to a regular file is a file like any other; anything else that is not a regular file
-        // (a folder, a FIFO, a socket, a device, a dangling link) is not a mailbox file.
-        if (!entry.is_regular_file(ec))
+        const std::string path = (folder / name).string();
+        // A link named like a mailbox is never followed: what it leads to is not in the chosen folder.
+        if (entry.nKind == InputEntryKind::Link)
+        {
+            context.m_arrLinksPassedOver.push_back(path);
+            continue;
+        }
+        // Anything else that is not a regular file (a folder, a FIFO, a socket, a device) is not a
+        // mailbox file.
+        if (entry.nKind != InputEntryKind::File)
             continue;
         if (IsStopped(context))
             return;
-        const std::string path = entry.path().string();
         if (AlreadyListed(state, path))
         {
             context.m_bAlreadyListed = true;
@@ -130,7 +132,8 @@ void SearchMailboxFiles(SourceSelection& state, FindSearchContext& context, cons
         }
         if (mask == FindMask::NoExtensionMbox && !IsMboxFileContent(state, path, false))
             continue;
-        const auto size = entry.file_size(ec);
+        std::error_code ec;
+        const auto size = fs::file_size(path, ec);
         if (ec)
             continue;
         state.m_arrFindFiles.push_back({path, FormatSizeText(size)});
@@ -141,12 +144,9 @@ void SearchMailboxFiles(SourceSelection& state, FindSearchContext& context, cons
     {
         if (IsStopped(context))
             return;
-        const std::string name = entry.path().filename().string();
-        std::error_code ec;
-        // The link's own type, not its target's: a link to a folder is never walked into.
-        if (IsHidden(name) || !entry.is_directory(ec) || entry.is_symlink(ec))
+        if (IsHidden(entry.strName) || entry.nKind != InputEntryKind::Folder)
             continue;
-        SearchMailboxFiles(state, context, entry.path());
+        SearchMailboxFiles(state, context, folder / entry.strName);
     }
 }
 
@@ -180,6 +180,8 @@ void CFindThread::Run()
     FindSearchContext context;
     context.m_pStop = &m_bStopFind;
     SearchMailboxFiles(m_selection, context, m_strFolder);
+    for (const std::string& link : context.m_arrLinksPassedOver)
+        m_frame.AddLogWarning(LinkPassedOverText(link));
     m_frame.FindFilesDone(context.m_nFoundFiles, context.m_bAlreadyListed);
 }
 

@@ -4,7 +4,8 @@
 //
 // Rules of the walk: a folder's own files come first, then each subfolder's whole tree; entries are
 // taken in name order (the file system's order is arbitrary here); hidden entries (a leading '.') are
-// skipped; directory links are never followed, so a link loop cannot trap the walk; only regular files
+// skipped; links are never followed, to a folder (a link loop cannot trap the walk) or to a file (it may
+// lie outside the chosen folder), and each named like a mailbox is logged as passed over; only regular files
 // are examined, so a FIFO named like a mailbox is never opened; paths are compared exactly, since Inbox
 // and INBOX are two files on this system.
 #pragma once
@@ -16,6 +17,7 @@
 #include <filesystem>
 #include <string>
 #include <thread>
+#include <vector>
 
 namespace velquin
 {
@@ -23,9 +25,10 @@ namespace velquin
 // Shared by the whole recursion of one search.
 struct FindSearchContext
 {
-    const std::atomic<bool>* m_pStop = nullptr; // polled before every entry; null: never stopped
-    int m_nFoundFiles = 0;                      // files this search added
-    bool m_bAlreadyListed = false;              // a file found was in the list already
+    const std::atomic<bool>* m_pStop = nullptr;    // polled before every entry; null: never stopped
+    int m_nFoundFiles = 0;                         // files this search added
+    bool m_bAlreadyListed = false;                 // a file found was in the list already
+    std::vector<std::string> m_arrLinksPassedOver; // links named like a mailbox, never followed; logged
 };
 
 // Searches folder and every subfolder below it by the selection's client flags: "*.mbx" files for the MBX

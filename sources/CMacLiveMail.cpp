@@ -2,6 +2,7 @@
 #include "sources/CMacLiveMail.h"
 
 #include "engine/EmlxMessage.h"
+#include "engine/PassedOverLinks.h"
 #include "engine/PathParts.h"
 #include "engine/ScanLogRow.h"
 #include "sources/CMacMBOX.h"
@@ -60,13 +61,11 @@ void CMacLiveMail::StartScan(const std::string& path)
 
 bool CMacLiveMail::HasEmlxFiles(const std::string& folder)
 {
+    // A link named like a message is no message here: links are never followed.
     std::error_code ec;
-    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec))
-    {
-        std::error_code statError;
-        if (!it->is_directory(statError) && IsEmlxFileName(it->path().filename().string()))
+    for (const InputEntry& entry : ListInputFolder(folder, &ec))
+        if (entry.nKind == InputEntryKind::File && IsEmlxFileName(entry.strName))
             return true;
-    }
     if (ec)
         return true;
     for (const std::string& name : SubFolderNames(folder))
@@ -85,9 +84,10 @@ void CMacLiveMail::CollectEmlxFolders(const std::string& folder, bool insideMail
     m_frame.UpdateProgress();
     const bool root = !folder.empty() && folder.back() == kSeparator;
     std::string error;
-    const std::vector<std::string> names = SubFolderNames(folder, &error);
+    const std::vector<std::string> names =
+        SubFolderNames(folder, ReportLinksPassedOver(m_state, m_frame), &error);
     if (!error.empty())
-        m_frame.AddLogLine("Folder " + folder + " could not be listed: " + error);
+        m_frame.AddLogWarning("Folder " + folder + " could not be listed: " + error);
     for (const std::string& name : names)
     {
         if (m_state.m_job.m_bStopProcess)

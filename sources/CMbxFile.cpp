@@ -2,10 +2,12 @@
 #include "sources/CMbxFile.h"
 
 #include "contacts/ContactTextExport.h"
+#include "engine/PassedOverLinks.h"
 #include "engine/PathParts.h"
 #include "engine/TimeText.h"
 #include "engine/WholeFile.h"
 #include "platform/AsciiText.h"
+#include "platform/InputFolder.h"
 #include "profile/CProfileReader.h"
 #include "records/MailClientTable.h"
 #include "sources/MessageFolderTree.h"
@@ -88,27 +90,25 @@ void CMbxFile::StartScan(const std::string& path)
 
 // --- the walk ---------------------------------------------------------------------------------------
 
-std::vector<CMbxFile::Entry> CMbxFile::ListEntries(const std::string& folder)
+std::vector<CMbxFile::Entry> CMbxFile::ListEntries(const std::string& folder, std::vector<std::string>* links)
 {
-    // Links are left out: a link to a folder could make the walk endless, and mailboxes are opened
-    // without following links.
+    // Links are left out (and named in links when asked): a link to a folder could make the walk
+    // endless, and one to a file or folder could lead out of the chosen folder.
     std::vector<Entry> entries;
-    std::error_code ec;
-    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec))
+    for (InputEntry& entry : ListInputFolder(folder))
     {
-        std::error_code statError;
-        const fs::file_status own = it->symlink_status(statError);
-        std::string name = it->path().filename().string();
         // Names starting with "." are the system's and the clients' hidden files.
-        if (statError || name.empty() || name[0] == '.')
+        if (entry.strName.empty() || entry.strName[0] == '.')
             continue;
-        if (fs::is_directory(own))
-            entries.push_back({std::move(name), true});
-        else if (fs::is_regular_file(own))
-            entries.push_back({std::move(name), false});
+        if (entry.nKind == InputEntryKind::Link && links)
+            links->push_back(entry.strName);
+        if (entry.nKind == InputEntryKind::Folder || entry.nKind == InputEntryKind::File)
+            entries.push_back({std::move(entry.strName), entry.nKind == InputEntryKind::Folder});
     }
     std::sort(entries.begin(), entries.end(),
               [](const Entry& a, const Entry& b) { return a.strName < b.strName; });
+    if (links)
+        std::sort(links->begin(), links->end());
     return entries;
 }
 
@@ -129,7 +129,11 @@ void CMbxFile::CollectFoldersIn(const std::string& path)
     m_frame.UpdateProgress();
     const bool driveRoot = !path.empty() && path.back() == kSeparator;
     bool holdsMessageFiles = false;
-    for (const Entry& entry : ListEntries(path))
+    std::vector<std::string> links;
+    const std::vector<Entry> entries = ListEntries(path, &links);
+    for (const std::string& link : links)
+        ReportLinkPassedOver(m_state, m_frame, driveRoot ? path + link : path + kSeparator + link);
+    for (const Entry& entry : entries)
     {
         if (m_state.m_job.m_bStopProcess)
             break;

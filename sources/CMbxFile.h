@@ -69,7 +69,10 @@ private:
         std::string strName;
         bool bFolder = false;
     };
-    static std::vector<Entry> ListEntries(const std::string& folder);
+    // The folder's files and sub-folders by name, hidden ones left out; the names of its links (never
+    // followed) go to links when given.
+    static std::vector<Entry> ListEntries(const std::string& folder,
+                                          std::vector<std::string>* links = nullptr);
     void CollectFoldersIn(const std::string& path);
     bool FindMbxFilesBelow(const std::string& folder);
     void DropEntriesBelowMboxPaths();

@@ -3,6 +3,7 @@
 
 #include "contacts/MozillaAddressBook.h"
 #include "contacts/OperaAddressBook.h"
+#include "engine/PassedOverLinks.h"
 #include "engine/PathParts.h"
 #include "engine/ScanLogRow.h"
 #include "engine/WholeFile.h"
@@ -27,7 +28,8 @@ bool HasExtension(const std::string& name, const std::string& extension)
     return name.size() > extension.size() && LowerAscii(name).ends_with(extension);
 }
 
-void Search(const std::string& folder, bool mozilla, const std::atomic<bool>* stop, OperaMailFiles& found)
+void Search(const std::string& folder, bool mozilla, const std::atomic<bool>* stop,
+            const LinkPassedOver& onLink, OperaMailFiles& found)
 {
     const auto files = ListFolderFiles(
         folder, [](const std::string&) { return true; }, stop);
@@ -48,12 +50,13 @@ void Search(const std::string& folder, bool mozilla, const std::atomic<bool>* st
         else if (HasExtension(name, ".txt") && CClawsMail::IsMailHeaderFile(file))
             found.arrMail.push_back(file);
     }
-    for (const std::string& name : SubFolderNames(folder))
+    for (const std::string& name : SubFolderNames(folder, onLink))
     {
         if (stop && *stop)
             break;
         if (!name.empty() && name[0] != '.')
-            Search(folder + static_cast<char>(fs::path::preferred_separator) + name, mozilla, stop, found);
+            Search(folder + static_cast<char>(fs::path::preferred_separator) + name, mozilla, stop, onLink,
+                   found);
     }
 }
 
@@ -143,13 +146,14 @@ void COperaMail::AddBookNodes(const std::string& book, const std::string& name, 
     m_state.m_scan.m_bInsertUnderParent = 0;
 }
 
-OperaMailFiles COperaMail::FindFiles(const std::string& folder, bool mozilla, const std::atomic<bool>* stop)
+OperaMailFiles COperaMail::FindFiles(const std::string& folder, bool mozilla, const std::atomic<bool>* stop,
+                                     const LinkPassedOver& onLink)
 {
     OperaMailFiles found;
     std::string root = folder;
     while (root.size() > 1 && root.back() == static_cast<char>(fs::path::preferred_separator))
         root.pop_back();
-    Search(root, mozilla, stop, found);
+    Search(root, mozilla, stop, onLink, found);
     if (!mozilla && found.arrAddressBooks.empty())
     {
         const fs::path beside = fs::path(root).parent_path() / "contacts.adr";
@@ -168,7 +172,8 @@ void COperaMail::StartScan(const std::string& path)
         const bool mozilla = ChosenClientCode(m_state.m_selection) == kClientMozillaMail;
         m_state.m_job.m_nProgressPhase = 1;
         m_frame.UpdateProgress();
-        const OperaMailFiles found = FindFiles(path, mozilla, &m_state.m_job.m_bStopProcess);
+        const OperaMailFiles found =
+            FindFiles(path, mozilla, &m_state.m_job.m_bStopProcess, ReportLinksPassedOver(m_state, m_frame));
         m_state.m_scan.m_arrMessageFiles = found.arrMail;
         const int64_t count = int64_t(found.arrMail.size());
         if (count > 0)

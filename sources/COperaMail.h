@@ -5,6 +5,7 @@
 // previewed by the Apple Mail source's preview of message files.
 #pragma once
 
+#include "platform/InputFolder.h"
 #include "records/ConversionState.h"
 #include "records/IFrameServices.h"
 
@@ -32,14 +33,16 @@ public:
     // Finds the mail files and the address book, fills m_arrMessageFiles and builds the two nodes.
     void StartScan(const std::string& path);
 
-    // The mail files and address books below folder. Hidden folders and links are not entered. Every
-    // book is told by its content: an Opera ".adr" hotlist is one when it holds contacts (or is named
+    // The mail files and address books below folder. Hidden folders are not entered, and links are
+    // neither entered nor read: each link of a searched folder goes to onLink when given. Every book is
+    // told by its content: an Opera ".adr" hotlist is one when it holds contacts (or is named
     // "contacts.adr"), not the bookmarks and notes hotlists beside it; a Mozilla export is one when
     // DetectMozillaBookFile says so, and a Mozilla ".txt" file that is no book is mail when it starts
     // like a message. Opera keeps its book one level above its mail folder: when none lies below the
-    // folder, the "contacts.adr" beside it is taken.
+    // folder, the "contacts.adr" beside it is taken (when it is a file, not a link).
     static OperaMailFiles FindFiles(const std::string& folder, bool mozilla,
-                                    const std::atomic<bool>* stop = nullptr);
+                                    const std::atomic<bool>* stop = nullptr,
+                                    const LinkPassedOver& onLink = {});
     // True when an Opera hotlist file is an address book (see FindFiles).
     static bool IsOperaAddressBook(const std::string& path);
     // 1 when a Mozilla ".txt" file starts like a message (the Claws Mail test); else 0.

@@ -1,8 +1,10 @@
 // Name order, folder listing and tree building of the one-message-per-file sources.
 #include "sources/MessageFolderTree.h"
 
+#include "engine/PassedOverLinks.h"
 #include "engine/PathParts.h"
 #include "engine/ScanLogRow.h"
+#include "platform/InputFolder.h"
 
 #include <algorithm>
 #include <fcntl.h>
@@ -40,20 +42,24 @@ bool MessageNameLess(const std::string& a, const std::string& b)
     return a < b;
 }
 
-std::vector<std::string> SubFolderNames(const std::string& path, std::string* error)
+std::vector<std::string> SubFolderNames(const std::string& path, const LinkPassedOver& onLink,
+                                        std::string* error)
 {
-    std::vector<std::string> names;
+    std::vector<std::string> names, links;
     std::error_code ec;
-    for (fs::directory_iterator it(path, ec), end; !ec && it != end; it.increment(ec))
+    for (InputEntry& entry : ListInputFolder(path, &ec))
     {
-        std::error_code statError;
-        if (it->is_symlink(statError) || !it->is_directory(statError))
-            continue;
-        names.push_back(it->path().filename().string());
+        if (entry.nKind == InputEntryKind::Folder)
+            names.push_back(std::move(entry.strName));
+        else if (entry.nKind == InputEntryKind::Link && onLink)
+            links.push_back(std::move(entry.strName));
     }
     if (ec && error)
         *error = ec.message();
     std::sort(names.begin(), names.end());
+    std::sort(links.begin(), links.end());
+    for (const std::string& link : links)
+        onLink((fs::path(path) / link).string());
     return names;
 }
 
@@ -63,16 +69,15 @@ std::vector<std::string> ListFolderFiles(const std::string& folder,
 {
     std::vector<std::string> names;
     std::error_code ec;
-    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec))
+    for (InputEntry& entry : ListInputFolder(folder, &ec))
     {
         if (stop && *stop)
             break;
-        const std::string name = it->path().filename().string();
-        std::error_code statError;
-        // The clients' own index and mark files are hidden; links could lead anywhere.
-        if (name.empty() || name[0] == '.' || it->is_symlink(statError) || !it->is_regular_file(statError))
+        // The clients' own index and mark files are hidden; links could lead anywhere (the folder walk
+        // names them).
+        if (entry.strName.empty() || entry.strName[0] == '.' || entry.nKind != InputEntryKind::File)
             continue;
-        names.push_back(name);
+        names.push_back(std::move(entry.strName));
     }
     if (ec && error)
         *error = ec.message();
@@ -97,9 +102,9 @@ void CollectSubFolders(ConversionState& s, IFrameServices& frame, const std::str
     const char separator = static_cast<char>(fs::path::preferred_separator);
     const bool root = !path.empty() && path.back() == separator;
     std::string error;
-    const std::vector<std::string> names = SubFolderNames(path, &error);
+    const std::vector<std::string> names = SubFolderNames(path, ReportLinksPassedOver(s, frame), &error);
     if (!error.empty())
-        frame.AddLogLine("Folder " + path + " could not be listed: " + error);
+        frame.AddLogWarning("Folder " + path + " could not be listed: " + error);
     for (const std::string& name : names)
     {
         if (s.m_job.m_bStopProcess)

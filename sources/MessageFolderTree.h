@@ -3,6 +3,7 @@
 // first bytes of a file, and the level-by-level tree building over the collected folders.
 #pragma once
 
+#include "platform/InputFolder.h"
 #include "records/ConversionState.h"
 #include "records/IFrameServices.h"
 
@@ -19,9 +20,11 @@ namespace velquin
 // then the others by name, so that every listing is the same on every run.
 bool MessageNameLess(const std::string& a, const std::string& b);
 
-// The sub-folders of a folder in name order; links to folders are passed over, so a walk never loops.
-// A folder that cannot be listed (to its end) sets error, when given, to the reason.
-std::vector<std::string> SubFolderNames(const std::string& path, std::string* error = nullptr);
+// The sub-folders of a folder in name order; links are passed over, so a walk never loops nor leaves the
+// chosen folder, and each link of the folder is handed to onLink (when given) by its path. A folder that
+// cannot be listed (to its end) sets error, when given, to the reason.
+std::vector<std::string> SubFolderNames(const std::string& path, const LinkPassedOver& onLink = {},
+                                        std::string* error = nullptr);
 
 // The regular files of a folder, in message-name order, whose paths pass keep; hidden files and links
 // are left out. Stops early when stop is set. A folder that cannot be listed (to its end) sets error,
@@ -31,9 +34,10 @@ std::vector<std::string> ListFolderFiles(const std::string& folder,
                                          const std::atomic<bool>* stop, std::string* error = nullptr);
 
 // Records every sub-folder below path in m_arrHierarchy as mail folders, depth first in name order,
-// without following links; with skipAttachments, folders named "Attachments" (exact case) are neither
+// without following links (each link of a walked folder, the chosen one too, is counted and logged as
+// passed over); with skipAttachments, folders named "Attachments" (exact case) are neither
 // recorded nor entered. A path that ends in a separator (a file-system root) has its sub-folders walked
-// but not recorded. A folder that cannot be listed gets a log line naming it and the reason.
+// but not recorded. A folder that cannot be listed gets a warning naming it and the reason.
 void CollectSubFolders(ConversionState& state, IFrameServices& frame, const std::string& path,
                        bool skipAttachments = true);
 

@@ -57,12 +57,24 @@ IMessageFolder* CPstMessageFolder::AddSubfolder(const std::string& name, const s
 
 uint64_t CPstMessageFolder::SaveMessage(const MapiMessage& message, uint64_t replaceId)
 {
+    return Save(message, replaceId, nullptr);
+}
+
+uint64_t CPstMessageFolder::SavePreparedMessage(const MapiMessage& message, const PreparedMessage* prepared)
+{
+    return Save(message, 0, prepared);
+}
+
+uint64_t CPstMessageFolder::Save(const MapiMessage& message, uint64_t replaceId,
+                                 const PreparedMessage* prepared)
+{
     CPstStoreWriter& writer = m_store.Writer("SaveMessage");
     if (replaceId > 0xFFFFFFFFull)
         throw CRdoError(CRdoError::Code::BadArgument, "SaveMessage", "no item " + std::to_string(replaceId));
     try
     {
-        uint32_t nid = writer.AddMessage(m_nid, message, static_cast<uint32_t>(replaceId));
+        uint32_t nid = prepared ? writer.AddPreparedMessage(m_nid, message, prepared)
+                                : writer.AddMessage(m_nid, message, static_cast<uint32_t>(replaceId));
         if (!replaceId)
             ++m_items;
         return nid;
@@ -134,6 +146,11 @@ IMessageFolder* CPstMessageStore::RootFolder()
 {
     Writer("RootFolder");
     return m_root.get();
+}
+
+std::shared_ptr<const IMessageEncoder> CPstMessageStore::MessageEncoder()
+{
+    return m_loggedOn ? m_writer.MessageEncoder() : nullptr;
 }
 
 CPstStoreWriter& CPstMessageStore::Writer(const char* operation)

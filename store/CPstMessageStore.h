@@ -27,6 +27,7 @@ public:
     IMessageFolder* FindSubfolder(const std::string& name) override;
     IMessageFolder* AddSubfolder(const std::string& name, const std::string& containerClass) override;
     uint64_t SaveMessage(const MapiMessage& message, uint64_t replaceId) override;
+    uint64_t SavePreparedMessage(const MapiMessage& message, const PreparedMessage* prepared) override;
     size_t ItemCount() const override { return m_items; }
 
     // Makes a folder that is in the file already (Deleted Items of a new file, the folders of an
@@ -40,6 +41,8 @@ public:
     }
 
 private:
+    uint64_t Save(const MapiMessage& message, uint64_t replaceId, const PreparedMessage* prepared);
+
     CPstMessageStore& m_store;
     uint32_t m_nid;
     std::string m_name;
@@ -66,6 +69,7 @@ public:
     // An existing file's bytes count with what was added to it.
     uint64_t FileSize() const override { return m_existingSize + m_writer.FileSize(); }
     std::filesystem::path FilePath() const override { return m_path; }
+    std::shared_ptr<const IMessageEncoder> MessageEncoder() override;
 
     // Used by the folders.
     CPstStoreWriter& Writer(const char* operation);

@@ -27,6 +27,8 @@ public:
     // named ids of a file are used up.
     uint16_t IdFor(const MapiNamedProperty& name);
     size_t Size() const { return m_names.size(); }
+    // Every name with its id.
+    const std::map<MapiNamedProperty, uint16_t>& Index() const { return m_index; }
 
     // Writes the map's property context and returns its data BID; large streams go to `subnodes`.
     uint64_t Write(CPstNdbWriter& writer, std::vector<CPstNdbWriter::SubnodeEntry>& subnodes) const;

@@ -60,6 +60,8 @@ uint8_t LongestFreeRun(const std::vector<uint8_t>& amap)
 
 CPstNdbWriter::CPstNdbWriter(bool encrypt) : m_encrypt(encrypt) {}
 
+CPstNdbWriter::CPstNdbWriter(bool encrypt, RecordTag) : m_encrypt(encrypt), m_recording(true) {}
+
 CPstNdbWriter::~CPstNdbWriter()
 {
     Abandon();
@@ -225,30 +227,101 @@ void CPstNdbWriter::WritePage(uint64_t ib, uint8_t* page, uint8_t ptype, uint64_
     WriteAt(ib, page, pst::kPageSize);
 }
 
-uint64_t CPstNdbWriter::WriteRawBlock(std::span<const uint8_t> data, bool internal)
+template <typename Fill>
+uint64_t CPstNdbWriter::PlaceBlock(size_t dataSize, bool internal, Fill fill)
 {
-    if (data.size() > pst::kMaxBlockData)
-        throw PstWriteError("block of " + std::to_string(data.size()) + " bytes exceeds the PST block size");
-    uint64_t size = pst::AlignUp(data.size() + pst::kBlockTrailerSize, pst::kBlockAlign);
+    uint64_t size = pst::AlignUp(dataSize + pst::kBlockTrailerSize, pst::kBlockAlign);
     uint64_t ib = Allocate(size, pst::kBlockAlign);
     uint64_t bid = m_nextBid | (internal ? 2 : 0);
     m_nextBid += 4;
 
     // The block is laid out in the pending buffer itself: no copy per block.
     uint8_t* block = BufferFor(ib, size);
-    const uint32_t crc = pst::CopyWithCrc(block, data, !internal && m_encrypt);
-    std::memset(block + data.size(), 0, size - data.size());
+    const uint32_t crc = fill(block);
+    std::memset(block + dataSize, 0, size - dataSize);
     // BLOCKTRAILER: cb, wSig, dwCRC of the stored data, bid.
     uint8_t* trailer = block + size - pst::kBlockTrailerSize;
-    pst::Put16(trailer, static_cast<uint16_t>(data.size()));
+    pst::Put16(trailer, static_cast<uint16_t>(dataSize));
     pst::Put16(trailer + 2, pst::ComputeSig(ib, bid));
     pst::Put32(trailer + 4, crc);
     pst::Put64(trailer + 8, bid);
     FlushIfFull();
-    m_blocks.push_back({bid, ib, static_cast<uint16_t>(data.size())});
+    m_blocks.push_back({bid, ib, static_cast<uint16_t>(dataSize)});
     if (m_blocks.size() == kBbtLeafMax)
         WriteBbtLeaf(kBbtLeafMax);
     return bid;
+}
+
+uint64_t CPstNdbWriter::WriteRawBlock(std::span<const uint8_t> data, bool internal)
+{
+    if (data.size() > pst::kMaxBlockData)
+        throw PstWriteError("block of " + std::to_string(data.size()) + " bytes exceeds the PST block size");
+    const bool encode = !internal && m_encrypt;
+    if (m_recording)
+    {
+        // The id the file's writer would give it, counted from this recording's first (see Replay).
+        const uint64_t bid = m_nextBid | (internal ? 2 : 0);
+        m_nextBid += 4;
+        RecordedBlock& block = m_recorded.emplace_back();
+        block.internal = internal;
+        block.bytes.resize(data.size());
+        block.crc = internal ? 0 : pst::CopyWithCrc(block.bytes.data(), data, encode);
+        if (internal && !data.empty())
+            std::memcpy(block.bytes.data(), data.data(), data.size());
+        return bid;
+    }
+    return PlaceBlock(data.size(), internal,
+                      [&](uint8_t* block) { return pst::CopyWithCrc(block, data, encode); });
+}
+
+CPstNdbWriter::Recording CPstNdbWriter::TakeRecording()
+{
+    Recording recording;
+    recording.firstBid = m_nextBid - 4 * m_recorded.size();
+    recording.blocks.swap(m_recorded);
+    return recording;
+}
+
+uint64_t CPstNdbWriter::Replay(const Recording& recording)
+{
+    const uint64_t delta = m_nextBid - recording.firstBid;
+    const auto moved = [delta](uint64_t bid) { return bid ? bid + delta : 0; };
+    std::vector<uint8_t> tree;
+    for (const RecordedBlock& block : recording.blocks)
+    {
+        if (!block.internal)
+        {
+            PlaceBlock(block.bytes.size(), false,
+                       [&](uint8_t* at)
+                       {
+                           if (!block.bytes.empty())
+                               std::memcpy(at, block.bytes.data(), block.bytes.size());
+                           return block.crc;
+                       });
+            continue;
+        }
+        // XBLOCK / XXBLOCK (btype 1): 8-byte BIDs from byte 8. SLBLOCK (btype 2, level 0): 24-byte
+        // entries {nid, bidData, bidSub} from byte 8; SIBLOCK (level 1): 16-byte entries {nid, bid}.
+        tree = block.bytes;
+        if (tree.size() < 8)
+            throw PstWriteError("a recorded tree block of " + std::to_string(tree.size()) + " bytes");
+        const size_t count = pst::Get16(tree.data() + 2);
+        const bool subnodes = tree[0] == 0x02;
+        const size_t width = !subnodes ? 8 : tree[1] == 0 ? 24 : 16;
+        if (8 + count * width > tree.size())
+            throw PstWriteError("a recorded tree block shorter than its entries");
+        for (size_t i = 0; i < count; ++i)
+        {
+            uint8_t* entry = tree.data() + 8 + i * width;
+            if (!subnodes)
+                pst::Put64(entry, moved(pst::Get64(entry)));
+            else
+                for (size_t field = 8; field < width; field += 8)
+                    pst::Put64(entry + field, moved(pst::Get64(entry + field)));
+        }
+        WriteRawBlock(tree, true);
+    }
+    return delta;
 }
 
 void CPstNdbWriter::WriteBbtLeaf(size_t count)

@@ -38,8 +38,31 @@ public:
         uint64_t bidSub = 0;
     };
 
+    // A block as a recorder keeps it: an external block encoded as it will be stored, with its CRC; an
+    // internal one (a data or subnode tree) as it is, since it holds block ids that change at Replay.
+    struct RecordedBlock
+    {
+        std::vector<uint8_t> bytes;
+        uint32_t crc = 0; // of an external block's stored bytes
+        bool internal = false;
+    };
+    // The blocks of one object, recorded on another thread for the writer of the file to place.
+    struct Recording
+    {
+        std::vector<RecordedBlock> blocks;
+        uint64_t firstBid = 0; // the id the recorder gave its first block
+    };
+
     // encrypt: store external blocks with NDB_CRYPT_PERMUTE (what Outlook does by default).
     explicit CPstNdbWriter(bool encrypt = true);
+    // A recorder: no file; every block is encoded and kept (TakeRecording) under an id of its own, in the
+    // order the writer of the file would give ids, so that Replay gives each the id and the place that
+    // writing it there directly would have. Everything else works as on a file, and none of it touches
+    // another writer: objects can be encoded on several threads at once.
+    struct RecordTag
+    {
+    };
+    CPstNdbWriter(bool encrypt, RecordTag);
     ~CPstNdbWriter();
     CPstNdbWriter(const CPstNdbWriter&) = delete;
     CPstNdbWriter& operator=(const CPstNdbWriter&) = delete;
@@ -69,6 +92,13 @@ public:
     // not written yet out of the block B-tree (the space of all of them stays allocated).
     void DropNode(uint32_t nid, uint64_t firstBid, uint64_t endBid);
 
+    // The blocks recorded so far (a recorder only); the recorder starts afresh.
+    Recording TakeRecording();
+    // Writes the blocks of a recording, in their order, as WriteBlock and the tree writers would have
+    // written them here: each gets the next id and place, and the ids inside data and subnode trees are
+    // changed to match. Returns what to add to a recorded id to get its id in this file (0 stays 0).
+    uint64_t Replay(const Recording& recording);
+
     // Writes both B-trees, the maps and the header, then gives the file its final name, replacing what
     // stood there. Throws PstWriteError; the file is abandoned then.
     void Commit();
@@ -81,6 +111,7 @@ public:
 
     // Bytes written so far (the size the file will have, give or take the B-trees still to come).
     uint64_t FileSize() const { return m_next; }
+    bool Encrypts() const { return m_encrypt; }
     bool IsOpen() const { return m_fd >= 0; }
 
 private:
@@ -110,6 +141,10 @@ private:
     uint64_t RegionStart(uint64_t index) const { return pst::kFirstAMap + index * pst::kAMapInterval; }
     uint64_t ReservedPages(uint64_t index) const;
     uint64_t WriteRawBlock(std::span<const uint8_t> data, bool internal);
+    // Places a block of size data bytes: fill lays the stored bytes out at its argument and returns their
+    // CRC; the trailer and the block B-tree entry follow.
+    template <typename Fill>
+    uint64_t PlaceBlock(size_t size, bool internal, Fill fill);
     void WritePage(uint64_t ib, uint8_t* page, uint8_t ptype, uint64_t bid);
     PageRef WriteBTreePage(uint8_t ptype, uint8_t level, uint8_t cbEnt, uint8_t cEntMax,
                            std::span<const uint8_t> entries, uint8_t cEnt, uint64_t firstKey);
@@ -124,6 +159,8 @@ private:
     void FlushBuffer();
 
     bool m_encrypt;
+    bool m_recording = false;
+    std::vector<RecordedBlock> m_recorded;
     OutputFile m_file;
     int m_fd = -1; // m_file's descriptor while it is being written
     std::filesystem::path m_finalPath;

@@ -1,12 +1,15 @@
 // Messaging layer of the PST writer: how messages, folders and the store become nodes.
 #include "store/CPstStoreWriter.h"
 
-#include "platform/TextConv.h"
 #include "platform/SaveClock.h"
+#include "platform/TextConv.h"
+#include "store/CPstMessageEncoder.h"
+#include "store/CPstMessageObjectWriter.h"
 #include "store/CPstPropertyContext.h"
 #include "store/PropertyValueBytes.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 
 namespace velquin
@@ -31,7 +34,6 @@ constexpr uint32_t kTagContentCount = 0x36020003;
 constexpr uint32_t kTagContentUnread = 0x36030003;
 constexpr uint32_t kTagSubfolders = 0x360A000B;
 constexpr uint32_t kTagContainerClass = 0x3613001F;
-constexpr uint32_t kTagMessageStatus = 0x0E170003;
 constexpr uint32_t kTagIpmSubtreeEntryId = 0x35E00102;
 constexpr uint32_t kTagWastebasketEntryId = 0x35E30102;
 constexpr uint32_t kTagFinderEntryId = 0x35E70102;
@@ -42,121 +44,16 @@ constexpr uint32_t kValidFolders = 0x1 | 0x8 | 0x80;
 
 const std::vector<uint32_t> kHierarchyColumns = {PR_DISPLAY_NAME, kTagContentCount, kTagContentUnread,
                                                  kTagSubfolders, kTagContainerClass};
-// Texts longer than this (in UTF-8) are written as UTF-16 block by block instead of encoded whole first.
-constexpr size_t kStreamedTextBytes = size_t(64) << 10;
-
-const std::vector<uint32_t> kContentsColumns = {PR_MESSAGE_CLASS,
-                                                PR_SUBJECT,
-                                                PR_SENT_REPRESENTING_NAME,
-                                                PR_DISPLAY_TO,
-                                                PR_DISPLAY_CC,
-                                                PR_MESSAGE_DELIVERY_TIME,
-                                                PR_CLIENT_SUBMIT_TIME,
-                                                PR_LAST_MODIFICATION_TIME,
-                                                PR_MESSAGE_FLAGS,
-                                                PR_MESSAGE_SIZE,
-                                                PR_IMPORTANCE,
-                                                PR_SENSITIVITY,
-                                                PR_HASATTACH,
-                                                PR_CONVERSATION_TOPIC,
-                                                kTagMessageStatus};
-const std::vector<uint32_t> kRecipientColumns = {
-    PR_RECIPIENT_TYPE, PR_DISPLAY_NAME,   PR_ADDRTYPE,     PR_EMAIL_ADDRESS,
-    PR_SMTP_ADDRESS,   PR_OBJECT_TYPE,    PR_DISPLAY_TYPE, PR_ENTRYID,
-    PR_SEARCH_KEY,     PR_RESPONSIBILITY, PR_ROWID,        PR_TRANSMITTABLE_DISPLAY_NAME};
-const std::vector<uint32_t> kAttachmentColumns = {
-    PR_ATTACH_SIZE,        PR_ATTACH_FILENAME, PR_ATTACH_LONG_FILENAME, PR_ATTACH_METHOD,
-    PR_RENDERING_POSITION, PR_ATTACH_MIME_TAG, PR_ATTACHMENT_HIDDEN};
-
-// The on-disk bytes of a value ([MS-PST] 2.3.3.4); false for values a PST property cannot hold here.
-bool EncodeValue(const MapiValue& v, uint16_t& type, std::vector<uint8_t>& out)
-{
-    type = StoredPropertyType(v.Type());
-    uint64_t bits = 0;
-    size_t size = 0;
-    if (FixedValueBits(v, bits, size))
-    {
-        for (size_t i = 0; i < size; ++i)
-            out.push_back(static_cast<uint8_t>(bits >> (8 * i)));
-        return true;
-    }
-    if (AppendFixedMultiValue(v, out))
-        return true;
-    switch (v.Type())
-    {
-    case PT_STRING8:
-    case PT_UNICODE:
-        AppendUtf16Le(out, v.AsText()); // text is UTF-8 inside; the file stores it as UTF-16
-        return true;
-    case PT_BINARY:
-    case PT_CLSID:
-        out = v.AsBytes();
-        return true;
-    case PT_MV_STRING8:
-    case PT_MV_UNICODE:
-    case PT_MV_BINARY:
-    case PT_MV_CLSID:
-    {
-        // Variable-size multi-values: ulCount, one offset per value, then the values back to back.
-        std::vector<std::vector<uint8_t>> items;
-        if (type == PT_MV_UNICODE)
-        {
-            for (const auto& s : v.AsTexts())
-            {
-                items.emplace_back();
-                AppendUtf16Le(items.back(), s);
-            }
-        }
-        else
-        {
-            items = v.AsBinaries();
-        }
-        if (type == PT_MV_CLSID)
-        {
-            for (const auto& item : items)
-                out.insert(out.end(), item.begin(), item.end());
-            return true;
-        }
-        pst::Append32(out, static_cast<uint32_t>(items.size()));
-        uint32_t offset = static_cast<uint32_t>(4 + 4 * items.size());
-        for (const auto& item : items)
-        {
-            pst::Append32(out, offset);
-            offset += static_cast<uint32_t>(item.size());
-        }
-        for (const auto& item : items)
-            out.insert(out.end(), item.begin(), item.end());
-        return true;
-    }
-    default:
-        return false;
-    }
-}
-
-const PstProperty* FindProp(const std::vector<PstProperty>& props, uint32_t tag)
-{
-    for (const auto& p : props)
-        if (p.tag == tag)
-            return &p;
-    return nullptr;
-}
-
-void SetProp(std::vector<PstProperty>& props, PstProperty prop)
-{
-    for (auto& p : props)
-    {
-        if (pst::TagId(p.tag) == pst::TagId(prop.tag))
-        {
-            p = std::move(prop);
-            return;
-        }
-    }
-    props.push_back(std::move(prop));
-}
-
 } // namespace
 
-CPstStoreWriter::CPstStoreWriter(bool encrypt) : m_ndb(encrypt) {}
+namespace
+{
+// Every store writer of the process has its own id, so a preparation never passes for another file's,
+// even one made at the same address after a split.
+std::atomic<uint64_t> g_nextStoreId{1};
+} // namespace
+
+CPstStoreWriter::CPstStoreWriter(bool encrypt) : m_ndb(encrypt), m_nStoreId(g_nextStoreId++) {}
 
 const std::vector<uint32_t>& CPstStoreWriter::HierarchyColumns()
 {
@@ -165,7 +62,29 @@ const std::vector<uint32_t>& CPstStoreWriter::HierarchyColumns()
 
 const std::vector<uint32_t>& CPstStoreWriter::ContentsColumns()
 {
-    return kContentsColumns;
+    return CPstMessageObjectWriter::ContentsColumns();
+}
+
+uint16_t CPstStoreWriter::NamedPropertyId(const MapiNamedProperty& name)
+{
+    return m_names.IdFor(name);
+}
+
+uint32_t CPstStoreWriter::EmbeddedMessageNid()
+{
+    return pst::MakeNid(pst::kNidTypeNormalMessage, m_nextIndex++);
+}
+
+CPstStoreWriter::Written CPstStoreWriter::WriteTable(CPstTableBuilder& table)
+{
+    return CPstMessageObjectWriter(m_ndb, *this).WriteTable(table);
+}
+
+CPstStoreWriter::Written CPstStoreWriter::WriteMessageObject(const MapiMessage& message,
+                                                             std::vector<PstProperty>* rowCells,
+                                                             const std::vector<uint32_t>* rowColumns)
+{
+    return CPstMessageObjectWriter(m_ndb, *this).WriteMessageObject(message, rowCells, rowColumns);
 }
 
 CPstStoreWriter::~CPstStoreWriter() = default;
@@ -206,8 +125,8 @@ uint32_t CPstStoreWriter::NewFolder(uint32_t nid, uint32_t parent, const std::st
     f.parent = parent;
     f.name = name;
     f.containerClass = cls;
-    f.contents = std::make_unique<CPstTableBuilder>(kContentsColumns, &m_ndb);
-    f.contentColumns = kContentsColumns;
+    f.contents = std::make_unique<CPstTableBuilder>(CPstMessageObjectWriter::ContentsColumns(), &m_ndb);
+    f.contentColumns = CPstMessageObjectWriter::ContentsColumns();
     if (nid != parent)
     {
         Folder& p = m_folders.at(parent);
@@ -250,192 +169,6 @@ std::vector<uint8_t> CPstStoreWriter::EntryId(uint32_t nid) const
     return id;
 }
 
-std::vector<PstProperty> CPstStoreWriter::Convert(const PropertyBag& bag, const MapiMessage& owner)
-{
-    std::vector<PstProperty> out;
-    out.reserve(bag.Size());
-    for (const auto& [id, value] : bag.Items())
-    {
-        uint16_t fileId = id;
-        if (id >= kFirstNamedPropertyId)
-        {
-            const MapiNamedProperty* name = owner.NamedPropertyOf(id);
-            if (!name)
-                throw PstWriteError("named property id " + std::to_string(id) +
-                                    " has no name in its message");
-            fileId = m_names.IdFor(*name);
-        }
-        if (PROP_TAG(value.Type(), id) == PR_ATTACH_DATA_OBJ)
-            continue; // the embedded message is written from the attachment itself
-        PstProperty p;
-        uint16_t type = value.Type();
-        if (type == PT_BINARY && value.AsBytes().size() > pst::kMaxHeapAlloc)
-            p.borrowed = value.AsBytes(); // attachment bytes are written from the message, not copied
-        else if ((type == PT_UNICODE || type == PT_STRING8) && value.AsText().size() > kStreamedTextBytes)
-        {
-            p.borrowedText = value.AsText(); // a long body is encoded block by block as it is written
-            type = PT_UNICODE;
-        }
-        else if (!EncodeValue(value, type, p.value))
-            continue; // PT_NULL and PT_OBJECT carry nothing to store
-        p.tag = PROP_TAG(type, fileId);
-        out.push_back(std::move(p));
-    }
-    return out;
-}
-
-CPstStoreWriter::Written CPstStoreWriter::WriteTable(CPstTableBuilder& table)
-{
-    CPstSubnodeList subs;
-    Written w;
-    w.bidData = table.Write(m_ndb, subs);
-    w.bidSub = m_ndb.WriteSubnodeTree(subs.Entries());
-    w.bytes = table.StoredBytes();
-    return w;
-}
-
-CPstStoreWriter::Written CPstStoreWriter::WriteMessageObject(const MapiMessage& message,
-                                                             std::vector<PstProperty>* rowCells,
-                                                             const std::vector<uint32_t>* rowColumns)
-{
-    CPstSubnodeList subs;
-    uint64_t childBytes = 0;
-
-    // Recipients table (always present, as in every Outlook message); columns are the usual ones plus
-    // every other property the recipients carry, so a reader of the table sees all of them.
-    std::vector<std::vector<PstProperty>> recipients;
-    std::vector<uint32_t> recipientColumns = kRecipientColumns;
-    for (const auto& r : message.Recipients())
-    {
-        recipients.push_back(Convert(r.props, message));
-        for (const auto& p : recipients.back())
-            if (std::find(recipientColumns.begin(), recipientColumns.end(), p.tag) == recipientColumns.end())
-                recipientColumns.push_back(p.tag);
-    }
-    CPstTableBuilder recipientTable(recipientColumns);
-    for (size_t i = 0; i < recipients.size(); ++i)
-    {
-        SetProp(recipients[i], pst::MakeInt32(PR_ROWID, static_cast<uint32_t>(i)));
-        if (!FindProp(recipients[i], PR_OBJECT_TYPE))
-            recipients[i].push_back(pst::MakeInt32(PR_OBJECT_TYPE, MAPI_MAILUSER));
-        if (!FindProp(recipients[i], PR_DISPLAY_TYPE))
-            recipients[i].push_back(pst::MakeInt32(PR_DISPLAY_TYPE, DT_MAILUSER));
-        recipientTable.AddRow(static_cast<uint32_t>(i), recipients[i]);
-    }
-    Written rt = WriteTable(recipientTable);
-    subs.Add(pst::kNidRecipientTable, rt.bidData, rt.bidSub);
-    childBytes += rt.bytes;
-
-    // Attachments: each an attachment object (a subnode with its own subnodes) and a row of the table.
-    const auto& attachments = message.Attachments();
-    if (!attachments.empty())
-    {
-        CPstTableBuilder attachmentTable(kAttachmentColumns);
-        for (size_t i = 0; i < attachments.size(); ++i)
-        {
-            const MapiAttachment& a = attachments[i];
-            std::vector<PstProperty> props = Convert(a.props, message);
-            CPstSubnodeList attSubs;
-            uint64_t embeddedBytes = 0;
-            int32_t method = a.embedded ? ATTACH_EMBEDDED_MSG : a.Method();
-            if (a.embedded)
-            {
-                Written e = WriteMessageObject(*a.embedded, nullptr);
-                // Subnode ids need only be unique under their node, but readers (libpff, and by its
-                // own files Outlook) take an embedded message's id from the file-wide counter and look
-                // it up in the node B-tree first: a local id equal to a top-level message's would
-                // show that message instead.
-                uint32_t nid = pst::MakeNid(pst::kNidTypeNormalMessage, m_nextIndex++);
-                attSubs.Add(nid, e.bidData, e.bidSub);
-                embeddedBytes = e.bytes;
-                PstProperty obj{PR_ATTACH_DATA_OBJ, {}};
-                pst::Append32(obj.value, nid);
-                pst::Append32(obj.value, static_cast<uint32_t>(std::min<uint64_t>(e.bytes, 0xFFFFFFFF)));
-                SetProp(props, std::move(obj));
-            }
-            else if (method == ATTACH_BY_VALUE && !FindProp(props, PR_ATTACH_DATA_BIN))
-            {
-                props.push_back(pst::MakeBinary(PR_ATTACH_DATA_BIN, {}));
-            }
-            SetProp(props, pst::MakeInt32(PR_ATTACH_METHOD, static_cast<uint32_t>(method)));
-            SetProp(props, pst::MakeInt32(PR_ATTACH_NUM, static_cast<uint32_t>(i)));
-            if (!FindProp(props, PR_RENDERING_POSITION))
-                props.push_back(pst::MakeInt32(PR_RENDERING_POSITION, 0xFFFFFFFF));
-            props.push_back(pst::MakeInt32(PR_OBJECT_TYPE, MAPI_ATTACH));
-            props.push_back(pst::MakeInt32(PR_ATTACH_SIZE, 0));
-
-            std::vector<PstProperty> cells;
-            for (uint32_t tag : kAttachmentColumns)
-                if (const PstProperty* p = FindProp(props, tag))
-                    cells.push_back(*p);
-            CPstPropertyContext pc(m_ndb, std::move(props), attSubs);
-            // PidTagAttachSize: the bytes the attachment object takes, its embedded message included.
-            uint64_t size = pc.StoredBytes() + embeddedBytes;
-            PstProperty sizeProp =
-                pst::MakeInt32(PR_ATTACH_SIZE, static_cast<uint32_t>(std::min<uint64_t>(size, 0x7FFFFFFF)));
-            pc.SetInline(sizeProp);
-            SetProp(cells, sizeProp);
-            uint32_t attNid = subs.NewNid(pst::kNidTypeAttachment);
-            uint64_t bid = pc.Write();
-            subs.Add(attNid, bid, m_ndb.WriteSubnodeTree(attSubs.Entries()));
-            attachmentTable.AddRow(attNid, cells);
-            childBytes += size;
-        }
-        Written at = WriteTable(attachmentTable);
-        subs.Add(pst::kNidAttachmentTable, at.bidData, at.bidSub);
-        childBytes += at.bytes;
-    }
-
-    std::vector<PstProperty> props = Convert(message.Props(), message);
-    // Outlook shows To/Cc/Bcc from these summaries rather than from the recipients table.
-    const std::pair<uint32_t, int32_t> displays[] = {
-        {PR_DISPLAY_TO, MAPI_TO}, {PR_DISPLAY_CC, MAPI_CC}, {PR_DISPLAY_BCC, MAPI_BCC}};
-    for (const auto& [tag, type] : displays)
-    {
-        if (FindProp(props, tag))
-            continue;
-        std::string names;
-        for (const auto& r : message.Recipients())
-        {
-            if (r.props.GetInt(PR_RECIPIENT_TYPE, MAPI_TO) != type)
-                continue;
-            std::string name = r.props.GetText(PR_DISPLAY_NAME, r.props.GetText(PR_EMAIL_ADDRESS));
-            names += (names.empty() ? "" : "; ") + name;
-        }
-        if (!names.empty())
-            props.push_back(pst::MakeUnicode(tag, names));
-    }
-    if (!FindProp(props, PR_MESSAGE_CLASS))
-        props.push_back(pst::MakeUnicode(PR_MESSAGE_CLASS, "IPM.Note"));
-    uint32_t flags = 0;
-    if (const PstProperty* f = FindProp(props, PR_MESSAGE_FLAGS))
-        flags = pst::Get32(f->value.data());
-    flags = attachments.empty() ? (flags & ~uint32_t(MSGFLAG_HASATTACH)) : (flags | MSGFLAG_HASATTACH);
-    SetProp(props, pst::MakeInt32(PR_MESSAGE_FLAGS, flags));
-    SetProp(props, pst::MakeBool(PR_HASATTACH, !attachments.empty()));
-    SetProp(props, pst::MakeInt32(PR_MESSAGE_SIZE, 0));
-
-    // The contents row takes copies of the few column values; the properties themselves (the body among
-    // them) move into the property context uncopied.
-    if (rowCells)
-        for (uint32_t tag : rowColumns ? *rowColumns : kContentsColumns)
-            if (const PstProperty* p = FindProp(props, tag))
-                rowCells->push_back(*p);
-    CPstPropertyContext pc(m_ndb, std::move(props), subs);
-    // PidTagMessageSize: what the message takes in the file, recipients and attachments included.
-    uint64_t size = pc.StoredBytes() + childBytes;
-    PstProperty sizeProp =
-        pst::MakeInt32(PR_MESSAGE_SIZE, static_cast<uint32_t>(std::min<uint64_t>(size, 0x7FFFFFFF)));
-    pc.SetInline(sizeProp);
-    if (rowCells)
-        SetProp(*rowCells, sizeProp);
-    Written w;
-    w.bidData = pc.Write();
-    w.bidSub = m_ndb.WriteSubnodeTree(subs.Entries());
-    w.bytes = size;
-    return w;
-}
-
 CPstStoreWriter::MessageInfo* CPstStoreWriter::FindMessage(uint32_t nid)
 {
     auto it = std::lower_bound(m_messages.begin(), m_messages.end(), nid,
@@ -443,7 +176,32 @@ CPstStoreWriter::MessageInfo* CPstStoreWriter::FindMessage(uint32_t nid)
     return it != m_messages.end() && it->nid == nid ? &*it : nullptr;
 }
 
-uint32_t CPstStoreWriter::AddMessage(uint32_t folderNid, const MapiMessage& message, uint32_t replaceNid)
+std::shared_ptr<const IMessageEncoder> CPstStoreWriter::MessageEncoder()
+{
+    // Made again only when names were added: after the first messages of a save, hardly ever.
+    if (!m_encoder || m_nEncoderNames != m_names.Size())
+    {
+        m_encoder = std::make_shared<CPstMessageEncoder>(m_nStoreId, m_ndb.Encrypts(), m_names.Index());
+        m_nEncoderNames = m_names.Size();
+    }
+    return m_encoder;
+}
+
+uint32_t CPstStoreWriter::AddPreparedMessage(uint32_t folderNid, const MapiMessage& message,
+                                             const PreparedMessage* prepared)
+{
+    // A preparation for this file holds blocks that need only their ids and places; it is used for a new
+    // message of a folder whose contents table has the columns it was made for.
+    const auto* ready = dynamic_cast<const PstPreparedMessage*>(prepared);
+    const auto fit = m_folders.find(folderNid);
+    if (!ready || ready->nStoreId != m_nStoreId || fit == m_folders.end() || fit->second.existing ||
+        fit->second.contentColumns != CPstMessageObjectWriter::ContentsColumns())
+        return AddMessage(folderNid, message);
+    return AddMessage(folderNid, message, 0, ready);
+}
+
+uint32_t CPstStoreWriter::AddMessage(uint32_t folderNid, const MapiMessage& message, uint32_t replaceNid,
+                                     const PstPreparedMessage* ready)
 {
     auto fit = m_folders.find(folderNid);
     if (fit == m_folders.end())
@@ -480,7 +238,17 @@ uint32_t CPstStoreWriter::AddMessage(uint32_t folderNid, const MapiMessage& mess
 
     uint64_t firstBid = m_ndb.NextBid();
     std::vector<PstProperty> cells;
-    Written w = WriteMessageObject(message, &cells, &folder.contentColumns);
+    Written w;
+    if (ready)
+    {
+        // The same blocks, ids and places as writing the object here (CPstNdbWriter::Replay).
+        const uint64_t delta = m_ndb.Replay(ready->recording);
+        const auto moved = [delta](uint64_t bid) { return bid ? bid + delta : 0; };
+        w = {moved(ready->written.bidData), moved(ready->written.bidSub), ready->written.bytes};
+        cells = ready->cells;
+    }
+    else
+        w = WriteMessageObject(message, &cells, &folder.contentColumns);
     m_ndb.AddNode(nid, w.bidData, w.bidSub, folderNid);
     if (MessageInfo* info = replaceNid ? FindMessage(nid) : nullptr)
         *info = {nid, folderNid, firstBid, m_ndb.NextBid()};
@@ -515,7 +283,7 @@ void CPstStoreWriter::WriteFolder(const Folder& folder)
     Written c = WriteTable(*folder.contents);
     m_ndb.AddNode(pst::MakeNid(pst::kNidTypeContentsTable, index), c.bidData, c.bidSub, 0);
 
-    CPstTableBuilder associated(kContentsColumns);
+    CPstTableBuilder associated(CPstMessageObjectWriter::ContentsColumns());
     Written a = WriteTable(associated);
     m_ndb.AddNode(pst::MakeNid(pst::kNidTypeAssocContentsTable, index), a.bidData, a.bidSub, 0);
 
@@ -568,13 +336,13 @@ void CPstStoreWriter::WriteStoreAndTemplates()
         m_ndb.AddNode(nid, w.bidData, w.bidSub, 0);
     };
     writeTemplate(pst::kNidHierarchyTableTemplate, kHierarchyColumns);
-    writeTemplate(pst::kNidContentsTableTemplate, kContentsColumns);
-    writeTemplate(pst::kNidAssocContentsTableTemplate, kContentsColumns);
-    writeTemplate(pst::kNidSearchContentsTableTemplate, kContentsColumns);
+    writeTemplate(pst::kNidContentsTableTemplate, CPstMessageObjectWriter::ContentsColumns());
+    writeTemplate(pst::kNidAssocContentsTableTemplate, CPstMessageObjectWriter::ContentsColumns());
+    writeTemplate(pst::kNidSearchContentsTableTemplate, CPstMessageObjectWriter::ContentsColumns());
     // The templates of a message's attachment and recipient tables are among the nodes every PST has
     // ([MS-PST] 2.7.1); Outlook's repair tool recreates a file's tables from them.
-    writeTemplate(pst::kNidAttachmentTable, kAttachmentColumns);
-    writeTemplate(pst::kNidRecipientTable, kRecipientColumns);
+    writeTemplate(pst::kNidAttachmentTable, CPstMessageObjectWriter::AttachmentColumns());
+    writeTemplate(pst::kNidRecipientTable, CPstMessageObjectWriter::RecipientColumns());
     // The search queues and lists, empty: nothing is waiting to be indexed or searched. An empty queue
     // is a node without data, as Outlook leaves its own empty queues. The search gatherer descriptor
     // holds the desktop indexer's state for the file, whose layout is not published; empty, it says
@@ -593,7 +361,8 @@ void CPstStoreWriter::WriteStoreAndTemplates()
     CPstSubnodeList criteriaSubs;
     CPstPropertyContext criteria(m_ndb, {pst::MakeInt32(kTagSearchFolderFlags, 0)}, criteriaSubs);
     m_ndb.AddNode(pst::MakeNid(pst::kNidTypeSearchCriteria, kSpamSearchIndex), criteria.Write(), 0, 0);
-    writeTemplate(pst::MakeNid(pst::kNidTypeSearchContentsTable, kSpamSearchIndex), kContentsColumns);
+    writeTemplate(pst::MakeNid(pst::kNidTypeSearchContentsTable, kSpamSearchIndex),
+                  CPstMessageObjectWriter::ContentsColumns());
 }
 
 std::vector<PstProperty> CPstStoreWriter::SpamSearchFolderProps()

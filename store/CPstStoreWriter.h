@@ -4,9 +4,11 @@
 #pragma once
 
 #include "store/CPstFileReader.h"
+#include "store/CPstMessageObjectWriter.h"
 #include "store/CPstNameMap.h"
 #include "store/CPstNdbWriter.h"
 #include "store/CPstTableBuilder.h"
+#include "store/IMessageStore.h"
 #include "store/MapiMessage.h"
 
 #include <array>
@@ -21,6 +23,8 @@
 namespace velquin
 {
 
+struct PstPreparedMessage;
+
 // Invariants:
 //  1. Messages go to disk as they are added; what stays in memory per message is its B-tree entries
 //     and its row in the folder's contents table.
@@ -32,7 +36,7 @@ namespace velquin
 //     only at Close: every node of the original is carried over unchanged, except the folders whose
 //     counts, subfolders or contents changed and the name-to-id map, which are written again with
 //     all their old properties, columns and rows kept. Until Close the original is only read.
-class CPstStoreWriter
+class CPstStoreWriter : private IPstFileIds
 {
 public:
     // A folder of the file, as the store's folder objects need it.
@@ -67,7 +71,15 @@ public:
 
     uint32_t AddFolder(uint32_t parent, const std::string& name, const std::string& containerClass);
     // Writes the message into the folder; with replaceNid the message takes the place of that one.
-    uint32_t AddMessage(uint32_t folder, const MapiMessage& message, uint32_t replaceNid = 0);
+    uint32_t AddMessage(uint32_t folder, const MapiMessage& message, uint32_t replaceNid = 0)
+    {
+        return AddMessage(folder, message, replaceNid, nullptr);
+    }
+    // An encoder that prepares messages for this file on worker threads (a snapshot of the name map).
+    std::shared_ptr<const IMessageEncoder> MessageEncoder();
+    // Writes a new message as AddMessage does, from what MessageEncoder prepared of it when that fits
+    // (this file, a new folder with the usual columns); the bytes are the same either way.
+    uint32_t AddPreparedMessage(uint32_t folder, const MapiMessage& message, const PreparedMessage* prepared);
     size_t MessageCount(uint32_t folder) const;
 
     // Writes folders, tables, the store and the name map, then completes the file. Throws PstWriteError.
@@ -102,15 +114,15 @@ private:
         uint64_t firstBid;
         uint64_t endBid;
     };
-    struct Written
-    {
-        uint64_t bidData = 0;
-        uint64_t bidSub = 0;
-        uint64_t bytes = 0;
-    };
+    using Written = CPstMessageObjectWriter::Written;
 
+    // IPstFileIds: the name-to-id map, and the file's node counter.
+    uint16_t NamedPropertyId(const MapiNamedProperty& name) override;
+    uint32_t EmbeddedMessageNid() override;
+
+    uint32_t AddMessage(uint32_t folder, const MapiMessage& message, uint32_t replaceNid,
+                        const PstPreparedMessage* ready);
     uint32_t NewFolder(uint32_t nid, uint32_t parent, const std::string& name, const std::string& cls);
-    std::vector<PstProperty> Convert(const PropertyBag& bag, const MapiMessage& owner);
     Written WriteMessageObject(const MapiMessage& message, std::vector<PstProperty>* rowCells,
                                const std::vector<uint32_t>* rowColumns = nullptr);
     std::vector<PstProperty> FolderProps(const Folder& f) const;
@@ -143,6 +155,9 @@ private:
     uint32_t m_passwordCrc = 0;
     uint32_t m_ipmSubtree = 0;
     std::unique_ptr<CPstFileReader> m_source; // the original file when adding to one
+    uint64_t m_nStoreId;
+    std::shared_ptr<const IMessageEncoder> m_encoder;
+    size_t m_nEncoderNames = 0; // the names m_encoder knows
 };
 
 } // namespace velquin

@@ -5,6 +5,7 @@
 #include "platform/LittleEndian.h"
 #include "store/CRdoError.h"
 #include "store/LocalTimeZone.h"
+#include "store/NamedProperties.h"
 
 #include <algorithm>
 #include <cmath>
@@ -95,11 +96,6 @@ int32_t MinutesOfDay(const OleDate& date)
 {
     const double fraction = date.Days() - std::floor(date.Days());
     return int32_t(std::lround(fraction * 1440)) % 1440;
-}
-
-MapiNamedProperty Lid(const char* set, uint32_t lid)
-{
-    return MapiNamedProperty::ById(*MapiGuid::Parse(set), lid);
 }
 
 // The pattern with its defaults filled from the start and its fields checked.
@@ -437,30 +433,48 @@ void CRdoRecurrencePattern::WriteToAppointment(MapiMessage& item) const
     const LocalTimeZone zone = LocalTimeZone::ForYear(CivilOfOleDay(r.start).year);
 
     static const int32_t kRecurrenceTypeProperty[] = {1, 2, 3, 3, 0, 4, 4}; // by RecurrenceType
-    const char* app = PSETID_Appointment;
-    item.SetNamed(Lid(app, 0x8216), MapiValue::Binary(blob));  // PidLidAppointmentRecur
-    item.SetNamed(Lid(app, 0x8223), MapiValue::Boolean(true)); // PidLidRecurring
-    item.SetNamed(Lid(app, 0x8231), MapiValue::Long(kRecurrenceTypeProperty[r.type]));
-    item.SetNamed(Lid(PSETID_Meeting, 0x0005), MapiValue::Boolean(true)); // PidLidIsRecurring
+    item.SetNamed(ByLid(PidLidAppointmentRecur), MapiValue::Binary(blob));
+    item.SetNamed(ByLid(PidLidRecurring), MapiValue::Boolean(true));
+    item.SetNamed(ByLid(PidLidRecurrenceType), MapiValue::Long(kRecurrenceTypeProperty[r.type]));
+    item.SetNamed(ByLid(PidLidIsRecurring), MapiValue::Boolean(true));
     // The clip dates are dates, not instants: midnight of the local day, stored as if it were UTC.
     const uint64_t kTicksPerMinute = 600000000ull;
     const uint64_t clipStart = uint64_t(PatternMinutes(r.start)) * kTicksPerMinute;
     const uint64_t clipEnd =
         uint64_t(HasDate(last) ? PatternMinutes(OleDay(last)) : kNoEndClipMinutes) * kTicksPerMinute;
-    item.SetNamed(Lid(app, 0x8235), MapiValue::SysTime(clipStart));
-    item.SetNamed(Lid(app, 0x8236), MapiValue::SysTime(clipEnd));
-    item.SetNamed(Lid(app, 0x8233), MapiValue::Binary(zone.TimeZoneStruct()));  // PidLidTimeZoneStruct
-    item.SetNamed(Lid(app, 0x8234), MapiValue::Unicode(zone.Description()));    // PidLidTimeZoneDescription
-    item.SetNamed(Lid(app, 0x8260), MapiValue::Binary(zone.Definition(true)));  // ...DefinitionRecur
-    item.SetNamed(Lid(app, 0x825E), MapiValue::Binary(zone.Definition(false))); // ...StartDisplay
-    item.SetNamed(Lid(app, 0x825F), MapiValue::Binary(zone.Definition(false))); // ...EndDisplay
+    item.SetNamed(ByLid(PidLidClipStart), MapiValue::SysTime(clipStart));
+    item.SetNamed(ByLid(PidLidClipEnd), MapiValue::SysTime(clipEnd));
+    item.SetNamed(ByLid(PidLidTimeZoneStruct), MapiValue::Binary(zone.TimeZoneStruct()));
+    item.SetNamed(ByLid(PidLidTimeZoneDescription), MapiValue::Unicode(zone.Description()));
+    item.SetNamed(ByLid(PidLidAppointmentTimeZoneDefinitionRecur), MapiValue::Binary(zone.Definition(true)));
+    item.SetNamed(ByLid(PidLidAppointmentTimeZoneDefinitionStartDisplay),
+                  MapiValue::Binary(zone.Definition(false)));
+    item.SetNamed(ByLid(PidLidAppointmentTimeZoneDefinitionEndDisplay),
+                  MapiValue::Binary(zone.Definition(false)));
 }
 
 void CRdoRecurrencePattern::WriteToTask(MapiMessage& item) const
 {
     const Bytes blob = BuildPattern();
-    item.SetNamed(Lid(PSETID_Task, 0x8116), MapiValue::Binary(blob));  // PidLidTaskRecurrence
-    item.SetNamed(Lid(PSETID_Task, 0x8126), MapiValue::Boolean(true)); // PidLidTaskFRecurring
+    item.SetNamed(ByLid(PidLidTaskRecurrence), MapiValue::Binary(blob));
+    item.SetNamed(ByLid(PidLidTaskFRecurring), MapiValue::Boolean(true));
+}
+
+bool TryWriteRecurrence(MapiMessage& item, const RecurrencePattern& pattern, bool isTask)
+{
+    const CRdoRecurrencePattern writer(pattern);
+    try
+    {
+        if (isTask)
+            writer.WriteToTask(item);
+        else
+            writer.WriteToAppointment(item);
+        return true;
+    }
+    catch (const CRdoError&)
+    {
+        return false;
+    }
 }
 
 } // namespace velquin

@@ -14,6 +14,7 @@
 #pragma once
 
 #include "platform/OleDate.h"
+#include "records/ItemSaveRequest.h"
 #include "store/MapiMessage.h"
 
 #include <cstdint>
@@ -23,48 +24,13 @@
 namespace velquin
 {
 
-class CRdoRecurrencePattern
+// The fields (RecurrenceType, PatternStartDate, Interval...) are those of RecurrencePattern, the record the
+// calendar conversion builds; the wrapper adds the structures and their writing.
+class CRdoRecurrencePattern : public RecurrencePattern
 {
 public:
-    // Outlook's recurrence types, the values the savers put.
-    enum : int32_t
-    {
-        olRecursDaily = 0,
-        olRecursWeekly = 1,
-        olRecursMonthly = 2,
-        olRecursMonthNth = 3,
-        olRecursYearly = 5,
-        olRecursYearNth = 6,
-    };
-    // Day bits of DayOfWeekMask, as [MS-OXOCAL] and Outlook number them.
-    enum : int32_t
-    {
-        olSunday = 1,
-        olMonday = 2,
-        olTuesday = 4,
-        olWednesday = 8,
-        olThursday = 16,
-        olFriday = 32,
-        olSaturday = 64,
-    };
-
-    int32_t RecurrenceType = olRecursDaily;
-    OleDate PatternStartDate;  // local; its date is the first day the series may occur
-    OleDate PatternEndDate;    // local; the zero date or an invalid one means no end date
-    int32_t Interval = 1;      // days, weeks, months or years between occurrences
-    int32_t Occurrences = 0;   // > 0: the series ends after that many occurrences (wins over the end date)
-    int32_t DayOfWeekMask = 0; // weekly and "nth": the days; 0 takes the weekday of the pattern start
-    int32_t DayOfMonth = 0;    // monthly and yearly: 0 takes the day of the pattern start
-    int32_t MonthOfYear = 0;   // yearly and year-nth: 0 takes the month of the pattern start
-    // Month-nth and year-nth: which of the mask's days in the month, 1..4, or 5 for the last one; 0 takes
-    // the place of the pattern start's day among its weekdays.
-    int32_t Instance = 0;
-    // Days (local) whose occurrence is taken out of the series; days that are no occurrence are left out
-    // of what is written.
-    std::vector<OleDate> DeletedInstanceDates;
-    // Appointments: the first occurrence's start and end, which give the time of day and duration.
-    OleDate StartTime;
-    OleDate EndTime;
+    CRdoRecurrencePattern() = default;
+    explicit CRdoRecurrencePattern(const RecurrencePattern& pattern) : RecurrencePattern(pattern) {}
 
     // The RecurrencePattern structure ([MS-OXOCAL] 2.2.1.44.1). Throws CRdoError (BadArgument) when the
     // pattern start is missing or a field is out of range.
@@ -84,5 +50,9 @@ public:
     // Occurrences from the start up to and including the end date (0 when there is no end date).
     int32_t CountOccurrencesUntil(const OleDate& end) const;
 };
+
+// Writes pattern into an appointment (WriteToAppointment) or a task (WriteToTask) with everything that
+// says the item recurs; false, with nothing written, when the pattern cannot be written.
+bool TryWriteRecurrence(MapiMessage& item, const RecurrencePattern& pattern, bool isTask);
 
 } // namespace velquin

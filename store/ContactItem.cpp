@@ -210,6 +210,19 @@ void SetContactAnniversary(MapiMessage& item, const OleDate& anniversary)
     SetContactDay(item, PROP_TAG(PT_SYSTIME, 0x3A41), 0x80DF, anniversary, "SetContactAnniversary");
 }
 
+void SetContactPicture(MapiMessage& item, Bytes picture)
+{
+    if (picture.empty())
+        return;
+    // [MS-OXOCNTC] 2.2.1.8.3: one attachment named ContactPicture.jpg whose PidTagAttachmentContactPhoto
+    // is true; its bytes SHOULD be JPEG, and Outlook also shows the PNG and GIF pictures address books
+    // hold. Hidden, as Outlook keeps it: the picture shows on the contact, not in its attachment list.
+    MapiAttachment& a = item.AddFileAttachment("ContactPicture.jpg", std::move(picture));
+    a.props.SetBool(PR_ATTACHMENT_CONTACTPHOTO, true);
+    a.props.SetBool(PR_ATTACHMENT_HIDDEN, true);
+    item.SetNamed(Address(0x8015), MapiValue::Boolean(true)); // PidLidHasPicture
+}
+
 Bytes OneOffEntryId(const std::string& displayName, const std::string& addressType,
                     const std::string& address)
 {

@@ -87,6 +87,10 @@ void SetContactBirthday(MapiMessage& item, const OleDate& birthday);
 // The wedding anniversary the same way (PR_WEDDING_ANNIVERSARY and its local date).
 void SetContactAnniversary(MapiMessage& item, const OleDate& anniversary);
 
+// The contact's picture (an image's bytes): the contact photo attachment and PidLidHasPicture. Nothing
+// for no bytes.
+void SetContactPicture(MapiMessage& item, Bytes picture);
+
 // Derives what Outlook would, from the fields set: display name and file-as from the names (or the
 // company, or the first e-mail address), each e-mail's address type, display name and one-off entry
 // id, the e-mail lists, the three formatted postal addresses and the mailing address. A display name,

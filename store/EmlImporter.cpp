@@ -564,9 +564,10 @@ private:
     {
         bool havePlain = false;
         bool haveHtml = false;
-        std::string plain;                      // CRLF line ends
-        Bytes html;                             // UTF-8, as PR_HTML keeps it
-        GMimeObject* htmlAlternative = nullptr; // the multipart/alternative the HTML body came from
+        std::string plain;                       // CRLF line ends
+        Bytes html;                              // UTF-8, as PR_HTML keeps it
+        GMimeObject* htmlAlternative = nullptr;  // the multipart/alternative the HTML body came from
+        GMimeObject* plainAlternative = nullptr; // and the one the plain body came from
     };
 
     void Walk(GMimeObject* root, MapiMessage& out, Bodies& bodies, int depth);
@@ -749,6 +750,10 @@ void Importer::AddEmbedded(GMimeMessage* inner, const char* fileName, MapiMessag
         name = fileName ? Utf8(fileName) : "Untitled";
     MapiAttachment& a = out.AddEmbeddedMessage(name, std::move(embedded));
     a.props.SetText(PR_ATTACH_MIME_TAG, "message/rfc822");
+    // The file name the part was sent under ("forwarded.msg") stays with it beside the subject it is
+    // shown by, as on a file attachment: a reader that saves the attachment names the file with it.
+    if (fileName)
+        a.props.SetText(PR_ATTACH_LONG_FILENAME, Utf8(fileName));
 }
 
 // A multipart of which GMime split out no part keeps its content in its prologue, for one of two
@@ -811,15 +816,20 @@ void Importer::AddLeaf(GMimePart* part, MapiMessage& out, Bodies& bodies, bool r
     if (!attachment && !relatedPart)
     {
         // After an HTML body a text part is the plain body only when it is the HTML's alternative (a text
-        // part that a mailer put after the HTML's multipart/related); any other stays an attachment.
+        // part that a mailer put after the HTML's multipart/related); any other stays an attachment. The
+        // same the other way round: an HTML part after the plain body of a multipart/mixed is a further
+        // part of the message ("Page1.htm"), not the same text in HTML, and taking it for the body would
+        // hide the plain text behind it.
         if (type == "text/plain" && !bodies.havePlain &&
             (!bodies.haveHtml || (alternative && alternative == bodies.htmlAlternative)))
         {
             bodies.havePlain = true;
+            bodies.plainAlternative = alternative;
             bodies.plain = BodyText(part, true);
             return;
         }
-        if (type == "text/html" && !bodies.haveHtml)
+        if (type == "text/html" && !bodies.haveHtml &&
+            (!bodies.havePlain || (alternative && alternative == bodies.plainAlternative)))
         {
             bodies.haveHtml = true;
             bodies.htmlAlternative = alternative;
@@ -902,10 +912,7 @@ void Importer::Walk(GMimeObject* root, MapiMessage& out, Bodies& bodies, int dep
         {
             if (GMimeMessage* inner = g_mime_message_part_get_message(GMIME_MESSAGE_PART(object)))
             {
-                const std::vector<std::string> disposition = RawHeaderValues(object, "Content-Disposition");
-                const std::string fileName = disposition.empty()
-                                                 ? std::string()
-                                                 : Trim(HeaderParameter(disposition.front(), "filename"));
+                const std::string fileName = Trim(PartFileName(object));
                 AddEmbedded(inner, fileName.empty() ? nullptr : fileName.c_str(), out, depth);
             }
         }

@@ -23,6 +23,25 @@
 namespace velquin
 {
 
+// What a store's encoder made of a message on a worker thread, for a folder of that store to write with
+// nothing left to encode (SavePreparedMessage).
+class PreparedMessage
+{
+public:
+    virtual ~PreparedMessage() = default;
+};
+
+// Encodes messages for one store, on any thread and on several at once.
+class IMessageEncoder
+{
+public:
+    virtual ~IMessageEncoder() = default;
+    // The message encoded as its store would write it now; null when it cannot be encoded ahead (it needs
+    // something of the store that only the store's writer may take, or its encoding failed): the store
+    // then encodes it itself, and meets any failure in order. Throws nothing.
+    virtual std::unique_ptr<PreparedMessage> Prepare(const MapiMessage& message) const = 0;
+};
+
 class IMessageFolder
 {
 public:
@@ -41,6 +60,14 @@ public:
 
     // Writes an item into this folder (contract 3); replaceId 0 adds a new item.
     virtual uint64_t SaveMessage(const MapiMessage& message, uint64_t replaceId) = 0;
+    // Adds an item as SaveMessage does, from what the store's encoder prepared of it (may be null). What
+    // is written is the same either way; a preparation of another store, or of the store before it
+    // changed in a way that matters, is not used.
+    virtual uint64_t SavePreparedMessage(const MapiMessage& message, const PreparedMessage* prepared)
+    {
+        (void)prepared;
+        return SaveMessage(message, 0);
+    }
     virtual size_t ItemCount() const = 0;
 };
 
@@ -58,6 +85,9 @@ public:
     // Bytes the file takes now (what the split test of the savers compares with its limit).
     virtual uint64_t FileSize() const = 0;
     virtual std::filesystem::path FilePath() const = 0;
+    // An encoder of messages into this store as it is now, for worker threads; null when the store
+    // encodes everything itself. It may outlive the store (what it prepares then goes unused).
+    virtual std::shared_ptr<const IMessageEncoder> MessageEncoder() { return nullptr; }
 };
 
 // Opens the PST at path, creating a new empty one when no file is there; password is empty for none

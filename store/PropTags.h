@@ -141,6 +141,7 @@ constexpr uint32_t PR_ATTACH_CONTENT_ID = 0x3712001F;
 constexpr uint32_t PR_ATTACH_CONTENT_LOCATION = 0x3713001F;
 constexpr uint32_t PR_ATTACH_FLAGS = 0x37140003;
 constexpr uint32_t PR_ATTACHMENT_HIDDEN = 0x7FFE000B;
+constexpr uint32_t PR_ATTACHMENT_CONTACTPHOTO = 0x7FFF000B; // [MS-OXOCNTC] 2.2.1.8.2
 constexpr uint32_t PR_ATTACHMENT_FLAGS = 0x7FFD0003;
 
 // --- Values ----------------------------------------------------------------------------------------

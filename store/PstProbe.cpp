@@ -5,6 +5,10 @@
 #include "store/CRdoError.h"
 #include "store/PstLtpReader.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace velquin
 {
 namespace
@@ -30,10 +34,28 @@ CRdoError FromReadError(const PstReadError& e)
     }
 }
 
+// Adding to a PST writes the whole file anew and renames it over the old one, which only the folder's
+// permissions govern: a file the user made read-only would be replaced all the same. It is refused
+// instead. A file without any write permission counts as read-only for every user, so that the
+// administrator's account, which may write anything, keeps it as the user marked it.
+void RefuseReadOnlyPst(const std::filesystem::path& path)
+{
+    struct stat st
+    {
+    };
+    if (::stat(path.c_str(), &st) != 0)
+        return; // the reader says what is wrong with a file it cannot open
+    const bool noWriteBits = (st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0;
+    if (noWriteBits || ::faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) != 0)
+        throw CRdoError(CRdoError::Code::WriteFailed, "LogonPstStore",
+                        path.string() + " is read-only; nothing was added to it and it was left unchanged");
+}
+
 } // namespace
 
 ExistingPst OpenExistingPst(const std::filesystem::path& path, const std::string& password)
 {
+    RefuseReadOnlyPst(path);
     ExistingPst out;
     try
     {

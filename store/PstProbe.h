@@ -41,8 +41,9 @@ struct ExistingPst
     uint32_t ipmSubtree = 0; // NID of the folder the savers build under
 };
 
-// Opens the file at path itself, never through a link. Throws CRdoError: NotFound, NotSupported (ANSI,
-// other layouts, not a regular file), Damaged, PasswordNeeded, PasswordWrong.
+// Opens the file at path itself, never through a link. Throws CRdoError: WriteFailed (a read-only file,
+// which adding would replace), NotFound, NotSupported (ANSI, other layouts, not a regular file), Damaged,
+// PasswordNeeded, PasswordWrong.
 ExistingPst OpenExistingPst(const std::filesystem::path& path, const std::string& password);
 
 } // namespace velquin

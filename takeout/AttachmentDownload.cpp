@@ -9,6 +9,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 
 namespace velquin
@@ -22,6 +23,7 @@ HttpsOptions OptionsOf(const AttachmentDownloadSettings& settings)
     options.strCaFile = settings.strCaFile;
     options.nConnectTimeoutSec = settings.nConnectTimeoutSec;
     options.nTotalTimeoutSec = settings.nTotalTimeoutSec;
+    options.nLowSpeedSec = settings.nStallTimeoutSec;
     options.nMaxBytes = settings.nMaxBytes;
     options.strUserAgent = "Velquin";
     return options;
@@ -71,6 +73,11 @@ AttachmentDownloadSettings ReadAttachmentDownloadSettings()
     settings.strCaFile = key.ReadStringOr("AttachmentCaFile", "");
     settings.strShareHost = key.ReadStringOr("AttachmentShareHost", settings.strShareHost);
     settings.strDownloadHost = key.ReadStringOr("AttachmentDownloadHost", settings.strDownloadHost);
+    uint32_t seconds = 0;
+    if (key.ReadDword("AttachmentStallSeconds", seconds) && seconds > 0)
+        settings.nStallTimeoutSec = long(std::min<uint32_t>(seconds, 3600));
+    if (key.ReadDword("AttachmentServerSeconds", seconds) && seconds > 0)
+        settings.nServerBudgetSec = long(std::min<uint32_t>(seconds, 86400));
     return settings;
 }
 
@@ -140,6 +147,7 @@ AttachmentDownloadResult DownloadAttachment(const std::string& url, const std::f
             result.strError += " (" + std::to_string(fetch.nHttpCode) + ")";
         else if (fetch.status == FetchStatus::Ok && written && closed)
             result.strError = "the server sent a web page instead of the " + formatType + " file";
+        result.bTimedOut = fetch.status == FetchStatus::TimedOut;
         return result;
     }
     result.strPath = file.string();

@@ -18,7 +18,14 @@ struct AttachmentDownloadSettings
     std::string
         strCaFile; // certificates to trust instead of the system's (AttachmentCaFile); empty: the system's
     long nConnectTimeoutSec = 15;
-    long nTotalTimeoutSec = 300;
+    long nTotalTimeoutSec = 300; // for one attachment
+    // A download that brings less than a byte a second for this long is given up as timed out: a server
+    // that completes the handshake and never answers holds the load this long, not the whole total time
+    // (AttachmentStallSeconds).
+    long nStallTimeoutSec = 30;
+    // The time a load may spend on one server, asking and downloading all its attachments; what is left
+    // when it ran out is not asked for (AttachmentServerSeconds).
+    long nServerBudgetSec = 300;
     uint64_t nMaxBytes = uint64_t(256) << 20; // a larger file is not kept
     // The service's share-link host, searched for in an address, and the host of its direct downloads
     // (AttachmentShareHost, AttachmentDownloadHost).
@@ -42,6 +49,7 @@ struct AttachmentDownloadResult
     std::string strPath;  // the local file; empty when the download failed
     std::string strError; // why it failed, for the log
     uint64_t nBytes = 0;
+    bool bTimedOut = false; // the server did not answer in time (or stalled): not asked again this load
 };
 
 // Downloads the address into folder under a name of its own: "<index>-<name made safe>", so that two

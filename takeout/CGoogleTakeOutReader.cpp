@@ -2,26 +2,29 @@
 // attachments downloaded on the way) and the contact and task saves.
 #include "takeout/CGoogleTakeOutReader.h"
 
+#include "calendar/CalendarConversion.h"
+#include "calendar/ICalendarReader.h"
 #include "contacts/ContactRows.h"
 #include "contacts/GoogleContactsCsv.h"
 #include "contacts/GoogleVCardContact.h"
 #include "engine/GmailLabelIndex.h"
+#include "engine/PassedOverLinks.h"
 #include "engine/PathParts.h"
 #include "engine/ScanLogRow.h"
 #include "engine/TimeText.h"
 #include "engine/WholeFile.h"
 #include "platform/AsciiText.h"
+#include "platform/InputFolder.h"
 #include "platform/TempFolders.h"
-#include "profile/CalendarConversion.h"
 #include "sources/CMacMBOX.h"
 #include "sources/MessageFolderTree.h"
 #include "takeout/GoogleContactCard.h"
 #include "takeout/GoogleTasksJson.h"
-#include "takeout/ICalendarReader.h"
 
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 #include <fcntl.h>
 #include <filesystem>
@@ -64,27 +67,25 @@ bool IsAttachmentsFolder(const std::string& name)
 }
 
 // The entries of a folder in name order: its regular files (hidden ones too: a hidden export file is still
-// the user's) and its sub-folders that are neither hidden nor links.
-void ListFolder(const std::string& folder, std::vector<std::string>& files, std::vector<std::string>& folders)
+// the user's), its sub-folders that are not hidden, and its links, which are never followed.
+void ListFolder(const std::string& folder, std::vector<std::string>& files, std::vector<std::string>& folders,
+                std::vector<std::string>& links)
 {
-    std::error_code ec;
-    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec))
+    for (InputEntry& entry : ListInputFolder(folder))
     {
-        const std::string name = it->path().filename().string();
-        std::error_code typeError;
-        const fs::file_status status = it->symlink_status(typeError);
-        if (typeError)
-            continue;
-        if (fs::is_directory(status))
+        if (entry.nKind == InputEntryKind::Folder)
         {
-            if (!name.starts_with("."))
-                folders.push_back(name);
+            if (!entry.strName.starts_with("."))
+                folders.push_back(std::move(entry.strName));
         }
-        else if (fs::is_regular_file(status))
-            files.push_back(name);
+        else if (entry.nKind == InputEntryKind::File)
+            files.push_back(std::move(entry.strName));
+        else if (entry.nKind == InputEntryKind::Link)
+            links.push_back(std::move(entry.strName));
     }
     std::sort(files.begin(), files.end(), MessageNameLess);
     std::sort(folders.begin(), folders.end(), MessageNameLess);
+    std::sort(links.begin(), links.end(), MessageNameLess);
 }
 
 // The list a tasks node stands for: its title is the node's text.
@@ -152,9 +153,11 @@ void CGoogleTakeOutReader::StartScan(const std::string& path)
         {
             const std::string folder = pending.back();
             pending.pop_back();
-            std::vector<std::string> files, folders;
-            ListFolder(folder, files, folders);
+            std::vector<std::string> files, folders, links;
+            ListFolder(folder, files, folders, links);
             m_frame.UpdateProgress();
+            for (const std::string& name : links)
+                ReportLinkPassedOver(m_state, m_frame, (fs::path(folder) / name).string());
             for (const std::string& name : files)
             {
                 if (m_state.m_job.m_bStopProcess)
@@ -324,21 +327,30 @@ AddressBookContents CGoogleTakeOutReader::ReadContactFile(const std::string& pat
         std::vector<VCardIssue> issues;
         for (const GoogleContact& contact : ReadGoogleVCards(text, &issues))
             book.arrCards.push_back(GoogleContactCard(contact));
-        // One card a vCard: a card saved without what its reading lost is saved with a repair.
+        // One card a vCard: a card saved without what its reading lost is saved with a repair. The
+        // book's own issues are counted per kind; the cards' follow them, so that counting looks at a
+        // few kinds, never at every card's.
+        std::vector<ContactReadIssue> cardIssues;
         for (const VCardIssue& issue : issues)
         {
             ContactReadIssue read{VCardIssueName(issue.code), issue.nOffset, issue.strDetail,
                                   IsVCardLoss(issue.code)};
             if (read.bLoss && issue.nCard >= 0 && size_t(issue.nCard) < book.arrCards.size())
+            {
                 read.nCard = issue.nCard;
-            book.arrIssues.push_back(std::move(read));
+                cardIssues.push_back(std::move(read));
+            }
+            else
+                AddContactReadIssue(book.arrIssues, std::move(read));
         }
+        book.arrIssues.insert(book.arrIssues.end(), std::make_move_iterator(cardIssues.begin()),
+                              std::make_move_iterator(cardIssues.end()));
     }
     else
     {
-        GoogleCsvContents csv = ReadGoogleContactsCsv(text);
-        for (const GoogleContact& contact : csv.arrContacts)
-            book.arrCards.push_back(GoogleContactCard(contact));
+        // Each contact becomes its card as it is read: a big file is not held as contacts as well.
+        GoogleCsvContents csv = ReadGoogleContactsCsv(
+            text, [&](GoogleContact&& contact) { book.arrCards.push_back(GoogleContactCard(contact)); });
         book.arrIssues = std::move(csv.arrIssues);
     }
     return book;
@@ -365,7 +377,7 @@ void CGoogleTakeOutReader::LoadContacts(const stParentChildRelationShip& node)
 }
 
 std::string CGoogleTakeOutReader::LoadCalendar(const std::string& path, std::vector<ICalEvent>& events,
-                                               std::map<std::string, size_t>* components)
+                                               CalendarFileCounts* counts)
 {
     ICalendarContents contents = ReadICalendarPath(path);
     if (!contents.strError.empty())
@@ -377,23 +389,28 @@ std::string CGoogleTakeOutReader::LoadCalendar(const std::string& path, std::vec
             m_frame.AddLogWarning("Calendar " + path + ": " +
                                   UnreadComponentsText(name, what, found->second) +
                                   " are not read: only events are read from iCalendar files");
-    if (components)
-        *components = contents.mapComponents;
+    if (counts)
+    {
+        counts->mapComponents = std::move(contents.mapComponents);
+        counts->mapSchedulingMessages = std::move(contents.mapSchedulingMessages);
+    }
 
     // Downloads are numbered through the run, so a load never takes the name of a file that is still
     // in use; who asked for the load decides when its files go.
     const fs::path folder = TempFolders::Instance().WorkFolder(kDownloadFolderName);
-    m_mapReachable.clear();
+    m_mapServers.clear();
     for (ICalEvent& event : contents.arrEvents)
     {
         m_frame.UpdateProgress();
         DownloadAttachments(event, folder);
+        for (CalendarEventRecord& changed : event.Overrides)
+            DownloadAttachments(changed, folder);
         events.push_back(std::move(event));
     }
     return contents.strError;
 }
 
-void CGoogleTakeOutReader::DownloadAttachments(ICalEvent& event, const fs::path& folder)
+void CGoogleTakeOutReader::DownloadAttachments(CalendarEventRecord& event, const fs::path& folder)
 {
     for (ICalAttachment& attachment : event.Attachments)
     {
@@ -410,19 +427,45 @@ void CGoogleTakeOutReader::DownloadAttachments(ICalEvent& event, const fs::path&
         }
         const std::string url = ToDriveDownloadUrl(attachment.Uri, m_downloadSettings);
         const std::string server = ServerOf(url);
-        auto reachable = m_mapReachable.find(server);
-        if (reachable == m_mapReachable.end())
-            reachable = m_mapReachable.emplace(server, IsInternetConnected(url, m_downloadSettings)).first;
-        if (!reachable->second)
+        ServerTime& time = m_mapServers[server];
+        const auto spend = [&time, started = std::chrono::steady_clock::now()]
+        { time.nSpent += std::chrono::steady_clock::now() - started; };
+        if (time.strGivenUp.empty() && !time.bAsked)
         {
-            m_frame.AddLogWarning(what + " not downloaded: no connection to " + server);
+            time.bAsked = true;
+            if (!IsInternetConnected(url, m_downloadSettings))
+                time.strGivenUp = "no connection to " + server;
+            spend();
+        }
+        const long left = m_downloadSettings.nServerBudgetSec -
+                          long(std::chrono::duration_cast<std::chrono::seconds>(time.nSpent).count());
+        if (time.strGivenUp.empty() && left <= 0)
+            time.strGivenUp = "the time for " + server + " in this load ran out";
+        if (!time.strGivenUp.empty())
+        {
+            attachment.DownloadError = time.strGivenUp;
+            m_frame.AddLogWarning(what + " not downloaded: " + time.strGivenUp);
             continue;
         }
+        AttachmentDownloadSettings settings = m_downloadSettings;
+        settings.nTotalTimeoutSec = std::min(settings.nTotalTimeoutSec, left);
         const AttachmentDownloadResult result =
             DownloadAttachment(url, folder, attachment.FileName, attachment.FormatType, ++g_nDownloadNumber,
-                               m_downloadSettings, &m_state.m_job.m_bStopProcess);
+                               settings, &m_state.m_job.m_bStopProcess);
+        spend();
+        // A server that did not answer in time is not asked again in this load: each attachment would
+        // wait as long again. One whose download took the last of its time has none left.
+        if (result.bTimedOut)
+            time.strGivenUp =
+                std::chrono::duration_cast<std::chrono::seconds>(time.nSpent).count() >=
+                        m_downloadSettings.nServerBudgetSec
+                    ? "the time for " + server + " in this load ran out"
+                    : server + " did not answer in time before, so it was not asked again in this load";
         if (result.strPath.empty())
+        {
+            attachment.DownloadError = result.strError;
             m_frame.AddLogWarning(what + " not downloaded from " + url + ": " + result.strError);
+        }
         attachment.LocalPath = result.strPath;
     }
 }
@@ -438,7 +481,7 @@ void CGoogleTakeOutReader::FillCalendarView(const stParentChildRelationShip& nod
     m_state.m_job.m_nProgressPhase = 2;
     std::vector<ICalEvent> events;
     LoadCalendar(node.strPath, events);
-    for (const ICalEvent& event : events)
+    auto show = [&](const CalendarEventRecord& event)
     {
         CalendarItem item = MakeCalendarItem(event);
         // The preview opens the downloaded copy; an attachment without one is listed by name alone.
@@ -446,6 +489,12 @@ void CGoogleTakeOutReader::FillCalendarView(const stParentChildRelationShip& nod
         for (const ICalAttachment& attachment : event.Attachments)
             item.arrAttachmentPaths.push_back(attachment.LocalPath);
         m_state.m_views.m_arrCalendarItems.push_back(std::make_unique<CalendarItem>(std::move(item)));
+    };
+    for (const ICalEvent& event : events)
+    {
+        show(event);
+        for (const CalendarEventRecord& changed : event.Overrides)
+            show(changed);
     }
 }
 
@@ -484,7 +533,8 @@ void CGoogleTakeOutReader::SaveTasks(const stParentChildRelationShip& node, IMes
 {
     SaveOutcome& outcome = m_state.m_outcome.m_saveOutcome;
     const std::string what = "task list \"" + node.strName + "\" (" + node.strPath + ")";
-    const GoogleTasksFile file = ReadGoogleTasksJson(node.strPath);
+    const TaskFile& tasks = TasksOf(node.strPath);
+    const GoogleTasksFile& file = tasks.file;
     if (!file.strError.empty())
     {
         outcome.ItemsFailed(what + ": not read: " + file.strError);
@@ -495,7 +545,8 @@ void CGoogleTakeOutReader::SaveTasks(const stParentChildRelationShip& node, IMes
     for (const std::string& skipped : file.arrSkipped)
         if (skipped.starts_with(ownList))
             outcome.ItemsFailed(what + ": " + skipped);
-    const GoogleTaskList* list = FindTaskList(file, node.strText);
+    const auto at = tasks.mapByTitle.find(node.strText);
+    const GoogleTaskList* list = at == tasks.mapByTitle.end() ? nullptr : &file.arrLists[at->second];
     if (!list)
     {
         outcome.ItemsFailed(what + ": the file holds no list of that title any more");
@@ -515,46 +566,87 @@ void CGoogleTakeOutReader::SaveTasks(const stParentChildRelationShip& node, IMes
     }
 }
 
+const CGoogleTakeOutReader::TaskFile& CGoogleTakeOutReader::TasksOf(const std::string& path)
+{
+    auto [at, added] = m_mapTaskFiles.try_emplace(path);
+    if (added)
+    {
+        at->second.file = ReadGoogleTasksJson(path);
+        for (size_t i = 0; i < at->second.file.arrLists.size(); ++i)
+            at->second.mapByTitle.emplace(at->second.file.arrLists[i].strTitle, i);
+    }
+    return at->second;
+}
+
 void CGoogleTakeOutReader::SaveCalendar(const stParentChildRelationShip& node, IMessageFolder& folder,
                                         const ItemWriter& write)
 {
     SaveOutcome& outcome = m_state.m_outcome.m_saveOutcome;
     const std::string what = "calendar \"" + node.strName + "\" (" + node.strPath + ")";
     std::vector<ICalEvent> events;
-    std::map<std::string, size_t> components;
-    const std::string error = LoadCalendar(node.strPath, events, &components);
+    CalendarFileCounts counts;
+    const std::string error = LoadCalendar(node.strPath, events, &counts);
     if (!error.empty())
     {
         outcome.ItemsFailed(what + ": not read: " + error);
         return;
     }
     for (const auto& [name, kind] : kUnreadComponents)
-        if (const auto found = components.find(name); found != components.end())
+        if (const auto found = counts.mapComponents.find(name); found != counts.mapComponents.end())
             outcome.ItemsUnsupported(what + ": " + UnreadComponentsText(name, kind, found->second) +
                                          ": only the events of an iCalendar file are saved",
                                      int64_t(found->second));
-    for (const ICalEvent& event : events)
+    // Replies and cancellations hold no event of their own: saved, each would be an appointment without
+    // a subject or a time. They are named, counted by their method.
+    size_t messages = 0;
+    std::string methods;
+    for (const auto& [method, count] : counts.mapSchedulingMessages)
     {
-        if (m_state.m_job.m_bStopProcess)
-            break;
+        messages += count;
+        methods += (methods.empty() ? "" : ", ") + method + " " + std::to_string(count);
+    }
+    if (messages > 0)
+        outcome.ItemsUnsupported(what + ": " + std::to_string(messages) + " scheduling messages (" + methods +
+                                     ") answer for events by their UID and hold no event of their own (no "
+                                     "start, no subject); they were not saved as appointments",
+                                 int64_t(messages));
+    auto saveOne = [&](const CalendarEventRecord& event, const std::vector<std::string>& repairs)
+    {
         CalendarSaveRequest request;
         // The export's attachments are links; what the load could not download is left out.
         MakeAppointmentRequest(event, request, {}, UncopiedAttachment::Left);
         request.appointment.m_arrRepairNotes.insert(request.appointment.m_arrRepairNotes.end(),
-                                                    event.arrRepairs.begin(), event.arrRepairs.end());
+                                                    repairs.begin(), repairs.end());
         m_state.m_job.m_strProgressItem = event.Title;
         m_state.m_preview.m_strPreviewHtml.clear();
         m_state.m_preview.m_arrCalendarAttachments = std::move(request.arrAttachments);
         write(folder, request.request);
         m_state.m_preview.m_arrCalendarAttachments.clear();
+    };
+    // A series is followed by its changed occurrences, as the profile's calendars are saved.
+    for (const ICalEvent& event : events)
+    {
+        if (m_state.m_job.m_bStopProcess)
+            break;
+        saveOne(event, event.arrRepairs);
+        for (size_t i = 0; i < event.Overrides.size(); ++i)
+            saveOne(event.Overrides[i], event.arrOverrideRepairs[i]);
         m_frame.StepProgress();
     }
     // The copies were downloaded for this save alone; a calendar on screen keeps its own.
     std::error_code ec;
-    for (const ICalEvent& event : events)
+    auto removeCopies = [&](const CalendarEventRecord& event)
+    {
         for (const ICalAttachment& attachment : event.Attachments)
             if (!attachment.LocalPath.empty())
                 fs::remove(attachment.LocalPath, ec);
+    };
+    for (const ICalEvent& event : events)
+    {
+        removeCopies(event);
+        for (const CalendarEventRecord& changed : event.Overrides)
+            removeCopies(changed);
+    }
 }
 
 } // namespace velquin

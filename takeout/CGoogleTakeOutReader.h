@@ -5,24 +5,34 @@
 // contact, appointment and task writers.
 #pragma once
 
+#include "calendar/CalendarRecords.h"
 #include "contacts/CPreviewContact.h"
 #include "contacts/ContactCard.h"
 #include "engine/CMailboxEngine.h"
-#include "profile/CalendarRecords.h"
 #include "records/ConversionState.h"
 #include "records/IFrameServices.h"
 #include "records/ItemSaveRequest.h"
 #include "store/IMessageStore.h"
 #include "takeout/AttachmentDownload.h"
+#include "takeout/GoogleTasksJson.h"
 
+#include <chrono>
 #include <filesystem>
 #include <functional>
 #include <map>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace velquin
 {
+
+// What a calendar file holds besides the events it gives.
+struct CalendarFileCounts
+{
+    std::map<std::string, size_t> mapComponents;         // every component by name: "VTODO" -> 2
+    std::map<std::string, size_t> mapSchedulingMessages; // RFC 5546 messages without an event, by method
+};
 
 class CGoogleTakeOutReader
 {
@@ -50,16 +60,17 @@ public:
     void LoadFolderItems(TreeItem item);
 
     // Reads the calendar file at path: its events are appended to events in file order; then each web
-    // attachment is downloaded into the run's download folder (emptied
-    // first) under a name of its own, and its LocalPath names the copy. An attachment that is not
-    // downloaded (no connection to its server, an address that is not https, a failed transfer) keeps an
-    // empty LocalPath, leaves no file and has a log line; so has a file that cannot be read. The calendar
-    // view is not touched, so a save may read the calendar while the view shows it. Components that are
-    // no events (to-dos, journal entries) are not read; the log says how many, and components, when
-    // given, gets the count of every component by name. Returns why the file could not be read; empty
-    // when it was.
+    // attachment is downloaded into the run's download folder under a name of its own, and its LocalPath
+    // names the copy. An attachment that is not downloaded (no connection to its server, an address that
+    // is not https, a failed or stalled transfer, a server that timed out before or whose time in this
+    // load ran out) keeps an empty LocalPath and the reason in DownloadError, leaves no file and has a
+    // log warning; so has a file that cannot be read. A local file is never read. The calendar view is
+    // not touched, so a save may read the calendar while the view shows it. Components that are no
+    // events (to-dos, journal entries) are not read; the log says how many. counts, when given, gets the
+    // count of every component by name and of the scheduling messages the file holds instead of events,
+    // by method. Returns why the file could not be read; empty when it was.
     std::string LoadCalendar(const std::string& path, std::vector<ICalEvent>& events,
-                             std::map<std::string, size_t>* components = nullptr);
+                             CalendarFileCounts* counts = nullptr);
 
     // Where attachments come from and which certificates are trusted; the product's settings at
     // construction (tests name a local server).
@@ -77,7 +88,9 @@ public:
     using ItemWriter = std::function<void(IMessageFolder&, ItemSaveRequest&)>;
 
     // Saves the tasks of a tasks node through write, one task request each; a file that cannot be read,
-    // a skipped task and a list that is no longer in the file count as failed.
+    // a skipped task and a list that is no longer in the file count as failed. The file is read once for
+    // the life of the reader, which a save keeps for all its nodes: a Tasks.json of 2,000 lists is
+    // parsed once, not once per list.
     void SaveTasks(const stParentChildRelationShip& node, IMessageFolder& folder, const ItemWriter& write);
 
     // Saves the events of a calendar node through write, one appointment request each, with the
@@ -95,17 +108,33 @@ private:
     void AddTaskListNodes(const std::string& file);
     void LoadContacts(const stParentChildRelationShip& node);
     void FillCalendarView(const stParentChildRelationShip& node);
-    void DownloadAttachments(ICalEvent& event, const std::filesystem::path& folder);
+    void DownloadAttachments(CalendarEventRecord& event, const std::filesystem::path& folder);
     void LoadTasks(const stParentChildRelationShip& node);
     TreeItem AddNode(stParentChildRelationShip node, TreeItem parent);
+
+    // A Tasks.json as read, with its lists by title.
+    struct TaskFile
+    {
+        GoogleTasksFile file;
+        std::unordered_map<std::string, size_t> mapByTitle;
+    };
+    const TaskFile& TasksOf(const std::string& path);
 
     ConversionState& m_state;
     IFrameServices& m_frame;
     CMailboxEngine m_engine;
 
     AttachmentDownloadSettings m_downloadSettings;
-    // Servers asked during one load, and whether they answered: an offline machine is asked once.
-    std::map<std::string, bool> m_mapReachable;
+    // What one load spent on a server: an offline machine is asked once, each server has one time budget
+    // (nServerBudgetSec) for all its attachments, and one that did not answer in time is not asked again.
+    struct ServerTime
+    {
+        bool bAsked = false; // the connection was tried
+        std::chrono::steady_clock::duration nSpent{};
+        std::string strGivenUp; // why its further attachments are not asked for; empty: ask
+    };
+    std::map<std::string, ServerTime> m_mapServers;
+    std::map<std::string, TaskFile> m_mapTaskFiles; // the task files a save read, by path
 };
 
 } // namespace velquin

@@ -85,7 +85,16 @@ ContactCard GoogleContactCard(const GoogleContact& c)
     card.Set(CardField::Notes, c.strNotes);
     card.AddMoreDetail("Phonetic middle name", c.strPhoneticMiddleName);
     card.AddMoreDetail("Categories", c.strCategories);
-    card.AddMoreDetail("Photo", c.strPhoto);
+    // The picture goes to the contact's picture, never into its notes as text; a link is not fetched,
+    // and the save names it.
+    std::vector<ContactPhoto> photos = c.arrPhotos;
+    if (!c.strPhoto.empty())
+        photos.push_back(ContactPhotoFromText(c.strPhoto));
+    for (ContactPhoto& photo : photos)
+    {
+        card.SetPicture(std::move(photo.strBytes));
+        card.AddLeftOut(LeftOutPhotoNote(photo.strLink));
+    }
     for (const std::string& line : c.arrMoreDetails)
     {
         const size_t colon = line.find(": ");
@@ -94,6 +103,8 @@ ContactCard GoogleContactCard(const GoogleContact& c)
         else
             card.AddMoreDetail(line.substr(0, colon), line.substr(colon + 2));
     }
+    // A book's cards are all held until it is saved: the room left by appending goes back.
+    card.ShrinkToFit();
     return card;
 }
 

@@ -7,6 +7,7 @@
 #include <ctime>
 #include <fstream>
 #include <sstream>
+#include <unordered_map>
 
 namespace velquin
 {
@@ -79,13 +80,15 @@ std::vector<const Json*> Elements(const Json& object, const char* name)
     return out;
 }
 
-GoogleTaskList& ListOfTitle(GoogleTasksFile& file, const std::string& title)
+// The list of the title, made at its first use; titles index the lists, so a file of many lists is read
+// in one pass.
+GoogleTaskList& ListOfTitle(GoogleTasksFile& file, std::unordered_map<std::string, size_t>& index,
+                            const std::string& title)
 {
-    for (GoogleTaskList& list : file.arrLists)
-        if (list.strTitle == title)
-            return list;
-    file.arrLists.push_back({title, {}});
-    return file.arrLists.back();
+    const auto [at, added] = index.emplace(title, file.arrLists.size());
+    if (added)
+        file.arrLists.push_back({title, {}});
+    return file.arrLists[at->second];
 }
 
 bool ReadNumber(std::string_view text, size_t at, size_t count, int& out)
@@ -114,6 +117,7 @@ GoogleTasksFile ParseGoogleTasksJson(std::string_view text)
         return file;
     }
     const std::vector<const Json*> lists = Elements(doc, "items");
+    std::unordered_map<std::string, size_t> index;
     for (size_t l = 0; l < lists.size(); ++l)
     {
         const Json& list = *lists[l];
@@ -129,7 +133,7 @@ GoogleTasksFile ParseGoogleTasksJson(std::string_view text)
             file.arrSkipped.push_back("task list " + std::to_string(l + 1) + ": " + e.what());
             continue;
         }
-        GoogleTaskList& into = ListOfTitle(file, title);
+        GoogleTaskList& into = ListOfTitle(file, index, title);
         const std::vector<const Json*> tasks = Elements(list, "items");
         for (size_t t = 0; t < tasks.size(); ++t)
         {
@@ -215,9 +219,9 @@ CalendarTodoRecord GoogleTaskTodo(const GoogleTaskRecord& task)
     if (!todo.Due.bSet)
         todo.Due = ParseGoogleTime(task.strScheduledStart, false);
     todo.Start = ParseGoogleTime(task.strCreated, true);
-    todo.Column2Time = ParseGoogleTime(task.strCreated, false);
-    todo.Column3Time = ParseGoogleTime(task.strUpdated, false);
-    todo.Column11Time = ParseGoogleTime(task.strCompleted, false);
+    todo.CreatedTime = ParseGoogleTime(task.strCreated, false);
+    todo.LastModifiedTime = ParseGoogleTime(task.strUpdated, false);
+    todo.CompletedTime = ParseGoogleTime(task.strCompleted, false);
     return todo;
 }
 

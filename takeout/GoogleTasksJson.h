@@ -2,7 +2,7 @@
 // each task as the to-do record the tasks view and the task writer already take.
 #pragma once
 
-#include "profile/CalendarRecords.h"
+#include "calendar/CalendarRecords.h"
 
 #include <string>
 #include <string_view>

@@ -55,6 +55,9 @@ std::vector<std::string> Fields(const GoogleContact& c)
     Add(out, "notes", c.strNotes);
     Add(out, "categories", c.strCategories);
     Add(out, "photo", c.strPhoto);
+    for (const ContactPhoto& photo : c.arrPhotos)
+        Add(out, "photo",
+            photo.strBytes.empty() ? photo.strLink : std::to_string(photo.strBytes.size()) + " bytes");
     Add(out, "email1", c.strEmail1);
     Add(out, "email2", c.strEmail2);
     Add(out, "email3", c.strEmail3);
@@ -149,6 +152,11 @@ TEST(GoogleVCardContact, MapsPropertiesByNameTypeAndLabel)
          "X-PHONETIC-FIRST-NAME:Jon\r\nX-PHONETIC-LAST-NAME:Do\r\nUID:1\r\nPRODID:x\r\nX-SOCIAL:@jj\r\n",
          {"nickname=JJ", "phonetic given=Jon", "phonetic family=Do", "categories=myContacts, Friends",
           "photo=https://p.example/1.jpg", "more=X-SOCIAL: @jj"}},
+        // The photo in the card itself (vCard 2.1 and 3.0 base64, 4.0 data: URI) is a picture, never text.
+        {"photos held in the card are bytes",
+         "PHOTO;ENCODING=b;TYPE=JPEG:/9j/4AAQ\r\nPHOTO;JPEG;BASE64:iVBORw0K\r\n"
+         "PHOTO:data:image/png;base64,R0lGODlh\r\n",
+         {"photo=6 bytes", "photo=6 bytes", "photo=6 bytes"}},
     };
     for (const Case& c : cases)
     {
@@ -300,6 +308,45 @@ TEST(GoogleContactsCsv, RepairsAreNamed)
         }
         EXPECT_EQ(issues, c.issues);
         EXPECT_EQ(cards, c.cards);
+    }
+}
+
+// Repairs of one kind are one issue however many fields they took: its count, and the first five records
+// that hold one (a record with two bad fields is one place), so a file of bad fields gives one log line. A
+// stray quote in a contact's record stays that contact's repair, one for each, to be named with it.
+TEST(GoogleContactsCsv, RepairsOfOneKindAreOneIssueWithACount)
+{
+    const std::string stray =
+        " (the header counted): the field that opens with a quote here does not close on "
+        "its line; the quote was read as text and the record ends with its line";
+    const struct
+    {
+        const char* id;
+        std::string text;
+        std::vector<std::pair<std::string, int64_t>> issues; // the text and the contact of each
+    } cases[] = {
+        {"one", "N\n\xE9\n", {{"NotUtf8 at byte 2: bytes that are no UTF-8 replaced by U+FFFD", -1}}},
+        {"two fields of one record",
+         "N,M\n\xE9,\xE9\n",
+         {{"NotUtf8 2 times, first at byte 4: bytes that are no UTF-8 replaced by U+FFFD", -1}}},
+        {"seven records",
+         "N\n\xE9\n\xE9\n\xE9\n\xE9\n\xE9\n\xE9\n\xE9\n",
+         {{"NotUtf8 7 times, first at bytes 2, 4, 6, 8, 10: bytes that are no UTF-8 replaced by U+FFFD",
+           -1}}},
+        {"stray quotes of two contacts beside bad UTF-8 in both",
+         "Name,Notes\nA,\"x\xE9\nB,\"y\xE9\n",
+         {{"NotUtf8 2 times, first at bytes 11, 17: bytes that are no UTF-8 replaced by U+FFFD", -1},
+          {"StrayQuote at byte 13: record 2" + stray, 0},
+          {"StrayQuote at byte 19: record 3" + stray, 1}}},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.id);
+        const GoogleCsvContents read = ReadGoogleContactsCsv(c.text);
+        std::vector<std::pair<std::string, int64_t>> issues;
+        for (const ContactReadIssue& issue : read.arrIssues)
+            issues.emplace_back(issue.Text(), issue.nCard);
+        EXPECT_EQ(issues, c.issues);
     }
 }
 

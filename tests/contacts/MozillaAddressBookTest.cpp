@@ -226,6 +226,25 @@ TEST(MozillaTextBook, LayoutsQuotingAndRepairs)
     }
 }
 
+// Repairs of one kind are one issue with their count and first places, in the file's bytes, each saying
+// what was done: a line read as Windows-1252, a quote read as text so that its record ends with its line.
+TEST(MozillaTextBook, RepairsOfOneKindAreOneIssue)
+{
+    const std::string text = SuiteRow({{3, "J\xFCrgen"}}) + SuiteRow({{3, "M\xFCller"}}) +
+                             SuiteRow({{3, "\"Ann"}}) + SuiteRow({{3, "\"Bo"}});
+    const AddressBookContents book = ReadMozillaTextExport(text);
+    EXPECT_EQ(book.arrCards.size(), 4u);
+    std::vector<std::string> issues;
+    for (const ContactReadIssue& issue : book.arrIssues)
+        issues.push_back(issue.Text());
+    EXPECT_EQ(issues,
+              (std::vector<std::string>{
+                  "NotUtf8Line 2 times, first at bytes 0, 43: read as Windows-1252",
+                  "StrayQuote 2 times, first at bytes 88, 129: the field that opens with a quote here "
+                  "does not close on its line; the quote was read as text and the record ends with "
+                  "its line"}));
+}
+
 // A real Thunderbird export's header (Screen Name last there) with its rows, tabs for its commas.
 TEST(MozillaTextBook, CorpusExportHeader)
 {

@@ -2,6 +2,7 @@
 // must not have, and the vCard files of the shared corpus, checked against the manifest and against
 // python3-vobject.
 #include "contacts/VCardContact.h"
+#include "platform/TextConv.h"
 #include "tests/support/AddressBookText.h"
 #include "tests/support/Corpus.h"
 #include "tests/support/FileText.h"
@@ -110,6 +111,33 @@ TEST(VCardContact, MapsPropertiesByNameAndType)
         SCOPED_TRACE(c.id);
         EXPECT_EQ(test::CardFields(CardOf(c.lines)), c.fields);
     }
+}
+
+// A photo the card holds is the contact's picture, not text of the card; a link is left out and named,
+// and so is a second picture.
+TEST(VCardContact, PhotosArePicturesOrNamed)
+{
+    const ContactCard held = CardOf("FN:A\r\nPHOTO;ENCODING=b;TYPE=JPEG:/9j/4AAQ\r\n"
+                                    "PHOTO:data:image/png;base64,iVBORw0K\r\n");
+    EXPECT_EQ(held.Picture(), std::string("\xFF\xD8\xFF\xE0\x00\x10", 6));
+    ASSERT_EQ(held.LeftOut().size(), 1u);
+    EXPECT_NE(held.LeftOut()[0].find("a second photo (6 bytes)"), std::string::npos);
+    EXPECT_EQ(held.Get(CardField::MoreDetails), "");
+
+    const ContactCard linked = CardOf("FN:B\r\nPHOTO;VALUE=URI:http://example.org/b.jpg\r\n");
+    EXPECT_EQ(linked.Picture(), "");
+    ASSERT_EQ(linked.LeftOut().size(), 1u);
+    EXPECT_NE(linked.LeftOut()[0].find("photo-left-out: the contact's photo \"http://example.org/b.jpg\""),
+              std::string::npos);
+
+    // A long link is named by its start, cut between characters: the note stays UTF-8.
+    std::string link = "http://example.org/";
+    for (int i = 0; i < 100; ++i)
+        link += "\xC3\xA9";
+    const ContactCard cut = CardOf("FN:C\r\nPHOTO;VALUE=URI:" + link + "\r\n");
+    ASSERT_EQ(cut.LeftOut().size(), 1u);
+    EXPECT_TRUE(IsValidUtf8(cut.LeftOut()[0])) << cut.LeftOut()[0];
+    EXPECT_NE(cut.LeftOut()[0].find("\xC3\xA9...\""), std::string::npos);
 }
 
 // The vCard files of the corpus: the cards the manifest gives, and the same names, e-mail addresses and

@@ -220,3 +220,40 @@ TEST(GmailLabelScanTest, IndexClearedOncePerScan)
     EXPECT_TRUE(PositionsOf(state, LabelKey(a, "Inbox")).empty());
     EXPECT_EQ(PositionsOf(state, LabelKey(b, "Sent")), (std::vector<int>{1}));
 }
+
+// A file past the scan's 4 MiB window: the labels of a message whose header straddles the window's edge,
+// and of one after a message larger than the window, are read as well as those the window holds. A
+// message without a body or blank line ends where the next begins and never takes that one's labels.
+TEST(GmailLabelScanTest, LabelsOfEveryMessageAcrossWindowsAndNeverTheNextOnes)
+{
+    const std::string bodiless = velquin::test::kGmailFrom +
+                                 "\nX-GM-THRID: 1\nSubject: a message that has neither a body nor an end\n";
+    std::string mailbox =
+        GmailMessage("X-Gmail-Labels: Inbox", "m0") + bodiless + GmailMessage("X-Gmail-Labels: Work", "m2");
+    const size_t window = 4 * 1024 * 1024;
+    // m3 fills the file up to 20 bytes before the first window's end, where m4's header begins.
+    const std::string head = velquin::test::kGmailFrom + "\nX-Gmail-Labels: Filler\nSubject: m3\n\n";
+    const size_t fill = window - 20 - mailbox.size() - head.size();
+    mailbox += head + std::string(fill - 1, 'f') + "\n";
+    ASSERT_EQ(mailbox.size(), window - 20);
+    mailbox += GmailMessage("X-Gmail-Labels: Edge", "m4");
+    mailbox +=
+        velquin::test::kGmailFrom + "\nX-Gmail-Labels: Big\n\n" + std::string(window + 100, 'b') + "\n";
+    mailbox += GmailMessage("X-Gmail-Labels: Last", "m6");
+    velquin::test::TempDir dir;
+    const std::string path = (dir / "All mail.mbox").string();
+    std::ofstream(path, std::ios::binary) << mailbox;
+
+    ConversionState state;
+    velquin::test::RecordingFrame frame(state);
+    CMailboxEngine engine(state, frame);
+    std::set<std::string> labels;
+    ASSERT_EQ(engine.ScanGmailLabelsInChunks(path, labels), 1);
+    std::vector<std::string> found;
+    for (const FileScanDetail& e : state.m_scan.m_labelIndex.m_mapMailboxMessages[path])
+        found.push_back(e.strLabel);
+    EXPECT_EQ(found, (std::vector<std::string>{"Inbox", "", "Work", "Filler", "Edge", "Big", "Last"}));
+    EXPECT_EQ(PositionsOf(state, LabelKey(path, "Work")), (std::vector<int>{2}));
+    EXPECT_EQ(state.m_scan.m_labelIndex.m_mapLabelFolderMessages[LabelKey(path, kAllMailFolder)],
+              (std::vector<int>{1}));
+}

@@ -106,9 +106,18 @@ TEST(MboxSplitterTest, CutsAtSeparatorLinesOnly)
          Message(velquin::test::kMuttFrom, "A", ">From ann@example.com Mon Jun  3 12:50:27 1996\n")},
         {"gmail_without_date", Message("From 1844347792267117879@xxx", "A") + Message("From 99@xxx", "B")},
         {"overlong_from_line_is_body", Message("From - ", "A", longFrom + "\n") + Message("From - ", "B")},
-        {"close_separators_merge", "\x01"
-                                   "From - \nshort\nFrom - \n" +
-                                       Message("From - ", "B").substr(1)},
+        // Every separator line cuts, however near the one before: a stub, an empty message between two
+        // separators (the next message must not become its body) and a separator right after another.
+        {"close_separators_cut", "\x01"
+                                 "From - \nshort\n" +
+                                     Message("From - ", "B")},
+        {"empty_message_between_separators", Message("From - ", "A") +
+                                                 "\x01"
+                                                 "From - Mon Jun  3 12:50:27 1996\n\n" +
+                                                 Message("From - ", "C")},
+        {"separator_right_after_another", "\x01"
+                                          "From - \n" +
+                                              Message(velquin::test::kMuttFrom, "A")},
         {"no_trailing_newline", Message("From - ", "A") + Message("From - ", "B", "end").substr(0, 150)},
     };
     for (const auto& c : cases)
@@ -130,30 +139,19 @@ TEST(MboxSplitterTest, CutsAtSeparatorLinesOnly)
 // end and window size.
 TEST(MboxSplitterTest, LinesKeptInTheirMessageAreReported)
 {
-    using Reason = MboxSplitter::RejectReason;
-    struct Rejected
-    {
-        std::string line;
-        Reason reason;
-    };
     struct Case
     {
         const char* id;
         std::string marked;
-        std::vector<Rejected> rejected;
+        std::vector<std::string> rejected; // the lines kept in their message
     } cases[] = {
         {"date_in_another_form",
          Message(velquin::test::kMuttFrom, "A") +
              "From bob@example.org 2024-03-05 10:00\nFrom: bob@example.org\nSubject: B\n\nbody\n",
-         {{"From bob@example.org 2024-03-05 10:00", Reason::NotFromLine}}},
+         {"From bob@example.org 2024-03-05 10:00"}},
         {"date_stamp_without_address",
          Message("From - ", "A") + "From Bob Smith Tue, 5 Mar 2024 10:00:00\nSubject: B\n\nbody\n",
-         {{"From Bob Smith Tue, 5 Mar 2024 10:00:00", Reason::NotFromLine}}},
-        {"separator_too_close",
-         "\x01"
-         "From - \n" +
-             Message(velquin::test::kMuttFrom, "A").substr(1),
-         {{velquin::test::kMuttFrom, Reason::TooClose}}},
+         {"From Bob Smith Tue, 5 Mar 2024 10:00:00"}},
         {"body_lines_stay_quiet",
          Message("From - ", "A", "From here on\nNote: nothing\nFrom ann@example.com\nwrote this\n"),
          {}},
@@ -176,8 +174,7 @@ TEST(MboxSplitterTest, LinesKeptInTheirMessageAreReported)
                 for (size_t i = 0; i < c.rejected.size(); ++i)
                 {
                     const auto& got = splitter.Rejected()[i];
-                    EXPECT_EQ(got.strLine, c.rejected[i].line) << id;
-                    EXPECT_EQ(got.reason, c.rejected[i].reason) << id;
+                    EXPECT_EQ(got.strLine, c.rejected[i]) << id;
                     EXPECT_EQ(m.text.compare(size_t(got.nOffset), got.strLine.size(), got.strLine), 0) << id;
                 }
             }
@@ -272,6 +269,43 @@ TEST(MboxSplitterTest, EveryWindowSizeGivesTheSameExtents)
             ASSERT_EQ(Starts(MboxSplitter::SplitMemory(m.text, options)), m.starts) << "window " << w;
         }
     }
+}
+
+// Right after an extent, the splitter holds it whole from its first byte, or, once its start has left
+// the window, nothing of it: what it holds is always the file's own bytes. With a window larger than the
+// file, every extent but the last (whose end shows only when a read meets the end of the file) is held.
+TEST(MboxSplitterTest, HeldBytesAreTheExtentsOwn)
+{
+    std::string marked;
+    for (int i = 0; i < 5; ++i)
+        marked += Message(velquin::test::kMuttFrom, "H" + std::to_string(i),
+                          std::string(static_cast<size_t>(i * 90), 'h') + "\n");
+    const std::string text = Strip(marked).text;
+    for (size_t w :
+         {size_t{1}, size_t{7}, size_t{64}, size_t{200}, size_t{333}, size_t{1000}, text.size() + 1})
+    {
+        MboxSplitter splitter({.nWindowSize = w});
+        splitter.OpenMemory(text.data(), text.size());
+        FileScanDetail e;
+        size_t held = 0, extents = 0;
+        while (splitter.Next(e))
+        {
+            ++extents;
+            const std::string_view bytes = splitter.Held(e.nStart);
+            if (bytes.empty())
+                continue;
+            ++held;
+            ASSERT_GE(bytes.size(), static_cast<size_t>(e.nLength)) << "window " << w;
+            EXPECT_EQ(bytes, std::string_view(text).substr(static_cast<size_t>(e.nStart), bytes.size()))
+                << "window " << w;
+        }
+        EXPECT_EQ(extents, 5u);
+        if (w > text.size())
+        {
+            EXPECT_EQ(held, extents - 1);
+        }
+    }
+    EXPECT_TRUE(MboxSplitter().Held(0).empty());
 }
 
 // A stop request ends the cut without a last extent; a missing file is a named open error.

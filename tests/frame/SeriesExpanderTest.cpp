@@ -3,14 +3,14 @@
 // starts a series leaves out, daylight-saving changes, and the bounds that keep a rule from taking
 // long; then the same through the index, with changed occurrences moved into and out of the days
 // shown, and through both loaders (an iCalendar file and a profile's calendar database).
+#include "calendar/CalendarConversion.h"
+#include "calendar/ICalendarReader.h"
 #include "frame/PlannerDays.h"
 #include "frame/PlannerIndex.h"
-#include "profile/CalendarConversion.h"
 #include "profile/CalendarDatabase.h"
 #include "support/CalendarFixtures.h"
 #include "support/ScopedTimeZone.h"
 #include "support/TempDir.h"
-#include "takeout/ICalendarReader.h"
 
 #include <chrono>
 #include <cstdio>

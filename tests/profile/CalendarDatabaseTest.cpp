@@ -2,8 +2,8 @@
 // tables of iCalendar fragments, times under pinned zones, and databases in every state a mail client
 // can leave them in, none of which may be changed by reading.
 #include "profile/CalendarDatabase.h"
-#include "profile/CalendarConversion.h"
-#include "profile/CalendarValues.h"
+#include "calendar/CalendarConversion.h"
+#include "calendar/CalendarValues.h"
 #include "support/CalendarFixtures.h"
 #include "support/Corpus.h"
 #include "support/ScopedTimeZone.h"
@@ -261,6 +261,10 @@ TEST(CalendarValues, AttendeesAlarmsAndAttachments)
         {"ATTACH:file:///home/ann/My%20Docs/Agenda.odt", "/home/ann/My Docs/Agenda.odt", "Agenda.odt", true},
         {"ATTACH:file://localhost/tmp/x.txt", "/tmp/x.txt", "x.txt", true},
         {"ATTACH:file://otherhost/tmp/x.txt", "file://otherhost/tmp/x.txt", "x.txt", false},
+        // A plain path names a local file as much as a file: address does.
+        {"ATTACH:/home/ann/x.pdf", "/home/ann/x.pdf", "x.pdf", true},
+        {"ATTACH:C:\\Mail\\doc.pdf", "C:\\Mail\\doc.pdf", "doc.pdf", true},
+        {"ATTACH;FILENAME=n.txt:../n.txt", "../n.txt", "n.txt", true},
     };
     for (const AttachmentCase& c : attachments)
     {
@@ -359,8 +363,17 @@ TEST(CalendarDatabase, SeriesKeepTheirRuleExceptionsAndOverrides)
     CalendarSaveRequest request;
     MakeAppointmentRequest(series, request, {});
     EXPECT_EQ(request.appointment.m_nFrequency, 2);
-    ASSERT_EQ(request.appointment.m_arrDeletedDates.size(), 2u);
-    EXPECT_EQ(Wall(request.appointment.m_arrDeletedDates[0]), "2024-01-24 00:00");
+    // The series is built whole, as the store writes it: type, count, its first day and the first
+    // occurrence's times.
+    const RecurrencePattern& pattern = request.appointment.m_pattern;
+    EXPECT_EQ(pattern.RecurrenceType, RecurrencePattern::olRecursWeekly);
+    EXPECT_EQ(pattern.Interval, 1);
+    EXPECT_EQ(pattern.Occurrences, 5);
+    EXPECT_EQ(Wall(pattern.PatternStartDate), "2024-01-10 00:00");
+    EXPECT_EQ(pattern.StartTime, request.appointment.m_dtStart);
+    EXPECT_EQ(pattern.EndTime, request.appointment.m_dtEnd);
+    ASSERT_EQ(pattern.DeletedInstanceDates.size(), 2u);
+    EXPECT_EQ(Wall(pattern.DeletedInstanceDates[0]), "2024-01-24 00:00");
 }
 
 // However the client left the file, what is committed is read, and nothing in the profile changes;
@@ -451,7 +464,7 @@ TEST(CalendarConversion, TasksKeepTheirDaysPrioritiesAndReminders)
     todo.Title = "Pay rent";
     todo.Start = {true, 1709632800LL * 1000000, "floating"}; // 2024-03-05 10:00 wall
     todo.Due = {true, 1709596800LL * 1000000, "floating", false};
-    todo.Column11Time = {true, 1709749800LL * 1000000, "floating"}; // 2024-03-06 18:30 wall
+    todo.CompletedTime = {true, 1709749800LL * 1000000, "floating"}; // 2024-03-06 18:30 wall
     todo.Status = "COMPLETED";
     todo.PercentComplete = "40";
     CalendarAlarmRecord alarm;
@@ -464,7 +477,7 @@ TEST(CalendarConversion, TasksKeepTheirDaysPrioritiesAndReminders)
     } priorities[] = {{"1", 2}, {"4", 2}, {"5", 0}, {"6", 4}, {"9", 4}, {"0", 0}, {"NULL", 0}};
     for (const Case& c : priorities)
     {
-        todo.Column5 = c.priority;
+        todo.Priority = c.priority;
         CalendarSaveRequest request;
         MakeTaskRequest(todo, request);
         EXPECT_EQ(request.task.m_nPriority, c.code) << c.priority;
@@ -613,7 +626,7 @@ TEST(CalendarConversion, CompletedToDos)
         CalendarTodoRecord todo;
         todo.Status = c.status;
         todo.PercentComplete = c.percent;
-        todo.Column11Time.bSet = c.completedTime;
+        todo.CompletedTime.bSet = c.completedTime;
         EXPECT_EQ(MakeTasksItem(todo).nCompleted, c.done) << c.status << "/" << c.percent;
     }
 }
@@ -654,13 +667,17 @@ TEST(CalendarConversion, AppointmentsCarryReminderRecurrenceAndAttachments)
     EXPECT_EQ(a.m_nReminder, 1);
     EXPECT_EQ(a.m_nReminderMinutes, 0);
     EXPECT_EQ(a.m_nFrequency, 2); // every weekday
-    EXPECT_EQ(a.m_nDayOfWeekMask, 2 | 4 | 8 | 16 | 32);
-    EXPECT_EQ(Wall(a.m_dtPatternEnd), "2024-03-29 10:00");
-    ASSERT_EQ(request.arrAttachments.size(), 2u);
-    EXPECT_EQ(request.arrAttachments[0].strPath, "/home/ann/Agenda.odt");
-    EXPECT_EQ(request.arrAttachments[1].strName, "slides.pdf.url");
-    EXPECT_NE(ReadText(request.arrAttachments[1].strPath).find("URL=https://example.org/slides.pdf"),
+    EXPECT_EQ(a.m_pattern.DayOfWeekMask, 2 | 4 | 8 | 16 | 32);
+    EXPECT_EQ(Wall(a.m_pattern.PatternEndDate), "2024-03-29 10:00");
+    // A local file is never read: it is left out, and the item says so.
+    ASSERT_EQ(request.arrAttachments.size(), 1u);
+    EXPECT_EQ(request.arrAttachments[0].strName, "slides.pdf.url");
+    EXPECT_NE(ReadText(request.arrAttachments[0].strPath).find("URL=https://example.org/slides.pdf"),
               std::string::npos);
+    EXPECT_EQ(a.m_arrRepairNotes, (std::vector<std::string>{
+                                      "attachment-local-file: the attachment \"Agenda.odt\" names the file "
+                                      "/home/ann/Agenda.odt of this computer; files named by a calendar are "
+                                      "never read, so it was left out"}));
 
     // A web attachment the load copied is attached from its copy; for a source that fetches its
     // attachments, one it could not copy is left out and the item says so.
@@ -759,9 +776,9 @@ TEST(CalendarConversion, RulesOnTheNthWeekdayOfTheMonth)
         const AppointmentSaveDetails& a = appointment.appointment;
         const TaskSaveDetails& t = task.task;
         EXPECT_EQ(a.m_nFrequency, c.frequency);
-        EXPECT_EQ(a.m_nDayOfWeekMask, c.mask);
-        EXPECT_EQ(a.m_nDayOfWeekIndex, c.index);
-        EXPECT_EQ(a.m_nMonthOfYear, c.month);
+        EXPECT_EQ(a.m_pattern.DayOfWeekMask, c.mask);
+        EXPECT_EQ(a.m_pattern.Instance, c.index);
+        EXPECT_EQ(a.m_pattern.MonthOfYear, c.month);
         if (*c.repair)
         {
             EXPECT_NE(a.m_strRecurrenceRepair.find(std::string("\"") + c.rule + "\""), std::string::npos)
@@ -770,10 +787,10 @@ TEST(CalendarConversion, RulesOnTheNthWeekdayOfTheMonth)
         }
         else
             EXPECT_EQ(a.m_strRecurrenceRepair, "");
-        EXPECT_EQ(std::make_tuple(t.m_nFrequency, t.m_nDayOfWeekMask, t.m_nDayOfWeekIndex, t.m_nMonthOfYear,
-                                  t.m_strRecurrenceRepair),
-                  std::make_tuple(a.m_nFrequency, a.m_nDayOfWeekMask, a.m_nDayOfWeekIndex, a.m_nMonthOfYear,
-                                  a.m_strRecurrenceRepair));
+        EXPECT_EQ(std::make_tuple(t.m_nFrequency, t.m_pattern.DayOfWeekMask, t.m_pattern.Instance,
+                                  t.m_pattern.MonthOfYear, t.m_strRecurrenceRepair),
+                  std::make_tuple(a.m_nFrequency, a.m_pattern.DayOfWeekMask, a.m_pattern.Instance,
+                                  a.m_pattern.MonthOfYear, a.m_strRecurrenceRepair));
     }
 }
 

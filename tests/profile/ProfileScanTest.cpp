@@ -5,6 +5,7 @@
 #include "tests/profile/ProfileTestFrame.h"
 #include "tests/support/TempDir.h"
 
+#include <algorithm>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <sqlite3.h>
@@ -76,6 +77,7 @@ struct ScanResult
     std::string initial;
     std::string prefsPath;
     std::vector<std::string> log;
+    std::vector<std::string> warnings;
     size_t hierarchy = 0;
 };
 
@@ -96,6 +98,7 @@ ScanResult Scan(int client, const fs::path& chosen, bool mork = false)
         result.initial = node->data.strPath.substr(chosen.string().size());
     result.prefsPath = state.m_selection.m_strPrefsPath;
     result.log = frame.m_logLines;
+    result.warnings = frame.m_warnings;
     result.hierarchy = state.m_scan.m_arrHierarchy.size();
     return result;
 }
@@ -183,8 +186,12 @@ TEST(ProfileScan, GoldenTreePerClient)
         EXPECT_EQ(result.initial, sep + "Mail" + sep + "Local Folders" + sep + "Inbox") << c.client;
         EXPECT_EQ(result.prefsPath, (profile / "prefs.js").string()) << c.client;
         // One log row per mailbox file, the attachments folder's and the link loop's not among them; the
-        // Thunderbird line adds one for its unregistered book.
+        // Thunderbird line adds one for its unregistered book. A warning names the link loop as passed over.
         EXPECT_EQ(result.log.size(), c.logLines) << c.client;
+        EXPECT_EQ(std::count_if(result.warnings.begin(), result.warnings.end(),
+                                [](const std::string& line) { return line.starts_with("Passed over "); }),
+                  1)
+            << c.client;
     }
 }
 

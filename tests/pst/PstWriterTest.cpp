@@ -10,7 +10,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <set>
 
 using namespace velquin;
@@ -321,4 +323,115 @@ TEST(PstWriter, LongBodiesComeBackWhole)
             pff.replace(at, 4, "\xF0\x9D\x84\x9E");
         EXPECT_NE(pff.find("\tLong\t" + body + "\t"), std::string::npos) << pff.substr(0, 200);
     }
+}
+
+// Messages encoded ahead on another thread (the store's encoder and a recorder) and placed by the writer
+// give the file byte for byte that writing them directly gives: data trees of one and two levels, long
+// bodies written block by block, subnode trees of one and two levels. What cannot be encoded ahead (a
+// name the file has not mapped yet, an embedded message) and a preparation for another file are written
+// directly, with the same bytes.
+TEST(PstWriter, MessagesEncodedAheadAreTheMessagesWrittenDirectly)
+{
+    struct ScopedEpoch
+    {
+        ScopedEpoch() { ::setenv("SOURCE_DATE_EPOCH", "1700000000", 1); }
+        ~ScopedEpoch() { ::unsetenv("SOURCE_DATE_EPOCH"); }
+    } epoch;
+    const MapiNamedProperty keywords =
+        MapiNamedProperty::ByName(*MapiGuid::Parse(PS_PUBLIC_STRINGS), "Keywords");
+    const MapiNamedProperty fresh = MapiNamedProperty::ByName(*MapiGuid::Parse(PS_PUBLIC_STRINGS), "Fresh");
+    struct Case
+    {
+        const char* name;
+        std::function<MapiMessage()> make;
+        bool ahead; // whether the encoder can prepare it
+    };
+    const std::vector<Case> cases = {
+        {"plain", [] { return MakeMail("Plain", "Short body"); }, true},
+        {"long body", [] { return MakeMail("Long", std::string(200000, 'x') + "\xC3\xA9nd"); }, true},
+        {"data tree",
+         []
+         {
+             MapiMessage m = MakeMail("Tree", "b");
+             m.AddFileAttachment("tree.bin", Pattern(100000, 3));
+             return m;
+         },
+         true},
+        {"two-level data tree",
+         []
+         {
+             MapiMessage m = MakeMail("Big", "b");
+             m.AddFileAttachment("big.bin", Pattern(9u << 20, 4));
+             return m;
+         },
+         true},
+        {"two-level subnode tree",
+         []
+         {
+             MapiMessage m = MakeMail("Many", "b");
+             for (int i = 0; i < 400; ++i)
+                 m.AddFileAttachment("a" + std::to_string(i) + ".txt", Pattern(size_t(10 + i), uint32_t(i)));
+             return m;
+         },
+         true},
+        {"mapped name",
+         [&]
+         {
+             MapiMessage m = MakeMail("Keywords", "b");
+             m.SetNamed(keywords, MapiValue::MvUnicode({"red", "blue"}));
+             return m;
+         },
+         true},
+        {"name not mapped yet",
+         [&]
+         {
+             MapiMessage m = MakeMail("Fresh", "b");
+             m.SetNamed(fresh, MapiValue::Unicode("one"));
+             return m;
+         },
+         false},
+        {"name mapped since",
+         [&]
+         {
+             MapiMessage m = MakeMail("Fresh again", "b", false);
+             m.SetNamed(fresh, MapiValue::Unicode("two"));
+             return m;
+         },
+         true},
+        {"embedded message",
+         []
+         {
+             MapiMessage m = MakeMail("Outer", "b");
+             m.AddEmbeddedMessage("Inner", MakeMail("Inner", "inner body"));
+             return m;
+         },
+         false},
+    };
+
+    TempDir dir;
+    std::filesystem::create_directories(dir.Path() / "direct");
+    std::filesystem::create_directories(dir.Path() / "ahead");
+    const auto direct = OpenPstStore(dir.Path() / "direct" / "out.pst", "");
+    const auto ahead = OpenPstStore(dir.Path() / "ahead" / "out.pst", "");
+    IMessageFolder* directInbox = direct->RootFolder()->AddSubfolder("Inbox", "IPF.Note");
+    IMessageFolder* aheadInbox = ahead->RootFolder()->AddSubfolder("Inbox", "IPF.Note");
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        const MapiMessage message = c.make();
+        const std::unique_ptr<PreparedMessage> prepared = ahead->MessageEncoder()->Prepare(message);
+        EXPECT_EQ(prepared != nullptr, c.ahead);
+        // The other file's preparation is not this file's: written directly.
+        const std::unique_ptr<PreparedMessage> foreign = ahead->MessageEncoder()->Prepare(message);
+        directInbox->SavePreparedMessage(message, foreign.get());
+        aheadInbox->SavePreparedMessage(message, prepared.get());
+    }
+    direct->LogOff();
+    ahead->LogOff();
+    const std::string directBytes = ReadFileText(dir.Path() / "direct" / "out.pst");
+    ASSERT_FALSE(directBytes.empty());
+    EXPECT_TRUE(directBytes == ReadFileText(dir.Path() / "ahead" / "out.pst"));
+    ReadBack r = ReadWithAllReaders(dir.Path() / "ahead" / "out.pst", dir.Path());
+    EXPECT_EQ(r.readpst.size(), cases.size());
+    EXPECT_EQ(r.pffexport.size(), cases.size());
 }

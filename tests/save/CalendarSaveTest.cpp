@@ -115,11 +115,16 @@ TEST(CalendarSave, CalendarsAndTasksComeBackThroughIndependentReaders)
         const int64_t items =
             1 + kFixtureHomeEvents + kFixtureWorkEvents + kFixtureHomeTodos + kFixtureWorkTodos;
         EXPECT_EQ(outcome.Written(), items);
-        // The event that names a device is saved without it, and says so.
-        ASSERT_EQ(outcome.nRepaired, 1);
-        EXPECT_NE(outcome.Lines(ItemFate::Repaired)[0].find("/dev/zero could not be read (Invalid argument)"),
+        // The events that name files of the computer (a file beside the profile, a device) are saved
+        // without them, and say so: a file named by a calendar is never read.
+        const std::vector<std::string> repaired = outcome.Lines(ItemFate::Repaired);
+        ASSERT_EQ(repaired.size(), 2u);
+        EXPECT_NE(repaired[0].find("attachment-local-file: the attachment \"agenda.txt\" names the file " +
+                                   (run.profile / "attachments" / "agenda.txt").string()),
                   std::string::npos)
-            << outcome.Lines(ItemFate::Repaired)[0];
+            << repaired[0];
+        EXPECT_NE(repaired[1].find("\"zero\" names the file /dev/zero of this computer"), std::string::npos)
+            << repaired[1];
 
         const fs::path pst = dir / "out" / "Outlook.pst";
         const std::string calendar = ReadpstCalendar(pst, dir.Path());
@@ -170,8 +175,8 @@ TEST(CalendarSave, CalendarsAndTasksComeBackThroughIndependentReaders)
         }
         ASSERT_TRUE(items_.count("Floating coffee"));
         const fs::path attachments = items_["Floating coffee"].parent_path() / "Attachments";
-        EXPECT_EQ(ReadFileText(attachments / "1_agenda.txt"), "1. Coffee\n2. More coffee\n");
-        EXPECT_NE(ReadFileText(attachments / "2_slides.pdf.url").find("URL=https://example.org/slides.pdf"),
+        EXPECT_FALSE(fs::exists(attachments / "1_agenda.txt"));
+        EXPECT_NE(ReadFileText(attachments / "1_slides.pdf.url").find("URL=https://example.org/slides.pdf"),
                   std::string::npos);
 
         // libpff: the recurrence bytes, with the weekdays and the days taken out of the series.
@@ -233,7 +238,7 @@ TEST(CalendarSave, CalendarsAndTasksAsMsgFilesComeBackThroughIndependentReaders)
              "Floating coffee\tstart=20240305T090000Z",
              "Floating coffee\tlocation=Café Zoë",
              "Floating coffee\treminder=15",
-             "Floating coffee\tattachment=agenda.txt (25 bytes)",
+             "Floating coffee\tattachment=slides.pdf.url (56 bytes)",
              "Urgent\tclass=IPM.Task",
              "Urgent\tstatus=1",
              "Urgent\tpercent=0.5",
@@ -242,6 +247,9 @@ TEST(CalendarSave, CalendarsAndTasksAsMsgFilesComeBackThroughIndependentReaders)
              "Someday\tcomplete=yes",
          })
         EXPECT_EQ(facts.count(fact), 1u) << fact << "\nin\n" << all;
+    // The file of this computer that the event names is never read: saved without it, with a repair.
+    EXPECT_EQ(all.find("attachment=agenda.txt"), std::string::npos) << all;
+    EXPECT_EQ(outcome.nRepaired, 2);
 }
 
 // Two calendars registered under one name each get their calendar and task nodes and show their own items;
@@ -442,10 +450,10 @@ TEST(CalendarSave, SeriesOnTheNthWeekdayKeepTheirDays)
     EXPECT_EQ(outcome.nFailed, 0);
     EXPECT_EQ(outcome.Written(),
               1 + kFixtureHomeEvents + kFixtureWorkEvents + kFixtureHomeTodos + kFixtureWorkTodos + 5);
-    // The fixture's device attachment and the rule that has no series.
+    // The fixture's two local-file attachments and the rule that has no series.
     const std::vector<std::string> repaired = outcome.Lines(ItemFate::Repaired);
-    ASSERT_EQ(repaired.size(), 2u);
-    const std::string named = repaired[0] + "\n" + repaired[1];
+    ASSERT_EQ(repaired.size(), 3u);
+    const std::string named = repaired[0] + "\n" + repaired[1] + "\n" + repaired[2];
     EXPECT_NE(named.find("Second to last Friday"), std::string::npos) << named;
     EXPECT_NE(named.find("recurrence-changed: the rule \"RRULE:FREQ=MONTHLY;COUNT=3;BYDAY=-2FR\" cannot be "
                          "kept in an Outlook series; saved as monthly on the third Friday"),

@@ -1,6 +1,9 @@
 // The end-to-end tests' own checker (check_saved_mail.py) on saves made by hand: it must fail a save
 // that lost messages, also those that no folder of the manifest expects, and keep up with mailboxes of
 // a hundred thousand messages.
+#include "store/EmlImporter.h"
+#include "store/MsgWriter.h"
+#include "store/PropTags.h"
 #include "support/MailFixtures.h"
 #include "support/RunTool.h"
 #include "support/TempDir.h"
@@ -8,6 +11,8 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdio>
+#include <functional>
 #include <vector>
 
 namespace velquin::test::save
@@ -21,6 +26,13 @@ struct Mail
     std::string subject;
     std::string labels;
 };
+
+// The text with its one "%s" replaced.
+std::string FormatText(const std::string& text, const std::string& value)
+{
+    const size_t at = text.find("%s");
+    return text.substr(0, at) + value + text.substr(at + 2);
+}
 
 // Sent `second` seconds into March 2024.
 std::string MailText(const Mail& m, int second = 0)
@@ -37,10 +49,10 @@ std::string EmlText(const std::string& mboxMessage)
     return mboxMessage.substr(mboxMessage.find('\n') + 1);
 }
 
-ToolOutput RunChecker(const fs::path& manifest, const fs::path& output)
+ToolOutput RunChecker(const fs::path& manifest, const fs::path& output, const std::string& kind = "eml")
 {
     return RunTool("python3 " + ShellQuote(fs::path(VELQUIN_SOURCE_DIR) / "tests/save/check_saved_mail.py") +
-                   " " + ShellQuote(manifest) + " eml " + ShellQuote(output) + " 2>&1");
+                   " " + ShellQuote(manifest) + " " + kind + " " + ShellQuote(output) + " 2>&1");
 }
 
 // Each case: the mbox, the folders the manifest lists (name and Gmail label), which mail came out in
@@ -107,6 +119,74 @@ TEST(CheckSavedMail, FailsOnEveryLostMessage)
                              EmlText(MailText(c.mails[c.saved[i].second])));
 
         const ToolOutput check = RunChecker(dir / "manifest.json", dir / "out");
+        EXPECT_EQ(check.m_nExit, c.exit) << check.m_strOut;
+        for (const std::string& text : c.says)
+            EXPECT_NE(check.m_strOut.find(text), std::string::npos) << text << " in:\n" << check.m_strOut;
+    }
+}
+
+// MSG files are read by their properties: an attachment of no bytes (which msgconvert leaves out), a
+// report's parts and the pictures of a multipart/related body count as saved when the properties hold
+// them, and a message or an attachment the properties lack is still a loss.
+TEST(CheckSavedMail, MsgFilesAreReadByTheirProperties)
+{
+    const std::string head =
+        "From: Ann <ann@example.org>\nSubject: %s\nDate: Mon, 4 Mar 2024 10:00:00 +0000\n"
+        "MIME-Version: 1.0\n";
+    const auto message = [&](const std::string& subject, const std::string& rest)
+    { return "From ann@example.org Mon Mar  4 10:00:00 2024\n" + FormatText(head, subject) + rest + "\n"; };
+    const std::string mbox =
+        message("Empty file", "Content-Type: multipart/mixed; boundary=b\n\n--b\nContent-Type: text/plain\n\n"
+                              "See the empty file.\n--b\nContent-Type: text/plain; name=empty.txt\n"
+                              "Content-Disposition: attachment; filename=empty.txt\n\n--b--\n") +
+        message("Returned mail",
+                "Content-Type: multipart/report; report-type=delivery-status; boundary=r\n\n"
+                "--r\nContent-Type: text/plain\n\nThe mail could not be delivered.\n--r\n"
+                "Content-Type: message/delivery-status\n\nReporting-MTA: dns; mx.example.org\n\n"
+                "Final-Recipient: rfc822; bob@example.org\nAction: failed\n--r--\n") +
+        message("Pictures", "Content-Type: multipart/related; boundary=p\n\n--p\nContent-Type: text/html\n\n"
+                            "<html><head><title>Page title</title></head><body>Look <img src=cid:a@x></body>"
+                            "</html>\n--p\nContent-Type: image/png; name=a.png\nContent-ID: <a@x>\n"
+                            "Content-Transfer-Encoding: base64\n\niVBORw0KGgo=\n--p--\n");
+    struct Case
+    {
+        const char* id;
+        std::function<void(std::vector<MapiMessage>&)> lose;
+        int exit;
+        std::vector<std::string> says;
+    };
+    const Case cases[] = {
+        {"everything saved", [](std::vector<MapiMessage>&) {}, 0, {"saved: 3\n"}},
+        {"the attachment of no bytes lost",
+         [](std::vector<MapiMessage>& items) { items[0].Attachments().clear(); },
+         1,
+         {"not found", "\"Empty file\"", "saved: 2\n"}},
+        {"a message lost",
+         [](std::vector<MapiMessage>& items) { items.pop_back(); },
+         1,
+         {"missing from every folder", "\"Pictures\"", "lost: 1 of 3"}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.id);
+        TempDir dir;
+        WriteFixtureFile(dir / "in.mbox", mbox);
+        WriteFixtureFile(dir / "manifest.json", "[{\"folder\":\"Inbox\",\"mbox\":\"" +
+                                                    (dir / "in.mbox").string() + "\",\"label\":\"\"}]");
+        std::vector<MapiMessage> items;
+        for (size_t at = 0; at < mbox.size();)
+        {
+            const size_t next = std::min(mbox.find("\nFrom ann@", at + 1), mbox.size());
+            items.push_back(EmlImporter().Import(mbox.substr(at, next - at)));
+            at = next + (next < mbox.size() ? 1 : 0);
+        }
+        ASSERT_EQ(items.size(), 3u);
+        c.lose(items);
+        fs::create_directories(dir / "out" / "Inbox");
+        for (size_t i = 0; i < items.size(); ++i)
+            WriteMsgFile(items[i], dir / "out" / "Inbox" / (std::to_string(i) + ".msg"));
+
+        const ToolOutput check = RunChecker(dir / "manifest.json", dir / "out", "msg");
         EXPECT_EQ(check.m_nExit, c.exit) << check.m_strOut;
         for (const std::string& text : c.says)
             EXPECT_NE(check.m_strOut.find(text), std::string::npos) << text << " in:\n" << check.m_strOut;

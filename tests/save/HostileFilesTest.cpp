@@ -170,6 +170,40 @@ TEST_F(HostileFilesTest, PlantedFilesAroundTheOutputAreRefusedNeverFollowed)
     }
 }
 
+// A PST the user made read-only is not added to, though its folder is writable and adding renames a new
+// file over the old one: the save refuses, says why, saves nothing, and the file keeps its bytes and its
+// mode. So for the PST a new save finds at its name as for one the user chose to add to.
+TEST_F(HostileFilesTest, ReadOnlyPstIsNeverReplaced)
+{
+    for (const bool newPst : {true, false})
+    {
+        SCOPED_TRACE(newPst ? "new PST finds Outlook.pst" : "chosen PST");
+        fs::remove_all(dir / "out");
+        fs::remove_all(outside / "Outlook.pst");
+        fs::create_directories(dir / "out");
+        MakeOutsidePst();
+        const fs::path pst = dir / "out" / (newPst ? "Outlook.pst" : "chosen.pst");
+        fs::copy_file(outside / "Outlook.pst", pst);
+        fs::permissions(pst, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+        const std::string before = ReadFileText(pst);
+
+        Save(kOutputPst, newPst, newPst ? dir / "out" : pst);
+
+        const SaveOutcome& outcome = state->m_outcome.m_saveOutcome;
+        EXPECT_EQ(outcome.Written(), 0);
+        EXPECT_TRUE(outcome.bEndedOnError);
+        EXPECT_NE(outcome.strError.find(pst.string() + " is read-only"), std::string::npos)
+            << outcome.strError;
+        EXPECT_TRUE(DescribeSaveCompletion(*state).bWarning);
+        ASSERT_FALSE(frame.log.empty());
+        EXPECT_NE(frame.log.back().find("is read-only"), std::string::npos) << frame.log.back();
+        EXPECT_EQ(ReadFileText(pst), before);
+        EXPECT_EQ(fs::status(pst).permissions() & fs::perms::all,
+                  fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+        EXPECT_EQ(fs::directory_iterator(dir / "out")->path(), pst) << "nothing else was left";
+    }
+}
+
 // The dated output folder of a new save is made as a real folder: a link planted under its name (for
 // the seconds around the save) is refused, and the folder it leads to stays empty.
 TEST_F(HostileFilesTest, PlantedLinkAtTheDatedOutputFolderIsRefused)

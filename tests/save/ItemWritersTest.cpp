@@ -77,52 +77,37 @@ TEST_F(ItemWritersTest, AppointmentValuesAreMappedWithoutChangingTheDescription)
     EXPECT_EQ(state.m_outcome.m_saveOutcome.nSaved, 4);
 }
 
-// Without a recurrence writer (or when it fails) nothing says the item recurs; with one, the pattern,
-// the flag and the type are written together, with the end, interval and count.
+// The pattern, the recurring flag and the type are written together, or nothing says the item recurs: a
+// pattern the store cannot write (here one without its first day) leaves a single appointment, counted
+// as saved with that repair.
 TEST_F(ItemWritersTest, RecurrenceIsWrittenWholeOrNotAtAll)
 {
     AppointmentSaveDetails appointment;
     appointment.m_bRecurring = 1;
     appointment.m_nFrequency = 4;
-    appointment.m_dtPatternStart = OleDate::FromLocal(2024, 1, 1);
-    appointment.m_dtPatternEnd = OleDate::FromLocal(2030, 1, 1);
-    appointment.m_strInterval = "2";
-    appointment.m_strOccurrences = "3";
+    appointment.m_pattern.RecurrenceType = RecurrencePattern::olRecursYearly;
+    appointment.m_pattern.PatternEndDate = OleDate::FromLocal(2030, 1, 1);
+    appointment.m_pattern.Interval = 2;
+    appointment.m_pattern.Occurrences = 3;
     ItemSaveRequest request;
     request.m_pAppointment = &appointment;
 
     saver.SaveAppointmentItems(folder, request);
+    EXPECT_EQ(Named(PSETID_Appointment, 0x8216), nullptr);
     EXPECT_EQ(Named(PSETID_Appointment, 0x8223), nullptr);
     EXPECT_EQ(Named(PSETID_Appointment, 0x8231)->AsInt(), 0);
-
-    // A pattern the store refuses: saved as a single appointment, counted as saved with that repair.
-    saver.m_ops.writeRecurrence = [](MapiMessage&, const RecurrenceFields&, bool) { return false; };
-    saver.SaveAppointmentItems(folder, request);
-    EXPECT_EQ(Named(PSETID_Appointment, 0x8223), nullptr);
     const std::vector<std::string> repairs = state.m_outcome.m_saveOutcome.Lines(ItemFate::Repaired);
-    ASSERT_EQ(repairs.size(), 2u) << "without a writer and with a refusing one";
-    for (const std::string& line : repairs)
-    {
-        EXPECT_NE(line.find("appointment"), std::string::npos) << line;
-        EXPECT_NE(line.find("recurrence-lost"), std::string::npos) << line;
-    }
-    EXPECT_EQ(state.m_outcome.m_saveOutcome.nRepaired, 2);
+    ASSERT_EQ(repairs.size(), 1u);
+    EXPECT_NE(repairs[0].find("recurrence-lost"), std::string::npos) << repairs[0];
+    EXPECT_NE(repairs[0].find("appointment"), std::string::npos) << repairs[0];
     EXPECT_EQ(state.m_outcome.m_saveOutcome.nSaved, 0);
 
-    std::vector<RecurrenceFields> written;
-    saver.m_ops.writeRecurrence = [&](MapiMessage&, const RecurrenceFields& fields, bool)
-    {
-        written.push_back(fields);
-        return true;
-    };
+    appointment.m_pattern.PatternStartDate = OleDate::FromLocal(2024, 1, 1);
     saver.SaveAppointmentItems(folder, request);
+    EXPECT_NE(Named(PSETID_Appointment, 0x8216), nullptr) << "the pattern";
     EXPECT_TRUE(Named(PSETID_Appointment, 0x8223)->AsInt());
     EXPECT_EQ(Named(PSETID_Appointment, 0x8231)->AsInt(), 4);
-    ASSERT_EQ(written.size(), 1u);
-    EXPECT_EQ(written[0].nRecurType, 5) << "yearly";
-    EXPECT_EQ(written[0].nInterval, 2);
-    EXPECT_EQ(written[0].nOccurrences, 3);
-    EXPECT_EQ(written[0].dtEnd, appointment.m_dtPatternEnd);
+    EXPECT_EQ(state.m_outcome.m_saveOutcome.nSaved, 1);
 }
 
 // Every attachment is added; only files inside the program's private folder are deleted afterwards.

@@ -262,15 +262,48 @@ std::vector<Case> Cases()
          {"from-line-joined: the line \"From bob@example.org 2024-03-05 10:00\" at offset",
           "its sender and date are not those of a From_ line"},
          {"first"}},
-        {"separator too close to the one before joins the message after it, named",
+        // Python's mailbox sees three messages (first, empty, third): the empty one must neither take the
+        // third into its body nor vanish.
+        {"empty message between two separators: saved empty and named, the next keeps its header",
+         kOutputPst,
+         [](LossRun& r)
+         { r.Mailbox("Inbox", Mails({"first"}) + "From - Mon Mar  4 10:00:00 2024\n\n" + Mails({"third"})); },
+         {},
+         {.saved = 2, .repaired = 1},
+         false,
+         {kRepaired + std::string("1"), "Items saved: 2"},
+         {},
+         {"empty-message: the message holds no header and no body; saved as an empty item"},
+         {"first", "", "third"}},
+        {"separator right after another: an empty message of its own",
          kOutputPst,
          [](LossRun& r) { r.Mailbox("Inbox", "From - \n" + Mails({"only"})); },
          {},
-         {.repaired = 1},
+         {.saved = 1, .repaired = 1},
          false,
          {kRepaired + std::string("1")},
          {},
-         {"at offset 8", "less than 81 bytes after the one before"}},
+         {"at offset 0 (8 bytes)", "empty-message"},
+         {"", "only"}},
+        {"message file of no bytes in an MBX folder: saved empty and named",
+         kOutputPst,
+         [](LossRun& r)
+         {
+             r.state.m_selection.m_nChosenClient = kClientPocoMail;
+             WriteFile(r.dir / "Saved" / "1.eml", Mails({"one"}).substr(Mails({"one"}).find('\n') + 1));
+             WriteFile(r.dir / "Saved" / "2.eml", "");
+             const std::string folder = (r.dir / "Saved").string();
+             r.state.m_scan.m_lstFolderEmlFiles.AddKeyedValue(folder, (r.dir / "Saved" / "1.eml").string());
+             r.state.m_scan.m_lstFolderEmlFiles.AddKeyedValue(folder, (r.dir / "Saved" / "2.eml").string());
+             r.frame.Add(r.root, "Inbox", folder);
+         },
+         {},
+         {.saved = 1, .repaired = 1},
+         false,
+         {kRepaired + std::string("1")},
+         {},
+         {"2.eml at offset 0 (0 bytes)", "empty-message"},
+         {"one", ""}},
         {"mailbox with carriage-return line ends is read whole",
          kOutputPst,
          [](LossRun& r) {
@@ -409,7 +442,8 @@ TEST(LossAccountingTest, EveryLossIsCountedShownAndLogged)
             EXPECT_TRUE(std::any_of(run.frame.log.begin(), run.frame.log.end(),
                                     [&](const std::string& line)
                                     { return line.find(part) != std::string::npos; }))
-                << part;
+                << part << " in\n"
+                << ::testing::PrintToString(run.frame.log);
 
         if (!c.inboxInStore.empty())
         {

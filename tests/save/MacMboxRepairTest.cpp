@@ -66,5 +66,23 @@ TEST(MacMboxRepair, FillsWhatTheImportLackedAndNothingTwice)
     }
 }
 
+// A message of one text part that names a file (a type without its subtype reads as plain text): the
+// engine reads that part as an attachment and as the body, the importer as the body; the repair adds no
+// second copy of the text as a file.
+TEST(MacMboxRepair, AddsNoCopyOfTheBodyAsAFile)
+{
+    const std::string message = "From: a@example.com\r\nSubject: Invalid type\r\nMIME-Version: 1.0\r\n"
+                                "Content-Type: application-x-gzip; name=\"document.xml.gz\"\r\n\r\n"
+                                "blah blah blah\r\n";
+    ConversionState state;
+    RecordingFrame frame;
+    const SaveOperations ops = DefaultSaveOperations(state, frame);
+    MapiMessage item = EmlImporter().Import(message);
+    ops.repairMacMbox(item, message);
+    EXPECT_NE(item.Body().find("blah blah blah"), std::string::npos);
+    EXPECT_TRUE(item.Attachments().empty());
+    EXPECT_TRUE(state.m_preview.m_arrPreviewAttachments.empty());
+}
+
 } // namespace
 } // namespace velquin::test::save

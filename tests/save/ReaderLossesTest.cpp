@@ -398,8 +398,8 @@ std::vector<Case> Cases()
              fs::copy_file(r.in / "calendar-data" / "local.sqlite", r.in / "calendar-data" / "cache.sqlite");
              fs::resize_file(r.in / "calendar-data" / "cache.sqlite", 8192);
          },
-         {.saved = 7 + kFixtureHomeEvents + kFixtureWorkEvents + kFixtureHomeTodos + kFixtureWorkTodos - 1,
-          .repaired = 1, // the fixture's attachment on a device
+         {.saved = 7 + kFixtureHomeEvents + kFixtureWorkEvents + kFixtureHomeTodos + kFixtureWorkTodos - 2,
+          .repaired = 2, // the fixture's attachments that name files of the computer (one a device)
           .failed = 1},
          {"calendar \"cache.sqlite\": the calendar database ", "cache.sqlite could not be read"},
          {"Calendar database ", "cache.sqlite could not be read: "},

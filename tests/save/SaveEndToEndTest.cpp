@@ -10,7 +10,12 @@
 // one of its mbox files, or a folder of another client), VELQUIN_E2E_CLIENT (thunderbird, takeout, claws,
 // sylpheed, applemail, opera, mozilla, macmbox, pocomail, eudora or mulberry), VELQUIN_E2E_KIND (one of eml
 // msg rtf html pdf pst) and VELQUIN_E2E_OUT (the output folder, kept) point the same checks at any mailbox.
+// Each kind's output folder also gets what the save said, for checks from outside: outcome.txt (the
+// counts, then every named item with its result, item count and reason, tab-separated) and log.txt (the
+// conversion log). The generated fixtures carry the shared corpus's real messages on every mail road.
+#include "CorpusMailFixtures.h"
 #include "SaveTestFrame.h"
+#include "calendar/ICalendarReader.h"
 #include "contacts/AddressBookDatabase.h"
 #include "contacts/ContactRows.h"
 #include "contacts/ContactTextExport.h"
@@ -19,6 +24,7 @@
 #include "engine/CMailboxEngine.h"
 #include "engine/GmailLabelIndex.h"
 #include "output/OutputNames.h"
+#include "output/SaveCompletion.h"
 #include "output/SaveJob.h"
 #include "profile/CProfileReader.h"
 #include "profile/MorkAddressBook.h"
@@ -37,7 +43,6 @@
 #include "support/TempDir.h"
 #include "takeout/CGoogleTakeOutReader.h"
 #include "takeout/GoogleTasksJson.h"
-#include "takeout/ICalendarReader.h"
 
 #include <gtest/gtest.h>
 
@@ -80,6 +85,24 @@ std::string JsonText(const std::string& text)
             out += char(c);
     }
     return out + "\"";
+}
+
+// The outcome of a save as the completion dialog counts it, then every line of its list: the result, the
+// number of items it stands for and the text naming the item and the reason, tab-separated.
+std::string OutcomeText(const ConversionState& state)
+{
+    const SaveOutcome& outcome = state.m_outcome.m_saveOutcome;
+    std::string text = "saved: " + std::to_string(outcome.nSaved) +
+                       "\nsaved with repairs: " + std::to_string(outcome.nRepaired) +
+                       "\nnot saved: " + std::to_string(outcome.nFailed) +
+                       "\nnot supported: " + std::to_string(outcome.nUnsupported) +
+                       "\nfiltered: " + std::to_string(outcome.nFiltered) +
+                       "\nended early: " + (outcome.bEndedOnError ? outcome.strError : "no") + "\n";
+    for (size_t row = 0; row < outcome.arrLines.size(); ++row)
+        text += SaveListCell(outcome, row, SaveListColumn::Result) + "\t" +
+                SaveListCell(outcome, row, SaveListColumn::Items) + "\t" +
+                SaveListCell(outcome, row, SaveListColumn::Text) + "\n";
+    return text;
 }
 
 // Texts split over several encoded words where a word other than the last ends in padding, and a
@@ -279,6 +302,35 @@ bool IsMbxClient(const std::string& client)
     return client == "pocomail" || client == "eudora" || client == "mulberry";
 }
 
+// The corpus's messages in the client's own layout beside its generated folders; nothing without a corpus.
+// The MBX clients get them as a mailbox file and, but Mulberry, as a folder of ".eml" files with an empty
+// one among them.
+void AddCorpusMail(const std::string& client, const fs::path& input)
+{
+    const std::vector<std::string> messages = CorpusMessages();
+    if (messages.empty())
+        return;
+    const std::string mac = "From ???@??? Mon Jan 01 00:00:00 2024";
+    if (client == "thunderbird")
+        WriteFile(input / "Mail" / "Local Folders" / "Corpus",
+                  CorpusMbox(messages, "From - Mon Jan  1 00:00:00 2024"));
+    else if (client == "macmbox")
+        WriteFile(input / "Entourage" / "Corpus", CorpusMbox(messages, mac));
+    else if (IsMbxClient(client))
+    {
+        WriteFile(input / "Corpus.mbx", CorpusMbox(messages, mac));
+        if (client != "mulberry")
+        {
+            WriteCorpusFiles(input / "Corpus files", messages, ".eml");
+            WriteFile(input / "Corpus files" / "0.eml", "");
+        }
+    }
+    else if (client == "claws" || client == "sylpheed")
+        WriteCorpusFiles(input / "corpus", messages, "");
+    else if (client == "opera" || client == "mozilla")
+        WriteCorpusFiles(input / "mail" / "store" / "corpus", messages, client == "opera" ? ".mbs" : ".txt");
+}
+
 bool IsClawsFamily(const std::string& client)
 {
     return client == "claws" || client == "sylpheed";
@@ -330,6 +382,7 @@ protected:
                 AddCalendarFixture(input);
                 MakeAddressBooks(input);
             }
+            AddCorpusMail(client, input);
         }
         Scan();
     }
@@ -477,7 +530,11 @@ protected:
                         subjects.push_back(t.strSubject);
                 else if (client == "takeout")
                     for (const ICalEvent& e : ReadICalendarPath(node->data.strPath).arrEvents)
+                    {
                         subjects.push_back(e.Title);
+                        for (const CalendarEventRecord& changed : e.Overrides)
+                            subjects.push_back(changed.Title);
+                    }
                 else
                     for (const CalendarItem& e : reader.LoadCalendarEvents(node->data))
                         subjects.push_back(e.strSubject);
@@ -567,6 +624,12 @@ protected:
         state.m_output.m_strOutputFolder = out.string();
         ASSERT_TRUE(RunSaveJob(state, frame));
         const SaveOutcome& outcome = state.m_outcome.m_saveOutcome;
+        // What the save said, for a check from outside: the outcome and the conversion log.
+        WriteFile(out / "outcome.txt", OutcomeText(state));
+        std::string log;
+        for (const std::string& line : frame.log)
+            log += line + "\n";
+        WriteFile(out / "log.txt", log);
         // Address books become contacts in a PST or MSG files only; for the other kinds each is named as
         // not saved, and nothing else may be missing.
         const bool keepsBooks = kind == "pst" || kind == "msg";
@@ -619,6 +682,64 @@ TEST_P(SaveEndToEndTest, SavedMailIsFoundByIndependentReaders)
     for (const char* kind : {"eml", "msg", "rtf", "html", "pdf", "pst"})
         if (only.empty() || only == kind)
             SaveAndCheck(kind);
+}
+
+// Every file under root by its path below root, with its bytes.
+std::map<std::string, std::string> FilesUnder(const fs::path& root)
+{
+    std::map<std::string, std::string> files;
+    for (const auto& entry : fs::recursive_directory_iterator(root))
+        if (entry.is_regular_file())
+            files[fs::relative(entry.path(), root).string()] = ReadFileText(entry.path());
+    return files;
+}
+
+// The save on the workers writes the same bytes as the save on one thread: the same PST, the same MSG and
+// EML files under the same names, on every client's road. The clock is fixed, so that creation times and
+// store ids are the same in both runs.
+TEST_P(SaveEndToEndTest, WorkersWriteWhatOneThreadWrites)
+{
+    if (!HasWriters())
+        GTEST_SKIP() << "the store's EML importer and message writers are not in the program";
+    struct ScopedEpoch
+    {
+        ScopedEpoch() { ::setenv("SOURCE_DATE_EPOCH", "1700000000", 1); }
+        ~ScopedEpoch() { ::unsetenv("SOURCE_DATE_EPOCH"); }
+    } epoch;
+    static const std::map<std::string, int> kinds = {
+        {"eml", kOutputEml}, {"msg", kOutputMsg}, {"pst", kOutputPst}};
+    for (const auto& [kind, type] : kinds)
+    {
+        std::map<std::string, std::string> written[2];
+        const unsigned threads[2] = {1, 4};
+        for (int run = 0; run < 2; ++run)
+        {
+            SCOPED_TRACE(kind + " on " + std::to_string(threads[run]) + " threads");
+            const fs::path out = dir / ("workers-" + kind + "-" + std::to_string(threads[run]));
+            fs::create_directories(out);
+            frame.tree.SetCheck(state.m_scan.m_hScanRootItem, CheckState::Checked);
+            state.m_output.m_nOutputType = type;
+            state.m_output.m_bNewPst = type == kOutputPst;
+            state.m_output.m_strOutputFolder = out.string();
+            ASSERT_TRUE(
+                RunSaveJob(state, frame, [&](CSavetoAll& saver) { saver.m_nWriterThreads = threads[run]; }));
+            ASSERT_FALSE(state.m_outcome.m_saveOutcome.bEndedOnError)
+                << state.m_outcome.m_saveOutcome.strError;
+            EXPECT_GT(state.m_outcome.m_saveOutcome.Written(), 0);
+            written[run] = FilesUnder(out);
+        }
+        ASSERT_FALSE(written[0].empty()) << kind;
+        EXPECT_EQ(written[0].size(), written[1].size()) << kind;
+        for (const auto& [path, bytes] : written[0])
+        {
+            const auto other = written[1].find(path);
+            if (other == written[1].end())
+                ADD_FAILURE() << kind << ": " << path << " was written on one thread only";
+            else if (other->second != bytes)
+                ADD_FAILURE() << kind << ": " << path << " differs (" << bytes.size()
+                              << " bytes on one thread, " << other->second.size() << " on four)";
+        }
+    }
 }
 
 // A profile with nested folders, a Takeout mbox whose labels become folders (one mail in two), and a

@@ -7,6 +7,7 @@
 #include "records/FolderTreeModel.h"
 #include "records/IFrameServices.h"
 #include "records/MailClientTable.h"
+#include "scan/CProgressThread.h"
 #include "store/CRdoError.h"
 #include "store/MemoryMessageStore.h"
 #include "support/FileText.h"
@@ -264,6 +265,26 @@ inline std::unique_ptr<ConversionState> OneMailboxSave(RecordingFrame& frame, in
     frame.Add(parent, "Inbox", mbox.string());
     frame.tree.SetCheck(state->m_scan.m_hScanRootItem, CheckState::Checked);
     return state;
+}
+
+// Scans the chosen folder in as client through the worker, as the start dialog's Convert does, ticks
+// every node and saves them through the worker into a new out/Outlook.pst with the program's own writers.
+inline void ScanAndSaveIntoNewPst(ConversionState& state, RecordingFrame& frame, int client,
+                                  const std::filesystem::path& in, const std::filesystem::path& out)
+{
+    frame.state = &state;
+    state.m_selection.m_nChosenClient = client;
+    state.m_selection.m_strSelectedPath = in.string();
+    CProgressThread scan(state, frame);
+    scan.m_nMode = kModeScan;
+    scan.Run();
+    frame.tree.SetCheck(state.m_scan.m_hScanRootItem, CheckState::Checked);
+    state.m_output.m_nOutputType = kOutputPst;
+    state.m_output.m_bNewPst = true;
+    state.m_output.m_strOutputFolder = out.string();
+    CProgressThread save(state, frame);
+    save.m_nMode = kModeSave;
+    save.Run();
 }
 
 // A stand-in for the store's importer: the item gets the message's Subject and From lines only.

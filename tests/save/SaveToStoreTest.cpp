@@ -327,7 +327,8 @@ TEST_F(SaveToStoreTest, StopDuringAnImportSavesThatMailAndNoneAfter)
 }
 
 // A folder of message files reads each extent from its own file; an unreadable or missing file is one
-// failed mail and the files after it are still saved, each from the right file.
+// failed mail and the files after it are still saved, each from the right file. A file of no bytes is an
+// empty message, saved as such.
 TEST_F(SaveToStoreTest, MessageFileFolderReadsEachMailFromItsOwnFile)
 {
     state.m_selection.m_nChosenClient = kClientPocoMail;
@@ -342,8 +343,9 @@ TEST_F(SaveToStoreTest, MessageFileFolderReadsEachMailFromItsOwnFile)
 
     EXPECT_TRUE(Run());
 
-    EXPECT_EQ(Subjects(FindFolder(Pst(), "Inbox")), (std::vector<std::string>{"first", "last"}));
+    EXPECT_EQ(Subjects(FindFolder(Pst(), "Inbox")), (std::vector<std::string>{"first", "", "last"}));
     EXPECT_EQ(state.m_outcome.m_saveOutcome.nFailed, 1);
+    EXPECT_EQ(state.m_outcome.m_saveOutcome.nRepaired, 1);
     const std::vector<std::string> failures = state.m_outcome.m_saveOutcome.Lines(ItemFate::Failed);
     ASSERT_EQ(failures.size(), 1u);
     EXPECT_NE(failures[0].find("c-missing.eml"), std::string::npos);

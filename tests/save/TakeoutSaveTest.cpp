@@ -278,6 +278,143 @@ TEST(TakeoutSave, ContactsAndTasksComeBackThroughIndependentReaders)
     }
 }
 
+// The attachments of every item as libpff reads them: per item subject, each attachment's
+// long file name, whether PR_ATTACHMENT_CONTACTPHOTO is set, and its bytes in hex.
+const char* const kAttachmentFacts = R"(
+import sys, pypff
+f = pypff.file()
+f.open(sys.argv[1])
+def walk(folder):
+    for m in folder.sub_messages:
+        for a in m.attachments:
+            props = {e.entry_type: e.data for rs in a.record_sets for e in rs.entries}
+            name = (props.get(0x3707) or b"").decode("utf-16-le")
+            photo = (props.get(0x7FFF) or b"\0")[0] != 0
+            print("%s	%s	%s	%s" % (m.subject, name, "photo" if photo else "file", a.read_buffer(a.size).hex()))
+    for sub in folder.sub_folders:
+        walk(sub)
+walk(f.get_root_folder())
+)";
+
+// A contact's photo is its picture (vCard 2.1 and 3.0 base64, a vCard 4.0 data: URI): the contact photo
+// attachment with its flag and the has-picture property, as libpff and pffexport read them, and never
+// base64 text in the notes. A second photo and a photo that is only a link are left out and named.
+TEST(TakeoutSave, ContactPhotosArePicturesNeverText)
+{
+    TempDir dir;
+    const fs::path takeout = dir / "Takeout";
+    WriteFixtureFile(
+        takeout / "Contacts" / "Friends" / "Friends.vcf",
+        "BEGIN:VCARD\r\nVERSION:3.0\r\nFN:Anna Berg\r\nNOTE:Met in Graz\r\n"
+        "PHOTO;ENCODING=b;TYPE=JPEG:/9j/4AAQSkZJRgABAQ==\r\n"
+        "PHOTO;VALUE=URI:https://photos.example/anna2.jpg\r\nEND:VCARD\r\n"
+        "BEGIN:VCARD\r\nVERSION:4.0\r\nFN:Bob Lee\r\nPHOTO:data:image/png;base64,iVBORw0KGgo=\r\n"
+        "PHOTO:data:image/png;base64,R0lGODlh\r\nEND:VCARD\r\n"
+        "BEGIN:VCARD\r\nVERSION:3.0\r\nFN:Cy Link\r\nPHOTO:https://photos.example/cy.jpg\r\n"
+        "END:VCARD\r\n");
+    ConversionState state;
+    RecordingFrame frame;
+    SaveTakeoutToPst(takeout, dir / "out", state, frame);
+    const SaveOutcome& outcome = state.m_outcome.m_saveOutcome;
+    EXPECT_EQ(outcome.nFailed, 0);
+    EXPECT_EQ(outcome.nSaved, 0);
+    const std::vector<std::string> repaired = outcome.Lines(ItemFate::Repaired);
+    ASSERT_EQ(repaired.size(), 3u) << ::testing::PrintToString(repaired);
+    EXPECT_NE(repaired[0].find("Anna Berg"), std::string::npos) << repaired[0];
+    EXPECT_NE(repaired[0].find("photo-left-out: the contact's photo \"https://photos.example/anna2.jpg\""),
+              std::string::npos)
+        << repaired[0];
+    EXPECT_NE(repaired[1].find("photo-left-out: the card holds a second photo (6 bytes)"), std::string::npos)
+        << repaired[1];
+    EXPECT_NE(repaired[2].find("\"https://photos.example/cy.jpg\""), std::string::npos) << repaired[2];
+
+    const fs::path pst = dir / "out" / "Outlook.pst";
+    const CommandResult facts =
+        RunCommand("/usr/bin/python3 -c " + Quote(kAttachmentFacts) + " " + Quote(pst));
+    ASSERT_EQ(facts.status, 0) << facts.output;
+    EXPECT_EQ(facts.output, "Anna Berg\tContactPicture.jpg\tphoto\tffd8ffe000104a464946000101\n"
+                            "Bob Lee\tContactPicture.jpg\tphoto\t89504e470d0a1a0a\n")
+        << facts.output;
+    std::map<std::string, std::string> items;
+    for (const auto& [subject, file] : PffexportItemFiles(pst, dir.Path(), {"Contact.txt"}))
+        items[subject] = ReadFileText(file.parent_path() / "ItemValues.txt");
+    for (const char* subject : {"Anna Berg", "Bob Lee", "Cy Link"})
+    {
+        ASSERT_TRUE(items.count(subject)) << subject;
+        EXPECT_EQ(NamedValueBytes(items.at(subject), "0x00008015"),
+                  std::string(subject) == "Cy Link" ? "" : "01")
+            << subject;
+        EXPECT_EQ(items.at(subject).find("/9j/"), std::string::npos) << subject;
+    }
+}
+
+// Events as RFC 5545 means them: one without DTEND ends at its start, or a day after it all day long; a
+// changed occurrence written before its series takes its day out of the series and is saved beside it;
+// a rule no Outlook series holds is saved as the nearest one and named; a reply or a cancellation (RFC
+// 5546) is no event and is named, not saved as an appointment without subject or time. Read back by
+// readpst and libpff.
+TEST(TakeoutSave, EventsEndAndChangedOccurrencesJoinTheirSeries)
+{
+    ScopedTimeZone zone("Europe/Berlin");
+    TempDir dir;
+    const fs::path takeout = dir / "Takeout";
+    WriteFixtureFile(
+        takeout / "Calendar" / "Family.ics",
+        "BEGIN:VCALENDAR\r\nVERSION:2.0\r\n"
+        "BEGIN:VEVENT\r\nUID:call\r\nSUMMARY:Call\r\nDTSTART:20240305T090000Z\r\nEND:VEVENT\r\n"
+        "BEGIN:VEVENT\r\nUID:fair\r\nSUMMARY:Fair\r\nDTSTART;VALUE=DATE:20240701\r\nEND:VEVENT\r\n"
+        "BEGIN:VEVENT\r\nUID:gym\r\nRECURRENCE-ID:20240306T070000Z\r\nSUMMARY:Gym moved\r\n"
+        "DTSTART:20240306T150000Z\r\nDTEND:20240306T160000Z\r\nEND:VEVENT\r\n"
+        "BEGIN:VEVENT\r\nUID:gym\r\nSUMMARY:Gym\r\nDTSTART:20240304T070000Z\r\n"
+        "DTEND:20240304T080000Z\r\nRRULE:FREQ=DAILY;COUNT=5\r\nEND:VEVENT\r\n"
+        "BEGIN:VEVENT\r\nUID:close\r\nSUMMARY:Close\r\nDTSTART:19970929T130000Z\r\n"
+        "DTEND:19970929T140000Z\r\nRRULE:FREQ=MONTHLY;COUNT=10;BYDAY=MO,TU,WE,TH,FR;BYSETPOS=-2\r\n"
+        "END:VEVENT\r\nEND:VCALENDAR\r\n"
+        // Scheduling messages about the series, no events: named, not saved empty.
+        "BEGIN:VCALENDAR\r\nMETHOD:REPLY\r\nBEGIN:VEVENT\r\nUID:gym\r\n"
+        "ATTENDEE;PARTSTAT=ACCEPTED:mailto:b@example.org\r\nEND:VEVENT\r\nEND:VCALENDAR\r\n"
+        "BEGIN:VCALENDAR\r\nMETHOD:CANCEL\r\nBEGIN:VEVENT\r\nUID:gym\r\n"
+        "RECURRENCE-ID:20240307T070000Z\r\nSTATUS:CANCELLED\r\nEND:VEVENT\r\nEND:VCALENDAR\r\n");
+    ConversionState state;
+    RecordingFrame frame;
+    SaveTakeoutToPst(takeout, dir / "out", state, frame);
+    const SaveOutcome& outcome = state.m_outcome.m_saveOutcome;
+    EXPECT_EQ(outcome.nFailed, 0);
+    EXPECT_EQ(outcome.Written(), 5);
+    EXPECT_EQ(outcome.nUnsupported, 2);
+    const std::vector<std::string> unsupported = outcome.Lines(ItemFate::Unsupported);
+    ASSERT_EQ(unsupported.size(), 1u);
+    EXPECT_NE(unsupported[0].find("2 scheduling messages (CANCEL 1, REPLY 1) answer for events by their UID"),
+              std::string::npos)
+        << unsupported[0];
+    const std::vector<std::string> repaired = outcome.Lines(ItemFate::Repaired);
+    ASSERT_EQ(repaired.size(), 1u) << ::testing::PrintToString(repaired);
+    EXPECT_NE(repaired[0].find("\"Close\""), std::string::npos) << repaired[0];
+    EXPECT_NE(
+        repaired[0].find("recurrence-changed: the rule \"RRULE:FREQ=MONTHLY;COUNT=10;BYDAY=MO,TU,WE,TH,FR;"
+                         "BYSETPOS=-2\" cannot be kept in an Outlook series"),
+        std::string::npos)
+        << repaired[0];
+
+    const fs::path pst = dir / "out" / "Outlook.pst";
+    const std::string calendar = ReadpstCalendar(pst, dir.Path());
+    ExpectEventLines(calendar, {
+                                   {"Call", "DTSTART;VALUE=DATE-TIME:20240305T090000Z"},
+                                   {"Call", "DTEND;VALUE=DATE-TIME:20240305T090000Z"},
+                                   {"Fair", "DTSTART;VALUE=DATE-TIME:20240630T220000Z"},
+                                   {"Fair", "DTEND;VALUE=DATE-TIME:20240701T220000Z"},
+                                   {"Gym moved", "DTSTART;VALUE=DATE-TIME:20240306T150000Z"},
+                               });
+    const CommandResult facts = RunCommand(
+        "/usr/bin/python3 " + Quote(fs::path(VELQUIN_SOURCE_DIR) / "tests/store_items/pst_item_facts.py") +
+        " " + Quote(pst));
+    ASSERT_EQ(facts.status, 0) << facts.output;
+    EXPECT_NE(
+        facts.output.find("Gym\trecurrence=FREQ=DAILY;INTERVAL=1;COUNT=5;START=20240304;EXDATE=20240306\n"),
+        std::string::npos)
+        << facts.output;
+}
+
 // The machine's settings name a local HTTPS server as the file-hosting service and trust its
 // certificate, and the run's folders are inside dir; both as they were at the end.
 struct LocalAttachmentService
@@ -370,7 +507,8 @@ TEST(TakeoutSave, CalendarComesBackThroughIndependentReaders)
         const std::vector<std::string> repaired = outcome.Lines(ItemFate::Repaired);
         ASSERT_EQ(repaired.size(), 1u);
         EXPECT_NE(repaired[0].find("attachment-not-downloaded: the attachment \"gone.pdf\" (" + url +
-                                   "/files/gone.pdf) was not downloaded; it was left out"),
+                                   "/files/gone.pdf) was not downloaded (the server answered with an error "
+                                   "(404)); it was left out"),
                   std::string::npos)
             << repaired[0];
         EXPECT_TRUE(std::any_of(frame.log.begin(), frame.log.end(),
@@ -434,6 +572,50 @@ TEST(TakeoutSave, CalendarComesBackThroughIndependentReaders)
                   "Gym\trecurrence=FREQ=WEEKLY;INTERVAL=1;BYDAY=MO,WE;UNTIL=20240327;START=20240304\n"
                   "Rent\trecurrence=FREQ=MONTHLY;INTERVAL=2;BYMONTHDAY=15;COUNT=6;START=20240115\n");
     }
+}
+
+// A download cut off mid-way during a save: that attachment is left out and named with the reason, the
+// event and its other attachment are saved, and no part of the cut file stays behind.
+TEST(TakeoutSave, ADownloadCutOffMidSaveLeavesNothingBehind)
+{
+    test::LocalHttpsServer server;
+    if (!server.Running())
+        GTEST_SKIP() << "no local HTTPS server (python3 and openssl are installed by scripts/setup)";
+    server.Put(server.Root() / "files" / "truncated-plan.pdf", std::string(20000, 'p'));
+    server.Put(server.Root() / "files" / "notes.txt", "whole notes");
+    const std::string url = server.Url();
+    TempDir dir;
+    LocalAttachmentService service(server, dir.Path());
+    const fs::path takeout = dir / "Takeout";
+    WriteFixtureFile(
+        takeout / "Calendar" / "Family.ics",
+        "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nBEGIN:VEVENT\r\nUID:p@google.com\r\nSUMMARY:Planning\r\n"
+        "DTSTART:20240305T090000Z\r\nDTEND:20240305T100000Z\r\n"
+        "ATTACH;FILENAME=plan.pdf;FMTTYPE=application/pdf:" +
+            url + "/files/truncated-plan.pdf\r\nATTACH;FILENAME=notes.txt;FMTTYPE=text/plain:" + url +
+            "/files/notes.txt\r\nEND:VEVENT\r\nEND:VCALENDAR\r\n");
+    ConversionState state;
+    RecordingFrame frame;
+    SaveTakeoutToPst(takeout, dir / "out", state, frame);
+    const SaveOutcome& outcome = state.m_outcome.m_saveOutcome;
+    EXPECT_EQ(outcome.nFailed, 0);
+    EXPECT_EQ(outcome.Written(), 1);
+    const std::vector<std::string> repaired = outcome.Lines(ItemFate::Repaired);
+    ASSERT_EQ(repaired.size(), 1u);
+    EXPECT_NE(repaired[0].find("attachment-not-downloaded: the attachment \"plan.pdf\""), std::string::npos)
+        << repaired[0];
+    EXPECT_TRUE(std::any_of(frame.log.begin(), frame.log.end(),
+                            [](const std::string& line) {
+                                return line.find("\"plan.pdf\" of event \"Planning\" not downloaded") !=
+                                       std::string::npos;
+                            }))
+        << ::testing::PrintToString(frame.log);
+    EXPECT_EQ(FilesUnder(dir / "tmp", [](const fs::path& p) { return p.filename() != ".run-lock"; }),
+              std::vector<fs::path>{});
+    const CommandResult facts = RunCommand("/usr/bin/python3 -c " + Quote(kAttachmentFacts) + " " +
+                                           Quote(dir / "out" / "Outlook.pst"));
+    ASSERT_EQ(facts.status, 0) << facts.output;
+    EXPECT_EQ(facts.output, "Planning\tnotes.txt\tfile\t77686f6c65206e6f746573\n");
 }
 
 } // namespace

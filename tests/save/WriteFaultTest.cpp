@@ -10,6 +10,10 @@
 #include "output/SaveJob.h"
 #include "platform/FileWrite.h"
 #include "platform/SettingsStore.h"
+#include "profile/CProfileReader.h"
+#include "records/MailClientTable.h"
+#include "support/AddressBookFixtures.h"
+#include "support/CalendarFixtures.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -302,6 +306,116 @@ TEST_F(WriteFaultTest, EveryWriterLeavesNoPartialFileAndSaysWhichPath)
                 for (const std::string& line : frame.log)
                     EXPECT_NE(line.find(out.string()), std::string::npos) << line;
                 EXPECT_TRUE(DescribeSaveCompletion(*state).bWarning);
+            }
+        }
+    }
+}
+
+// The item writers (contacts, distribution lists, appointments, tasks) under every fault: a profile with
+// its two address books and its calendars saved into a new PST, and as MSG files. The PST is gone whole
+// and every item it held counts as lost, with the path and the reason; the MSG save leaves each file
+// whole or absent, nothing temporary, and counts every item it could not write with the path of its file.
+TEST_F(WriteFaultTest, ItemWritersLeaveNoPartialFileAndCountEveryItem)
+{
+    const fs::path profile = dir / "profile";
+    WriteFile(
+        profile / "Mail" / "Local Folders" / "Inbox",
+        MboxMessage("a@example.org", "one", "Mon, 04 Mar 2024 10:00:00 +0000", "A mail beside the items"));
+    MakeAddressBooks(profile);
+    AddCalendarFixture(profile);
+    const auto save = [&](int kind, const fs::path& out)
+    {
+        state = std::make_unique<ConversionState>();
+        frame.log.clear();
+        frame.tree.Clear();
+        frame.state = state.get();
+        state->m_selection.m_strSelectedPath = profile.string();
+        state->m_selection.m_nChosenClient = kClientThunderbird;
+        frame.AddScanRootItem();
+        CProfileReader(*state, frame).StartScan(profile.string());
+        frame.tree.SetCheck(state->m_scan.m_hScanRootItem, CheckState::Checked);
+        state->m_output.m_nOutputType = kind;
+        state->m_output.m_bNewPst = kind == kOutputPst;
+        state->m_output.m_strOutputFolder = out.string();
+        ASSERT_TRUE(RunSaveJob(*state, frame));
+    };
+    int folders = 0;
+    for (const int kind : {kOutputPst, kOutputMsg})
+    {
+        const fs::path clean = dir / ("items-clean" + std::to_string(folders++));
+        fs::create_directories(clean);
+        const uint64_t before = WriteFault::BytesWritten();
+        save(kind, clean);
+        const uint64_t cleanBytes = WriteFault::BytesWritten() - before;
+        const int64_t items = state->m_outcome.m_saveOutcome.Written();
+        const int64_t unsupported = state->m_outcome.m_saveOutcome.nUnsupported;
+        // The mail and the books' cards and lists, and in a PST the calendars' events and tasks too.
+        ASSERT_TRUE(state->m_outcome.m_saveOutcome.nFailed == 0 && items >= 8)
+            << items << " written\n"
+            << ::testing::PrintToString(state->m_outcome.m_saveOutcome.Lines(ItemFate::Failed));
+        const std::map<std::string, uintmax_t> cleanFiles = FilesUnder(clean);
+
+        for (Fault fault : {Fault::FirstByte, Fault::Halfway, Fault::SizeLimit})
+        {
+            SCOPED_TRACE("output " + std::to_string(kind) + ", fault " + std::to_string(int(fault)));
+            const fs::path out = dir / ("items-out" + std::to_string(folders++));
+            fs::create_directories(out);
+            {
+                ScopedFault armed(fault, cleanBytes, LargestFile(cleanFiles));
+                save(kind, out);
+            }
+            const SaveOutcome& outcome = state->m_outcome.m_saveOutcome;
+            EXPECT_TRUE(outcome.IsConsistent());
+            EXPECT_FALSE(outcome.Complete());
+            for (const auto& [name, size] : FilesUnder(out))
+            {
+                EXPECT_NE(name.front(), '.') << "a temporary file was left: " << name;
+                EXPECT_EQ(name.find(".part"), std::string::npos) << "a temporary file was left: " << name;
+                ASSERT_TRUE(cleanFiles.count(name)) << "a file the clean run did not write: " << name;
+                EXPECT_EQ(size, cleanFiles.at(name)) << name << " is not whole";
+            }
+            if (kind == kOutputPst)
+            {
+                // The PST is gone with every contact, list, appointment, task and mail it held.
+                EXPECT_TRUE(fs::is_empty(out));
+                EXPECT_TRUE(outcome.bEndedOnError);
+                EXPECT_EQ(outcome.Written(), 0);
+                EXPECT_EQ(outcome.nFailed, items);
+                EXPECT_NE(outcome.strError.find((out / "Outlook.pst").string()), std::string::npos)
+                    << outcome.strError;
+                EXPECT_NE(outcome.strError.find(ErrorText(fault)), std::string::npos) << outcome.strError;
+            }
+            else
+            {
+                // Each card, list, event, task and mail is a file of its own: written whole, or counted
+                // with its path. A size limit holds for the calendar database's private copy in the work
+                // folder too, as a full disk does when it holds that folder: each calendar and task list
+                // is then named as not read, with the database and the reason, one line for the items
+                // the clean run wrote into its folder.
+                EXPECT_FALSE(outcome.bEndedOnError);
+                EXPECT_EQ(outcome.nUnsupported, unsupported);
+                EXPECT_GE(outcome.nFailed, 1);
+                int64_t expected = items;
+                for (const std::string& line : outcome.Lines(ItemFate::Failed))
+                {
+                    if (line.find("local.sqlite could not be read: it could not be copied") ==
+                        std::string::npos)
+                    {
+                        EXPECT_NE(line.find(out.string()), std::string::npos) << line;
+                        continue;
+                    }
+                    EXPECT_EQ(fault, Fault::SizeLimit) << line;
+                    const size_t open = line.find('"'), close = line.find('"', open + 1);
+                    ASSERT_NE(close, std::string::npos) << line;
+                    const std::string folder = line.substr(open + 1, close - open - 1) + "/";
+                    int64_t inFolder = 0;
+                    for (const auto& [name, size] : cleanFiles)
+                        inFolder += name.rfind(folder, 0) == 0 ? 1 : 0;
+                    EXPECT_GE(inFolder, 1) << line;
+                    expected += 1 - inFolder;
+                }
+                EXPECT_EQ(outcome.Written() + outcome.nFailed, expected);
+                EXPECT_EQ(int64_t(FilesUnder(out).size()), outcome.Written());
             }
         }
     }

@@ -15,11 +15,11 @@ label), or from its files. For MSG files the calendar and task folders are
 checked the same way, each .msg file of theirs read with olefile (its class and subject) and converted by
 msgconvert. KIND is eml,
 msg, rtf, html, pdf or pst; OUTPUT the output folder (or, for pst, the PST file). The output is read back
-with Python's email package, msgconvert, unrtf, pdftotext or readpst (and pst-extractor, which must read
-as many items as readpst), and every expected message must be found exactly once in its folder with its
-subject, sender, date, body text and attachment names, as far as the format carries them; for MSG and
-PST, the subject and attachment names are also read from the saved MAPI properties (olefile, pypff), which
-must hold every expected message's subject and names as the input's header decodes them. Every message
+with Python's email package, unrtf or pdftotext; an MSG or PST item by its MAPI properties, read with
+olefile or pypff (libpff), while msgconvert and readpst (and pst-extractor, which must read as many items
+as readpst) must read every item too. Every expected message must be found exactly once in its folder with
+its subject, sender, date, body text and attachment names (every named part a reader shows as an
+attachment, an attachment of no bytes too), as far as the format carries them. Every message
 of every mbox the manifest names must also come out in some folder (found by its Message-ID or its
 content): a message that no folder expects, such as Takeout mail whose labels make no folder, is lost all
 the same when it is nowhere. Prints one line per mismatch and "saved: N" at the end; exits 1 on any
@@ -54,18 +54,63 @@ def words(text, count=6):
     return re.findall(r"\w+", text or "")[:count]
 
 
-def body_text(msg):
-    part = msg.get_body(preferencelist=("plain", "html"))
+def body_text(msg, preference=("plain", "html")):
+    part = msg.get_body(preferencelist=preference)
     if part is None:
         return ""
-    text = part.get_content()
+    try:
+        text = part.get_content()
+    except (LookupError, ValueError):  # a charset Python does not know: its bytes as Latin-1
+        text = part.get_payload(decode=True).decode("latin-1")
     if part.get_content_type() == "text/html":
         text = strip_html(text)
     return text
 
 
 def attachment_names(msg):
-    return sorted(p.get_filename() for p in msg.iter_attachments() if p.get_filename())
+    """The file names of every part a mail reader shows as an attachment: each named leaf, at any depth
+    (the images of a multipart/related body too; a message/* part is a leaf, not opened), but the body
+    text; a message of one part that is no text is its own attachment. Parts without a name get one made
+    up by each writer and are left out. The body is the first text/plain or text/html part in document
+    order that is not an attachment nor a part of a multipart/related after its root; a part of the other
+    of the two types is a body too when it lies in the same multipart/alternative: an HTML part beside the
+    plain text of a multipart/mixed is a part of its own."""
+    leaves = []  # (part, nearest multipart/alternative, after the root of a multipart/related)
+
+    def collect(part, alternative, related_tail):
+        if part.get_content_maintype() == "multipart" and isinstance(part.get_payload(), list):
+            if part.get_content_type() == "multipart/alternative":
+                alternative = part
+            related = part.get_content_type() == "multipart/related"
+            for i, sub in enumerate(part.get_payload()):
+                collect(sub, alternative, related_tail or (related and i > 0))
+            return
+        leaves.append((part, alternative, related_tail))
+
+    collect(msg, None, False)
+    first = second = None
+    for part, alternative, related_tail in leaves:
+        kind = part.get_content_type()
+        if related_tail or part.is_attachment() or kind not in ("text/plain", "text/html"):
+            continue
+        if first is None:
+            first = (part, alternative, kind)
+        elif second is None and kind != first[2] and alternative is not None and alternative is first[1]:
+            second = part
+    bodies = [b for b in (first and first[0], second) if b is not None]
+    names = []
+    for part, _, _ in leaves:
+        if any(part is b for b in bodies):
+            continue
+        if part is msg and part.get_content_maintype() == "text" and not part.is_attachment():
+            continue
+        try:
+            name = part.get_filename()
+        except Exception:
+            name = None
+        if name:
+            names.append(name)
+    return sorted(names)
 
 
 def raw_subject(data):
@@ -85,25 +130,59 @@ def message_id(msg):
     return str(msg.get("message-id", "") or "").strip().strip("<>").strip()
 
 
+def sender_address(msg):
+    """The From address, lower case; "" when the field holds none (a bare name has no "@")."""
+    address = email.utils.parseaddr(str(msg.get("from", "")))[1].lower()
+    return address if "@" in address else ""
+
+
+def date_seconds(msg):
+    """The Date as seconds since 1970, its comments left out first: Python reads the zone of
+    "00:19:00 (EDT) -0400" as none."""
+    raw = [value for name, value in msg.raw_items() if name.lower() == "date"]
+    if not raw:
+        return None
+    text = re.sub(r"\([^()]*\)", " ", re.sub(r"\r?\n[ \t]", " ", str(raw[0])))
+    parsed = email.utils.parsedate_tz(text)
+    return email.utils.mktime_tz(parsed) if parsed else None
+
+
 def facts(msg, data=None):
     subject = raw_subject(data) if data else None
     return {
         "subject": subject if subject is not None else str(msg.get("subject", "") or "").strip(),
-        "from": email.utils.parseaddr(str(msg.get("from", "")))[1].lower(),
-        "date": email.utils.parsedate_to_datetime(msg["date"]).timestamp() if msg.get("date") else None,
+        "from": sender_address(msg),
+        "date": date_seconds(msg),
         "body": words(body_text(msg)),
+        # An HTML file shows the HTML body where the message has one beside its plain text.
+        "html_body": words(body_text(msg, ("html",))),
         "attachments": attachment_names(msg),
         "message_id": message_id(msg),
     }
 
 
 class _Text(html.parser.HTMLParser):
+    """The text a reader sees of an HTML document: not its head, title, style sheets or scripts."""
+    HIDDEN = {"head", "title", "style", "script"}
+
     def __init__(self):
         super().__init__()
         self.out = []
+        self.hidden = 0
+
+    def handle_starttag(self, tag, attrs):
+        if tag in self.HIDDEN:
+            self.hidden += 1
+        elif tag == "body":
+            self.hidden = 0  # a head that is never closed ends where the body begins
+
+    def handle_endtag(self, tag):
+        if tag in self.HIDDEN and self.hidden:
+            self.hidden -= 1
 
     def handle_data(self, data):
-        self.out.append(data)
+        if not self.hidden:
+            self.out.append(data)
 
 
 def strip_html(text):
@@ -220,28 +299,32 @@ def run(cmd):
     return subprocess.run(cmd, stdout=subprocess.PIPE, stderr=subprocess.PIPE, check=False)
 
 
-def actual_messages(kind, output, other_items=0, item_folders=()):
-    """Per folder, the facts the format carries, each with the keys it can check. The MSG files of
-    item_folders are appointments and tasks: read into ITEMS instead."""
+def actual_messages(kind, output, other_items=0, books=(), item_folders=()):
+    """Per folder, the facts the format carries, each with the keys it can check. An MSG or PST item's
+    facts are its MAPI properties (mapi_messages); msgconvert and readpst must read every item besides,
+    and report no error. The MSG files of item_folders are appointments and tasks: read into ITEMS
+    instead."""
     actual = defaultdict(list)
     if kind == "eml":
         for folder, paths in read_files(output, ".eml").items():
             actual[folder] = [eml_facts(p) for p in paths]
     elif kind == "msg":
+        actual = mapi_messages(kind, output, set(books) | set(item_folders))
         with tempfile.TemporaryDirectory() as tmp:
             for folder, paths in read_files(output, ".msg").items():
                 if folder in item_folders:
                     for p in paths:
                         read_msg_item(folder, p, actual)
                     continue
-                for i, p in enumerate(paths):
-                    out = os.path.join(tmp, "%d.eml" % len(os.listdir(tmp)))
-                    r = run(["msgconvert", "--outfile", out, p])
+                if folder in books:
+                    continue
+                for p in paths:
+                    r = run(["msgconvert", "--outfile", os.path.join(tmp, "out.eml"), p])
                     if r.returncode != 0:
                         actual[folder].append({"error": "msgconvert failed on %s: %s" % (p, r.stderr.decode(errors="replace"))})
-                        continue
-                    actual[folder].append(file_facts(out))
     elif kind == "pst":
+        actual = mapi_messages(kind, output, books)
+        mail = sum(len(items) for items in actual.values())
         with tempfile.TemporaryDirectory() as tmp:
             # -j 0: readpst's parallel export (its default) has forked children share one file offset and
             # skips or garbles items at random on large files.
@@ -252,18 +335,17 @@ def actual_messages(kind, output, other_items=0, item_folders=()):
             tops = os.listdir(tmp)
             # readpst puts everything under a folder named after the store's top folder.
             base = os.path.join(tmp, tops[0]) if len(tops) == 1 and os.path.isdir(os.path.join(tmp, tops[0])) else tmp
-            for folder, paths in read_files(base, ".eml").items():
-                for p in paths:
-                    f = file_facts(p)
-                    # readpst hands a compressed RTF body out as an attachment of its own.
-                    f["attachments"] = [a for a in f["attachments"] if a != "rtf-body.rtf"]
-                    actual[folder].append(f)
+            read_mail = sum(len(paths) for paths in read_files(base, ".eml").values())
+            if read_mail != mail:
+                actual[""].append({"error": "readpst read %d mail items where the PST's properties hold %d"
+                                   % (read_mail, mail)})
             for folder, paths in read_files(base, ".ics").items():
                 for p in paths:
                     with open(p, encoding="utf-8", errors="replace") as f:
-                        for line in f.read().splitlines():
-                            if line.startswith("SUMMARY:"):
-                                ITEMS[("appointment", folder)].append(line[len("SUMMARY:"):])
+                        # One subject per event; readpst writes no SUMMARY line for an empty one.
+                        for event in f.read().split("BEGIN:VEVENT")[1:]:
+                            summary = re.search(r"(?m)^SUMMARY:(.*)$", event)
+                            ITEMS[("appointment", folder)].append(summary.group(1) if summary else "")
         for folder, subject in pypff_tasks(output):
             ITEMS[("task", folder)].append(subject)
         # A third reader, written against Outlook's own files, must read every item too.
@@ -271,7 +353,7 @@ def actual_messages(kind, output, other_items=0, item_folders=()):
         lines = r.stdout.decode("utf-8", errors="replace").splitlines()
         errors = [l for l in lines if l.startswith("error:")]
         # other_items: the contacts and lists of the address books, which readpst -e does not give as mail.
-        read = sum(len(items) for items in actual.values()) + sum(len(s) for s in ITEMS.values()) + other_items
+        read = read_mail + sum(len(s) for s in ITEMS.values()) + other_items
         if r.returncode != 0 or errors or len(lines) - len(errors) != read:
             actual[""].append({"error": "pst-extractor read %d items where readpst read %d: %s"
                                % (len(lines) - len(errors), read, " ".join(errors)[:500])})
@@ -321,80 +403,146 @@ def read_msg_item(folder, path, actual):
 
 GIVEN_NAME = re.compile(r"ATT\d{5}(\.\w+)?$")  # the name an unnamed part is given
 
+PT_UNICODE, PT_STRING8, PT_BINARY = 0x001F, 0x001E, 0x0102
+# Outlook's item classes that are not mail; the folders of address books hold them, checked apart.
+NOT_MAIL = ("IPM.Appointment", "IPM.Task", "IPM.Contact", "IPM.DistList")
+
 
 def _strip_prefix_marker(text):
     # A PST text may keep the subject's prefix length as "\x01" and one character in front.
     return text[2:] if text.startswith("\x01") and len(text) >= 2 else text
 
 
-def mapi_items(kind, output, books=()):
-    """(subject, attachment long file names) of every saved message as its MAPI properties say, read
-    with olefile (MSG) or libpff's pypff (PST): readpst and msgconvert show the original header lines,
-    which would hide a subject or a name the properties lost. The folders named in books (address books,
-    and the calendars and task lists of an MSG save) hold items checked apart."""
-    items = []
-    book_names = {b.split("/")[-1] for b in books}
+def prop_text(props, tag):
+    """A text property of {tag: (type, bytes)}: Unicode, or 8-bit in the item's code page (UTF-8 first)."""
+    typ, data = props.get(tag, (0, None))
+    if data is None:
+        return ""
+    if typ == PT_UNICODE:
+        return data.decode("utf-16-le", errors="replace").rstrip("\0")
+    if typ == PT_STRING8:
+        data = data.rstrip(b"\0")
+        try:
+            return data.decode("utf-8")
+        except UnicodeDecodeError:
+            return data.decode("cp1252", errors="replace")
+    return ""
+
+
+def prop_long(props, tag):
+    typ, data = props.get(tag, (0, None))
+    return int.from_bytes(data[:4], "little", signed=True) if data and len(data) >= 4 else None
+
+
+def prop_time(props, tag):
+    """A PT_SYSTIME as seconds since 1970; None when it is not there."""
+    typ, data = props.get(tag, (0, None))
+    if not data or len(data) < 8:
+        return None
+    ticks = int.from_bytes(data[:8], "little")
+    return ticks / 1e7 - 11644473600 if ticks else None
+
+
+def html_text(data):
+    m = re.search(rb"""charset=["']?([A-Za-z0-9_.:-]+)""", data[:4000])
+    try:
+        return strip_html(data.decode(m.group(1).decode() if m else "utf-8", errors="replace"))
+    except LookupError:
+        return strip_html(data.decode("utf-8", errors="replace"))
+
+
+def mapi_facts(props, attachments):
+    """The facts of a mail item read from its properties: subject (PR_SUBJECT), sender (the first of the
+    represented and the sender's SMTP and e-mail addresses that is an address), date (PR_CLIENT_SUBMIT_TIME),
+    body (PR_BODY, else the text of PR_HTML), the names of its attachments (PR_ATTACH_LONG_FILENAME, else
+    PR_ATTACH_FILENAME; names made up for unnamed parts left out) and PR_INTERNET_MESSAGE_ID."""
+    sender = ""
+    for tag in (0x5D02, 0x0065, 0x5D01, 0x0C1F):
+        if "@" in prop_text(props, tag):
+            sender = prop_text(props, tag)
+            break
+    body = prop_text(props, 0x1000)
+    if not body.strip() and props.get(0x1013, (0, None))[1]:
+        body = html_text(props[0x1013][1])
+    names = []
+    for a in attachments:
+        name = prop_text(a, 0x3707) or prop_text(a, 0x3704)
+        if name and not GIVEN_NAME.match(name):
+            names.append(name)
+    return {
+        "subject": _strip_prefix_marker(prop_text(props, 0x0037)),
+        "from": sender.strip().lower(),
+        "date": prop_time(props, 0x0039),
+        "body": words(body),
+        "attachments": sorted(names),
+        "message_id": prop_text(props, 0x1035).strip().strip("<>").strip(),
+    }
+
+
+def msg_props(ole, storage, header):
+    """{tag: (type, bytes)} of one storage of an MSG file ([MS-OXMSG] 2.4): variable-size values in their
+    __substg1.0_ streams, fixed-size ones in the 16-byte entries of __properties_version1.0 after its header."""
+    props = {}
+    for entry in ole.listdir(streams=True, storages=False):
+        if entry[:-1] != storage:
+            continue
+        m = re.fullmatch(r"__substg1\.0_([0-9A-Fa-f]{4})([0-9A-Fa-f]{4})", entry[-1])
+        if m:
+            props[int(m.group(1), 16)] = (int(m.group(2), 16), ole.openstream(entry).read())
+    if ole.exists("/".join(storage + ["__properties_version1.0"])):
+        data = ole.openstream(storage + ["__properties_version1.0"]).read()
+        for at in range(header, len(data) - 15, 16):
+            tag = int.from_bytes(data[at:at + 4], "little")
+            props.setdefault(tag >> 16, (tag & 0xFFFF, data[at + 8:at + 16]))
+    return props
+
+
+def pff_props(item):
+    return {e.entry_type: (e.value_type, e.data) for rs in item.record_sets for e in rs.entries}
+
+
+def mapi_messages(kind, output, books=()):
+    """Per folder, the facts of every saved mail item as its MAPI properties hold them, read with olefile
+    (MSG) or libpff's pypff (PST): readpst and msgconvert leave out what they cannot show (an attachment of
+    no bytes) or show the original header lines, which would hide what the properties lost. The folders of
+    address books, and the calendars and task lists of an MSG save (books), hold items checked apart."""
+    actual = defaultdict(list)
     if kind == "msg":
         import olefile
         for folder, paths in read_files(output, ".msg").items():
             if folder in books:
                 continue
             for p in paths:
-                with olefile.OleFileIO(p) as ole:
-                    def text(stream):
-                        return ole.openstream(stream).read().decode("utf-16-le") if ole.exists(stream) else ""
-                    names = []
-                    for entry in ole.listdir(streams=False, storages=True):
-                        if len(entry) == 1 and entry[0].startswith("__attach_version1.0_"):
-                            names.append(text(entry[0] + "/__substg1.0_3707001F") or text(entry[0] + "/__substg1.0_3704001F"))
-                    items.append((text("__substg1.0_0037001F"), names))
-    else:
-        import pypff
-        pst = pypff.file()
-        pst.open(output)
+                try:
+                    with olefile.OleFileIO(p) as ole:
+                        attachments = [msg_props(ole, [e[0]], 8) for e in ole.listdir(streams=False, storages=True)
+                                       if len(e) == 1 and e[0].startswith("__attach_version1.0_")]
+                        actual[folder].append(mapi_facts(msg_props(ole, [], 32), attachments))
+                except Exception as e:  # a file olefile cannot read is a fault of the save
+                    actual[folder].append({"error": "olefile could not read %s: %s" % (p, e)})
+        return actual
+    import pypff
+    pst = pypff.file()
+    pst.open(output)
 
-        def message_class(m):
-            for rs in m.record_sets:
-                for e in rs.entries:
-                    if e.entry_type == 0x001A and e.data is not None:  # PR_MESSAGE_CLASS
-                        return e.data_as_string or ""
-            return ""
+    def walk(folder, path):
+        if path in books:
+            return
+        for m in folder.sub_messages:
+            props = pff_props(m)
+            if prop_text(props, 0x001A).startswith(NOT_MAIL):
+                continue
+            actual[path].append(mapi_facts(props, [pff_props(a) for a in m.attachments]))
+        for sub in folder.sub_folders:
+            # The root's first level is the store's top folder, which readpst's paths leave out too.
+            walk(sub, "" if folder is root else (path + "/" if path else "") + (sub.name or ""))
 
-        def walk(folder):
-            if (folder.name or "") in book_names:
-                return
-            for m in folder.sub_messages:
-                # Appointments and tasks are checked by their folders' subjects (check_items).
-                if message_class(m).startswith(("IPM.Appointment", "IPM.Task")):
-                    continue
-                names = []
-                for a in m.attachments:
-                    found = {}
-                    for rs in a.record_sets:
-                        for e in rs.entries:
-                            if e.entry_type in (0x3707, 0x3704) and e.data is not None:
-                                found[e.entry_type] = e.data_as_string
-                    names.append(found.get(0x3707) or found.get(0x3704) or "")
-                items.append((_strip_prefix_marker(m.subject or ""), names))
-            for sub in folder.sub_folders:
-                walk(sub)
-
-        walk(pst.get_root_folder())
-        pst.close()
-    return [(subject, sorted(n for n in names if n and not GIVEN_NAME.match(n))) for subject, names in items]
+    root = pst.get_root_folder()
+    walk(root, "")
+    pst.close()
+    return actual
 
 
-def check_mapi(expected, items):
-    """Every expected message's subject and attachment names among the saved properties, as many times
-    as folders expect it; and nothing else."""
-    want = Counter((e["subject"], tuple(e["attachments"])) for folder in expected.values() for e in folder)
-    got = Counter((subject, tuple(names)) for subject, names in items)
-    problems = []
-    for key, n in sorted((want - got).items()):
-        problems.append("properties: not found %d time(s): subject %r attachments %r" % (n, key[0], list(key[1])))
-    for key, n in sorted((got - want).items()):
-        problems.append("properties: unexpected %d time(s): subject %r attachments %r" % (n, key[0], list(key[1])))
-    return problems
 # The appointments and tasks read back, by (kind, folder): their subjects.
 ITEMS = defaultdict(list)
 
@@ -451,11 +599,14 @@ def check_items(manifest):
     return problems, saved
 
 
-def matches(kind, exp, act):
+def matches(kind, exp, act, strict=False):
+    """Whether an output item can be the expected message. Strict: also the same sender where the input
+    gives none (an item without one), and a file named after the subject exactly (not by its start)."""
     if "error" in act:
         return False
     if kind in ("eml", "msg", "pst"):
-        if act["subject"] != exp["subject"] or act["from"] != exp["from"]:
+        # A sender the input's field does not give as an address is not compared.
+        if act["subject"] != exp["subject"] or ((exp["from"] or strict) and act["from"] != exp["from"]):
             return False
         if exp["date"] is not None and (act["date"] is None or abs(act["date"] - exp["date"]) > 1):
             return False
@@ -465,10 +616,11 @@ def matches(kind, exp, act):
     # One file per mail, named after the subject (numbered when repeated); its text holds the body and,
     # in a PDF, the subject and the attachment names.
     name = safe_name(exp["subject"]) or "unknown"
-    if not re.fullmatch(re.escape(name[:250]) + r"\d*", act["name"]) and not act["name"].startswith(name[:5]):
+    if not re.fullmatch(re.escape(name[:250]) + r"\d*", act["name"]) and (strict or not act["name"].startswith(name[:5])):
         return False
     flat = " ".join(words(act["text"], 100000))
-    if " ".join(exp["body"]) not in flat:
+    if " ".join(exp["body"]) not in flat and not (kind == "html" and exp.get("html_body") and
+                                                   " ".join(exp["html_body"]) in flat):
         return False
     if kind == "pdf":
         if exp["subject"] and " ".join(words(exp["subject"], 100)) not in flat:
@@ -480,7 +632,7 @@ def matches(kind, exp, act):
 
 
 class Pool:
-    """Output items, found for an expected message among those of the same subject and sender (or, for
+    """Output items, found for an expected message among those of the same subject and second (or, for
     one-file-per-mail kinds, of the same name start) instead of among all: matching is linear in the
     number of messages. take() uses an item up; find() only looks."""
 
@@ -497,30 +649,33 @@ class Pool:
 
     def keys_of_item(self, a):
         if self.kind in ("eml", "msg", "pst"):
-            # A dated item is found under its second (an expected date may be 1 s off); any item under
-            # subject and sender alone, for an expected message without a date.
-            keys = [("any", a["subject"], a["from"])]
+            # A dated item is found under its subject and second (an expected date may be 1 s off); any
+            # item under its subject alone, for an expected message without a date.
+            keys = [("any", a["subject"])]
             if a["date"] is not None:
-                keys.append(("at", a["subject"], a["from"], int(a["date"] // 1)))
+                keys.append(("at", a["subject"], int(a["date"] // 1)))
             return keys
         return [("name", a["name"][:n]) for n in range(1, min(5, len(a["name"])) + 1)]
 
     def candidates(self, exp):
         if self.kind in ("eml", "msg", "pst"):
             if exp["date"] is None:
-                return self.buckets.get(("any", exp["subject"], exp["from"]), [])
+                return self.buckets.get(("any", exp["subject"]), [])
             # Its own second first: an item a second off is taken only when none of the same second is left.
             second = int(exp["date"] // 1)
             out = []
             for s in (second, second - 1, second + 1):
-                out += self.buckets.get(("at", exp["subject"], exp["from"], s), [])
+                out += self.buckets.get(("at", exp["subject"], s), [])
             return out
         return self.buckets.get(("name", (safe_name(exp["subject"]) or "unknown")[:5]), [])
 
     def find(self, exp):
-        for i in self.candidates(exp):
-            if not self.used[i] and matches(self.kind, exp, self.items[i]):
-                return i
+        # A strict match first: among items that differ only in what the lenient match leaves out, each
+        # message takes its own before another's.
+        for strict in (True, False):
+            for i in self.candidates(exp):
+                if not self.used[i] and matches(self.kind, exp, self.items[i], strict):
+                    return i
         return None
 
     def take(self, exp):
@@ -604,13 +759,11 @@ def main():
     item_folders = {e["folder"] for e in entries if "items" in e} if kind == "msg" else set()
     expected, every = expected_messages(entries)
     book_items = sum(len(e["contacts"]) + len(e.get("lists", [])) for e in entries if "contacts" in e)
-    actual = actual_messages(kind, output, book_items, item_folders)
+    actual = actual_messages(kind, output, book_items, books, item_folders)
     # An item folder keeps its read errors under its name; its items are checked by check_items.
     problems, saved = check(kind, expected, every, actual, books | item_folders)
     for folder in sorted(item_folders):
         problems += ["%s: %s" % (folder, a["error"]) for a in actual.get(folder, []) if "error" in a]
-    if kind in ("msg", "pst"):
-        problems += check_mapi(expected, mapi_items(kind, output, books | item_folders))
     item_problems, items_saved = check_items(entries)
     problems += item_problems
     saved += items_saved

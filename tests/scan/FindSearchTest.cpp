@@ -1,6 +1,7 @@
 // The mailbox file search on a generated folder tree: which files each client family finds, in which
 // order and with which size texts, and that links, FIFOs, hidden entries and letter case cannot fool it.
 #include "frame/FormatFileSize.h"
+#include "platform/InputFolder.h"
 #include "records/MailClientTable.h"
 #include "scan/CFindThread.h"
 #include "support/RecordingFrameServices.h"
@@ -31,7 +32,8 @@ std::string Mbox(uintmax_t size)
 // root/
 //   B.MBX 5000, INBOX 1023 (mbox), Inbox 200 (mbox), Inbox.msf, Notes (no From line), Trash 80 (mbox),
 //   a.mbx 1024, c.mbox 0, .Hidden (mbox), fifo.mbx and Fifo (FIFOs), Zdir.mbx/ (a folder),
-//   .hid/x.mbx, Sub/{Drafts (mbox), d.mbx 1 MiB, e.mbox 1.5 GiB, loop -> root, out.mbx -> ../a.mbx}
+//   .hid/x.mbx, Sub/{Drafts (mbox), d.mbx 1 MiB, e.mbox 1.5 GiB, loop -> root, out.mbx -> ../a.mbx,
+//   out.mbox -> ../c.mbox, Out -> ../Inbox}
 void BuildTree(const fs::path& root)
 {
     WriteFile(root / "B.MBX", "x", 5000);
@@ -51,6 +53,18 @@ void BuildTree(const fs::path& root)
     WriteFile(root / "Sub" / "d.mbx", "x", 1048576);
     WriteFile(root / "Sub" / "e.mbox", "x", 1610612736);
     fs::create_directory_symlink(root, root / "Sub" / "loop");
+    // Links to files, which may lie anywhere: never followed, each named as passed over.
+    fs::create_symlink(root / "a.mbx", root / "Sub" / "out.mbx");
+    fs::create_symlink(root / "c.mbox", root / "Sub" / "out.mbox");
+    fs::create_symlink(root / "Inbox", root / "Sub" / "Out");
+}
+
+std::vector<std::string> RelativeLinks(const FindSearchContext& context, const fs::path& root)
+{
+    std::vector<std::string> out;
+    for (const std::string& link : context.m_arrLinksPassedOver)
+        out.push_back(fs::path(link).lexically_relative(root).string());
+    return out;
 }
 
 struct Found
@@ -83,19 +97,29 @@ TEST(FindSearch, FindsEachFamilysMailboxesInTreeOrderWithTheirSizes)
     {
         int client;
         std::vector<Found> expected;
+        std::vector<std::string> links; // passed over: named like the family's mailboxes
     };
-    using C = SourceSelection;
     const std::vector<Found> mbx = {{"B.MBX", "4.88 KB"}, {"a.mbx", "1.00 KB"}, {"Sub/d.mbx", "1.00 MB"}};
     const std::vector<Found> mbox = {{"c.mbox", "0 bytes"}, {"Sub/e.mbox", "1.50 GB"}};
     // INBOX and Inbox are two files here; Trash is too short, Notes has no separator, Inbox.msf has an
     // extension, Fifo is not a regular file.
     const std::vector<Found> mozilla = {
         {"INBOX", "1023 bytes"}, {"Inbox", "200 bytes"}, {"Sub/Drafts", "300 bytes"}};
+    const std::vector<std::string> mbxLinks = {"Sub/out.mbx"}, mboxLinks = {"Sub/out.mbox"},
+                                   mozillaLinks = {"Sub/Out", "Sub/loop"};
     const Case cases[] = {
-        {kClientPocoMail, mbx},      {kClientEudora, mbx},         {kClientMulberry, mbx},
-        {kClientEntourage, mbox},    {kClientGoogleTakeout, mbox}, {kClientThunderbird, mozilla},
-        {kClientSpicebird, mozilla}, {kClientSeaMonkey, mozilla},  {kClientNetscape, mozilla},
-        {kClientEvolution, mozilla}, {kClientClawsMail, {}},       {-1, {}},
+        {kClientPocoMail, mbx, mbxLinks},
+        {kClientEudora, mbx, mbxLinks},
+        {kClientMulberry, mbx, mbxLinks},
+        {kClientEntourage, mbox, mboxLinks},
+        {kClientGoogleTakeout, mbox, mboxLinks},
+        {kClientThunderbird, mozilla, mozillaLinks},
+        {kClientSpicebird, mozilla, mozillaLinks},
+        {kClientSeaMonkey, mozilla, mozillaLinks},
+        {kClientNetscape, mozilla, mozillaLinks},
+        {kClientEvolution, mozilla, mozillaLinks},
+        {kClientClawsMail, {}, {}},
+        {-1, {}, {}},
     };
     for (const auto& c : cases)
     {
@@ -105,6 +129,7 @@ TEST(FindSearch, FindsEachFamilysMailboxesInTreeOrderWithTheirSizes)
         SearchMailboxFiles(state, context, dir.Path());
         EXPECT_EQ(Relative(state, dir.Path()), c.expected);
         EXPECT_EQ(context.m_nFoundFiles, static_cast<int>(c.expected.size()));
+        EXPECT_EQ(RelativeLinks(context, dir.Path()), c.links);
         EXPECT_FALSE(context.m_bAlreadyListed);
         // The search runs beside the start dialog: it leaves the file check's answers as they were.
         EXPECT_EQ(state.m_nValidMailbox, -1);
@@ -131,7 +156,8 @@ TEST(FindSearch, ListedFilesAreNotAddedTwiceAndMissingFoldersFindNothing)
     EXPECT_EQ(state.m_arrFindFiles.size(), 3u);
 }
 
-// The thread reports once, with what it found; a stopped search still reports.
+// The thread reports once, with what it found, after a warning for each link it passed over; a stopped
+// search still reports.
 TEST(FindSearch, TheThreadReportsItsCountAndAStoppedSearchStillReports)
 {
     test::TempDir dir;
@@ -151,7 +177,9 @@ TEST(FindSearch, TheThreadReportsItsCountAndAStoppedSearchStillReports)
         stopped.RequestStop();
         stopped.Run();
     }
-    EXPECT_EQ(frame.Calls(), (std::vector<std::string>{"FindFilesDone 2 0", "FindFilesDone 0 0"}));
+    EXPECT_EQ(frame.Calls(), (std::vector<std::string>{
+                                 "AddLogWarning " + LinkPassedOverText((dir / "Sub" / "out.mbox").string()),
+                                 "FindFilesDone 2 0", "FindFilesDone 0 0"}));
 }
 
 // One form for every size the user reads: two decimals cut, one blank before the unit.

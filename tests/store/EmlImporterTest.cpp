@@ -159,6 +159,36 @@ TEST(EmlImporter, AttachmentsWithNamesTypesAndInlineFlags)
     EXPECT_EQ(att.embedded->Attachments()[0].props.GetText(PR_ATTACH_LONG_FILENAME), "data.csv");
 }
 
+// Parts a mail reader shows one after the other: an HTML part after the plain text of a multipart/mixed is
+// a part of its own, not the same text in HTML (taking it for the body would hide the plain text); an
+// attached message keeps the file name it was sent under beside its subject.
+TEST(EmlImporter, PartsOfAMixedMessageKeepTheirPlaceAndName)
+{
+    const std::string mixed = "From: a@example.org\nSubject: Two parts\nMIME-Version: 1.0\n"
+                              "Content-Type: multipart/mixed; boundary=m\n\n--m\nContent-Type: text/plain\n\n"
+                              "The plain text.\n--m\nContent-Type: text/html; name=\"Page1.htm\"\n\n"
+                              "<html><body>A page</body></html>\n--m\nContent-Type: message/rfc822; "
+                              "name=\"fwd.msg\"\n\nSubject: Inner\n\ninner text\n--m--\n";
+    const MapiMessage m = EmlImporter().Import(mixed);
+    EXPECT_EQ(m.Body(), "The plain text.");
+    EXPECT_TRUE(m.HtmlBody().empty());
+    ASSERT_EQ(m.Attachments().size(), 2u);
+    EXPECT_EQ(m.Attachments()[0].props.GetText(PR_ATTACH_LONG_FILENAME), "Page1.htm");
+    EXPECT_EQ(m.Attachments()[0].Method(), ATTACH_BY_VALUE);
+    EXPECT_EQ(m.Attachments()[1].Method(), ATTACH_EMBEDDED_MSG);
+    EXPECT_EQ(m.Attachments()[1].props.GetText(PR_DISPLAY_NAME), "Inner");
+    EXPECT_EQ(m.Attachments()[1].props.GetText(PR_ATTACH_LONG_FILENAME), "fwd.msg");
+
+    // In a multipart/alternative the HTML after the plain text is the same text: the HTML body.
+    const std::string alternative =
+        "From: a@example.org\nSubject: Alternative\nMIME-Version: 1.0\n"
+        "Content-Type: multipart/alternative; boundary=a\n\n--a\nContent-Type: text/plain\n\nText.\n"
+        "--a\nContent-Type: text/html\n\n<p>Text.</p>\n--a--\n";
+    const MapiMessage alt = EmlImporter().Import(alternative);
+    EXPECT_NE(alt.HtmlBody().find("<p>Text.</p>"), std::string::npos);
+    EXPECT_TRUE(alt.Attachments().empty());
+}
+
 TEST(EmlImporter, BodiesInEveryFormOutlookReads)
 {
     const MapiMessage alt = Import("alternative.eml");

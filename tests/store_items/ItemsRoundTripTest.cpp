@@ -66,16 +66,21 @@ void Appointment(ItemInput& in, OleDate start, OleDate end)
     in.appointment.m_dtEnd = end;
 }
 
-void Recurring(ItemInput& in, int frequency, const char* interval, const char* count,
-               OleDate until = OleDate())
+// A series of the appointment as the calendar conversion builds it: from its start, with its times.
+void Recurring(ItemInput& in, int32_t type, int32_t interval, int32_t count, OleDate until = OleDate())
 {
     AppointmentSaveDetails& a = in.appointment;
     a.m_bRecurring = 1;
-    a.m_nFrequency = frequency;
-    a.m_strInterval = interval;
-    a.m_strOccurrences = count;
-    a.m_dtPatternStart = a.m_dtStart;
-    a.m_dtPatternEnd = until;
+    static const int32_t kFrequency[] = {1, 2, 3, 3, 0, 4, 4}; // by type
+    a.m_nFrequency = kFrequency[type];
+    RecurrencePattern& p = a.m_pattern;
+    p.RecurrenceType = type;
+    p.Interval = interval;
+    p.Occurrences = count;
+    p.PatternStartDate = a.m_dtStart;
+    p.PatternEndDate = until;
+    p.StartTime = a.m_dtStart;
+    p.EndTime = a.m_dtEnd;
 }
 
 const std::vector<Case>& Cases()
@@ -122,7 +127,7 @@ const std::vector<Case>& Cases()
          [](ItemInput& in)
          {
              Appointment(in, OleDate::FromLocal(2024, 1, 8, 9), OleDate::FromLocal(2024, 1, 8, 9, 30));
-             Recurring(in, 1, "2", "3");
+             Recurring(in, RecurrencePattern::olRecursDaily, 2, 3);
          },
          "SUMMARY:Täglich dreimal",
          {"DTSTART;VALUE=DATE-TIME:20240108T080000Z", "RRULE:FREQ=DAILY;COUNT=3;INTERVAL=2"},
@@ -134,8 +139,8 @@ const std::vector<Case>& Cases()
          [](ItemInput& in)
          {
              Appointment(in, OleDate::FromLocal(2024, 3, 5, 18), OleDate::FromLocal(2024, 3, 5, 19));
-             Recurring(in, 2, "1", "", OleDate::FromLocal(2024, 3, 21, 23, 59));
-             in.appointment.m_nDayOfWeekMask = 4 | 16; // Tuesday, Thursday
+             Recurring(in, RecurrencePattern::olRecursWeekly, 1, 0, OleDate::FromLocal(2024, 3, 21, 23, 59));
+             in.appointment.m_pattern.DayOfWeekMask = 4 | 16; // Tuesday, Thursday
          },
          "SUMMARY:Wöchentlich bis März",
          // readpst gives the end as the count of occurrences up to it.
@@ -147,7 +152,7 @@ const std::vector<Case>& Cases()
          [](ItemInput& in)
          {
              Appointment(in, OleDate::FromLocal(2024, 1, 15, 10), OleDate::FromLocal(2024, 1, 15, 11));
-             Recurring(in, 3, "3", "");
+             Recurring(in, RecurrencePattern::olRecursMonthly, 3, 0);
          },
          "SUMMARY:Quartalsweise ohne Ende",
          {"RRULE:FREQ=MONTHLY;INTERVAL=3;BYMONTHDAY=15"},
@@ -158,7 +163,7 @@ const std::vector<Case>& Cases()
          [](ItemInput& in)
          {
              Appointment(in, OleDate::FromLocal(2024, 6, 10, 12), OleDate::FromLocal(2024, 6, 10, 13));
-             Recurring(in, 4, "1", "4");
+             Recurring(in, RecurrencePattern::olRecursYearly, 1, 4);
          },
          "SUMMARY:Jährlich viermal",
          {"DTSTART;VALUE=DATE-TIME:20240610T100000Z", "RRULE:FREQ=YEARLY;COUNT=4;BYMONTHDAY=10;BYMONTH=6"},
@@ -169,9 +174,9 @@ const std::vector<Case>& Cases()
          [](ItemInput& in)
          {
              Appointment(in, OleDate::FromLocal(2024, 1, 9, 18), OleDate::FromLocal(2024, 1, 9, 19));
-             Recurring(in, 3, "1", "6");
-             in.appointment.m_nDayOfWeekMask = 4; // Tuesday
-             in.appointment.m_nDayOfWeekIndex = 2;
+             Recurring(in, RecurrencePattern::olRecursMonthNth, 1, 6);
+             in.appointment.m_pattern.DayOfWeekMask = 4; // Tuesday
+             in.appointment.m_pattern.Instance = 2;
          },
          "SUMMARY:Vorstand am zweiten Dienstag",
          {"DTSTART;VALUE=DATE-TIME:20240109T170000Z", "RRULE:FREQ=MONTHLY;COUNT=6;BYSETPOS=2;BYDAY=TU"},
@@ -182,10 +187,10 @@ const std::vector<Case>& Cases()
          [](ItemInput& in)
          {
              Appointment(in, OleDate::FromLocal(2024, 10, 6, 10), OleDate::FromLocal(2024, 10, 6, 12));
-             Recurring(in, 4, "1", "", OleDate::FromLocal(2030, 12, 31));
-             in.appointment.m_nDayOfWeekMask = 1; // Sunday
-             in.appointment.m_nDayOfWeekIndex = 1;
-             in.appointment.m_nMonthOfYear = 10;
+             Recurring(in, RecurrencePattern::olRecursYearNth, 1, 0, OleDate::FromLocal(2030, 12, 31));
+             in.appointment.m_pattern.DayOfWeekMask = 1; // Sunday
+             in.appointment.m_pattern.Instance = 1;
+             in.appointment.m_pattern.MonthOfYear = 10;
          },
          "SUMMARY:Erntedank",
          // readpst gives the end as the count of occurrences up to it, and the month from FirstDateTime.
@@ -200,9 +205,11 @@ const std::vector<Case>& Cases()
              t.m_dtStart = OleDate::FromLocal(2024, 1, 31);
              t.m_bRecurring = 1;
              t.m_nFrequency = 3;
-             t.m_strOccurrences = "3";
-             t.m_nDayOfWeekMask = 2 | 4 | 8 | 16 | 32; // the last weekday
-             t.m_nDayOfWeekIndex = 5;
+             t.m_pattern.RecurrenceType = RecurrencePattern::olRecursMonthNth;
+             t.m_pattern.PatternStartDate = t.m_dtStart;
+             t.m_pattern.Occurrences = 3;
+             t.m_pattern.DayOfWeekMask = 2 | 4 | 8 | 16 | 32; // the last weekday
+             t.m_pattern.Instance = 5;
          },
          "",
          {},
@@ -222,8 +229,9 @@ const std::vector<Case>& Cases()
              t.m_nPriority = 2;
              t.m_bRecurring = 1;
              t.m_nFrequency = 3;
-             t.m_strOccurrences = "6";
-             t.m_dtPatternStart = OleDate::FromLocal(2024, 5, 1);
+             t.m_pattern.RecurrenceType = RecurrencePattern::olRecursMonthly;
+             t.m_pattern.Occurrences = 6;
+             t.m_pattern.PatternStartDate = OleDate::FromLocal(2024, 5, 1);
              in.context.m_strKeywords = "Geld";
              in.notes = "Überweisung an Frau Ørsted";
          },

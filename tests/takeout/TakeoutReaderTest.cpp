@@ -1,7 +1,7 @@
 // A Google Takeout export folder through the worker: the nodes of its mailboxes, label folders, contact
 // files and task lists in the order of the walk, and what each node loads; the Tasks.json reader and the
 // contact dates of the view.
-#include "profile/CalendarConversion.h"
+#include "calendar/CalendarConversion.h"
 #include "records/MailClientTable.h"
 #include "scan/CProgressThread.h"
 #include "support/AddressBookText.h"

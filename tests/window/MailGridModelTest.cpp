@@ -1,7 +1,12 @@
 // The mail grid's rows: arrange by a column, show in groups, the filter bar, rows arriving in batches.
 #include "frame/MailGridModel.h"
 
+#include "platform/AsciiText.h"
+
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <random>
 
 namespace velquin
 {
@@ -169,6 +174,170 @@ TEST_F(MailGridTest, ShownRowsFollowTheFilter)
     EXPECT_EQ(grid.ShownRowCount(), 5u);
     grid.Clear();
     EXPECT_EQ(grid.ShownRowCount(), 0u);
+}
+
+// Subjects that agree on long stretches, in case or in a prefix, keep the text order of their folded bytes
+// (UTF-8 after ASCII), and equal subjects keep their arrival order in either direction.
+TEST(MailGridOrder, SubjectsSortByFoldedBytesAndTiesKeepArrival)
+{
+    const std::vector<std::string> subjects = {"Report 2024 week 10",
+                                               "report 2024 week 1",
+                                               "REPORT 2024 WEEK 1",
+                                               "Report",
+                                               "",
+                                               "\xC3\x84rger",
+                                               "report 2024 week 1 ",
+                                               "zebra",
+                                               "abc",
+                                               "abcd",
+                                               "ABC"};
+    MailGridModel grid;
+    for (const auto& subject : subjects)
+        grid.AddRow(Mail("x", subject.c_str(), OleDate::FromLocal(2024, 1, 1)));
+    struct Case
+    {
+        bool ascending;
+        std::vector<int> rows;
+    };
+    const Case cases[] = {
+        {true, {4, 8, 10, 9, 3, 1, 2, 6, 0, 7, 5}},
+        {false, {5, 7, 0, 6, 1, 2, 3, 9, 8, 10, 4}},
+    };
+    for (const Case& c : cases)
+    {
+        grid.SortByHeader(MailGridModel::kColSubject);
+        if (grid.SortAscending() != c.ascending)
+            grid.SortByHeader(MailGridModel::kColSubject);
+        grid.Refresh();
+        std::vector<int> rows;
+        for (size_t i = 0; i < grid.EntryCount(); ++i)
+            rows.push_back(grid.EntryAt(i).row);
+        EXPECT_EQ(rows, c.rows) << c.ascending;
+    }
+}
+
+// Every arrangement of a larger folder, full of ties and of texts that share long prefixes, with and
+// without groups and a filter, shows the rows in the order of a plain stable sort of the folded cells.
+TEST(MailGridOrder, ArrangementsMatchAStableSortOfTheCells)
+{
+    std::mt19937 rng(7);
+    // Tails of a few bytes: A-Z and a-z fold alike, NUL and bytes past ASCII sort by value.
+    auto text = [&](const std::string& stem)
+    {
+        static const std::string_view kTail("aAbB \x80\0", 7);
+        std::string t = stem;
+        for (int n = static_cast<int>(rng() % 4); n > 0; --n)
+            t.push_back(kTail[rng() % kTail.size()]);
+        return t;
+    };
+    const std::string longList(700, 'r'); // a recipient list longer than any short cut of the key
+    // Each row beside its cells' keys: the folded text, or the number the column orders by.
+    struct Row
+    {
+        const MailItemDetail* mail;
+        std::pair<std::string, double> key[2][MailGridModel::kColumnCount]; // [byGroup][column]
+    };
+    MailGridModel grid;
+    std::vector<Row> rows;
+    for (int i = 0; i < 2000; ++i)
+    {
+        auto m = Mail("", "", OleDate::Invalid(), static_cast<int>(rng() % 3));
+        m->strFrom = text(rng() % 2 ? "sender" : "Sender number ");
+        m->strTo = text(rng() % 3 ? "" : longList);
+        m->strSubject = text(rng() % 2 ? "a subject that is long" : "A SUBJECT");
+        if (rng() % 10)
+            m->dtDate =
+                OleDate::FromLocal(2024, 1, 1 + static_cast<int>(rng() % 3), static_cast<int>(rng() % 2));
+        Row row{m.get(), {}};
+        for (int column : {MailGridModel::kColFrom, MailGridModel::kColTo, MailGridModel::kColSubject})
+            row.key[0][column] = row.key[1][column] = {LowerAscii(MailGridModel::ColumnText(*m, column)), 0};
+        const double days = m->dtDate.IsValid() ? m->dtDate.Days() : -1e300;
+        row.key[0][MailGridModel::kColDate].second = days;
+        row.key[1][MailGridModel::kColDate].second =
+            m->dtDate.IsValid() ? static_cast<double>(static_cast<int64_t>(days)) : days;
+        row.key[0][MailGridModel::kColAttachment].second = m->nAttachmentCount;
+        row.key[1][MailGridModel::kColAttachment].second = m->nAttachmentCount > 0;
+        rows.push_back(std::move(row));
+        grid.AddRow(std::move(m));
+    }
+    auto key = [](const Row& r, int column, bool byGroup) -> const auto&
+    {
+        return r.key[byGroup][column];
+    };
+    struct Case
+    {
+        std::vector<int> arrange; // Arrange By steps; with groups, each becomes the first level
+        bool groups;
+        int header; // a header click after them, -1 for none; twice turns the order round
+        int clicks;
+        const char* filter; // on Subject
+    };
+    using G = MailGridModel;
+    const Case cases[] = {
+        {{G::kColSubject}, false, -1, 0, ""},
+        {{G::kColFrom}, false, G::kColFrom, 1, ""},
+        {{G::kColTo}, false, -1, 0, ""},
+        {{G::kColDate}, false, G::kColDate, 1, "a"},
+        {{G::kColAttachment}, false, -1, 0, ""},
+        {{G::kColSubject}, true, -1, 0, ""},
+        {{G::kColSubject, G::kColFrom}, true, -1, 0, ""},
+        {{G::kColDate, G::kColAttachment}, true, G::kColTo, 2, " "},
+        {{G::kColTo}, true, G::kColSubject, 1, "b"},
+    };
+    for (const Case& c : cases)
+    {
+        grid.ShowInGroups(false);
+        grid.SortByHeader(G::kColImportance); // alike for every row: arrival order either way
+        for (int column : c.arrange)
+        {
+            if (c.groups && column == c.arrange.back())
+                grid.ShowInGroups(true);
+            grid.ArrangeBy(column);
+        }
+        for (int n = 0; n < c.clicks; ++n)
+            grid.SortByHeader(c.header);
+        grid.SetFilter(G::kColSubject, c.filter);
+        grid.Refresh();
+
+        std::vector<const Row*> expected;
+        for (const Row& r : rows)
+            if (r.key[0][G::kColSubject].first.find(c.filter) != std::string::npos)
+                expected.push_back(&r);
+        const std::vector<int> levels = grid.GroupColumns();
+        std::stable_sort(expected.begin(), expected.end(),
+                         [&](const Row* a, const Row* b)
+                         {
+                             for (int column : levels)
+                                 if (key(*a, column, true) != key(*b, column, true))
+                                     return key(*a, column, true) < key(*b, column, true);
+                             const auto ka = key(*a, grid.SortColumn(), false);
+                             const auto kb = key(*b, grid.SortColumn(), false);
+                             return grid.SortAscending() ? ka < kb : kb < ka;
+                         });
+        std::vector<const MailItemDetail*> shown;
+        size_t headers = 0;
+        for (size_t i = 0; i < grid.EntryCount(); ++i)
+            if (grid.EntryAt(i).row < 0)
+                ++headers;
+            else
+                shown.push_back(grid.RowAt(grid.EntryAt(i).row));
+        const std::string name = std::to_string(c.arrange.front()) + (c.groups ? " grouped" : "");
+        std::vector<const MailItemDetail*> expectedMails;
+        for (const Row* r : expected)
+            expectedMails.push_back(r->mail);
+        EXPECT_TRUE(shown == expectedMails) << name;
+        // A header wherever a level's key changes, and every level under it again.
+        size_t expectedHeaders = 0;
+        for (size_t i = 0; i < expected.size(); ++i)
+            for (size_t level = 0; level < levels.size(); ++level)
+                if (i == 0 ||
+                    key(*expected[i], levels[level], true) != key(*expected[i - 1], levels[level], true))
+                {
+                    expectedHeaders += levels.size() - level;
+                    break;
+                }
+        EXPECT_EQ(headers, expectedHeaders) << name;
+    }
 }
 
 // The text columns fill the grid's width in their base proportion; the picture columns and Date keep

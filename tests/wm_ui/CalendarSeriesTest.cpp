@@ -5,11 +5,11 @@
 // and the month calendar alike. Screenshots of the window are kept under the build folder.
 #include "app/CMainFrame.h"
 #include "app/COutlookBar.h"
+#include "calendar/CalendarConversion.h"
+#include "calendar/ICalendarReader.h"
 #include "frame/PlannerDays.h"
-#include "profile/CalendarConversion.h"
 #include "support/DialogDriver.h"
 #include "support/GuiTestSupport.h"
-#include "takeout/ICalendarReader.h"
 #include "views/CCalendarBarDlg.h"
 #include "views/CCalendarView.h"
 #include "views/CItemPreviewDlg.h"

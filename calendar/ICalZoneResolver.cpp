@@ -1,8 +1,8 @@
 // iCalendar times through the time-zone database or the file's own VTIMEZONE definitions.
-#include "takeout/ICalZoneResolver.h"
+#include "calendar/ICalZoneResolver.h"
 
+#include "calendar/CalendarValues.h"
 #include "platform/AsciiText.h"
-#include "profile/CalendarValues.h"
 
 #define USE_OS_TZDB 1
 #include <date/tz.h>

@@ -1,5 +1,5 @@
 // Decoding of the times and iCalendar fragments a calendar database stores (RFC 5545 syntax).
-#include "profile/CalendarValues.h"
+#include "calendar/CalendarValues.h"
 
 #include "platform/AsciiText.h"
 
@@ -7,6 +7,7 @@
 #include <date/tz.h>
 
 #include <algorithm>
+#include <cctype>
 #include <chrono>
 #include <cstdio>
 #include <ctime>
@@ -160,6 +161,17 @@ int64_t Number(const std::ssub_match& group)
         return 0;
     const std::string digits = group.str().substr(0, 12); // beyond this the result saturates anyway
     return std::stoll(digits);
+}
+
+// An address with a scheme (RFC 3986: a letter, then letters, digits, "+", "-" or ".", then ":"). A
+// single letter is no scheme here: "C:" begins a path of the system the calendar was written on.
+bool HasUriScheme(const std::string& uri)
+{
+    const size_t colon = uri.find(':');
+    if (colon == std::string::npos || colon < 2 || !std::isalpha(static_cast<unsigned char>(uri[0])))
+        return false;
+    return std::all_of(uri.begin(), uri.begin() + colon,
+                       [](unsigned char c) { return std::isalnum(c) || c == '+' || c == '-' || c == '.'; });
 }
 
 } // namespace
@@ -431,6 +443,8 @@ bool ParseAttachmentProperty(const ICalProperty& line, CalendarAttachmentRecord&
             record.bLocalFile = true;
         }
     }
+    else if (!HasUriScheme(uri))
+        record.bLocalFile = true; // a plain path ("/home/me/doc.pdf", "C:\\Mail\\doc.pdf", "doc.pdf")
     record.Uri = uri;
     if (record.FileName.empty())
     {

@@ -62,6 +62,7 @@ struct CalendarAttachmentRecord
     // The local copy of a web attachment made by a calendar load; empty when none was made (no
     // download tried, or the download failed).
     std::string LocalPath;
+    std::string DownloadError; // why a download tried gave no copy
 };
 
 // One attachment of an iCalendar event: file name, format type and address.
@@ -93,16 +94,17 @@ struct CalendarEntryRecord
     std::string CalendarId;
     std::string ItemId;
     std::string Title;
-    std::string Column5; // priority, a number or "NULL"
-    std::string Column6; // privacy
+    // The database's columns 5 and 6 (Column5, Column6 of the layout's description).
+    std::string Priority; // PRIORITY: a number, or "NULL" when the row has none
+    std::string Privacy;  // CLASS: "PUBLIC", "PRIVATE", "CONFIDENTIAL" or "NULL"
     std::string Status;
     int64_t nFlags = 0;
     std::string Location;
     std::string Description;
     std::string Transparency;
     std::string Categories;
-    CalendarTime Column2Time; // created
-    CalendarTime Column3Time; // last modified
+    CalendarTime CreatedTime;      // CREATED (Column2Time)
+    CalendarTime LastModifiedTime; // LAST-MODIFIED (Column3Time)
     CalendarTime Start;
     CalendarTime RecurrenceId; // set on a row that overrides one occurrence of a series
     bool HasRecurrence = false;
@@ -125,10 +127,10 @@ struct CalendarEventRecord : CalendarEntryRecord
 struct CalendarTodoRecord : CalendarEntryRecord
 {
     CalendarTime Due;
-    CalendarTime Column11Time; // completed
+    CalendarTime CompletedTime; // COMPLETED (Column11Time)
     std::string PercentComplete;
-    std::string Column13; // the start's zone
-    std::string Column14; // the due date's zone
+    std::string StartZone; // the start's zone (Column13)
+    std::string DueZone;   // the due date's zone (Column14)
 };
 
 // A VTIMEZONE as an iCalendar file defines it: its id, the Olson name of X-LIC-LOCATION, and the
@@ -144,8 +146,8 @@ struct ICalTimeZone
 };
 
 // One VEVENT of an iCalendar file. The event record's fields hold what a database row holds: Title
-// (SUMMARY), ItemId (UID), Description, Location, Status, Transparency, Categories, Column5 (PRIORITY),
-// Column6 (CLASS), Column2Time (CREATED), Column3Time (LAST-MODIFIED), Start and End with their zones
+// (SUMMARY), ItemId (UID), Description, Location, Status, Transparency, Categories, Priority (PRIORITY),
+// Privacy (CLASS), CreatedTime (CREATED), LastModifiedTime (LAST-MODIFIED), Start and End with their zones
 // (an instant in a named zone or UTC, a floating time, or an all-day date with bAllDay), RecurrenceId,
 // HasRecurrence with Recurrence (the first RRULE, EXDATEs and the starts of the series' changed
 // occurrences), Attendees (vecAttendees), Alarms (vecAlarms, in file order) and Attachments
@@ -162,6 +164,9 @@ struct ICalEvent : CalendarEventRecord
     // What of the event as written the record does not hold ("recurrence-dropped: ..."), one repair
     // each, named with the event when it is saved.
     std::vector<std::string> arrRepairs;
+    // The repairs of each of Overrides (the changed occurrences a file gives as events of their own), in
+    // the same order.
+    std::vector<std::vector<std::string>> arrOverrideRepairs;
 };
 
 // One read of a calendar database. strError names the file and says why it could not be read; the rows

@@ -4,8 +4,8 @@
 // VTIMEZONE, else that VTIMEZONE's own observances), and values without either as floating wall times.
 #pragma once
 
-#include "profile/CalendarRecords.h"
-#include "profile/ICalendarParser.h"
+#include "calendar/CalendarRecords.h"
+#include "calendar/ICalendarParser.h"
 
 #include <map>
 #include <string>

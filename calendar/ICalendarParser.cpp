@@ -1,56 +1,14 @@
-// The iCalendar content-line reader: unfolding, the line grammar NAME *(;param) : value, and the
-// BEGIN/END nesting of components.
-#include "profile/ICalendarParser.h"
+// The iCalendar reader: content lines (NAME *(;param) : value, split by the lexer both formats share)
+// and the BEGIN/END nesting of components.
+#include "calendar/ICalendarParser.h"
 
-#include "contacts/VCardParser.h"
 #include "platform/AsciiText.h"
+#include "platform/ContentLineLexer.h"
 #include "platform/MimeCharset.h"
 #include "platform/TextConv.h"
 
 namespace velquin
 {
-namespace
-{
-
-// RFC 6868's circumflex escapes of a quoted parameter value: ^n a line feed, ^^ a circumflex, ^' a quote.
-void AppendParameterText(std::string& out, std::string_view raw, bool quoted)
-{
-    for (size_t i = 0; i < raw.size(); ++i)
-    {
-        const char next = i + 1 < raw.size() ? raw[i + 1] : '\0';
-        if (quoted && raw[i] == '^' && (next == 'n' || next == '^' || next == '\''))
-        {
-            out += next == 'n' ? '\n' : next == '^' ? '^' : '"';
-            ++i;
-        }
-        else
-            out += raw[i];
-    }
-}
-
-// One parameter value from text[i] on: quoted pieces lose their quotes (a quote that is never closed is
-// an ordinary character), and the value ends at ";" or ":" outside quotes. i is left at that delimiter.
-std::string ReadParameterValue(std::string_view text, size_t& i)
-{
-    std::string value;
-    while (i < text.size() && text[i] != ';' && text[i] != ':')
-    {
-        if (text[i] == '"')
-        {
-            const size_t close = text.find('"', i + 1);
-            if (close != std::string_view::npos)
-            {
-                AppendParameterText(value, text.substr(i + 1, close - i - 1), true);
-                i = close + 1;
-                continue;
-            }
-        }
-        value += text[i++];
-    }
-    return value;
-}
-
-} // namespace
 
 const char* ICalIssueName(ICalIssueCode code)
 {
@@ -123,35 +81,21 @@ bool ParseICalContentLine(std::string_view text, ICalProperty& property, ICalIss
             *issue = code;
         return false;
     };
-    size_t i = 0;
-    while (i < text.size() && text[i] != ';' && text[i] != ':')
-        ++i;
-    const std::string_view name = TrimAsciiView(text.substr(0, i));
-    if (name.empty())
+    ContentLine lexed;
+    const bool colon = LexContentLine(text, lexed, maxParameters);
+    if (lexed.name.empty())
         return fail(ICalIssueCode::EmptyName);
-    property.strName = UpperAscii(name);
+    property.strName = UpperAscii(lexed.name);
     property.arrParams.clear();
-    while (i < text.size() && text[i] == ';')
-    {
-        const size_t start = ++i;
-        while (i < text.size() && text[i] != '=' && text[i] != ';' && text[i] != ':')
-            ++i;
-        ICalParameter param;
-        param.strName = UpperAscii(TrimAsciiView(text.substr(start, i - start)));
-        if (i < text.size() && text[i] == '=')
-            param.strValue = ReadParameterValue(text, ++i);
-        if (property.arrParams.size() >= maxParameters)
-        {
-            if (issue)
-                *issue = ICalIssueCode::TooManyParameters; // the property stays, its extra parameters not
-            continue;
-        }
-        if (!param.strName.empty())
-            property.arrParams.push_back(std::move(param));
-    }
-    if (i >= text.size() || text[i] != ':')
+    for (const ContentLineParameter& raw : lexed.arrParams)
+        if (!raw.name.empty())
+            property.arrParams.push_back(
+                {UpperAscii(raw.name), raw.bHasValue ? UnquoteParameterValue(raw.value) : std::string()});
+    if (lexed.nParameters > maxParameters && issue)
+        *issue = ICalIssueCode::TooManyParameters; // the property stays, its extra parameters not
+    if (!colon)
         return fail(ICalIssueCode::NoColon);
-    property.strValue.assign(text.substr(i + 1));
+    property.strValue.assign(lexed.value);
     return true;
 }
 
@@ -289,7 +233,7 @@ std::vector<ICalComponent> ParseICalendar(std::string_view text, std::vector<ICa
 std::string UnescapeICalText(std::string_view value)
 {
     // TEXT escapes are those of vCard: one rule for both formats.
-    return UnescapeVCardText(value);
+    return UnescapeContentText(value);
 }
 
 std::vector<std::string> SplitICalList(std::string_view value)

@@ -1,6 +1,6 @@
 // The iCalendar content-line reader: unfolding on bytes, parameters with quotes, unescaping, the
 // nesting of components and the issues it reports, at every line end and every prefix of a calendar.
-#include "profile/ICalendarParser.h"
+#include "calendar/ICalendarParser.h"
 
 #include <gtest/gtest.h>
 

@@ -2,8 +2,8 @@
 // text unescaped, times converted to the machine's zone (UTC, Olson and vendor TZIDs, the file's own
 // VTIMEZONE), all-day dates, recurrence rules kept only when they make sense, alarms and attachments;
 // and every calendar of the corpus read to its known component counts.
-#include "takeout/ICalendarReader.h"
-#include "profile/CalendarValues.h"
+#include "calendar/ICalendarReader.h"
+#include "calendar/CalendarValues.h"
 #include "support/Corpus.h"
 #include "support/ScopedTimeZone.h"
 
@@ -196,7 +196,7 @@ TEST(ICalendarReaderTest, AlarmsAttachmentsAndChangedOccurrences)
               "END:VALARM\r\nBEGIN:VALARM\r\nACTION:EMAIL\r\nTRIGGER;RELATED=END:PT0S\r\nEND:VALARM\r\n"
               "BEGIN:VALARM\r\nACTION:AUDIO\r\nTRIGGER;VALUE=DATE-TIME:20240105T080000Z\r\nEND:VALARM\r\n") +
         Event("UID:s1\r\nRECURRENCE-ID:20240107T090000Z\r\nSUMMARY:Moved\r\nDTSTART:20240107T120000Z\r\n")));
-    ASSERT_EQ(c.arrEvents.size(), 2u);
+    ASSERT_EQ(c.arrEvents.size(), 1u);
     const ICalEvent& e = c.arrEvents[0];
     EXPECT_EQ(e.Description, "Own text");
     ASSERT_EQ(e.Alarms.size(), 3u);
@@ -214,11 +214,47 @@ TEST(ICalendarReaderTest, AlarmsAttachmentsAndChangedOccurrences)
     EXPECT_EQ(e.Attachments[1].FileName, "notes.txt");
     const std::vector<std::string> exceptions{"2024-01-07 09:00:00"};
     EXPECT_EQ(e.Recurrence.ExceptionDates, exceptions);
-    EXPECT_TRUE(c.arrEvents[1].RecurrenceId.bSet);
+    ASSERT_EQ(e.Overrides.size(), 1u);
+    EXPECT_EQ(e.Overrides[0].Title, "Moved");
+    EXPECT_TRUE(e.Overrides[0].RecurrenceId.bSet);
+}
+
+// A changed occurrence belongs to its series wherever the file has it (exports write the changes before
+// the series too), an all-day series takes the day out, one whose series is not in the file stands as
+// an event of its own, and what the reading repaired in a changed occurrence goes with it.
+TEST(ICalendarReaderTest, ChangedOccurrencesJoinTheirSeriesInAnyOrder)
+{
+    test::ScopedTimeZone utc("UTC");
+    const ICalendarContents c = ReadICalendarText(Calendar(
+        Event("UID:a\r\nRECURRENCE-ID;VALUE=DATE:20240103\r\nSUMMARY:Moved "
+              "day\r\nDTSTART;VALUE=DATE:20240104\r\n") +
+        Event("UID:lone\r\nRECURRENCE-ID:20240110T090000Z\r\nSUMMARY:Lone "
+              "change\r\nDTSTART:20240110T100000Z\r\n") +
+        Event("UID:a\r\nSUMMARY:Days\r\nDTSTART;VALUE=DATE:20240101\r\nRRULE:FREQ=DAILY;COUNT=5\r\n") +
+        Event("UID:b\r\nRECURRENCE-ID:20240102T090000Z\r\nSUMMARY:Moved hour\r\nDTSTART:20240102T110000Z\r\n"
+              "RRULE:COUNT=2\r\n") +
+        Event("UID:b\r\nSUMMARY:Hours\r\nDTSTART:20240101T090000Z\r\nRRULE:FREQ=DAILY;COUNT=5\r\n")));
+    ASSERT_EQ(c.arrEvents.size(), 3u);
+    EXPECT_EQ(c.arrEvents[0].Title, "Lone change");
+    EXPECT_TRUE(c.arrEvents[0].Overrides.empty());
+    EXPECT_EQ(c.arrEvents[1].Title, "Days");
+    EXPECT_EQ(c.arrEvents[1].Recurrence.ExceptionDates, std::vector<std::string>{"2024-01-03 00:00:00"});
+    ASSERT_EQ(c.arrEvents[1].Overrides.size(), 1u);
+    EXPECT_EQ(c.arrEvents[1].Overrides[0].Title, "Moved day");
+    EXPECT_EQ(c.arrEvents[2].Title, "Hours");
+    EXPECT_EQ(c.arrEvents[2].Recurrence.ExceptionDates, std::vector<std::string>{"2024-01-02 09:00:00"});
+    ASSERT_EQ(c.arrEvents[2].Overrides.size(), 1u);
+    EXPECT_TRUE(c.arrEvents[2].arrRepairs.empty());
+    ASSERT_EQ(c.arrEvents[2].arrOverrideRepairs.size(), 1u);
+    ASSERT_EQ(c.arrEvents[2].arrOverrideRepairs[0].size(), 1u);
+    EXPECT_EQ(
+        c.arrEvents[2].arrOverrideRepairs[0][0].rfind("recurrence-dropped: the rule \"RRULE:COUNT=2\"", 0),
+        0u);
 }
 
 // A changed occurrence may come before its series in the file (RFC 5545 puts no order on components):
-// its original start still leaves the series, and an occurrence of another series keeps its own.
+// its original start joins the series' own exception dates, and an occurrence of another series keeps
+// its own.
 TEST(ICalendarReaderTest, ChangedOccurrenceBeforeItsSeries)
 {
     test::ScopedTimeZone utc("UTC");
@@ -227,9 +263,12 @@ TEST(ICalendarReaderTest, ChangedOccurrenceBeforeItsSeries)
         Event("UID:s2\r\nRECURRENCE-ID:20240108T090000Z\r\nSUMMARY:Other\r\nDTSTART:20240108T120000Z\r\n") +
         Event("UID:s1\r\nSUMMARY:Series\r\nDTSTART:20240105T090000Z\r\nRRULE:FREQ=DAILY\r\n"
               "EXDATE:20240109T090000Z\r\n")));
-    ASSERT_EQ(c.arrEvents.size(), 3u);
+    ASSERT_EQ(c.arrEvents.size(), 2u);
+    EXPECT_EQ(c.arrEvents[0].Title, "Other");
     const std::vector<std::string> exceptions{"2024-01-09 09:00:00", "2024-01-07 09:00:00"};
-    EXPECT_EQ(c.arrEvents[2].Recurrence.ExceptionDates, exceptions);
+    EXPECT_EQ(c.arrEvents[1].Recurrence.ExceptionDates, exceptions);
+    ASSERT_EQ(c.arrEvents[1].Overrides.size(), 1u);
+    EXPECT_EQ(c.arrEvents[1].Overrides[0].Title, "Moved");
 }
 
 // Every calendar of the corpus reads to the component counts of its manifest, in bounded time; the

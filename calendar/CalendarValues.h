@@ -3,9 +3,9 @@
 // of the row records. All functions are free of state; none throws on bad text.
 #pragma once
 
+#include "calendar/CalendarRecords.h"
+#include "calendar/ICalendarParser.h"
 #include "platform/OleDate.h"
-#include "profile/CalendarRecords.h"
-#include "profile/ICalendarParser.h"
 
 #include <cstdint>
 #include <string>

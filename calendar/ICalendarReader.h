@@ -4,8 +4,8 @@
 // its first recurrence rule, its alarms and its attachments.
 #pragma once
 
-#include "profile/CalendarRecords.h"
-#include "profile/ICalendarParser.h"
+#include "calendar/CalendarRecords.h"
+#include "calendar/ICalendarParser.h"
 
 #include <map>
 #include <string>
@@ -22,11 +22,16 @@ struct ICalendarContents
     std::string strVersion;
     std::string strCalScale;
     std::string strMethod;
-    std::string strCalName;           // X-WR-CALNAME
-    std::string strCalTimeZone;       // X-WR-TIMEZONE
-    std::vector<ICalEvent> arrEvents; // in file order
+    std::string strCalName;     // X-WR-CALNAME
+    std::string strCalTimeZone; // X-WR-TIMEZONE
+    // In file order; a changed occurrence whose series the file holds is in the series' Overrides.
+    std::vector<ICalEvent> arrEvents;
     // How many components of each name the file holds (nested ones included): "VEVENT" -> 4.
     std::map<std::string, size_t> mapComponents;
+    // The VEVENTs that are scheduling messages about an event (RFC 5546: the iTIP methods REPLY, CANCEL,
+    // REFRESH and DECLINECOUNTER), without a start of their own, by method: they name an event by its
+    // UID and hold no subject or time, so they are no events (not in arrEvents).
+    std::map<std::string, size_t> mapSchedulingMessages;
     // What the reading could not take as written, one text each ("NotEnded at byte 120: VEVENT",
     // "event \"Lunch\": time zone ... is unknown"), for the log.
     std::vector<std::string> arrIssues;

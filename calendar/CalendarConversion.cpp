@@ -1,9 +1,9 @@
 // Calendar rows into view items and save requests. Every time goes through CalendarWallTime, so a
 // floating or all-day value keeps its day whatever the machine's zone.
-#include "profile/CalendarConversion.h"
+#include "calendar/CalendarConversion.h"
 
+#include "calendar/CalendarValues.h"
 #include "platform/FileWrite.h"
-#include "profile/CalendarValues.h"
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -37,12 +37,37 @@ int32_t LeadingInt(const std::string& text)
     return int32_t(negative ? -value : value);
 }
 
+// The value of the digits of a text, read wherever they stand ("2" of "2x"); 0 without any. Saturates.
+int32_t DigitsValue(const std::string& text)
+{
+    int64_t value = 0;
+    for (char c : text)
+        if (c >= '0' && c <= '9' && value < INT32_MAX / 10)
+            value = value * 10 + (c - '0');
+    return int32_t(value);
+}
+
+// A date the store writes: one after the zero date (30 December 1899).
+bool HasDate(const OleDate& date)
+{
+    return date.IsValid() && date.Days() > 0;
+}
+
 // Midnight of the date's day.
 OleDate DayOf(const OleDate& date)
 {
     if (!date.IsValid())
         return date;
     return OleDate(std::floor(date.Days()));
+}
+
+// The end of an event as a wall time. Without an end (no DTEND, no DURATION) an event ends as RFC 5545
+// 3.6.1 says: an all-day one lasts one day, a timed one ends at its start.
+OleDate EventEnd(const CalendarEventRecord& event, const OleDate& start)
+{
+    if (event.End.bSet || !event.Start.bSet || !start.IsValid())
+        return CalendarWallTime(event.End);
+    return event.bAllDay ? OleDate(DayOf(start).Days() + 1) : start;
 }
 
 // Thunderbird keeps categories comma-separated; the writers take them separated by ";".
@@ -181,7 +206,7 @@ void ApplyWeekdayRule(const CalendarRecurrenceRecord& r, const OleDate& start, D
         else if (!ordinals && setPositions.empty() && months.empty() && LeadingInt(r.Interval) <= 1)
         {
             d.m_nFrequency = 2;
-            d.m_nDayOfWeekMask = mask;
+            d.m_pattern.DayOfWeekMask = mask;
             return;
         }
     }
@@ -209,33 +234,56 @@ void ApplyWeekdayRule(const CalendarRecurrenceRecord& r, const OleDate& start, D
             " cannot be kept in an Outlook series; saved as " +
             DescribeWeekdaySeries(yearly, std::max(1, LeadingInt(r.Interval)), mask, instance, month);
     }
-    d.m_nDayOfWeekMask = mask;
-    d.m_nDayOfWeekIndex = instance;
+    d.m_pattern.DayOfWeekMask = mask;
+    d.m_pattern.Instance = instance;
     if (yearly)
-        d.m_nMonthOfYear = month;
+        d.m_pattern.MonthOfYear = month;
 }
 
-// The recurrence fields both writers share: frequency, interval, count, end and weekdays. A daily rule
-// on some weekdays is Outlook's weekly series on those days.
-template <typename Details>
-void ApplyRecurrence(const CalendarRecurrenceRecord& r, const OleDate& start, Details& d)
+// Outlook's pattern type of a frequency code and the place of its day (RecurrencePattern::olRecurs...);
+// -1 for no frequency Outlook has.
+int32_t RecurrenceTypeOf(int32_t frequency, int32_t instance)
 {
+    switch (frequency)
+    {
+    case 1:
+        return RecurrencePattern::olRecursDaily;
+    case 2:
+        return RecurrencePattern::olRecursWeekly;
+    case 3:
+        return instance > 0 ? RecurrencePattern::olRecursMonthNth : RecurrencePattern::olRecursMonthly;
+    case 4:
+        return instance > 0 ? RecurrencePattern::olRecursYearNth : RecurrencePattern::olRecursYearly;
+    default:
+        return -1;
+    }
+}
+
+// The series both writers share, built as the store writes it: frequency, interval, count, end and
+// weekdays. A daily rule on some weekdays is Outlook's weekly series on those days. The pattern starts
+// on the day of start or, without one, on itemStart.
+template <typename Details>
+void ApplyRecurrence(const CalendarRecurrenceRecord& r, const OleDate& start, const OleDate& itemStart,
+                     Details& d)
+{
+    RecurrencePattern& p = d.m_pattern;
     d.m_bRecurring = 1;
     d.m_nFrequency = FrequencyCode(r.Frequency);
-    d.m_strInterval = r.Interval;
-    d.m_strOccurrences = r.Count;
-    d.m_dtPatternStart = DayOf(start);
-    d.m_dtPatternEnd = UntilDate(r);
+    p.Interval = r.Interval.empty() ? 1 : std::max(1, DigitsValue(r.Interval));
+    p.Occurrences = r.Count.empty() ? 0 : DigitsValue(r.Count);
+    p.PatternStartDate = HasDate(DayOf(start)) ? DayOf(start) : itemStart;
+    p.PatternEndDate = UntilDate(r);
     const int32_t mask = DayOfWeekMask(r.ByDay);
     if (d.m_nFrequency == 2)
-        d.m_nDayOfWeekMask = mask;
+        p.DayOfWeekMask = mask;
     else if (d.m_nFrequency == 1 && mask != 0 && LeadingInt(r.Interval) <= 1)
     {
         d.m_nFrequency = 2;
-        d.m_nDayOfWeekMask = mask;
+        p.DayOfWeekMask = mask;
     }
     else if ((d.m_nFrequency == 3 || d.m_nFrequency == 4) && !r.ByDay.empty())
         ApplyWeekdayRule(r, start, d);
+    p.RecurrenceType = std::max(0, RecurrenceTypeOf(d.m_nFrequency, p.Instance));
 }
 
 // The minutes before the start at which the first alarm rings: an alarm after the start rings at it.
@@ -317,6 +365,13 @@ std::shared_ptr<const CalendarSeries> MakeCalendarSeries(const CalendarEventReco
 }
 
 // A web attachment as an Internet shortcut file in folder; empty when it cannot be written.
+// The note of an attachment that names a file of this machine, which is never read.
+std::string LocalFileAttachmentNote(const CalendarAttachmentRecord& attachment)
+{
+    return "attachment-local-file: the attachment \"" + attachment.FileName + "\" names the file " +
+           attachment.Uri + " of this computer; files named by a calendar are never read, so it was left out";
+}
+
 std::string WriteShortcut(const fs::path& folder, const std::string& url)
 {
     if (folder.empty())
@@ -361,7 +416,7 @@ CalendarItem MakeCalendarItem(const CalendarEventRecord& event)
     item.strLocation = event.Location;
     item.strDescription = event.Description;
     item.dtStart = CalendarWallTime(event.Start);
-    item.dtEnd = CalendarWallTime(event.End);
+    item.dtEnd = EventEnd(event, item.dtStart);
     item.nRecurring = event.HasRecurrence ? 1 : 0;
     item.pSeries = MakeCalendarSeries(event);
     for (const CalendarAttachmentRecord& a : event.Attachments)
@@ -386,7 +441,7 @@ TasksItem MakeTasksItem(const CalendarTodoRecord& todo)
 
 bool IsCompletedTodo(const CalendarTodoRecord& todo)
 {
-    return todo.Status == "COMPLETED" || todo.Column11Time.bSet || LeadingInt(todo.PercentComplete) >= 100;
+    return todo.Status == "COMPLETED" || todo.CompletedTime.bSet || LeadingInt(todo.PercentComplete) >= 100;
 }
 
 void MakeAppointmentRequest(const CalendarEventRecord& event, CalendarSaveRequest& out,
@@ -403,7 +458,7 @@ void MakeAppointmentRequest(const CalendarEventRecord& event, CalendarSaveReques
     AppointmentSaveDetails& a = out.appointment;
     a.m_strLocation = event.Location;
     a.m_dtStart = CalendarWallTime(event.Start);
-    a.m_dtEnd = CalendarWallTime(event.End);
+    a.m_dtEnd = EventEnd(event, a.m_dtStart);
     a.m_bAllDay = event.bAllDay ? 1 : 0;
     a.m_nBusyStatus = 0;
     if (!event.Alarms.empty())
@@ -413,27 +468,32 @@ void MakeAppointmentRequest(const CalendarEventRecord& event, CalendarSaveReques
     }
     if (event.HasRecurrence)
     {
-        ApplyRecurrence(event.Recurrence, a.m_dtStart, a);
+        ApplyRecurrence(event.Recurrence, a.m_dtStart, a.m_dtStart, a);
         for (const std::string& date : event.Recurrence.ExceptionDates)
         {
             const OleDate day = DayOf(ParseWallTimeText(date));
             if (day.IsValid())
-                a.m_arrDeletedDates.push_back(day);
+                a.m_pattern.DeletedInstanceDates.push_back(day);
         }
+        // The first occurrence gives the series its time of day and length.
+        a.m_pattern.StartTime = a.m_dtStart;
+        a.m_pattern.EndTime = a.m_dtEnd;
     }
     for (const CalendarAttachmentRecord& attachment : event.Attachments)
     {
-        if (!attachment.LocalPath.empty())
+        if (attachment.bLocalFile)
+            out.appointment.m_arrRepairNotes.push_back(LocalFileAttachmentNote(attachment));
+        else if (!attachment.LocalPath.empty())
             out.arrAttachments.push_back({attachment.FileName.empty()
                                               ? fs::path(attachment.LocalPath).filename().string()
                                               : attachment.FileName,
                                           attachment.LocalPath});
         else if (uncopied == UncopiedAttachment::Left)
-            out.appointment.m_arrRepairNotes.push_back("attachment-not-downloaded: the attachment \"" +
-                                                       attachment.FileName + "\" (" + attachment.Uri +
-                                                       ") was not downloaded; it was left out");
-        else if (attachment.bLocalFile)
-            out.arrAttachments.push_back({attachment.FileName, attachment.Uri});
+            out.appointment.m_arrRepairNotes.push_back(
+                "attachment-not-downloaded: the attachment \"" + attachment.FileName + "\" (" +
+                attachment.Uri + ") was not downloaded" +
+                (attachment.DownloadError.empty() ? "" : " (" + attachment.DownloadError + ")") +
+                "; it was left out");
         else
         {
             // Without its shortcut file the writer names the location as an attachment it could not read.
@@ -462,8 +522,8 @@ void MakeTaskRequest(const CalendarTodoRecord& todo, CalendarSaveRequest& out)
         t.m_dtStart = DayOf(start);
     if (todo.Due.bSet)
         t.m_dtDue = DayOf(due);
-    if (todo.Column11Time.bSet)
-        t.m_dtCompleted = DayOf(CalendarWallTime(todo.Column11Time));
+    if (todo.CompletedTime.bSet)
+        t.m_dtCompleted = DayOf(CalendarWallTime(todo.CompletedTime));
     if (!todo.Alarms.empty())
     {
         // The reminder rings at the start's (or, for an alarm tied to the end, the due) time of day, not
@@ -478,10 +538,10 @@ void MakeTaskRequest(const CalendarTodoRecord& todo, CalendarSaveRequest& out)
             t.m_dtReminder = OleDate(base.Days() - before / 1440.0);
         }
     }
-    t.m_nPriority = TaskPriorityCode(todo.Column5);
+    t.m_nPriority = TaskPriorityCode(todo.Priority);
     t.m_nPercentComplete = std::clamp(LeadingInt(todo.PercentComplete), 0, 100);
     if (todo.HasRecurrence)
-        ApplyRecurrence(todo.Recurrence, todo.Start.bSet ? start : due, t);
+        ApplyRecurrence(todo.Recurrence, todo.Start.bSet ? start : due, t.m_dtStart, t);
     t.m_nStatus = todo.Status == "COMPLETED" ? 2 : todo.Status == "IN-PROCESS" ? 1 : 0;
 }
 

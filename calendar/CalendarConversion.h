@@ -3,7 +3,7 @@
 // here reads the database or touches the conversion state.
 #pragma once
 
-#include "profile/CalendarRecords.h"
+#include "calendar/CalendarRecords.h"
 #include "records/FrameRecords.h"
 #include "records/ItemSaveRequest.h"
 
@@ -40,14 +40,16 @@ struct CalendarSaveRequest
 // What becomes of an attachment of which the load made no local copy.
 enum class UncopiedAttachment
 {
-    AsItIs, // a local file attached from its path, a web one as an Internet shortcut to its address (a
-            // source that never fetches its attachments)
+    AsItIs, // a web one as an Internet shortcut to its address (a source that never fetches its
+            // attachments)
     Left,   // not attached, and the item says so (a source that fetches every attachment it trusts)
 };
 
 // The appointment of an event (kind 8). The local copies a load made of attachments are listed by their
-// paths. Any other attachment is, as uncopied says, listed as it is (a local file by its path, a web one
-// as an Internet shortcut written into linkFolder, or by its location when no shortcut can be written:
+// paths. An attachment that names a file of this machine (a file: address or a plain path) is never
+// read, on every road: a calendar could otherwise put any file the user can read into what is saved. It
+// is left out with a repair note naming it. Any other attachment is, as uncopied says, listed as it is
+// (as an Internet shortcut written into linkFolder, or by its location when no shortcut can be written:
 // the writer then names it as unreadable), or left out with a repair note.
 void MakeAppointmentRequest(const CalendarEventRecord& event, CalendarSaveRequest& out,
                             const std::filesystem::path& linkFolder,

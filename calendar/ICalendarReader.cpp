@@ -1,11 +1,11 @@
 // iCalendar components into event records: each property is read by its name, never by a search in the
 // line, so a description that mentions "DTSTART" or "UID:" is only a description.
-#include "takeout/ICalendarReader.h"
+#include "calendar/ICalendarReader.h"
 
+#include "calendar/CalendarValues.h"
+#include "calendar/ICalZoneResolver.h"
 #include "engine/WholeFile.h"
 #include "platform/AsciiText.h"
-#include "profile/CalendarValues.h"
-#include "takeout/ICalZoneResolver.h"
 
 #include <algorithm>
 
@@ -75,16 +75,16 @@ public:
         text("UID", event.ItemId);
         word("STATUS", event.Status);
         word("TRANSP", event.Transparency);
-        word("CLASS", event.Column6);
-        text("PRIORITY", event.Column5);
+        word("CLASS", event.Privacy);
+        text("PRIORITY", event.Priority);
         text("SEQUENCE", event.Sequence);
         text("DURATION", event.Duration);
         if (const ICalProperty* organizer = component.First("ORGANIZER"))
             event.Organizer = MailAddress(organizer->strValue);
         Time(component, "DTSTART", event.Start);
         Time(component, "DTEND", event.End);
-        Time(component, "CREATED", event.Column2Time);
-        Time(component, "LAST-MODIFIED", event.Column3Time);
+        Time(component, "CREATED", event.CreatedTime);
+        Time(component, "LAST-MODIFIED", event.LastModifiedTime);
         Time(component, "DTSTAMP", event.Stamp);
         Time(component, "RECURRENCE-ID", event.RecurrenceId);
         event.bAllDay = event.Start.bSet && event.Start.bDate;
@@ -248,6 +248,51 @@ private:
     std::string m_strWhat; // names the event in the issues
 };
 
+// A changed occurrence (a VEVENT with a RECURRENCE-ID) names its series by UID, before or after it in the
+// file (exports often write the changes first): it goes to the series' overrides, and its original start
+// leaves the series' occurrences, so that the series saved with its changes shows no occurrence twice.
+// One whose series is not in the file stands as an event of its own.
+void AttachChangedOccurrences(std::vector<ICalEvent>& events)
+{
+    std::map<std::string, size_t> series;
+    for (size_t i = 0; i < events.size(); ++i)
+        if (!events[i].RecurrenceId.bSet && events[i].HasRecurrence && !events[i].ItemId.empty())
+            series.emplace(events[i].ItemId, i);
+    if (series.empty())
+        return;
+    std::vector<bool> attached(events.size(), false);
+    for (size_t i = 0; i < events.size(); ++i)
+    {
+        const auto master = events[i].RecurrenceId.bSet ? series.find(events[i].ItemId) : series.end();
+        if (master == series.end())
+            continue;
+        ICalEvent& owner = events[master->second];
+        CalendarTime original = events[i].RecurrenceId;
+        original.bDate = original.bDate || owner.bAllDay;
+        owner.Recurrence.ExceptionDates.push_back(WallText(original));
+        owner.Overrides.push_back(events[i]);
+        owner.arrOverrideRepairs.push_back(std::move(events[i].arrRepairs));
+        attached[i] = true;
+    }
+    size_t kept = 0;
+    for (size_t i = 0; i < events.size(); ++i)
+        if (!attached[i])
+        {
+            if (kept != i)
+                events[kept] = std::move(events[i]);
+            ++kept;
+        }
+    events.erase(events.begin() + std::ptrdiff_t(kept), events.end());
+}
+
+// A reply, cancellation, refresh request or declined counter-proposal of RFC 5546 without a DTSTART: it
+// answers for an event by UID (who accepts, which occurrence is off) and carries no event itself.
+bool IsSchedulingMessage(const ICalComponent& event, const std::string& method)
+{
+    return (method == "REPLY" || method == "CANCEL" || method == "REFRESH" || method == "DECLINECOUNTER") &&
+           !event.First("DTSTART");
+}
+
 void Count(const ICalComponent& component, std::map<std::string, size_t>& counts)
 {
     ++counts[component.strName];
@@ -273,8 +318,13 @@ ICalendarContents ReadICalendarText(std::string_view text, const ICalLimits& lim
     ICalendarContents contents;
     ICalZoneResolver zones;
     EventBuilder builder(zones, contents.arrIssues);
-    auto addEvent = [&](const ICalComponent& component)
-    { contents.arrEvents.push_back(builder.Build(component)); };
+    auto addEvent = [&](const ICalComponent& component, const std::string& method)
+    {
+        if (IsSchedulingMessage(component, method))
+            ++contents.mapSchedulingMessages[method];
+        else
+            contents.arrEvents.push_back(builder.Build(component));
+    };
     CICalendarParser parser(text, limits);
     ICalComponent component;
     while (parser.Next(component))
@@ -282,7 +332,7 @@ ICalendarContents ReadICalendarText(std::string_view text, const ICalLimits& lim
         Count(component, contents.mapComponents);
         if (component.strName == "VEVENT")
         {
-            addEvent(component);
+            addEvent(component, std::string());
             continue;
         }
         if (component.strName == "VTIMEZONE")
@@ -294,26 +344,14 @@ ICalendarContents ReadICalendarText(std::string_view text, const ICalLimits& lim
         for (const ICalComponent& child : component.arrChildren)
             if (child.strName == "VTIMEZONE")
                 zones.AddDefinition(child);
+        const ICalProperty* method = component.First("METHOD");
         for (const ICalComponent& child : component.arrChildren)
             if (child.strName == "VEVENT")
-                addEvent(child);
+                addEvent(child, method ? UpperAscii(Trimmed(method->strValue)) : std::string());
     }
     for (const ICalIssue& issue : parser.Issues())
         contents.arrIssues.push_back(issue.Text());
-    // Changed occurrences name their series by UID, before or after it in the file: its exception dates
-    // get their original starts, so that neither the view nor a save shows an occurrence twice.
-    std::map<std::string, size_t> series;
-    for (size_t i = 0; i < contents.arrEvents.size(); ++i)
-    {
-        const ICalEvent& event = contents.arrEvents[i];
-        if (!event.RecurrenceId.bSet && event.HasRecurrence && !event.ItemId.empty())
-            series.emplace(event.ItemId, i);
-    }
-    for (const ICalEvent& event : contents.arrEvents)
-        if (event.RecurrenceId.bSet)
-            if (const auto master = series.find(event.ItemId); master != series.end())
-                contents.arrEvents[master->second].Recurrence.ExceptionDates.push_back(
-                    WallText(event.RecurrenceId));
+    AttachChangedOccurrences(contents.arrEvents);
     return contents;
 }
 

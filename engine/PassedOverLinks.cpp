@@ -1,0 +1,18 @@
+// The scans' report of links passed over.
+#include "engine/PassedOverLinks.h"
+
+namespace velquin
+{
+
+void ReportLinkPassedOver(ConversionState& state, IFrameServices& frame, const std::string& path)
+{
+    state.m_scan.m_nLinksPassedOver += 1;
+    frame.AddLogWarning(LinkPassedOverText(path));
+}
+
+LinkPassedOver ReportLinksPassedOver(ConversionState& state, IFrameServices& frame)
+{
+    return [&state, &frame](const std::string& path) { ReportLinkPassedOver(state, frame, path); };
+}
+
+} // namespace velquin

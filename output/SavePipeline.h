@@ -1,0 +1,101 @@
+// Runs the per-mail work of a save (reading the message into an item, rendering it, encoding its blocks) on
+// worker threads, and hands each mail's result to the one thread that writes the output, in the order the
+// mails were submitted, so that the output is the same whatever the number of workers.
+//
+// Invariants:
+//  1. Delivery steps run in submission order, one at a time, on the thread that calls Submit,
+//     DeliverReady or Finish (the writer). Work steps run on the workers, in any order and at once; they
+//     touch nothing but what their own item owns (and shared state that is safe for threads).
+//  2. Memory stays bounded: the bytes of the items submitted and not yet delivered (as each submitter
+//     declares them: the mail's size) stay within the budget. Submit delivers what is ready meanwhile,
+//     and otherwise waits for the workers. An item larger than the budget is taken when nothing else is in
+//     flight, and goes alone.
+//  3. Stop: an item whose work would start after the stop request, or that comes after an item delivered
+//     while the stop was requested, is abandoned: its work does not run (or its result is dropped) and its
+//     delivery step does not run, so it is neither saved nor counted. An item already delivered or being
+//     delivered completes, as the mail in hand does on one thread.
+//  4. Without workers (one thread) Submit runs the work and the delivery at once on the calling thread:
+//     the save is then exactly the one-thread save.
+//  5. Every worker is joined by the destructor; items not delivered by then are abandoned.
+#pragma once
+
+#include <atomic>
+#include <condition_variable>
+#include <cstddef>
+#include <deque>
+#include <exception>
+#include <functional>
+#include <map>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+namespace velquin
+{
+
+class SavePipeline
+{
+public:
+    // The worker's part of an item. An exception it throws goes to the item's delivery step.
+    using Work = std::function<void()>;
+    // The writer's part of an item; workError is the work's exception, if it threw one.
+    using Deliver = std::function<void(std::exception_ptr workError)>;
+
+    // In-flight bytes per worker: many everyday mails, or about one mail with attachments of a few MB.
+    // An item in flight holds up to about three times its bytes (its import and its encoded blocks), so
+    // this keeps the workers' share of the peak near two big mails each.
+    static constexpr size_t kBudgetBytesPerWorker = size_t(4) << 20;
+
+    // workers threads (0: none, invariant 4); budgetBytes 0: kBudgetBytesPerWorker per worker. pStop is
+    // the save's stop flag (may be null).
+    SavePipeline(unsigned workers, const std::atomic<bool>* pStop, size_t budgetBytes = 0);
+    ~SavePipeline();
+    SavePipeline(const SavePipeline&) = delete;
+    SavePipeline& operator=(const SavePipeline&) = delete;
+
+    // Queues an item of bytes in-flight bytes (invariant 2); runs the delivery steps that are ready.
+    void Submit(size_t bytes, Work work, Deliver deliver);
+    // Runs the delivery steps of the items finished so far that follow every earlier one; does not wait.
+    void DeliverReady();
+    // Waits for every submitted item and runs the remaining delivery steps, in order.
+    void Finish();
+
+    unsigned WorkerCount() const { return unsigned(m_threads.size()); }
+    // The most bytes that were in flight at once (for the memory measurements).
+    size_t PeakInFlightBytes() const { return m_nPeakBytes; }
+
+private:
+    struct Item
+    {
+        size_t nSequence = 0;
+        size_t nBytes = 0;
+        Work work;
+        Deliver deliver;
+        std::exception_ptr error;
+        bool bAbandoned = false;
+    };
+
+    void Run();
+    // With the lock held: takes the next item in order when it is finished; false otherwise.
+    bool TakeNextFinishedLocked(Item& item);
+    // Runs one item's delivery (unlocked), then gives back its bytes; latches the stop (invariant 3).
+    void DeliverOne(Item& item);
+    bool StopRequested() const { return m_pStop && m_pStop->load(); }
+
+    const std::atomic<bool>* m_pStop;
+    size_t m_nBudget;
+    std::mutex m_mutex;
+    std::condition_variable m_workQueued;   // an item was queued, or the pipeline closes
+    std::condition_variable m_workFinished; // an item was finished by a worker
+    std::deque<Item> m_queue;               // not started yet
+    std::map<size_t, Item> m_finished;      // finished, waiting for their turn to be delivered
+    size_t m_nSubmitted = 0;
+    size_t m_nNextDelivered = 0;
+    size_t m_nInFlightBytes = 0;
+    size_t m_nPeakBytes = 0;
+    bool m_bStopLatched = false;
+    bool m_bClosing = false;
+    std::vector<std::thread> m_threads;
+};
+
+} // namespace velquin

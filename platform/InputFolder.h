@@ -1,0 +1,51 @@
+// How the readers look into the folder the user chose. The chosen folder (or file) is the user's choice
+// and is taken as it is; below it a symbolic link is never followed, to a file or to a folder: it could
+// lead anywhere on the machine (the user's keys, another profile, /etc), and what it leads to would be
+// read into the output as if it were part of the mailbox. So every walk looks at each entry's own type
+// (lstat), passes a link over and says so, and a path put together from parts is checked part by part.
+#pragma once
+
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <system_error>
+#include <vector>
+
+namespace velquin
+{
+
+enum class InputEntryKind
+{
+    File,   // a regular file
+    Folder, // a real folder
+    Link,   // a symbolic link, whatever it leads to (or nothing): never followed
+    Other,  // a pipe, socket or device: never opened
+};
+
+struct InputEntry
+{
+    std::string strName;
+    InputEntryKind nKind = InputEntryKind::Other;
+};
+
+// The entries of folder by their own type, "." and ".." left out, in the order the file system gives
+// them. When the folder cannot be listed to its end, the entries read before are kept and error (when
+// given) says why; else it is cleared. An entry whose type cannot be looked at is left out.
+std::vector<InputEntry> ListInputFolder(const std::filesystem::path& folder,
+                                        std::error_code* error = nullptr);
+
+// Who hears of a link that a walk passed over, by its full path.
+using LinkPassedOver = std::function<void(const std::string& path)>;
+
+// The log's words for a link passed over: "Passed over <path>: it is a link, and links are not followed
+// out of the chosen folder".
+std::string LinkPassedOverText(const std::string& path);
+
+// True when no part of path below base is a symbolic link: every part between them is a real folder and
+// the last is a real folder or a regular file. base itself is taken as it is. False too when a part is
+// missing or path does not lie below base; link (when given) then names the first part that is a link,
+// or is empty.
+bool IsBelowWithoutLinks(const std::filesystem::path& base, const std::filesystem::path& path,
+                         std::filesystem::path* link = nullptr);
+
+} // namespace velquin
