@@ -3,10 +3,10 @@
 //   msg_bench generate DIR COUNT SEED          writes COUNT .eml files into DIR
 //   msg_bench convert IN OUT [THREADS]         converts every .eml of IN into OUT, prints
 //                                              "messages N seconds S threads T cpu_seconds C"
+#include "mime/EmlImporter.h"
+#include "msg/MsgWriter.h"
 #include "output/ParallelItemWriter.h"
 #include "platform/MemoryTuning.h"
-#include "store/EmlImporter.h"
-#include "store/MsgWriter.h"
 
 #include <sys/resource.h>
 

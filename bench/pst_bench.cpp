@@ -7,9 +7,9 @@
 // the peak RSS is the writer's and the importer's own.
 #include "bench/support/MboxGenerator.h"
 #include "engine/MboxSplitter.h"
+#include "mapi/IMessageStore.h"
+#include "mime/EmlImporter.h"
 #include "platform/MemoryTuning.h"
-#include "store/EmlImporter.h"
-#include "store/IMessageStore.h"
 
 #include <chrono>
 #include <cstdio>

@@ -5,9 +5,9 @@
 
 #include "contacts/AddressBookDatabase.h"
 #include "contacts/ContactRows.h"
+#include "mapi/CRdoError.h"
+#include "mapi/ContactItem.h"
 #include "platform/AsciiText.h"
-#include "store/CRdoError.h"
-#include "store/ContactItem.h"
 
 #include <algorithm>
 #include <cmath>

@@ -5,9 +5,9 @@
 #pragma once
 
 #include "contacts/ContactCard.h"
+#include "mapi/IMessageStore.h"
 #include "records/FrameRecords.h"
 #include "records/ItemSaveRequest.h"
-#include "store/IMessageStore.h"
 
 #include <filesystem>
 #include <functional>

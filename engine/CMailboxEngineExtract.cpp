@@ -2,6 +2,7 @@
 #include "engine/CMailboxEngine.h"
 #include "engine/MimeRepair.h"
 #include "engine/WorkFolder.h"
+#include "platform/MemoryTuning.h"
 #include "platform/ReadFully.h"
 #include "platform/TempFolders.h"
 
@@ -38,6 +39,7 @@ bool ReadExtent(const std::filesystem::path& file, int64_t start, uint64_t lengt
         ::close(fd);
         return false;
     }
+    ReserveMailBuffer(out, length);
     out.resize(length);
     const size_t got = ReadFully(fd, out.data(), length, static_cast<uint64_t>(start));
     ::close(fd);

@@ -3,8 +3,8 @@
 #pragma once
 
 #include "fuzz/FuzzSupport.h"
-#include "store/CPstFileReader.h"
-#include "store/PstFormat.h"
+#include "pst/CPstFileReader.h"
+#include "pst/PstFormat.h"
 
 #include <algorithm>
 #include <cstddef>

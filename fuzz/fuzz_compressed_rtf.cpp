@@ -1,6 +1,6 @@
 // Fuzzes the compressed-RTF decoder on bodies from other writers, and the compressor on any text: what it
 // writes must read back to the same bytes.
-#include "store/CompressedRtf.h"
+#include "mapi/CompressedRtf.h"
 
 #include <cstdint>
 #include <cstdlib>

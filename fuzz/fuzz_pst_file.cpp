@@ -1,7 +1,7 @@
 // Fuzzes the node database reader of an existing PST, the first code to touch a PST the user chose to add
 // to: the header, both B-trees walked and searched, every node's data tree and subnode tree read.
 #include "fuzz/PstFuzzInput.h"
-#include "store/CPstFileReader.h"
+#include "pst/CPstFileReader.h"
 
 #include <cstdint>
 #include <cstdlib>

@@ -1,9 +1,9 @@
 // Fuzzes the LTP reader of an existing PST: the heap, BTree-on-heap, property context and table context
 // of every node and subnode, and the name-to-id map, whatever their node types claim.
 #include "fuzz/PstFuzzInput.h"
-#include "store/CPstFileReader.h"
-#include "store/CPstNameMap.h"
-#include "store/PstLtpReader.h"
+#include "pst/CPstFileReader.h"
+#include "pst/CPstNameMap.h"
+#include "pst/PstLtpReader.h"
 
 #include <cstdint>
 #include <cstdlib>

@@ -1,7 +1,7 @@
 // Fuzzes the checks an existing PST passes before anything is added to it: header, message store and
 // password, then the walk of both B-trees, the name-to-id map and the folder tree that adding runs first.
 #include "fuzz/PstFuzzInput.h"
-#include "store/PstProbe.h"
+#include "pst/PstProbe.h"
 
 #include <cstdint>
 #include <cstdlib>

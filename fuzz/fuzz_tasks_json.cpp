@@ -1,8 +1,8 @@
 // Fuzzes the reader of a Takeout export's Tasks.json: any bytes give task lists or an error naming why,
 // never both; every title and text is UTF-8; a task skipped is named; and every task turns into the
 // to-do the task writer takes, its times read by the same RFC 3339 reader, without fault.
+#include "calendar/CalendarConversion.h"
 #include "platform/TextConv.h"
-#include "profile/CalendarConversion.h"
 #include "takeout/GoogleTasksJson.h"
 
 #include <cstdint>

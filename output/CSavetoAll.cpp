@@ -6,14 +6,15 @@
 #include "engine/GmailLabelIndex.h"
 #include "engine/MboxSplitter.h"
 #include "engine/MimeRepair.h"
+#include "mapi/CRdoError.h"
 #include "output/OutputNames.h"
 #include "output/SaveThreads.h"
 #include "platform/InputFolder.h"
+#include "platform/MemoryTuning.h"
 #include "records/MailClientTable.h"
 #include "sources/CClawsMail.h"
 #include "sources/CMacLiveMail.h"
 #include "sources/COperaMail.h"
-#include "store/CRdoError.h"
 
 #include <algorithm>
 #include <cctype>
@@ -64,10 +65,9 @@ std::string ExtensionForOutput(int outputType)
 
 void ReleaseImportedMessage(std::string& message)
 {
-    // The size up to which the mail loop's buffer is kept for reuse: beyond it, allocating afresh costs
+    // The mail loop's buffer is kept for reuse up to kLargeMailBytes: beyond it, allocating afresh costs
     // little beside the work on such a mail, and the buffer would sit beside its writing.
-    constexpr size_t kKeptBufferBytes = size_t(8) << 20;
-    if (message.capacity() > kKeptBufferBytes)
+    if (message.capacity() > kLargeMailBytes)
         std::string().swap(message);
 }
 

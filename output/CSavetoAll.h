@@ -18,6 +18,9 @@
 #pragma once
 
 #include "engine/MboxSplitter.h"
+#include "mapi/IMessageStore.h"
+#include "mapi/MapiMessage.h"
+#include "mapi/TaskItem.h"
 #include "output/FolderOnFirstItem.h"
 #include "platform/ByteSink.h"
 #include "records/ConversionState.h"
@@ -26,9 +29,6 @@
 #include "records/ItemSaveRequest.h"
 #include "records/MailRecords.h"
 #include "store/CRdoSession.h"
-#include "store/IMessageStore.h"
-#include "store/MapiMessage.h"
-#include "store/TaskItem.h"
 
 #include <cstdint>
 #include <exception>

@@ -2,6 +2,8 @@
 // appointment and task, in a folder tree under the output folder that repeats the mailbox's.
 #include "output/CSavetoAll.h"
 
+#include "mapi/AtomicFile.h"
+#include "mapi/CRdoError.h"
 #include "output/MsgFileFolder.h"
 #include "output/OutputNames.h"
 #include "output/ParallelItemWriter.h"
@@ -9,8 +11,6 @@
 #include "platform/FolderChain.h"
 #include "platform/TextConv.h"
 #include "records/MailClientTable.h"
-#include "store/AtomicFile.h"
-#include "store/CRdoError.h"
 
 #include <cerrno>
 #include <memory>

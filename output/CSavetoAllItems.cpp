@@ -3,11 +3,11 @@
 // [MS-OXOTASK]; here the item gets its context, body and attachments and is saved.
 #include "output/CSavetoAll.h"
 
+#include "mapi/AppointmentItem.h"
+#include "mapi/CRdoError.h"
+#include "mapi/TaskItem.h"
 #include "platform/FileWrite.h"
 #include "platform/TempFolders.h"
-#include "store/AppointmentItem.h"
-#include "store/CRdoError.h"
-#include "store/TaskItem.h"
 
 #include <algorithm>
 #include <cstring>

@@ -3,9 +3,9 @@
 #include "output/CSavetoAll.h"
 
 #include "engine/PstSizeLimit.h"
+#include "mapi/CRdoError.h"
+#include "mapi/PropTags.h"
 #include "output/SavePipeline.h"
-#include "store/CRdoError.h"
-#include "store/PropTags.h"
 
 #include <new>
 
@@ -170,8 +170,12 @@ void CSavetoAll::SaveMailsToStore(IMessageFolder*& folder)
             mail->bytes.swap(message); // the loop reads the next mail into a fresh string
             mail->bDrafts = folder && folder->DefaultFolderType() == 16;
             // The store as it is now: a split before this mail is written makes the encoding go unused.
-            mail->encoder = ahead && m_pStore ? m_pStore->MessageEncoder() : nullptr;
+            // A mail that goes alone is written by the writer straight into the store, as on one thread:
+            // nothing runs beside it that encoding it on a worker would overlap, and its encoded blocks
+            // held beside its import would take about twice its size once more.
             const size_t bytes = mail->bytes.size();
+            mail->encoder =
+                ahead && m_pStore && !pipeline.GoesAlone(bytes) ? m_pStore->MessageEncoder() : nullptr;
             pipeline.Submit(
                 bytes, [this, mail] { PrepareStoreMail(*mail); },
                 [this, mail, extent, &folder](std::exception_ptr error)

@@ -1,7 +1,7 @@
 // The store folder made at the first item written into it.
 #include "output/FolderOnFirstItem.h"
 
-#include "store/CRdoError.h"
+#include "mapi/CRdoError.h"
 
 namespace velquin
 {

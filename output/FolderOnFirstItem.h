@@ -2,7 +2,7 @@
 // task list whose source cannot be read then leaves no empty folder behind in the store.
 #pragma once
 
-#include "store/IMessageStore.h"
+#include "mapi/IMessageStore.h"
 
 #include <functional>
 #include <string>

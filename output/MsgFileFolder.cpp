@@ -1,11 +1,11 @@
 // Items saved as .msg files at the first free name of their subject.
 #include "output/MsgFileFolder.h"
 
+#include "mapi/AtomicFile.h"
+#include "mapi/CRdoError.h"
+#include "mapi/PropTags.h"
+#include "msg/MsgWriter.h"
 #include "output/OutputNames.h"
-#include "store/AtomicFile.h"
-#include "store/CRdoError.h"
-#include "store/MsgWriter.h"
-#include "store/PropTags.h"
 
 #include <cerrno>
 

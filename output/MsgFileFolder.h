@@ -3,7 +3,7 @@
 // without knowing they are not writing into a store.
 #pragma once
 
-#include "store/IMessageStore.h"
+#include "mapi/IMessageStore.h"
 
 #include <filesystem>
 #include <string>

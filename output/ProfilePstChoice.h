@@ -4,9 +4,9 @@
 // saver uses and the Save command wipes afterwards. The password is never logged or written anywhere.
 #pragma once
 
+#include "pst/PstProbe.h"
 #include "records/ConversionState.h"
 #include "records/IFrameServices.h"
-#include "store/PstProbe.h"
 
 #include <filesystem>
 #include <functional>

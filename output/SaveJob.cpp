@@ -1,13 +1,13 @@
 // The save job of the worker.
 #include "output/SaveJob.h"
 
+#include "mapi/CRdoError.h"
 #include "output/CSavetoAll.h"
 #include "output/SaveThreads.h"
 #include "profile/CProfileReader.h"
+#include "pst/PstProbe.h"
 #include "records/MailClientTable.h"
 #include "res/StringTable.h"
-#include "store/CRdoError.h"
-#include "store/PstProbe.h"
 #include "takeout/CGoogleTakeOutReader.h"
 
 #include <memory>

@@ -4,11 +4,11 @@
 
 #include "engine/CMailboxEngine.h"
 #include "engine/WorkFolder.h"
-#include "store/CRdoError.h"
-#include "store/EmlFileText.h"
-#include "store/EmlImporter.h"
-#include "store/MessageRenderer.h"
-#include "store/MsgWriter.h"
+#include "mapi/CRdoError.h"
+#include "mime/EmlFileText.h"
+#include "mime/EmlImporter.h"
+#include "mime/MessageRenderer.h"
+#include "msg/MsgWriter.h"
 
 #include <algorithm>
 #include <cstdlib>

@@ -61,6 +61,8 @@ public:
     void Finish();
 
     unsigned WorkerCount() const { return unsigned(m_threads.size()); }
+    // True for an item of bytes that goes alone (invariant 2): nothing else is in flight while it is.
+    bool GoesAlone(size_t bytes) const { return !m_threads.empty() && bytes > m_nBudget; }
     // The most bytes that were in flight at once (for the memory measurements).
     size_t PeakInFlightBytes() const { return m_nPeakBytes; }
 

@@ -8,6 +8,7 @@
 #include <sys/mman.h>
 #endif
 
+#include <algorithm>
 #include <cstdint>
 
 namespace velquin
@@ -17,7 +18,7 @@ void TuneAllocatorForMailWork()
 {
 #if defined(__GLIBC__)
     // Setting either value ends the library's own adjustment of both, so both are set.
-    ::mallopt(M_MMAP_THRESHOLD, 32 << 20);
+    ::mallopt(M_MMAP_THRESHOLD, static_cast<int>(kMappedBufferBytes));
     ::mallopt(M_TRIM_THRESHOLD, 64 << 20);
 #endif
 }
@@ -34,6 +35,14 @@ void AdviseLargeBuffer(const void* data, size_t bytes)
     (void)data;
     (void)bytes;
 #endif
+}
+
+void ReserveMailBuffer(std::string& buffer, size_t bytes)
+{
+    if (bytes < kLargeMailBytes || buffer.capacity() >= bytes)
+        return;
+    buffer.reserve(std::max(bytes, kMappedBufferBytes)); // pages never written take no memory
+    AdviseLargeBuffer(buffer.data(), buffer.capacity());
 }
 
 } // namespace velquin

@@ -7,6 +7,7 @@
 #include "calendar/CalendarConversion.h"
 #include "contacts/CPreviewContact.h"
 #include "engine/CMailboxEngine.h"
+#include "mapi/IMessageStore.h"
 #include "platform/OleDate.h"
 #include "profile/CalendarDatabase.h"
 #include "profile/PreferenceFileChoice.h"
@@ -15,7 +16,6 @@
 #include "records/FolderTreeModel.h"
 #include "records/IFrameServices.h"
 #include "records/ItemSaveRequest.h"
-#include "store/IMessageStore.h"
 
 #include <functional>
 #include <map>

@@ -105,13 +105,20 @@ public:
             return {};
         }
         // The write-ahead log holds rows not yet in the main file; a rollback journal left by a writer
-        // that holds the file locked puts back what that writer changed. Both belong with the copy.
-        for (const char* suffix : {"-wal", "-journal"})
+        // that holds the file locked puts back what that writer changed. Both belong with the copy: read
+        // without them, the copy would lack committed rows or hold uncommitted ones without a word.
+        const std::pair<const char*, const char*> sides[] = {{"-wal", "write-ahead log"},
+                                                             {"-journal", "rollback journal"}};
+        for (const auto& [suffix, what] : sides)
         {
             // A link is not followed: only a side file that lies beside the database is its own.
             const fs::path side = source.string() + suffix;
-            if (fs::is_regular_file(fs::symlink_status(side, ec)))
-                fs::copy_file(side, copy.string() + suffix, ec);
+            if (fs::is_regular_file(fs::symlink_status(side, ec)) &&
+                !fs::copy_file(side, copy.string() + suffix, ec))
+            {
+                why = std::string("its ") + what + " could not be copied: " + ec.message();
+                return {};
+            }
         }
         return copy;
     }

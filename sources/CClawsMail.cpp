@@ -3,9 +3,9 @@
 
 #include "engine/PathParts.h"
 #include "engine/WholeFile.h"
+#include "mapi/CRdoError.h"
+#include "mime/EmlImporter.h"
 #include "sources/MessageFolderTree.h"
-#include "store/CRdoError.h"
-#include "store/EmlImporter.h"
 
 #include <algorithm>
 #include <cerrno>

@@ -5,10 +5,10 @@
 #include "engine/PassedOverLinks.h"
 #include "engine/PathParts.h"
 #include "engine/ScanLogRow.h"
+#include "mapi/CRdoError.h"
+#include "mime/EmlImporter.h"
 #include "sources/CMacMBOX.h"
 #include "sources/MessageFolderTree.h"
-#include "store/CRdoError.h"
-#include "store/EmlImporter.h"
 
 #include <filesystem>
 

@@ -1,7 +1,7 @@
 // Attachments of an item.
 #include "store/CRdoAttachments.h"
 
-#include "store/CRdoError.h"
+#include "mapi/CRdoError.h"
 #include "store/RdoObjects.h"
 
 #include <fstream>

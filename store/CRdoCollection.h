@@ -1,7 +1,7 @@
 // A collection walked with GetFirst/GetNext whose elements are property rows (the profile's accounts).
 #pragma once
 
-#include "store/MapiMessage.h"
+#include "mapi/MapiMessage.h"
 
 #include <memory>
 #include <vector>

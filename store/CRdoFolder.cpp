@@ -1,7 +1,7 @@
 // Folders, subfolder collections and item collections of our store.
 #include "store/CRdoFolder.h"
 
-#include "store/CRdoError.h"
+#include "mapi/CRdoError.h"
 #include "store/RdoObjects.h"
 
 namespace velquin

@@ -1,11 +1,11 @@
 // Items of our store.
 #include "store/CRdoMail.h"
 
-#include "store/AtomicFile.h"
-#include "store/CRdoError.h"
-#include "store/EmlImporter.h"
-#include "store/MessageRenderer.h"
-#include "store/MsgWriter.h"
+#include "mapi/AtomicFile.h"
+#include "mapi/CRdoError.h"
+#include "mime/EmlImporter.h"
+#include "mime/MessageRenderer.h"
+#include "msg/MsgWriter.h"
 #include "store/RdoObjects.h"
 
 #include <cstdio>

@@ -4,11 +4,11 @@
 // a call that fails on a real object throws CRdoError.
 #pragma once
 
+#include "mapi/CRdoRecurrencePattern.h"
+#include "mapi/ContactItem.h"
+#include "mapi/MapiMessage.h"
 #include "platform/OleDate.h"
 #include "store/CRdoAttachments.h"
-#include "store/CRdoRecurrencePattern.h"
-#include "store/ContactItem.h"
-#include "store/MapiMessage.h"
 
 #include <filesystem>
 #include <memory>

@@ -1,8 +1,8 @@
 // Sessions of our store and the loader that hands them out.
 #include "store/CRdoSession.h"
 
-#include "store/CRdoError.h"
-#include "store/PstProbe.h"
+#include "mapi/CRdoError.h"
+#include "pst/PstProbe.h"
 #include "store/RdoObjects.h"
 
 #include <mutex>

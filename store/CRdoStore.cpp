@@ -1,7 +1,7 @@
 // Stores of a session.
 #include "store/CRdoStore.h"
 
-#include "store/CRdoError.h"
+#include "mapi/CRdoError.h"
 #include "store/RdoObjects.h"
 
 namespace velquin

@@ -2,8 +2,8 @@
 // item hold. Wrappers share these through shared pointers, so a copy of a wrapper is the same object.
 #pragma once
 
-#include "store/IMessageStore.h"
-#include "store/MapiMessage.h"
+#include "mapi/IMessageStore.h"
+#include "mapi/MapiMessage.h"
 
 #include <filesystem>
 #include <memory>

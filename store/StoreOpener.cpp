@@ -1,5 +1,5 @@
 // The replaceable store opener of the sessions.
-#include "store/IMessageStore.h"
+#include "mapi/IMessageStore.h"
 
 #include <mutex>
 

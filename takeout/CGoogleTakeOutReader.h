@@ -9,10 +9,10 @@
 #include "contacts/CPreviewContact.h"
 #include "contacts/ContactCard.h"
 #include "engine/CMailboxEngine.h"
+#include "mapi/IMessageStore.h"
 #include "records/ConversionState.h"
 #include "records/IFrameServices.h"
 #include "records/ItemSaveRequest.h"
-#include "store/IMessageStore.h"
 #include "takeout/AttachmentDownload.h"
 #include "takeout/GoogleTasksJson.h"
 

@@ -2,8 +2,8 @@
 // and the saving of a whole book, where one refused item costs that item alone.
 #include "contacts/CPreviewContact.h"
 #include "contacts/ContactRows.h"
-#include "store/CRdoError.h"
-#include "store/MemoryMessageStore.h"
+#include "mapi/CRdoError.h"
+#include "mapi/MemoryMessageStore.h"
 
 #include <gtest/gtest.h>
 

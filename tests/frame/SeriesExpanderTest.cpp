@@ -386,10 +386,15 @@ TEST(PlannerIndexSeries, FromAnICalendarFile)
         "BEGIN:VEVENT\r\nUID:trip\r\nSUMMARY:Trip\r\nDTSTART;VALUE=DATE:20240325\r\n"
         "DTEND;VALUE=DATE:20240326\r\nRRULE:FREQ=MONTHLY;COUNT=2\r\nEND:VEVENT\r\n"
         "END:VCALENDAR\r\n");
-    ASSERT_EQ(contents.arrEvents.size(), 3u);
+    // The changed occurrence joins its series, as the view takes it.
+    ASSERT_EQ(contents.arrEvents.size(), 2u);
     std::vector<std::unique_ptr<CalendarItem>> items;
     for (const ICalEvent& event : contents.arrEvents)
+    {
         items.push_back(std::make_unique<CalendarItem>(MakeCalendarItem(event)));
+        for (const CalendarEventRecord& changed : event.Overrides)
+            items.push_back(std::make_unique<CalendarItem>(MakeCalendarItem(changed)));
+    }
     PlannerIndex index;
     index.Build(items);
     // 10:00 in Berlin is 04:00 in New York, 05:00 while only New York keeps summer time (10-30 March).

@@ -40,6 +40,9 @@ TEST(SavePipeline, DeliversInOrderWithinTheBudget)
         SCOPED_TRACE(std::to_string(c.workers) + " workers, budget " + std::to_string(c.budget));
         SavePipeline pipeline(c.workers, nullptr, c.budget);
         EXPECT_EQ(pipeline.WorkerCount(), c.workers);
+        // Only an item past the whole budget goes alone, and only beside workers.
+        EXPECT_FALSE(pipeline.GoesAlone(c.budget));
+        EXPECT_EQ(pipeline.GoesAlone(c.budget + 1), c.workers > 0);
         std::vector<size_t> worked(c.sizes.size(), 0), delivered;
         for (size_t i = 0; i < c.sizes.size(); ++i)
             pipeline.Submit(

@@ -6,6 +6,7 @@
 #include "platform/TempFolders.h"
 
 #include "support/FileText.h"
+#include "support/ScopedEnv.h"
 #include "support/TempDir.h"
 #include "support/Watchdog.h"
 
@@ -27,22 +28,7 @@ namespace
 
 const char* kPlantedSettings = "[HKEY_LOCAL_MACHINE\\Software\\Orvanta\\Velquin]\nAppTheme=dword:5\n";
 
-// An environment variable set or unset for one scope.
-class ScopedEnv
-{
-public:
-    ScopedEnv(const char* name, const char* value) : m_name(name)
-    {
-        if (const char* old = std::getenv(name))
-            m_old = old;
-        value ? ::setenv(name, value, 1) : ::unsetenv(name);
-    }
-    ~ScopedEnv() { m_old ? ::setenv(m_name, m_old->c_str(), 1) : ::unsetenv(m_name); }
-
-private:
-    const char* m_name;
-    std::optional<std::string> m_old;
-};
+using velquin::test::ScopedEnv;
 
 struct Start
 {

@@ -6,6 +6,7 @@
 #include "calendar/CalendarValues.h"
 #include "support/CalendarFixtures.h"
 #include "support/Corpus.h"
+#include "support/FileSizeLimit.h"
 #include "support/ScopedTimeZone.h"
 #include "support/TempDir.h"
 
@@ -454,6 +455,33 @@ TEST(CalendarDatabase, ReadsWhateverStateTheClientLeftItInAndChangesNothing)
             sqlite3_close(open);
         }
     }
+}
+
+// A write-ahead log that cannot be copied beside the database (here a file size limit between the two
+// sizes, as a full disk under the work folder) fails the read by name: read without it, the rows only it
+// holds would be lost without a word.
+TEST(CalendarDatabase, ALogThatCannotBeCopiedFailsTheRead)
+{
+    TempDir dir;
+    const fs::path path = dir / "local.sqlite";
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
+    Exec(db, "PRAGMA journal_mode=WAL; PRAGMA wal_autocheckpoint=0;");
+    Exec(db, std::string(kCalendarSchema) +
+                 "INSERT INTO cal_events (cal_id, id, title) VALUES ('c', 'e1', 'Only in the log');");
+    const uintmax_t main = fs::file_size(path), log = fs::file_size(path.string() + "-wal");
+    ASSERT_LT(main + 4096, log);
+    CalendarData data;
+    {
+        ScopedFileSizeLimit limit(main + 4096);
+        data = ReadCalendarDatabase(path);
+    }
+    sqlite3_close(db);
+    EXPECT_TRUE(data.arrEvents.empty());
+    EXPECT_NE(
+        data.strError.find(path.string() + " could not be read: its write-ahead log could not be copied"),
+        std::string::npos)
+        << data.strError;
 }
 
 // Items for the views and save requests for the writers from the same rows.

@@ -2,11 +2,11 @@
 // samples, read back by readpst, pffexport and pst-extractor), passwords are checked, and files we cannot add
 // to safely are refused and left exactly as they were.
 #include "PstReadBack.h"
-#include "store/CPstFileReader.h"
-#include "store/CPstNameMap.h"
-#include "store/CRdoError.h"
-#include "store/IMessageStore.h"
-#include "store/PstProbe.h"
+#include "mapi/CRdoError.h"
+#include "mapi/IMessageStore.h"
+#include "pst/CPstFileReader.h"
+#include "pst/CPstNameMap.h"
+#include "pst/PstProbe.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>

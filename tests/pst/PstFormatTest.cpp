@@ -1,6 +1,6 @@
 // The PST checksum: the slicing CRC against a bit-by-bit reference at every length and split point, and
 // the copy that encodes and checksums in one pass against the separate steps.
-#include "store/PstFormat.h"
+#include "pst/PstFormat.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
 // Hand-made hostile PSTs (fuzz/corpus/pst, written by fuzz/craft_pst_fixtures.py): structures that name
 // one another so that a reader without limits walks a small file for ever or reads gigabytes from it.
 // Each is refused at once, as damaged, with the structure named.
-#include "store/PstLtpReader.h"
-#include "store/PstProbe.h"
+#include "pst/PstLtpReader.h"
+#include "pst/PstProbe.h"
 
 #include <gtest/gtest.h>
 

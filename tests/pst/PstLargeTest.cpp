@@ -1,7 +1,7 @@
 // A PST over 4 GiB: 64-bit offsets in block references, B-trees and maps, read back to its last message.
 #include "PstReadBack.h"
-#include "store/IMessageStore.h"
-#include "store/PstFormat.h"
+#include "mapi/IMessageStore.h"
+#include "pst/PstFormat.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>

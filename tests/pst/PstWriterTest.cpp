@@ -2,9 +2,9 @@
 // pst-extractor: every folder, message, recipient, body and attachment comes back, and nothing is
 // reported corrupt.
 #include "PstReadBack.h"
-#include "store/CRdoError.h"
-#include "store/IMessageStore.h"
-#include "store/PstFormat.h"
+#include "mapi/CRdoError.h"
+#include "mapi/IMessageStore.h"
+#include "pst/PstFormat.h"
 #include "support/MailFixtures.h"
 #include "support/TempDir.h"
 

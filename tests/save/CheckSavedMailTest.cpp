@@ -1,9 +1,9 @@
 // The end-to-end tests' own checker (check_saved_mail.py) on saves made by hand: it must fail a save
 // that lost messages, also those that no folder of the manifest expects, and keep up with mailboxes of
 // a hundred thousand messages.
-#include "store/EmlImporter.h"
-#include "store/MsgWriter.h"
-#include "store/PropTags.h"
+#include "mapi/PropTags.h"
+#include "mime/EmlImporter.h"
+#include "msg/MsgWriter.h"
 #include "support/MailFixtures.h"
 #include "support/RunTool.h"
 #include "support/TempDir.h"

@@ -2,8 +2,8 @@
 // imported item lacks, never adds a second copy, and leaves none of its own files behind.
 #include "SaveTestFrame.h"
 #include "engine/WorkFolder.h"
-#include "store/EmlImporter.h"
-#include "store/PropTags.h"
+#include "mapi/PropTags.h"
+#include "mime/EmlImporter.h"
 
 #include <gtest/gtest.h>
 

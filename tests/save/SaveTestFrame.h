@@ -3,13 +3,13 @@
 // mailbox builders.
 #pragma once
 
+#include "mapi/CRdoError.h"
+#include "mapi/MemoryMessageStore.h"
 #include "output/CSavetoAll.h"
 #include "records/FolderTreeModel.h"
 #include "records/IFrameServices.h"
 #include "records/MailClientTable.h"
 #include "scan/CProgressThread.h"
-#include "store/CRdoError.h"
-#include "store/MemoryMessageStore.h"
 #include "support/FileText.h"
 
 #include <fstream>

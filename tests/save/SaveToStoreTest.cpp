@@ -303,7 +303,8 @@ TEST_F(SaveToStoreTest, FailuresAreCountedAndEndTheSaveWhenTheStoreIsLost)
 }
 
 // A stop request during a mail's import ends the save after that mail: it is saved, none after it; the
-// folders not reached keep their ticks and are not made.
+// folders not reached keep their ticks and are not made. One worker: with several, a mail imported ahead
+// of the writer when the stop comes is dropped or written as the threads meet it.
 TEST_F(SaveToStoreTest, StopDuringAnImportSavesThatMailAndNoneAfter)
 {
     const auto folders = AddMboxFolders(frame, root, dir.Path(), {{"A", {"a1", "a2", "a3"}}, {"B", {"b1"}}});
@@ -311,6 +312,7 @@ TEST_F(SaveToStoreTest, StopDuringAnImportSavesThatMailAndNoneAfter)
     EXPECT_TRUE(RunSaveJob(state, frame,
                            [this](CSavetoAll& saver)
                            {
+                               saver.m_nWriterThreads = 1;
                                saver.m_ops.import = [this](const std::string& message)
                                {
                                    MapiMessage item = ImportHeadersOnly(message);

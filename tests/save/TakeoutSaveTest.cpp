@@ -103,6 +103,25 @@ void SaveTakeoutToPst(const fs::path& takeout, const fs::path& out, ConversionSt
     ASSERT_TRUE(RunSaveJob(state, frame));
 }
 
+// A Takeout save that left out one attachment it could not download: nothing failed, written items
+// were saved, the one repair names the attachment, the log names it with its event, and the downloaded
+// copies were attached and removed (the run's lock stays while it runs).
+void ExpectOneDownloadLeftOut(const ConversionState& state, const RecordingFrame& frame, const fs::path& tmp,
+                              int64_t written, const std::string& repair, const std::string& logged)
+{
+    const SaveOutcome& outcome = state.m_outcome.m_saveOutcome;
+    EXPECT_EQ(outcome.nFailed, 0) << (outcome.arrLines.empty() ? "" : outcome.arrLines[0].strText);
+    EXPECT_EQ(outcome.Written(), written);
+    const std::vector<std::string> repaired = outcome.Lines(ItemFate::Repaired);
+    ASSERT_EQ(repaired.size(), 1u);
+    EXPECT_NE(repaired[0].find(repair), std::string::npos) << repaired[0];
+    EXPECT_TRUE(std::any_of(frame.log.begin(), frame.log.end(),
+                            [&](const std::string& line) { return line.find(logged) != std::string::npos; }))
+        << ::testing::PrintToString(frame.log);
+    EXPECT_EQ(FilesUnder(tmp, [](const fs::path& p) { return p.filename() != ".run-lock"; }),
+              std::vector<fs::path>{});
+}
+
 // A Takeout calendar and task list saved as MSG files: one .msg per event and task in the folder of its
 // node, read back by olefile with its times, rule, reminder and task fields, and converted by msgconvert.
 TEST(TakeoutSave, CalendarAndTasksAsMsgFilesComeBackThroughIndependentReaders)
@@ -501,25 +520,11 @@ TEST(TakeoutSave, CalendarComesBackThroughIndependentReaders)
         ConversionState state;
         RecordingFrame frame;
         SaveTakeoutToPst(takeout, dir / "out", state, frame);
-        const SaveOutcome& outcome = state.m_outcome.m_saveOutcome;
-        EXPECT_EQ(outcome.nFailed, 0) << (outcome.arrLines.empty() ? "" : outcome.arrLines[0].strText);
-        EXPECT_EQ(outcome.Written(), 5);
-        const std::vector<std::string> repaired = outcome.Lines(ItemFate::Repaired);
-        ASSERT_EQ(repaired.size(), 1u);
-        EXPECT_NE(repaired[0].find("attachment-not-downloaded: the attachment \"gone.pdf\" (" + url +
-                                   "/files/gone.pdf) was not downloaded (the server answered with an error "
-                                   "(404)); it was left out"),
-                  std::string::npos)
-            << repaired[0];
-        EXPECT_TRUE(std::any_of(frame.log.begin(), frame.log.end(),
-                                [](const std::string& line) {
-                                    return line.find("\"gone.pdf\" of event \"Rent\" not downloaded") !=
-                                           std::string::npos;
-                                }))
-            << ::testing::PrintToString(frame.log);
-        // The downloaded copies were attached and removed (the run's lock stays while it runs).
-        EXPECT_EQ(FilesUnder(dir / "tmp", [](const fs::path& p) { return p.filename() != ".run-lock"; }),
-                  std::vector<fs::path>{});
+        ExpectOneDownloadLeftOut(state, frame, dir / "tmp", 5,
+                                 "attachment-not-downloaded: the attachment \"gone.pdf\" (" + url +
+                                     "/files/gone.pdf) was not downloaded (the server answered with an "
+                                     "error (404)); it was left out",
+                                 "\"gone.pdf\" of event \"Rent\" not downloaded");
 
         const fs::path pst = dir / "out" / "Outlook.pst";
         const std::string calendar = ReadpstCalendar(pst, dir.Path());
@@ -597,21 +602,9 @@ TEST(TakeoutSave, ADownloadCutOffMidSaveLeavesNothingBehind)
     ConversionState state;
     RecordingFrame frame;
     SaveTakeoutToPst(takeout, dir / "out", state, frame);
-    const SaveOutcome& outcome = state.m_outcome.m_saveOutcome;
-    EXPECT_EQ(outcome.nFailed, 0);
-    EXPECT_EQ(outcome.Written(), 1);
-    const std::vector<std::string> repaired = outcome.Lines(ItemFate::Repaired);
-    ASSERT_EQ(repaired.size(), 1u);
-    EXPECT_NE(repaired[0].find("attachment-not-downloaded: the attachment \"plan.pdf\""), std::string::npos)
-        << repaired[0];
-    EXPECT_TRUE(std::any_of(frame.log.begin(), frame.log.end(),
-                            [](const std::string& line) {
-                                return line.find("\"plan.pdf\" of event \"Planning\" not downloaded") !=
-                                       std::string::npos;
-                            }))
-        << ::testing::PrintToString(frame.log);
-    EXPECT_EQ(FilesUnder(dir / "tmp", [](const fs::path& p) { return p.filename() != ".run-lock"; }),
-              std::vector<fs::path>{});
+    ExpectOneDownloadLeftOut(state, frame, dir / "tmp", 1,
+                             "attachment-not-downloaded: the attachment \"plan.pdf\"",
+                             "\"plan.pdf\" of event \"Planning\" not downloaded");
     const CommandResult facts = RunCommand("/usr/bin/python3 -c " + Quote(kAttachmentFacts) + " " +
                                            Quote(dir / "out" / "Outlook.pst"));
     ASSERT_EQ(facts.status, 0) << facts.output;

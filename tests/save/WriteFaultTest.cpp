@@ -14,13 +14,13 @@
 #include "records/MailClientTable.h"
 #include "support/AddressBookFixtures.h"
 #include "support/CalendarFixtures.h"
+#include "support/FileSizeLimit.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
 
 #include <csignal>
 #include <cstring>
-#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -69,29 +69,6 @@ uintmax_t LargestFile(const std::map<std::string, uintmax_t>& files)
         largest = std::max(largest, size);
     return largest;
 }
-
-// A file size limit for one scope; the signal it raises is ignored so that the write fails with EFBIG.
-class ScopedFileSizeLimit
-{
-public:
-    explicit ScopedFileSizeLimit(rlim_t bytes)
-    {
-        ::getrlimit(RLIMIT_FSIZE, &m_old);
-        m_oldHandler = std::signal(SIGXFSZ, SIG_IGN);
-        rlimit limit = m_old;
-        limit.rlim_cur = bytes;
-        ::setrlimit(RLIMIT_FSIZE, &limit);
-    }
-    ~ScopedFileSizeLimit()
-    {
-        ::setrlimit(RLIMIT_FSIZE, &m_old);
-        std::signal(SIGXFSZ, m_oldHandler);
-    }
-
-private:
-    rlimit m_old{};
-    void (*m_oldHandler)(int) = SIG_DFL;
-};
 
 // The fault of a row, armed for one scope: budget and size limit come from the clean run.
 class ScopedFault

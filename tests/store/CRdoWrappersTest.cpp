@@ -1,8 +1,8 @@
 // The wrapper classes: the empty-wrapper rule, errors raised as CRdoError, the store road of the savers
 // on the in-memory store, items over .msg files and the loader.
-#include "store/CRdoError.h"
+#include "mapi/CRdoError.h"
+#include "mapi/MemoryMessageStore.h"
 #include "store/CRdoSession.h"
-#include "store/MemoryMessageStore.h"
 #include "support/TempDir.h"
 
 #include <fstream>

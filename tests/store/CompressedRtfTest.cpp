@@ -1,5 +1,5 @@
 // Compressed RTF: our stream decodes to what went in, a published stream decodes, bad streams are refused.
-#include "store/CompressedRtf.h"
+#include "mapi/CompressedRtf.h"
 
 #include <gtest/gtest.h>
 #include <random>

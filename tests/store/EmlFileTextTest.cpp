@@ -1,6 +1,6 @@
 // The .eml text of a mailbox message: the message alone, without the separator line, a byte order mark
 // or the client's X-Mozilla-* status fields; everything else byte for byte.
-#include "store/EmlFileText.h"
+#include "mime/EmlFileText.h"
 
 #include <gtest/gtest.h>
 

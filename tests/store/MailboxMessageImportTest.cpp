@@ -3,7 +3,7 @@
 // content, text bodies in unusual places, broken types and dates. Each row is a small message of the
 // shape that lost or altered mail, and real messages of the shared corpus where they show it.
 #include "engine/MboxSplitter.h"
-#include "store/EmlImporter.h"
+#include "mime/EmlImporter.h"
 #include "support/Corpus.h"
 
 #include "support/FileText.h"

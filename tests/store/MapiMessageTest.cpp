@@ -1,6 +1,6 @@
 // The message model: values keep their types, named properties map to stable ids, copies are deep.
-#include "store/MapiMessage.h"
-#include "store/CRdoError.h"
+#include "mapi/MapiMessage.h"
+#include "mapi/CRdoError.h"
 
 #include <gtest/gtest.h>
 #include <stdexcept>

@@ -1,6 +1,6 @@
 // Rendering of message items as MIME, HTML, RTF and text documents.
-#include "store/MessageRenderer.h"
-#include "store/EmlImporter.h"
+#include "mime/MessageRenderer.h"
+#include "mime/EmlImporter.h"
 
 #include <gtest/gtest.h>
 

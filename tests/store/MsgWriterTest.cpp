@@ -1,9 +1,9 @@
 // The .msg layout read back through libgsf's compound-file reader: property stream headers, value
 // streams, the named property map; and writes that fail leave the old file alone.
-#include "store/MsgWriter.h"
+#include "msg/MsgWriter.h"
+#include "mapi/CRdoError.h"
+#include "mime/EmlImporter.h"
 #include "platform/TextConv.h"
-#include "store/CRdoError.h"
-#include "store/EmlImporter.h"
 #include "support/MailFixtures.h"
 #include "support/TempDir.h"
 

@@ -1,5 +1,5 @@
 // Escaping of body text into RTF: what each kind of character becomes, malformed UTF-8 included.
-#include "store/RtfBody.h"
+#include "mime/RtfBody.h"
 
 #include <gtest/gtest.h>
 

@@ -1,11 +1,11 @@
 // The contact and list writers on their own: which field reaches which property when two feed one, the
 // "0" name parts, what is derived from the fields, and the refusals that are counted, not lost.
 #include "contacts/CPreviewContact.h"
+#include "mapi/ContactItem.h"
+#include "mapi/MemoryMessageStore.h"
 #include "platform/TextConv.h"
 #include "profile/CProfileReader.h"
 #include "save/SaveTestFrame.h"
-#include "store/ContactItem.h"
-#include "store/MemoryMessageStore.h"
 
 #include <gtest/gtest.h>
 

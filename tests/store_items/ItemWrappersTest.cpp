@@ -1,8 +1,8 @@
 // The item operations of the wrapper classes: contact fields, list members and recurrence put on an item
 // of a store folder, and what Save completes from them.
-#include "store/CRdoError.h"
+#include "mapi/CRdoError.h"
+#include "mapi/MemoryMessageStore.h"
 #include "store/CRdoSession.h"
-#include "store/MemoryMessageStore.h"
 
 #include <gtest/gtest.h>
 

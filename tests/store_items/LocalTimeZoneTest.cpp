@@ -1,7 +1,7 @@
 // The local zone's rule as the recurring items carry it: bias, daylight bias and the two changes of the
 // year in Windows' "n-th weekday of the month" form, north and south of the equator and without daylight
 // time.
-#include "store/LocalTimeZone.h"
+#include "mapi/LocalTimeZone.h"
 
 #include <gtest/gtest.h>
 

@@ -2,11 +2,11 @@
 // into the calendar view in the machine's zone, and the attachments of its events are downloaded from a
 // local HTTPS server the test starts (its certificate named by the AttachmentCaFile setting): each into
 // a file of its own, a failed one into none, with a log line.
+#include "mapi/MemoryMessageStore.h"
 #include "platform/SettingsStore.h"
 #include "platform/TempFolders.h"
 #include "records/MailClientTable.h"
 #include "scan/CProgressThread.h"
-#include "store/MemoryMessageStore.h"
 #include "support/FileText.h"
 #include "support/LocalHttpsServer.h"
 #include "support/RecordingFrameServices.h"

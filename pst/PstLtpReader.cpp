@@ -1,0 +1,250 @@
+// Heap, BTree-on-heap, property context and table context reading.
+#include "pst/PstLtpReader.h"
+
+#include <algorithm>
+#include <map>
+#include <set>
+
+namespace velquin
+{
+namespace
+{
+
+constexpr uint32_t kTagLtpRowId = 0x67F20003;
+constexpr uint32_t kTagLtpRowVer = 0x67F30003;
+constexpr int kMaxBthLevels = 8;
+
+[[noreturn]] void Damaged(const CPstFileReader& file, const std::string& what)
+{
+    throw PstReadError(PstReadError::Kind::Damaged, file.Path().string() + ": " + what);
+}
+
+// One node's heap ([MS-PST] 2.3.1): its blocks, and the subnodes that large values live in.
+class HeapReader
+{
+public:
+    HeapReader(CPstFileReader& file, uint64_t bidData, uint64_t bidSub, uint8_t clientSig)
+        : m_file(file), m_blocks(file.ReadDataBlocks(bidData))
+    {
+        for (const auto& e : file.ReadSubnodes(bidSub))
+            m_subnodes[e.nid] = e.bidData;
+        if (m_blocks.empty() || m_blocks[0].size() < 12 || m_blocks[0][2] != 0xEC)
+            Damaged(m_file, "a node's heap has no heap header");
+        if (m_blocks[0][3] != clientSig)
+            Damaged(m_file, "a node's heap is of another kind than expected");
+        m_userRoot = pst::Get32(m_blocks[0].data() + 4);
+    }
+
+    uint32_t UserRoot() const { return m_userRoot; }
+
+    std::vector<uint8_t> Get(uint32_t hid) const
+    {
+        if (hid == 0)
+            return {};
+        if (pst::NidType(hid) != pst::kNidTypeHid)
+            Damaged(m_file, "a heap reference is not a HID");
+        const size_t blockIndex = hid >> 16;
+        const size_t index = (hid >> 5) & 0x7FF;
+        if (blockIndex >= m_blocks.size() || index == 0)
+            Damaged(m_file, "a heap reference points outside its heap");
+        const std::vector<uint8_t>& b = m_blocks[blockIndex];
+        const size_t ibHnpm = pst::Get16(b.data());
+        if (ibHnpm + 4 > b.size())
+            Damaged(m_file, "a heap page map lies outside its block");
+        const size_t cAlloc = pst::Get16(b.data() + ibHnpm);
+        if (index > cAlloc || ibHnpm + 4 + 2 * (cAlloc + 1) > b.size())
+            Damaged(m_file, "a heap reference names a missing allocation");
+        const size_t start = pst::Get16(b.data() + ibHnpm + 4 + 2 * (index - 1));
+        const size_t end = pst::Get16(b.data() + ibHnpm + 4 + 2 * index);
+        if (start > end || end > ibHnpm)
+            Damaged(m_file, "a heap allocation has bad bounds");
+        return {b.begin() + start, b.begin() + end};
+    }
+
+    // A value by HNID: a heap allocation, or the data of a subnode of the node.
+    // The values of one node are stored once each, so together they are no larger than the file; cells
+    // that all name one large value would otherwise take memory growing with the square of the file's size.
+    std::vector<uint8_t> Value(uint32_t hnid)
+    {
+        std::vector<uint8_t> value;
+        if (pst::NidType(hnid) == pst::kNidTypeHid)
+        {
+            value = Get(hnid);
+        }
+        else
+        {
+            auto it = m_subnodes.find(hnid);
+            if (it == m_subnodes.end())
+                Damaged(m_file, "a value names a missing subnode");
+            value = m_file.ReadData(it->second);
+        }
+        m_valueBytes += value.size();
+        if (m_valueBytes > m_file.FileSize())
+            Damaged(m_file, "a node's values add up to more than the file");
+        return value;
+    }
+
+    std::vector<std::vector<uint8_t>> SubnodeBlocks(uint32_t nid) const
+    {
+        auto it = m_subnodes.find(nid);
+        if (it == m_subnodes.end())
+            Damaged(m_file, "a table names a missing row matrix");
+        return m_file.ReadDataBlocks(it->second);
+    }
+
+    // The records of a BTree-on-heap whose header is at hid, in key order.
+    std::vector<std::vector<uint8_t>> BTreeRecords(uint32_t hid, uint8_t& cbKey, uint8_t& cbEnt) const
+    {
+        std::vector<uint8_t> header = Get(hid);
+        if (header.size() < 8 || header[0] != 0xB5)
+            Damaged(m_file, "a BTree-on-heap has no header");
+        cbKey = header[1];
+        cbEnt = header[2];
+        std::vector<std::vector<uint8_t>> out;
+        if (cbKey == 0)
+            Damaged(m_file, "a BTree-on-heap has keys of no size");
+        std::set<uint32_t> seen;
+        Collect(pst::Get32(header.data() + 4), header[3], cbKey, cbEnt, out, seen);
+        return out;
+    }
+
+private:
+    void Collect(uint32_t hid, int level, uint8_t cbKey, uint8_t cbEnt,
+                 std::vector<std::vector<uint8_t>>& out, std::set<uint32_t>& seen) const
+    {
+        if (hid == 0)
+            return;
+        if (level > kMaxBthLevels)
+            Damaged(m_file, "a BTree-on-heap is too deep");
+        // Each allocation of the tree is named once; records that all name one allocation would make a
+        // heap of a few records take for ever.
+        if (!seen.insert(hid).second)
+            Damaged(m_file, "a BTree-on-heap names one allocation twice");
+        std::vector<uint8_t> records = Get(hid);
+        const size_t size = level == 0 ? size_t(cbKey) + cbEnt : size_t(cbKey) + 4;
+        for (size_t off = 0; off + size <= records.size(); off += size)
+        {
+            if (level == 0)
+                out.emplace_back(records.begin() + off, records.begin() + off + size);
+            else
+                Collect(pst::Get32(records.data() + off + cbKey), level - 1, cbKey, cbEnt, out, seen);
+        }
+    }
+
+    CPstFileReader& m_file;
+    std::vector<std::vector<uint8_t>> m_blocks;
+    std::map<uint32_t, uint64_t> m_subnodes;
+    uint32_t m_userRoot = 0;
+    uint64_t m_valueBytes = 0; // the bytes Value has handed out
+};
+
+bool IsFixedCell(uint16_t type)
+{
+    return pst::IsInlineType(type) || pst::CellSize(type) == 8;
+}
+
+size_t InlineSize(uint16_t type)
+{
+    return type == pst::kTypeBoolean ? 1 : type == pst::kTypeInt16 ? 2 : 4;
+}
+
+} // namespace
+
+const PstProperty* FindPstProperty(const std::vector<PstProperty>& props, uint32_t tag)
+{
+    for (const auto& p : props)
+        if (p.tag == tag)
+            return &p;
+    return nullptr;
+}
+
+std::vector<PstProperty> ReadPropertyContext(CPstFileReader& file, uint64_t bidData, uint64_t bidSub)
+{
+    HeapReader heap(file, bidData, bidSub, 0xBC);
+    uint8_t cbKey = 0, cbEnt = 0;
+    auto records = heap.BTreeRecords(heap.UserRoot(), cbKey, cbEnt);
+    if (!records.empty() && (cbKey != 2 || cbEnt != 6))
+        Damaged(file, "a property context has records of the wrong size");
+    std::vector<PstProperty> out;
+    out.reserve(records.size());
+    for (const auto& r : records)
+    {
+        const uint16_t id = pst::Get16(r.data());
+        const uint16_t type = pst::Get16(r.data() + 2);
+        const uint32_t hnid = pst::Get32(r.data() + 4);
+        PstProperty p;
+        p.tag = (uint32_t(id) << 16) | type;
+        if (pst::IsInlineType(type))
+        {
+            for (size_t i = 0; i < InlineSize(type); ++i)
+                p.value.push_back(static_cast<uint8_t>(hnid >> (8 * i)));
+        }
+        else
+        {
+            p.value = heap.Value(hnid);
+        }
+        out.push_back(std::move(p));
+    }
+    return out;
+}
+
+PstTable ReadTableContext(CPstFileReader& file, uint64_t bidData, uint64_t bidSub)
+{
+    HeapReader heap(file, bidData, bidSub, 0x7C);
+    std::vector<uint8_t> info = heap.Get(heap.UserRoot());
+    if (info.size() < 22 || info[0] != 0x7C || info.size() < 22 + 8 * size_t(info[1]))
+        Damaged(file, "a table context has no table header");
+    PstTable table;
+    const uint16_t rowSize = pst::Get16(info.data() + 8);
+    const uint16_t endFixed = pst::Get16(info.data() + 6);
+    const uint32_t hnidRows = pst::Get32(info.data() + 14);
+    uint16_t rowIdIb = 0;
+    for (size_t i = 0; i < info[1]; ++i)
+    {
+        const uint8_t* d = info.data() + 22 + 8 * i;
+        PstTableColumn c{pst::Get32(d), pst::Get16(d + 4), d[6], d[7]};
+        if (size_t(c.ib) + c.cb > endFixed || c.bit / 8 + endFixed >= rowSize + 0u)
+            Damaged(file, "a table column lies outside its row");
+        if (c.tag == kTagLtpRowId)
+            rowIdIb = c.ib;
+        table.columns.push_back(c);
+    }
+    if (rowSize == 0 || hnidRows == 0)
+        return table;
+
+    std::vector<std::vector<uint8_t>> blocks;
+    if (pst::NidType(hnidRows) == pst::kNidTypeHid)
+        blocks.push_back(heap.Get(hnidRows));
+    else
+        blocks = heap.SubnodeBlocks(hnidRows);
+    for (const auto& block : blocks)
+    {
+        for (size_t off = 0; off + rowSize <= block.size(); off += rowSize)
+        {
+            const uint8_t* row = block.data() + off;
+            const uint8_t* ceb = row + endFixed;
+            PstTableRow r;
+            r.rowId = pst::Get32(row + rowIdIb);
+            for (const PstTableColumn& c : table.columns)
+            {
+                if (c.tag == kTagLtpRowId || c.tag == kTagLtpRowVer ||
+                    !(ceb[c.bit / 8] & (0x80 >> (c.bit % 8))))
+                    continue;
+                const uint16_t type = pst::TagType(c.tag);
+                PstProperty p{c.tag, {}};
+                if (IsFixedCell(type))
+                    p.value.assign(row + c.ib,
+                                   row + c.ib + std::min<size_t>(c.cb, type == pst::kTypeBoolean ? 1 : c.cb));
+                else if (c.cb == 4)
+                    p.value = heap.Value(pst::Get32(row + c.ib));
+                else
+                    Damaged(file, "a table cell of a variable type is not 4 bytes");
+                r.cells.push_back(std::move(p));
+            }
+            table.rows.push_back(std::move(r));
+        }
+    }
+    return table;
+}
+
+} // namespace velquin
