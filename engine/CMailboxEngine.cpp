@@ -72,6 +72,25 @@ void CMailboxEngine::ScanMailboxFile(const std::string& path, const std::string&
     m_frame.AddFolderToTree(node);
 }
 
+void CMailboxEngine::ScanChosenFile(const std::string& path, int index)
+{
+    const auto call = FileListScanCall(m_state);
+    if (!call)
+        return;
+    switch (*call)
+    {
+    case FileScanCall::Variant:
+        ScanMailboxFileVariant(path, 0, std::string());
+        break;
+    case FileScanCall::Plain:
+        ScanMailboxFile(path, m_state.m_selection.m_strSelectedPath, index);
+        break;
+    case FileScanCall::GmailLabels:
+        ScanGmailLabels(path, m_state.m_selection.m_strSelectedPath, index);
+        break;
+    }
+}
+
 void CMailboxEngine::ScanMailboxFileVariant(const std::string& path, int index, const std::string& folder)
 {
     ScanMailboxFile(path, folder, index);

@@ -156,8 +156,6 @@ CSavetoAll::CSavetoAll(ConversionState& state, IFrameServices& frame, FolderTree
                        SaveOperations operations)
     : m_ops(std::move(operations)), m_state(state), m_frame(frame), m_tree(tree)
 {
-    m_saveContactsFolder = [this](const stParentChildRelationShip& folder, IMessageFolder& output)
-    { SaveAddressBookFolder(folder, output); };
 }
 
 CSavetoAll::~CSavetoAll() = default;
@@ -339,19 +337,17 @@ bool CSavetoAll::CollectPathParts(TreeItem item, const stParentChildRelationShip
     return !name.empty() && !m_state.m_output.m_arrPathParts.empty();
 }
 
-const CSavetoAll::ItemFolderSaver* CSavetoAll::ItemFolderSaverFor(int kind) const
+std::optional<CSavetoAll::ItemFolderSaver> CSavetoAll::ItemFolderSaverFor(int kind)
 {
-    switch (kind)
-    {
-    case kFolderCalendar:
-        return &m_saveCalendarFolder;
-    case kFolderContacts:
-        return &m_saveContactsFolder;
-    case kFolderTasks:
-        return &m_saveTasksFolder;
-    default:
-        return nullptr;
-    }
+    if (kind != kFolderCalendar && kind != kFolderContacts && kind != kFolderTasks)
+        return std::nullopt;
+    if (m_pSource && m_pSource->SavesNodeKind(kind))
+        return [this](const stParentChildRelationShip& folder, IMessageFolder& output)
+        { m_pSource->SaveNodeItems(folder, output, *this); };
+    if (kind == kFolderContacts)
+        return [this](const stParentChildRelationShip& folder, IMessageFolder& output)
+        { SaveAddressBookFolder(folder, output); };
+    return ItemFolderSaver();
 }
 
 void CSavetoAll::SaveItemFolder(const stParentChildRelationShip& record, const std::string& name,

@@ -118,7 +118,7 @@ std::vector<std::string> CSavetoAll::OutputFolderParts() const
 
 void CSavetoAll::SaveItemFolderAsMsgFiles(const stParentChildRelationShip& record, const std::string& name)
 {
-    const ItemFolderSaver* saver = ItemFolderSaverFor(record.nKind);
+    const std::optional<ItemFolderSaver> saver = ItemFolderSaverFor(record.nKind);
     if (!saver)
         return; // a node of no kind holds nothing of its own
     // An address book, a calendar or a task list becomes one .msg per item, the same item a store gets;

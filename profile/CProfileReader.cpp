@@ -103,14 +103,6 @@ int Digits(const std::string& text, size_t at, size_t count)
 
 } // namespace
 
-void CollectTreeItems(ConversionState& state, const FolderTreeModel& tree, TreeItem first)
-{
-    if (state.m_job.m_bStopProcess)
-        return;
-    const std::vector<TreeItem> items = tree.WalkFrom(first);
-    state.m_output.m_arrSaveFolders.insert(state.m_output.m_arrSaveFolders.end(), items.begin(), items.end());
-}
-
 OleDate SplitDateTimeText(const std::string& text)
 {
     const size_t t = text.find('T');
@@ -182,8 +174,9 @@ bool CProfileReader::IsProfileFamily() const
     return IsThunderbirdOrEvolution(m_state.m_selection);
 }
 
-void CProfileReader::StartScan(std::string path)
+void CProfileReader::StartScan(const std::string& chosen)
 {
+    std::string path = chosen;
     try
     {
         m_state.m_job.m_nProgressPhase = 1;

@@ -184,4 +184,22 @@ void CProfileReader::SaveCalendarTasks(IMessageFolder& folder, const stParentChi
     }
 }
 
+bool CProfileReader::SavesNodeKind(int kind) const
+{
+    return kind == kFolderCalendar || kind == kFolderTasks;
+}
+
+void CProfileReader::SaveNodeItems(const stParentChildRelationShip& node, IMessageFolder& output,
+                                   IItemWriter& writer)
+{
+    if (node.nKind == kFolderCalendar)
+        SaveCalendarEvents(output, node,
+                           [&](IMessageFolder& folder, ItemSaveRequest& request)
+                           { writer.SaveAppointmentItems(folder, request); });
+    else if (node.nKind == kFolderTasks)
+        SaveCalendarTasks(output, node,
+                          [&](IMessageFolder& folder, ItemSaveRequest& request)
+                          { writer.SaveTaskItems(folder, request); });
+}
+
 } // namespace velquin

@@ -206,6 +206,19 @@ SourceKey PreviewSource(const ConversionState& state)
     }
 }
 
+std::optional<SourceKey> ItemSaveSource(const SourceSelection& selection)
+{
+    switch (ChosenStoreKind(selection))
+    {
+    case MailStoreKind::MozillaProfile:
+        return SourceKey::ProfileReader;
+    case MailStoreKind::GoogleTakeout:
+        return SourceKey::GoogleTakeout;
+    default:
+        return std::nullopt;
+    }
+}
+
 MailFolderLayout SaveMailFolderLayout(const SourceSelection& selection)
 {
     switch (ChosenStoreKind(selection))

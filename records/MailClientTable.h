@@ -132,6 +132,11 @@ SourceKey FolderLoadSource(const ConversionState& state);
 // The source that previews an item; the engine for the mbox and MBX families and Google Takeout.
 SourceKey PreviewSource(const ConversionState& state);
 
+// The source that saves the calendar, address-book and task nodes of the chosen client's tree (the
+// Thunderbird family's calendars and task lists, everything of a Takeout export); none when the save's
+// own book readers and nothing else are needed.
+std::optional<SourceKey> ItemSaveSource(const SourceSelection& selection);
+
 // How the save collects the messages of a mail folder of the chosen client.
 enum class MailFolderLayout
 {

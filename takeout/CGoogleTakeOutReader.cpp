@@ -134,6 +134,13 @@ TreeItem CGoogleTakeOutReader::AddNode(stParentChildRelationShip node, TreeItem 
 
 void CGoogleTakeOutReader::StartScan(const std::string& path)
 {
+    std::error_code ec;
+    if (!fs::is_directory(path, ec))
+    {
+        if (fs::is_regular_file(path, ec))
+            m_engine.ScanGmailLabels(path, std::string(), 0);
+        return;
+    }
     try
     {
         m_state.m_job.m_nProgressPhase = 1;
@@ -513,6 +520,37 @@ void CGoogleTakeOutReader::LoadTasks(const stParentChildRelationShip& node)
         m_state.m_views.m_arrTasks.push_back(
             std::make_unique<TasksItem>(MakeTasksItem(GoogleTaskTodo(task))));
         m_frame.UpdateProgress();
+    }
+}
+
+bool CGoogleTakeOutReader::SavesNodeKind(int kind) const
+{
+    return kind == kFolderContacts || kind == kFolderCalendar || kind == kFolderTasks;
+}
+
+void CGoogleTakeOutReader::SaveNodeItems(const stParentChildRelationShip& node, IMessageFolder& output,
+                                         IItemWriter& writer)
+{
+    const auto write = [&](bool task)
+    {
+        return [&writer, task](IMessageFolder& folder, ItemSaveRequest& request)
+        { task ? writer.SaveTaskItems(folder, request) : writer.SaveAppointmentItems(folder, request); };
+    };
+    switch (node.nKind)
+    {
+    case kFolderContacts:
+        SaveContacts(node, output,
+                     ContactSaveRun{m_state.m_outcome.m_saveOutcome, [this] { m_frame.StepProgress(); },
+                                    [this] { return bool(m_state.m_job.m_bStopProcess); }});
+        break;
+    case kFolderCalendar:
+        SaveCalendar(node, output, write(false));
+        break;
+    case kFolderTasks:
+        SaveTasks(node, output, write(true));
+        break;
+    default:
+        break;
     }
 }
 

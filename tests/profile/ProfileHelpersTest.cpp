@@ -137,29 +137,6 @@ TEST(ProfileHelpers, ReaderByNodeFile)
     EXPECT_EQ(MailListerFor(state, "/p/Inbox"), MailLister::LabelFolder);
 }
 
-// Tree items for saving: the start item, its descendants, then its following siblings, depth first.
-TEST(ProfileHelpers, CollectTreeItemsInTreeOrder)
-{
-    FolderTreeModel tree;
-    stParentChildRelationShip node;
-    const TreeItem root = tree.InsertItem(0, "root", 0, node);
-    const TreeItem one = tree.InsertItem(root, "1", 0, node);
-    const TreeItem oneOne = tree.InsertItem(one, "1.1", 0, node);
-    const TreeItem two = tree.InsertItem(root, "2", 0, node);
-    ConversionState state;
-    CollectTreeItems(state, tree, root);
-    EXPECT_EQ(state.m_output.m_arrSaveFolders, (SaveFoldersArray{root, one, oneOne, two}));
-
-    state.m_output.m_arrSaveFolders.clear();
-    CollectTreeItems(state, tree, oneOne); // a start item without siblings below it
-    EXPECT_EQ(state.m_output.m_arrSaveFolders, (SaveFoldersArray{oneOne}));
-
-    state.m_output.m_arrSaveFolders.clear();
-    state.m_job.m_bStopProcess = true;
-    CollectTreeItems(state, tree, root);
-    EXPECT_TRUE(state.m_output.m_arrSaveFolders.empty());
-}
-
 TEST(ProfileHelpers, DateOfDateTimeText)
 {
     const std::tuple<const char*, bool, int, int, int> cases[] = {

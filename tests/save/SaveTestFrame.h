@@ -13,6 +13,7 @@
 #include "support/FileText.h"
 
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <map>
 #include <memory>
@@ -131,6 +132,18 @@ struct StoreRecorder
 };
 
 // Installs an opener for the test's lifetime.
+// A source that saves the node kinds it has a function for, with that function: (node, output folder).
+struct FakeItemSource : IMailSource
+{
+    using Save = std::function<void(const stParentChildRelationShip& node, IMessageFolder& output)>;
+    std::map<int, Save> saves; // by node kind
+    bool SavesNodeKind(int kind) const override { return saves.count(kind) != 0; }
+    void SaveNodeItems(const stParentChildRelationShip& node, IMessageFolder& output, IItemWriter&) override
+    {
+        saves.at(node.nKind)(node, output);
+    }
+};
+
 struct ScopedOpener
 {
     explicit ScopedOpener(StoreOpener opener) { SetStoreOpener(std::move(opener)); }

@@ -221,17 +221,18 @@ TEST_F(SaveToStoreTest, AnAddressBookIsOneItemTowardTheSplit)
     frame.tree.SetCheck(root, CheckState::Checked);
     state.m_output.m_bAutoSplitPst = 1;
     stores.reportedSize = kDefaultPstSizeLimit + 1;
-    EXPECT_TRUE(RunSaveJob(
-        state, frame,
-        [&](CSavetoAll& saver)
-        {
-            saver.m_ops.import = ImportHeadersOnly;
-            saver.m_saveContactsFolder = [&](const stParentChildRelationShip&, IMessageFolder& output)
-            {
-                for (const char* name : {"Ann", "Bo", "Cy"})
-                    output.SaveMessage(ImportHeadersOnly(std::string("Subject: ") + name + "\n\n"), 0);
-            };
-        }));
+    FakeItemSource contacts;
+    contacts.saves[kFolderContacts] = [&](const stParentChildRelationShip&, IMessageFolder& output)
+    {
+        for (const char* name : {"Ann", "Bo", "Cy"})
+            output.SaveMessage(ImportHeadersOnly(std::string("Subject: ") + name + "\n\n"), 0);
+    };
+    EXPECT_TRUE(RunSaveJob(state, frame,
+                           [&](CSavetoAll& saver)
+                           {
+                               saver.m_ops.import = ImportHeadersOnly;
+                               saver.m_pSource = &contacts;
+                           }));
     std::map<std::string, std::string> parts;
     for (const auto& [name, store] : stores.stores)
         for (const char* folder : {"Inbox", "Kontakte", "Later"})
@@ -361,20 +362,13 @@ TEST_F(SaveToStoreTest, ItemFoldersGoToTheirReadersInFoldersOfTheirClass)
     frame.Add(root, "Tasks", "tasks.json", kFolderTasks);
     frame.tree.SetCheck(root, CheckState::Checked);
     std::vector<std::string> calls;
-    EXPECT_TRUE(RunSaveJob(
-        state, frame,
-        [&](CSavetoAll& saver)
-        {
-            auto record = [&](const char* what)
-            {
-                return [&, what](const stParentChildRelationShip& folder, IMessageFolder& output) {
-                    calls.push_back(std::string(what) + ":" + folder.strPath + ":" + output.ContainerClass());
-                };
-            };
-            saver.m_saveCalendarFolder = record("calendar");
-            saver.m_saveContactsFolder = record("contacts");
-            saver.m_saveTasksFolder = record("tasks");
-        }));
+    FakeItemSource source;
+    for (const auto& [kind, what] :
+         {std::pair{kFolderCalendar, "calendar"}, std::pair{kFolderContacts, "contacts"},
+          std::pair{kFolderTasks, "tasks"}})
+        source.saves[kind] = [&calls, what](const stParentChildRelationShip& folder, IMessageFolder& output)
+        { calls.push_back(std::string(what) + ":" + folder.strPath + ":" + output.ContainerClass()); };
+    EXPECT_TRUE(RunSaveJob(state, frame, [&](CSavetoAll& saver) { saver.m_pSource = &source; }));
     EXPECT_EQ(calls,
               (std::vector<std::string>{"calendar:cal.sqlite:IPF.Appointment",
                                         "contacts:abook.sqlite:IPF.Contact", "tasks:tasks.json:IPF.Task"}));
@@ -402,18 +396,15 @@ TEST_F(SaveToStoreTest, AnItemFolderIsMadeForItemsOrACleanRead)
         SetUp();
         frame.Add(root, "Contacts", "abook.sqlite", kFolderContacts);
         frame.tree.SetCheck(root, CheckState::Checked);
-        EXPECT_TRUE(RunSaveJob(
-            state, frame,
-            [&](CSavetoAll& saver)
-            {
-                saver.m_saveContactsFolder = [&](const stParentChildRelationShip&, IMessageFolder& output)
-                {
-                    for (const std::string& subject : c.items)
-                        output.SaveMessage(ImportHeadersOnly("Subject: " + subject + "\n\n"), 0);
-                    if (c.fails)
-                        state.m_outcome.m_saveOutcome.ItemsFailed("address book \"Contacts\": not read");
-                };
-            }));
+        FakeItemSource contacts;
+        contacts.saves[kFolderContacts] = [&](const stParentChildRelationShip&, IMessageFolder& output)
+        {
+            for (const std::string& subject : c.items)
+                output.SaveMessage(ImportHeadersOnly("Subject: " + subject + "\n\n"), 0);
+            if (c.fails)
+                state.m_outcome.m_saveOutcome.ItemsFailed("address book \"Contacts\": not read");
+        };
+        EXPECT_TRUE(RunSaveJob(state, frame, [&](CSavetoAll& saver) { saver.m_pSource = &contacts; }));
         const MemoryMessageFolder* folder = FindFolder(Pst(), "Contacts");
         ASSERT_EQ(folder != nullptr, c.folderMade);
         if (folder)

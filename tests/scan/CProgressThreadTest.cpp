@@ -9,6 +9,7 @@
 #include "support/TempDir.h"
 
 #include <fstream>
+#include <optional>
 
 #include <gtest/gtest.h>
 
@@ -48,24 +49,25 @@ protected:
 
 } // namespace
 
-// Each chosen file goes to the engine scan of its family and is logged whatever the family; families
-// whose files are not mailbox files scan nothing but still log and finish.
+// Each chosen file goes to the engine, which scans it the way the client table says for the family, and
+// is logged whatever the family; families whose files are not mailbox files scan nothing but still log
+// and finish.
 TEST_F(WorkerTest, FileListScanCallsTheFamilysEngineScanAndLogsEveryFile)
 {
     struct Case
     {
         int client;
-        std::string callA, callB; // engine calls for /m/a and /m/b; empty: none
+        std::optional<FileScanCall> scan; // the engine's scan of each file; none: no scan
     };
     const Case cases[] = {
-        {kClientPocoMail, "Engine.ScanMailboxFileVariant /m/a", "Engine.ScanMailboxFileVariant /m/b"},
-        {kClientEvolution, "Engine.ScanMailboxFileVariant /m/a", "Engine.ScanMailboxFileVariant /m/b"},
-        {kClientThunderbird, "Engine.ScanMailboxFile /m/a 0", "Engine.ScanMailboxFile /m/b 1"},
-        {kClientEntourage, "Engine.ScanMailboxFile /m/a 0", "Engine.ScanMailboxFile /m/b 1"},
-        {kClientGoogleTakeout, "Engine.ScanGmailLabels /m/a 0", "Engine.ScanGmailLabels /m/b 1"},
-        {kClientClawsMail, "", ""},
-        {kClientAppleMail, "", ""},
-        {-1, "", ""},
+        {kClientPocoMail, FileScanCall::Variant},
+        {kClientEvolution, FileScanCall::Variant},
+        {kClientThunderbird, FileScanCall::Plain},
+        {kClientEntourage, FileScanCall::Plain},
+        {kClientGoogleTakeout, FileScanCall::GmailLabels},
+        {kClientClawsMail, std::nullopt},
+        {kClientAppleMail, std::nullopt},
+        {-1, std::nullopt},
     };
     for (const auto& c : cases)
     {
@@ -80,15 +82,16 @@ TEST_F(WorkerTest, FileListScanCallsTheFamilysEngineScanAndLogsEveryFile)
         worker.m_nMode = kModeScan;
         worker.Run();
 
+        EXPECT_EQ(FileListScanCall(state), c.scan) << c.client;
         Log expected = {"AddScanRootItem"};
-        for (const auto& [call, file] : {std::pair{c.callA, "/m/a"}, std::pair{c.callB, "/m/b"}})
+        for (const auto& [file, index] : {std::pair{"/m/a", "0"}, std::pair{"/m/b", "1"}})
         {
-            if (!call.empty())
-                expected.push_back(call);
+            if (c.scan)
+                expected.push_back(std::string("Engine.ScanChosenFile ") + file + " " + index);
             expected.push_back(std::string("AddLogLine ") + file);
         }
         expected.push_back("JobFinished ScanFinished");
-        EXPECT_EQ(log, expected) << (c.callA.empty() ? "no scan" : c.callA);
+        EXPECT_EQ(log, expected) << c.client;
         EXPECT_EQ(state.m_outcome.m_bHasItemsToSave, 1);
         EXPECT_EQ(state.m_outcome.m_bLogAvailable, 1);
         EXPECT_EQ(state.m_job.m_nRunningMode, kModeNone);
@@ -216,7 +219,7 @@ TEST_F(WorkerTest, StopDuringAFileListScanEndsBeforeTheNextFile)
                 m_state.m_job.m_bStopProcess = true;
         });
     RunMode(kModeScan, LoggingTable(m_log));
-    EXPECT_EQ(m_log, (Log{"AddScanRootItem", "Engine.ScanMailboxFile /m/a 0", "AddLogLine /m/a",
+    EXPECT_EQ(m_log, (Log{"AddScanRootItem", "Engine.ScanChosenFile /m/a 0", "AddLogLine /m/a",
                           "JobFinished Stopped"}));
     EXPECT_FALSE(m_state.m_job.m_bStopProcess);
 }
@@ -235,7 +238,7 @@ TEST_F(WorkerTest, AStopLeftFromAnEarlierJobDoesNotAbortTheNext)
     // The preview clears it too: a preview source polling the flag would otherwise give up at once.
     bool stoppedDuringPreview = true;
     WorkerSourceTable table;
-    struct Probe : IWorkerSource
+    struct Probe : IMailSource
     {
         ConversionState& state;
         bool& seen;

@@ -79,14 +79,14 @@ void PressStop()
 
 // Stands in for the engine's mailbox-file scan: inserts the file's folder node and reports progress
 // like a reader going through the file, so the dialog has something to show.
-class FileScanSource : public IWorkerSource
+class FileScanSource : public IMailSource
 {
 public:
     FileScanSource(ConversionState& state, IFrameServices& frame, std::function<void()> during)
         : m_state(state), m_frame(frame), m_during(std::move(during))
     {
     }
-    void ScanMailboxFile(const std::string& path, const std::string&, int index) override
+    void ScanChosenFile(const std::string& path, int index) override
     {
         if (m_during)
             m_during();

@@ -167,7 +167,7 @@ TEST_F(ClawsMailTest, ScanBuildsTheTreeWithMessageCounts)
 TEST_F(ClawsMailTest, LoadListsEveryMessageInNumberOrder)
 {
     state.m_scan.m_pSelectedFolder = frame.m_tree.GetNode(Find("inbox"))->data;
-    CClawsMail(state, frame).LoadFolderItems();
+    CClawsMail(state, frame).LoadFolderItems(state.m_scan.m_hSelectedFolderItem);
     ASSERT_EQ(frame.m_rows.size(), 6u);
     for (size_t n = 0; n < 6; ++n)
     {
@@ -180,7 +180,7 @@ TEST_F(ClawsMailTest, LoadListsEveryMessageInNumberOrder)
 TEST_F(ClawsMailTest, PreviewFillsTheBodyAndKeepsBothSameNamedAttachments)
 {
     state.m_scan.m_pSelectedFolder = frame.m_tree.GetNode(Find("work"))->data;
-    CClawsMail(state, frame).LoadFolderItems();
+    CClawsMail(state, frame).LoadFolderItems(state.m_scan.m_hSelectedFolderItem);
     ASSERT_EQ(frame.m_rows.size(), 1u);
     MailItemDetail row = frame.m_rows[0];
     state.m_preview.m_pPreviewItem = &row;

@@ -200,7 +200,7 @@ TEST_F(MacLiveMailTest, ScanBuildsTheMailboxTree)
 TEST_F(MacLiveMailTest, RowsAndPreviewReadTheUnwrappedMessage)
 {
     state.m_scan.m_pSelectedFolder = frame.m_tree.GetNode(Find("INBOX.mbox"))->data;
-    CMacLiveMail(state, frame).LoadFolderItems();
+    CMacLiveMail(state, frame).LoadFolderItems(state.m_scan.m_hSelectedFolderItem);
     ASSERT_EQ(frame.m_rows.size(), 3u);
     EXPECT_EQ(frame.m_rows[0].strSubject, "Lorem ipsum");
     EXPECT_EQ(frame.m_rows[1].strSubject, "Fwd: Lorem ipsum");

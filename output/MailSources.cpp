@@ -1,0 +1,40 @@
+// The source classes by key.
+#include "output/MailSources.h"
+
+#include "engine/CMailboxEngine.h"
+#include "profile/CProfileReader.h"
+#include "sources/CClawsMail.h"
+#include "sources/CMacLiveMail.h"
+#include "sources/CMacMBOX.h"
+#include "sources/CMbxFile.h"
+#include "sources/COperaMail.h"
+#include "takeout/CGoogleTakeOutReader.h"
+
+namespace velquin
+{
+
+std::unique_ptr<IMailSource> MakeMailSource(SourceKey key, ConversionState& state, IFrameServices& frame)
+{
+    switch (key)
+    {
+    case SourceKey::MbxFile:
+        return std::make_unique<CMbxFile>(state, frame);
+    case SourceKey::ProfileReader:
+        return std::make_unique<CProfileReader>(state, frame);
+    case SourceKey::MacMbox:
+        return std::make_unique<CMacMBOX>(state, frame);
+    case SourceKey::MacLiveMail:
+        return std::make_unique<CMacLiveMail>(state, frame);
+    case SourceKey::ClawsMail:
+        return std::make_unique<CClawsMail>(state, frame);
+    case SourceKey::OperaMail:
+        return std::make_unique<COperaMail>(state, frame);
+    case SourceKey::GoogleTakeout:
+        return std::make_unique<CGoogleTakeOutReader>(state, frame);
+    case SourceKey::Engine:
+        return std::make_unique<CMailboxEngine>(state, frame);
+    }
+    return nullptr;
+}
+
+} // namespace velquin
