@@ -484,10 +484,10 @@ void MakeAppointmentRequest(const CalendarEventRecord& event, CalendarSaveReques
         if (attachment.bLocalFile)
             out.appointment.m_arrRepairNotes.push_back(LocalFileAttachmentNote(attachment));
         else if (!attachment.LocalPath.empty())
-            out.arrAttachments.push_back({attachment.FileName.empty()
-                                              ? fs::path(attachment.LocalPath).filename().string()
-                                              : attachment.FileName,
-                                          attachment.LocalPath});
+            out.request.m_arrAttachments.push_back({attachment.FileName.empty()
+                                                        ? fs::path(attachment.LocalPath).filename().string()
+                                                        : attachment.FileName,
+                                                    attachment.LocalPath});
         else if (uncopied == UncopiedAttachment::Left)
             out.appointment.m_arrRepairNotes.push_back(
                 "attachment-not-downloaded: the attachment \"" + attachment.FileName + "\" (" +
@@ -498,7 +498,7 @@ void MakeAppointmentRequest(const CalendarEventRecord& event, CalendarSaveReques
         {
             // Without its shortcut file the writer names the location as an attachment it could not read.
             const std::string link = WriteShortcut(linkFolder, attachment.Uri);
-            out.arrAttachments.push_back(
+            out.request.m_arrAttachments.push_back(
                 {(attachment.FileName.empty() ? "link" : attachment.FileName) + ".url",
                  link.empty() ? attachment.Uri : link});
         }
@@ -512,7 +512,7 @@ void MakeTaskRequest(const CalendarTodoRecord& todo, CalendarSaveRequest& out)
     out.request.m_nItemKind = 1;
     out.context.m_strSubject = todo.Title;
     out.context.m_strKeywords = Keywords(todo.Categories);
-    out.strBody = todo.Description;
+    out.context.m_strBody = todo.Description;
 
     TaskSaveDetails& t = out.task;
     const OleDate start = CalendarWallTime(todo.Start);

@@ -23,15 +23,14 @@ TasksItem MakeTasksItem(const CalendarTodoRecord& todo);
 // calendar clients set all three, and any one of them alone means the same.
 bool IsCompletedTodo(const CalendarTodoRecord& todo);
 
-// Everything one appointment or task write needs, owned together: the request points into it.
+// Everything one appointment or task write needs, owned together: the request points into it and
+// carries the attachments.
 struct CalendarSaveRequest
 {
     SaveItemContext context;
     AppointmentSaveDetails appointment;
     TaskSaveDetails task;
     ItemSaveRequest request;
-    std::string strBody; // for the task writer, which takes the body from m_strPreviewHtml
-    std::vector<AttachmentBasicInfo> arrAttachments;
     CalendarSaveRequest() = default;
     CalendarSaveRequest(const CalendarSaveRequest&) = delete;
     CalendarSaveRequest& operator=(const CalendarSaveRequest&) = delete;

@@ -6,7 +6,12 @@ namespace velquin
 
 void ReportLinkPassedOver(ConversionState& state, IFrameServices& frame, const std::string& path)
 {
-    state.m_scan.m_nLinksPassedOver += 1;
+    ReportLinkPassedOver(state.m_scan, frame, path);
+}
+
+void ReportLinkPassedOver(ScanRecords& scan, IFrameServices& frame, const std::string& path)
+{
+    scan.m_nLinksPassedOver += 1;
     frame.AddLogWarning(LinkPassedOverText(path));
 }
 

@@ -12,6 +12,8 @@ namespace velquin
 
 // Counts the link at path in m_nLinksPassedOver and adds its warning to the log.
 void ReportLinkPassedOver(ConversionState& state, IFrameServices& frame, const std::string& path);
+// The same for a reader that holds the scan's records alone.
+void ReportLinkPassedOver(ScanRecords& scan, IFrameServices& frame, const std::string& path);
 
 // The same as a reporter for the walks that take one.
 LinkPassedOver ReportLinksPassedOver(ConversionState& state, IFrameServices& frame);

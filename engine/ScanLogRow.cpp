@@ -22,15 +22,26 @@ int64_t FileBytes(const std::string& path)
 void LogScannedMailbox(ConversionState& state, IFrameServices& frame, const std::string& path, int64_t bytes,
                        int64_t mails)
 {
-    state.m_outcome.m_nLogFileSize = bytes;
-    state.m_outcome.m_nLogMailCount = mails;
+    LogScannedMailbox(state.m_outcome, frame, path, bytes, mails);
+}
+
+void LogScannedMailbox(ConversionOutcome& log, IFrameServices& frame, const std::string& path, int64_t bytes,
+                       int64_t mails)
+{
+    log.m_nLogFileSize = bytes;
+    log.m_nLogMailCount = mails;
     frame.AddLogLine(path);
-    state.m_outcome.m_nLogMailCount = 0;
+    log.m_nLogMailCount = 0;
 }
 
 void LogMailboxFile(ConversionState& state, IFrameServices& frame, const std::string& path, int64_t mails)
 {
-    LogScannedMailbox(state, frame, path, FileBytes(path), mails);
+    LogMailboxFile(state.m_outcome, frame, path, mails);
+}
+
+void LogMailboxFile(ConversionOutcome& log, IFrameServices& frame, const std::string& path, int64_t mails)
+{
+    LogScannedMailbox(log, frame, path, FileBytes(path), mails);
 }
 
 int64_t TotalFileBytes(const std::vector<std::string>& files)

@@ -18,9 +18,14 @@ namespace velquin
 // next row.
 void LogScannedMailbox(ConversionState& state, IFrameServices& frame, const std::string& path, int64_t bytes,
                        int64_t mails = 0);
+// The same for a reader that holds the log facts' section alone.
+void LogScannedMailbox(ConversionOutcome& log, IFrameServices& frame, const std::string& path, int64_t bytes,
+                       int64_t mails = 0);
 
 // The row of a mailbox file, its size read from the file now (none when it cannot be read).
 void LogMailboxFile(ConversionState& state, IFrameServices& frame, const std::string& path,
+                    int64_t mails = 0);
+void LogMailboxFile(ConversionOutcome& log, IFrameServices& frame, const std::string& path,
                     int64_t mails = 0);
 
 // The bytes of the files together; a file that cannot be read adds nothing.

@@ -200,11 +200,11 @@ public:
 
     // --- item writers: one appointment or task into a store folder or a folder of .msg files ----------
 
-    // Writes the request as an "IPM.Appointment" item, with the attachments of m_arrCalendarAttachments
-    // (emptied afterwards). Counted as saved, or as failed with the reason, in the outcome. Only files in
-    // the program's private work folder are deleted after attaching: the others are the user's.
+    // Writes the request as an "IPM.Appointment" item, with the request's attachments. Counted as saved,
+    // or as failed with the reason, in the outcome. Only files in the program's private work folder are
+    // deleted after attaching: the others are the user's.
     void SaveAppointmentItems(IMessageFolder& folder, ItemSaveRequest& request) override;
-    // Writes the request as an "IPM.Task" item; the task's notes come from m_strPreviewHtml.
+    // Writes the request as an "IPM.Task" item; the task's notes are the context's body.
     void SaveTaskItems(IMessageFolder& folder, ItemSaveRequest& request) override;
 
     // The address book of a contacts node (a Mork ".mab" or a SQLite book, told by its file type) read and
@@ -311,7 +311,8 @@ private:
                                  const std::string& why);
     // ": " and why the last CreateStoreFolder made none, when it said; empty otherwise.
     std::string FolderErrorText() const;
-    // The common part of both item writers (subject, sender, received date, categories) and the save.
+    // The common part of both item writers (subject, sender, received date, categories, plain body) and
+    // the save.
     void ApplyItemContext(MapiMessage& item, const SaveItemContext& context);
     void SaveItem(IMessageFolder& folder, MapiMessage& item, const std::string& what);
     // Counts every extent of m_arrExtents as failed for one reason (a folder that could not be made).

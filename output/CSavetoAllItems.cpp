@@ -89,6 +89,9 @@ void CSavetoAll::ApplyItemContext(MapiMessage& item, const SaveItemContext& cont
     if (!context.m_strKeywords.empty())
         item.SetNamed(MapiNamedProperty::ByName(*MapiGuid::Parse(PS_PUBLIC_STRINGS), "Keywords"),
                       MapiValue::MvUnicode(Categories(context.m_strKeywords)));
+    // The body is plain text (a description or a task's notes), written as it is.
+    if (!context.m_strBody.empty())
+        item.Props().SetText(PR_BODY, context.m_strBody);
 }
 
 void CSavetoAll::SaveItem(IMessageFolder& folder, MapiMessage& item, const std::string& what)
@@ -118,18 +121,9 @@ void CSavetoAll::SaveAppointmentItems(IMessageFolder& folder, ItemSaveRequest& r
     if (const AppointmentSaveDetails* a = request.m_pAppointment)
         SetAppointmentDetails(item, *a);
     if (request.m_pContext)
-    {
         ApplyItemContext(item, *request.m_pContext);
-        if (!request.m_pContext->m_strBody.empty())
-            item.Props().SetText(PR_BODY, request.m_pContext->m_strBody);
-    }
-    if (!m_state.m_preview.m_strPreviewHtml.empty())
-    {
-        const std::string& html = m_state.m_preview.m_strPreviewHtml;
-        item.Props().SetBinary(PR_HTML, Bytes(html.begin(), html.end()));
-    }
 
-    for (const AttachmentBasicInfo& entry : m_state.m_preview.m_arrCalendarAttachments)
+    for (const AttachmentBasicInfo& entry : request.m_arrAttachments)
     {
         if (m_state.m_job.m_bStopProcess)
             break;
@@ -149,7 +143,6 @@ void CSavetoAll::SaveAppointmentItems(IMessageFolder& folder, ItemSaveRequest& r
             fs::remove(entry.strPath, ec);
         }
     }
-    m_state.m_preview.m_arrCalendarAttachments.clear();
     SaveItem(folder, item, "appointment");
 }
 
@@ -174,8 +167,6 @@ void CSavetoAll::SaveTaskItems(IMessageFolder& folder, ItemSaveRequest& request)
     }
     if (request.m_pContext)
         ApplyItemContext(item, *request.m_pContext);
-    if (!m_state.m_preview.m_strPreviewHtml.empty())
-        item.Props().SetText(PR_BODY, m_state.m_preview.m_strPreviewHtml);
     SaveItem(folder, item, "task");
 }
 

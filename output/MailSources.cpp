@@ -12,6 +12,29 @@
 
 namespace velquin
 {
+namespace
+{
+
+// The engine a Takeout source label-scans and lists the export's mbox files with, made before the
+// reader that borrows it (a base is built before the class's own members).
+struct TakeoutEngine
+{
+    TakeoutEngine(ConversionState& state, IFrameServices& frame) : engine(state, frame) {}
+    CMailboxEngine engine;
+};
+
+// A Google Takeout export: the reader on the state's handles, owning the engine it borrows.
+class TakeoutSource : private TakeoutEngine, public CGoogleTakeOutReader
+{
+public:
+    TakeoutSource(ConversionState& state, IFrameServices& frame)
+        : TakeoutEngine(state, frame),
+          CGoogleTakeOutReader(ReaderHandlesOf(state, frame), BrowseSectionsOf(state), engine)
+    {
+    }
+};
+
+} // namespace
 
 std::unique_ptr<IMailSource> MakeMailSource(SourceKey key, ConversionState& state, IFrameServices& frame)
 {
@@ -30,7 +53,7 @@ std::unique_ptr<IMailSource> MakeMailSource(SourceKey key, ConversionState& stat
     case SourceKey::OperaMail:
         return std::make_unique<COperaMail>(state, frame);
     case SourceKey::GoogleTakeout:
-        return std::make_unique<CGoogleTakeOutReader>(state, frame);
+        return std::make_unique<TakeoutSource>(state, frame);
     case SourceKey::Engine:
         return std::make_unique<CMailboxEngine>(state, frame);
     }

@@ -128,8 +128,8 @@ public:
     // The same for a task node, named after its calendar with " Task" appended.
     std::vector<TasksItem> LoadCalendarTasks(const stParentChildRelationShip& node);
 
-    // What an appointment or task is handed to: (output folder, request). The body of a task travels
-    // in m_strPreviewHtml, an appointment's attachments in m_arrCalendarAttachments.
+    // What an appointment or task is handed to: (output folder, request); the request carries all of
+    // the item.
     using CalendarItemWriter = std::function<void(IMessageFolder& folder, ItemSaveRequest& request)>;
     // Saves every event of the node's calendar through write, one appointment each; a changed occurrence
     // of a series is saved as an appointment of its own and taken out of the series. A database that

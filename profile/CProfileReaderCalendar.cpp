@@ -133,10 +133,7 @@ void CProfileReader::SaveCalendarEvents(IMessageFolder& folder, const stParentCh
         CalendarSaveRequest request;
         MakeAppointmentRequest(event, request, links);
         m_state.m_job.m_strProgressItem = event.Title;
-        m_state.m_preview.m_strPreviewHtml.clear();
-        m_state.m_preview.m_arrCalendarAttachments = std::move(request.arrAttachments);
         write(folder, request.request);
-        m_state.m_preview.m_arrCalendarAttachments.clear();
     };
     for (const CalendarEventRecord& event : data.arrEvents)
     {
@@ -177,9 +174,7 @@ void CProfileReader::SaveCalendarTasks(IMessageFolder& folder, const stParentChi
         CalendarSaveRequest request;
         MakeTaskRequest(todo, request);
         m_state.m_job.m_strProgressItem = todo.Title;
-        m_state.m_preview.m_strPreviewHtml = request.strBody;
         write(folder, request.request);
-        m_state.m_preview.m_strPreviewHtml.clear();
         m_frame.StepProgress();
     }
 }

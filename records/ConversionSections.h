@@ -142,13 +142,12 @@ struct PreviewRecords
     int64_t m_nPreviewOffset = 0;
     int m_nPreviewSize = 0;
     int m_nPreviewIndex = 0;
-    std::string m_strPreviewHtml; // HTML body; savers of appointments and tasks put an item's body here
+    std::string m_strPreviewHtml; // HTML body
     std::string m_strPreviewText; // plain-text body, set only when the HTML body is empty
     std::string m_strPreviewRaw;  // the message as read from the mailbox
     std::string m_strAttachmentFolder;
     std::vector<totalAttachment> m_arrPreviewAttachments;
     std::vector<std::string> m_arrPreviewAttachmentPaths;
-    std::vector<AttachmentBasicInfo> m_arrCalendarAttachments;
 };
 
 // What a save writes and where: chosen in the output dialogs, then read and advanced by the savers.

@@ -16,13 +16,6 @@ namespace velquin
 // The tree items chosen for saving, in tree order.
 using SaveFoldersArray = std::vector<TreeItem>;
 
-// An attachment of the appointment being saved.
-struct AttachmentBasicInfo
-{
-    std::string strName;
-    std::string strPath;
-};
-
 // An attachment of the previewed message.
 struct totalAttachment
 {

@@ -1,6 +1,7 @@
-// The block a calendar or task saver hands to the item writers for one item: the common part (subject,
-// sender, body, received date, categories) and the description of its kind. Builders fill what they
-// know; a zero or empty field is not written.
+// The block a calendar or task saver hands to the item writers for one item, all of the item: the common
+// part (subject, sender, body, received date, categories), the description of its kind with its
+// recurrence pattern, and an appointment's attachment files. Builders fill what they know; a zero or
+// empty field is not written.
 #pragma once
 
 #include "platform/OleDate.h"
@@ -63,7 +64,7 @@ struct SaveItemContext
 {
     std::string m_strSubject;
     std::string m_strSender; // the sender or organizer name
-    std::string m_strBody;
+    std::string m_strBody;   // plain text: no character of it is taken for markup
     std::string m_strAttendees;
     std::string m_strKeywords; // categories separated by ";"
     OleDate m_dtReceived;
@@ -201,6 +202,13 @@ struct DIST_List
     std::string m_strExtra;
 };
 
+// An attachment of the appointment being saved: the name it is stored under and the file to attach.
+struct AttachmentBasicInfo
+{
+    std::string strName;
+    std::string strPath;
+};
+
 struct ItemSaveRequest
 {
     SaveItemContext* m_pContext = nullptr;
@@ -211,6 +219,9 @@ struct ItemSaveRequest
     int32_t m_nItemKind = 0;
     int32_t m_bProp65 = 0;
     int32_t m_nMessageFlags = 0;
+    // An appointment's attachments, in order. The writer attaches each file and deletes those in the
+    // program's own work folder (downloads, shortcuts it wrote); the others are the user's.
+    std::vector<AttachmentBasicInfo> m_arrAttachments;
 };
 
 } // namespace velquin

@@ -164,12 +164,18 @@ std::string MailboxFolderName(const std::string& path)
 TreeItem InsertFolderNode(ConversionState& s, IFrameServices& frame, stParentChildRelationShip& node,
                           TreeItem parent)
 {
+    return InsertFolderNode(s.m_scan, frame, node, parent);
+}
+
+TreeItem InsertFolderNode(ScanRecords& scan, IFrameServices& frame, stParentChildRelationShip& node,
+                          TreeItem parent)
+{
     node.hParent = parent;
-    s.m_scan.m_bInsertUnderParent = parent != s.m_scan.m_hScanRootItem;
-    s.m_scan.m_hInsertParentItem = parent;
-    s.m_scan.m_hLastInsertedItem = frame.AddFolderToTree(node);
-    node.hItem = s.m_scan.m_hLastInsertedItem;
-    s.m_scan.m_arrRelations.push_back(node);
+    scan.m_bInsertUnderParent = parent != scan.m_hScanRootItem;
+    scan.m_hInsertParentItem = parent;
+    scan.m_hLastInsertedItem = frame.AddFolderToTree(node);
+    node.hItem = scan.m_hLastInsertedItem;
+    scan.m_arrRelations.push_back(node);
     return node.hItem;
 }
 

@@ -68,6 +68,9 @@ std::string MailboxFolderName(const std::string& path);
 // returns its item, which node.hItem also holds then.
 TreeItem InsertFolderNode(ConversionState& state, IFrameServices& frame, stParentChildRelationShip& node,
                           TreeItem parent);
+// The same for a reader that holds the scan's records alone.
+TreeItem InsertFolderNode(ScanRecords& scan, IFrameServices& frame, stParentChildRelationShip& node,
+                          TreeItem parent);
 
 // Inserts under the scan root the node of a mailbox that lies in the chosen folder itself (the walk gives
 // it none), with its log-details entry of count messages; it is the initial folder when none is yet.

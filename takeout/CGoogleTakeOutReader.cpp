@@ -7,6 +7,7 @@
 #include "contacts/ContactRows.h"
 #include "contacts/GoogleContactsCsv.h"
 #include "contacts/GoogleVCardContact.h"
+#include "engine/CMailboxEngine.h"
 #include "engine/GmailLabelIndex.h"
 #include "engine/PassedOverLinks.h"
 #include "engine/PathParts.h"
@@ -121,42 +122,53 @@ std::atomic<size_t> g_nDownloadNumber{0};
 
 } // namespace
 
-CGoogleTakeOutReader::CGoogleTakeOutReader(ConversionState& state, IFrameServices& frame)
-    : m_state(state), m_frame(frame), m_engine(state, frame),
-      m_downloadSettings(ReadAttachmentDownloadSettings())
+CGoogleTakeOutReader::CGoogleTakeOutReader(ReaderHandles handles, AttachmentDownloadSettings settings)
+    : m_frame(handles.frame), m_bStop(handles.stop), m_outcome(handles.outcome),
+      m_progress(std::move(handles.progress)), m_downloadSettings(std::move(settings))
 {
+}
+
+CGoogleTakeOutReader::CGoogleTakeOutReader(ReaderHandles handles, BrowseSections browse,
+                                           CMailboxEngine& engine, AttachmentDownloadSettings settings)
+    : CGoogleTakeOutReader(std::move(handles), std::move(settings))
+{
+    m_browse.emplace(browse);
+    m_pEngine = &engine;
 }
 
 TreeItem CGoogleTakeOutReader::AddNode(stParentChildRelationShip node, TreeItem parent)
 {
-    return InsertFolderNode(m_state, m_frame, node, parent);
+    return InsertFolderNode(m_browse->scan, m_frame, node, parent);
 }
 
 void CGoogleTakeOutReader::StartScan(const std::string& path)
 {
+    if (!m_browse)
+        return;
     std::error_code ec;
     if (!fs::is_directory(path, ec))
     {
         if (fs::is_regular_file(path, ec))
-            m_engine.ScanGmailLabels(path, std::string(), 0);
+            m_pEngine->ScanGmailLabels(path, std::string(), 0);
         return;
     }
+    ScanRecords& scan = m_browse->scan;
     try
     {
-        m_state.m_job.m_nProgressPhase = 1;
+        m_browse->job.m_nProgressPhase = 1;
         m_frame.UpdateProgress();
-        m_state.m_scan.m_hInitialFolderItem = 0;
+        scan.m_hInitialFolderItem = 0;
         // A new scan: the label index of an earlier one is dropped, so nothing is listed twice.
-        m_state.m_scan.m_labelIndex.m_mapMailboxMessages.clear();
-        m_state.m_scan.m_labelIndex.m_mapLabelMessages.clear();
-        m_state.m_scan.m_labelIndex.m_mapLabelFolderMessages.clear();
-        m_state.m_scan.m_labelIndex.m_mapScannedMailboxes.clear();
+        scan.m_labelIndex.m_mapMailboxMessages.clear();
+        scan.m_labelIndex.m_mapLabelMessages.clear();
+        scan.m_labelIndex.m_mapLabelFolderMessages.clear();
+        scan.m_labelIndex.m_mapScannedMailboxes.clear();
 
         std::string root = path;
         while (root.size() > 1 && root.back() == static_cast<char>(fs::path::preferred_separator))
             root.pop_back();
         std::vector<std::string> pending{root};
-        while (!pending.empty() && !m_state.m_job.m_bStopProcess)
+        while (!pending.empty() && !m_bStop)
         {
             const std::string folder = pending.back();
             pending.pop_back();
@@ -164,10 +176,10 @@ void CGoogleTakeOutReader::StartScan(const std::string& path)
             ListFolder(folder, files, folders, links);
             m_frame.UpdateProgress();
             for (const std::string& name : links)
-                ReportLinkPassedOver(m_state, m_frame, (fs::path(folder) / name).string());
+                ReportLinkPassedOver(scan, m_frame, (fs::path(folder) / name).string());
             for (const std::string& name : files)
             {
-                if (m_state.m_job.m_bStopProcess)
+                if (m_bStop)
                     break;
                 const std::string file = (fs::path(folder) / name).string();
                 const std::string extension = Extension(name);
@@ -193,9 +205,9 @@ void CGoogleTakeOutReader::StartScan(const std::string& path)
                     AddTaskListNodes(file);
                 else
                     AddNode({.strName = name, .strPath = file, .strText = file, .nKind = kind},
-                            m_state.m_scan.m_hScanRootItem);
+                            scan.m_hScanRootItem);
                 // What the scan found: an export without any of it is no Takeout folder.
-                m_state.m_scan.m_arrHierarchy.push_back({folder, file, 0, kind});
+                scan.m_arrHierarchy.push_back({folder, file, 0, kind});
             }
             // Depth first, in name order: the sub-folders go on the stack last name first.
             for (auto it = folders.rbegin(); it != folders.rend(); ++it)
@@ -212,7 +224,8 @@ void CGoogleTakeOutReader::StartScan(const std::string& path)
 void CGoogleTakeOutReader::AddMailboxNodes(const std::string& file, bool labelled)
 {
     // The file's row is added once its labels are read: it counts the messages the scan found.
-    m_state.m_outcome.m_strLogTime = GetCurrentTimeText();
+    ScanRecords& scan = m_browse->scan;
+    m_browse->log.m_strLogTime = GetCurrentTimeText();
     if (const std::string why = labelled ? UnreadableReason(file) : std::string(); !why.empty())
     {
         // Its labels cannot be read: it stands as a mailbox of its own, whose save fails by name instead
@@ -227,24 +240,24 @@ void CGoogleTakeOutReader::AddMailboxNodes(const std::string& file, bool labelle
     // folders (with "All mail" for the mail no label folder lists): ticking one label must not save all
     // of its mail.
     node.nEmpty = labelled ? 1 : 0;
-    const TreeItem item = AddNode(node, m_state.m_scan.m_hScanRootItem);
-    m_state.m_scan.m_arrLogDetails.push_back({node.strName, 1});
+    const TreeItem item = AddNode(node, scan.m_hScanRootItem);
+    scan.m_arrLogDetails.push_back({node.strName, 1});
     if (!labelled)
     {
-        LogMailboxFile(m_state, m_frame, file);
+        LogMailboxFile(m_browse->log, m_frame, file);
         return;
     }
-    const TreeItem initial = m_state.m_scan.m_hInitialFolderItem;
-    const TreeItem scanRoot = m_state.m_scan.m_hScanRootItem;
-    m_state.m_scan.m_hInitialFolderItem = 0;
-    m_engine.BuildGmailLabelFolders(file, item);
-    m_state.m_scan.m_hScanRootItem = scanRoot; // the label builder leaves it at the parent it was given
+    const TreeItem initial = scan.m_hInitialFolderItem;
+    const TreeItem scanRoot = scan.m_hScanRootItem;
+    scan.m_hInitialFolderItem = 0;
+    m_pEngine->BuildGmailLabelFolders(file, item);
+    scan.m_hScanRootItem = scanRoot; // the label builder leaves it at the parent it was given
     // The first file's inbox (or sent folder) is the folder shown first.
     if (initial != 0)
-        m_state.m_scan.m_hInitialFolderItem = initial;
-    const auto& messages = m_state.m_scan.m_labelIndex.m_mapMailboxMessages;
+        scan.m_hInitialFolderItem = initial;
+    const auto& messages = scan.m_labelIndex.m_mapMailboxMessages;
     const auto found = messages.find(file);
-    LogMailboxFile(m_state, m_frame, file, found == messages.end() ? 0 : int64_t(found->second.size()));
+    LogMailboxFile(m_browse->log, m_frame, file, found == messages.end() ? 0 : int64_t(found->second.size()));
 }
 
 void CGoogleTakeOutReader::AddTaskListNodes(const std::string& file)
@@ -258,30 +271,27 @@ void CGoogleTakeOutReader::AddTaskListNodes(const std::string& file)
                  .strPath = file,
                  .strText = std::string(),
                  .nKind = kFolderTasks},
-                m_state.m_scan.m_hScanRootItem);
+                m_browse->scan.m_hScanRootItem);
     }
     for (const std::string& skipped : tasks.arrSkipped)
         m_frame.AddLogWarning("Task file " + file + ": skipped " + skipped);
     for (const GoogleTaskList& list : tasks.arrLists)
     {
-        if (m_state.m_job.m_bStopProcess)
+        if (m_bStop)
             break;
         // A list without a title still needs a name to be shown and saved under.
         const std::string name = (list.strTitle.empty() ? "Tasks" : list.strTitle) + kTaskSuffix;
         AddNode({.strName = name, .strPath = file, .strText = list.strTitle, .nKind = kFolderTasks},
-                m_state.m_scan.m_hScanRootItem);
+                m_browse->scan.m_hScanRootItem);
     }
 }
 
 void CGoogleTakeOutReader::LoadFolderItems(TreeItem item)
 {
-    if (!m_state.m_scan.m_pSelectedFolder)
+    if (!m_browse || !m_browse->scan.m_pSelectedFolder)
         return;
-    const stParentChildRelationShip node = *m_state.m_scan.m_pSelectedFolder;
-    m_state.m_job.m_strProgressFolder =
-        m_state.m_selection.m_bFilesPicked || m_state.m_selection.m_bFilesChosen
-            ? GetLastPathPart(node.strName)
-            : node.strName;
+    const stParentChildRelationShip node = *m_browse->scan.m_pSelectedFolder;
+    m_browse->job.m_strProgressFolder = m_browse->bFileNames ? GetLastPathPart(node.strName) : node.strName;
     try
     {
         switch (node.nKind)
@@ -291,9 +301,9 @@ void CGoogleTakeOutReader::LoadFolderItems(TreeItem item)
             std::error_code ec;
             // A label folder keeps its label in the text; a mailbox file without labels lists all of it.
             if (!node.strText.empty())
-                m_engine.ListLabelFolderMessages(node.strPath, item, node.strText, std::string());
+                m_pEngine->ListLabelFolderMessages(node.strPath, item, node.strText, std::string());
             else if (!node.nEmpty && fs::is_regular_file(node.strPath, ec))
-                m_engine.ListMacMboxMessages(node.strPath, item, std::string());
+                m_pEngine->ListMacMboxMessages(node.strPath, item, std::string());
             break;
         }
         case kFolderCalendar:
@@ -366,8 +376,8 @@ AddressBookContents CGoogleTakeOutReader::ReadContactFile(const std::string& pat
 void CGoogleTakeOutReader::LoadContacts(const stParentChildRelationShip& node)
 {
     // The view shows this file alone: the cards of an earlier load are replaced.
-    m_state.m_views.m_arrContacts.clear();
-    m_state.m_job.m_nProgressPhase = 2;
+    m_browse->views.m_arrContacts.clear();
+    m_browse->job.m_nProgressPhase = 2;
     m_frame.UpdateProgress();
     AddressBookContents book = ReadContactFile(node.strPath);
     if (!book.strError.empty())
@@ -379,7 +389,7 @@ void CGoogleTakeOutReader::LoadContacts(const stParentChildRelationShip& node)
         for (CardField field : {CardField::Birthday, CardField::Anniversary})
             if (!card.Get(field).empty())
                 card.Set(field, FormatContactDate(card.Get(field)));
-    m_state.m_views.m_arrContacts = BuildContactRows(book.arrCards, {});
+    m_browse->views.m_arrContacts = BuildContactRows(book.arrCards, {});
     m_frame.UpdateProgress();
 }
 
@@ -406,9 +416,12 @@ std::string CGoogleTakeOutReader::LoadCalendar(const std::string& path, std::vec
     // in use; who asked for the load decides when its files go.
     const fs::path folder = TempFolders::Instance().WorkFolder(kDownloadFolderName);
     m_mapServers.clear();
+    // The dialog is shown the load's progress, at most once per percent of the events.
+    ProgressSink shown([this](const std::string&) { m_frame.UpdateProgress(); });
+    shown.Begin(contents.arrEvents.size());
     for (ICalEvent& event : contents.arrEvents)
     {
-        m_frame.UpdateProgress();
+        shown.Step(event.Title);
         DownloadAttachments(event, folder);
         for (CalendarEventRecord& changed : event.Overrides)
             DownloadAttachments(changed, folder);
@@ -421,7 +434,7 @@ void CGoogleTakeOutReader::DownloadAttachments(CalendarEventRecord& event, const
 {
     for (ICalAttachment& attachment : event.Attachments)
     {
-        if (m_state.m_job.m_bStopProcess)
+        if (m_bStop)
             return;
         const std::string what =
             "Attachment \"" + attachment.FileName + "\" of event \"" + event.Title + "\"";
@@ -456,9 +469,8 @@ void CGoogleTakeOutReader::DownloadAttachments(CalendarEventRecord& event, const
         }
         AttachmentDownloadSettings settings = m_downloadSettings;
         settings.nTotalTimeoutSec = std::min(settings.nTotalTimeoutSec, left);
-        const AttachmentDownloadResult result =
-            DownloadAttachment(url, folder, attachment.FileName, attachment.FormatType, ++g_nDownloadNumber,
-                               settings, &m_state.m_job.m_bStopProcess);
+        const AttachmentDownloadResult result = DownloadAttachment(
+            url, folder, attachment.FileName, attachment.FormatType, ++g_nDownloadNumber, settings, &m_bStop);
         spend();
         // A server that did not answer in time is not asked again in this load: each attachment would
         // wait as long again. One whose download took the last of its time has none left.
@@ -480,12 +492,12 @@ void CGoogleTakeOutReader::DownloadAttachments(CalendarEventRecord& event, const
 void CGoogleTakeOutReader::FillCalendarView(const stParentChildRelationShip& node)
 {
     // The view shows this calendar alone, and the files of the calendar it replaces go with it.
-    m_state.m_views.m_arrCalendarItems.clear();
+    m_browse->views.m_arrCalendarItems.clear();
     const fs::path folder = TempFolders::Instance().WorkFolder(kDownloadFolderName);
     std::error_code ec;
     for (fs::directory_iterator it(folder, ec), end; !folder.empty() && !ec && it != end; it.increment(ec))
         fs::remove_all(it->path(), ec);
-    m_state.m_job.m_nProgressPhase = 2;
+    m_browse->job.m_nProgressPhase = 2;
     std::vector<ICalEvent> events;
     LoadCalendar(node.strPath, events);
     auto show = [&](const CalendarEventRecord& event)
@@ -495,7 +507,7 @@ void CGoogleTakeOutReader::FillCalendarView(const stParentChildRelationShip& nod
         item.arrAttachmentPaths.clear();
         for (const ICalAttachment& attachment : event.Attachments)
             item.arrAttachmentPaths.push_back(attachment.LocalPath);
-        m_state.m_views.m_arrCalendarItems.push_back(std::make_unique<CalendarItem>(std::move(item)));
+        m_browse->views.m_arrCalendarItems.push_back(std::make_unique<CalendarItem>(std::move(item)));
     };
     for (const ICalEvent& event : events)
     {
@@ -508,18 +520,21 @@ void CGoogleTakeOutReader::FillCalendarView(const stParentChildRelationShip& nod
 void CGoogleTakeOutReader::LoadTasks(const stParentChildRelationShip& node)
 {
     // The view shows this list alone.
-    m_state.m_views.m_arrTasks.clear();
+    m_browse->views.m_arrTasks.clear();
     const GoogleTasksFile file = ReadGoogleTasksJson(node.strPath);
     if (!file.strError.empty())
         m_frame.AddLogWarning("Task file " + node.strPath + " not read: " + file.strError);
     const GoogleTaskList* list = FindTaskList(file, node.strText);
     if (!list)
         return;
+    // The dialog counts the rows as they come, at most once per percent of the list.
+    ProgressSink shown([this](const std::string&) { m_frame.UpdateProgress(); });
+    shown.Begin(list->arrTasks.size());
     for (const GoogleTaskRecord& task : list->arrTasks)
     {
-        m_state.m_views.m_arrTasks.push_back(
+        m_browse->views.m_arrTasks.push_back(
             std::make_unique<TasksItem>(MakeTasksItem(GoogleTaskTodo(task))));
-        m_frame.UpdateProgress();
+        shown.Step(task.strTitle);
     }
 }
 
@@ -539,9 +554,7 @@ void CGoogleTakeOutReader::SaveNodeItems(const stParentChildRelationShip& node, 
     switch (node.nKind)
     {
     case kFolderContacts:
-        SaveContacts(node, output,
-                     ContactSaveRun{m_state.m_outcome.m_saveOutcome, [this] { m_frame.StepProgress(); },
-                                    [this] { return bool(m_state.m_job.m_bStopProcess); }});
+        SaveContacts(node, output);
         break;
     case kFolderCalendar:
         SaveCalendar(node, output, write(false));
@@ -554,12 +567,13 @@ void CGoogleTakeOutReader::SaveNodeItems(const stParentChildRelationShip& node, 
     }
 }
 
-void CGoogleTakeOutReader::SaveContacts(const stParentChildRelationShip& node, IMessageFolder& folder,
-                                        const ContactSaveRun& run)
+void CGoogleTakeOutReader::SaveContacts(const stParentChildRelationShip& node, IMessageFolder& folder)
 {
     const std::string what = "contacts \"" + node.strName + "\" (" + node.strPath + ")";
     const AddressBookContents book = ReadContactFile(node.strPath);
-    ContactSaveRun bookRun = run;
+    m_progress.Begin(book.arrCards.size());
+    ContactSaveRun bookRun{m_outcome, [this] { m_progress.Step(std::string()); },
+                           [this] { return bool(m_bStop); }};
     ReportBookReading(book, what, bookRun,
                       [&](const std::string& text)
                       { m_frame.AddLogWarning("Contacts " + node.strPath + ": " + text); });
@@ -569,7 +583,7 @@ void CGoogleTakeOutReader::SaveContacts(const stParentChildRelationShip& node, I
 void CGoogleTakeOutReader::SaveTasks(const stParentChildRelationShip& node, IMessageFolder& folder,
                                      const ItemWriter& write)
 {
-    SaveOutcome& outcome = m_state.m_outcome.m_saveOutcome;
+    SaveOutcome& outcome = m_outcome;
     const std::string what = "task list \"" + node.strName + "\" (" + node.strPath + ")";
     const TaskFile& tasks = TasksOf(node.strPath);
     const GoogleTasksFile& file = tasks.file;
@@ -590,17 +604,15 @@ void CGoogleTakeOutReader::SaveTasks(const stParentChildRelationShip& node, IMes
         outcome.ItemsFailed(what + ": the file holds no list of that title any more");
         return;
     }
+    m_progress.Begin(list->arrTasks.size());
     for (const GoogleTaskRecord& task : list->arrTasks)
     {
-        if (m_state.m_job.m_bStopProcess)
+        if (m_bStop)
             break;
         CalendarSaveRequest request;
         MakeTaskRequest(GoogleTaskTodo(task), request);
-        m_state.m_job.m_strProgressItem = task.strTitle;
-        m_state.m_preview.m_strPreviewHtml = request.strBody;
         write(folder, request.request);
-        m_state.m_preview.m_strPreviewHtml.clear();
-        m_frame.StepProgress();
+        m_progress.Step(task.strTitle);
     }
 }
 
@@ -619,7 +631,7 @@ const CGoogleTakeOutReader::TaskFile& CGoogleTakeOutReader::TasksOf(const std::s
 void CGoogleTakeOutReader::SaveCalendar(const stParentChildRelationShip& node, IMessageFolder& folder,
                                         const ItemWriter& write)
 {
-    SaveOutcome& outcome = m_state.m_outcome.m_saveOutcome;
+    SaveOutcome& outcome = m_outcome;
     const std::string what = "calendar \"" + node.strName + "\" (" + node.strPath + ")";
     std::vector<ICalEvent> events;
     CalendarFileCounts counts;
@@ -655,21 +667,18 @@ void CGoogleTakeOutReader::SaveCalendar(const stParentChildRelationShip& node, I
         MakeAppointmentRequest(event, request, {}, UncopiedAttachment::Left);
         request.appointment.m_arrRepairNotes.insert(request.appointment.m_arrRepairNotes.end(),
                                                     repairs.begin(), repairs.end());
-        m_state.m_job.m_strProgressItem = event.Title;
-        m_state.m_preview.m_strPreviewHtml.clear();
-        m_state.m_preview.m_arrCalendarAttachments = std::move(request.arrAttachments);
         write(folder, request.request);
-        m_state.m_preview.m_arrCalendarAttachments.clear();
     };
     // A series is followed by its changed occurrences, as the profile's calendars are saved.
+    m_progress.Begin(events.size());
     for (const ICalEvent& event : events)
     {
-        if (m_state.m_job.m_bStopProcess)
+        if (m_bStop)
             break;
         saveOne(event, event.arrRepairs);
         for (size_t i = 0; i < event.Overrides.size(); ++i)
             saveOne(event.Overrides[i], event.arrOverrideRepairs[i]);
-        m_frame.StepProgress();
+        m_progress.Step(event.Title);
     }
     // The copies were downloaded for this save alone; a calendar on screen keeps its own.
     std::error_code ec;

@@ -2,18 +2,18 @@
 // contact files (vCard and CSV), its calendar files and the task lists of Tasks.json, each a node of the
 // folder tree; the items of a selected node for the grid or the views, with the download of calendar
 // attachments; and the contact, calendar and task saves of the saving engine, through the program's
-// contact, appointment and task writers.
+// contact, appointment and task writers. It works on narrow handles (records/ReaderHandles.h), never on
+// the whole conversion state.
 #pragma once
 
 #include "calendar/CalendarRecords.h"
 #include "contacts/CPreviewContact.h"
 #include "contacts/ContactCard.h"
-#include "engine/CMailboxEngine.h"
 #include "mapi/IMessageStore.h"
-#include "records/ConversionState.h"
 #include "records/IFrameServices.h"
 #include "records/IMailSource.h"
 #include "records/ItemSaveRequest.h"
+#include "records/ReaderHandles.h"
 #include "takeout/AttachmentDownload.h"
 #include "takeout/GoogleTasksJson.h"
 
@@ -21,12 +21,15 @@
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <optional>
 #include <string>
 #include <unordered_map>
 #include <vector>
 
 namespace velquin
 {
+
+class CMailboxEngine;
 
 // What a calendar file holds besides the events it gives.
 struct CalendarFileCounts
@@ -38,7 +41,15 @@ struct CalendarFileCounts
 class CGoogleTakeOutReader : public IMailSource
 {
 public:
-    CGoogleTakeOutReader(ConversionState& state, IFrameServices& frame);
+    // A reader for saves and calendar reads: log lines and progress go to the handles' frame, a save's
+    // items are counted in their outcome, every loop ends at their stop flag. Downloads follow settings
+    // (the product's by default; tests name a local server).
+    explicit CGoogleTakeOutReader(ReaderHandles handles,
+                                  AttachmentDownloadSettings settings = ReadAttachmentDownloadSettings());
+    // A reader that also scans an export into the tree and loads its nodes into the views (browse); the
+    // engine label-scans and lists the export's mbox files.
+    CGoogleTakeOutReader(ReaderHandles handles, BrowseSections browse, CMailboxEngine& engine,
+                         AttachmentDownloadSettings settings = ReadAttachmentDownloadSettings());
     CGoogleTakeOutReader(const CGoogleTakeOutReader&) = delete;
     CGoogleTakeOutReader& operator=(const CGoogleTakeOutReader&) = delete;
 
@@ -54,11 +65,12 @@ public:
     // reading decides (an .mbox for its labels, a file without a known extension) gets a log line, and
     // an unreadable .mbox or a task file that is no JSON becomes one node of its own, which a save fails
     // by name. A chosen mbox file rather than an export folder gets its label folders (the engine's label
-    // scan), as in a file list.
+    // scan), as in a file list. A reader made without browse sections scans nothing.
     void StartScan(const std::string& path) override;
 
     // The items of the selected node (m_pSelectedFolder): mail rows, the calendar view's events, the
-    // contacts view's cards or the tasks view's rows (each view's earlier items replaced).
+    // contacts view's cards or the tasks view's rows (each view's earlier items replaced). A reader made
+    // without browse sections loads nothing.
     void LoadFolderItems(TreeItem item) override;
 
     // Reads the calendar file at path: its events are appended to events in file order; then each web
@@ -74,17 +86,15 @@ public:
     std::string LoadCalendar(const std::string& path, std::vector<ICalEvent>& events,
                              CalendarFileCounts* counts = nullptr);
 
-    // Where attachments come from and which certificates are trusted; the product's settings at
-    // construction (tests name a local server).
+    // Where attachments come from and which certificates are trusted.
     void SetDownloadSettings(AttachmentDownloadSettings settings)
     {
         m_downloadSettings = std::move(settings);
     }
 
-    // Saves the contacts of a contacts node into folder, every contact counted in the run's outcome; a
-    // file that cannot be read, and content that may be missing, count as failed with the file's name.
-    void SaveContacts(const stParentChildRelationShip& node, IMessageFolder& folder,
-                      const ContactSaveRun& run);
+    // Saves the contacts of a contacts node into folder, every contact counted in the outcome; a file
+    // that cannot be read, and content that may be missing, count as failed with the file's name.
+    void SaveContacts(const stParentChildRelationShip& node, IMessageFolder& folder);
 
     // The appointment or task writer a save hands each item's request to.
     using ItemWriter = std::function<void(IMessageFolder&, ItemSaveRequest&)>;
@@ -128,9 +138,12 @@ private:
     };
     const TaskFile& TasksOf(const std::string& path);
 
-    ConversionState& m_state;
     IFrameServices& m_frame;
-    CMailboxEngine m_engine;
+    const std::atomic<bool>& m_bStop;
+    SaveOutcome& m_outcome;
+    ProgressSink m_progress;                // a save's items
+    std::optional<BrowseSections> m_browse; // a scan's and a load's sections; none for a save
+    CMailboxEngine* m_pEngine = nullptr;    // with m_browse
 
     AttachmentDownloadSettings m_downloadSettings;
     // What one load spent on a server: an offline machine is asked once, each server has one time budget

@@ -490,6 +490,7 @@ TEST(CalendarConversion, TasksKeepTheirDaysPrioritiesAndReminders)
     ScopedTimeZone zone("America/New_York");
     CalendarTodoRecord todo;
     todo.Title = "Pay rent";
+    todo.Description = "IBAN <DE00>\nby Friday";
     todo.Start = {true, 1709632800LL * 1000000, "floating"}; // 2024-03-05 10:00 wall
     todo.Due = {true, 1709596800LL * 1000000, "floating", false};
     todo.CompletedTime = {true, 1709749800LL * 1000000, "floating"}; // 2024-03-06 18:30 wall
@@ -521,6 +522,7 @@ TEST(CalendarConversion, TasksKeepTheirDaysPrioritiesAndReminders)
     EXPECT_EQ(t.m_nStatus, 2);
     EXPECT_EQ(t.m_nPercentComplete, 40);
     EXPECT_EQ(request.request.m_nItemKind, 1);
+    EXPECT_EQ(request.context.m_strBody, "IBAN <DE00>\nby Friday") << "the notes travel in the request";
 
     // An alarm after the start rings at the start.
     todo.Alarms[0].TriggerMinutes = 30;
@@ -698,10 +700,11 @@ TEST(CalendarConversion, AppointmentsCarryReminderRecurrenceAndAttachments)
     EXPECT_EQ(a.m_pattern.DayOfWeekMask, 2 | 4 | 8 | 16 | 32);
     EXPECT_EQ(Wall(a.m_pattern.PatternEndDate), "2024-03-29 10:00");
     // A local file is never read: it is left out, and the item says so.
-    ASSERT_EQ(request.arrAttachments.size(), 1u);
-    EXPECT_EQ(request.arrAttachments[0].strName, "slides.pdf.url");
-    EXPECT_NE(ReadText(request.arrAttachments[0].strPath).find("URL=https://example.org/slides.pdf"),
-              std::string::npos);
+    ASSERT_EQ(request.request.m_arrAttachments.size(), 1u);
+    EXPECT_EQ(request.request.m_arrAttachments[0].strName, "slides.pdf.url");
+    EXPECT_NE(
+        ReadText(request.request.m_arrAttachments[0].strPath).find("URL=https://example.org/slides.pdf"),
+        std::string::npos);
     EXPECT_EQ(a.m_arrRepairNotes, (std::vector<std::string>{
                                       "attachment-local-file: the attachment \"Agenda.odt\" names the file "
                                       "/home/ann/Agenda.odt of this computer; files named by a calendar are "
@@ -716,9 +719,9 @@ TEST(CalendarConversion, AppointmentsCarryReminderRecurrenceAndAttachments)
     fetching.Attachments = {fetched, web};
     CalendarSaveRequest left;
     MakeAppointmentRequest(fetching, left, links.Path(), UncopiedAttachment::Left);
-    ASSERT_EQ(left.arrAttachments.size(), 1u);
-    EXPECT_EQ(left.arrAttachments[0].strName, "notes.txt");
-    EXPECT_EQ(left.arrAttachments[0].strPath, "/run/velquin/0-notes.txt");
+    ASSERT_EQ(left.request.m_arrAttachments.size(), 1u);
+    EXPECT_EQ(left.request.m_arrAttachments[0].strName, "notes.txt");
+    EXPECT_EQ(left.request.m_arrAttachments[0].strPath, "/run/velquin/0-notes.txt");
     EXPECT_EQ(
         left.appointment.m_arrRepairNotes,
         (std::vector<std::string>{"attachment-not-downloaded: the attachment \"slides.pdf\" "

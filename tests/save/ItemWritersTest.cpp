@@ -118,9 +118,8 @@ TEST_F(ItemWritersTest, OnlyTheProgramsOwnAttachmentFilesAreDeleted)
     WriteFile(users, "BEGIN:VCALENDAR");
     const fs::path ours = TempFolders::Instance().WorkFolder(kDownloadFolderName) / "agenda.pdf";
     WriteFile(ours, "%PDF");
-    state.m_preview.m_arrCalendarAttachments = {{"invite.ics", users.string()},
-                                                {"agenda.pdf", ours.string()}};
     ItemSaveRequest request;
+    request.m_arrAttachments = {{"invite.ics", users.string()}, {"agenda.pdf", ours.string()}};
 
     saver.SaveAppointmentItems(folder, request);
 
@@ -128,7 +127,6 @@ TEST_F(ItemWritersTest, OnlyTheProgramsOwnAttachmentFilesAreDeleted)
     EXPECT_EQ(Saved().Attachments()[0].props.GetText(PR_ATTACH_LONG_FILENAME), "invite.ics");
     EXPECT_TRUE(fs::exists(users)) << "the user's own file stays";
     EXPECT_FALSE(fs::exists(ours));
-    EXPECT_TRUE(state.m_preview.m_arrCalendarAttachments.empty());
 }
 
 // An attachment file that cannot be read whole is left out and named, never attached cut or empty: the
@@ -154,8 +152,8 @@ TEST_F(ItemWritersTest, AnUnreadableAttachmentIsNamedNotCut)
     {
         SCOPED_TRACE(c.name);
         state.m_outcome.m_saveOutcome = SaveOutcome();
-        state.m_preview.m_arrCalendarAttachments = {{"lost.pdf", c.path}, {"invite.ics", good.string()}};
         ItemSaveRequest request;
+        request.m_arrAttachments = {{"lost.pdf", c.path}, {"invite.ics", good.string()}};
 
         saver.SaveAppointmentItems(folder, request);
 

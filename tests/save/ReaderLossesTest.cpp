@@ -3,6 +3,7 @@
 // over is named in the log, every loss is counted and named in the outcome (failed, or not supported),
 // and every item saved without something of it counts as saved with a repair that names what.
 #include "SaveTestFrame.h"
+#include "engine/CMailboxEngine.h"
 #include "output/SaveJob.h"
 #include "platform/SettingsStore.h"
 #include "profile/CProfileReader.h"
@@ -65,9 +66,13 @@ struct ReaderRun
         switch (source)
         {
         case Source::Takeout:
+        {
             state.m_selection.m_nChosenClient = kClientGoogleTakeout;
-            CGoogleTakeOutReader(state, frame).StartScan(in.string());
+            CMailboxEngine engine(state, frame);
+            CGoogleTakeOutReader(ReaderHandlesOf(state, frame), BrowseSectionsOf(state), engine)
+                .StartScan(in.string());
             break;
+        }
         case Source::Claws:
             state.m_selection.m_nChosenClient = kClientClawsMail;
             CClawsMail(state, frame).StartScan(in.string());

@@ -394,7 +394,9 @@ protected:
         if (client == "takeout" && fs::is_directory(input))
         {
             state.m_selection.m_nChosenClient = kClientGoogleTakeout;
-            CGoogleTakeOutReader(state, frame).StartScan(input.string());
+            CMailboxEngine engine(state, frame);
+            CGoogleTakeOutReader(ReaderHandlesOf(state, frame), BrowseSectionsOf(state), engine)
+                .StartScan(input.string());
         }
         else if (client == "takeout")
         {

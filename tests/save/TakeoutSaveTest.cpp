@@ -94,7 +94,9 @@ void SaveTakeoutToPst(const fs::path& takeout, const fs::path& out, ConversionSt
     state.m_selection.m_strSelectedPath = takeout.string();
     state.m_selection.m_nChosenClient = kClientGoogleTakeout;
     frame.AddScanRootItem();
-    CGoogleTakeOutReader(state, frame).StartScan(takeout.string());
+    CMailboxEngine engine(state, frame);
+    CGoogleTakeOutReader(ReaderHandlesOf(state, frame), BrowseSectionsOf(state), engine)
+        .StartScan(takeout.string());
     frame.tree.SetCheck(state.m_scan.m_hScanRootItem, CheckState::Checked);
     fs::create_directories(out);
     state.m_output.m_nOutputType = output;

@@ -45,7 +45,7 @@ struct ItemInput
     ContactSaveDetails contact;
     std::vector<DIST_List> members;
     std::vector<std::pair<std::string, std::string>> attachments; // name, content
-    std::string notes;                                            // a task's notes
+    std::string notes;                                            // a task's notes, its body
 };
 
 struct Case
@@ -377,13 +377,13 @@ protected:
                 {
                     const fs::path file = s_dir->Path() / ("attachment" + std::to_string(++n));
                     std::ofstream(file, std::ios::binary) << content;
-                    state.m_preview.m_arrCalendarAttachments.push_back({name, file.string()});
+                    request.m_arrAttachments.push_back({name, file.string()});
                 }
                 saver.SaveAppointmentItems(*calendar, request);
                 break;
             case Kind::Task:
                 request.m_pTask = &in.task;
-                state.m_preview.m_strPreviewHtml = in.notes;
+                in.context.m_strBody = in.notes;
                 saver.SaveTaskItems(*tasks, request);
                 break;
             case Kind::Contact:

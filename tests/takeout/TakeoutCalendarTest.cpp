@@ -205,7 +205,7 @@ TEST_F(TakeoutCalendarTest, CalendarNodeLoadsEventsAndDownloadsAttachments)
 
     // Saving the calendar on screen downloads copies of its own and takes them away after: the view's
     // files stay for its previews, and nothing more is left in the folder.
-    CGoogleTakeOutReader reader(state, frame);
+    CGoogleTakeOutReader reader(ReaderHandlesOf(state, frame));
     MemoryMessageFolder folder("Calendar", "IPF.Appointment", nullptr);
     size_t written = 0;
     reader.SaveCalendar(*state.m_scan.m_pSelectedFolder, folder,

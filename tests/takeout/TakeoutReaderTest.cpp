@@ -2,10 +2,12 @@
 // files and task lists in the order of the walk, and what each node loads; the Tasks.json reader and the
 // contact dates of the view.
 #include "calendar/CalendarConversion.h"
+#include "mapi/MemoryMessageStore.h"
 #include "records/MailClientTable.h"
 #include "scan/CProgressThread.h"
 #include "support/AddressBookText.h"
 #include "support/Corpus.h"
+#include "support/MailFixtures.h"
 #include "support/RecordingFrameServices.h"
 #include "support/TakeoutFixture.h"
 #include "support/TempDir.h"
@@ -14,6 +16,7 @@
 #include "takeout/GoogleTasksJson.h"
 
 #include <algorithm>
+#include <atomic>
 #include <ctime>
 #include <gtest/gtest.h>
 #include <sstream>
@@ -297,4 +300,42 @@ TEST(TakeoutReader, CorpusContactFilesAgreeWithPython)
             EXPECT_NE(records[i + 1].find("\t" + book.arrCards[i].Get(f) + "\t"), std::string::npos)
                 << CardFieldName(f) << " of card " << i;
         }
+}
+
+// A save waits on the window at most once per percent of a list's tasks, however long the list: every
+// task is written and the progress names the task it reached; a stop request ends the save before the
+// next task.
+TEST(TakeoutReader, SavesReportProgressAtMostEveryPercent)
+{
+    test::TempDir dir;
+    std::string json = R"({"items": [{"title": "Many", "items": [)";
+    for (int i = 0; i < 1000; ++i)
+        json += (i ? "," : "") + std::string(R"({"title": "task )") + std::to_string(i) + "\"}";
+    test::WriteFixtureFile(dir / "Tasks.json", json + "]}]}");
+    ConversionState state; // the recording frame's; the reader sees only its handles
+    test::RecordingFrameServices frame{state};
+    SaveOutcome outcome;
+    std::atomic<bool> stop{false};
+    std::vector<std::string> reported;
+    CGoogleTakeOutReader reader(
+        {frame, stop, outcome, ProgressSink([&](const std::string& item) { reported.push_back(item); })});
+    const stParentChildRelationShip node{.strName = "Many Task",
+                                         .strPath = (dir / "Tasks.json").string(),
+                                         .strText = "Many",
+                                         .nKind = kFolderTasks};
+    MemoryMessageFolder folder("Tasks", "IPF.Task", nullptr);
+    std::vector<std::string> written;
+    const auto write = [&](IMessageFolder&, ItemSaveRequest& request)
+    { written.push_back(request.m_pContext->m_strSubject); };
+
+    reader.SaveTasks(node, folder, write);
+    EXPECT_EQ(written.size(), 1000u);
+    ASSERT_EQ(reported.size(), 100u);
+    EXPECT_EQ(reported.front(), "task 9");
+    EXPECT_EQ(reported.back(), "task 999");
+
+    stop = true;
+    written.clear();
+    reader.SaveTasks(node, folder, write);
+    EXPECT_TRUE(written.empty());
 }

@@ -1,0 +1,25 @@
+#include "records/ReaderHandles.h"
+
+#include "records/ConversionState.h"
+
+namespace velquin
+{
+
+ReaderHandles ReaderHandlesOf(ConversionState& state, IFrameServices& frame)
+{
+    return {frame, state.m_job.m_bStopProcess, state.m_outcome.m_saveOutcome,
+            ProgressSink(
+                [&state, &frame](const std::string& item)
+                {
+                    state.m_job.m_strProgressItem = item;
+                    frame.StepProgress();
+                })};
+}
+
+BrowseSections BrowseSectionsOf(ConversionState& state)
+{
+    return {state.m_job, state.m_scan, state.m_outcome, state.m_views,
+            state.m_selection.m_bFilesPicked || state.m_selection.m_bFilesChosen};
+}
+
+} // namespace velquin

@@ -1,0 +1,41 @@
+// The narrow handles a source's reader takes instead of the whole conversion state, so that what it may
+// touch is plain from its signature: for its saves the outcome, the stop flag and a progress sink; for a
+// scan and a view load, besides, the sections those fill.
+#pragma once
+
+#include "records/ConversionSections.h"
+#include "records/IFrameServices.h"
+#include "records/ItemViewsState.h"
+#include "records/ProgressSink.h"
+
+#include <atomic>
+
+namespace velquin
+{
+
+class ConversionState;
+
+// What a reader's reads and saves use.
+struct ReaderHandles
+{
+    IFrameServices& frame;         // log rows and warnings, tree nodes, progress reports
+    const std::atomic<bool>& stop; // the user's stop request: a walk, a download or a save ends at it
+    SaveOutcome& outcome;          // where a save counts every item: saved, repaired or failed
+    ProgressSink progress;         // a save's progress through a node's items
+};
+
+// What a scan builds and a view load fills.
+struct BrowseSections
+{
+    JobProgress& job;        // the phase and folder text of the progress dialog
+    ScanRecords& scan;       // the tree's records and the label index; the selected node
+    ConversionOutcome& log;  // the facts of the scan's log rows (start time, size, mail count)
+    ItemViewsState& views;   // the calendar, contacts and tasks views a load fills
+    bool bFileNames = false; // the scan runs on chosen files: a node's progress text is its file name
+};
+
+// The handles over state: a save's progress names the item in the dialog and steps its activity bar.
+ReaderHandles ReaderHandlesOf(ConversionState& state, IFrameServices& frame);
+BrowseSections BrowseSectionsOf(ConversionState& state);
+
+} // namespace velquin
