@@ -4,10 +4,10 @@
 #include "app/CMainFrame.h"
 #include "app/CSelectFolder.h"
 #include "frame/DefaultProfilePath.h"
-#include "frame/MailClientTable.h"
 #include "frame/StartSelection.h"
 #include "frame/WindowText.h"
 #include "output/ui/DialogHelpers.h"
+#include "records/MailClientTable.h"
 #include "res/StringTable.h"
 #include "scan/ui/CSelectedFilesGridCtrl.h"
 
@@ -97,7 +97,7 @@ CStartRecovery::CStartRecovery(CMainFrame& frame)
     m_state.m_selection.m_setListedFiles.clear();
     m_pClientList->SetSelection(0);
     m_nClientIndex = 0;
-    m_state.m_selection.m_bNoClientChosen = 1;
+    m_state.m_selection.m_nChosenClient = kClientNone;
 
     m_pClientList->Bind(wxEVT_CHOICE,
                         [this](wxCommandEvent&) { SelectClient(m_pClientList->GetSelection()); });
@@ -160,7 +160,7 @@ bool CStartRecovery::StartNewChoice(int captionId, int textId)
 {
     if (!ConfirmClearGrid(captionId, textId))
         return false;
-    if (m_state.m_selection.m_bNoClientChosen)
+    if (NoClientChosen(m_state.m_selection))
     {
         ShowNoClient();
         return false;
@@ -218,8 +218,9 @@ void CStartRecovery::OnClientChanged()
         return;
     ApplyClientPosition(m_state, m_nClientIndex);
     // These clients keep mail in folders of their own: the folder is chosen with Select Identity.
-    if (m_state.m_selection.m_bMacLiveMail || m_state.m_selection.m_bClawsMail ||
-        m_state.m_selection.m_bOperaMail)
+    const MailStoreKind client = ChosenStoreKind(m_state.m_selection);
+    if (client == MailStoreKind::AppleMail || client == MailStoreKind::MessageFiles ||
+        client == MailStoreKind::OperaMail)
     {
         m_pSelectFile->Disable();
         m_pFindFile->Disable();
@@ -253,13 +254,23 @@ void CStartRecovery::OnSelectFile()
     m_state.m_selection.m_bUseFileList = 0;
     m_state.m_selection.m_bFileChosen = 1;
     wxString filter = "*.*|*.*";
-    if (m_state.m_selection.m_bMbxFile || m_state.m_selection.m_bEudora || m_state.m_selection.m_bMulberry)
+    switch (ChosenStoreKind(m_state.m_selection))
+    {
+    case MailStoreKind::Mbx:
         filter = "MBX Files (*.MBX)|*.MBX;*.mbx";
-    else if (m_state.m_selection.m_bMacMbox || m_state.m_selection.m_bGoogleTakeout)
+        break;
+    case MailStoreKind::MacMbox:
+    case MailStoreKind::GoogleTakeout:
         filter = "MBOX Files (*.mbox)|*.mbox";
-    else if (m_state.m_selection.m_bMacLiveMail || m_state.m_selection.m_bMozillaMail ||
-             m_state.m_selection.m_bClawsMail || m_state.m_selection.m_bOperaMail)
+        break;
+    case MailStoreKind::AppleMail:
+    case MailStoreKind::OperaMail:
+    case MailStoreKind::MessageFiles:
         filter = "EMLX Files (*.emlx)|*.emlx";
+        break;
+    default:
+        break;
+    }
     const std::optional<std::string> chosen = Desktop().pickFile(
         this, wxFileSelectorPromptStr, filter, wxString(), false, PickerStartFolder(m_pPathBox->GetValue()));
     if (!chosen)

@@ -7,6 +7,7 @@
 #include "engine/MimeRepair.h"
 #include "engine/PathParts.h"
 #include "platform/ReadFully.h"
+#include "records/MailClientTable.h"
 #include "res/StringTable.h"
 
 #include <algorithm>
@@ -71,6 +72,25 @@ void CMailboxEngine::ScanMailboxFile(const std::string& path, const std::string&
     m_frame.AddFolderToTree(node);
 }
 
+void CMailboxEngine::ScanChosenFile(const std::string& path, int index)
+{
+    const auto call = FileListScanCall(m_state);
+    if (!call)
+        return;
+    switch (*call)
+    {
+    case FileScanCall::Variant:
+        ScanMailboxFileVariant(path, 0, std::string());
+        break;
+    case FileScanCall::Plain:
+        ScanMailboxFile(path, m_state.m_selection.m_strSelectedPath, index);
+        break;
+    case FileScanCall::GmailLabels:
+        ScanGmailLabels(path, m_state.m_selection.m_strSelectedPath, index);
+        break;
+    }
+}
+
 void CMailboxEngine::ScanMailboxFileVariant(const std::string& path, int index, const std::string& folder)
 {
     ScanMailboxFile(path, folder, index);
@@ -117,7 +137,7 @@ void CMailboxEngine::ListMboxMessages(const std::string& path, TreeItem item, co
 {
     if (CutMailbox(path, item, CutRule::Mozilla))
     {
-        if (m_state.m_selection.m_bGoogleTakeout)
+        if (ChosenStoreKind(m_state.m_selection) == MailStoreKind::GoogleTakeout)
             ReadListedMessages(path);
         else
             ReadExtents(path);
@@ -236,7 +256,7 @@ void CMailboxEngine::LoadFolderItems(TreeItem /*item*/)
         return;
     for (size_t i = 0; i < m_state.m_scan.m_arrMessageFiles.size() && !m_state.m_job.m_bStopProcess; ++i)
     {
-        if (m_state.m_selection.m_bOperaMail)
+        if (ChosenStoreKind(m_state.m_selection) == MailStoreKind::OperaMail)
             ReadMessageFile(m_state.m_scan.m_arrMessageFiles[i], static_cast<int>(i));
         else
             ReadMessage(std::filesystem::path(m_state.m_scan.m_arrMessageFiles[i]), static_cast<int>(i));

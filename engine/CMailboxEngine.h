@@ -5,6 +5,7 @@
 
 #include "records/ConversionState.h"
 #include "records/IFrameServices.h"
+#include "records/IMailSource.h"
 #include "records/MailRecords.h"
 
 #include <chrono>
@@ -20,7 +21,7 @@ namespace velquin
 
 class CdoMessage;
 
-class CMailboxEngine
+class CMailboxEngine : public IMailSource
 {
 public:
     CMailboxEngine(ConversionState& state, IFrameServices& frame) : m_state(state), m_frame(frame) {}
@@ -31,6 +32,9 @@ public:
     // A file that cannot be opened adds nothing. The folder and index arguments are not used.
     void ScanMailboxFile(const std::string& path, const std::string& folder, int index);
     void ScanMailboxFileVariant(const std::string& path, int index, const std::string& folder);
+    // One file of a chosen file list, by the scan the client table names for the chosen client
+    // (FileListScanCall): nothing for a client whose files are no mailbox files.
+    void ScanChosenFile(const std::string& path, int index) override;
 
     // Google Takeout: builds the label folders of one chosen mbox file and the label index the label
     // listings read. index is the file's number in the chosen list: the index of an earlier scan is
@@ -56,7 +60,7 @@ public:
 
     // Loads the selected folder of a source whose messages are files of their own (m_arrMessageFiles):
     // one row each, in order, until the stop flag is set. Only mail folders are loaded here.
-    void LoadFolderItems(TreeItem item);
+    void LoadFolderItems(TreeItem item) override;
 
     // The read loops: every extent of the extent array, in order, into one row each.
     void ReadListedMessages(const std::string& path);
@@ -102,7 +106,7 @@ public:
 
     // Previews the message at m_nPreviewOffset/m_nPreviewSize of the selected folder's mailbox: bodies,
     // attachment files and names into the state's preview fields, then IFrameServices::PreviewReady.
-    void PreviewMessage();
+    void PreviewMessage() override;
     // The preview of message bytes already read: raw text, bodies, attachment files and names into the
     // state's preview fields, then IFrameServices::PreviewReady. For the sources whose messages are
     // files of their own.

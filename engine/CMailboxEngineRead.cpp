@@ -5,6 +5,7 @@
 #include "engine/WholeFile.h"
 #include "platform/MessageSummary.h"
 #include "platform/TextConv.h"
+#include "records/MailClientTable.h"
 
 #include <cerrno>
 #include <fcntl.h>
@@ -99,7 +100,7 @@ void CMailboxEngine::ReadLoaded(const MessageSummary& message, int number, bool 
     m_state.m_message.m_arrAttachmentNames.clear();
     m_state.m_message.m_bCurrentHasAttachment = 0;
 
-    if (!ownFile && m_state.m_selection.m_bGoogleTakeout)
+    if (!ownFile && ChosenStoreKind(m_state.m_selection) == MailStoreKind::GoogleTakeout)
         item->strLabel = FirstGmailLabel(message.strGmailLabels);
 
     // A message that is a file of its own shows its sent date alone, as its source client does; a

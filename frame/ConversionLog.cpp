@@ -3,6 +3,7 @@
 
 #include "frame/FormatFileSize.h"
 #include "platform/OutputFile.h"
+#include "records/MailClientTable.h"
 #include "res/StringTable.h"
 
 #include <algorithm>
@@ -110,8 +111,9 @@ std::vector<std::string> LogReportLines(const ConversionState& state)
                         std::to_string(state.m_selection.m_arrSelectedFiles.size()));
     }
     lines.emplace_back();
-    const bool withMails = state.m_selection.m_bMacLiveMail || state.m_selection.m_bFilesPicked ||
-                           state.m_selection.m_bOperaMail;
+    const MailStoreKind client = ChosenStoreKind(state.m_selection);
+    const bool withMails = client == MailStoreKind::AppleMail || state.m_selection.m_bFilesPicked ||
+                           client == MailStoreKind::OperaMail;
     for (const LogHeader& row : state.m_outcome.m_arrLogHeader)
     {
         if (row.m_strStart.empty() && row.m_strEnd.empty())
@@ -121,7 +123,7 @@ std::vector<std::string> LogReportLines(const ConversionState& state)
             continue;
         }
         lines.push_back(row.m_strFile);
-        if (!state.m_selection.m_bMacLiveMail)
+        if (client != MailStoreKind::AppleMail)
             lines.push_back(row.m_strSize);
         lines.push_back(row.m_strStart);
         lines.push_back(row.m_strEnd);

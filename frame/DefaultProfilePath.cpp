@@ -1,6 +1,9 @@
 // Default mail folders of the mail clients.
 #include "frame/DefaultProfilePath.h"
 
+#include "records/MailClientTable.h"
+
+#include <algorithm>
 #include <cstdlib>
 #include <pugixml.hpp>
 #include <pwd.h>
@@ -16,7 +19,7 @@ namespace
 
 struct ClientHomes
 {
-    bool SourceSelection::*flag;
+    std::vector<int> clients;         // the client codes of the row
     std::vector<const char*> folders; // below the home folder, first existing one wins
     // Where the client keeps its mail when its settings say so: used instead of folders when set; an
     // empty path when it knows none.
@@ -48,33 +51,28 @@ fs::path ClawsMailRoot(const fs::path& home)
     return fs::is_directory(home / "Mail", ec) ? home / "Mail" : fs::path();
 }
 
-// First matching row wins, so a client that sets two family flags (Cone, Mutt and Gnu also set the
-// Evolution flag) is found by its own row first. Clients that never ran on this system (Eudora,
-// PocoMail, Entourage, Apple Mail...) have no row and get kNoDefaultPath.
+// Clients that never ran on this system (Eudora, PocoMail, Entourage, Apple Mail, Mozilla Mail...) have
+// no row and get kNoDefaultPath.
 const std::vector<ClientHomes>& HomeTable()
 {
     static const std::vector<ClientHomes> kTable = {
-        {&SourceSelection::m_bThunderbird, {".thunderbird", ".mozilla-thunderbird"}},
-        {&SourceSelection::m_bSpicebird, {".spicebird"}},
-        {&SourceSelection::m_bOperaMail, {".opera/mail"}},
-        {&SourceSelection::m_bSeaMonkey, {".mozilla/seamonkey"}},
-        {&SourceSelection::m_bNetscape, {".netscape"}},
-        {&SourceSelection::m_bMutt, {"Mail"}},
-        {&SourceSelection::m_bCone, {"Mail"}},
-        {&SourceSelection::m_bGnu, {"Mail"}},
-        {&SourceSelection::m_bEvolution, {".local/share/evolution/mail"}},
-        {&SourceSelection::m_bClawsMail, {}, &ClawsMailRoot},
+        {{kClientThunderbird}, {".thunderbird", ".mozilla-thunderbird"}},
+        {{kClientSpicebird}, {".spicebird"}},
+        {{kClientOperaMail}, {".opera/mail"}},
+        {{kClientSeaMonkey}, {".mozilla/seamonkey"}},
+        {{kClientNetscape}, {".netscape"}},
+        {{kClientMutt, kClientCone, kClientGnu}, {"Mail"}},
+        {{kClientEvolution}, {".local/share/evolution/mail"}},
+        {{kClientClawsMail, kClientSylpheed}, {}, &ClawsMailRoot},
     };
     return kTable;
 }
 
 const ClientHomes* RowOf(const ConversionState& state)
 {
-    // Mozilla Mail also sets the Opera flag; it keeps no folder of Opera's.
-    if (state.m_selection.m_bMozillaMail)
-        return nullptr;
+    const int client = ChosenClientCode(state.m_selection);
     for (const ClientHomes& row : HomeTable())
-        if (state.m_selection.*row.flag)
+        if (std::find(row.clients.begin(), row.clients.end(), client) != row.clients.end())
             return &row;
     return nullptr;
 }
@@ -85,7 +83,7 @@ std::string DefaultProfilePath(const ConversionState& state, const fs::path& hom
 {
     const ClientHomes* row = RowOf(state);
     if (!row)
-        return state.m_selection.m_bNoClientChosen ? std::string() : std::string(kNoDefaultPath);
+        return NoClientChosen(state.m_selection) ? std::string() : std::string(kNoDefaultPath);
     if (home.empty())
         return kNoDefaultPath;
     if (row->locate)

@@ -1,6 +1,8 @@
 // Scanned folders into the folder tree model.
 #include "frame/FolderInsertion.h"
 
+#include "records/MailClientTable.h"
+
 #include <strings.h>
 
 namespace velquin
@@ -14,12 +16,12 @@ bool ScansClientFolder(const ConversionState& s)
     return !s.m_selection.m_bFilesChosen && !s.m_selection.m_bFilesPicked;
 }
 
+// A client whose folders are walked and shown sorted: every one but Opera and Mozilla Mail, which keep
+// the order their folders were found in.
 bool HasNamedFamily(const ConversionState& s)
 {
-    return s.m_selection.m_bMacLiveMail || s.m_selection.m_bMbxFile || s.m_selection.m_bEudora ||
-           s.m_selection.m_bMulberry || s.m_selection.m_bMacMbox || s.m_selection.m_bThunderbird ||
-           s.m_selection.m_bSeaMonkey || s.m_selection.m_bNetscape || s.m_selection.m_bSpicebird ||
-           s.m_selection.m_bClawsMail || s.m_selection.m_bEvolution || s.m_selection.m_bGoogleTakeout;
+    const MailStoreKind client = ChosenStoreKind(s.m_selection);
+    return client != MailStoreKind::None && client != MailStoreKind::OperaMail;
 }
 
 int WellKnownIcon(const std::string& name, int given)
@@ -44,9 +46,10 @@ int WellKnownIcon(const std::string& name, int given)
 
 std::string ScanRootText(const ConversionState& s)
 {
-    if (!HasNamedFamily(s) && !s.m_selection.m_bOperaMail)
+    const MailStoreKind client = ChosenStoreKind(s.m_selection);
+    if (client == MailStoreKind::None)
         return "Root";
-    if (ScansClientFolder(s) || s.m_selection.m_bGoogleTakeout)
+    if (ScansClientFolder(s) || client == MailStoreKind::GoogleTakeout)
         return s.m_selection.m_strSelectedPath;
     return "Root";
 }

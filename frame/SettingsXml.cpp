@@ -1,8 +1,8 @@
 // The resume file.
 #include "frame/SettingsXml.h"
 
-#include "frame/MailClientTable.h"
 #include "platform/OutputFile.h"
+#include "records/MailClientTable.h"
 
 #include "platform/HtmlEscape.h"
 #include <cctype>

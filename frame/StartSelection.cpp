@@ -3,8 +3,8 @@
 
 #include "frame/DefaultProfilePath.h"
 #include "frame/FormatFileSize.h"
-#include "frame/MailClientTable.h"
 #include "frame/SettingsXml.h"
+#include "records/MailClientTable.h"
 #include "res/StringTable.h"
 
 #include <filesystem>
@@ -14,7 +14,7 @@ namespace velquin
 
 ConvertRefusal ApplyConvert(ConversionState& state, int clientPosition, const SelectedFilesGridModel& grid)
 {
-    if (state.m_selection.m_bNoClientChosen)
+    if (NoClientChosen(state.m_selection))
         return ConvertRefusal::NoClient;
     const int code = ClientCodeAt(clientPosition);
     state.m_selection.m_arrFindFiles.clear();
@@ -81,21 +81,24 @@ bool AddChosenFileRow(ConversionState& state, SelectedFilesGridModel& grid)
 
 int FolderChooserTitleId(const ConversionState& state, int clientPosition)
 {
-    const SourceSelection& s = state.m_selection;
-    if (s.m_bMbxFile || s.m_bMulberry || s.m_bEudora)
+    switch (ChosenStoreKind(state.m_selection))
+    {
+    case MailStoreKind::Mbx:
         return 167;
-    if (s.m_bMacMbox)
+    case MailStoreKind::MacMbox:
         return 168;
-    if (s.m_bMacLiveMail)
+    case MailStoreKind::AppleMail:
         return 169;
-    // Mozilla Mail carries the Opera flag too; Claws Mail and Sylpheed share one flag.
-    if (s.m_bMozillaMail)
-        return IDS_CHOOSE_MOZILLA_FOLDER;
-    if (s.m_bOperaMail)
-        return IDS_CHOOSE_OPERA_FOLDER;
-    if (s.m_bClawsMail)
-        return ClientCodeAt(clientPosition) == 14 ? IDS_CHOOSE_SYLPHEED_FOLDER : IDS_CHOOSE_CLAWS_FOLDER;
-    return 172;
+    case MailStoreKind::OperaMail:
+        return ChosenClientCode(state.m_selection) == kClientMozillaMail ? IDS_CHOOSE_MOZILLA_FOLDER
+                                                                         : IDS_CHOOSE_OPERA_FOLDER;
+    // Claws Mail and Sylpheed are one kind; the dialog's list position tells them apart.
+    case MailStoreKind::MessageFiles:
+        return ClientCodeAt(clientPosition) == kClientSylpheed ? IDS_CHOOSE_SYLPHEED_FOLDER
+                                                               : IDS_CHOOSE_CLAWS_FOLDER;
+    default:
+        return 172;
+    }
 }
 
 } // namespace velquin

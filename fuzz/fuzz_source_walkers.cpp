@@ -8,6 +8,7 @@
 // relative path up to the first line feed, then the file's bytes. Path parts are made safe (no "." or
 // "..", no separators or control characters, at most 40 bytes) and at most 6 deep; at most 48 records.
 #include "FuzzSupport.h"
+#include "records/MailClientTable.h"
 #include "sources/CClawsMail.h"
 #include "sources/CMacLiveMail.h"
 #include "sources/CMacMBOX.h"
@@ -114,13 +115,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         MakeTree(root, std::string_view(reinterpret_cast<const char*>(data), size));
     const std::string rootText = root.string();
 
-    Scan<CClawsMail>(rootText, [](SourceSelection& s) { s.m_bClawsMail = 1; });
-    Scan<CMacLiveMail>(rootText, [](SourceSelection& s) { s.m_bMacLiveMail = 1; });
-    Scan<COperaMail>(rootText, [](SourceSelection& s) { s.m_bOperaMail = 1; });
-    Scan<COperaMail>(rootText, [](SourceSelection& s) { s.m_bOperaMail = s.m_bMozillaMail = 1; });
-    Scan<CMacMBOX>(rootText, [](SourceSelection& s) { s.m_bMacMbox = 1; });
-    Scan<CMbxFile>(rootText, [](SourceSelection& s) { s.m_bMbxFile = 1; });
-    Scan<CMbxFile>(rootText, [](SourceSelection& s) { s.m_bMulberry = s.m_bSecondaryClient = 1; });
+    Scan<CClawsMail>(rootText, [](SourceSelection& s) { s.m_nChosenClient = kClientClawsMail; });
+    Scan<CMacLiveMail>(rootText, [](SourceSelection& s) { s.m_nChosenClient = kClientAppleMail; });
+    Scan<COperaMail>(rootText, [](SourceSelection& s) { s.m_nChosenClient = kClientOperaMail; });
+    Scan<COperaMail>(rootText, [](SourceSelection& s) { s.m_nChosenClient = kClientMozillaMail; });
+    Scan<CMacMBOX>(rootText, [](SourceSelection& s) { s.m_nChosenClient = kClientEntourage; });
+    Scan<CMbxFile>(rootText, [](SourceSelection& s) { s.m_nChosenClient = kClientPocoMail; });
+    Scan<CMbxFile>(rootText,
+                   [](SourceSelection& s)
+                   {
+                       s.m_nChosenClient = kClientMulberry;
+                       s.m_bSecondaryClient = 1;
+                   });
 
     for (const fs::path& folder : folders)
     {

@@ -11,6 +11,7 @@
 #include "output/SaveThreads.h"
 #include "platform/InputFolder.h"
 #include "platform/MemoryTuning.h"
+#include "records/MailClientTable.h"
 #include "sources/CClawsMail.h"
 #include "sources/CMacLiveMail.h"
 #include "sources/COperaMail.h"
@@ -167,8 +168,6 @@ CSavetoAll::CSavetoAll(ConversionState& state, IFrameServices& frame, FolderTree
                        SaveOperations operations)
     : m_ops(std::move(operations)), m_state(state), m_frame(frame), m_tree(tree)
 {
-    m_saveContactsFolder = [this](const stParentChildRelationShip& folder, IMessageFolder& output)
-    { SaveAddressBookFolder(folder, output); };
 }
 
 CSavetoAll::~CSavetoAll() = default;
@@ -350,19 +349,17 @@ bool CSavetoAll::CollectPathParts(TreeItem item, const stParentChildRelationShip
     return !name.empty() && !m_state.m_output.m_arrPathParts.empty();
 }
 
-const CSavetoAll::ItemFolderSaver* CSavetoAll::ItemFolderSaverFor(int kind) const
+std::optional<CSavetoAll::ItemFolderSaver> CSavetoAll::ItemFolderSaverFor(int kind)
 {
-    switch (kind)
-    {
-    case kFolderCalendar:
-        return &m_saveCalendarFolder;
-    case kFolderContacts:
-        return &m_saveContactsFolder;
-    case kFolderTasks:
-        return &m_saveTasksFolder;
-    default:
-        return nullptr;
-    }
+    if (kind != kFolderCalendar && kind != kFolderContacts && kind != kFolderTasks)
+        return std::nullopt;
+    if (m_pSource && m_pSource->SavesNodeKind(kind))
+        return [this](const stParentChildRelationShip& folder, IMessageFolder& output)
+        { m_pSource->SaveNodeItems(folder, output, *this); };
+    if (kind == kFolderContacts)
+        return [this](const stParentChildRelationShip& folder, IMessageFolder& output)
+        { SaveAddressBookFolder(folder, output); };
+    return ItemFolderSaver();
 }
 
 void CSavetoAll::SaveItemFolder(const stParentChildRelationShip& record, const std::string& name,
@@ -382,28 +379,33 @@ void CSavetoAll::CollectMailExtents(stParentChildRelationShip& record, const std
 {
     m_arrExtents.clear();
     const std::string& path = record.strPath;
-    // Mulberry's folders are the same as the other MBX clients': ".eml" folders, and mailbox files that
-    // may start without a separator line.
-    if (m_state.m_selection.m_bEvolution || m_state.m_selection.m_bMbxFile || m_state.m_selection.m_bEudora ||
-        m_state.m_selection.m_bMulberry)
+    switch (SaveMailFolderLayout(m_state.m_selection))
+    {
+    case MailFolderLayout::MbxFolder:
         CollectMbxFolderExtents(path);
-    else if (m_state.m_selection.m_bClawsMail)
+        break;
+    case MailFolderLayout::MessageFiles:
         CollectMessageFileExtents(record.strText.empty() ? path : record.strText);
-    else if (m_state.m_selection.m_bMacLiveMail && !m_state.m_selection.m_bAppleMailAsMbox)
+        break;
+    case MailFolderLayout::Emlx:
     {
         const std::string folder = record.strText.empty() ? path : record.strText;
         std::string error;
         CollectFileExtents(CMacLiveMail::ListEmlxFiles(folder, &m_state.m_job.m_bStopProcess, &error));
         if (!error.empty())
             NoteUnlistedFolder(folder, error);
+        break;
     }
-    else if (m_state.m_selection.m_bAppleMailAsMbox)
+    case MailFolderLayout::AppleMbox:
         CollectAppleMboxExtents(path);
-    else if (m_state.m_selection.m_bOperaMail)
-        CollectFileExtents(COperaMail::FindFiles(path, m_state.m_selection.m_bMozillaMail != 0,
+        break;
+    case MailFolderLayout::OperaFiles:
+        CollectFileExtents(COperaMail::FindFiles(path,
+                                                 ChosenClientCode(m_state.m_selection) == kClientMozillaMail,
                                                  &m_state.m_job.m_bStopProcess)
                                .arrMail);
-    else if (m_state.m_selection.m_bGoogleTakeout)
+        break;
+    case MailFolderLayout::Takeout:
     {
         std::error_code ec;
         // The node of an export's labelled mailbox file holds only its label folders; a mailbox file
@@ -419,9 +421,12 @@ void CSavetoAll::CollectMailExtents(stParentChildRelationShip& record, const std
             CollectLabelExtents(path, record.strText.empty() ? name : record.strText);
             record.strPath = GetMboxFilePath(path);
         }
+        break;
     }
-    else
+    case MailFolderLayout::Mbox:
         CollectMboxExtents(path);
+        break;
+    }
 }
 
 void CSavetoAll::SaveCollectedMails(const MailSaver& save, const std::function<void()>& settle)

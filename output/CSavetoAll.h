@@ -26,6 +26,7 @@
 #include "records/ConversionState.h"
 #include "records/FolderTreeModel.h"
 #include "records/IFrameServices.h"
+#include "records/IMailSource.h"
 #include "records/ItemRepair.h"
 #include "records/ItemSaveRequest.h"
 #include "records/MailRecords.h"
@@ -36,6 +37,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -135,7 +137,7 @@ std::string GetTextAfterLastDot(const std::string& text);
 
 // UtcDateToLocalDate (the same moment as local wall-clock time) is the task builder's: store/TaskItem.h.
 
-class CSavetoAll
+class CSavetoAll : public IItemWriter
 {
 public:
     CSavetoAll(ConversionState& state, IFrameServices& frame, FolderTreeModel& tree);
@@ -183,7 +185,7 @@ public:
 
     // Writes everything ticked in m_arrSaveFolders into the open store (m_pStore, its root folder
     // m_pRootFolder), splitting into further PST files by size when asked. Calendar, contacts and tasks
-    // folders go to their readers through the seams below. The outcome is added to
+    // folders go to their readers through m_pSource. The outcome is added to
     // state.m_outcome.m_saveOutcome; a split part that cannot be created ends the save (bEndedOnError). The
     // store stays open: the caller logs off the last one (m_pStore).
     void SaveToStore();
@@ -206,9 +208,9 @@ public:
     // Writes the request as an "IPM.Appointment" item, with the request's attachments. Counted as saved,
     // or as failed with the reason, in the outcome. Only files in the program's private work folder are
     // deleted after attaching: the others are the user's.
-    void SaveAppointmentItems(IMessageFolder& folder, ItemSaveRequest& request);
+    void SaveAppointmentItems(IMessageFolder& folder, ItemSaveRequest& request) override;
     // Writes the request as an "IPM.Task" item; the task's notes are the context's body.
-    void SaveTaskItems(IMessageFolder& folder, ItemSaveRequest& request);
+    void SaveTaskItems(IMessageFolder& folder, ItemSaveRequest& request) override;
 
     // The address book of a contacts node (a Mork ".mab" or a SQLite book, told by its file type) read and
     // written into output: every card a contact, every list a distribution list. A book that cannot be
@@ -216,16 +218,13 @@ public:
     // the reason; repairs are logged. The reading never changes the book.
     void SaveAddressBookFolder(const stParentChildRelationShip& folder, IMessageFolder& output);
 
-    // What the store save and the MSG file save hand a calendar, contacts or tasks folder to: (record,
-    // output folder: a store folder, or a folder of .msg files). Their readers join here; a kind without
-    // one is counted as not supported and makes no folder. The output folder is made at the first item
-    // written into it (or after a clean read of nothing). The contacts saver is SaveAddressBookFolder
-    // unless a test puts another one.
-    using ItemFolderSaver =
-        std::function<void(const stParentChildRelationShip& folder, IMessageFolder& output)>;
-    ItemFolderSaver m_saveCalendarFolder;
-    ItemFolderSaver m_saveContactsFolder;
-    ItemFolderSaver m_saveTasksFolder;
+    // The chosen client's source, which the store save and the MSG file save hand each calendar,
+    // contacts or tasks node of a kind it saves to (IMailSource::SavesNodeKind), with the output folder
+    // (a store folder, or a folder of .msg files) made at the first item written into it (or after a
+    // clean read of nothing). An address book it does not save is read by SaveAddressBookFolder; a
+    // calendar or task list nobody saves is counted as not supported and makes no folder. Not owned;
+    // null: no source saves anything.
+    IMailSource* m_pSource = nullptr;
 
     std::vector<FileScanDetail2> m_arrExtents;
     std::unique_ptr<IMessageStore> m_pStore; // the store being written; replaced at a split
@@ -247,9 +246,12 @@ private:
     bool CollectPathParts(TreeItem item, const stParentChildRelationShip& record, std::string& name);
     // Picks the collector of the family for a mail folder.
     void CollectMailExtents(stParentChildRelationShip& record, const std::string& name);
-    // The saver of a calendar, contacts or tasks folder (possibly empty: none joined yet); null for a
+    // What a calendar, contacts or tasks folder is handed to: (record, output folder).
+    using ItemFolderSaver =
+        std::function<void(const stParentChildRelationShip& folder, IMessageFolder& output)>;
+    // The saver of a calendar, contacts or tasks folder (empty: nothing saves that kind); none for a
     // folder of another kind.
-    const ItemFolderSaver* ItemFolderSaverFor(int kind) const;
+    std::optional<ItemFolderSaver> ItemFolderSaverFor(int kind);
     // Hands the folder of a calendar, address book or task list to saver, with an output folder that make
     // makes at the first item written into it (or after a clean read of nothing); a folder that cannot be
     // made is one failure line, or fails each item that was to go into it.

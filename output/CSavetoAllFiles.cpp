@@ -10,6 +10,7 @@
 #include "output/PdfWriter.h"
 #include "platform/FolderChain.h"
 #include "platform/TextConv.h"
+#include "records/MailClientTable.h"
 
 #include <cerrno>
 #include <memory>
@@ -117,7 +118,7 @@ std::vector<std::string> CSavetoAll::OutputFolderParts() const
 
 void CSavetoAll::SaveItemFolderAsMsgFiles(const stParentChildRelationShip& record, const std::string& name)
 {
-    const ItemFolderSaver* saver = ItemFolderSaverFor(record.nKind);
+    const std::optional<ItemFolderSaver> saver = ItemFolderSaverFor(record.nKind);
     if (!saver)
         return; // a node of no kind holds nothing of its own
     // An address book, a calendar or a task list becomes one .msg per item, the same item a store gets;
@@ -154,7 +155,8 @@ void CSavetoAll::SaveMailsAsFiles(const fs::path& folder)
 {
     SaveOperations ops = m_ops;
     const int outputType = m_state.m_output.m_nOutputType;
-    const bool repairMacMbox = m_state.m_selection.m_bMacMbox && m_ops.repairMacMbox;
+    const bool repairMacMbox =
+        ChosenStoreKind(m_state.m_selection) == MailStoreKind::MacMbox && m_ops.repairMacMbox;
     if (outputType == kOutputPdf)
     {
         ops.render = nullptr; // drawn straight into its file

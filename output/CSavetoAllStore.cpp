@@ -96,7 +96,7 @@ void CSavetoAll::SaveToStore()
             SaveMailsToStore(folder);
             continue;
         }
-        const ItemFolderSaver* saver = ItemFolderSaverFor(record.nKind);
+        const std::optional<ItemFolderSaver> saver = ItemFolderSaverFor(record.nKind);
         if (!saver)
             continue; // a node of no kind holds nothing of its own
         if (!*saver)

@@ -3,11 +3,11 @@
 
 #include "mapi/CRdoError.h"
 #include "output/CSavetoAll.h"
+#include "output/MailSources.h"
 #include "output/SaveThreads.h"
-#include "profile/CProfileReader.h"
 #include "pst/PstProbe.h"
+#include "records/MailClientTable.h"
 #include "res/StringTable.h"
-#include "takeout/CGoogleTakeOutReader.h"
 
 #include <memory>
 
@@ -17,15 +17,6 @@ namespace fs = std::filesystem;
 
 namespace
 {
-
-bool SavesWithSavingEngine(const ConversionState& s)
-{
-    return s.m_selection.m_bThunderbird || s.m_selection.m_bSpicebird || s.m_selection.m_bSeaMonkey ||
-           s.m_selection.m_bNetscape || s.m_selection.m_bEvolution || s.m_selection.m_bMbxFile ||
-           s.m_selection.m_bEudora || s.m_selection.m_bMulberry || s.m_selection.m_bMacMbox ||
-           s.m_selection.m_bAppleMailAsMbox || s.m_selection.m_bGoogleTakeout || s.m_selection.m_bClawsMail ||
-           s.m_selection.m_bMacLiveMail || s.m_selection.m_bOperaMail;
-}
 
 void EndWithError(ConversionState& state, const std::string& error)
 {
@@ -134,51 +125,6 @@ bool SaveIntoOffice365Profile(ConversionState& state, IFrameServices& frame, CSa
     return true;
 }
 
-// The calendar and task nodes of a Thunderbird-family profile go to the profile reader, which hands each
-// appointment and task to the saver's writers. One reader serves the whole job, so the profile's calendar
-// database is read once however many of its calendars and task lists are ticked.
-void HandCalendarsToProfileReader(ConversionState& state, IFrameServices& frame, CSavetoAll& saver)
-{
-    const auto reader = std::make_shared<CProfileReader>(state, frame);
-    saver.m_saveCalendarFolder =
-        [reader, &saver](const stParentChildRelationShip& node, IMessageFolder& output)
-    {
-        reader->SaveCalendarEvents(output, node,
-                                   [&](IMessageFolder& folder, ItemSaveRequest& request)
-                                   { saver.SaveAppointmentItems(folder, request); });
-    };
-    saver.m_saveTasksFolder = [reader, &saver](const stParentChildRelationShip& node, IMessageFolder& output)
-    {
-        reader->SaveCalendarTasks(output, node,
-                                  [&](IMessageFolder& folder, ItemSaveRequest& request)
-                                  { saver.SaveTaskItems(folder, request); });
-    };
-}
-
-// The contacts, calendar and task nodes of a Google Takeout export go to the Takeout reader, which reads
-// each file again and hands its contacts to the contact writer, its events to the appointment writer and
-// its tasks to the task writer.
-void HandTakeoutItemsToTakeoutReader(ConversionState& state, IFrameServices& frame, CSavetoAll& saver)
-{
-    // One reader for the whole save: a Tasks.json whose lists are many nodes is read once.
-    auto reader = std::make_shared<CGoogleTakeOutReader>(ReaderHandlesOf(state, frame));
-    saver.m_saveContactsFolder = [reader](const stParentChildRelationShip& node, IMessageFolder& output)
-    { reader->SaveContacts(node, output); };
-    saver.m_saveTasksFolder = [&saver, reader](const stParentChildRelationShip& node, IMessageFolder& output)
-    {
-        reader->SaveTasks(node, output,
-                          [&](IMessageFolder& folder, ItemSaveRequest& request)
-                          { saver.SaveTaskItems(folder, request); });
-    };
-    saver.m_saveCalendarFolder =
-        [&saver, reader](const stParentChildRelationShip& node, IMessageFolder& output)
-    {
-        reader->SaveCalendar(node, output,
-                             [&](IMessageFolder& folder, ItemSaveRequest& request)
-                             { saver.SaveAppointmentItems(folder, request); });
-    };
-}
-
 } // namespace
 
 bool RunSaveJob(ConversionState& state, IFrameServices& frame,
@@ -199,15 +145,19 @@ bool RunSaveJob(ConversionState& state, IFrameServices& frame,
     if (state.m_output.m_nSaveThreads == 0)
         state.m_output.m_nSaveThreads = ReadSaveThreadsSetting();
     CSavetoAll saver(state, frame, *tree);
-    if (state.m_selection.m_bThunderbird || state.m_selection.m_bSeaMonkey ||
-        state.m_selection.m_bSpicebird || state.m_selection.m_bNetscape)
-        HandCalendarsToProfileReader(state, frame, saver);
-    if (state.m_selection.m_bGoogleTakeout)
-        HandTakeoutItemsToTakeoutReader(state, frame, saver);
+    // One source serves the whole save: a calendar database or a Tasks.json whose lists are many nodes
+    // is read once.
+    std::unique_ptr<IMailSource> source;
+    if (const auto key = ItemSaveSource(state.m_selection))
+        source = MakeMailSource(*key, state, frame);
+    saver.m_pSource = source.get();
     if (prepare)
         prepare(saver);
-    if (SavesWithSavingEngine(state))
-        CollectTreeItems(state, *tree, state.m_scan.m_hScanRootItem);
+    if (HasClientFamily(state))
+    {
+        if (!state.m_job.m_bStopProcess)
+            tree->CollectTreeItems(state.m_scan.m_hScanRootItem, state.m_output.m_arrSaveFolders);
+    }
     else
     {
         // No family chosen: the previewed folder alone, as the engine saves it.

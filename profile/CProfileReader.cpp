@@ -11,6 +11,7 @@
 #include "profile/PrefsRegistrations.h"
 #include "profile/ProfilePaths.h"
 #include "profile/UserPrefs.h"
+#include "records/MailClientTable.h"
 
 #include <cstring>
 #include <fcntl.h>
@@ -29,8 +30,8 @@ constexpr off_t kMinMailboxSize = 81;
 
 bool IsThunderbirdOrEvolution(const SourceSelection& selection)
 {
-    return selection.m_bThunderbird || selection.m_bSpicebird || selection.m_bEvolution ||
-           selection.m_bSeaMonkey || selection.m_bNetscape;
+    const MailStoreKind client = ChosenStoreKind(selection);
+    return client == MailStoreKind::MozillaProfile || client == MailStoreKind::Evolution;
 }
 
 bool EndsWithNoCase(const std::string& text, const std::string& suffix)
@@ -102,14 +103,6 @@ int Digits(const std::string& text, size_t at, size_t count)
 
 } // namespace
 
-void CollectTreeItems(ConversionState& state, const FolderTreeModel& tree, TreeItem first)
-{
-    if (state.m_job.m_bStopProcess)
-        return;
-    const std::vector<TreeItem> items = tree.WalkFrom(first);
-    state.m_output.m_arrSaveFolders.insert(state.m_output.m_arrSaveFolders.end(), items.begin(), items.end());
-}
-
 OleDate SplitDateTimeText(const std::string& text)
 {
     const size_t t = text.find('T');
@@ -141,9 +134,10 @@ bool IsNumberWithOneDot(const std::string& name)
 
 MailLister MailListerFor(const ConversionState& state, const std::string& path)
 {
-    if (state.m_selection.m_bEvolution)
+    const MailStoreKind client = ChosenStoreKind(state.m_selection);
+    if (client == MailStoreKind::Evolution)
         return MailLister::LabelFolder;
-    if (state.m_selection.m_bMbxFile || state.m_selection.m_bEudora || state.m_selection.m_bMulberry)
+    if (client == MailStoreKind::Mbx)
         return MailLister::MboxByReader;
     if (path.find("All mail Including Spam and Trash.mbox") != std::string::npos)
         return MailLister::None;
@@ -158,13 +152,14 @@ ContactsReader ContactsReaderFor(const ConversionState& state, const std::string
         return ContactsReader::Mork;
     if (EndsWithNoCase(path, ".adr"))
         return ContactsReader::OperaHotlist;
-    if (state.m_selection.m_bMozillaMail)
+    const int client = ChosenClientCode(state.m_selection);
+    if (client == kClientMozillaMail)
         return ContactsReader::MozillaExport;
-    if (state.m_selection.m_bOperaMail)
+    if (client == kClientOperaMail)
         return ContactsReader::OperaHotlist;
-    if (state.m_selection.m_bSecondaryClient || state.m_selection.m_bSpicebird)
+    if (state.m_selection.m_bSecondaryClient || client == kClientSpicebird)
         return ContactsReader::Mork;
-    if (state.m_selection.m_bThunderbird)
+    if (client == kClientThunderbird)
         return ContactsReader::SqliteDatabase;
     return ContactsReader::TextFile;
 }
@@ -179,8 +174,9 @@ bool CProfileReader::IsProfileFamily() const
     return IsThunderbirdOrEvolution(m_state.m_selection);
 }
 
-void CProfileReader::StartScan(std::string path)
+void CProfileReader::StartScan(const std::string& chosen)
 {
+    std::string path = chosen;
     try
     {
         m_state.m_job.m_nProgressPhase = 1;
@@ -206,7 +202,8 @@ void CProfileReader::StartScan(std::string path)
         else
             CollectFolders(path);
         ComputeFolderDepths();
-        if (m_state.m_selection.m_bNetscape || m_state.m_selection.m_bEvolution)
+        if (ChosenClientCode(m_state.m_selection) == kClientNetscape ||
+            ChosenStoreKind(m_state.m_selection) == MailStoreKind::Evolution)
             BuildMorkFolderTree();
         else
             BuildFolderTree();

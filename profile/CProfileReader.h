@@ -15,6 +15,7 @@
 #include "records/ConversionState.h"
 #include "records/FolderTreeModel.h"
 #include "records/IFrameServices.h"
+#include "records/IMailSource.h"
 #include "records/ItemSaveRequest.h"
 
 #include <functional>
@@ -36,10 +37,6 @@ int IsMboxFile(ConversionState& state, const std::string& path);
 // null).
 int IsMboxFileContent(const SourceSelection& selection, const std::string& path, bool stopRequested,
                       int64_t* size = nullptr);
-
-// Appends FolderTreeModel::WalkFrom(first) to m_arrSaveFolders (the walk is the model's; this is the name
-// the savers know it by); appends nothing while a stop is requested.
-void CollectTreeItems(ConversionState& state, const FolderTreeModel& tree, TreeItem first);
 
 // The date of an ISO 8601 date-time text ("2024-03-01T10:00:00"): the part before the first "T" read as
 // YYYY-MM-DD or YYYYMMDD, at midnight. A text without "T" or with an unreadable date gives an invalid
@@ -72,7 +69,7 @@ enum class ContactsReader
 // client.
 ContactsReader ContactsReaderFor(const ConversionState& state, const std::string& path);
 
-class CProfileReader
+class CProfileReader : public IMailSource
 {
 public:
     CProfileReader(ConversionState& state, IFrameServices& frame);
@@ -82,11 +79,11 @@ public:
     // Scan entry of mode 1: walks the chosen folder (or takes the one chosen mailbox file), computes the
     // depth table and builds the folder tree below the scan root. Errors end the scan early and keep
     // what was placed; nothing is reported here, the worker ends the job.
-    void StartScan(std::string path);
+    void StartScan(const std::string& path) override;
 
     // Load entry of mode 4: lists the items of the node in m_pSelectedFolder by its kind. The argument
     // is the selected tree item, unused: the node record carries everything.
-    void LoadFolderItems(TreeItem item);
+    void LoadFolderItems(TreeItem item) override;
 
     // --- the walk ---
     // Walks the folder and its sub-folders into m_arrHierarchy, records the preference file and logs
@@ -142,6 +139,12 @@ public:
     // Saves every to-do of the task node's calendar through write, one task each.
     void SaveCalendarTasks(IMessageFolder& folder, const stParentChildRelationShip& node,
                            const CalendarItemWriter& write);
+    // The reader's part of a save: calendar and task nodes, through SaveCalendarEvents and
+    // SaveCalendarTasks into writer. Address books are read by the saver's book readers. One reader
+    // serves a whole save, so each calendar database is read once however many of its nodes are ticked.
+    bool SavesNodeKind(int kind) const override;
+    void SaveNodeItems(const stParentChildRelationShip& node, IMessageFolder& output,
+                       IItemWriter& writer) override;
 
     // --- Mork address books ---
     // Reads a Mork book into m_vecMorkContacts and m_vecMorkLists (replacing what they held). Returns the

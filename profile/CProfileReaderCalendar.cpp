@@ -4,6 +4,7 @@
 #include "profile/CProfileReader.h"
 
 #include "platform/TempFolders.h"
+#include "records/MailClientTable.h"
 
 namespace velquin
 {
@@ -31,10 +32,10 @@ void CProfileReader::ReloadCalendarRegistry()
     const std::string& prefs = m_state.m_selection.m_strPrefsPath;
     if (prefs.empty())
         return;
-    if (m_state.m_selection.m_bSeaMonkey || m_state.m_selection.m_bNetscape ||
-        m_state.m_selection.m_bThunderbird)
+    const int client = ChosenClientCode(m_state.m_selection);
+    if (client == kClientSeaMonkey || client == kClientNetscape || client == kClientThunderbird)
         ReadProfilePrefs(prefs);
-    else if (m_state.m_selection.m_bSpicebird)
+    else if (client == kClientSpicebird)
         ReadProfilePrefsEx(prefs);
 }
 
@@ -54,7 +55,7 @@ const CalendarData& CProfileReader::ReadCalendarNode(const stParentChildRelation
     if (known == m_mapCalendarData.end())
     {
         CalendarReadOptions options;
-        options.bOlderLayout = m_state.m_selection.m_bSpicebird != 0;
+        options.bOlderLayout = ChosenClientCode(m_state.m_selection) == kClientSpicebird;
         known = m_mapCalendarData.emplace(node.strPath, ReadCalendarDatabase(node.strPath, options)).first;
     }
     return known->second;
@@ -176,6 +177,24 @@ void CProfileReader::SaveCalendarTasks(IMessageFolder& folder, const stParentChi
         write(folder, request.request);
         m_frame.StepProgress();
     }
+}
+
+bool CProfileReader::SavesNodeKind(int kind) const
+{
+    return kind == kFolderCalendar || kind == kFolderTasks;
+}
+
+void CProfileReader::SaveNodeItems(const stParentChildRelationShip& node, IMessageFolder& output,
+                                   IItemWriter& writer)
+{
+    if (node.nKind == kFolderCalendar)
+        SaveCalendarEvents(output, node,
+                           [&](IMessageFolder& folder, ItemSaveRequest& request)
+                           { writer.SaveAppointmentItems(folder, request); });
+    else if (node.nKind == kFolderTasks)
+        SaveCalendarTasks(output, node,
+                          [&](IMessageFolder& folder, ItemSaveRequest& request)
+                          { writer.SaveTaskItems(folder, request); });
 }
 
 } // namespace velquin

@@ -13,6 +13,7 @@
 #include "profile/CProfileReader.h"
 #include "profile/CalendarDatabaseIds.h"
 #include "profile/ProfilePaths.h"
+#include "records/MailClientTable.h"
 
 namespace velquin
 {
@@ -106,16 +107,17 @@ void CProfileReader::BuildTree(bool morkLayout)
         }
         else
         {
-            if (!prefs.empty() && s.m_selection.m_bSpicebird)
+            const int client = ChosenClientCode(s.m_selection);
+            if (!prefs.empty() && client == kClientSpicebird)
                 ReadProfilePrefsEx(prefs);
-            else if (!prefs.empty() && (s.m_selection.m_bThunderbird || s.m_selection.m_bSeaMonkey))
+            else if (!prefs.empty() && (client == kClientThunderbird || client == kClientSeaMonkey))
                 ReadProfilePrefs(prefs);
-            if (s.m_selection.m_bThunderbird && !s.m_selection.m_bSeaMonkey)
+            if (client == kClientThunderbird)
             {
                 m_vecAddressBookRegistry.push_back({"Personal Address Book", "abook.sqlite"});
                 m_vecAddressBookRegistry.push_back({"Collected Addresses", "history.sqlite"});
             }
-            if (s.m_selection.m_bSpicebird || s.m_selection.m_bSeaMonkey)
+            if (client == kClientSpicebird || client == kClientSeaMonkey)
             {
                 m_vecAddressBookRegistry.push_back({"Personal Address Book", "abook.mab"});
                 m_vecAddressBookRegistry.push_back({"Collected Addresses", "history.mab"});

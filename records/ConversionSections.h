@@ -66,15 +66,13 @@ struct SourceSelection
     std::string m_strFileState;       // "Valid File" or "Invalid File"
     std::string m_strPrefsPath;       // the profile's preference file
 
-    // Client-family flags; the chosen family's flag is set.
-    bool m_bMbxFile = false, m_bEudora = false, m_bThunderbird = false, m_bSeaMonkey = false;
-    bool m_bFilesChosen = false; // not a family: the scan runs on chosen files
-    bool m_bMacMbox = false, m_bMacLiveMail = false, m_bSpicebird = false, m_bMulberry = false,
-         m_bClawsMail = false;
-    bool m_bNetscape = false, m_bEvolution = false, m_bOperaMail = false, m_bMozillaMail = false;
-    bool m_bAppleMailAsMbox = false; // the Apple Mail folder holds mbox files
-    bool m_bCone = false, m_bGnu = false, m_bMutt = false, m_bGoogleTakeout = false;
-    bool m_bNoClientChosen = false;
+    // The client chosen in the start dialog: its code (records/MailClientTable.h), kClientNone (0) for the
+    // no-client choice, -1 before any choice. Everything the program does differently for a client is
+    // read through the client table from this one value.
+    int m_nChosenClient = -1;
+    bool m_bFilesChosen = false; // not a client: the scan runs on chosen files
+    // What the scan of an Apple Mail folder found: it holds mbox files, not .emlx files.
+    bool m_bAppleMailAsMbox = false;
 };
 
 // The running job: its mode, the stop request and the progress texts. The window and the worker both

@@ -212,6 +212,12 @@ std::vector<TreeItem> FolderTreeModel::WalkFrom(TreeItem first) const
     return WalkLocked(std::vector<TreeItem>(siblings.rbegin(), std::make_reverse_iterator(at)));
 }
 
+void FolderTreeModel::CollectTreeItems(TreeItem first, std::vector<TreeItem>& saveFolders) const
+{
+    const std::vector<TreeItem> items = WalkFrom(first);
+    saveFolders.insert(saveFolders.end(), items.begin(), items.end());
+}
+
 std::vector<TreeItem> FolderTreeModel::WalkLocked(std::vector<TreeItem> stack) const
 {
     std::vector<TreeItem> out;

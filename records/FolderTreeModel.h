@@ -98,6 +98,8 @@ public:
     // first, its following siblings and all their descendants, in tree order: the folders a save from
     // first goes through. Empty when first does not exist (or is the root).
     std::vector<TreeItem> WalkFrom(TreeItem first) const;
+    // Appends WalkFrom(first) to the save's folder list (ConversionState's m_arrSaveFolders).
+    void CollectTreeItems(TreeItem first, std::vector<TreeItem>& saveFolders) const;
 
     // Removes a node and its subtree.
     void DeleteItem(TreeItem id);

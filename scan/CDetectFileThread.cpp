@@ -2,6 +2,7 @@
 #include "scan/CDetectFileThread.h"
 
 #include "platform/ReadFully.h"
+#include "records/MailClientTable.h"
 
 #include <cstring>
 #include <fcntl.h>
@@ -39,15 +40,24 @@ int OpenRegularFileForReading(const std::filesystem::path& path)
 
 std::optional<MailboxPrefix> MailboxPrefixFor(const SourceSelection& s)
 {
-    if (s.m_bMbxFile || s.m_bEvolution || s.m_bGoogleTakeout || s.m_bEudora || s.m_bMulberry)
+    switch (ChosenStoreKind(s))
+    {
+    case MailStoreKind::Mbx:
+    case MailStoreKind::Evolution:
+    case MailStoreKind::GoogleTakeout:
         return MailboxPrefix::Plain;
-    if (s.m_bThunderbird || s.m_bSpicebird || s.m_bSeaMonkey || s.m_bNetscape)
+    case MailStoreKind::MozillaProfile:
         return MailboxPrefix::Thunderbird;
-    if (s.m_bMacMbox)
+    case MailStoreKind::MacMbox:
         return MailboxPrefix::MacMbox;
     // Apple Mail, Claws Mail, Opera and Mozilla files have no separator line to test.
-    if (s.m_bMacLiveMail || s.m_bClawsMail || s.m_bOperaMail || s.m_bMozillaMail)
+    case MailStoreKind::AppleMail:
+    case MailStoreKind::MessageFiles:
+    case MailStoreKind::OperaMail:
         return MailboxPrefix::None;
+    case MailStoreKind::None:
+        break;
+    }
     return std::nullopt;
 }
 
@@ -93,10 +103,7 @@ int CDetectFileThread::DetectMailboxFile()
 {
     SourceSelection& s = m_selection;
     s.m_nValidMailbox = 0;
-    const bool anyClient = s.m_bMacLiveMail || s.m_bMbxFile || s.m_bEudora || s.m_bMulberry || s.m_bMacMbox ||
-                           s.m_bThunderbird || s.m_bSeaMonkey || s.m_bNetscape || s.m_bSpicebird ||
-                           s.m_bClawsMail || s.m_bMozillaMail || s.m_bEvolution || s.m_bOperaMail ||
-                           s.m_bGoogleTakeout;
+    const bool anyClient = ChosenStoreKind(s) != MailStoreKind::None;
     // A chosen folder is the source itself; its files are the source class's to judge.
     if (anyClient && !s.m_bUseFileList && !s.m_bFileChosen)
         s.m_nValidMailbox = 1;

@@ -4,6 +4,7 @@
 #include "frame/FormatFileSize.h"
 #include "platform/InputFolder.h"
 #include "profile/CProfileReader.h"
+#include "records/MailClientTable.h"
 
 #include <algorithm>
 #include <cctype>
@@ -27,13 +28,19 @@ enum class FindMask
 
 FindMask MaskFor(const SourceSelection& s)
 {
-    if (s.m_bMbxFile || s.m_bEudora || s.m_bMulberry)
+    switch (ChosenStoreKind(s))
+    {
+    case MailStoreKind::Mbx:
         return FindMask::Mbx;
-    if (s.m_bMacMbox || s.m_bGoogleTakeout)
+    case MailStoreKind::MacMbox:
+    case MailStoreKind::GoogleTakeout:
         return FindMask::Mbox;
-    if (s.m_bThunderbird || s.m_bSpicebird || s.m_bSeaMonkey || s.m_bNetscape || s.m_bEvolution)
+    case MailStoreKind::MozillaProfile:
+    case MailStoreKind::Evolution:
         return FindMask::NoExtensionMbox;
-    return FindMask::None;
+    default:
+        return FindMask::None;
+    }
 }
 
 // The masks were matched without regard to case where these files come from, so "Inbox.MBX" and

@@ -15,7 +15,7 @@ CProgressThread::CProgressThread(ConversionState& state, IFrameServices& frame,
 {
 }
 
-IWorkerSource* CProgressThread::Source(SourceKey key)
+IMailSource* CProgressThread::Source(SourceKey key)
 {
     auto it = m_sources.find(key);
     if (it == m_sources.end())
@@ -48,22 +48,11 @@ void CProgressThread::Run()
 
 void CProgressThread::ScanChosenFile(const std::string& path, int index)
 {
-    const auto call = FileListScanCall(m_state);
-    IWorkerSource* engine = call ? Source(SourceKey::Engine) : nullptr;
-    if (!engine)
+    // Only the clients whose chosen files are mailbox files have them scanned, by the engine.
+    if (!FileListScanCall(m_state))
         return;
-    switch (*call)
-    {
-    case FileScanCall::Variant:
-        engine->ScanMailboxFileVariant(path, 0, std::string());
-        break;
-    case FileScanCall::Plain:
-        engine->ScanMailboxFile(path, m_state.m_selection.m_strSelectedPath, index);
-        break;
-    case FileScanCall::GmailLabels:
-        engine->ScanGmailLabels(path, m_state.m_selection.m_strSelectedPath, index);
-        break;
-    }
+    if (IMailSource* engine = Source(SourceKey::Engine))
+        engine->ScanChosenFile(path, index);
 }
 
 void CProgressThread::LogScannedFile(const std::string& path)
@@ -83,7 +72,7 @@ void CProgressThread::RunScan()
     {
         m_state.m_outcome.m_strLogTime = GetCurrentTimeText();
         if (auto key = FolderScanSource(m_state))
-            if (IWorkerSource* source = Source(*key))
+            if (IMailSource* source = Source(*key))
                 source->StartScan(m_state.m_selection.m_strSelectedPath);
         if (m_state.m_selection.m_bFileChosen)
             LogScannedFile(m_state.m_selection.m_strSelectedPath);
@@ -117,7 +106,7 @@ void CProgressThread::RunLoadFolder()
 {
     m_state.m_job.m_bClearMailGrid = 1;
     m_state.m_job.m_nItemsLoaded = 0;
-    if (IWorkerSource* source = Source(FolderLoadSource(m_state)))
+    if (IMailSource* source = Source(FolderLoadSource(m_state)))
         source->LoadFolderItems(m_state.m_scan.m_hSelectedFolderItem);
     m_state.m_job.m_bStopProcess = false;
     m_state.m_job.m_nRunningMode = kModeNone;

@@ -1,5 +1,5 @@
 // The worker of every scan, folder load and save: one Run per job, on the job's own thread, while the
-// window waits in the progress dialog. It chooses the source object by the client-family flags, does
+// window waits in the progress dialog. It chooses the source object by the client table, does
 // the job, and ends with the notice that tells the window how the job ended.
 #pragma once
 
@@ -35,12 +35,12 @@ private:
     void RunSave();
     void ScanChosenFile(const std::string& path, int index);
     // The run's source object of the family, made on first use; null when the class does not exist yet.
-    IWorkerSource* Source(SourceKey key);
+    IMailSource* Source(SourceKey key);
 
     ConversionState& m_state;
     IFrameServices& m_frame;
     WorkerSourceTable m_table; // a copy: a caller's table may be a temporary
-    std::map<SourceKey, std::unique_ptr<IWorkerSource>> m_sources;
+    std::map<SourceKey, std::unique_ptr<IMailSource>> m_sources;
 };
 
 } // namespace velquin

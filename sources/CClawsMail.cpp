@@ -181,7 +181,7 @@ int CClawsMail::IsMailHeaderFile(const std::string& file)
 
 // --- messages and preview -------------------------------------------------------------------------
 
-void CClawsMail::LoadFolderItems()
+void CClawsMail::LoadFolderItems(TreeItem)
 {
     if (!m_state.m_scan.m_pSelectedFolder || m_state.m_scan.m_pSelectedFolder->nKind != kFolderMail)
         return;

@@ -7,6 +7,7 @@
 #include "engine/CMailboxEngine.h"
 #include "records/ConversionState.h"
 #include "records/IFrameServices.h"
+#include "records/IMailSource.h"
 
 #include <atomic>
 #include <string>
@@ -15,7 +16,7 @@
 namespace velquin
 {
 
-class CClawsMail
+class CClawsMail : public IMailSource
 {
 public:
     CClawsMail(ConversionState& state, IFrameServices& frame);
@@ -25,7 +26,7 @@ public:
     // --- scan ----------------------------------------------------------------------------------------
 
     // Walks the chosen folder into the hierarchy, builds the depth table and the folder tree.
-    void StartScan(const std::string& path);
+    void StartScan(const std::string& path) override;
     // Depth-first walk in name order: every sub-folder but "Attachments" (exact case) is recorded and
     // walked; links to folders are not followed. A path ending in a separator (a file system root)
     // records nothing for its own sub-folders.
@@ -61,12 +62,13 @@ public:
 
     // --- messages and preview ------------------------------------------------------------------------
 
-    // Lists the selected folder's message files into m_arrMessageFiles and reads each into a row.
-    void LoadFolderItems();
+    // Lists the selected folder's message files into m_arrMessageFiles and reads each into a row. The
+    // folder is the selected one's record (m_pSelectedFolder), which keeps the folder's path.
+    void LoadFolderItems(TreeItem folder) override;
     // One message file into one row that keeps the file's path; no row when it cannot be read.
     void ReadMessage(const std::string& file, int index);
     // Reads the previewed row's file and fills the reading pane's fields and attachment files.
-    void PreviewMessage();
+    void PreviewMessage() override;
 
 private:
     ConversionState& m_state;

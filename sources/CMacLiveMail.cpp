@@ -172,7 +172,7 @@ std::vector<std::string> CMacLiveMail::ListEmlxFiles(const std::string& folder, 
     return files;
 }
 
-void CMacLiveMail::LoadFolderItems()
+void CMacLiveMail::LoadFolderItems(TreeItem)
 {
     if (!m_state.m_scan.m_pSelectedFolder || m_state.m_scan.m_pSelectedFolder->nKind != kFolderMail)
         return;

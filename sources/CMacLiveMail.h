@@ -9,6 +9,7 @@
 #include "engine/CMailboxEngine.h"
 #include "records/ConversionState.h"
 #include "records/IFrameServices.h"
+#include "records/IMailSource.h"
 
 #include <atomic>
 #include <string>
@@ -17,7 +18,7 @@
 namespace velquin
 {
 
-class CMacLiveMail
+class CMacLiveMail : public IMailSource
 {
 public:
     CMacLiveMail(ConversionState& state, IFrameServices& frame);
@@ -27,7 +28,7 @@ public:
     // --- scan ----------------------------------------------------------------------------------------
 
     // Decides the layout, walks the folder and builds the tree (the mbox layout through CMacMBOX).
-    void StartScan(const std::string& path);
+    void StartScan(const std::string& path) override;
     // True when an .emlx file lies in the folder or below it (links to folders are not followed), and
     // when a folder on the way cannot be listed: what it holds is not known, so it is kept, for the scan
     // to name and a save to count as lost.
@@ -50,13 +51,14 @@ public:
 
     // --- messages and preview ------------------------------------------------------------------------
 
-    void LoadFolderItems();
+    // Reads the .emlx files of the selected folder's record (m_pSelectedFolder) into rows.
+    void LoadFolderItems(TreeItem folder) override;
     // One .emlx file, unwrapped, into one row that keeps the file's path; no row when it is unreadable
     // or no .emlx file.
     void ReadMessage(const std::string& file, int index);
     // Previews the row's message file: an .emlx file unwrapped (a partial one with its attachments put
     // back), any other file as the message it is.
-    void PreviewMessage();
+    void PreviewMessage() override;
 
 private:
     void CollectEmlxFolders(const std::string& folder, bool insideMailbox);

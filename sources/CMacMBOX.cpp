@@ -3,6 +3,7 @@
 
 #include "engine/PathParts.h"
 #include "engine/ScanLogRow.h"
+#include "records/MailClientTable.h"
 #include "sources/MessageFolderTree.h"
 
 #include <filesystem>
@@ -35,10 +36,10 @@ void CMacMBOX::StartScan(const std::string& path)
             folder.pop_back();
         // Apple Mail's own mailboxes may be named "Attachments"; the other clients keep attachment copies
         // there.
-        CollectSubFolders(m_state, m_frame, folder, m_state.m_selection.m_bAppleMailAsMbox == 0);
+        CollectSubFolders(m_state, m_frame, folder, !AppleMailInMboxLayout(m_state.m_selection));
         BuildFolderDepthTable(m_state);
         // Apple Mail shows a mailbox "Inbox.mbox" (a folder holding the file "mbox") as "Inbox".
-        const bool appleMail = m_state.m_selection.m_bAppleMailAsMbox != 0;
+        const bool appleMail = AppleMailInMboxLayout(m_state.m_selection);
         BuildFolderTree(m_state, m_frame,
                         [this, appleMail](const std::string& child)
                         {
@@ -90,7 +91,7 @@ void CMacMBOX::LoadFolderItems(TreeItem item)
     // A folder without a mailbox file of its own has nothing to list.
     if (!fs::is_regular_file(mailbox, ec))
         return;
-    if (m_state.m_selection.m_bAppleMailAsMbox)
+    if (AppleMailInMboxLayout(m_state.m_selection))
         m_engine.ListMacMboxMessagesByReader(mailbox, item, std::string());
     else
         m_engine.ListMacMboxMessages(mailbox, item, std::string());

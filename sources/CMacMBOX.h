@@ -7,6 +7,7 @@
 #include "engine/CMailboxEngine.h"
 #include "records/ConversionState.h"
 #include "records/IFrameServices.h"
+#include "records/IMailSource.h"
 
 #include <atomic>
 #include <string>
@@ -15,7 +16,7 @@
 namespace velquin
 {
 
-class CMacMBOX
+class CMacMBOX : public IMailSource
 {
 public:
     CMacMBOX(ConversionState& state, IFrameServices& frame);
@@ -26,7 +27,7 @@ public:
     // mailbox file, one node below it per further mailbox file, and one node under the scan root per
     // mailbox file of the chosen folder itself. "Attachments" folders are left out, except in Apple
     // Mail's mbox layout (m_bAppleMailAsMbox).
-    void StartScan(const std::string& path);
+    void StartScan(const std::string& path) override;
 
     // The mailbox files of a folder in name order (regular files, no links, no hidden files).
     static std::vector<std::string> ListMboxFiles(const std::string& folder,
@@ -36,7 +37,7 @@ public:
 
     // Lists the messages of the selected node's mailbox file (Apple Mail's files by the reader's
     // listing, which takes a file without a separator as one message).
-    void LoadFolderItems(TreeItem item);
+    void LoadFolderItems(TreeItem item) override;
 
 private:
     ConversionState& m_state;

@@ -9,6 +9,7 @@
 #include "platform/AsciiText.h"
 #include "platform/InputFolder.h"
 #include "profile/CProfileReader.h"
+#include "records/MailClientTable.h"
 #include "sources/MessageFolderTree.h"
 
 #include <algorithm>
@@ -76,7 +77,7 @@ void CMbxFile::StartScan(const std::string& path)
         m_state.m_selection.m_strPrefsPath.clear();
         CollectFolders(m_strRoot);
         ComputeFolderDepths();
-        if (m_state.m_selection.m_bMulberry)
+        if (ChosenClientCode(m_state.m_selection) == kClientMulberry)
             BuildMbxFolderTree();
         else
             BuildFolderTree();

@@ -7,6 +7,7 @@
 #include "profile/PreferenceFileChoice.h"
 #include "records/ConversionState.h"
 #include "records/IFrameServices.h"
+#include "records/IMailSource.h"
 
 #include <string>
 #include <unordered_map>
@@ -17,7 +18,7 @@
 namespace velquin
 {
 
-class CMbxFile
+class CMbxFile : public IMailSource
 {
 public:
     CMbxFile(ConversionState& state, IFrameServices& frame);
@@ -25,8 +26,8 @@ public:
     CMbxFile& operator=(const CMbxFile&) = delete;
 
     // Walks the chosen folder, builds the depth table and the tree: Mulberry's layout (a mailbox X.mbx
-    // and a folder X are one node) when m_bMulberry is set, else the standard one.
-    void StartScan(const std::string& path);
+    // and a folder X are one node) when Mulberry is the chosen client, else the standard one.
+    void StartScan(const std::string& path) override;
 
     // --- the walk ---
 

@@ -8,6 +8,7 @@
 #include "engine/ScanLogRow.h"
 #include "engine/WholeFile.h"
 #include "platform/AsciiText.h"
+#include "records/MailClientTable.h"
 #include "sources/CClawsMail.h"
 #include "sources/MessageFolderTree.h"
 
@@ -134,7 +135,8 @@ void COperaMail::AddBookNodes(const std::string& book, const std::string& name, 
     std::string bytes;
     // Mozilla's exports have no folders; their mailing lists are cards of the book's own node. A book
     // that cannot be read keeps its one node, whose load names the file and the reason.
-    if (m_state.m_selection.m_bMozillaMail || !items[std::string()] || !ReadWholeFile(book, bytes))
+    if (ChosenClientCode(m_state.m_selection) == kClientMozillaMail || !items[std::string()] ||
+        !ReadWholeFile(book, bytes))
         return;
     for (const OperaFolderPosition& folder : CollectOperaFolderPaths(ReadOperaAddressBook(bytes)))
     {
@@ -168,7 +170,7 @@ void COperaMail::StartScan(const std::string& path)
 {
     try
     {
-        const bool mozilla = m_state.m_selection.m_bMozillaMail != 0;
+        const bool mozilla = ChosenClientCode(m_state.m_selection) == kClientMozillaMail;
         m_state.m_job.m_nProgressPhase = 1;
         m_frame.UpdateProgress();
         const OperaMailFiles found =

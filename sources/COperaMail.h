@@ -8,6 +8,7 @@
 #include "platform/InputFolder.h"
 #include "records/ConversionState.h"
 #include "records/IFrameServices.h"
+#include "records/IMailSource.h"
 
 #include <atomic>
 #include <string>
@@ -23,7 +24,7 @@ struct OperaMailFiles
     std::vector<std::string> arrAddressBooks; // every address book, in the same order
 };
 
-class COperaMail
+class COperaMail : public IMailSource
 {
 public:
     COperaMail(ConversionState& state, IFrameServices& frame);
@@ -31,7 +32,7 @@ public:
     COperaMail& operator=(const COperaMail&) = delete;
 
     // Finds the mail files and the address book, fills m_arrMessageFiles and builds the two nodes.
-    void StartScan(const std::string& path);
+    void StartScan(const std::string& path) override;
 
     // The mail files and address books below folder. Hidden folders are not entered, and links are
     // neither entered nor read: each link of a searched folder goes to onLink when given. Every book is

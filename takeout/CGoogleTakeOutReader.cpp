@@ -145,6 +145,13 @@ void CGoogleTakeOutReader::StartScan(const std::string& path)
 {
     if (!m_browse)
         return;
+    std::error_code ec;
+    if (!fs::is_directory(path, ec))
+    {
+        if (fs::is_regular_file(path, ec))
+            m_pEngine->ScanGmailLabels(path, std::string(), 0);
+        return;
+    }
     ScanRecords& scan = m_browse->scan;
     try
     {
@@ -527,6 +534,35 @@ void CGoogleTakeOutReader::LoadTasks(const stParentChildRelationShip& node)
         m_browse->views.m_arrTasks.push_back(
             std::make_unique<TasksItem>(MakeTasksItem(GoogleTaskTodo(task))));
         shown.Step(task.strTitle);
+    }
+}
+
+bool CGoogleTakeOutReader::SavesNodeKind(int kind) const
+{
+    return kind == kFolderContacts || kind == kFolderCalendar || kind == kFolderTasks;
+}
+
+void CGoogleTakeOutReader::SaveNodeItems(const stParentChildRelationShip& node, IMessageFolder& output,
+                                         IItemWriter& writer)
+{
+    const auto write = [&](bool task)
+    {
+        return [&writer, task](IMessageFolder& folder, ItemSaveRequest& request)
+        { task ? writer.SaveTaskItems(folder, request) : writer.SaveAppointmentItems(folder, request); };
+    };
+    switch (node.nKind)
+    {
+    case kFolderContacts:
+        SaveContacts(node, output);
+        break;
+    case kFolderCalendar:
+        SaveCalendar(node, output, write(false));
+        break;
+    case kFolderTasks:
+        SaveTasks(node, output, write(true));
+        break;
+    default:
+        break;
     }
 }
 

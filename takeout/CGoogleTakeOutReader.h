@@ -11,6 +11,7 @@
 #include "contacts/ContactCard.h"
 #include "mapi/IMessageStore.h"
 #include "records/IFrameServices.h"
+#include "records/IMailSource.h"
 #include "records/ItemSaveRequest.h"
 #include "records/ReaderHandles.h"
 #include "takeout/AttachmentDownload.h"
@@ -37,7 +38,7 @@ struct CalendarFileCounts
     std::map<std::string, size_t> mapSchedulingMessages; // RFC 5546 messages without an event, by method
 };
 
-class CGoogleTakeOutReader
+class CGoogleTakeOutReader : public IMailSource
 {
 public:
     // A reader for saves and calendar reads: log lines and progress go to the handles' frame, a save's
@@ -63,13 +64,14 @@ public:
     // Extensions are compared without regard to case ("VCF" as "vcf"). A file that cannot be read where
     // reading decides (an .mbox for its labels, a file without a known extension) gets a log line, and
     // an unreadable .mbox or a task file that is no JSON becomes one node of its own, which a save fails
-    // by name. A reader made without browse sections scans nothing.
-    void StartScan(const std::string& path);
+    // by name. A chosen mbox file rather than an export folder gets its label folders (the engine's label
+    // scan), as in a file list. A reader made without browse sections scans nothing.
+    void StartScan(const std::string& path) override;
 
     // The items of the selected node (m_pSelectedFolder): mail rows, the calendar view's events, the
     // contacts view's cards or the tasks view's rows (each view's earlier items replaced). A reader made
     // without browse sections loads nothing.
-    void LoadFolderItems(TreeItem item);
+    void LoadFolderItems(TreeItem item) override;
 
     // Reads the calendar file at path: its events are appended to events in file order; then each web
     // attachment is downloaded into the run's download folder under a name of its own, and its LocalPath
@@ -108,6 +110,12 @@ public:
     // says so. A file that cannot be read counts as failed; what its reading could not take as written
     // is logged.
     void SaveCalendar(const stParentChildRelationShip& node, IMessageFolder& folder, const ItemWriter& write);
+
+    // The reader's part of a save: contacts, calendar and task nodes, through SaveContacts (counted in the
+    // save's outcome, with the save's progress and stop), SaveCalendar and SaveTasks into writer.
+    bool SavesNodeKind(int kind) const override;
+    void SaveNodeItems(const stParentChildRelationShip& node, IMessageFolder& output,
+                       IItemWriter& writer) override;
 
     // The cards of a contact file, by its extension ("vcf" or "csv"); strError when it is neither or
     // cannot be read. Issues of the reading are in arrIssues (bLoss when content may be missing).

@@ -3,6 +3,7 @@
 
 #include "output/SaveJob.h"
 #include "records/FolderTreeModel.h"
+#include "records/MailClientTable.h"
 
 #include <chrono>
 #include <cstdio>
@@ -48,7 +49,7 @@ BenchSaveResult SaveMailboxAsInbox(const std::filesystem::path& mbox, const std:
     state.m_scan.m_hScanRootItem = frame.tree.InsertItem(0, "Root", 0, root);
     frame.tree.InsertItem(state.m_scan.m_hScanRootItem, "Inbox", 0, inbox);
     frame.tree.SetCheck(state.m_scan.m_hScanRootItem, CheckState::Checked);
-    state.m_selection.m_bThunderbird = 1;
+    state.m_selection.m_nChosenClient = kClientThunderbird;
     state.m_output.m_nOutputType = outputType;
     state.m_output.m_bNewPst = outputType == kOutputPst ? 1 : 0;
     state.m_output.m_strOutputFolder = outDir.string();

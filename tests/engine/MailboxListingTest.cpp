@@ -3,6 +3,7 @@
 #include "engine/CMailboxEngine.h"
 #include "engine/GmailLabelIndex.h"
 #include "engine/PathParts.h"
+#include "records/MailClientTable.h"
 
 #include "engine/MboxFixtures.h"
 #include "engine/RecordingFrame.h"
@@ -182,7 +183,7 @@ TEST(MailboxListingTest, LabelFoldersListTheirOwnMessages)
     {
         Listing l;
         l.state.m_scan.m_labelIndex = scan.state.m_scan.m_labelIndex; // as the scan left it
-        l.state.m_selection.m_bGoogleTakeout = 1;
+        l.state.m_selection.m_nChosenClient = kClientGoogleTakeout;
         l.state.m_scan.m_pSelectedFolder = stParentChildRelationShip{};
         l.engine.ListLabelFolderMessages(c.path, 7, c.label, "");
         EXPECT_EQ(l.Subjects(), c.subjects) << c.id;
@@ -248,7 +249,7 @@ TEST(MailboxListingTest, LoadsMessageFilesOfAFolder)
     for (int opera : {0, 1})
     {
         Listing l;
-        l.state.m_selection.m_bOperaMail = opera;
+        l.state.m_selection.m_nChosenClient = opera ? kClientOperaMail : -1;
         l.state.m_scan.m_pSelectedFolder = stParentChildRelationShip{};
         l.state.m_scan.m_arrMessageFiles = {(dir / "1.eml").string(), (dir / "missing.eml").string(),
                                             (dir / "2.eml").string()};

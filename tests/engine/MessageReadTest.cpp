@@ -2,6 +2,7 @@
 #include "MimeTestFrame.h"
 #include "engine/CMailboxEngine.h"
 #include "platform/CdoMessage.h"
+#include "records/MailClientTable.h"
 #include "support/FileText.h"
 
 #include <gtest/gtest.h>
@@ -200,7 +201,7 @@ TEST(ReadMessage, GmailLabelComesFromTheHeaderOnly)
     {
         SCOPED_TRACE(c.fixture);
         ConversionState state;
-        state.m_selection.m_bGoogleTakeout = c.takeout;
+        state.m_selection.m_nChosenClient = c.takeout ? kClientGoogleTakeout : -1;
         RecordingFrame frame;
         CMailboxEngine engine(state, frame);
         engine.ReadMessage(MimeFixture(c.fixture), 0);

@@ -163,6 +163,25 @@ TEST(FolderTreeModel, CheckStatesComeBackAfterASave)
     EXPECT_FALSE(tree.Exists(b));
 }
 
+// Tree items for saving: the start item, its descendants, then its following siblings, depth first,
+// appended to what the list holds.
+TEST(FolderTreeModel, CollectTreeItemsInTreeOrder)
+{
+    FolderTreeModel tree;
+    stParentChildRelationShip node;
+    const TreeItem root = tree.InsertItem(0, "root", 0, node);
+    const TreeItem one = tree.InsertItem(root, "1", 0, node);
+    const TreeItem oneOne = tree.InsertItem(one, "1.1", 0, node);
+    const TreeItem two = tree.InsertItem(root, "2", 0, node);
+    std::vector<TreeItem> folders;
+    tree.CollectTreeItems(root, folders);
+    EXPECT_EQ(folders, (std::vector<TreeItem>{root, one, oneOne, two}));
+
+    folders = {99};
+    tree.CollectTreeItems(oneOne, folders); // a start item without siblings below it
+    EXPECT_EQ(folders, (std::vector<TreeItem>{99, oneOne}));
+}
+
 TEST(FolderTreeModel, WorkersMayInsertWhileTheWindowReads)
 {
     FolderTreeModel tree;

@@ -6,9 +6,9 @@
 #include "frame/CloseReport.h"
 #include "frame/DefaultProfilePath.h"
 #include "frame/FormatFileSize.h"
-#include "frame/MailClientTable.h"
 #include "frame/SelectedFilesGridModel.h"
 #include "frame/SettingsXml.h"
+#include "records/MailClientTable.h"
 #include "support/FileText.h"
 #include "support/TempDir.h"
 
@@ -22,8 +22,6 @@ namespace fs = std::filesystem;
 namespace
 {
 
-using Flag = bool SourceSelection::*;
-
 void WriteFile(const fs::path& path, const std::string& bytes)
 {
     fs::create_directories(path.parent_path());
@@ -32,27 +30,24 @@ void WriteFile(const fs::path& path, const std::string& bytes)
 
 } // namespace
 
-// Each list position gives its code, family text and flags; the secondary-client (Mork address book)
-// flag only from the list, never from the close table.
-TEST(MailClientTable, PositionsCodesAndFlags)
+// Each list position gives its code, family text and kind of mail store; the secondary-client (Mork
+// address book) flag only from the list, never from the close table.
+TEST(MailClientTable, PositionsCodesAndKinds)
 {
+    using K = MailStoreKind;
     struct Case
     {
         int position, code;
         const char* family;
-        std::vector<Flag> flags;
+        MailStoreKind kind;
         bool addressBooks;
     };
     const Case cases[] = {
-        {1, 1, "MBOX File", {&SourceSelection::m_bThunderbird}, false},
-        {2, 18, "GoogleTakeOut", {&SourceSelection::m_bGoogleTakeout}, false},
-        {3, 2, "MBOX File", {&SourceSelection::m_bSpicebird}, false},
-        {5, 4, "MBX File", {&SourceSelection::m_bEudora}, true},
-        {7, 6, "MacLiveMail", {&SourceSelection::m_bMacLiveMail}, false},
-        {13, 12, "MozillaMail", {&SourceSelection::m_bMozillaMail, &SourceSelection::m_bOperaMail}, false},
-        {15, 14, "ClawsMail", {&SourceSelection::m_bClawsMail}, false},
-        {16, 15, "Cone", {&SourceSelection::m_bCone, &SourceSelection::m_bEvolution}, false},
-        {18, 17, "Gnu", {&SourceSelection::m_bGnu, &SourceSelection::m_bEvolution}, false},
+        {1, 1, "MBOX File", K::MozillaProfile, false}, {2, 18, "GoogleTakeOut", K::GoogleTakeout, false},
+        {3, 2, "MBOX File", K::MozillaProfile, false}, {5, 4, "MBX File", K::Mbx, true},
+        {7, 6, "MacLiveMail", K::AppleMail, false},    {13, 12, "MozillaMail", K::OperaMail, false},
+        {15, 14, "ClawsMail", K::MessageFiles, false}, {16, 15, "Cone", K::Evolution, false},
+        {18, 17, "Gnu", K::Evolution, false},
     };
     for (const Case& c : cases)
     {
@@ -60,27 +55,19 @@ TEST(MailClientTable, PositionsCodesAndFlags)
         EXPECT_EQ(ClientCodeAt(c.position), c.code);
         EXPECT_EQ(ClientPositionOfCode(c.code), c.position);
         ConversionState state;
-        state.m_selection.m_bThunderbird = c.position != 1; // a flag of an earlier choice is cleared
+        state.m_selection.m_bAppleMailAsMbox = 1; // a finding of an earlier choice is cleared
         ApplyClientPosition(state, c.position);
         EXPECT_EQ(state.m_selection.m_strClientName, c.family);
-        for (Flag flag : c.flags)
-            EXPECT_EQ(state.m_selection.*flag, 1);
-        int set = 0;
-        for (Flag flag :
-             {&SourceSelection::m_bThunderbird, &SourceSelection::m_bGoogleTakeout,
-              &SourceSelection::m_bSpicebird, &SourceSelection::m_bEudora, &SourceSelection::m_bMacLiveMail,
-              &SourceSelection::m_bMozillaMail, &SourceSelection::m_bOperaMail,
-              &SourceSelection::m_bClawsMail, &SourceSelection::m_bCone, &SourceSelection::m_bEvolution,
-              &SourceSelection::m_bGnu})
-            set += state.m_selection.*flag;
-        EXPECT_EQ(set, static_cast<int>(c.flags.size()));
+        EXPECT_EQ(ChosenClientCode(state.m_selection), c.code);
+        EXPECT_EQ(ChosenStoreKind(state.m_selection), c.kind);
+        EXPECT_FALSE(AppleMailInMboxLayout(state.m_selection));
+        EXPECT_TRUE(HasClientFamily(state));
         EXPECT_EQ(state.m_selection.m_bSecondaryClient, c.addressBooks ? 1 : 0);
-        EXPECT_EQ(state.m_selection.m_bNoClientChosen, 0);
+        EXPECT_FALSE(NoClientChosen(state.m_selection));
 
         ConversionState closed;
         EXPECT_TRUE(ApplyClientCode(closed, c.code, false));
-        for (Flag flag : c.flags)
-            EXPECT_EQ(closed.m_selection.*flag, 1);
+        EXPECT_EQ(ChosenClientCode(closed.m_selection), c.code);
         EXPECT_EQ(closed.m_selection.m_bSecondaryClient, 0);
     }
     EXPECT_EQ(MailClientList().size(), 19u);
@@ -89,10 +76,10 @@ TEST(MailClientTable, PositionsCodesAndFlags)
 
     ConversionState none;
     ApplyClientPosition(none, 0);
-    EXPECT_EQ(none.m_selection.m_bNoClientChosen, 1);
+    EXPECT_TRUE(NoClientChosen(none.m_selection));
     EXPECT_FALSE(HasClientFamily(none));
     ConversionState unknown;
-    unknown.m_selection.m_bEudora = 1;
+    unknown.m_selection.m_nChosenClient = kClientEudora;
     EXPECT_FALSE(ApplyClientCode(unknown, 99, false));
     EXPECT_FALSE(HasClientFamily(unknown));
 }
@@ -411,8 +398,7 @@ TEST(SettingsXml, RoundTripOfEscapedPaths)
 
     ConversionState state;
     ApplyResumeSelection(state, list);
-    EXPECT_EQ(state.m_selection.m_bMozillaMail, 1);
-    EXPECT_EQ(state.m_selection.m_bOperaMail, 1);
+    EXPECT_EQ(ChosenClientCode(state.m_selection), kClientMozillaMail);
     EXPECT_EQ(state.m_selection.m_bFilesChosen, 1);
     EXPECT_EQ(state.m_selection.m_bUseFileList, 1);
     ASSERT_EQ(state.m_selection.m_arrSelectedFiles.size(), 4u);

@@ -1,6 +1,7 @@
 // The small decisions of the profile reader: what counts as a mailbox file, which reader a node needs,
 // the order of tree items for saving, dates of date-time texts.
 #include "profile/CProfileReader.h"
+#include "records/MailClientTable.h"
 #include "tests/profile/ProfileTestFrame.h"
 #include "tests/support/TempDir.h"
 
@@ -34,39 +35,39 @@ TEST(IsMboxFile, AnswersByHeadSizeClientAndStop)
     {
         const char* id;
         std::string bytes;
-        bool SourceSelection::*flag;
+        int client;
         bool stop;
         int expected;
     };
     const Case cases[] = {
-        {"81 bytes", Pad("From a@b", 81), &SourceSelection::m_bThunderbird, false, 1},
-        {"80 bytes", Pad("From a@b", 80), &SourceSelection::m_bThunderbird, false, 0},
-        {"letter case", Pad("from a@b", 200), &SourceSelection::m_bThunderbird, false, 0},
-        {"tab after From", Pad("From\ta@b", 200), &SourceSelection::m_bThunderbird, false, 0},
+        {"81 bytes", Pad("From a@b", 81), kClientThunderbird, false, 1},
+        {"80 bytes", Pad("From a@b", 80), kClientThunderbird, false, 0},
+        {"letter case", Pad("from a@b", 200), kClientThunderbird, false, 0},
+        {"tab after From", Pad("From\ta@b", 200), kClientThunderbird, false, 0},
         {"byte order mark",
          Pad("\xEF\xBB\xBF"
              "From a@b",
              200),
-         &SourceSelection::m_bThunderbird, false, 1},
+         kClientThunderbird, false, 1},
         {"byte order mark, no mailbox",
          Pad("\xEF\xBB\xBF"
              "Hello",
              200),
-         &SourceSelection::m_bThunderbird, false, 0},
-        {"Spicebird", Pad("From ", 200), &SourceSelection::m_bSpicebird, false, 1},
-        {"SeaMonkey", Pad("From ", 200), &SourceSelection::m_bSeaMonkey, false, 1},
-        {"Netscape", Pad("From ", 200), &SourceSelection::m_bNetscape, false, 1},
-        {"Evolution", Pad("From ", 200), &SourceSelection::m_bEvolution, false, 1},
-        {"other client", Pad("From ", 200), &SourceSelection::m_bClawsMail, false, 0},
-        {"stopped", Pad("From ", 200), &SourceSelection::m_bThunderbird, true, 0},
-        {"stopped, no mailbox", Pad("Hello", 200), &SourceSelection::m_bThunderbird, true, 0},
+         kClientThunderbird, false, 0},
+        {"Spicebird", Pad("From ", 200), kClientSpicebird, false, 1},
+        {"SeaMonkey", Pad("From ", 200), kClientSeaMonkey, false, 1},
+        {"Netscape", Pad("From ", 200), kClientNetscape, false, 1},
+        {"Evolution", Pad("From ", 200), kClientEvolution, false, 1},
+        {"other client", Pad("From ", 200), kClientClawsMail, false, 0},
+        {"stopped", Pad("From ", 200), kClientThunderbird, true, 0},
+        {"stopped, no mailbox", Pad("Hello", 200), kClientThunderbird, true, 0},
     };
     velquin::test::TempDir dir;
     for (const auto& c : cases)
     {
         WriteFile(dir / "box", c.bytes);
         ConversionState state;
-        state.m_selection.*c.flag = 1;
+        state.m_selection.m_nChosenClient = c.client;
         state.m_job.m_bStopProcess = c.stop;
         EXPECT_EQ(IsMboxFile(state, (dir / "box").string()), c.expected) << c.id;
         EXPECT_EQ(state.m_selection.m_nValidMailbox, c.expected) << c.id;
@@ -81,7 +82,7 @@ TEST(IsMboxFile, NonFilesAnswerNoWithoutBlocking)
     velquin::test::TempDir dir;
     ASSERT_EQ(::mkfifo((dir / "fifo").c_str(), 0600), 0);
     ConversionState state;
-    state.m_selection.m_bThunderbird = 1;
+    state.m_selection.m_nChosenClient = kClientThunderbird;
     for (const char* name : {"missing", "", "fifo"})
         EXPECT_EQ(IsMboxFile(state, (dir / name).string()), 0) << name;
 }
@@ -103,58 +104,37 @@ TEST(ProfileHelpers, ReaderByNodeFile)
     struct Case
     {
         const char* path;
-        bool SourceSelection::*flag;
+        int client;
         ContactsReader expected;
+        bool secondary = false; // the start dialog's Mork address-book flag
     };
     const Case cases[] = {
-        {"/p/abook.sqlite", &SourceSelection::m_bSpicebird, ContactsReader::SqliteDatabase},
-        {"/p/abook.mab", &SourceSelection::m_bThunderbird, ContactsReader::Mork},
-        {"/p/ABOOK.MAB", &SourceSelection::m_bEvolution, ContactsReader::Mork},
-        {"/p/book", &SourceSelection::m_bSecondaryClient, ContactsReader::Mork},
-        {"/p/book", &SourceSelection::m_bThunderbird, ContactsReader::SqliteDatabase},
-        {"/p/book", &SourceSelection::m_bEvolution, ContactsReader::TextFile},
-        {"/p/book.txt", &SourceSelection::m_bMozillaMail, ContactsReader::MozillaExport},
-        {"/p/book.ldif", &SourceSelection::m_bMozillaMail, ContactsReader::MozillaExport},
-        {"/p/contacts", &SourceSelection::m_bOperaMail, ContactsReader::OperaHotlist},
+        {"/p/abook.sqlite", kClientSpicebird, ContactsReader::SqliteDatabase},
+        {"/p/abook.mab", kClientThunderbird, ContactsReader::Mork},
+        {"/p/ABOOK.MAB", kClientEvolution, ContactsReader::Mork},
+        {"/p/book", -1, ContactsReader::Mork, true},
+        {"/p/book", kClientThunderbird, ContactsReader::SqliteDatabase},
+        {"/p/book", kClientEvolution, ContactsReader::TextFile},
+        {"/p/book.txt", kClientMozillaMail, ContactsReader::MozillaExport},
+        {"/p/book.ldif", kClientMozillaMail, ContactsReader::MozillaExport},
+        {"/p/contacts", kClientOperaMail, ContactsReader::OperaHotlist},
     };
     for (const auto& c : cases)
     {
         ConversionState state;
-        state.m_selection.*c.flag = 1;
+        state.m_selection.m_nChosenClient = c.client;
+        state.m_selection.m_bSecondaryClient = c.secondary;
         EXPECT_EQ(ContactsReaderFor(state, c.path), c.expected) << c.path;
     }
 
     ConversionState state;
-    state.m_selection.m_bThunderbird = 1;
+    state.m_selection.m_nChosenClient = kClientThunderbird;
     EXPECT_EQ(MailListerFor(state, "/p/Inbox"), MailLister::Mbox);
     EXPECT_EQ(MailListerFor(state, "/p/All mail Including Spam and Trash.mbox"), MailLister::None);
-    state.m_selection.m_bEudora = 1;
+    state.m_selection.m_nChosenClient = kClientEudora;
     EXPECT_EQ(MailListerFor(state, "/p/In.mbx"), MailLister::MboxByReader);
-    state.m_selection.m_bEvolution = 1;
+    state.m_selection.m_nChosenClient = kClientEvolution;
     EXPECT_EQ(MailListerFor(state, "/p/Inbox"), MailLister::LabelFolder);
-}
-
-// Tree items for saving: the start item, its descendants, then its following siblings, depth first.
-TEST(ProfileHelpers, CollectTreeItemsInTreeOrder)
-{
-    FolderTreeModel tree;
-    stParentChildRelationShip node;
-    const TreeItem root = tree.InsertItem(0, "root", 0, node);
-    const TreeItem one = tree.InsertItem(root, "1", 0, node);
-    const TreeItem oneOne = tree.InsertItem(one, "1.1", 0, node);
-    const TreeItem two = tree.InsertItem(root, "2", 0, node);
-    ConversionState state;
-    CollectTreeItems(state, tree, root);
-    EXPECT_EQ(state.m_output.m_arrSaveFolders, (SaveFoldersArray{root, one, oneOne, two}));
-
-    state.m_output.m_arrSaveFolders.clear();
-    CollectTreeItems(state, tree, oneOne); // a start item without siblings below it
-    EXPECT_EQ(state.m_output.m_arrSaveFolders, (SaveFoldersArray{oneOne}));
-
-    state.m_output.m_arrSaveFolders.clear();
-    state.m_job.m_bStopProcess = true;
-    CollectTreeItems(state, tree, root);
-    EXPECT_TRUE(state.m_output.m_arrSaveFolders.empty());
 }
 
 TEST(ProfileHelpers, DateOfDateTimeText)

@@ -1,6 +1,7 @@
 // Plain MBOX files, chosen one by one or as a folder, scan into the tree and load their messages; the
 // counts are checked against python3's mailbox module, an independent reader.
 #include "profile/CProfileReader.h"
+#include "records/MailClientTable.h"
 #include "scan/CProgressThread.h"
 #include "tests/profile/ProfileTestFrame.h"
 #include "tests/support/AddressBookFixtures.h"
@@ -60,7 +61,7 @@ struct ScannedProfile
 {
     explicit ScannedProfile(const fs::path& path)
     {
-        state.m_selection.m_bThunderbird = 1;
+        state.m_selection.m_nChosenClient = kClientThunderbird;
         state.m_selection.m_strSelectedPath = path.string();
         frame.AddScanRootItem();
         CProfileReader(state, frame).StartScan(state.m_selection.m_strSelectedPath);
@@ -149,7 +150,7 @@ TEST(ProfileLoad, WorkerJobsReachTheReader)
     ASSERT_EQ(python.size(), 3u);
 
     ConversionState state;
-    state.m_selection.m_bThunderbird = 1;
+    state.m_selection.m_nChosenClient = kClientThunderbird;
     state.m_selection.m_strSelectedPath = folder.string();
     velquin::test::ProfileTestFrame frame(state);
     CProgressThread scan(state, frame);

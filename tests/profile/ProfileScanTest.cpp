@@ -1,6 +1,7 @@
 // Golden scans of generated profile trees: the walk, the depth table and the folder tree for every
 // client of the Thunderbird and Evolution families.
 #include "profile/CProfileReader.h"
+#include "records/MailClientTable.h"
 #include "tests/profile/ProfileTestFrame.h"
 #include "tests/support/TempDir.h"
 
@@ -80,10 +81,10 @@ struct ScanResult
     size_t hierarchy = 0;
 };
 
-ScanResult Scan(bool SourceSelection::*flag, const fs::path& chosen, bool mork = false)
+ScanResult Scan(int client, const fs::path& chosen, bool mork = false)
 {
     ConversionState state;
-    state.m_selection.*flag = 1;
+    state.m_selection.m_nChosenClient = client;
     if (mork)
         state.m_selection.m_bSecondaryClient = 1;
     state.m_selection.m_strSelectedPath = chosen.string();
@@ -122,13 +123,13 @@ TEST(ProfileScan, GoldenTreePerClient)
     struct Case
     {
         const char* client;
-        bool SourceSelection::*flag;
+        int code;
         bool mork;
         std::string tree;
         size_t logLines;
     };
     const Case cases[] = {
-        {"Thunderbird", &SourceSelection::m_bThunderbird, false,
+        {"Thunderbird", kClientThunderbird, false,
          "Unsorted [1]\n"
          "Team, \"Core\" (2024) [3]\n"
          "abook [3]\n"
@@ -139,7 +140,7 @@ TEST(ProfileScan, GoldenTreePerClient)
              "Work, \"Shared\" (Office) [2]\n"
              "Work, \"Shared\" (Office) Task [4]\n",
          5},
-        {"Spicebird", &SourceSelection::m_bSpicebird, false,
+        {"Spicebird", kClientSpicebird, false,
          "Unsorted [1]\n"
          "Team, \"Core\" (2024) [3]\n"
          "Personal Address Book [3]\n"
@@ -149,7 +150,7 @@ TEST(ProfileScan, GoldenTreePerClient)
              "Work, \"Shared\" (Office) [2]\n"
              "Work, \"Shared\" (Office) Task [4]\n",
          5},
-        {"SeaMonkey", &SourceSelection::m_bSeaMonkey, true,
+        {"SeaMonkey", kClientSeaMonkey, true,
          "Unsorted [1]\n"
          "Team, \"Core\" (2024) [3]\n"
          "Personal Address Book [3]\n"
@@ -160,7 +161,7 @@ TEST(ProfileScan, GoldenTreePerClient)
              "Work, \"Shared\" (Office) [2]\n"
              "Work, \"Shared\" (Office) Task [4]\n",
          5},
-        {"Netscape", &SourceSelection::m_bNetscape, true,
+        {"Netscape", kClientNetscape, true,
          "Unsorted [1]\n"
          "Team, \"Core\" (2024) [3]\n"
          "abook.mab [3]\n"
@@ -168,7 +169,7 @@ TEST(ProfileScan, GoldenTreePerClient)
          "history.sqlite [3]\n" +
              mail + "local.sqlite [2]\n",
          4},
-        {"Evolution", &SourceSelection::m_bEvolution, false,
+        {"Evolution", kClientEvolution, false,
          "Unsorted [1]\n"
          "Team, \"Core\" (2024) [3]\n"
          "abook.mab [3]\n"
@@ -180,7 +181,7 @@ TEST(ProfileScan, GoldenTreePerClient)
     const std::string sep(1, fs::path::preferred_separator);
     for (const auto& c : cases)
     {
-        const ScanResult result = Scan(c.flag, profile, c.mork);
+        const ScanResult result = Scan(c.code, profile, c.mork);
         EXPECT_EQ(result.tree, c.tree) << c.client;
         EXPECT_EQ(result.initial, sep + "Mail" + sep + "Local Folders" + sep + "Inbox") << c.client;
         EXPECT_EQ(result.prefsPath, (profile / "prefs.js").string()) << c.client;
@@ -202,7 +203,7 @@ TEST(ProfileScan, ProfilesFolderMergesProfiles)
     MakeProfile(dir / "a.default");
     WriteFile(dir / "b.default" / "Mail" / "Local Folders" / "Drafts", kMessage);
     WriteFile(dir / "b.default" / "Mail" / "pop.example.com" / "Inbox", kMessage);
-    const ScanResult result = Scan(&SourceSelection::m_bThunderbird, dir.Path());
+    const ScanResult result = Scan(kClientThunderbird, dir.Path());
     EXPECT_EQ(result.tree, "Mail [1 folder]\n"
                            "  Local Folders [1 folder]\n"
                            "    Inbox [1]\n"
@@ -244,7 +245,7 @@ TEST(ProfileScan, MbxStoreRule)
         velquin::test::TempDir dir;
         for (const char* file : c.files)
             WriteFile(dir / file, kMessage);
-        const ScanResult result = Scan(&SourceSelection::m_bNetscape, dir.Path());
+        const ScanResult result = Scan(kClientNetscape, dir.Path());
         EXPECT_EQ(result.hierarchy, c.hierarchy) << c.id;
         EXPECT_EQ(result.tree, c.tree) << c.id;
     }
@@ -270,7 +271,7 @@ TEST(ProfileScan, PreferenceFileChoice)
         velquin::test::TempDir dir;
         for (const char* file : c.files)
             WriteFile(dir / file, "user_pref(\"a\", 1);\n");
-        const ScanResult result = Scan(&SourceSelection::m_bThunderbird, dir.Path());
+        const ScanResult result = Scan(kClientThunderbird, dir.Path());
         EXPECT_EQ(result.prefsPath, *c.expected ? (dir / c.expected).string() : std::string()) << c.id;
     }
 }
@@ -282,13 +283,13 @@ TEST(ProfileScan, StopAndNoWorkFiles)
     MakeProfile(dir / "p");
     const fs::path before = fs::current_path();
     fs::current_path(cwd.Path());
-    const ScanResult scanned = Scan(&SourceSelection::m_bThunderbird, dir / "p");
+    const ScanResult scanned = Scan(kClientThunderbird, dir / "p");
     fs::current_path(before);
     EXPECT_FALSE(scanned.tree.empty());
     EXPECT_TRUE(fs::is_empty(cwd.Path()));
 
     ConversionState state;
-    state.m_selection.m_bThunderbird = 1;
+    state.m_selection.m_nChosenClient = kClientThunderbird;
     state.m_job.m_bStopProcess = true;
     state.m_selection.m_strSelectedPath = (dir / "p").string();
     velquin::test::ProfileTestFrame frame(state);
@@ -305,13 +306,13 @@ TEST(ProfileScan, ChosenFileAndTrailingSeparator)
 {
     velquin::test::TempDir dir;
     WriteFile(dir / "box" / "Archive", kMessage);
-    const ScanResult file = Scan(&SourceSelection::m_bThunderbird, dir / "box" / "Archive");
+    const ScanResult file = Scan(kClientThunderbird, dir / "box" / "Archive");
     EXPECT_EQ(file.tree, "Archive [1]\n");
     EXPECT_EQ(file.log.size(), 1u);
 
     // Picked with Select File, the worker logs the file: the scan adds no second row.
     ConversionState state;
-    state.m_selection.m_bThunderbird = 1;
+    state.m_selection.m_nChosenClient = kClientThunderbird;
     state.m_selection.m_bFileChosen = 1;
     velquin::test::ProfileTestFrame frame(state);
     frame.AddScanRootItem();
@@ -319,7 +320,7 @@ TEST(ProfileScan, ChosenFileAndTrailingSeparator)
     EXPECT_EQ(frame.TreeText(), "Archive [1]\n");
     EXPECT_TRUE(frame.m_logLines.empty());
 
-    const ScanResult trailing = Scan(&SourceSelection::m_bThunderbird,
-                                     (dir / "box").string() + std::string(1, fs::path::preferred_separator));
+    const ScanResult trailing =
+        Scan(kClientThunderbird, (dir / "box").string() + std::string(1, fs::path::preferred_separator));
     EXPECT_EQ(trailing.tree, "Archive [1]\n");
 }

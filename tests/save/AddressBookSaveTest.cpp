@@ -5,6 +5,7 @@
 #include "SaveTestFrame.h"
 #include "output/SaveJob.h"
 #include "profile/CProfileReader.h"
+#include "records/MailClientTable.h"
 #include "support/AddressBookFixtures.h"
 #include "support/FileText.h"
 #include "support/MailFixtures.h"
@@ -38,7 +39,7 @@ protected:
     // Scans the profile, ticks everything and saves it as kind into out.
     void ScanAndSave(int kind, const fs::path& out)
     {
-        state.m_selection.m_bThunderbird = 1;
+        state.m_selection.m_nChosenClient = kClientThunderbird;
         state.m_selection.m_strSelectedPath = profile.string();
         frame.AddScanRootItem();
         CProfileReader(state, frame).StartScan(profile.string());
@@ -217,7 +218,7 @@ TEST(AddressBookSave, BrokenBooksAreNamedAndTheSaveGoesOn)
         ConversionState state;
         RecordingFrame frame;
         frame.state = &state;
-        state.m_selection.m_bThunderbird = 1;
+        state.m_selection.m_nChosenClient = kClientThunderbird;
         state.m_selection.m_strSelectedPath = profile.string();
         frame.AddScanRootItem();
         CProfileReader(state, frame).StartScan(profile.string());

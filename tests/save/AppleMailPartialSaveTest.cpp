@@ -4,6 +4,7 @@
 // missing ones named, never silently short.
 #include "SaveTestFrame.h"
 #include "output/SaveJob.h"
+#include "records/MailClientTable.h"
 #include "sources/CMacLiveMail.h"
 #include "support/Corpus.h"
 #include "support/RunTool.h"
@@ -35,7 +36,7 @@ TEST(AppleMailPartialSaveTest, AttachmentsComeBackFromTheAttachmentsTree)
         ConversionState state;
         RecordingFrame frame;
         frame.state = &state;
-        state.m_selection.m_bMacLiveMail = 1;
+        state.m_selection.m_nChosenClient = kClientAppleMail;
         state.m_selection.m_strSelectedPath = (dir / "Mail").string();
         frame.AddScanRootItem();
         CMacLiveMail(state, frame).StartScan(state.m_selection.m_strSelectedPath);

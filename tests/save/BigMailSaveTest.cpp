@@ -37,7 +37,7 @@ TEST(BigMailSave, LargeMailPastTheBudgetIsStoredAsOnOneThread)
         fs::create_directories(dir / "out");
         ConversionState state;
         RecordingFrame frame;
-        ScanAndSaveIntoNewPst(state, frame, &SourceSelection::m_bThunderbird, dir / "in", dir / "out");
+        ScanAndSaveIntoNewPst(state, frame, kClientThunderbird, dir / "in", dir / "out");
         EXPECT_EQ(state.m_outcome.m_saveOutcome.Written(), 3);
         EXPECT_FALSE(state.m_outcome.m_saveOutcome.bEndedOnError) << state.m_outcome.m_saveOutcome.strError;
         stores[threads == 1 ? 0 : 1] = ReadFileText(dir / "out" / "Outlook.pst");

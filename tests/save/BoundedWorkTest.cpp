@@ -8,6 +8,7 @@
 #include "platform/SettingsStore.h"
 #include "platform/TempFolders.h"
 #include "pst/PstReadBack.h"
+#include "records/MailClientTable.h"
 #include "support/LocalHttpsServer.h"
 #include "support/MailFixtures.h"
 #include "support/RunTool.h"
@@ -47,7 +48,7 @@ struct TimedSave
 
     // Scans the chosen folder as client, ticks everything and saves it into out/Outlook.pst; returns the
     // seconds the scan and the save took.
-    double Run(bool SourceSelection::*client)
+    double Run(int client)
     {
         const auto started = std::chrono::steady_clock::now();
         ScanAndSaveIntoNewPst(state, frame, client, in, out);
@@ -137,7 +138,7 @@ TEST(BoundedWork, BigInputsSaveInTimeAndMemoryLinearInTheirSize)
     const struct
     {
         const char* name;
-        bool SourceSelection::*client;
+        int client;
         std::function<void(const fs::path& in)> make;
         int64_t written;
         double seconds;                                  // at most
@@ -145,7 +146,7 @@ TEST(BoundedWork, BigInputsSaveInTimeAndMemoryLinearInTheirSize)
         size_t logLines;                                 // at most
     } cases[] = {
         {"Google contacts CSV whose every field is no UTF-8",
-         &SourceSelection::m_bGoogleTakeout,
+         kClientGoogleTakeout,
          [](const fs::path& in) { WriteFixtureFile(in / "Contacts" / "contacts.csv", NotUtf8Csv(20000, 8)); },
          20000,
          120,
@@ -153,14 +154,14 @@ TEST(BoundedWork, BigInputsSaveInTimeAndMemoryLinearInTheirSize)
            1}},
          2},
         {"Tasks.json of 2,000 lists",
-         &SourceSelection::m_bGoogleTakeout,
+         kClientGoogleTakeout,
          [](const fs::path& in) { WriteFixtureFile(in / "Tasks" / "Tasks.json", ManyTaskLists(2000)); },
          2000,
          120,
          {},
          0},
         {"Opera contact with 200,000 addresses",
-         &SourceSelection::m_bOperaMail,
+         kClientOperaMail,
          [](const fs::path& in) { WriteFixtureFile(in / "contacts.adr", OperaContactWithAddresses(200000)); },
          1,
          60,
@@ -245,7 +246,7 @@ TEST(BoundedWork, CsvChild)
     ConversionState state;
     RecordingFrame frame;
     fs::create_directories(dir / "out");
-    ScanAndSaveIntoNewPst(state, frame, &SourceSelection::m_bGoogleTakeout, dir / "in", dir / "out");
+    ScanAndSaveIntoNewPst(state, frame, kClientGoogleTakeout, dir / "in", dir / "out");
     std::ofstream(dir / "measured.txt")
         << state.m_outcome.m_saveOutcome.Written() << " " << before << " " << PeakResidentBytes() << "\n";
 }
@@ -256,7 +257,7 @@ TEST(BoundedWork, EveryAddressOfABigContactIsSaved)
 {
     TimedSave run;
     WriteFixtureFile(run.in / "contacts.adr", OperaContactWithAddresses(5000));
-    run.Run(&SourceSelection::m_bOperaMail);
+    run.Run(kClientOperaMail);
     ASSERT_EQ(run.state.m_outcome.m_saveOutcome.Written(), 1);
     const std::map<std::string, fs::path> items =
         PffexportItemFiles(run.out / "Outlook.pst", run.dir.Path(), {"Contact.txt"});
@@ -312,7 +313,7 @@ TEST(BoundedWork, AServerThatStallsOrCrawlsIsGivenUpOnce)
         WriteFixtureFile(run.in / "Calendar" / "me.ics", ics);
         const auto inBefore = Snapshot(run.in);
 
-        const double seconds = run.Run(&SourceSelection::m_bGoogleTakeout);
+        const double seconds = run.Run(kClientGoogleTakeout);
         RecordProperty(std::string(c.name) + " seconds", std::to_string(seconds));
         EXPECT_LT(seconds, c.seconds);
         const SaveOutcome& outcome = run.state.m_outcome.m_saveOutcome;

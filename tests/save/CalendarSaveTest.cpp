@@ -7,6 +7,7 @@
 #include "output/SaveJob.h"
 #include "profile/CProfileReader.h"
 #include "pst/PstReadBack.h"
+#include "records/MailClientTable.h"
 #include "support/CalendarFixtures.h"
 #include "support/MailFixtures.h"
 #include "support/MsgItemFacts.h"
@@ -52,7 +53,7 @@ struct ProfileSave
     void Scan()
     {
         state.m_selection.m_strSelectedPath = profile.string();
-        state.m_selection.m_bThunderbird = 1;
+        state.m_selection.m_nChosenClient = kClientThunderbird;
         frame.AddScanRootItem();
         CProfileReader(state, frame).StartScan(profile.string());
     }
@@ -380,20 +381,29 @@ TEST(CalendarSave, TheDatabaseIsReadOncePerSave)
     const fs::path database = run.profile / "calendar-data" / "local.sqlite";
     run.Scan();
     int nodes = 0;
-    auto thenRemove = [&](CSavetoAll::ItemFolderSaver& save)
+    // The profile's own source saves each node, then the database goes.
+    struct ThenRemove : IMailSource
     {
-        save = [&, inner = save](const stParentChildRelationShip& node, IMessageFolder& output)
+        IMailSource* inner = nullptr;
+        std::function<void()> after;
+        bool SavesNodeKind(int kind) const override { return inner->SavesNodeKind(kind); }
+        void SaveNodeItems(const stParentChildRelationShip& node, IMessageFolder& output,
+                           IItemWriter& writer) override
         {
-            inner(node, output);
-            ++nodes;
-            fs::remove(database);
-        };
+            inner->SaveNodeItems(node, output, writer);
+            after();
+        }
+    } thenRemove;
+    thenRemove.after = [&]
+    {
+        ++nodes;
+        fs::remove(database);
     };
     run.Save(
         [&](CSavetoAll& saver)
         {
-            thenRemove(saver.m_saveCalendarFolder);
-            thenRemove(saver.m_saveTasksFolder);
+            thenRemove.inner = saver.m_pSource;
+            saver.m_pSource = &thenRemove;
         });
     EXPECT_EQ(nodes, 4);
     EXPECT_FALSE(fs::exists(database));

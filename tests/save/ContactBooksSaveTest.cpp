@@ -4,6 +4,7 @@
 #include "SaveTestFrame.h"
 #include "output/SaveJob.h"
 #include "pst/PstReadBack.h"
+#include "records/MailClientTable.h"
 #include "sources/CMbxFile.h"
 #include "sources/COperaMail.h"
 #include "support/TempDir.h"
@@ -130,12 +131,12 @@ TEST(ContactBooksSave, EveryContactOnceInTheFolderOfItsNode)
         frame.AddScanRootItem();
         if (std::string(c.client) == "opera")
         {
-            state.m_selection.m_bOperaMail = 1;
+            state.m_selection.m_nChosenClient = kClientOperaMail;
             COperaMail(state, frame).StartScan(input.string());
         }
         else
         {
-            state.m_selection.m_bMbxFile = 1;
+            state.m_selection.m_nChosenClient = kClientPocoMail;
             CMbxFile(state, frame).StartScan(input.string());
         }
         frame.tree.SetCheck(state.m_scan.m_hScanRootItem, CheckState::Checked);
@@ -180,7 +181,7 @@ TEST(ContactBooksSave, MozillaBooksIntoAPstAndAsMsgFiles)
         ConversionState state;
         RecordingFrame frame;
         frame.state = &state;
-        state.m_selection.m_bOperaMail = state.m_selection.m_bMozillaMail = 1;
+        state.m_selection.m_nChosenClient = kClientMozillaMail;
         state.m_selection.m_strSelectedPath = input.string();
         frame.AddScanRootItem();
         COperaMail(state, frame).StartScan(input.string());

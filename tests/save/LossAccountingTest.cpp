@@ -6,6 +6,7 @@
 #include "output/SaveCompletion.h"
 #include "output/SaveJob.h"
 #include "platform/SettingsStore.h"
+#include "records/MailClientTable.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -24,7 +25,7 @@ struct LossRun
     LossRun()
     {
         SettingsStore::Instance().SetFiles(dir / "settings.ini", dir / "system.ini");
-        state.m_selection.m_bThunderbird = 1;
+        state.m_selection.m_nChosenClient = kClientThunderbird;
         state.m_output.m_strOutputFolder = (dir / "out").string();
         fs::create_directories(dir / "out");
         root = state.m_scan.m_hScanRootItem = frame.Add(0, "Root", "");
@@ -288,8 +289,7 @@ std::vector<Case> Cases()
          kOutputPst,
          [](LossRun& r)
          {
-             r.state.m_selection.m_bThunderbird = 0;
-             r.state.m_selection.m_bMbxFile = 1;
+             r.state.m_selection.m_nChosenClient = kClientPocoMail;
              WriteFile(r.dir / "Saved" / "1.eml", Mails({"one"}).substr(Mails({"one"}).find('\n') + 1));
              WriteFile(r.dir / "Saved" / "2.eml", "");
              const std::string folder = (r.dir / "Saved").string();

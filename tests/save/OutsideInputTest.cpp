@@ -8,6 +8,7 @@
 #include "platform/SettingsStore.h"
 #include "platform/TempFolders.h"
 #include "pst/PstReadBack.h"
+#include "records/MailClientTable.h"
 #include "support/AddressBookFixtures.h"
 #include "support/CalendarFixtures.h"
 #include "support/MailFixtures.h"
@@ -115,7 +116,7 @@ void MakeProfileCalendar(const fs::path& profile, const fs::path& canary, const 
 struct Road
 {
     const char* name;
-    bool SourceSelection::*client;
+    int client;
     std::function<void(const fs::path& in, const fs::path& outside)> make;
     int64_t written;
     int64_t repaired;
@@ -129,7 +130,7 @@ std::vector<Road> Roads()
 {
     return {
         {"Thunderbird profile: links to a mailbox, a folder and a Mork book",
-         &SourceSelection::m_bThunderbird,
+         kClientThunderbird,
          [](const fs::path& in, const fs::path& outside)
          {
              const fs::path local = in / "Mail" / "Local Folders";
@@ -144,7 +145,7 @@ std::vector<Road> Roads()
          {"Kept mail"},
          {"Passed over IN/abook.mab: it is a link"}},
         {"Thunderbird address book whose write-ahead log is a link",
-         &SourceSelection::m_bThunderbird,
+         kClientThunderbird,
          [](const fs::path& in, const fs::path& outside)
          {
              MakeSqliteBook(in / "abook.sqlite");
@@ -158,7 +159,7 @@ std::vector<Road> Roads()
           "SideFileIsLink at byte 0: IN/abook.sqlite-wal is a link and was not followed"},
          1},
         {"Claws Mail: a linked message file and a linked folder",
-         &SourceSelection::m_bClawsMail,
+         kClientClawsMail,
          [](const fs::path& in, const fs::path& outside)
          {
              WriteFixtureFile(in / "inbox" / "1", MessageFile("Kept mail"));
@@ -171,7 +172,7 @@ std::vector<Road> Roads()
          {"Kept mail"},
          {"Passed over IN/inbox/2", "Passed over IN/linked"}},
         {"Apple Mail: a linked .emlx, and a partial message whose part folder is a link",
-         &SourceSelection::m_bMacLiveMail,
+         kClientAppleMail,
          [](const fs::path& in, const fs::path& outside)
          {
              const fs::path mailbox = in / "INBOX.mbox";
@@ -188,7 +189,7 @@ std::vector<Road> Roads()
           "attachment-not-read: the attachment \"notes.txt\" of part 2 was not read, since "
           "IN/INBOX.mbox/Attachments/3/2 is a link"}},
         {"Mac MBOX: a linked mailbox and a linked folder",
-         &SourceSelection::m_bMacMbox,
+         kClientEntourage,
          [](const fs::path& in, const fs::path& outside)
          {
              WriteFixtureFile(in / "Inbox", FixtureMessage("ann@example.org", "Kept mail", kDate, "Kept"));
@@ -201,7 +202,7 @@ std::vector<Road> Roads()
          {"Kept mail"},
          {"Passed over IN/Linked", "Passed over IN/Sub"}},
         {"MBX: a linked mailbox and a linked folder",
-         &SourceSelection::m_bMbxFile,
+         kClientPocoMail,
          [](const fs::path& in, const fs::path& outside)
          {
              WriteFixtureFile(in / "In.mbx", FixtureMessage("ann@example.org", "Kept mail", kDate, "Kept"));
@@ -214,7 +215,7 @@ std::vector<Road> Roads()
          {"Kept mail"},
          {"Passed over IN/Out.mbx"}},
         {"Opera Mail: a linked message file and a linked folder",
-         &SourceSelection::m_bOperaMail,
+         kClientOperaMail,
          [](const fs::path& in, const fs::path& outside)
          {
              WriteFixtureFile(in / "mail" / "1.mbs", MessageFile("Kept mail"));
@@ -227,7 +228,7 @@ std::vector<Road> Roads()
          {"Kept mail"},
          {"Passed over IN/mail/2.mbs", "Passed over IN/store"}},
         {"Google Takeout: a linked contacts file and a linked folder",
-         &SourceSelection::m_bGoogleTakeout,
+         kClientGoogleTakeout,
          [](const fs::path& in, const fs::path& outside)
          {
              WriteFixtureFile(in / "Contacts" / "kept.vcf", VCard("Kept Contact"));
@@ -240,7 +241,7 @@ std::vector<Road> Roads()
          {"Kept Contact"},
          {"Passed over IN/Contacts/linked.vcf", "Passed over IN/Calendar"}},
         {"Thunderbird calendar: attachments that name a local file by address and by path",
-         &SourceSelection::m_bThunderbird,
+         kClientThunderbird,
          [](const fs::path& in, const fs::path& outside)
          { MakeProfileCalendar(in, outside / "canary.txt", outside / "folder" / "notes.txt"); },
          1,
@@ -250,7 +251,7 @@ std::vector<Road> Roads()
          {"attachment-local-file: the attachment \"by-address.txt\" names the file OUT/canary.txt",
           "attachment-local-file: the attachment \"by-path.txt\" names the file OUT/folder/notes.txt"}},
         {"Google Takeout calendar: the same attachments",
-         &SourceSelection::m_bGoogleTakeout,
+         kClientGoogleTakeout,
          [](const fs::path& in, const fs::path& outside)
          {
              const std::string canary = (outside / "canary.txt").string();

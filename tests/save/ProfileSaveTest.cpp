@@ -4,6 +4,7 @@
 #include "SaveTestFrame.h"
 #include "output/SaveJob.h"
 #include "platform/SettingsStore.h"
+#include "records/MailClientTable.h"
 #include "store/OutlookProfiles.h"
 #include "support/TempDir.h"
 
@@ -24,7 +25,7 @@ protected:
         InstallOutlookProfiles();
         ASSERT_TRUE(WriteOutlookProfile({"Office", {dir / "office.pst", dir / "archive.pst"}, {}, true}));
         ASSERT_TRUE(WriteOutlookProfile({"Home", {dir / "home.pst"}, {}, false}));
-        state.m_selection.m_bThunderbird = 1;
+        state.m_selection.m_nChosenClient = kClientThunderbird;
         state.m_output.m_nOutputType = kOutputOffice365;
         root = frame.Add(0, "Root", "");
         state.m_scan.m_hScanRootItem = root;

@@ -7,6 +7,7 @@
 #include "output/SaveJob.h"
 #include "platform/SettingsStore.h"
 #include "profile/CProfileReader.h"
+#include "records/MailClientTable.h"
 #include "sources/CClawsMail.h"
 #include "sources/CMacLiveMail.h"
 #include "support/AddressBookFixtures.h"
@@ -66,22 +67,22 @@ struct ReaderRun
         {
         case Source::Takeout:
         {
-            state.m_selection.m_bGoogleTakeout = 1;
+            state.m_selection.m_nChosenClient = kClientGoogleTakeout;
             CMailboxEngine engine(state, frame);
             CGoogleTakeOutReader(ReaderHandlesOf(state, frame), BrowseSectionsOf(state), engine)
                 .StartScan(in.string());
             break;
         }
         case Source::Claws:
-            state.m_selection.m_bClawsMail = 1;
+            state.m_selection.m_nChosenClient = kClientClawsMail;
             CClawsMail(state, frame).StartScan(in.string());
             break;
         case Source::AppleMail:
-            state.m_selection.m_bMacLiveMail = 1;
+            state.m_selection.m_nChosenClient = kClientAppleMail;
             CMacLiveMail(state, frame).StartScan(in.string());
             break;
         case Source::Thunderbird:
-            state.m_selection.m_bThunderbird = 1;
+            state.m_selection.m_nChosenClient = kClientThunderbird;
             CProfileReader(state, frame).StartScan(in.string());
             break;
         }

@@ -3,6 +3,7 @@
 #include "SaveTestFrame.h"
 #include "mapi/AtomicFile.h"
 #include "output/SaveJob.h"
+#include "records/MailClientTable.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -51,7 +52,7 @@ class SaveAsFilesTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        state.m_selection.m_bThunderbird = 1;
+        state.m_selection.m_nChosenClient = kClientThunderbird;
         state.m_output.m_nOutputType = kOutputEml;
         state.m_output.m_strOutputFolder = (dir / "out").string();
         fs::create_directories(dir / "out");

@@ -28,6 +28,7 @@
 #include "output/SaveJob.h"
 #include "profile/CProfileReader.h"
 #include "profile/MorkAddressBook.h"
+#include "records/MailClientTable.h"
 #include "sources/CClawsMail.h"
 #include "sources/CMacLiveMail.h"
 #include "sources/CMacMBOX.h"
@@ -392,14 +393,14 @@ protected:
         frame.AddScanRootItem();
         if (client == "takeout" && fs::is_directory(input))
         {
-            state.m_selection.m_bGoogleTakeout = 1;
+            state.m_selection.m_nChosenClient = kClientGoogleTakeout;
             CMailboxEngine engine(state, frame);
             CGoogleTakeOutReader(ReaderHandlesOf(state, frame), BrowseSectionsOf(state), engine)
                 .StartScan(input.string());
         }
         else if (client == "takeout")
         {
-            state.m_selection.m_bGoogleTakeout = 1;
+            state.m_selection.m_nChosenClient = kClientGoogleTakeout;
             state.m_selection.m_bUseFileList = 1;
             CMailboxEngine(state, frame).ScanGmailLabels(input.string(), input.parent_path().string(), 0);
             state.m_selection.m_bUseFileList =
@@ -407,37 +408,36 @@ protected:
         }
         else if (IsClawsFamily(client))
         {
-            state.m_selection.m_bClawsMail = 1;
+            state.m_selection.m_nChosenClient = kClientClawsMail;
             CClawsMail(state, frame).StartScan(input.string());
         }
         else if (client == "opera" || client == "mozilla")
         {
-            state.m_selection.m_bOperaMail = 1;
-            state.m_selection.m_bMozillaMail = client == "mozilla";
+            state.m_selection.m_nChosenClient = client == "mozilla" ? kClientMozillaMail : kClientOperaMail;
             COperaMail(state, frame).StartScan(input.string());
         }
         else if (client == "applemail")
         {
-            state.m_selection.m_bMacLiveMail = 1;
+            state.m_selection.m_nChosenClient = kClientAppleMail;
             CMacLiveMail(state, frame).StartScan(input.string());
         }
         else if (client == "macmbox")
         {
-            state.m_selection.m_bMacMbox = 1;
+            state.m_selection.m_nChosenClient = kClientEntourage;
             CMacMBOX(state, frame).StartScan(input.string());
         }
         else if (IsMbxClient(client))
         {
-            state.m_selection.m_bMbxFile = client == "pocomail";
-            state.m_selection.m_bEudora = client == "eudora";
-            state.m_selection.m_bMulberry = client == "mulberry";
+            state.m_selection.m_nChosenClient = client == "pocomail" ? kClientPocoMail
+                                                : client == "eudora" ? kClientEudora
+                                                                     : kClientMulberry;
             // The start dialog's choice of Eudora or Mulberry: their books are Mork files.
             state.m_selection.m_bSecondaryClient = client != "pocomail";
             CMbxFile(state, frame).StartScan(input.string());
         }
         else
         {
-            state.m_selection.m_bThunderbird = 1;
+            state.m_selection.m_nChosenClient = kClientThunderbird;
             CProfileReader(state, frame).StartScan(input.string());
         }
     }

@@ -4,6 +4,7 @@
 // unrtf, pdftotext, readpst and pffexport).
 #include "SaveTestFrame.h"
 #include "output/SaveJob.h"
+#include "records/MailClientTable.h"
 #include "support/RunTool.h"
 #include "support/TempDir.h"
 
@@ -33,7 +34,7 @@ protected:
         const fs::path out = dir / ("out-" + kind);
         fs::remove_all(out);
         fs::create_directories(out);
-        state.m_selection.m_bThunderbird = 1;
+        state.m_selection.m_nChosenClient = kClientThunderbird;
         state.m_output.m_nOutputType = kKinds.at(kind);
         state.m_output.m_bNewPst = kind == "pst";
         state.m_output.m_strOutputFolder = out.string();

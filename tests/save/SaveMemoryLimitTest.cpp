@@ -4,6 +4,7 @@
 // allocation fails instead of throwing, so a sanitized build skips the test; a release build runs it.
 #include "SaveTestFrame.h"
 #include "output/SaveJob.h"
+#include "records/MailClientTable.h"
 #include "support/RunTool.h"
 #include "support/TempDir.h"
 
@@ -103,7 +104,7 @@ TEST(SaveMemoryLimit, Child)
 
     ConversionState state;
     RecordingFrame frame;
-    state.m_selection.m_bThunderbird = 1;
+    state.m_selection.m_nChosenClient = kClientThunderbird;
     state.m_output.m_nOutputType = kOutputPst;
     state.m_output.m_bNewPst = 1;
     state.m_output.m_strOutputFolder = (dir / "out").string();

@@ -8,10 +8,12 @@
 #include "output/CSavetoAll.h"
 #include "records/FolderTreeModel.h"
 #include "records/IFrameServices.h"
+#include "records/MailClientTable.h"
 #include "scan/CProgressThread.h"
 #include "support/FileText.h"
 
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <map>
 #include <memory>
@@ -130,6 +132,18 @@ struct StoreRecorder
 };
 
 // Installs an opener for the test's lifetime.
+// A source that saves the node kinds it has a function for, with that function: (node, output folder).
+struct FakeItemSource : IMailSource
+{
+    using Save = std::function<void(const stParentChildRelationShip& node, IMessageFolder& output)>;
+    std::map<int, Save> saves; // by node kind
+    bool SavesNodeKind(int kind) const override { return saves.count(kind) != 0; }
+    void SaveNodeItems(const stParentChildRelationShip& node, IMessageFolder& output, IItemWriter&) override
+    {
+        saves.at(node.nKind)(node, output);
+    }
+};
+
 struct ScopedOpener
 {
     explicit ScopedOpener(StoreOpener opener) { SetStoreOpener(std::move(opener)); }
@@ -254,7 +268,7 @@ inline std::unique_ptr<ConversionState> OneMailboxSave(RecordingFrame& frame, in
     auto state = std::make_unique<ConversionState>();
     frame.log.clear();
     frame.tree.Clear();
-    state->m_selection.m_bThunderbird = 1;
+    state->m_selection.m_nChosenClient = kClientThunderbird;
     state->m_output.m_nOutputType = kind;
     state->m_output.m_bNewPst = newPst;
     state->m_output.m_strOutputFolder = target.string();
@@ -268,12 +282,11 @@ inline std::unique_ptr<ConversionState> OneMailboxSave(RecordingFrame& frame, in
 
 // Scans the chosen folder in as client through the worker, as the start dialog's Convert does, ticks
 // every node and saves them through the worker into a new out/Outlook.pst with the program's own writers.
-inline void ScanAndSaveIntoNewPst(ConversionState& state, RecordingFrame& frame,
-                                  bool SourceSelection::*client, const std::filesystem::path& in,
-                                  const std::filesystem::path& out)
+inline void ScanAndSaveIntoNewPst(ConversionState& state, RecordingFrame& frame, int client,
+                                  const std::filesystem::path& in, const std::filesystem::path& out)
 {
     frame.state = &state;
-    state.m_selection.*client = true;
+    state.m_selection.m_nChosenClient = client;
     state.m_selection.m_strSelectedPath = in.string();
     CProgressThread scan(state, frame);
     scan.m_nMode = kModeScan;

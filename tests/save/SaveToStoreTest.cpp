@@ -5,6 +5,7 @@
 #include "engine/PstSizeLimit.h"
 #include "output/SaveJob.h"
 #include "platform/SettingsStore.h"
+#include "records/MailClientTable.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -21,7 +22,7 @@ protected:
     void SetUp() override
     {
         SettingsStore::Instance().SetFiles(dir / "settings.ini", dir / "system.ini");
-        state.m_selection.m_bThunderbird = 1;
+        state.m_selection.m_nChosenClient = kClientThunderbird;
         state.m_output.m_nOutputType = kOutputPst;
         state.m_output.m_bNewPst = 1;
         state.m_output.m_strOutputFolder = (dir / "out").string();
@@ -86,16 +87,16 @@ TEST_F(SaveToStoreTest, ChoosesTheSaverByClientFamily)
     struct Case
     {
         const char* name;
-        bool SourceSelection::*flag;
+        int client;
         int64_t saved;
         bool endedOnError;
         bool messageFolders = false; // the nodes are folders of one message file each
     };
     const Case cases[] = {
-        {"thunderbird", &SourceSelection::m_bThunderbird, 2, false},
-        {"mac mbox", &SourceSelection::m_bMacMbox, 2, false},
-        {"no family: previewed folder only", nullptr, 1, false},
-        {"claws mail", &SourceSelection::m_bClawsMail, 2, false, true},
+        {"thunderbird", kClientThunderbird, 2, false},
+        {"mac mbox", kClientEntourage, 2, false},
+        {"no family: previewed folder only", -1, 1, false},
+        {"claws mail", kClientClawsMail, 2, false, true},
     };
     WriteFile(dir / "A", MboxMessage("a@example.org", "alpha"));
     WriteFile(dir / "B", MboxMessage("b@example.org", "beta"));
@@ -113,16 +114,12 @@ TEST_F(SaveToStoreTest, ChoosesTheSaverByClientFamily)
         frame.Add(root, "A", (at / "A").string());
         state.m_scan.m_hPreviewFolderItem = frame.Add(root, "B", (at / "B").string());
         frame.tree.SetCheck(root, CheckState::Checked);
-        state.m_selection.m_bThunderbird = 0;
-        if (c.flag)
-            state.m_selection.*c.flag = 1;
+        state.m_selection.m_nChosenClient = c.client;
         stores.stores.clear();
 
         EXPECT_TRUE(Run());
         EXPECT_EQ(state.m_outcome.m_saveOutcome.nSaved, c.saved);
         EXPECT_EQ(state.m_outcome.m_saveOutcome.bEndedOnError, c.endedOnError);
-        if (c.flag)
-            state.m_selection.*c.flag = 0;
     }
 }
 
@@ -224,17 +221,18 @@ TEST_F(SaveToStoreTest, AnAddressBookIsOneItemTowardTheSplit)
     frame.tree.SetCheck(root, CheckState::Checked);
     state.m_output.m_bAutoSplitPst = 1;
     stores.reportedSize = kDefaultPstSizeLimit + 1;
-    EXPECT_TRUE(RunSaveJob(
-        state, frame,
-        [&](CSavetoAll& saver)
-        {
-            saver.m_ops.import = ImportHeadersOnly;
-            saver.m_saveContactsFolder = [&](const stParentChildRelationShip&, IMessageFolder& output)
-            {
-                for (const char* name : {"Ann", "Bo", "Cy"})
-                    output.SaveMessage(ImportHeadersOnly(std::string("Subject: ") + name + "\n\n"), 0);
-            };
-        }));
+    FakeItemSource contacts;
+    contacts.saves[kFolderContacts] = [&](const stParentChildRelationShip&, IMessageFolder& output)
+    {
+        for (const char* name : {"Ann", "Bo", "Cy"})
+            output.SaveMessage(ImportHeadersOnly(std::string("Subject: ") + name + "\n\n"), 0);
+    };
+    EXPECT_TRUE(RunSaveJob(state, frame,
+                           [&](CSavetoAll& saver)
+                           {
+                               saver.m_ops.import = ImportHeadersOnly;
+                               saver.m_pSource = &contacts;
+                           }));
     std::map<std::string, std::string> parts;
     for (const auto& [name, store] : stores.stores)
         for (const char* folder : {"Inbox", "Kontakte", "Later"})
@@ -336,8 +334,7 @@ TEST_F(SaveToStoreTest, StopDuringAnImportSavesThatMailAndNoneAfter)
 // empty message, saved as such.
 TEST_F(SaveToStoreTest, MessageFileFolderReadsEachMailFromItsOwnFile)
 {
-    state.m_selection.m_bThunderbird = 0;
-    state.m_selection.m_bMbxFile = 1;
+    state.m_selection.m_nChosenClient = kClientPocoMail;
     const fs::path folder = dir / "mbx" / "Inbox";
     WriteFile(folder / "a.eml", "Subject: first\nFrom: a@example.org\n\nbody\n");
     WriteFile(folder / "b.eml", "");
@@ -365,20 +362,13 @@ TEST_F(SaveToStoreTest, ItemFoldersGoToTheirReadersInFoldersOfTheirClass)
     frame.Add(root, "Tasks", "tasks.json", kFolderTasks);
     frame.tree.SetCheck(root, CheckState::Checked);
     std::vector<std::string> calls;
-    EXPECT_TRUE(RunSaveJob(
-        state, frame,
-        [&](CSavetoAll& saver)
-        {
-            auto record = [&](const char* what)
-            {
-                return [&, what](const stParentChildRelationShip& folder, IMessageFolder& output) {
-                    calls.push_back(std::string(what) + ":" + folder.strPath + ":" + output.ContainerClass());
-                };
-            };
-            saver.m_saveCalendarFolder = record("calendar");
-            saver.m_saveContactsFolder = record("contacts");
-            saver.m_saveTasksFolder = record("tasks");
-        }));
+    FakeItemSource source;
+    for (const auto& [kind, what] :
+         {std::pair{kFolderCalendar, "calendar"}, std::pair{kFolderContacts, "contacts"},
+          std::pair{kFolderTasks, "tasks"}})
+        source.saves[kind] = [&calls, what](const stParentChildRelationShip& folder, IMessageFolder& output)
+        { calls.push_back(std::string(what) + ":" + folder.strPath + ":" + output.ContainerClass()); };
+    EXPECT_TRUE(RunSaveJob(state, frame, [&](CSavetoAll& saver) { saver.m_pSource = &source; }));
     EXPECT_EQ(calls,
               (std::vector<std::string>{"calendar:cal.sqlite:IPF.Appointment",
                                         "contacts:abook.sqlite:IPF.Contact", "tasks:tasks.json:IPF.Task"}));
@@ -406,18 +396,15 @@ TEST_F(SaveToStoreTest, AnItemFolderIsMadeForItemsOrACleanRead)
         SetUp();
         frame.Add(root, "Contacts", "abook.sqlite", kFolderContacts);
         frame.tree.SetCheck(root, CheckState::Checked);
-        EXPECT_TRUE(RunSaveJob(
-            state, frame,
-            [&](CSavetoAll& saver)
-            {
-                saver.m_saveContactsFolder = [&](const stParentChildRelationShip&, IMessageFolder& output)
-                {
-                    for (const std::string& subject : c.items)
-                        output.SaveMessage(ImportHeadersOnly("Subject: " + subject + "\n\n"), 0);
-                    if (c.fails)
-                        state.m_outcome.m_saveOutcome.ItemsFailed("address book \"Contacts\": not read");
-                };
-            }));
+        FakeItemSource contacts;
+        contacts.saves[kFolderContacts] = [&](const stParentChildRelationShip&, IMessageFolder& output)
+        {
+            for (const std::string& subject : c.items)
+                output.SaveMessage(ImportHeadersOnly("Subject: " + subject + "\n\n"), 0);
+            if (c.fails)
+                state.m_outcome.m_saveOutcome.ItemsFailed("address book \"Contacts\": not read");
+        };
+        EXPECT_TRUE(RunSaveJob(state, frame, [&](CSavetoAll& saver) { saver.m_pSource = &contacts; }));
         const MemoryMessageFolder* folder = FindFolder(Pst(), "Contacts");
         ASSERT_EQ(folder != nullptr, c.folderMade);
         if (folder)

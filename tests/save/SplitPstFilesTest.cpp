@@ -6,6 +6,7 @@
 #include "output/SaveJob.h"
 #include "platform/SettingsStore.h"
 #include "pst/PstReadBack.h"
+#include "records/MailClientTable.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -41,7 +42,7 @@ TEST(SplitPstFiles, EveryMailOnceAcrossTheParts)
     ASSERT_TRUE(SetPstSizeLimit(1)); // every size test asks for a new part
     ConversionState state;
     RecordingFrame frame;
-    state.m_selection.m_bThunderbird = 1;
+    state.m_selection.m_nChosenClient = kClientThunderbird;
     state.m_output.m_nOutputType = kOutputPst;
     state.m_output.m_bNewPst = 1;
     state.m_output.m_bAutoSplitPst = 1;

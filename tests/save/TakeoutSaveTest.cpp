@@ -9,6 +9,7 @@
 #include "platform/SettingsStore.h"
 #include "platform/TempFolders.h"
 #include "pst/PstReadBack.h"
+#include "records/MailClientTable.h"
 #include "support/LocalHttpsServer.h"
 #include "support/MailFixtures.h"
 #include "support/MsgItemFacts.h"
@@ -64,7 +65,7 @@ TEST(TakeoutSave, EveryMessageOnceInEachFolderOfItsLabels)
     frame.state = &state;
     state.m_selection.m_strSelectedPath = mbox.string();
     frame.AddScanRootItem();
-    state.m_selection.m_bGoogleTakeout = 1;
+    state.m_selection.m_nChosenClient = kClientGoogleTakeout;
     CMailboxEngine(state, frame).ScanGmailLabels(mbox.string(), "", 0);
 
     frame.tree.SetCheck(state.m_scan.m_hScanRootItem, CheckState::Checked);
@@ -91,7 +92,7 @@ void SaveTakeoutToPst(const fs::path& takeout, const fs::path& out, ConversionSt
 {
     frame.state = &state;
     state.m_selection.m_strSelectedPath = takeout.string();
-    state.m_selection.m_bGoogleTakeout = 1;
+    state.m_selection.m_nChosenClient = kClientGoogleTakeout;
     frame.AddScanRootItem();
     CMailboxEngine engine(state, frame);
     CGoogleTakeOutReader(ReaderHandlesOf(state, frame), BrowseSectionsOf(state), engine)

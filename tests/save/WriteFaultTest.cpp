@@ -11,6 +11,7 @@
 #include "platform/FileWrite.h"
 #include "platform/SettingsStore.h"
 #include "profile/CProfileReader.h"
+#include "records/MailClientTable.h"
 #include "support/AddressBookFixtures.h"
 #include "support/CalendarFixtures.h"
 #include "support/FileSizeLimit.h"
@@ -306,7 +307,7 @@ TEST_F(WriteFaultTest, ItemWritersLeaveNoPartialFileAndCountEveryItem)
         frame.tree.Clear();
         frame.state = state.get();
         state->m_selection.m_strSelectedPath = profile.string();
-        state->m_selection.m_bThunderbird = 1;
+        state->m_selection.m_nChosenClient = kClientThunderbird;
         frame.AddScanRootItem();
         CProfileReader(*state, frame).StartScan(profile.string());
         frame.tree.SetCheck(state->m_scan.m_hScanRootItem, CheckState::Checked);

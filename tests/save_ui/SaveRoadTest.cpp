@@ -12,6 +12,7 @@
 #include "output/SaveDestination.h"
 #include "output/ui/DialogHelpers.h"
 #include "platform/SettingsStore.h"
+#include "records/MailClientTable.h"
 #include "sources/CClawsMail.h"
 #include "store/OutlookProfiles.h"
 #include "support/DialogDriver.h"
@@ -180,7 +181,7 @@ protected:
                 folder = tree.GetNode(a)->text + (folder.empty() ? "" : "/" + folder);
             const std::string path = tree.GetNode(item)->data.strPath;
             json += std::string(json.size() > 1 ? "," : "") + "{\"folder\":\"" + folder + "\",";
-            if (frame->State().m_selection.m_bClawsMail)
+            if (ChosenStoreKind(frame->State().m_selection) == MailStoreKind::MessageFiles)
             {
                 // A folder of message files: the files it holds.
                 std::string files;

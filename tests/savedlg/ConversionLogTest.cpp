@@ -1,6 +1,7 @@
 // The conversion log: size and time texts, the report's lines for each family, and its text file
 // (CR LF after each line, nothing after it, ".txt" added once).
 #include "frame/ConversionLog.h"
+#include "records/MailClientTable.h"
 #include "support/TempDir.h"
 
 #include <fstream>
@@ -117,7 +118,7 @@ TEST(ConversionLog, ReportLinesByFamilyAndTheFileOnDisk)
 
     // Apple Mail: no size line, the mail count line (empty for a row without mails); chosen files first
     // say how many.
-    state.m_selection.m_bMacLiveMail = 1;
+    state.m_selection.m_nChosenClient = kClientAppleMail;
     state.m_selection.m_bFilesChosen = 1;
     state.m_selection.m_nSelectedFileCount = 2;
     state.m_selection.m_arrSelectedFiles.resize(2);

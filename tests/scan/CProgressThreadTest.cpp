@@ -2,19 +2,20 @@
 // calls from start to end notice, Stop during a job, and a Stop left over from an earlier job.
 #include "scan/CProgressThread.h"
 #include "WorkerFakes.h"
+#include "records/MailClientTable.h"
 #include "scan/CPreviewThread.h"
 #include "scan/JobRunner.h"
 #include "support/RecordingFrameServices.h"
 #include "support/TempDir.h"
 
 #include <fstream>
+#include <optional>
 
 #include <gtest/gtest.h>
 
 using namespace velquin;
 using velquin::test::LoggingTable;
 using velquin::test::RecordingFrameServices;
-using Flag = bool SourceSelection::*;
 using Log = std::vector<std::string>;
 
 namespace
@@ -48,27 +49,25 @@ protected:
 
 } // namespace
 
-// Each chosen file goes to the engine scan of its family and is logged whatever the family; families
-// whose files are not mailbox files scan nothing but still log and finish.
+// Each chosen file goes to the engine, which scans it the way the client table says for the family, and
+// is logged whatever the family; families whose files are not mailbox files scan nothing but still log
+// and finish.
 TEST_F(WorkerTest, FileListScanCallsTheFamilysEngineScanAndLogsEveryFile)
 {
     struct Case
     {
-        Flag flag;
-        std::string callA, callB; // engine calls for /m/a and /m/b; empty: none
+        int client;
+        std::optional<FileScanCall> scan; // the engine's scan of each file; none: no scan
     };
     const Case cases[] = {
-        {&SourceSelection::m_bMbxFile, "Engine.ScanMailboxFileVariant /m/a",
-         "Engine.ScanMailboxFileVariant /m/b"},
-        {&SourceSelection::m_bEvolution, "Engine.ScanMailboxFileVariant /m/a",
-         "Engine.ScanMailboxFileVariant /m/b"},
-        {&SourceSelection::m_bThunderbird, "Engine.ScanMailboxFile /m/a 0", "Engine.ScanMailboxFile /m/b 1"},
-        {&SourceSelection::m_bMacMbox, "Engine.ScanMailboxFile /m/a 0", "Engine.ScanMailboxFile /m/b 1"},
-        {&SourceSelection::m_bGoogleTakeout, "Engine.ScanGmailLabels /m/a 0",
-         "Engine.ScanGmailLabels /m/b 1"},
-        {&SourceSelection::m_bClawsMail, "", ""},
-        {&SourceSelection::m_bMacLiveMail, "", ""},
-        {nullptr, "", ""},
+        {kClientPocoMail, FileScanCall::Variant},
+        {kClientEvolution, FileScanCall::Variant},
+        {kClientThunderbird, FileScanCall::Plain},
+        {kClientEntourage, FileScanCall::Plain},
+        {kClientGoogleTakeout, FileScanCall::GmailLabels},
+        {kClientClawsMail, std::nullopt},
+        {kClientAppleMail, std::nullopt},
+        {-1, std::nullopt},
     };
     for (const auto& c : cases)
     {
@@ -76,23 +75,23 @@ TEST_F(WorkerTest, FileListScanCallsTheFamilysEngineScanAndLogsEveryFile)
         RecordingFrameServices frame(state);
         Log log;
         frame.SetHook([&](const std::string& line) { log.push_back(line); });
-        if (c.flag)
-            state.m_selection.*c.flag = 1;
+        state.m_selection.m_nChosenClient = c.client;
         state.m_selection.m_bUseFileList = 1;
         state.m_selection.m_arrSelectedFiles = {{"", "/m/a"}, {"", "/m/b"}};
         CProgressThread worker(state, frame, LoggingTable(log));
         worker.m_nMode = kModeScan;
         worker.Run();
 
+        EXPECT_EQ(FileListScanCall(state), c.scan) << c.client;
         Log expected = {"AddScanRootItem"};
-        for (const auto& [call, file] : {std::pair{c.callA, "/m/a"}, std::pair{c.callB, "/m/b"}})
+        for (const auto& [file, index] : {std::pair{"/m/a", "0"}, std::pair{"/m/b", "1"}})
         {
-            if (!call.empty())
-                expected.push_back(call);
+            if (c.scan)
+                expected.push_back(std::string("Engine.ScanChosenFile ") + file + " " + index);
             expected.push_back(std::string("AddLogLine ") + file);
         }
         expected.push_back("JobFinished ScanFinished");
-        EXPECT_EQ(log, expected) << (c.callA.empty() ? "no scan" : c.callA);
+        EXPECT_EQ(log, expected) << c.client;
         EXPECT_EQ(state.m_outcome.m_bHasItemsToSave, 1);
         EXPECT_EQ(state.m_outcome.m_bLogAvailable, 1);
         EXPECT_EQ(state.m_job.m_nRunningMode, kModeNone);
@@ -107,7 +106,7 @@ TEST_F(WorkerTest, EachLoggedFileCarriesItsOwnSize)
     const std::string small = (dir.Path() / "small.mbox").string(), big = (dir.Path() / "big.mbox").string();
     std::ofstream(small, std::ios::binary) << std::string(100, 'x');
     std::ofstream(big, std::ios::binary) << std::string(5000, 'x');
-    m_state.m_selection.m_bGoogleTakeout = 1;
+    m_state.m_selection.m_nChosenClient = kClientGoogleTakeout;
     m_state.m_outcome.m_nLogFileSize = 777; // left by an earlier check
     ChooseFiles({small.c_str(), big.c_str(), "/no/such/file"});
     std::vector<int64_t> sizes;
@@ -127,21 +126,19 @@ TEST_F(WorkerTest, FolderScanReachesTheFamilysSourceClass)
 {
     struct Case
     {
-        std::vector<Flag> flags;
+        int client;         // -1: none chosen
         std::string source; // empty: nothing scanned
     };
-    using C = SourceSelection;
     const Case cases[] = {
-        {{&C::m_bMulberry}, "MbxFile"},
-        {{&C::m_bEudora, &C::m_bThunderbird}, "MbxFile"},
-        {{&C::m_bSeaMonkey}, "ProfileReader"},
-        {{&C::m_bEvolution}, "ProfileReader"},
-        {{&C::m_bMacMbox}, "MacMbox"},
-        {{&C::m_bMacLiveMail}, "MacLiveMail"},
-        {{&C::m_bClawsMail}, "ClawsMail"},
-        {{&C::m_bOperaMail}, "OperaMail"},
-        {{&C::m_bGoogleTakeout}, "GoogleTakeout"},
-        {{}, ""},
+        {kClientMulberry, "MbxFile"},
+        {kClientSeaMonkey, "ProfileReader"},
+        {kClientEvolution, "ProfileReader"},
+        {kClientEntourage, "MacMbox"},
+        {kClientAppleMail, "MacLiveMail"},
+        {kClientClawsMail, "ClawsMail"},
+        {kClientOperaMail, "OperaMail"},
+        {kClientGoogleTakeout, "GoogleTakeout"},
+        {-1, ""},
     };
     for (const auto& c : cases)
         for (int fileChosen : {0, 1})
@@ -150,8 +147,7 @@ TEST_F(WorkerTest, FolderScanReachesTheFamilysSourceClass)
             RecordingFrameServices frame(state);
             Log log;
             frame.SetHook([&](const std::string& line) { log.push_back(line); });
-            for (Flag f : c.flags)
-                state.m_selection.*f = 1;
+            state.m_selection.m_nChosenClient = c.client;
             state.m_selection.m_strSelectedPath = "/home/u/mail";
             state.m_selection.m_bFileChosen = fileChosen;
             CProgressThread worker(state, frame, LoggingTable(log));
@@ -173,20 +169,20 @@ TEST_F(WorkerTest, FolderLoadAndPreviewReachTheRightSource)
 {
     struct Case
     {
-        std::vector<Flag> flags;
+        int client; // -1: none chosen
+        bool appleMailAsMbox;
         std::string loader, previewer;
     };
-    using C = SourceSelection;
     const Case cases[] = {
-        {{&C::m_bMacLiveMail, &C::m_bAppleMailAsMbox}, "MacMbox", "Engine"},
-        {{&C::m_bMacLiveMail}, "MacLiveMail", "MacLiveMail"},
-        {{&C::m_bOperaMail}, "Engine", "MacLiveMail"},
-        {{&C::m_bClawsMail}, "ClawsMail", "ClawsMail"},
-        {{&C::m_bMbxFile}, "ProfileReader", "Engine"},
-        {{&C::m_bThunderbird}, "ProfileReader", "Engine"},
-        {{&C::m_bMacMbox}, "MacMbox", "Engine"},
-        {{&C::m_bGoogleTakeout}, "GoogleTakeout", "Engine"},
-        {{}, "Engine", "Engine"},
+        {kClientAppleMail, true, "MacMbox", "Engine"},
+        {kClientAppleMail, false, "MacLiveMail", "MacLiveMail"},
+        {kClientOperaMail, false, "Engine", "MacLiveMail"},
+        {kClientClawsMail, false, "ClawsMail", "ClawsMail"},
+        {kClientPocoMail, false, "ProfileReader", "Engine"},
+        {kClientThunderbird, false, "ProfileReader", "Engine"},
+        {kClientEntourage, false, "MacMbox", "Engine"},
+        {kClientGoogleTakeout, false, "GoogleTakeout", "Engine"},
+        {-1, false, "Engine", "Engine"},
     };
     for (const auto& c : cases)
     {
@@ -194,8 +190,8 @@ TEST_F(WorkerTest, FolderLoadAndPreviewReachTheRightSource)
         RecordingFrameServices frame(state);
         Log log;
         frame.SetHook([&](const std::string& line) { log.push_back(line); });
-        for (Flag f : c.flags)
-            state.m_selection.*f = 1;
+        state.m_selection.m_nChosenClient = c.client;
+        state.m_selection.m_bAppleMailAsMbox = c.appleMailAsMbox;
         state.m_scan.m_hSelectedFolderItem = 7;
         const auto table = LoggingTable(log);
         CProgressThread worker(state, frame, table);
@@ -213,7 +209,7 @@ TEST_F(WorkerTest, FolderLoadAndPreviewReachTheRightSource)
 // logged, the scan ends as stopped, and the request does not outlive the job.
 TEST_F(WorkerTest, StopDuringAFileListScanEndsBeforeTheNextFile)
 {
-    m_state.m_selection.m_bThunderbird = 1;
+    m_state.m_selection.m_nChosenClient = kClientThunderbird;
     ChooseFiles({"/m/a", "/m/b", "/m/c"});
     m_frame.SetHook(
         [this](const std::string& line)
@@ -223,7 +219,7 @@ TEST_F(WorkerTest, StopDuringAFileListScanEndsBeforeTheNextFile)
                 m_state.m_job.m_bStopProcess = true;
         });
     RunMode(kModeScan, LoggingTable(m_log));
-    EXPECT_EQ(m_log, (Log{"AddScanRootItem", "Engine.ScanMailboxFile /m/a 0", "AddLogLine /m/a",
+    EXPECT_EQ(m_log, (Log{"AddScanRootItem", "Engine.ScanChosenFile /m/a 0", "AddLogLine /m/a",
                           "JobFinished Stopped"}));
     EXPECT_FALSE(m_state.m_job.m_bStopProcess);
 }
@@ -232,7 +228,7 @@ TEST_F(WorkerTest, StopDuringAFileListScanEndsBeforeTheNextFile)
 // before it starts.
 TEST_F(WorkerTest, AStopLeftFromAnEarlierJobDoesNotAbortTheNext)
 {
-    m_state.m_selection.m_bThunderbird = 1;
+    m_state.m_selection.m_nChosenClient = kClientThunderbird;
     ChooseFiles({"/m/a", "/m/b"});
     m_state.m_job.m_bStopProcess = true;
     RunMode(kModeScan, LoggingTable(m_log));
@@ -242,7 +238,7 @@ TEST_F(WorkerTest, AStopLeftFromAnEarlierJobDoesNotAbortTheNext)
     // The preview clears it too: a preview source polling the flag would otherwise give up at once.
     bool stoppedDuringPreview = true;
     WorkerSourceTable table;
-    struct Probe : IWorkerSource
+    struct Probe : IMailSource
     {
         ConversionState& state;
         bool& seen;
@@ -295,7 +291,7 @@ TEST_F(WorkerTest, SaveEndsWithTheNoticeOfItsOutcome)
 // A family whose source class is not in the program yet, and an unknown mode, end cleanly.
 TEST_F(WorkerTest, MissingSourceClassesAndUnknownModesEndCleanly)
 {
-    m_state.m_selection.m_bClawsMail = 1;
+    m_state.m_selection.m_nChosenClient = kClientClawsMail;
     m_state.m_selection.m_strSelectedPath = "/m";
     RunMode(kModeScan, WorkerSourceTable{});
     RunMode(kModeLoadFolder, WorkerSourceTable{});
@@ -308,7 +304,7 @@ TEST_F(WorkerTest, MissingSourceClassesAndUnknownModesEndCleanly)
 // close comes exactly once.
 TEST_F(WorkerTest, TheDialogClosesAfterTheJobsLastCall)
 {
-    m_state.m_selection.m_bThunderbird = 1;
+    m_state.m_selection.m_nChosenClient = kClientThunderbird;
     ChooseFiles({"/m/a"});
     std::mutex mutex;
     Log log;

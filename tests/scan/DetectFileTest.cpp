@@ -1,5 +1,6 @@
 // The mailbox file check: client x first bytes x size, for a single chosen file and for a list, with
 // the same table for both; a chosen folder passes unread; failing list entries are removed.
+#include "records/MailClientTable.h"
 #include "scan/CDetectFileThread.h"
 #include "support/TempDir.h"
 
@@ -9,7 +10,6 @@
 
 using namespace velquin;
 namespace fs = std::filesystem;
-using Flag = bool SourceSelection::*;
 
 namespace
 {
@@ -53,49 +53,48 @@ TEST(DetectFile, ClientFirstBytesAndSizeGiveTheSameAnswerForASingleFileAndAList)
     using C = SourceSelection;
     struct Case
     {
-        Flag flag;
+        int client;
         fs::path file;
         int expected;
     };
     const Case cases[] = {
         // "From " clients: a Thunderbird and an Entourage file begin with "From " too.
-        {&C::m_bMbxFile, plain81, 1},
-        {&C::m_bEvolution, moz, 1},
-        {&C::m_bEudora, mac, 1},
-        {&C::m_bMulberry, plain81, 1},
-        {&C::m_bGoogleTakeout, plain81, 1},
-        {&C::m_bGoogleTakeout, bomPlain, 1},
-        {&C::m_bMbxFile, bomPlain, 1},
-        {&C::m_bMbxFile, bomOther, 0},
-        {&C::m_bMbxFile, plain80, 0},
-        {&C::m_bMbxFile, other, 0},
-        {&C::m_bMbxFile, fifo, 0},
-        {&C::m_bMbxFile, missing, 0},
+        {kClientPocoMail, plain81, 1},
+        {kClientEvolution, moz, 1},
+        {kClientEudora, mac, 1},
+        {kClientMulberry, plain81, 1},
+        {kClientGoogleTakeout, plain81, 1},
+        {kClientGoogleTakeout, bomPlain, 1},
+        {kClientPocoMail, bomPlain, 1},
+        {kClientPocoMail, bomOther, 0},
+        {kClientPocoMail, plain80, 0},
+        {kClientPocoMail, other, 0},
+        {kClientPocoMail, fifo, 0},
+        {kClientPocoMail, missing, 0},
         // "From - " clients refuse a plain From_ line.
-        {&C::m_bThunderbird, moz, 1},
-        {&C::m_bSeaMonkey, moz, 1},
-        {&C::m_bThunderbird, plain81, 0},
-        {&C::m_bThunderbird, bomMoz, 1},
-        {&C::m_bThunderbird, bomPlain, 0},
+        {kClientThunderbird, moz, 1},
+        {kClientSeaMonkey, moz, 1},
+        {kClientThunderbird, plain81, 0},
+        {kClientThunderbird, bomMoz, 1},
+        {kClientThunderbird, bomPlain, 0},
         // "From ??" for Entourage only.
-        {&C::m_bMacMbox, mac, 1},
-        {&C::m_bMacMbox, plain81, 0},
+        {kClientEntourage, mac, 1},
+        {kClientEntourage, plain81, 0},
         // Clients without a separator line: any file that opens passes.
-        {&C::m_bMacLiveMail, tiny, 1},
-        {&C::m_bClawsMail, other, 1},
-        {&C::m_bOperaMail, tiny, 1},
-        {&C::m_bMozillaMail, other, 1},
-        {&C::m_bClawsMail, missing, 0},
-        {&C::m_bOperaMail, fifo, 0},
+        {kClientAppleMail, tiny, 1},
+        {kClientClawsMail, other, 1},
+        {kClientOperaMail, tiny, 1},
+        {kClientMozillaMail, other, 1},
+        {kClientClawsMail, missing, 0},
+        {kClientOperaMail, fifo, 0},
         // No client chosen: nothing passes.
-        {nullptr, plain81, 0},
+        {-1, plain81, 0},
     };
     for (const auto& c : cases)
         for (bool list : {false, true})
         {
             SourceSelection state;
-            if (c.flag)
-                state.*c.flag = 1;
+            state.m_nChosenClient = c.client;
             state.m_bFileChosen = 1;
             state.m_bUseFileList = list;
             if (list)
@@ -106,7 +105,7 @@ TEST(DetectFile, ClientFirstBytesAndSizeGiveTheSameAnswerForASingleFileAndAList)
                 << c.file.filename() << (list ? " in a list" : " alone");
             EXPECT_EQ(state.m_nValidMailbox, c.expected);
             EXPECT_EQ(state.m_nSelectedFileCount, 1);
-            if (list && c.flag)
+            if (list && c.client != -1)
             {
                 EXPECT_EQ(state.m_arrSelectedFiles.size(), c.expected ? 1u : 0u) << c.file.filename();
             }
@@ -120,7 +119,7 @@ TEST(DetectFile, AListLosesItsFailingFilesAndCountsAllChosen)
     const fs::path a = Make(dir, "a", "From - Mon", 200);
     const fs::path c = Make(dir, "c", "From - Tue", 200);
     SourceSelection state;
-    state.m_bThunderbird = 1;
+    state.m_nChosenClient = kClientThunderbird;
     state.m_bUseFileList = 1;
     state.m_arrSelectedFiles = {
         {"", a.string()}, {"", (dir / "gone").string()}, {"", c.string()}, {"", (dir / "gone2").string()}};
@@ -141,14 +140,12 @@ TEST(DetectFile, AListLosesItsFailingFilesAndCountsAllChosen)
 TEST(DetectFile, AChosenFolderPassesUnread)
 {
     test::TempDir dir;
-    for (Flag flag :
-         {&SourceSelection::m_bThunderbird, &SourceSelection::m_bMacMbox, &SourceSelection::m_bClawsMail,
-          &SourceSelection::m_bGoogleTakeout, static_cast<Flag>(nullptr)})
+    for (const int client :
+         std::vector<int>{kClientThunderbird, kClientEntourage, kClientClawsMail, kClientGoogleTakeout, -1})
     {
         SourceSelection state;
-        if (flag)
-            state.*flag = 1;
+        state.m_nChosenClient = client;
         state.m_strSelectedPath = dir.Path().string();
-        EXPECT_EQ(CDetectFileThread(state).DetectMailboxFile(), flag ? 1 : 0);
+        EXPECT_EQ(CDetectFileThread(state).DetectMailboxFile(), client != -1 ? 1 : 0);
     }
 }

@@ -2,6 +2,7 @@
 // order and with which size texts, and that links, FIFOs, hidden entries and letter case cannot fool it.
 #include "frame/FormatFileSize.h"
 #include "platform/InputFolder.h"
+#include "records/MailClientTable.h"
 #include "scan/CFindThread.h"
 #include "support/RecordingFrameServices.h"
 #include "support/TempDir.h"
@@ -12,7 +13,6 @@
 
 using namespace velquin;
 namespace fs = std::filesystem;
-using Flag = bool SourceSelection::*;
 
 namespace
 {
@@ -95,11 +95,10 @@ TEST(FindSearch, FindsEachFamilysMailboxesInTreeOrderWithTheirSizes)
     BuildTree(dir.Path());
     struct Case
     {
-        Flag flag;
+        int client;
         std::vector<Found> expected;
         std::vector<std::string> links; // passed over: named like the family's mailboxes
     };
-    using C = SourceSelection;
     const std::vector<Found> mbx = {{"B.MBX", "4.88 KB"}, {"a.mbx", "1.00 KB"}, {"Sub/d.mbx", "1.00 MB"}};
     const std::vector<Found> mbox = {{"c.mbox", "0 bytes"}, {"Sub/e.mbox", "1.50 GB"}};
     // INBOX and Inbox are two files here; Trash is too short, Notes has no separator, Inbox.msf has an
@@ -109,24 +108,23 @@ TEST(FindSearch, FindsEachFamilysMailboxesInTreeOrderWithTheirSizes)
     const std::vector<std::string> mbxLinks = {"Sub/out.mbx"}, mboxLinks = {"Sub/out.mbox"},
                                    mozillaLinks = {"Sub/Out", "Sub/loop"};
     const Case cases[] = {
-        {&C::m_bMbxFile, mbx, mbxLinks},
-        {&C::m_bEudora, mbx, mbxLinks},
-        {&C::m_bMulberry, mbx, mbxLinks},
-        {&C::m_bMacMbox, mbox, mboxLinks},
-        {&C::m_bGoogleTakeout, mbox, mboxLinks},
-        {&C::m_bThunderbird, mozilla, mozillaLinks},
-        {&C::m_bSpicebird, mozilla, mozillaLinks},
-        {&C::m_bSeaMonkey, mozilla, mozillaLinks},
-        {&C::m_bNetscape, mozilla, mozillaLinks},
-        {&C::m_bEvolution, mozilla, mozillaLinks},
-        {&C::m_bClawsMail, {}, {}},
-        {nullptr, {}, {}},
+        {kClientPocoMail, mbx, mbxLinks},
+        {kClientEudora, mbx, mbxLinks},
+        {kClientMulberry, mbx, mbxLinks},
+        {kClientEntourage, mbox, mboxLinks},
+        {kClientGoogleTakeout, mbox, mboxLinks},
+        {kClientThunderbird, mozilla, mozillaLinks},
+        {kClientSpicebird, mozilla, mozillaLinks},
+        {kClientSeaMonkey, mozilla, mozillaLinks},
+        {kClientNetscape, mozilla, mozillaLinks},
+        {kClientEvolution, mozilla, mozillaLinks},
+        {kClientClawsMail, {}, {}},
+        {-1, {}, {}},
     };
     for (const auto& c : cases)
     {
         SourceSelection state;
-        if (c.flag)
-            state.*c.flag = 1;
+        state.m_nChosenClient = c.client;
         FindSearchContext context;
         SearchMailboxFiles(state, context, dir.Path());
         EXPECT_EQ(Relative(state, dir.Path()), c.expected);
@@ -146,7 +144,7 @@ TEST(FindSearch, ListedFilesAreNotAddedTwiceAndMissingFoldersFindNothing)
     test::TempDir dir;
     BuildTree(dir.Path());
     SourceSelection state;
-    state.m_bMbxFile = 1;
+    state.m_nChosenClient = kClientPocoMail;
     FindSearchContext first, second, missing;
     SearchMailboxFiles(state, first, dir.Path());
     SearchMailboxFiles(state, second, dir.Path());
@@ -165,7 +163,7 @@ TEST(FindSearch, TheThreadReportsItsCountAndAStoppedSearchStillReports)
     test::TempDir dir;
     BuildTree(dir.Path());
     ConversionState state;
-    state.m_selection.m_bMacMbox = 1;
+    state.m_selection.m_nChosenClient = kClientEntourage;
     test::RecordingFrameServices frame(state);
     {
         CFindThread search(state.m_selection, frame);

@@ -1,6 +1,8 @@
 // The program's own source table: the folder load of a family whose messages are files of their own
 // (Opera and Mozilla Mail) reaches the mailbox engine and lists every message file, in order; a Google
 // Takeout file scans and loads through the engine's label scan and listing.
+#include "output/MailSources.h"
+#include "records/MailClientTable.h"
 #include "scan/CProgressThread.h"
 #include "scan/ProgressModel.h"
 #include "support/RecordingFrameServices.h"
@@ -9,6 +11,7 @@
 #include <fstream>
 #include <gtest/gtest.h>
 #include <map>
+#include <optional>
 
 using namespace velquin;
 
@@ -23,7 +26,7 @@ TEST(ProgramSources, AnOperaFolderLoadListsItsMessageFilesThroughTheEngine)
                             << "\r\nDate: Mon, 1 Jan 2024 00:00:00 +0000\r\n\r\nbody\r\n";
         state.m_scan.m_arrMessageFiles.push_back(path.string());
     }
-    state.m_selection.m_bOperaMail = 1;
+    state.m_selection.m_nChosenClient = kClientOperaMail;
     stParentChildRelationShip folder;
     folder.strName = "Inbox";
     folder.nKind = kFolderMail;
@@ -53,7 +56,7 @@ TEST(ProgramSources, ATakeoutFileScansToLabelFoldersThatListTheirMail)
                 << "\nDate: Mon, 1 Jan 2024 00:00:00 +0000\n\nbody " << i << "\n\n";
     }
     ConversionState state;
-    state.m_selection.m_bGoogleTakeout = 1;
+    state.m_selection.m_nChosenClient = kClientGoogleTakeout;
     state.m_selection.m_bFileChosen = 1;
     state.m_selection.m_strSelectedPath = mbox.string();
     test::RecordingFrameServices frame(state);
@@ -84,6 +87,45 @@ TEST(ProgramSources, ATakeoutFileScansToLabelFoldersThatListTheirMail)
                       }));
 }
 
+// Which source a save hands the calendar, address-book and task nodes of each client to, and which of
+// those kinds it saves itself: the rest are the saver's (address books read by its book readers) or
+// counted as not supported.
+TEST(ProgramSources, TheSaveHandsItemNodesToTheClientsSource)
+{
+    struct Case
+    {
+        int client;
+        std::optional<SourceKey> source;
+        bool calendar, contacts, tasks;
+    };
+    const Case cases[] = {
+        {kClientThunderbird, SourceKey::ProfileReader, true, false, true},
+        {kClientSeaMonkey, SourceKey::ProfileReader, true, false, true},
+        {kClientGoogleTakeout, SourceKey::GoogleTakeout, true, true, true},
+        {kClientEvolution, std::nullopt, false, false, false},
+        {kClientEudora, std::nullopt, false, false, false},
+        {kClientOperaMail, std::nullopt, false, false, false},
+        {kClientNone, std::nullopt, false, false, false},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.client);
+        ConversionState state;
+        state.m_selection.m_nChosenClient = c.client;
+        test::RecordingFrameServices frame(state);
+        const auto key = ItemSaveSource(state.m_selection);
+        ASSERT_EQ(key, c.source);
+        if (!key)
+            continue;
+        const auto source = MakeMailSource(*key, state, frame);
+        ASSERT_TRUE(source);
+        EXPECT_EQ(source->SavesNodeKind(kFolderCalendar), c.calendar);
+        EXPECT_EQ(source->SavesNodeKind(kFolderContacts), c.contacts);
+        EXPECT_EQ(source->SavesNodeKind(kFolderTasks), c.tasks);
+        EXPECT_FALSE(source->SavesNodeKind(kFolderMail));
+    }
+}
+
 // The loading dialog's count is the grid's: at every progress report of a folder load it is the rows the
 // grid has been sent so far, and at the end all of them, however the worker paces its reports.
 TEST(ProgramSources, TheLoadCountIsTheRowsSentToTheGrid)
@@ -97,7 +139,7 @@ TEST(ProgramSources, TheLoadCountIsTheRowsSentToTheGrid)
                 << "\nDate: Mon, 1 Jan 2024 00:00:00 +0000\n\nbody " << i << "\n\n";
     }
     ConversionState state;
-    state.m_selection.m_bThunderbird = 1;
+    state.m_selection.m_nChosenClient = kClientThunderbird;
     stParentChildRelationShip folder;
     folder.strName = "Inbox";
     folder.strPath = folder.strText = mbox.string();

@@ -1,9 +1,9 @@
 // A delivery report (multipart/report, the corpus's bounce) previewed on every client's road, as the
 // window reaches it: scanned, its folder loaded, its row previewed. The reading pane's page shows its
 // human-readable part, never the message's source; the status and the returned message are attachments.
-#include "frame/MailClientTable.h"
 #include "frame/PreviewPage.h"
 #include "platform/TempFolders.h"
+#include "records/MailClientTable.h"
 #include "scan/CPreviewThread.h"
 #include "scan/CProgressThread.h"
 #include "support/Corpus.h"

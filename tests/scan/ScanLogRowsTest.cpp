@@ -5,7 +5,7 @@
 #include "engine/TimeText.h"
 #include "frame/ConversionLog.h"
 #include "frame/FormatFileSize.h"
-#include "frame/MailClientTable.h"
+#include "records/MailClientTable.h"
 #include "scan/CProgressThread.h"
 #include "support/MailFixtures.h"
 #include "support/RecordingFrameServices.h"

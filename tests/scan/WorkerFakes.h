@@ -34,7 +34,7 @@ inline const char* SourceName(SourceKey key)
     return "?";
 }
 
-class LoggingSource : public IWorkerSource
+class LoggingSource : public IMailSource
 {
 public:
     LoggingSource(SourceKey key, std::vector<std::string>& log) : m_name(SourceName(key)), m_log(log) {}
@@ -42,17 +42,9 @@ public:
     void StartScan(const std::string& path) override { Add("StartScan " + path); }
     void LoadFolderItems(TreeItem folder) override { Add("LoadFolderItems " + std::to_string(folder)); }
     void PreviewMessage() override { Add("PreviewMessage"); }
-    void ScanMailboxFile(const std::string& path, const std::string& folder, int index) override
+    void ScanChosenFile(const std::string& path, int index) override
     {
-        Add("ScanMailboxFile " + path + " " + std::to_string(index));
-    }
-    void ScanMailboxFileVariant(const std::string& path, int index, const std::string& folder) override
-    {
-        Add("ScanMailboxFileVariant " + path);
-    }
-    void ScanGmailLabels(const std::string& path, const std::string& folder, int index) override
-    {
-        Add("ScanGmailLabels " + path + " " + std::to_string(index));
+        Add("ScanChosenFile " + path + " " + std::to_string(index));
     }
 
 private:

@@ -5,6 +5,7 @@
 // thread the way a user would, through posted calls.
 #include "app/CMainFrame.h"
 #include "app/SingleLineStartStop.h"
+#include "records/MailClientTable.h"
 #include "scan/ui/CProgressControl.h"
 #include "support/DialogDriver.h"
 #include "support/TempDir.h"
@@ -78,14 +79,14 @@ void PressStop()
 
 // Stands in for the engine's mailbox-file scan: inserts the file's folder node and reports progress
 // like a reader going through the file, so the dialog has something to show.
-class FileScanSource : public IWorkerSource
+class FileScanSource : public IMailSource
 {
 public:
     FileScanSource(ConversionState& state, IFrameServices& frame, std::function<void()> during)
         : m_state(state), m_frame(frame), m_during(std::move(during))
     {
     }
-    void ScanMailboxFile(const std::string& path, const std::string&, int index) override
+    void ScanChosenFile(const std::string& path, int index) override
     {
         if (m_during)
             m_during();
@@ -127,7 +128,7 @@ protected:
     ConversionState& State() { return m_frame->State(); }
     void ChooseFiles(size_t copies)
     {
-        State().m_selection.m_bThunderbird = 1;
+        State().m_selection.m_nChosenClient = kClientThunderbird;
         State().m_selection.m_bUseFileList = 1;
         State().m_selection.m_arrSelectedFiles.assign(copies, {"", m_mailbox.string()});
     }
@@ -147,7 +148,7 @@ protected:
 // reader into a folder node, and the dialog closes with the scan's end.
 TEST_F(ProgressDialog, AScanOfAMailboxFillsTheTreeAndClosesTheDialog)
 {
-    State().m_selection.m_bThunderbird = 1;
+    State().m_selection.m_nChosenClient = kClientThunderbird;
     State().m_selection.m_bFileChosen = 1;
     State().m_selection.m_strSelectedPath = m_mailbox.string();
     m_frame->RunProgressJob(kModeScan);
@@ -230,7 +231,7 @@ TEST_F(ProgressDialog, StopDuringALongFolderLoadEndsTheListingEarly)
                    "message "
                 << i << "\nDate: Mon, 1 Jan 2024 00:00:00 +0000\n\nbody " << i << "\n\n";
     }
-    State().m_selection.m_bThunderbird = 1;
+    State().m_selection.m_nChosenClient = kClientThunderbird;
     stParentChildRelationShip node;
     node.strName = "Big";
     node.strPath = node.strText = big.string();
@@ -304,7 +305,7 @@ TEST_F(ProgressDialog, JobsThatEndBeforeTheirDialogShowsStillCloseIt)
     m_frame->RunProgressJob(kModeScan, WorkerSourceTable{});
     EXPECT_EQ(m_frame->LastJobEnd(), JobEnd::ScanFinished);
 
-    State().m_selection.m_bThunderbird = 1;
+    State().m_selection.m_nChosenClient = kClientThunderbird;
     State().m_selection.m_bFileChosen = 1;
     State().m_selection.m_strSelectedPath = m_mailbox.string();
     EXPECT_EQ(m_frame->RunFileCheck(), 1);

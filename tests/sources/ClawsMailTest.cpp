@@ -1,6 +1,7 @@
 // The Claws Mail and Sylpheed source on a tree that Python's MH writer makes: which files count as
 // messages, the folder tree with its counts, the rows of a folder and the preview of one message.
 #include "profile/ProfileTestFrame.h"
+#include "records/MailClientTable.h"
 #include "sources/CClawsMail.h"
 #include "support/MailFixtures.h"
 #include "support/RunTool.h"
@@ -119,7 +120,7 @@ low.add(msg(('Received', 'x'), 'Lower', 'is mail'))
         WriteFixtureFile(root / "inbox" / "short", "Date: x\n");
         fs::create_directory_symlink(root / "inbox", root / "inbox" / "loop");
 
-        state.m_selection.m_bClawsMail = 1;
+        state.m_selection.m_nChosenClient = kClientClawsMail;
         state.m_selection.m_strSelectedPath = root.string();
         frame.AddScanRootItem();
         CClawsMail(state, frame).StartScan(root.string());
@@ -166,7 +167,7 @@ TEST_F(ClawsMailTest, ScanBuildsTheTreeWithMessageCounts)
 TEST_F(ClawsMailTest, LoadListsEveryMessageInNumberOrder)
 {
     state.m_scan.m_pSelectedFolder = frame.m_tree.GetNode(Find("inbox"))->data;
-    CClawsMail(state, frame).LoadFolderItems();
+    CClawsMail(state, frame).LoadFolderItems(state.m_scan.m_hSelectedFolderItem);
     ASSERT_EQ(frame.m_rows.size(), 6u);
     for (size_t n = 0; n < 6; ++n)
     {
@@ -179,7 +180,7 @@ TEST_F(ClawsMailTest, LoadListsEveryMessageInNumberOrder)
 TEST_F(ClawsMailTest, PreviewFillsTheBodyAndKeepsBothSameNamedAttachments)
 {
     state.m_scan.m_pSelectedFolder = frame.m_tree.GetNode(Find("work"))->data;
-    CClawsMail(state, frame).LoadFolderItems();
+    CClawsMail(state, frame).LoadFolderItems(state.m_scan.m_hSelectedFolderItem);
     ASSERT_EQ(frame.m_rows.size(), 1u);
     MailItemDetail row = frame.m_rows[0];
     state.m_preview.m_pPreviewItem = &row;

@@ -4,6 +4,7 @@
 #include "engine/EmlxMessage.h"
 #include "platform/CdoMessage.h"
 #include "profile/ProfileTestFrame.h"
+#include "records/MailClientTable.h"
 #include "sources/CMacLiveMail.h"
 #include "sources/CMacMBOX.h"
 #include "support/Corpus.h"
@@ -161,7 +162,7 @@ protected:
         fs::copy_file(kCorpus / "Messages/11507.emlx", root / "Work.mbox/Old.mbox/Messages/11507.emlx");
         fs::create_directories(root / "Empty.mbox");
 
-        state.m_selection.m_bMacLiveMail = 1;
+        state.m_selection.m_nChosenClient = kClientAppleMail;
         state.m_selection.m_strSelectedPath = root.string();
         frame.AddScanRootItem();
         CMacLiveMail(state, frame).StartScan(root.string());
@@ -199,7 +200,7 @@ TEST_F(MacLiveMailTest, ScanBuildsTheMailboxTree)
 TEST_F(MacLiveMailTest, RowsAndPreviewReadTheUnwrappedMessage)
 {
     state.m_scan.m_pSelectedFolder = frame.m_tree.GetNode(Find("INBOX.mbox"))->data;
-    CMacLiveMail(state, frame).LoadFolderItems();
+    CMacLiveMail(state, frame).LoadFolderItems(state.m_scan.m_hSelectedFolderItem);
     ASSERT_EQ(frame.m_rows.size(), 3u);
     EXPECT_EQ(frame.m_rows[0].strSubject, "Lorem ipsum");
     EXPECT_EQ(frame.m_rows[1].strSubject, "Fwd: Lorem ipsum");
@@ -237,7 +238,7 @@ TEST(MacLiveMailLayoutTest, FolderWithoutEmlxIsTheMboxLayout)
     std::ofstream(dir / "Attachments" / "mbox") << mail;
     ConversionState state;
     ProfileTestFrame frame{state};
-    state.m_selection.m_bMacLiveMail = 1;
+    state.m_selection.m_nChosenClient = kClientAppleMail;
     state.m_selection.m_strSelectedPath = dir.Path().string();
     frame.AddScanRootItem();
     CMacLiveMail(state, frame).StartScan(dir.Path().string());
@@ -316,7 +317,7 @@ TEST(MacLiveMailLayoutTest, MailboxesAreNodesWithoutTheirInnerFolders)
         const std::string chosen = c.chosen.empty() ? dir.Path().string() : (dir / c.chosen).string();
         ConversionState state;
         ProfileTestFrame frame{state};
-        state.m_selection.m_bMacLiveMail = 1;
+        state.m_selection.m_nChosenClient = kClientAppleMail;
         state.m_selection.m_strSelectedPath = chosen;
         frame.AddScanRootItem();
         CMacLiveMail(state, frame).StartScan(chosen);

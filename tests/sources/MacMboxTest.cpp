@@ -2,6 +2,7 @@
 // further mailbox file of a folder, and every message of every file listed, as many and in the same order
 // as Python's mbox reader finds them, whether its separators are "From ???@???" or ordinary From_ lines.
 #include "profile/ProfileTestFrame.h"
+#include "records/MailClientTable.h"
 #include "sources/CMacMBOX.h"
 #include "support/MailFixtures.h"
 #include "support/RunTool.h"
@@ -48,7 +49,7 @@ protected:
         WriteFixtureFile(root / "Loose.mbox",
                          MacMessage(kMacFrom, "Loose 1") + MacMessage(kPlainFrom, "Loose 2"));
 
-        state.m_selection.m_bMacMbox = 1;
+        state.m_selection.m_nChosenClient = kClientEntourage;
         state.m_selection.m_strSelectedPath = root.string();
         frame.AddScanRootItem();
         CMacMBOX(state, frame).StartScan(root.string());

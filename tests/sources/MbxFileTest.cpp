@@ -3,6 +3,7 @@
 // profile reader, as many as Python's mbox reader finds in the same file.
 #include "profile/CProfileReader.h"
 #include "profile/ProfileTestFrame.h"
+#include "records/MailClientTable.h"
 #include "sources/CMbxFile.h"
 #include "support/MailFixtures.h"
 #include "support/RunTool.h"
@@ -86,9 +87,9 @@ TEST(MbxFileNamesTest, MailboxFilesStartWithFromAndHoldMoreThan80Bytes)
 class MbxFileTest : public ::testing::Test
 {
 protected:
-    void Scan(bool SourceSelection::*client, bool morkBooks)
+    void Scan(int client, bool morkBooks)
     {
-        state.m_selection.*client = 1;
+        state.m_selection.m_nChosenClient = client;
         state.m_selection.m_bSecondaryClient = morkBooks;
         state.m_selection.m_strSelectedPath = root.string();
         frame.AddScanRootItem();
@@ -174,7 +175,7 @@ TEST_F(MbxFileTest, PocoMailTreeShowsMailboxesFoldersAndTheAddressBook)
     WriteFixtureFile(root / "Attachments" / "A.mbx", Message("Attachment"));
     WriteFixtureFile(root / ".hidden.mbx", Message("Hidden"));
     WriteFixtureFile(root / "Apple.mbox" / "Inbox.mbx", Message("Apple"));
-    Scan(&SourceSelection::m_bMbxFile, false);
+    Scan(kClientPocoMail, false);
 
     EXPECT_EQ(frame.TreeText(), "Address Book [3]\n"
                                 "Folders [1 folder]\n"
@@ -202,7 +203,7 @@ TEST_F(MbxFileTest, AddressBookExportShowsANodePerGroup)
     WriteFixtureFile(root / "Address Book.ini", row("Ann", "ann@x") + "\r\n" + ",Friends,\"" +
                                                     row("Bo", "bo@x") + row("\"\"Cy, C\"\"", "cy@x") +
                                                     "\",1,0,1,\r\n" + ",Empty,,1,0,1,\r\n");
-    Scan(&SourceSelection::m_bMbxFile, false);
+    Scan(kClientPocoMail, false);
     EXPECT_EQ(frame.TreeText(), "Address Book [3]\n"
                                 "  Friends [3]\n"
                                 "  Empty [3]\n"
@@ -220,7 +221,7 @@ TEST_F(MbxFileTest, EudoraBooksTakeTheirRegisteredNames)
     WriteFixtureFile(root / "custom.mab", "// <!-- <mdb:mork:z v=\"1.4\"/> -->\n");
     WriteFixtureFile(root / "prefs.js", "user_pref(\"ldap_2.servers.Team.filename\", \"custom.mab\");\n");
     WriteFixtureFile(root / "zz.js", "user_pref(\"ldap_2.servers.Other.filename\", \"custom.mab\");\n");
-    Scan(&SourceSelection::m_bEudora, true);
+    Scan(kClientEudora, true);
 
     EXPECT_EQ(frame.TreeText(), "Address Books [1 folder]\n"
                                 "  Friends [1]\n"
@@ -241,7 +242,7 @@ TEST_F(MbxFileTest, MulberryJoinsAMailboxAndItsFolder)
     WriteFixtureFile(root / "Lists" / "Family.MBX", Message("Family 1") + Message("Family 2"));
     WriteFixtureFile(root / "Archive" / "2023.mbx", Message("Old 1"));
     WriteFixtureFile(root / "Sent Mail.mbx", Message("Sent 1"));
-    Scan(&SourceSelection::m_bMulberry, true);
+    Scan(kClientMulberry, true);
 
     EXPECT_EQ(frame.TreeText(), "Archive [1 folder]\n"
                                 "  2023 [1]\n"
@@ -259,7 +260,7 @@ TEST_F(MbxFileTest, FolderOfMessageFilesWithMailboxesBelowIsOneNode)
 {
     WriteFixtureFile(root / "Box" / "one.eml", Message("One", ""));
     WriteFixtureFile(root / "Box" / "Sub.mbx", Message("Sub 1"));
-    Scan(&SourceSelection::m_bMbxFile, false);
+    Scan(kClientPocoMail, false);
 
     EXPECT_EQ(frame.TreeText(), "Box [1]\n"
                                 "  Sub [1]\n");

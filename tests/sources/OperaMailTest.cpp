@@ -3,6 +3,7 @@
 #include "engine/CMailboxEngine.h"
 #include "profile/CProfileReader.h"
 #include "profile/ProfileTestFrame.h"
+#include "records/MailClientTable.h"
 #include "scan/WorkerSources.h"
 #include "sources/COperaMail.h"
 #include "support/MailFixtures.h"
@@ -98,7 +99,7 @@ TEST(OperaMailTest, ScanMakesTheMailNodeAndTheEngineReadsItsRows)
 
     ConversionState state;
     ProfileTestFrame frame{state};
-    state.m_selection.m_bOperaMail = state.m_selection.m_bMozillaMail = 1;
+    state.m_selection.m_nChosenClient = kClientMozillaMail;
     state.m_selection.m_strSelectedPath = root.string();
     frame.AddScanRootItem();
     COperaMail(state, frame).StartScan(root.string());
@@ -131,7 +132,7 @@ TEST(OperaMailTest, AddressBookFoldersAreNodesThatLoadTheirOwnContacts)
                      "#FOLDER\nNAME=Team\n\n#CONTACT\nNAME=Di\n\n-\n");
     ConversionState state;
     ProfileTestFrame frame{state};
-    state.m_selection.m_bOperaMail = 1;
+    state.m_selection.m_nChosenClient = kClientOperaMail;
     state.m_selection.m_strSelectedPath = root.string();
     frame.AddScanRootItem();
     COperaMail(state, frame).StartScan(root.string());
@@ -161,7 +162,7 @@ TEST(OperaMailTest, SeveralMozillaBooksEachAreANode)
     WriteFixtureFile(root / "friends.txt", "Bo\tB" + std::string(35, '\t') + "\n");
     ConversionState state;
     ProfileTestFrame frame{state};
-    state.m_selection.m_bOperaMail = state.m_selection.m_bMozillaMail = 1;
+    state.m_selection.m_nChosenClient = kClientMozillaMail;
     state.m_selection.m_strSelectedPath = root.string();
     frame.AddScanRootItem();
     COperaMail(state, frame).StartScan(root.string());

@@ -5,6 +5,7 @@
 #include "mapi/MemoryMessageStore.h"
 #include "platform/SettingsStore.h"
 #include "platform/TempFolders.h"
+#include "records/MailClientTable.h"
 #include "scan/CProgressThread.h"
 #include "support/FileText.h"
 #include "support/LocalHttpsServer.h"
@@ -117,7 +118,7 @@ protected:
     // Scans the export and loads its calendar node through the worker, as selecting it does.
     void ScanAndLoadCalendar()
     {
-        state.m_selection.m_bGoogleTakeout = 1;
+        state.m_selection.m_nChosenClient = kClientGoogleTakeout;
         state.m_selection.m_strSelectedPath = export_.string();
         CProgressThread scan(state, frame);
         scan.m_nMode = kModeScan;

@@ -3,6 +3,7 @@
 // contact dates of the view.
 #include "calendar/CalendarConversion.h"
 #include "mapi/MemoryMessageStore.h"
+#include "records/MailClientTable.h"
 #include "scan/CProgressThread.h"
 #include "support/AddressBookText.h"
 #include "support/Corpus.h"
@@ -53,7 +54,7 @@ struct Scanned
     Scanned()
     {
         test::MakeTakeoutFolder(dir / "Takeout");
-        state.m_selection.m_bGoogleTakeout = 1;
+        state.m_selection.m_nChosenClient = kClientGoogleTakeout;
         state.m_selection.m_strSelectedPath = (dir / "Takeout").string();
         CProgressThread scan(state, frame);
         scan.m_nMode = kModeScan;

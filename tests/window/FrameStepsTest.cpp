@@ -2,6 +2,7 @@
 #include "frame/FolderInsertion.h"
 #include "frame/MessageBoxAnswer.h"
 #include "frame/ScanFinishedPlan.h"
+#include "records/MailClientTable.h"
 
 #include <gtest/gtest.h>
 
@@ -162,9 +163,10 @@ TEST(FolderInsertion, RootTextParentsAndPictures)
         ConversionState state;
         FolderTreeModel tree;
         state.m_selection.m_strSelectedPath = "/home/u/.thunderbird";
-        state.m_selection.m_bThunderbird = c.thunderbird;
-        state.m_selection.m_bOperaMail = c.opera;
-        state.m_selection.m_bGoogleTakeout = c.takeout;
+        state.m_selection.m_nChosenClient = c.thunderbird ? kClientThunderbird
+                                            : c.opera     ? kClientOperaMail
+                                            : c.takeout   ? kClientGoogleTakeout
+                                                          : -1;
         state.m_selection.m_bFilesChosen = c.filesChosen;
         const TreeItem root = InsertScanRoot(state, tree);
         EXPECT_EQ(tree.GetNode(root)->text, c.rootText) << c.what;
@@ -219,7 +221,7 @@ TEST(FolderCheckClick, TogglesAndPropagatesThroughTheModel)
     const TreeItem a = InsertScannedFolder(state, tree, f);
     state.m_scan.m_bInsertUnderParent = 1;
     state.m_scan.m_hInsertParentItem = a;
-    state.m_selection.m_bThunderbird = 1;
+    state.m_selection.m_nChosenClient = kClientThunderbird;
     f.strName = "a1";
     const TreeItem a1 = InsertScannedFolder(state, tree, f);
     f.strName = "a2";

@@ -5,6 +5,7 @@
 #include "app/CBiSplitterWnd.h"
 #include "app/CMainFrame.h"
 #include "app/COutlookBar.h"
+#include "records/MailClientTable.h"
 #include "support/GuiTestSupport.h"
 #include "views/CLeftTreeCtrl.h"
 #include "views/CMailView.h"
@@ -75,7 +76,7 @@ protected:
     void Scan()
     {
         ConversionState& state = frame->State();
-        state.m_selection.m_bThunderbird = 1;
+        state.m_selection.m_nChosenClient = kClientThunderbird;
         state.m_selection.m_strSelectedPath = "/home/user/.thunderbird/abcd.default";
         RunAsWorker(
             [&]

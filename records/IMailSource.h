@@ -1,0 +1,58 @@
+// What every source class of a mail client answers for: the scan of a chosen folder or file into the
+// folder tree, the items of one tree folder for the grid, the preview of one item, and the save of a
+// calendar, address-book or task-list node, whose items it hands to the saver's writers. Which class
+// answers for the chosen client is the client table's row (records/MailClientTable.h); the classes
+// themselves are made in one place (output/MailSources.h). An operation a class does not have does
+// nothing, as a client whose files hold nothing of that kind.
+#pragma once
+
+#include "records/ItemSaveRequest.h"
+#include "records/MailRecords.h"
+
+#include <string>
+
+namespace velquin
+{
+
+// The output folder of a save: a store folder, or a folder of .msg files (mapi/IMessageStore.h). Only
+// passed through here, so that every layer's source can name it.
+class IMessageFolder;
+
+// The saver's item writers, which a source hands each appointment and task of a node to.
+class IItemWriter
+{
+public:
+    virtual ~IItemWriter() = default;
+    // Writes the request as an "IPM.Appointment" item into folder; counted in the save's outcome.
+    virtual void SaveAppointmentItems(IMessageFolder& folder, ItemSaveRequest& request) = 0;
+    // Writes the request as an "IPM.Task" item into folder; counted in the save's outcome.
+    virtual void SaveTaskItems(IMessageFolder& folder, ItemSaveRequest& request) = 0;
+};
+
+class IMailSource
+{
+public:
+    virtual ~IMailSource() = default;
+
+    // Walks a chosen folder or profile (or, for some clients, one chosen file) into the folder tree.
+    virtual void StartScan(const std::string& path) {}
+    // Scans one mailbox file of a chosen file list (its index in the list) into a folder node.
+    virtual void ScanChosenFile(const std::string& path, int index) {}
+    // Lists the items of one tree folder into the grid.
+    virtual void LoadFolderItems(TreeItem folder) {}
+    // Prepares the state's preview item for the reading pane.
+    virtual void PreviewMessage() {}
+
+    // True when this source saves the nodes of a tree folder kind (kFolderCalendar, kFolderContacts,
+    // kFolderTasks); the save counts a calendar or task node nobody saves as not supported, and reads an
+    // address book nobody else saves with its own book readers.
+    virtual bool SavesNodeKind(int kind) const { return false; }
+    // Saves the items of one such node into output, appointments and tasks through writer. Each item
+    // counts in the save's outcome; the output folder is made at the first item written into it.
+    virtual void SaveNodeItems(const stParentChildRelationShip& node, IMessageFolder& output,
+                               IItemWriter& writer)
+    {
+    }
+};
+
+} // namespace velquin

@@ -1,0 +1,153 @@
+// The mail clients of the start dialog's list and what each one is to the rest of the program: its list
+// text and icon, the client code by which the program names a client (Setting.xml, m_nEmailClient), and
+// the way it keeps its mail, which decides the source class that scans, loads and previews it, the masks
+// and tests of its files and the collector of the save. The chosen client is one value,
+// SourceSelection::m_nChosenClient; every question about it is answered here, from its row.
+// The list position is not the code: position 2 is Google Takeout, code 18, and positions 3 to 18 are
+// codes 2 to 17.
+#pragma once
+
+#include "records/ConversionState.h"
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace velquin
+{
+
+// The client codes.
+enum MailClientCode : int
+{
+    kClientNone = 0, // the prompt "Select Mail Client"
+    kClientThunderbird = 1,
+    kClientSpicebird = 2,
+    kClientPocoMail = 3,
+    kClientEudora = 4,
+    kClientEntourage = 5,
+    kClientAppleMail = 6,
+    kClientMulberry = 7,
+    kClientSeaMonkey = 8,
+    kClientNetscape = 9,
+    kClientClawsMail = 10,
+    kClientOperaMail = 11,
+    kClientMozillaMail = 12,
+    kClientEvolution = 13,
+    kClientSylpheed = 14,
+    kClientCone = 15,
+    kClientMutt = 16,
+    kClientGnu = 17,
+    kClientGoogleTakeout = 18,
+};
+
+// How a client keeps its mail. Clients of one kind are scanned, loaded, previewed and saved alike.
+enum class MailStoreKind
+{
+    None,           // no client chosen
+    Mbx,            // PocoMail, Eudora, Mulberry: ".mbx" files and ".eml" folders
+    MozillaProfile, // Thunderbird, Spicebird, SeaMonkey, Netscape: a profile of mbox files
+    Evolution,      // Evolution, Cone, Mutt, Gnu: mbox files without a profile's preferences
+    MacMbox,        // Entourage: Mac mbox files
+    AppleMail,      // Apple Mail: ".emlx" files, or mbox files in ".mbox" folders
+    MessageFiles,   // Claws Mail and Sylpheed: one numbered file per message
+    OperaMail,      // Opera Mail and Mozilla Mail: one file per message
+    GoogleTakeout,  // a Google Takeout export, or one of its mbox files
+};
+
+// The source objects of the workers, one per kind of source class, and the mailbox engine.
+enum class SourceKey
+{
+    MbxFile,       // Eudora, Mulberry and the plain MBX client
+    ProfileReader, // the Thunderbird and Evolution families
+    MacMbox,       // Entourage, and Apple Mail folders that hold mbox files
+    MacLiveMail,   // Apple Mail in the .emlx layout; also previews Opera and Mozilla Mail
+    ClawsMail,     // Claws Mail and Sylpheed
+    OperaMail,     // Opera Mail and Mozilla Mail
+    GoogleTakeout,
+    Engine, // the mailbox engine: chosen files, fallback load and preview
+};
+
+struct MailClientEntry
+{
+    int nPosition;         // place in the dialog's list
+    std::string strText;   // list text, as shown: a client's begins with one space, the prompt's not
+    int nImage;            // index in the client icon strip; past the strip: no icon
+    int nCode;             // the client code
+    std::string strFamily; // the family text ("MBOX File", "MBX File"...)
+    bool bAddressBooks;    // the client keeps Mork address books (the secondary-client flag)
+    MailStoreKind store;   // how the client keeps its mail
+};
+
+// The 19 entries in list order; entry 0 is the prompt "Select Mail Client" (code 0, no client).
+const std::vector<MailClientEntry>& MailClientList();
+
+// The code of a list position; -1 outside the list.
+int ClientCodeAt(int position);
+// The list position of a code; -1 for a code no entry has.
+int ClientPositionOfCode(int code);
+
+// No client chosen (-1), the no-client choice, the secondary-client flag and the Apple-Mail-as-mbox
+// finding cleared; the client name and family texts emptied.
+void ClearClientFlags(ConversionState& state);
+
+// What choosing a list entry does: ClearClientFlags, then the entry's code, name and family. Position 0
+// chooses no client (code 0). A position outside the list sets nothing.
+void ApplyClientPosition(ConversionState& state, int position);
+
+// What a client code restores (the start dialog's close, with withAddressBooks false) or selects (the
+// resume file, with withAddressBooks true): ClearClientFlags, then the entry with that code. Code 0
+// chooses no client; a code no entry has sets nothing. Returns false for such a code.
+bool ApplyClientCode(ConversionState& state, int code, bool withAddressBooks);
+
+// True when a client is chosen (the no-client choice is not a client).
+bool HasClientFamily(const ConversionState& state);
+
+// The code of the chosen client: -1 when none was chosen, kClientNone for the no-client choice.
+int ChosenClientCode(const SourceSelection& selection);
+// How the chosen client keeps its mail; None when no client is chosen.
+MailStoreKind ChosenStoreKind(const SourceSelection& selection);
+// The no-client choice ("Select Mail Client") was made.
+bool NoClientChosen(const SourceSelection& selection);
+// The scan of the chosen Apple Mail folder found the mbox layout (m_bAppleMailAsMbox).
+bool AppleMailInMboxLayout(const SourceSelection& selection);
+
+// --- the sources of the chosen client: the first matching row wins --------------------------------
+
+// Scan of a chosen folder or profile (not a file list); none when no client is chosen.
+std::optional<SourceKey> FolderScanSource(const ConversionState& state);
+
+// Which engine scan takes each file of a chosen file list; none for the clients whose files are not
+// mailbox files (Apple Mail, Claws Mail, Opera and Mozilla Mail).
+enum class FileScanCall
+{
+    Variant,     // the MBX and Evolution families
+    Plain,       // the Thunderbird family and Mac MBOX
+    GmailLabels, // Google Takeout
+};
+std::optional<FileScanCall> FileListScanCall(const ConversionState& state);
+
+// The loader of a folder's items; the engine when no client matches.
+SourceKey FolderLoadSource(const ConversionState& state);
+
+// The source that previews an item; the engine for the mbox and MBX families and Google Takeout.
+SourceKey PreviewSource(const ConversionState& state);
+
+// The source that saves the calendar, address-book and task nodes of the chosen client's tree (the
+// Thunderbird family's calendars and task lists, everything of a Takeout export); none when the save's
+// own book readers and nothing else are needed.
+std::optional<SourceKey> ItemSaveSource(const SourceSelection& selection);
+
+// How the save collects the messages of a mail folder of the chosen client.
+enum class MailFolderLayout
+{
+    Mbox,         // one mbox file (the Thunderbird family, Mac MBOX, no client)
+    MbxFolder,    // an MBX-family folder: its ".eml" files, else its mailbox file
+    MessageFiles, // a Claws Mail or Sylpheed folder of numbered message files
+    Emlx,         // an Apple Mail folder of ".emlx" files
+    AppleMbox,    // an Apple Mail mailbox in the mbox layout
+    OperaFiles,   // the message files of Opera Mail or Mozilla Mail
+    Takeout,      // a Takeout mbox file or one of its labels
+};
+MailFolderLayout SaveMailFolderLayout(const SourceSelection& selection);
+
+} // namespace velquin
