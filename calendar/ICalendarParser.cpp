@@ -12,7 +12,7 @@ namespace velquin
 
 std::string ICalIssue::Text() const
 {
-    return std::string(ICalIssueName(code)) + " at byte " + std::to_string(nOffset) + ": " + strDetail;
+    return IssueText(code, nOffset, strDetail);
 }
 
 std::string ICalProperty::Param(std::string_view name) const

@@ -121,8 +121,6 @@ public:
 
     // Sets m_bSkipItem when the save filter leaves the message file out.
     void ApplySaveFilter(const std::filesystem::path& emlFile);
-    // The same for message bytes held in memory.
-    void ApplySaveFilterInMemory(std::string_view message);
     // True when the save filter leaves the message out. Reads the filter only: the savers call it on
     // several threads at once.
     bool FiltersOut(std::string_view message) const;
@@ -164,7 +162,6 @@ private:
 
     // --- reading, extraction, preview, save filter: fields -------------------------------------------
     // The shared parts of the file and in-memory forms of the filter and the export body.
-    void ApplySaveFilter(CdoMessage& message);
     bool FiltersOut(CdoMessage& message) const;
     std::string HtmlBodyForExport(CdoMessage& message, int& kind);
 

@@ -49,12 +49,7 @@ void CMailboxEngine::ApplySaveFilter(const std::filesystem::path& emlFile)
     CdoMessage message;
     if (!message.LoadFromFile(emlFile))
         return;
-    ApplySaveFilter(message);
-}
-
-void CMailboxEngine::ApplySaveFilterInMemory(std::string_view messageBytes)
-{
-    m_state.m_filter.m_bSkipItem = FiltersOut(messageBytes) ? 1 : 0;
+    m_state.m_filter.m_bSkipItem = FiltersOut(message) ? 1 : 0;
 }
 
 bool CMailboxEngine::FiltersOut(std::string_view messageBytes) const
@@ -65,11 +60,6 @@ bool CMailboxEngine::FiltersOut(std::string_view messageBytes) const
     if (!message.LoadFromMemory(messageBytes))
         return false;
     return FiltersOut(message);
-}
-
-void CMailboxEngine::ApplySaveFilter(CdoMessage& message)
-{
-    m_state.m_filter.m_bSkipItem = FiltersOut(message) ? 1 : 0;
 }
 
 bool CMailboxEngine::FiltersOut(CdoMessage& message) const

@@ -299,14 +299,12 @@ private:
     // A worker's part of one mail: reading it, the filter, its import and its encoding. Throws what the
     // import throws.
     void PrepareStoreMail(StoreMail& mail) const;
-    // The worker's part's outcome, in mail order: the mail is counted as unread, filtered or saved.
-    void DeliverStoreMail(StoreMail& mail, std::exception_ptr error, IMessageFolder*& folder);
     // Marks an imported mail as sent or received unless it goes into a drafts folder; true when that
     // changed its flags.
     static bool SetMailFlags(MapiMessage& item, bool drafts);
-    // One mail into the store, in mail order: the split check, then the item, or the import's failure.
-    void SaveMailToStore(const FileScanDetail2& extent, StoreMail& mail, std::exception_ptr importError,
-                         IMessageFolder*& folder);
+    // One mail into the store, in mail order: counted as unread or filtered, or the split check, then the
+    // item or the import's failure.
+    void SaveMailToStore(StoreMail& mail, std::exception_ptr importError, IMessageFolder*& folder);
     // Starts the next PST part beside the current one; false (with the outcome's error set) when it
     // cannot be created.
     bool SplitPst(IMessageFolder*& folder);

@@ -180,7 +180,7 @@ void CSavetoAll::SaveMailsToStore(IMessageFolder*& folder)
             ahead && m_pStore && !pipeline.GoesAlone(bytes) ? m_pStore->MessageEncoder() : nullptr;
         pipeline.Submit(
             bytes, [this, mail] { PrepareStoreMail(*mail); },
-            [this, mail, &folder](std::exception_ptr error) { DeliverStoreMail(*mail, error, folder); });
+            [this, mail, &folder](std::exception_ptr error) { SaveMailToStore(*mail, error, folder); });
         UpdateProgressThrottled();
     }
     pipeline.Finish();
@@ -202,6 +202,7 @@ void CSavetoAll::PrepareStoreMail(StoreMail& mail) const
     if (m_ops.filteredOut && m_ops.filteredOut(message))
     {
         mail.bFiltered = true;
+        ReleaseImportedMessage(message);
         return;
     }
     if (!m_ops.import)
@@ -216,25 +217,6 @@ void CSavetoAll::PrepareStoreMail(StoreMail& mail) const
     mail.encoder.reset();
 }
 
-void CSavetoAll::DeliverStoreMail(StoreMail& mail, std::exception_ptr error, IMessageFolder*& folder)
-{
-    // A save that ended on an error counts nothing after the mail it ended at.
-    if (m_state.m_outcome.m_saveOutcome.bEndedOnError)
-        return;
-    if (mail.bUnread)
-    {
-        RecordFailure(mail.extent, "the message could not be read");
-        return;
-    }
-    if (mail.bFiltered)
-    {
-        m_state.m_filter.m_bSkipItem = 1;
-        m_state.m_outcome.m_saveOutcome.ItemFiltered();
-        return;
-    }
-    SaveMailToStore(mail.extent, mail, error, folder);
-}
-
 bool CSavetoAll::SetMailFlags(MapiMessage& item, bool drafts)
 {
     // Outside a drafts folder an imported mail is a sent or received one, never a draft to send.
@@ -246,12 +228,23 @@ bool CSavetoAll::SetMailFlags(MapiMessage& item, bool drafts)
     return !had || (flags & MSGFLAG_UNSENT) != 0;
 }
 
-void CSavetoAll::SaveMailToStore(const FileScanDetail2& extent, StoreMail& mail,
-                                 std::exception_ptr importError, IMessageFolder*& folder)
+void CSavetoAll::SaveMailToStore(StoreMail& mail, std::exception_ptr importError, IMessageFolder*& folder)
 {
     // A save that ended on an error counts nothing after the mail it ended at.
     if (m_state.m_outcome.m_saveOutcome.bEndedOnError)
         return;
+    const FileScanDetail2& extent = mail.extent;
+    if (mail.bUnread)
+    {
+        RecordFailure(extent, "the message could not be read");
+        return;
+    }
+    if (mail.bFiltered)
+    {
+        m_state.m_filter.m_bSkipItem = 1;
+        m_state.m_outcome.m_saveOutcome.ItemFiltered();
+        return;
+    }
     if (!CountTowardSplit(folder))
     {
         RecordFailure(extent, "not saved: " + m_state.m_outcome.m_saveOutcome.strError);

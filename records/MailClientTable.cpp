@@ -119,126 +119,96 @@ bool AppleMailInMboxLayout(const SourceSelection& selection)
     return selection.m_bAppleMailAsMbox;
 }
 
+namespace
+{
+
+// What each way of keeping mail takes: the sources of its scan, its file lists, its folder loads, its
+// previews and its item saves, and how the save collects a mail folder's messages. Adding a client of a
+// known kind is a row of MailClientList; a new kind is a row here.
+struct StoreKindRow
+{
+    MailStoreKind kind;
+    std::optional<SourceKey> scan;        // of a chosen folder or profile
+    std::optional<FileScanCall> fileList; // the engine scan of each file of a chosen file list
+    SourceKey load;                       // the items of a folder
+    SourceKey preview;                    // one item
+    std::optional<SourceKey> itemSave;    // the calendar, address-book and task nodes
+    MailFolderLayout layout;              // the save's collector of a mail folder
+};
+
+using K = MailStoreKind;
+using S = SourceKey;
+using L = MailFolderLayout;
+constexpr auto kNone = std::nullopt;
+
+const StoreKindRow kStoreKinds[] = {
+    {K::None, kNone, kNone, S::Engine, S::Engine, kNone, L::Mbox},
+    // The MBX clients' folders are loaded by the profile reader, which knows their layouts; Mulberry's
+    // folders are the other MBX clients': ".eml" folders, and mailbox files that may start without a
+    // separator line.
+    {K::Mbx, S::MbxFile, FileScanCall::Variant, S::ProfileReader, S::Engine, kNone, L::MbxFolder},
+    {K::MozillaProfile, S::ProfileReader, FileScanCall::Plain, S::ProfileReader, S::Engine, S::ProfileReader,
+     L::Mbox},
+    {K::Evolution, S::ProfileReader, FileScanCall::Variant, S::ProfileReader, S::Engine, kNone, L::MbxFolder},
+    {K::MacMbox, S::MacMbox, FileScanCall::Plain, S::MacMbox, S::Engine, kNone, L::Mbox},
+    {K::AppleMail, S::MacLiveMail, kNone, S::MacLiveMail, S::MacLiveMail, kNone, L::Emlx},
+    {K::MessageFiles, S::ClawsMail, kNone, S::ClawsMail, S::ClawsMail, kNone, L::MessageFiles},
+    // Opera and Mozilla mail is message files the engine lists itself, previewed the Apple Mail way (one
+    // message file each); their address books are loaded by the profile reader (FolderLoadSource).
+    {K::OperaMail, S::OperaMail, kNone, S::Engine, S::MacLiveMail, kNone, L::OperaFiles},
+    {K::GoogleTakeout, S::GoogleTakeout, FileScanCall::GmailLabels, S::GoogleTakeout, S::Engine,
+     S::GoogleTakeout, L::Takeout},
+};
+
+// An Apple Mail folder whose scan found mbox files ("AppleMailInMboxLayout") is read as Mac mbox.
+const StoreKindRow kAppleMailAsMbox = {K::AppleMail, S::MacLiveMail, kNone,       S::MacMbox,
+                                       S::Engine,    kNone,          L::AppleMbox};
+
+const StoreKindRow& RowOf(const SourceSelection& selection)
+{
+    const MailStoreKind kind = ChosenStoreKind(selection);
+    if (kind == K::AppleMail && selection.m_bAppleMailAsMbox)
+        return kAppleMailAsMbox;
+    for (const StoreKindRow& row : kStoreKinds)
+        if (row.kind == kind)
+            return row;
+    return kStoreKinds[0];
+}
+
+} // namespace
+
 std::optional<SourceKey> FolderScanSource(const ConversionState& state)
 {
-    switch (ChosenStoreKind(state.m_selection))
-    {
-    case MailStoreKind::Mbx:
-        return SourceKey::MbxFile;
-    case MailStoreKind::MozillaProfile:
-    case MailStoreKind::Evolution:
-        return SourceKey::ProfileReader;
-    case MailStoreKind::MacMbox:
-        return SourceKey::MacMbox;
-    case MailStoreKind::AppleMail:
-        return SourceKey::MacLiveMail;
-    case MailStoreKind::MessageFiles:
-        return SourceKey::ClawsMail;
-    case MailStoreKind::OperaMail:
-        return SourceKey::OperaMail;
-    case MailStoreKind::GoogleTakeout:
-        return SourceKey::GoogleTakeout;
-    case MailStoreKind::None:
-        break;
-    }
-    return std::nullopt;
+    return RowOf(state.m_selection).scan;
 }
 
 std::optional<FileScanCall> FileListScanCall(const ConversionState& state)
 {
-    switch (ChosenStoreKind(state.m_selection))
-    {
-    case MailStoreKind::Mbx:
-    case MailStoreKind::Evolution:
-        return FileScanCall::Variant;
-    case MailStoreKind::MozillaProfile:
-    case MailStoreKind::MacMbox:
-        return FileScanCall::Plain;
-    case MailStoreKind::GoogleTakeout:
-        return FileScanCall::GmailLabels;
-    default:
-        return std::nullopt;
-    }
+    return RowOf(state.m_selection).fileList;
 }
 
 SourceKey FolderLoadSource(const ConversionState& state)
 {
-    switch (ChosenStoreKind(state.m_selection))
-    {
-    case MailStoreKind::AppleMail:
-        return state.m_selection.m_bAppleMailAsMbox ? SourceKey::MacMbox : SourceKey::MacLiveMail;
-    case MailStoreKind::OperaMail:
-        // Opera and Mozilla mail is message files the engine lists itself; their address books are read
-        // by the address-book readers of the profile reader.
-        return state.m_scan.m_pSelectedFolder && state.m_scan.m_pSelectedFolder->nKind == kFolderContacts
-                   ? SourceKey::ProfileReader
-                   : SourceKey::Engine;
-    case MailStoreKind::MessageFiles:
-        return SourceKey::ClawsMail;
-    // The MBX clients' folders are loaded by the profile reader, which knows their layouts.
-    case MailStoreKind::MozillaProfile:
-    case MailStoreKind::Mbx:
-    case MailStoreKind::Evolution:
-        return SourceKey::ProfileReader;
-    case MailStoreKind::MacMbox:
-        return SourceKey::MacMbox;
-    case MailStoreKind::GoogleTakeout:
-        return SourceKey::GoogleTakeout;
-    case MailStoreKind::None:
-        break;
-    }
-    return SourceKey::Engine;
+    const StoreKindRow& row = RowOf(state.m_selection);
+    if (row.kind == K::OperaMail && state.m_scan.m_pSelectedFolder &&
+        state.m_scan.m_pSelectedFolder->nKind == kFolderContacts)
+        return S::ProfileReader;
+    return row.load;
 }
 
 SourceKey PreviewSource(const ConversionState& state)
 {
-    switch (ChosenStoreKind(state.m_selection))
-    {
-    case MailStoreKind::AppleMail:
-        return state.m_selection.m_bAppleMailAsMbox ? SourceKey::Engine : SourceKey::MacLiveMail;
-    // Opera and Mozilla messages are previewed the Apple Mail way: one message file each.
-    case MailStoreKind::OperaMail:
-        return SourceKey::MacLiveMail;
-    case MailStoreKind::MessageFiles:
-        return SourceKey::ClawsMail;
-    default:
-        return SourceKey::Engine;
-    }
+    return RowOf(state.m_selection).preview;
 }
 
 std::optional<SourceKey> ItemSaveSource(const SourceSelection& selection)
 {
-    switch (ChosenStoreKind(selection))
-    {
-    case MailStoreKind::MozillaProfile:
-        return SourceKey::ProfileReader;
-    case MailStoreKind::GoogleTakeout:
-        return SourceKey::GoogleTakeout;
-    default:
-        return std::nullopt;
-    }
+    return RowOf(selection).itemSave;
 }
 
 MailFolderLayout SaveMailFolderLayout(const SourceSelection& selection)
 {
-    switch (ChosenStoreKind(selection))
-    {
-    // Mulberry's folders are the same as the other MBX clients': ".eml" folders, and mailbox files that
-    // may start without a separator line.
-    case MailStoreKind::Mbx:
-    case MailStoreKind::Evolution:
-        return MailFolderLayout::MbxFolder;
-    case MailStoreKind::MessageFiles:
-        return MailFolderLayout::MessageFiles;
-    case MailStoreKind::AppleMail:
-        return selection.m_bAppleMailAsMbox ? MailFolderLayout::AppleMbox : MailFolderLayout::Emlx;
-    case MailStoreKind::OperaMail:
-        return MailFolderLayout::OperaFiles;
-    case MailStoreKind::GoogleTakeout:
-        return MailFolderLayout::Takeout;
-    default:
-        return MailFolderLayout::Mbox;
-    }
+    return RowOf(selection).layout;
 }
 
 } // namespace velquin

@@ -111,7 +111,7 @@ bool NoClientChosen(const SourceSelection& selection);
 // The scan of the chosen Apple Mail folder found the mbox layout (m_bAppleMailAsMbox).
 bool AppleMailInMboxLayout(const SourceSelection& selection);
 
-// --- the sources of the chosen client: the first matching row wins --------------------------------
+// --- the sources of the chosen client: the row of its store kind -----------------------------------
 
 // Scan of a chosen folder or profile (not a file list); none when no client is chosen.
 std::optional<SourceKey> FolderScanSource(const ConversionState& state);
