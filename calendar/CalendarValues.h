@@ -51,8 +51,9 @@ void ParseRecurrenceProperty(const ICalProperty& line, CalendarRecurrenceRecord&
 void ParseAttendeeText(const std::string& text, CalendarAttendeeRecord& record);
 void ParseAttendeeProperty(const ICalProperty& line, CalendarAttendeeRecord& record);
 
-// Fills Action, Description and TriggerMinutes (with bRelatedToEnd) from a VALARM block. A trigger
-// given as an absolute time leaves the minutes at 0.
+// Fills Action, Description and TriggerMinutes (with bRelatedToEnd) from a stored VALARM block, read by
+// MapAlarm the database's way: of several TRIGGER lines the last duration counts; a trigger given as an
+// absolute time is passed over (the block is read apart from its item's start), 0 minutes without another.
 void ParseAlarmText(const std::string& text, CalendarAlarmRecord& record);
 
 // Fills Uri, FileName and bLocalFile from an ATTACH line; false when it holds no location.

@@ -2,12 +2,11 @@
 // line, so a description that mentions "DTSTART" or "UID:" is only a description.
 #include "calendar/ICalendarReader.h"
 
+#include "calendar/AlarmMapping.h"
 #include "calendar/CalendarValues.h"
 #include "calendar/ICalZoneResolver.h"
 #include "engine/WholeFile.h"
 #include "platform/AsciiText.h"
-
-#include <algorithm>
 
 namespace velquin
 {
@@ -216,32 +215,7 @@ private:
     {
         ICalAlarm alarm;
         alarm.ItemId = event.ItemId;
-        if (const ICalProperty* action = component.First("ACTION"))
-            alarm.Action = UpperAscii(Trimmed(action->strValue));
-        if (const ICalProperty* description = component.First("DESCRIPTION"))
-            alarm.Description = description->Text();
-        const ICalProperty* trigger = component.First("TRIGGER");
-        if (!trigger)
-            return alarm;
-        alarm.Trigger = Trimmed(trigger->strValue);
-        alarm.bRelatedToEnd = EqualsAsciiNoCase(trigger->Param("RELATED"), "END");
-        const std::string upper = UpperAscii(alarm.Trigger);
-        if (!EqualsAsciiNoCase(trigger->Param("VALUE"), "DATE-TIME") && upper.find('P') != std::string::npos)
-        {
-            alarm.TriggerMinutes = ParseIso8601(upper);
-            alarm.bTriggerFound = true;
-            return alarm;
-        }
-        // A trigger at a fixed time counts from the start it rings before.
-        CalendarTime at;
-        std::string problem;
-        if (event.Start.bSet && m_zones.TimeOf(*trigger, trigger->strValue, at, problem) && problem.empty())
-        {
-            const CalendarTime& start = event.Start;
-            const int64_t seconds = (CalendarWallTime(at).ToTimeT() - CalendarWallTime(start).ToTimeT());
-            alarm.TriggerMinutes = int32_t(std::clamp<int64_t>(seconds / 60, INT32_MIN, INT32_MAX));
-            alarm.bTriggerFound = true;
-        }
+        MapAlarm(component.arrProperties, AlarmMapping::FileAlarm(m_zones, event.Start), alarm);
         return alarm;
     }
 
