@@ -262,6 +262,12 @@ std::string FormatStorageTime(const CalendarTime& time)
     return FormatTm(tm);
 }
 
+std::string CalendarWallText(const CalendarTime& time)
+{
+    std::tm tm{};
+    return CalendarWallTime(time).GetLocal(tm) ? FormatTm(tm) : std::string();
+}
+
 std::string UnfoldICalText(const std::string& text)
 {
     std::string out;

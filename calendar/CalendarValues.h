@@ -29,6 +29,10 @@ int64_t ClockReading(const CalendarTime& time, std::string& zone);
 // zone name falls back to the machine's zone.
 std::string FormatStorageTime(const CalendarTime& time);
 
+// The wall time as the recurrence records keep their exception dates: "%Y-%m-%d %H:%M:%S" of
+// CalendarWallTime, local; empty when the local clock cannot show it.
+std::string CalendarWallText(const CalendarTime& time);
+
 // Joins folded lines (a line break, CR LF or LF, followed by a space or a tab, as libical stores them).
 std::string UnfoldICalText(const std::string& text);
 

@@ -31,18 +31,6 @@ std::string MailAddress(const std::string& value)
     return EqualsAsciiNoCase(std::string_view(trimmed).substr(0, 7), "mailto:") ? trimmed.substr(7) : trimmed;
 }
 
-// A wall time as the recurrence record keeps its exception dates: "%Y-%m-%d %H:%M:%S", local.
-std::string WallText(const CalendarTime& time)
-{
-    std::tm tm{};
-    if (!CalendarWallTime(time).GetLocal(tm))
-        return std::string();
-    char text[64];
-    std::snprintf(text, sizeof text, "%04d-%02d-%02d %02d:%02d:%02d", tm.tm_year + 1900, tm.tm_mon + 1,
-                  tm.tm_mday, tm.tm_hour, tm.tm_min, tm.tm_sec);
-    return text;
-}
-
 class EventBuilder
 {
 public:
@@ -117,7 +105,7 @@ public:
                     CalendarTime time;
                     std::string problem;
                     if (m_zones.TimeOf(p, value, time, problem))
-                        event.Recurrence.ExceptionDates.push_back(WallText(time));
+                        event.Recurrence.ExceptionDates.push_back(CalendarWallText(time));
                     Report(problem);
                 }
         }
@@ -245,7 +233,7 @@ void AttachChangedOccurrences(std::vector<ICalEvent>& events)
         ICalEvent& owner = events[master->second];
         CalendarTime original = events[i].RecurrenceId;
         original.bDate = original.bDate || owner.bAllDay;
-        owner.Recurrence.ExceptionDates.push_back(WallText(original));
+        owner.Recurrence.ExceptionDates.push_back(CalendarWallText(original));
         owner.Overrides.push_back(events[i]);
         owner.arrOverrideRepairs.push_back(std::move(events[i].arrRepairs));
         attached[i] = true;
