@@ -24,13 +24,6 @@ bool IsPositiveNumber(const std::string& text)
            std::stol(text) > 0;
 }
 
-// The address of a "mailto:" value, as written otherwise.
-std::string MailAddress(const std::string& value)
-{
-    const std::string trimmed = Trimmed(value);
-    return EqualsAsciiNoCase(std::string_view(trimmed).substr(0, 7), "mailto:") ? trimmed.substr(7) : trimmed;
-}
-
 class EventBuilder
 {
 public:
@@ -67,7 +60,11 @@ public:
         text("SEQUENCE", event.Sequence);
         text("DURATION", event.Duration);
         if (const ICalProperty* organizer = component.First("ORGANIZER"))
-            event.Organizer = MailAddress(organizer->strValue);
+        {
+            CalendarAttendeeRecord record;
+            ParseAttendeeProperty(*organizer, record);
+            event.Organizer = record.MailAddress;
+        }
         Time(component, "DTSTART", event.Start);
         Time(component, "DTEND", event.End);
         Time(component, "CREATED", event.CreatedTime);

@@ -59,13 +59,15 @@ TEST(ICalendarReaderTest, PropertiesAreReadByNameNotBySearch)
         "DTSTART:20240105T090000Z\r\nDTEND:20240105T100000Z\r\nUID:real-uid@google.com\r\nSTATUS:"
         "CONFIRMED\r\n"
         "DESCRIPTION:Agenda\\n\r\n DTSTART:20990101T000000Z\\nUID:fake\\, STATUS:CANCELLED\\; SUMMARY:x\r\n"
-        "SUMMARY:Team\\, weekly\r\nLOCATION:Room 1\\; floor 2\r\n")));
+        "SUMMARY:Team\\, weekly\r\nLOCATION:Room 1\\; floor 2\r\n"
+        "ORGANIZER;CN=\"Doe, Jane\":MAILTO:jane@example.org\r\n")));
     ASSERT_EQ(c.arrEvents.size(), 1u);
     const ICalEvent& e = c.arrEvents[0];
     EXPECT_EQ(e.Title, "Team, weekly");
     EXPECT_EQ(e.Location, "Room 1; floor 2");
     EXPECT_EQ(e.Description, "Agenda\nDTSTART:20990101T000000Z\nUID:fake, STATUS:CANCELLED; SUMMARY:x");
     EXPECT_EQ(e.ItemId, "real-uid@google.com");
+    EXPECT_EQ(e.Organizer, "jane@example.org");
     EXPECT_EQ(e.Status, "CONFIRMED");
     EXPECT_EQ(e.Start.nMicros, int64_t(1704445200) * 1000000);
     EXPECT_EQ(c.strProdId, "-//Google Inc//Google Calendar 70.9054//EN");
