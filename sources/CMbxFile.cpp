@@ -77,7 +77,7 @@ void CMbxFile::StartScan(const std::string& path)
         m_state.m_selection.m_strPrefsPath.clear();
         CollectFolders(m_strRoot);
         ComputeFolderDepths();
-        if (ChosenClientCode(m_state.m_selection) == kClientMulberry)
+        if (ChosenFolderTreeBuild(m_state.m_selection) == FolderTreeBuild::MbxFolder)
             BuildMbxFolderTree();
         else
             BuildFolderTree();
