@@ -5,7 +5,6 @@
 #include "frame/FormatFileSize.h"
 #include "frame/SettingsXml.h"
 #include "records/MailClientTable.h"
-#include "res/StringTable.h"
 
 #include <filesystem>
 

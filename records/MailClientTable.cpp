@@ -143,6 +143,11 @@ bool NoClientChosen(const SourceSelection& selection)
     return selection.m_nChosenClient == kClientNone;
 }
 
+bool KeepsMorkAddressBooks(const SourceSelection& selection)
+{
+    return selection.m_bSecondaryClient;
+}
+
 bool AppleMailInMboxLayout(const SourceSelection& selection)
 {
     // Only the scan of an Apple Mail folder finds the layout, and choosing a client clears it.
@@ -397,7 +402,7 @@ ContactsReader ChosenContactsReader(const SourceSelection& selection)
 {
     // The flag comes only with a client whose own reader is the text export (bAddressBooks): Eudora and
     // Mulberry, SeaMonkey and Netscape chosen in the start dialog keep Mork books.
-    if (selection.m_bSecondaryClient)
+    if (KeepsMorkAddressBooks(selection))
         return ContactsReader::Mork;
     return ClientTraitsOf(selection).contacts;
 }

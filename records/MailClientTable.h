@@ -180,6 +180,9 @@ int ChosenClientCode(const SourceSelection& selection);
 MailStoreKind ChosenStoreKind(const SourceSelection& selection);
 // The no-client choice ("Select Mail Client") was made.
 bool NoClientChosen(const SourceSelection& selection);
+// The chosen client keeps Mork address books: the secondary-client flag, set when Eudora, Mulberry,
+// SeaMonkey or Netscape is chosen from the list or the resume file (ApplyClientPosition, ApplyClientCode).
+bool KeepsMorkAddressBooks(const SourceSelection& selection);
 // The scan of the chosen Apple Mail folder found the mbox layout (m_bAppleMailAsMbox).
 bool AppleMailInMboxLayout(const SourceSelection& selection);
 
