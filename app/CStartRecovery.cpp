@@ -172,9 +172,8 @@ std::string CStartRecovery::ChooseClientFolder()
 {
     // The title names the client or the kind of files it keeps; the chooser opens where the path box
     // points.
-    const std::optional<std::string> chosen =
-        Desktop().pickFolder(this, WxText(FolderChooserTitleId(m_state, m_nClientIndex)),
-                             PickerStartFolder(m_pPathBox->GetValue()));
+    const std::optional<std::string> chosen = Desktop().pickFolder(
+        this, WxText(FolderChooserTitleId(m_state.m_selection)), PickerStartFolder(m_pPathBox->GetValue()));
     if (!chosen || chosen->empty())
     {
         m_pGrid->Relay();
@@ -218,9 +217,7 @@ void CStartRecovery::OnClientChanged()
         return;
     ApplyClientPosition(m_state, m_nClientIndex);
     // These clients keep mail in folders of their own: the folder is chosen with Select Identity.
-    const MailStoreKind client = ChosenStoreKind(m_state.m_selection);
-    if (client == MailStoreKind::AppleMail || client == MailStoreKind::MessageFiles ||
-        client == MailStoreKind::OperaMail)
+    if (KeepsMessageFiles(m_state.m_selection))
     {
         m_pSelectFile->Disable();
         m_pFindFile->Disable();
@@ -253,24 +250,7 @@ void CStartRecovery::OnSelectFile()
         return;
     m_state.m_selection.m_bUseFileList = 0;
     m_state.m_selection.m_bFileChosen = 1;
-    wxString filter = "*.*|*.*";
-    switch (ChosenStoreKind(m_state.m_selection))
-    {
-    case MailStoreKind::Mbx:
-        filter = "MBX Files (*.MBX)|*.MBX;*.mbx";
-        break;
-    case MailStoreKind::MacMbox:
-    case MailStoreKind::GoogleTakeout:
-        filter = "MBOX Files (*.mbox)|*.mbox";
-        break;
-    case MailStoreKind::AppleMail:
-    case MailStoreKind::OperaMail:
-    case MailStoreKind::MessageFiles:
-        filter = "EMLX Files (*.emlx)|*.emlx";
-        break;
-    default:
-        break;
-    }
+    const wxString filter = SelectFileFilter(m_state.m_selection);
     const std::optional<std::string> chosen = Desktop().pickFile(
         this, wxFileSelectorPromptStr, filter, wxString(), false, PickerStartFolder(m_pPathBox->GetValue()));
     if (!chosen)

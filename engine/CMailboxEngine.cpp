@@ -137,7 +137,7 @@ void CMailboxEngine::ListMboxMessages(const std::string& path, TreeItem item, co
 {
     if (CutMailbox(path, item, CutRule::Mozilla))
     {
-        if (ChosenStoreKind(m_state.m_selection) == MailStoreKind::GoogleTakeout)
+        if (HasGmailLabels(m_state.m_selection))
             ReadListedMessages(path);
         else
             ReadExtents(path);
@@ -256,7 +256,7 @@ void CMailboxEngine::LoadFolderItems(TreeItem /*item*/)
         return;
     for (size_t i = 0; i < m_state.m_scan.m_arrMessageFiles.size() && !m_state.m_job.m_bStopProcess; ++i)
     {
-        if (ChosenStoreKind(m_state.m_selection) == MailStoreKind::OperaMail)
+        if (KeepsMessageFiles(m_state.m_selection))
             ReadMessageFile(m_state.m_scan.m_arrMessageFiles[i], static_cast<int>(i));
         else
             ReadMessage(std::filesystem::path(m_state.m_scan.m_arrMessageFiles[i]), static_cast<int>(i));

@@ -100,7 +100,7 @@ void CMailboxEngine::ReadLoaded(const MessageSummary& message, int number, bool 
     m_state.m_message.m_arrAttachmentNames.clear();
     m_state.m_message.m_bCurrentHasAttachment = 0;
 
-    if (!ownFile && ChosenStoreKind(m_state.m_selection) == MailStoreKind::GoogleTakeout)
+    if (!ownFile && HasGmailLabels(m_state.m_selection))
         item->strLabel = FirstGmailLabel(message.strGmailLabels);
 
     // A message that is a file of its own shows its sent date alone, as its source client does; a

@@ -111,9 +111,8 @@ std::vector<std::string> LogReportLines(const ConversionState& state)
                         std::to_string(state.m_selection.m_arrSelectedFiles.size()));
     }
     lines.emplace_back();
-    const MailStoreKind client = ChosenStoreKind(state.m_selection);
-    const bool withMails = client == MailStoreKind::AppleMail || state.m_selection.m_bFilesPicked ||
-                           client == MailStoreKind::OperaMail;
+    const bool withSizes = LogsFileSizes(state.m_selection);
+    const bool withMails = LogsMailCounts(state.m_selection) || state.m_selection.m_bFilesPicked;
     for (const LogHeader& row : state.m_outcome.m_arrLogHeader)
     {
         if (row.m_strStart.empty() && row.m_strEnd.empty())
@@ -123,7 +122,7 @@ std::vector<std::string> LogReportLines(const ConversionState& state)
             continue;
         }
         lines.push_back(row.m_strFile);
-        if (client != MailStoreKind::AppleMail)
+        if (withSizes)
             lines.push_back(row.m_strSize);
         lines.push_back(row.m_strStart);
         lines.push_back(row.m_strEnd);

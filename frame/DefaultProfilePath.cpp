@@ -3,12 +3,10 @@
 
 #include "records/MailClientTable.h"
 
-#include <algorithm>
 #include <cstdlib>
 #include <pugixml.hpp>
 #include <pwd.h>
 #include <unistd.h>
-#include <vector>
 
 namespace fs = std::filesystem;
 
@@ -16,15 +14,6 @@ namespace velquin
 {
 namespace
 {
-
-struct ClientHomes
-{
-    std::vector<int> clients;         // the client codes of the row
-    std::vector<const char*> folders; // below the home folder, first existing one wins
-    // Where the client keeps its mail when its settings say so: used instead of folders when set; an
-    // empty path when it knows none.
-    fs::path (*locate)(const fs::path& home) = nullptr;
-};
 
 // Claws Mail and Sylpheed keep their settings in a folder of their own and their mail in the mailbox that
 // the settings' folderlist.xml names: the first local ("mh") <folder> whose path (relative to the home
@@ -51,47 +40,20 @@ fs::path ClawsMailRoot(const fs::path& home)
     return fs::is_directory(home / "Mail", ec) ? home / "Mail" : fs::path();
 }
 
-// Clients that never ran on this system (Eudora, PocoMail, Entourage, Apple Mail, Mozilla Mail...) have
-// no row and get kNoDefaultPath.
-const std::vector<ClientHomes>& HomeTable()
-{
-    static const std::vector<ClientHomes> kTable = {
-        {{kClientThunderbird}, {".thunderbird", ".mozilla-thunderbird"}},
-        {{kClientSpicebird}, {".spicebird"}},
-        {{kClientOperaMail}, {".opera/mail"}},
-        {{kClientSeaMonkey}, {".mozilla/seamonkey"}},
-        {{kClientNetscape}, {".netscape"}},
-        {{kClientMutt, kClientCone, kClientGnu}, {"Mail"}},
-        {{kClientEvolution}, {".local/share/evolution/mail"}},
-        {{kClientClawsMail, kClientSylpheed}, {}, &ClawsMailRoot},
-    };
-    return kTable;
-}
-
-const ClientHomes* RowOf(const ConversionState& state)
-{
-    const int client = ChosenClientCode(state.m_selection);
-    for (const ClientHomes& row : HomeTable())
-        if (std::find(row.clients.begin(), row.clients.end(), client) != row.clients.end())
-            return &row;
-    return nullptr;
-}
-
 } // namespace
 
 std::string DefaultProfilePath(const ConversionState& state, const fs::path& home)
 {
-    const ClientHomes* row = RowOf(state);
-    if (!row)
+    if (!HasDefaultProfileLookup(state))
         return NoClientChosen(state.m_selection) ? std::string() : std::string(kNoDefaultPath);
     if (home.empty())
         return kNoDefaultPath;
-    if (row->locate)
+    if (FindsMailFolderInSettings(state.m_selection))
     {
-        const fs::path root = row->locate(home);
+        const fs::path root = ClawsMailRoot(home);
         return root.empty() ? std::string(kNoDefaultPath) : root.string();
     }
-    for (const char* folder : row->folders)
+    for (const char* folder : DefaultMailFolders(state.m_selection))
     {
         std::error_code ec;
         const fs::path path = home / folder;
@@ -103,7 +65,7 @@ std::string DefaultProfilePath(const ConversionState& state, const fs::path& hom
 
 bool HasDefaultProfileLookup(const ConversionState& state)
 {
-    return RowOf(state) != nullptr;
+    return FindsMailFolderInSettings(state.m_selection) || !DefaultMailFolders(state.m_selection).empty();
 }
 
 fs::path UserHomeFolder()

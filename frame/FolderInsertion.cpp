@@ -16,14 +16,6 @@ bool ScansClientFolder(const ConversionState& s)
     return !s.m_selection.m_bFilesChosen && !s.m_selection.m_bFilesPicked;
 }
 
-// A client whose folders are walked and shown sorted: every one but Opera and Mozilla Mail, which keep
-// the order their folders were found in.
-bool HasNamedFamily(const ConversionState& s)
-{
-    const MailStoreKind client = ChosenStoreKind(s.m_selection);
-    return client != MailStoreKind::None && client != MailStoreKind::OperaMail;
-}
-
 int WellKnownIcon(const std::string& name, int given)
 {
     struct Known
@@ -46,10 +38,9 @@ int WellKnownIcon(const std::string& name, int given)
 
 std::string ScanRootText(const ConversionState& s)
 {
-    const MailStoreKind client = ChosenStoreKind(s.m_selection);
-    if (client == MailStoreKind::None)
+    if (!HasClientFamily(s.m_selection))
         return "Root";
-    if (ScansClientFolder(s) || client == MailStoreKind::GoogleTakeout)
+    if (ScansClientFolder(s) || RootNamedByChosenPath(s.m_selection))
         return s.m_selection.m_strSelectedPath;
     return "Root";
 }
@@ -78,7 +69,7 @@ TreeItem InsertScannedFolder(ConversionState& state, FolderTreeModel& tree,
     else if (state.m_scan.m_bInsertUnderParent && state.m_scan.m_hInsertParentItem)
         parent = state.m_scan.m_hInsertParentItem;
     // A walked profile or folder shows its folders sorted by name; chosen files keep the user's order.
-    const bool sorted = HasNamedFamily(state) && ScansClientFolder(state);
+    const bool sorted = SortsScannedFolders(state.m_selection) && ScansClientFolder(state);
     if (sorted)
         icon = WellKnownIcon(folder.strName, icon);
     stParentChildRelationShip copy = folder;

@@ -5,7 +5,6 @@
 #include "frame/FormatFileSize.h"
 #include "frame/SettingsXml.h"
 #include "records/MailClientTable.h"
-#include "res/StringTable.h"
 
 #include <filesystem>
 
@@ -77,28 +76,6 @@ bool AddChosenFileRow(ConversionState& state, SelectedFilesGridModel& grid)
             return false;
     grid.AddFileRow(state.m_selection.m_strSelectedPath, FormatSizeText(size), true);
     return true;
-}
-
-int FolderChooserTitleId(const ConversionState& state, int clientPosition)
-{
-    switch (ChosenStoreKind(state.m_selection))
-    {
-    case MailStoreKind::Mbx:
-        return 167;
-    case MailStoreKind::MacMbox:
-        return 168;
-    case MailStoreKind::AppleMail:
-        return 169;
-    case MailStoreKind::OperaMail:
-        return ChosenClientCode(state.m_selection) == kClientMozillaMail ? IDS_CHOOSE_MOZILLA_FOLDER
-                                                                         : IDS_CHOOSE_OPERA_FOLDER;
-    // Claws Mail and Sylpheed are one kind; the dialog's list position tells them apart.
-    case MailStoreKind::MessageFiles:
-        return ClientCodeAt(clientPosition) == kClientSylpheed ? IDS_CHOOSE_SYLPHEED_FOLDER
-                                                               : IDS_CHOOSE_CLAWS_FOLDER;
-    default:
-        return 172;
-    }
 }
 
 } // namespace velquin

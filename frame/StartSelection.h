@@ -32,9 +32,4 @@ int ListFoundFiles(ConversionState& state, SelectedFilesGridModel& grid);
 // is not listed yet. False when nothing was added.
 bool AddChosenFileRow(ConversionState& state, SelectedFilesGridModel& grid);
 
-// The title id of the folder chooser of Select Identity and Find File: the kind of files the client keeps
-// (167 the MBX clients, 168 Mac MBOX, 169 Apple Mail), for Claws Mail, Sylpheed, Opera Mail and Mozilla
-// Mail each its own name (IDS_CHOOSE_CLAWS_FOLDER and the next three), else 172 "Select Source".
-int FolderChooserTitleId(const ConversionState& state, int clientPosition);
-
 } // namespace velquin

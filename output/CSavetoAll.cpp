@@ -401,8 +401,7 @@ void CSavetoAll::CollectMailExtents(stParentChildRelationShip& record, const std
         CollectAppleMboxExtents(path);
         break;
     case MailFolderLayout::OperaFiles:
-        CollectFileExtents(COperaMail::FindFiles(path,
-                                                 ChosenClientCode(m_state.m_selection) == kClientMozillaMail,
+        CollectFileExtents(COperaMail::FindFiles(path, KeepsMozillaMailFiles(m_state.m_selection),
                                                  &m_state.m_job.m_bStopProcess)
                                .arrMail);
         break;

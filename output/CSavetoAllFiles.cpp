@@ -155,8 +155,7 @@ void CSavetoAll::SaveMailsAsFiles(const fs::path& folder)
 {
     SaveOperations ops = m_ops;
     const int outputType = m_state.m_output.m_nOutputType;
-    const bool repairMacMbox =
-        ChosenStoreKind(m_state.m_selection) == MailStoreKind::MacMbox && m_ops.repairMacMbox;
+    const bool repairMacMbox = RepairsMacMbox(m_state.m_selection) && m_ops.repairMacMbox;
     if (outputType == kOutputPdf)
     {
         ops.render = nullptr; // drawn straight into its file

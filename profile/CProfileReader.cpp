@@ -28,12 +28,6 @@ namespace
 // A mailbox begins with a From_ line; a shorter file cannot hold a message worth a folder.
 constexpr off_t kMinMailboxSize = 81;
 
-bool IsThunderbirdOrEvolution(const SourceSelection& selection)
-{
-    const MailStoreKind client = ChosenStoreKind(selection);
-    return client == MailStoreKind::MozillaProfile || client == MailStoreKind::Evolution;
-}
-
 bool EndsWithNoCase(const std::string& text, const std::string& suffix)
 {
     return text.size() >= suffix.size() && EqualsNoCase(text.substr(text.size() - suffix.size()), suffix);
@@ -72,7 +66,7 @@ int IsMboxFileContent(const SourceSelection& selection, const std::string& path,
         *size = st.st_size;
     int mailbox = 0;
     // A stop request ends the walk at its next entry; until then a file is a mailbox only by its bytes.
-    if (IsThunderbirdOrEvolution(selection) && !stopRequested && st.st_size >= kMinMailboxSize)
+    if (FindsMailboxesByContent(selection) && !stopRequested && st.st_size >= kMinMailboxSize)
     {
         char head[12] = {};
         std::string_view text(head, ReadFully(fd, head, sizeof head, 0));
@@ -134,14 +128,11 @@ bool IsNumberWithOneDot(const std::string& name)
 
 MailLister MailListerFor(const ConversionState& state, const std::string& path)
 {
-    const MailStoreKind client = ChosenStoreKind(state.m_selection);
-    if (client == MailStoreKind::Evolution)
-        return MailLister::LabelFolder;
-    if (client == MailStoreKind::Mbx)
-        return MailLister::MboxByReader;
-    if (path.find("All mail Including Spam and Trash.mbox") != std::string::npos)
+    const MailLister lister = ChosenMailLister(state.m_selection);
+    if (lister == MailLister::Mbox &&
+        path.find("All mail Including Spam and Trash.mbox") != std::string::npos)
         return MailLister::None;
-    return MailLister::Mbox;
+    return lister;
 }
 
 ContactsReader ContactsReaderFor(const ConversionState& state, const std::string& path)
@@ -152,16 +143,7 @@ ContactsReader ContactsReaderFor(const ConversionState& state, const std::string
         return ContactsReader::Mork;
     if (EndsWithNoCase(path, ".adr"))
         return ContactsReader::OperaHotlist;
-    const int client = ChosenClientCode(state.m_selection);
-    if (client == kClientMozillaMail)
-        return ContactsReader::MozillaExport;
-    if (client == kClientOperaMail)
-        return ContactsReader::OperaHotlist;
-    if (state.m_selection.m_bSecondaryClient || client == kClientSpicebird)
-        return ContactsReader::Mork;
-    if (client == kClientThunderbird)
-        return ContactsReader::SqliteDatabase;
-    return ContactsReader::TextFile;
+    return ChosenContactsReader(state.m_selection);
 }
 
 CProfileReader::CProfileReader(ConversionState& state, IFrameServices& frame)
@@ -171,7 +153,7 @@ CProfileReader::CProfileReader(ConversionState& state, IFrameServices& frame)
 
 bool CProfileReader::IsProfileFamily() const
 {
-    return IsThunderbirdOrEvolution(m_state.m_selection);
+    return FindsMailboxesByContent(m_state.m_selection);
 }
 
 void CProfileReader::StartScan(const std::string& chosen)
@@ -202,8 +184,7 @@ void CProfileReader::StartScan(const std::string& chosen)
         else
             CollectFolders(path);
         ComputeFolderDepths();
-        if (ChosenClientCode(m_state.m_selection) == kClientNetscape ||
-            ChosenStoreKind(m_state.m_selection) == MailStoreKind::Evolution)
+        if (ChosenFolderTreeBuild(m_state.m_selection) == FolderTreeBuild::Mork)
             BuildMorkFolderTree();
         else
             BuildFolderTree();
@@ -349,6 +330,21 @@ void CProfileReader::ReadProfilePrefsEx(const std::string& prefsPath)
 {
     ReadCalendarRegistryEx(prefsPath);
     ReadAddressBookRegistry(prefsPath);
+}
+
+void CProfileReader::ReadRegistrations(const std::string& prefsPath)
+{
+    switch (ChosenProfilePrefs(m_state.m_selection))
+    {
+    case ProfilePrefs::Current:
+        ReadProfilePrefs(prefsPath);
+        break;
+    case ProfilePrefs::Spicebird:
+        ReadProfilePrefsEx(prefsPath);
+        break;
+    case ProfilePrefs::None:
+        break;
+    }
 }
 
 } // namespace velquin

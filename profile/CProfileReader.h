@@ -17,6 +17,7 @@
 #include "records/IFrameServices.h"
 #include "records/IMailSource.h"
 #include "records/ItemSaveRequest.h"
+#include "records/MailClientTable.h"
 
 #include <functional>
 #include <map>
@@ -46,27 +47,12 @@ OleDate SplitDateTimeText(const std::string& text);
 // True when the name is digits with exactly one "." among them ("12.5"): a numbered mailbox file.
 bool IsNumberWithOneDot(const std::string& name);
 
-// How a mail node's messages are listed.
-enum class MailLister
-{
-    None,         // a Google Takeout "All mail" file: the Takeout reader lists it by label
-    LabelFolder,  // the Evolution family
-    Mbox,         // the Thunderbird family and plain MBOX files
-    MboxByReader, // the MBX family: every message read through the message-file reader
-};
+// How a mail node's messages are listed: by the chosen client's lister, except a Google Takeout "All
+// mail" file among mbox files, which the Takeout reader lists by label.
 MailLister MailListerFor(const ConversionState& state, const std::string& path);
 
-// Which reader an address-book node needs.
-enum class ContactsReader
-{
-    SqliteDatabase, // "abook.sqlite" and its kin
-    Mork,           // ".mab"
-    TextFile,       // the comma-separated contact export of the MBX clients
-    OperaHotlist,   // Opera Mail's ".adr"
-    MozillaExport,  // Mozilla Mail's LDIF or tab-separated export, told apart by content
-};
-// The file's type decides (".sqlite", ".mab" or ".adr"); only a file of none of them falls back on the
-// client.
+// Which reader an address-book node needs: the file's type decides (".sqlite", ".mab" or ".adr"); only
+// a file of none of them falls back on the client.
 ContactsReader ContactsReaderFor(const ConversionState& state, const std::string& path);
 
 class CProfileReader : public IMailSource
@@ -104,6 +90,7 @@ public:
     // --- preference-file registrations (each appends, none empties) ---
     void ReadProfilePrefs(const std::string& prefsPath);   // calendars by key, then address books
     void ReadProfilePrefsEx(const std::string& prefsPath); // Spicebird's calendars, then address books
+    void ReadRegistrations(const std::string& prefsPath);  // the one of the two the client's profile holds
     void ReadCalendarRegistry(const std::string& prefsPath);
     void ReadCalendarRegistryEx(const std::string& prefsPath);
     void ReadAddressBookRegistry(const std::string& prefsPath);

@@ -32,11 +32,7 @@ void CProfileReader::ReloadCalendarRegistry()
     const std::string& prefs = m_state.m_selection.m_strPrefsPath;
     if (prefs.empty())
         return;
-    const int client = ChosenClientCode(m_state.m_selection);
-    if (client == kClientSeaMonkey || client == kClientNetscape || client == kClientThunderbird)
-        ReadProfilePrefs(prefs);
-    else if (client == kClientSpicebird)
-        ReadProfilePrefsEx(prefs);
+    ReadRegistrations(prefs);
 }
 
 const CalendarData& CProfileReader::ReadCalendarNode(const stParentChildRelationShip& node,
@@ -55,7 +51,7 @@ const CalendarData& CProfileReader::ReadCalendarNode(const stParentChildRelation
     if (known == m_mapCalendarData.end())
     {
         CalendarReadOptions options;
-        options.bOlderLayout = ChosenClientCode(m_state.m_selection) == kClientSpicebird;
+        options.bOlderLayout = HasOlderCalendarDatabase(m_state.m_selection);
         known = m_mapCalendarData.emplace(node.strPath, ReadCalendarDatabase(node.strPath, options)).first;
     }
     return known->second;

@@ -107,20 +107,12 @@ void CProfileReader::BuildTree(bool morkLayout)
         }
         else
         {
-            const int client = ChosenClientCode(s.m_selection);
-            if (!prefs.empty() && client == kClientSpicebird)
-                ReadProfilePrefsEx(prefs);
-            else if (!prefs.empty() && (client == kClientThunderbird || client == kClientSeaMonkey))
-                ReadProfilePrefs(prefs);
-            if (client == kClientThunderbird)
+            if (!prefs.empty())
+                ReadRegistrations(prefs);
+            if (const std::string extension = ProfileBookExtension(s.m_selection); !extension.empty())
             {
-                m_vecAddressBookRegistry.push_back({"Personal Address Book", "abook.sqlite"});
-                m_vecAddressBookRegistry.push_back({"Collected Addresses", "history.sqlite"});
-            }
-            if (client == kClientSpicebird || client == kClientSeaMonkey)
-            {
-                m_vecAddressBookRegistry.push_back({"Personal Address Book", "abook.mab"});
-                m_vecAddressBookRegistry.push_back({"Collected Addresses", "history.mab"});
+                m_vecAddressBookRegistry.push_back({"Personal Address Book", "abook." + extension});
+                m_vecAddressBookRegistry.push_back({"Collected Addresses", "history." + extension});
             }
         }
 

@@ -1,6 +1,8 @@
 // The mail client table.
 #include "records/MailClientTable.h"
 
+#include "res/StringTable.h"
+
 namespace velquin
 {
 namespace
@@ -28,26 +30,54 @@ void SetCode(ConversionState& state, const MailClientEntry& entry, bool withAddr
 const std::vector<MailClientEntry>& MailClientList()
 {
     using K = MailStoreKind;
+    using C = ContactsReader;
+    using T = FolderTreeBuild;
+    // What sets a client apart from the others of its kind. Clients that never ran on this system
+    // (Eudora, PocoMail, Entourage, Apple Mail, Mozilla Mail...) have no default mail folders.
+    static const ClientTraits kThunderbird = {.homeFolders = {".thunderbird", ".mozilla-thunderbird"},
+                                              .contacts = C::SqliteDatabase,
+                                              .prefs = ProfilePrefs::Current,
+                                              .strProfileBooks = "sqlite"};
+    static const ClientTraits kSpicebird = {.homeFolders = {".spicebird"},
+                                            .contacts = C::Mork,
+                                            .prefs = ProfilePrefs::Spicebird,
+                                            .strProfileBooks = "mab",
+                                            .bOlderCalendarDatabase = true};
+    static const ClientTraits kSeaMonkey = {
+        .homeFolders = {".mozilla/seamonkey"}, .prefs = ProfilePrefs::Current, .strProfileBooks = "mab"};
+    static const ClientTraits kNetscape = {
+        .homeFolders = {".netscape"}, .prefs = ProfilePrefs::Current, .tree = T::Mork};
+    static const ClientTraits kMbx = {.nFolderTitle = 167};
+    static const ClientTraits kMulberry = {.nFolderTitle = 167, .tree = T::MbxFolder};
+    static const ClientTraits kClaws = {.nFolderTitle = IDS_CHOOSE_CLAWS_FOLDER, .bHomeFromFolderList = true};
+    static const ClientTraits kSylpheed = {.nFolderTitle = IDS_CHOOSE_SYLPHEED_FOLDER,
+                                           .bHomeFromFolderList = true};
+    static const ClientTraits kOpera = {
+        .nFolderTitle = IDS_CHOOSE_OPERA_FOLDER, .homeFolders = {".opera/mail"}, .contacts = C::OperaHotlist};
+    static const ClientTraits kMozilla = {
+        .nFolderTitle = IDS_CHOOSE_MOZILLA_FOLDER, .contacts = C::MozillaExport, .bMozillaMailFiles = true};
+    static const ClientTraits kEvolution = {.homeFolders = {".local/share/evolution/mail"}, .tree = T::Mork};
+    static const ClientTraits kMailFolder = {.homeFolders = {"Mail"}, .tree = T::Mork};
     static const std::vector<MailClientEntry> kList = {
-        {0, "Select Mail Client", 20, kClientNone, "", false, K::None},
-        {1, " Thunderbird", 6, kClientThunderbird, "MBOX File", false, K::MozillaProfile},
-        {2, " GoogleTakeout", 17, kClientGoogleTakeout, "GoogleTakeOut", false, K::GoogleTakeout},
-        {3, " Spicebird", 0, kClientSpicebird, "MBOX File", false, K::MozillaProfile},
-        {4, " PocoMail", 7, kClientPocoMail, "MBX File", false, K::Mbx},
-        {5, " Eudora", 2, kClientEudora, "MBX File", true, K::Mbx},
-        {6, " Entourage", 12, kClientEntourage, "MacMBOX", false, K::MacMbox},
-        {7, " AppleMail", 5, kClientAppleMail, "MacLiveMail", false, K::AppleMail},
-        {8, " Mulberry", 8, kClientMulberry, "MBX File", true, K::Mbx},
-        {9, " SeaMonkey", 13, kClientSeaMonkey, "MBOX File", true, K::MozillaProfile},
-        {10, " Netscape", 10, kClientNetscape, "MBOX File", true, K::MozillaProfile},
-        {11, " ClawsMail", 1, kClientClawsMail, "ClawsMail", false, K::MessageFiles},
-        {12, " OperaMail", 11, kClientOperaMail, "OperaMail", false, K::OperaMail},
-        {13, " MozillaMail", 14, kClientMozillaMail, "MozillaMail", false, K::OperaMail},
-        {14, " Evolution", 3, kClientEvolution, "Evolution", false, K::Evolution},
-        {15, " Sylpheed", 15, kClientSylpheed, "ClawsMail", false, K::MessageFiles},
-        {16, " Cone", 16, kClientCone, "Cone", false, K::Evolution},
-        {17, " Mutt", 9, kClientMutt, "Mutt", false, K::Evolution},
-        {18, " Gnu", 4, kClientGnu, "Gnu", false, K::Evolution},
+        {0, "Select Mail Client", 20, kClientNone, "", false, K::None, {}},
+        {1, " Thunderbird", 6, kClientThunderbird, "MBOX File", false, K::MozillaProfile, kThunderbird},
+        {2, " GoogleTakeout", 17, kClientGoogleTakeout, "GoogleTakeOut", false, K::GoogleTakeout, {}},
+        {3, " Spicebird", 0, kClientSpicebird, "MBOX File", false, K::MozillaProfile, kSpicebird},
+        {4, " PocoMail", 7, kClientPocoMail, "MBX File", false, K::Mbx, kMbx},
+        {5, " Eudora", 2, kClientEudora, "MBX File", true, K::Mbx, kMbx},
+        {6, " Entourage", 12, kClientEntourage, "MacMBOX", false, K::MacMbox, {.nFolderTitle = 168}},
+        {7, " AppleMail", 5, kClientAppleMail, "MacLiveMail", false, K::AppleMail, {.nFolderTitle = 169}},
+        {8, " Mulberry", 8, kClientMulberry, "MBX File", true, K::Mbx, kMulberry},
+        {9, " SeaMonkey", 13, kClientSeaMonkey, "MBOX File", true, K::MozillaProfile, kSeaMonkey},
+        {10, " Netscape", 10, kClientNetscape, "MBOX File", true, K::MozillaProfile, kNetscape},
+        {11, " ClawsMail", 1, kClientClawsMail, "ClawsMail", false, K::MessageFiles, kClaws},
+        {12, " OperaMail", 11, kClientOperaMail, "OperaMail", false, K::OperaMail, kOpera},
+        {13, " MozillaMail", 14, kClientMozillaMail, "MozillaMail", false, K::OperaMail, kMozilla},
+        {14, " Evolution", 3, kClientEvolution, "Evolution", false, K::Evolution, kEvolution},
+        {15, " Sylpheed", 15, kClientSylpheed, "ClawsMail", false, K::MessageFiles, kSylpheed},
+        {16, " Cone", 16, kClientCone, "Cone", false, K::Evolution, kMailFolder},
+        {17, " Mutt", 9, kClientMutt, "Mutt", false, K::Evolution, kMailFolder},
+        {18, " Gnu", 4, kClientGnu, "Gnu", false, K::Evolution, kMailFolder},
     };
     return kList;
 }
@@ -94,7 +124,7 @@ bool ApplyClientCode(ConversionState& state, int code, bool withAddressBooks)
 
 bool HasClientFamily(const ConversionState& state)
 {
-    return ChosenStoreKind(state.m_selection) != MailStoreKind::None;
+    return HasClientFamily(state.m_selection);
 }
 
 int ChosenClientCode(const SourceSelection& selection)
@@ -113,6 +143,11 @@ bool NoClientChosen(const SourceSelection& selection)
     return selection.m_nChosenClient == kClientNone;
 }
 
+bool KeepsMorkAddressBooks(const SourceSelection& selection)
+{
+    return selection.m_bSecondaryClient;
+}
+
 bool AppleMailInMboxLayout(const SourceSelection& selection)
 {
     // Only the scan of an Apple Mail folder finds the layout, and choosing a client clears it.
@@ -122,9 +157,27 @@ bool AppleMailInMboxLayout(const SourceSelection& selection)
 namespace
 {
 
+// What a way of keeping mail decides beyond its sources: how its scan is shown and logged, how its
+// files are picked, found and tested, how its messages are listed and repaired.
+struct StoreKindTraits
+{
+    bool bSortedFolders = true;               // a walked folder shows its folders sorted by name
+    bool bRootNamedByChosenPath = false;      // also when files were chosen
+    bool bLogFileSizes = true;                // the log report's scan rows
+    bool bLogMailCounts = false;              // the same rows
+    const char* strPickFilter = "*.*|*.*";    // Select File's filter
+    bool bMessageFiles = false;               // one file a message, in folders of the client's own
+    std::optional<MailboxPrefix> prefix = {}; // of a chosen mailbox file; none: nothing passes
+    FindMask findMask = FindMask::None;       // Find File's names
+    bool bMailboxesByContent = false;         // the profile walk's extensionless mailbox files
+    MailLister lister = MailLister::Mbox;     // a mail node's messages
+    bool bGmailLabels = false;                // labelled mailboxes, read at their ".mbox" path
+    bool bRepairMacMbox = false;              // a save into files repairs the messages
+};
+
 // What each way of keeping mail takes: the sources of its scan, its file lists, its folder loads, its
-// previews and its item saves, and how the save collects a mail folder's messages. Adding a client of a
-// known kind is a row of MailClientList; a new kind is a row here.
+// previews and its item saves, how the save collects a mail folder's messages, and its traits. Adding a
+// client of a known kind is a row of MailClientList; a new kind is a row here.
 struct StoreKindRow
 {
     MailStoreKind kind;
@@ -134,35 +187,77 @@ struct StoreKindRow
     SourceKey preview;                    // one item
     std::optional<SourceKey> itemSave;    // the calendar, address-book and task nodes
     MailFolderLayout layout;              // the save's collector of a mail folder
+    StoreKindTraits traits;
 };
 
 using K = MailStoreKind;
 using S = SourceKey;
 using L = MailFolderLayout;
+using P = MailboxPrefix;
 constexpr auto kNone = std::nullopt;
 
+constexpr const char* kMbxFilter = "MBX Files (*.MBX)|*.MBX;*.mbx";
+constexpr const char* kMboxFilter = "MBOX Files (*.mbox)|*.mbox";
+constexpr const char* kEmlxFilter = "EMLX Files (*.emlx)|*.emlx";
+
+constexpr StoreKindTraits kNoClientTraits = {.bSortedFolders = false};
+constexpr StoreKindTraits kMbxTraits = {.strPickFilter = kMbxFilter,
+                                        .prefix = P::Plain,
+                                        .findMask = FindMask::Mbx,
+                                        .lister = MailLister::MboxByReader};
+constexpr StoreKindTraits kMozillaTraits = {
+    .prefix = P::Thunderbird, .findMask = FindMask::NoExtensionMbox, .bMailboxesByContent = true};
+constexpr StoreKindTraits kEvolutionTraits = {.prefix = P::Plain,
+                                              .findMask = FindMask::NoExtensionMbox,
+                                              .bMailboxesByContent = true,
+                                              .lister = MailLister::LabelFolder};
+constexpr StoreKindTraits kMacMboxTraits = {
+    .strPickFilter = kMboxFilter, .prefix = P::MacMbox, .findMask = FindMask::Mbox, .bRepairMacMbox = true};
+// Apple Mail, Claws Mail, Opera and Mozilla files have no separator line to test.
+constexpr StoreKindTraits kAppleMailTraits = {.bLogFileSizes = false,
+                                              .bLogMailCounts = true,
+                                              .strPickFilter = kEmlxFilter,
+                                              .bMessageFiles = true,
+                                              .prefix = P::None};
+constexpr StoreKindTraits kMessageFileTraits = {
+    .strPickFilter = kEmlxFilter, .bMessageFiles = true, .prefix = P::None};
+// Opera and Mozilla Mail's folders keep the order they were found in.
+constexpr StoreKindTraits kOperaTraits = {.bSortedFolders = false,
+                                          .bLogMailCounts = true,
+                                          .strPickFilter = kEmlxFilter,
+                                          .bMessageFiles = true,
+                                          .prefix = P::None};
+constexpr StoreKindTraits kTakeoutTraits = {.bRootNamedByChosenPath = true,
+                                            .strPickFilter = kMboxFilter,
+                                            .prefix = P::Plain,
+                                            .findMask = FindMask::Mbox,
+                                            .bGmailLabels = true};
+
 const StoreKindRow kStoreKinds[] = {
-    {K::None, kNone, kNone, S::Engine, S::Engine, kNone, L::Mbox},
+    {K::None, kNone, kNone, S::Engine, S::Engine, kNone, L::Mbox, kNoClientTraits},
     // The MBX clients' folders are loaded by the profile reader, which knows their layouts; Mulberry's
     // folders are the other MBX clients': ".eml" folders, and mailbox files that may start without a
     // separator line.
-    {K::Mbx, S::MbxFile, FileScanCall::Variant, S::ProfileReader, S::Engine, kNone, L::MbxFolder},
+    {K::Mbx, S::MbxFile, FileScanCall::Variant, S::ProfileReader, S::Engine, kNone, L::MbxFolder, kMbxTraits},
     {K::MozillaProfile, S::ProfileReader, FileScanCall::Plain, S::ProfileReader, S::Engine, S::ProfileReader,
-     L::Mbox},
-    {K::Evolution, S::ProfileReader, FileScanCall::Variant, S::ProfileReader, S::Engine, kNone, L::MbxFolder},
-    {K::MacMbox, S::MacMbox, FileScanCall::Plain, S::MacMbox, S::Engine, kNone, L::Mbox},
-    {K::AppleMail, S::MacLiveMail, kNone, S::MacLiveMail, S::MacLiveMail, kNone, L::Emlx},
-    {K::MessageFiles, S::ClawsMail, kNone, S::ClawsMail, S::ClawsMail, kNone, L::MessageFiles},
+     L::Mbox, kMozillaTraits},
+    {K::Evolution, S::ProfileReader, FileScanCall::Variant, S::ProfileReader, S::Engine, kNone, L::MbxFolder,
+     kEvolutionTraits},
+    {K::MacMbox, S::MacMbox, FileScanCall::Plain, S::MacMbox, S::Engine, kNone, L::Mbox, kMacMboxTraits},
+    {K::AppleMail, S::MacLiveMail, kNone, S::MacLiveMail, S::MacLiveMail, kNone, L::Emlx, kAppleMailTraits},
+    {K::MessageFiles, S::ClawsMail, kNone, S::ClawsMail, S::ClawsMail, kNone, L::MessageFiles,
+     kMessageFileTraits},
     // Opera and Mozilla mail is message files the engine lists itself, previewed the Apple Mail way (one
     // message file each); their address books are loaded by the profile reader (FolderLoadSource).
-    {K::OperaMail, S::OperaMail, kNone, S::Engine, S::MacLiveMail, kNone, L::OperaFiles},
+    {K::OperaMail, S::OperaMail, kNone, S::Engine, S::MacLiveMail, kNone, L::OperaFiles, kOperaTraits},
     {K::GoogleTakeout, S::GoogleTakeout, FileScanCall::GmailLabels, S::GoogleTakeout, S::Engine,
-     S::GoogleTakeout, L::Takeout},
+     S::GoogleTakeout, L::Takeout, kTakeoutTraits},
 };
 
-// An Apple Mail folder whose scan found mbox files ("AppleMailInMboxLayout") is read as Mac mbox.
-const StoreKindRow kAppleMailAsMbox = {K::AppleMail, S::MacLiveMail, kNone,       S::MacMbox,
-                                       S::Engine,    kNone,          L::AppleMbox};
+// An Apple Mail folder whose scan found mbox files ("AppleMailInMboxLayout") is read as Mac mbox; it is
+// still Apple Mail to everything else.
+const StoreKindRow kAppleMailAsMbox = {K::AppleMail, S::MacLiveMail, kNone,        S::MacMbox,
+                                       S::Engine,    kNone,          L::AppleMbox, kAppleMailTraits};
 
 const StoreKindRow& RowOf(const SourceSelection& selection)
 {
@@ -173,6 +268,18 @@ const StoreKindRow& RowOf(const SourceSelection& selection)
         if (row.kind == kind)
             return row;
     return kStoreKinds[0];
+}
+
+const StoreKindTraits& TraitsOf(const SourceSelection& selection)
+{
+    return RowOf(selection).traits;
+}
+
+const ClientTraits& ClientTraitsOf(const SourceSelection& selection)
+{
+    static const ClientTraits kNoClient;
+    const MailClientEntry* entry = EntryOfCode(selection.m_nChosenClient);
+    return entry ? entry->traits : kNoClient;
 }
 
 } // namespace
@@ -209,6 +316,121 @@ std::optional<SourceKey> ItemSaveSource(const SourceSelection& selection)
 MailFolderLayout SaveMailFolderLayout(const SourceSelection& selection)
 {
     return RowOf(selection).layout;
+}
+
+bool HasClientFamily(const SourceSelection& selection)
+{
+    return ChosenStoreKind(selection) != MailStoreKind::None;
+}
+
+bool SortsScannedFolders(const SourceSelection& selection)
+{
+    return TraitsOf(selection).bSortedFolders;
+}
+
+bool RootNamedByChosenPath(const SourceSelection& selection)
+{
+    return TraitsOf(selection).bRootNamedByChosenPath;
+}
+
+bool LogsFileSizes(const SourceSelection& selection)
+{
+    return TraitsOf(selection).bLogFileSizes;
+}
+
+bool LogsMailCounts(const SourceSelection& selection)
+{
+    return TraitsOf(selection).bLogMailCounts;
+}
+
+const char* SelectFileFilter(const SourceSelection& selection)
+{
+    return TraitsOf(selection).strPickFilter;
+}
+
+bool KeepsMessageFiles(const SourceSelection& selection)
+{
+    return TraitsOf(selection).bMessageFiles;
+}
+
+std::optional<MailboxPrefix> MailboxPrefixFor(const SourceSelection& selection)
+{
+    return TraitsOf(selection).prefix;
+}
+
+FindMask FindFileMask(const SourceSelection& selection)
+{
+    return TraitsOf(selection).findMask;
+}
+
+bool FindsMailboxesByContent(const SourceSelection& selection)
+{
+    return TraitsOf(selection).bMailboxesByContent;
+}
+
+MailLister ChosenMailLister(const SourceSelection& selection)
+{
+    return TraitsOf(selection).lister;
+}
+
+bool HasGmailLabels(const SourceSelection& selection)
+{
+    return TraitsOf(selection).bGmailLabels;
+}
+
+bool RepairsMacMbox(const SourceSelection& selection)
+{
+    return TraitsOf(selection).bRepairMacMbox;
+}
+
+int FolderChooserTitleId(const SourceSelection& selection)
+{
+    return ClientTraitsOf(selection).nFolderTitle;
+}
+
+const std::vector<const char*>& DefaultMailFolders(const SourceSelection& selection)
+{
+    return ClientTraitsOf(selection).homeFolders;
+}
+
+bool FindsMailFolderInSettings(const SourceSelection& selection)
+{
+    return ClientTraitsOf(selection).bHomeFromFolderList;
+}
+
+ContactsReader ChosenContactsReader(const SourceSelection& selection)
+{
+    // The flag comes only with a client whose own reader is the text export (bAddressBooks): Eudora and
+    // Mulberry, SeaMonkey and Netscape chosen in the start dialog keep Mork books.
+    if (KeepsMorkAddressBooks(selection))
+        return ContactsReader::Mork;
+    return ClientTraitsOf(selection).contacts;
+}
+
+ProfilePrefs ChosenProfilePrefs(const SourceSelection& selection)
+{
+    return ClientTraitsOf(selection).prefs;
+}
+
+std::string ProfileBookExtension(const SourceSelection& selection)
+{
+    const char* extension = ClientTraitsOf(selection).strProfileBooks;
+    return extension ? extension : std::string();
+}
+
+bool HasOlderCalendarDatabase(const SourceSelection& selection)
+{
+    return ClientTraitsOf(selection).bOlderCalendarDatabase;
+}
+
+FolderTreeBuild ChosenFolderTreeBuild(const SourceSelection& selection)
+{
+    return ClientTraitsOf(selection).tree;
+}
+
+bool KeepsMozillaMailFiles(const SourceSelection& selection)
+{
+    return ClientTraitsOf(selection).bMozillaMailFiles;
 }
 
 } // namespace velquin

@@ -1,8 +1,10 @@
 // The mail clients of the start dialog's list and what each one is to the rest of the program: its list
 // text and icon, the client code by which the program names a client (Setting.xml, m_nEmailClient), and
 // the way it keeps its mail, which decides the source class that scans, loads and previews it, the masks
-// and tests of its files and the collector of the save. The chosen client is one value,
-// SourceSelection::m_nChosenClient; every question about it is answered here, from its row.
+// and tests of its files and the collector of the save, and what sets it apart from the other clients
+// of that way (its default folders, its book reader, its folder tree). The chosen client is one value,
+// SourceSelection::m_nChosenClient; every question about it is answered here, from its row, so no other
+// file asks which client was chosen to decide what to do.
 // The list position is not the code: position 2 is Google Takeout, code 18, and positions 3 to 18 are
 // codes 2 to 17.
 #pragma once
@@ -67,6 +69,75 @@ enum class SourceKey
     Engine, // the mailbox engine: chosen files, fallback load and preview
 };
 
+// The separator a client's mailbox files begin with (the file check before a scan).
+enum class MailboxPrefix
+{
+    None,        // the client keeps mail in its own folders and message files: a chosen file passes
+    Plain,       // "From "
+    Thunderbird, // "From - "
+    MacMbox,     // "From ??"
+};
+
+// The names Find File takes as mailbox files.
+enum class FindMask
+{
+    None,
+    Mbx,            // "*.MBX"
+    Mbox,           // "*.mbox"
+    NoExtensionMbox // "*.*", then no '.' in the name and the mbox content test
+};
+
+// How a mail node's messages are listed.
+enum class MailLister
+{
+    None,         // a Google Takeout "All mail" file: the Takeout reader lists it by label
+    LabelFolder,  // the Evolution family
+    Mbox,         // the Thunderbird family and plain MBOX files
+    MboxByReader, // the MBX family: every message read through the message-file reader
+};
+
+// Which reader an address-book node needs.
+enum class ContactsReader
+{
+    SqliteDatabase, // "abook.sqlite" and its kin
+    Mork,           // ".mab"
+    TextFile,       // the comma-separated contact export of the MBX clients
+    OperaHotlist,   // Opera Mail's ".adr"
+    MozillaExport,  // Mozilla Mail's LDIF or tab-separated export, told apart by content
+};
+
+// How a profile's preference file registers its calendars and address books.
+enum class ProfilePrefs
+{
+    None,      // the client keeps no registrations there
+    Current,   // calendars by key (Thunderbird, SeaMonkey, Netscape)
+    Spicebird, // Spicebird's older calendar registrations
+};
+
+// How a walked folder's entries become the folder tree.
+enum class FolderTreeBuild
+{
+    Standard,
+    Mork,      // Netscape and the Evolution family: Mork address books only, names as they are
+    MbxFolder, // Mulberry: a folder named as a mailbox file stands for that file
+};
+
+// What sets a client apart from the others of its store kind.
+struct ClientTraits
+{
+    int nFolderTitle = 172;                    // string id of Select Identity's folder chooser title
+    std::vector<const char*> homeFolders = {}; // its default mail folders below the home folder, first one
+                                               // that exists wins
+    bool bHomeFromFolderList = false;          // its default mail folder is the one its settings' folder list
+                                               // names (Claws Mail, Sylpheed)
+    ContactsReader contacts = ContactsReader::TextFile; // an address book of no known file type
+    ProfilePrefs prefs = ProfilePrefs::None;
+    const char* strProfileBooks = nullptr; // extension of the profile's two standard books, if any
+    bool bOlderCalendarDatabase = false;   // Spicebird's calendar database layout
+    FolderTreeBuild tree = FolderTreeBuild::Standard;
+    bool bMozillaMailFiles = false; // Mozilla Mail's message files and its folderless book exports
+};
+
 struct MailClientEntry
 {
     int nPosition;         // place in the dialog's list
@@ -76,6 +147,7 @@ struct MailClientEntry
     std::string strFamily; // the family text ("MBOX File", "MBX File"...)
     bool bAddressBooks;    // the client keeps Mork address books (the secondary-client flag)
     MailStoreKind store;   // how the client keeps its mail
+    ClientTraits traits;   // what the client does unlike others of its kind
 };
 
 // The 19 entries in list order; entry 0 is the prompt "Select Mail Client" (code 0, no client).
@@ -108,6 +180,9 @@ int ChosenClientCode(const SourceSelection& selection);
 MailStoreKind ChosenStoreKind(const SourceSelection& selection);
 // The no-client choice ("Select Mail Client") was made.
 bool NoClientChosen(const SourceSelection& selection);
+// The chosen client keeps Mork address books: the secondary-client flag, set when Eudora, Mulberry,
+// SeaMonkey or Netscape is chosen from the list or the resume file (ApplyClientPosition, ApplyClientCode).
+bool KeepsMorkAddressBooks(const SourceSelection& selection);
 // The scan of the chosen Apple Mail folder found the mbox layout (m_bAppleMailAsMbox).
 bool AppleMailInMboxLayout(const SourceSelection& selection);
 
@@ -149,5 +224,58 @@ enum class MailFolderLayout
     Takeout,      // a Takeout mbox file or one of its labels
 };
 MailFolderLayout SaveMailFolderLayout(const SourceSelection& selection);
+
+// --- what else the chosen client's store kind decides ------------------------------------------------
+
+// A client is chosen (the no-client choice is not a client).
+bool HasClientFamily(const SourceSelection& selection);
+// A walked folder shows its folders sorted by name (every kind but Opera and Mozilla Mail, which keep
+// the order their folders were found in).
+bool SortsScannedFolders(const SourceSelection& selection);
+// The scan root is named after the chosen path also when files were chosen (a Takeout export).
+bool RootNamedByChosenPath(const SourceSelection& selection);
+// The log report's rows of a scan carry the mailbox's size, and its mail count.
+bool LogsFileSizes(const SourceSelection& selection);
+bool LogsMailCounts(const SourceSelection& selection);
+// The file filter of Select File.
+const char* SelectFileFilter(const SourceSelection& selection);
+// Mail kept one message a file in folders of the client's own: the folder is chosen with Select
+// Identity (Select File and Find File are off), and the engine reads each file as a message of its own.
+bool KeepsMessageFiles(const SourceSelection& selection);
+// The prefix of the chosen client, one table for a single path and for a list; none when no client is
+// chosen (nothing passes then).
+std::optional<MailboxPrefix> MailboxPrefixFor(const SourceSelection& selection);
+FindMask FindFileMask(const SourceSelection& selection);
+// The profile reader takes a walked folder's files without an extension as mailboxes when their bytes
+// begin with a separator line (the Thunderbird and Evolution families).
+bool FindsMailboxesByContent(const SourceSelection& selection);
+// How a mail node's messages are listed, before a path of its own decides (MailListerFor).
+MailLister ChosenMailLister(const SourceSelection& selection);
+// Google Takeout mail: a message row shows the first of its Gmail labels, and a mailbox is read at the
+// part of its node path up to its ".mbox" (the rest names a label).
+bool HasGmailLabels(const SourceSelection& selection);
+// A save into files repairs Mac mbox messages (Entourage; not Apple Mail folders in the mbox layout).
+bool RepairsMacMbox(const SourceSelection& selection);
+
+// --- what the chosen client's own row decides -------------------------------------------------------
+
+// The title id of the folder chooser of Select Identity and Find File: the kind of files the client keeps
+// (167 the MBX clients, 168 Mac MBOX, 169 Apple Mail), for Claws Mail, Sylpheed, Opera Mail and Mozilla
+// Mail each its own name (IDS_CHOOSE_CLAWS_FOLDER and the next three), else 172 "Select Source".
+int FolderChooserTitleId(const SourceSelection& selection);
+// The client's usual mail folders below the home folder, the first one that exists wins; none for a
+// client that never ran on this system (Eudora, Apple Mail, Mozilla Mail...).
+const std::vector<const char*>& DefaultMailFolders(const SourceSelection& selection);
+// The client's mail folder is the one its settings' folder list names (Claws Mail, Sylpheed).
+bool FindsMailFolderInSettings(const SourceSelection& selection);
+// An address book of no known file type: the start dialog's Mork flag, else the client's own reader.
+ContactsReader ChosenContactsReader(const SourceSelection& selection);
+ProfilePrefs ChosenProfilePrefs(const SourceSelection& selection);
+// The extension of the two standard books ("abook.", "history.") a profile holds; empty for none.
+std::string ProfileBookExtension(const SourceSelection& selection);
+bool HasOlderCalendarDatabase(const SourceSelection& selection);
+FolderTreeBuild ChosenFolderTreeBuild(const SourceSelection& selection);
+// Opera-kind mail that is Mozilla Mail's: its message file layout, its book exports without folders.
+bool KeepsMozillaMailFiles(const SourceSelection& selection);
 
 } // namespace velquin

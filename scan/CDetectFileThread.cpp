@@ -38,29 +38,6 @@ int OpenRegularFileForReading(const std::filesystem::path& path)
 
 } // namespace
 
-std::optional<MailboxPrefix> MailboxPrefixFor(const SourceSelection& s)
-{
-    switch (ChosenStoreKind(s))
-    {
-    case MailStoreKind::Mbx:
-    case MailStoreKind::Evolution:
-    case MailStoreKind::GoogleTakeout:
-        return MailboxPrefix::Plain;
-    case MailStoreKind::MozillaProfile:
-        return MailboxPrefix::Thunderbird;
-    case MailStoreKind::MacMbox:
-        return MailboxPrefix::MacMbox;
-    // Apple Mail, Claws Mail, Opera and Mozilla files have no separator line to test.
-    case MailStoreKind::AppleMail:
-    case MailStoreKind::MessageFiles:
-    case MailStoreKind::OperaMail:
-        return MailboxPrefix::None;
-    case MailStoreKind::None:
-        break;
-    }
-    return std::nullopt;
-}
-
 bool FileHasMailboxPrefix(const std::filesystem::path& path, MailboxPrefix prefix)
 {
     const int fd = OpenRegularFileForReading(path);
@@ -103,7 +80,7 @@ int CDetectFileThread::DetectMailboxFile()
 {
     SourceSelection& s = m_selection;
     s.m_nValidMailbox = 0;
-    const bool anyClient = ChosenStoreKind(s) != MailStoreKind::None;
+    const bool anyClient = HasClientFamily(s);
     // A chosen folder is the source itself; its files are the source class's to judge.
     if (anyClient && !s.m_bUseFileList && !s.m_bFileChosen)
         s.m_nValidMailbox = 1;

@@ -4,25 +4,13 @@
 #pragma once
 
 #include "records/ConversionSections.h"
+#include "records/MailClientTable.h"
 
 #include <filesystem>
 #include <optional>
 
 namespace velquin
 {
-
-// The separator a client's mailbox files begin with.
-enum class MailboxPrefix
-{
-    None,        // the client keeps mail in its own folders and message files: a chosen file passes
-    Plain,       // "From "
-    Thunderbird, // "From - "
-    MacMbox,     // "From ??"
-};
-
-// The prefix of the chosen client, one table for a single path and for a list; none when no client is
-// chosen (nothing passes then).
-std::optional<MailboxPrefix> MailboxPrefixFor(const SourceSelection& state);
 
 // True when path is a regular file of more than 80 bytes that begins with the prefix (always true for
 // MailboxPrefix::None once the file opens). Files that are not regular are never read.

@@ -18,31 +18,6 @@ namespace velquin
 namespace
 {
 
-enum class FindMask
-{
-    None,
-    Mbx,            // "*.MBX"
-    Mbox,           // "*.mbox"
-    NoExtensionMbox // "*.*", then no '.' in the name and the mbox content test
-};
-
-FindMask MaskFor(const SourceSelection& s)
-{
-    switch (ChosenStoreKind(s))
-    {
-    case MailStoreKind::Mbx:
-        return FindMask::Mbx;
-    case MailStoreKind::MacMbox:
-    case MailStoreKind::GoogleTakeout:
-        return FindMask::Mbox;
-    case MailStoreKind::MozillaProfile:
-    case MailStoreKind::Evolution:
-        return FindMask::NoExtensionMbox;
-    default:
-        return FindMask::None;
-    }
-}
-
 // The masks were matched without regard to case where these files come from, so "Inbox.MBX" and
 // "inbox.mbx" are both mailboxes.
 bool EndsWithNoCase(const std::string& name, const std::string& suffix)
@@ -102,7 +77,7 @@ bool AlreadyListed(const SourceSelection& state, const std::string& path)
 
 void SearchMailboxFiles(SourceSelection& state, FindSearchContext& context, const fs::path& folder)
 {
-    const FindMask mask = MaskFor(state);
+    const FindMask mask = FindFileMask(state);
     if (mask == FindMask::None)
         return;
     const auto entries = SortedEntries(folder);

@@ -77,7 +77,7 @@ void CMbxFile::StartScan(const std::string& path)
         m_state.m_selection.m_strPrefsPath.clear();
         CollectFolders(m_strRoot);
         ComputeFolderDepths();
-        if (ChosenClientCode(m_state.m_selection) == kClientMulberry)
+        if (ChosenFolderTreeBuild(m_state.m_selection) == FolderTreeBuild::MbxFolder)
             BuildMbxFolderTree();
         else
             BuildFolderTree();
@@ -156,10 +156,10 @@ void CMbxFile::CollectFoldersIn(const std::string& path)
                 continue;
             }
             // Address books have nothing below them: 0 is their MBX-found value.
-            if (extension == "mab" && m_state.m_selection.m_bSecondaryClient)
+            if (extension == "mab" && KeepsMorkAddressBooks(m_state.m_selection))
                 m_state.m_scan.m_arrHierarchy.push_back(
                     {m_state.m_selection.m_strSelectedPath, full, 0, kFolderContacts});
-            else if (extension == "ini" && !m_state.m_selection.m_bSecondaryClient &&
+            else if (extension == "ini" && !KeepsMorkAddressBooks(m_state.m_selection) &&
                      full.find("Address", m_strRoot.size()) != std::string::npos)
                 m_state.m_scan.m_arrHierarchy.push_back(
                     {m_state.m_selection.m_strSelectedPath, full, 0, kFolderContacts});
@@ -322,7 +322,7 @@ void CMbxFile::BuildFolderTree()
     root.hItem = root.hParent = m_state.m_scan.m_hScanRootItem;
     m_state.m_scan.m_arrRelations.push_back(root);
     m_arrRegistrations.clear();
-    if (m_state.m_selection.m_bSecondaryClient && !m_state.m_selection.m_strPrefsPath.empty())
+    if (KeepsMorkAddressBooks(m_state.m_selection) && !m_state.m_selection.m_strPrefsPath.empty())
     {
         CProfileReader reader(m_state, m_frame);
         reader.ReadAddressBookPrefs(m_state.m_selection.m_strPrefsPath);
@@ -354,7 +354,7 @@ void CMbxFile::AddFolderNodes(int level)
                 break;
             }
         name = GetMbxDisplayName(name);
-        if (info.nKind == kFolderContacts && !m_state.m_selection.m_bSecondaryClient)
+        if (info.nKind == kFolderContacts && !KeepsMorkAddressBooks(m_state.m_selection))
         {
             // A contact export: a node per group, those after the group named like the file below it.
             TreeItem groupParent = parent;

@@ -135,8 +135,7 @@ void COperaMail::AddBookNodes(const std::string& book, const std::string& name, 
     std::string bytes;
     // Mozilla's exports have no folders; their mailing lists are cards of the book's own node. A book
     // that cannot be read keeps its one node, whose load names the file and the reason.
-    if (ChosenClientCode(m_state.m_selection) == kClientMozillaMail || !items[std::string()] ||
-        !ReadWholeFile(book, bytes))
+    if (KeepsMozillaMailFiles(m_state.m_selection) || !items[std::string()] || !ReadWholeFile(book, bytes))
         return;
     for (const OperaFolderPosition& folder : CollectOperaFolderPaths(ReadOperaAddressBook(bytes)))
     {
@@ -170,7 +169,7 @@ void COperaMail::StartScan(const std::string& path)
 {
     try
     {
-        const bool mozilla = ChosenClientCode(m_state.m_selection) == kClientMozillaMail;
+        const bool mozilla = KeepsMozillaMailFiles(m_state.m_selection);
         m_state.m_job.m_nProgressPhase = 1;
         m_frame.UpdateProgress();
         const OperaMailFiles found =

@@ -271,6 +271,73 @@ TEST_F(ClientFoldersTest, FolderChooserTitlesAndStartFolders)
     EXPECT_EQ(picks.size(), std::size(cases));
 }
 
+// Each way of keeping mail sets up the start dialog its own way: clients of one message a file are chosen
+// by folder only (Select File and Find File off), the others pick files through their own filter, and
+// every client's folder chooser has its title.
+TEST_F(ClientFoldersTest, SelectFileFilterAndChooserTitleFollowTheClient)
+{
+    std::vector<std::string> filters, titles;
+    Desktop().pickFile =
+        [&](wxWindow*, const wxString&, const wxString& wildcard, const wxString&, bool, const std::string&)
+    {
+        filters.push_back(wildcard.utf8_string());
+        return std::optional<std::string>();
+    };
+    Desktop().pickFolder = [&](wxWindow*, const wxString& title, const std::string&)
+    {
+        titles.push_back(title.utf8_string());
+        return std::optional<std::string>();
+    };
+    const struct
+    {
+        int position;
+        const char* filter; // nullptr: Select File and Find File are off
+        const char* title;
+    } cases[] = {
+        {1, "*.*|*.*", "Select Source"},                                    // Thunderbird
+        {2, "MBOX Files (*.mbox)|*.mbox", "Select Source"},                 // Google Takeout
+        {5, "MBX Files (*.MBX)|*.MBX;*.mbx", "Select \"MBX\" mail folder"}, // Eudora
+        {6, "MBOX Files (*.mbox)|*.mbox", "Select 'MacMBOX' mail folder"},  // Entourage
+        {7, nullptr, "Select 'AppleMail' folder"},
+        {11, nullptr, "Select 'ClawsMail' folder"},
+        {13, nullptr, "Select 'MozillaMail' folder"},
+        {17, "*.*|*.*", "Select Source"}, // Mutt
+    };
+    test::Drive(
+        [&] { frame->OnSelectMailbox(); },
+        [&](test::DialogDriver& d)
+        {
+            ASSERT_TRUE(d.WaitFor("Select MBOX"));
+            for (const auto& c : cases)
+            {
+                SCOPED_TRACE(c.position);
+                test::OnUi(
+                    [&]
+                    {
+                        frame->StartDialog()->SelectClient(c.position);
+                        return true;
+                    });
+                EXPECT_EQ(d.Enabled("Select MBOX", "Select File"), c.filter != nullptr);
+                EXPECT_EQ(d.Enabled("Select MBOX", "Find File"), c.filter != nullptr);
+                if (c.filter)
+                {
+                    const size_t before = test::OnUi([&] { return filters.size(); });
+                    ASSERT_TRUE(d.Press("Select MBOX", "Select File"));
+                    ASSERT_TRUE(d.WaitUntil([&]
+                                            { return test::OnUi([&] { return filters.size(); }) > before; },
+                                            "the file chooser"));
+                    EXPECT_EQ(test::OnUi([&] { return filters.back(); }), c.filter);
+                }
+                const size_t before = test::OnUi([&] { return titles.size(); });
+                ASSERT_TRUE(d.Press("Select MBOX", "Select Identity"));
+                ASSERT_TRUE(d.WaitUntil([&] { return test::OnUi([&] { return titles.size(); }) > before; },
+                                        "the folder chooser"));
+                EXPECT_EQ(test::OnUi([&] { return titles.back(); }), c.title);
+            }
+            ASSERT_TRUE(d.Close("Select MBOX"));
+        });
+}
+
 // The folder the toolkit's chooser shows, asked of GTK itself (looked up at run time: the tests are not
 // built against GTK's headers); empty when it cannot be asked.
 std::string ChooserFolder(wxDirDialog* chooser)
