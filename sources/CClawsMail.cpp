@@ -91,12 +91,12 @@ void CClawsMail::StartScan(const std::string& path)
 
 void CClawsMail::CollectFolders(const std::string& path)
 {
-    CollectSubFolders(m_state, m_frame, path);
+    CollectSubFolders(ReaderHandlesOf(m_state, m_frame), BrowseSectionsOf(m_state), path);
 }
 
 void CClawsMail::BuildFolderTree()
 {
-    BuildMessageFolderTree(m_state, m_frame,
+    BuildMessageFolderTree(ReaderHandlesOf(m_state, m_frame), BrowseSectionsOf(m_state),
                            [this](const std::string& folder)
                            {
                                // What the listing passes over is named once, by the scan.

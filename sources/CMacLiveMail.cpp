@@ -114,7 +114,7 @@ void CMacLiveMail::CollectEmlxFolders(const std::string& folder, bool insideMail
 void CMacLiveMail::BuildEmlxFolderTree()
 {
     BuildFolderTree(
-        m_state, m_frame,
+        ReaderHandlesOf(m_state, m_frame), BrowseSectionsOf(m_state),
         [this](const std::string& folder)
         {
             const std::vector<std::string> files = ListEmlxFiles(folder, &m_state.m_job.m_bStopProcess);
@@ -134,7 +134,7 @@ void CMacLiveMail::AddChosenMailbox(const std::string& folder)
     stParentChildRelationShip node;
     node.strName = MailboxFolderName(folder);
     node.strText = node.strPath = folder;
-    InsertChosenFolderNode(m_state, m_frame, node, int64_t(files.size()));
+    InsertChosenFolderNode(m_state.m_scan, m_frame, node, int64_t(files.size()));
     LogScannedMailbox(m_state, m_frame, folder, TotalFileBytes(files), int64_t(files.size()));
 }
 

@@ -36,11 +36,12 @@ void CMacMBOX::StartScan(const std::string& path)
             folder.pop_back();
         // Apple Mail's own mailboxes may be named "Attachments"; the other clients keep attachment copies
         // there.
-        CollectSubFolders(m_state, m_frame, folder, !AppleMailInMboxLayout(m_state.m_selection));
+        CollectSubFolders(ReaderHandlesOf(m_state, m_frame), BrowseSectionsOf(m_state), folder,
+                          !AppleMailInMboxLayout(m_state.m_selection));
         BuildFolderDepthTable(m_state);
         // Apple Mail shows a mailbox "Inbox.mbox" (a folder holding the file "mbox") as "Inbox".
         const bool appleMail = AppleMailInMboxLayout(m_state.m_selection);
-        BuildFolderTree(m_state, m_frame,
+        BuildFolderTree(ReaderHandlesOf(m_state, m_frame), BrowseSectionsOf(m_state),
                         [this, appleMail](const std::string& child)
                         {
                             std::vector<std::string> files =
@@ -57,7 +58,7 @@ void CMacMBOX::StartScan(const std::string& path)
             if (appleMail && node.strName == "mbox" && IsMailboxFolderName(GetLastPathPart(folder)))
                 node.strName = MailboxFolderName(folder);
             node.strText = node.strPath = file;
-            InsertChosenFolderNode(m_state, m_frame, node, 1);
+            InsertChosenFolderNode(m_state.m_scan, m_frame, node, 1);
             LogMailboxFile(m_state, m_frame, file);
         }
     }

@@ -292,7 +292,7 @@ TreeItem CMbxFile::InsertNode(const BasicInfo& info, const std::string& name, Tr
     node.strText = text ? *text : info.strPath;
     node.nEmpty = info.nEmpty;
     node.nKind = info.nKind;
-    const TreeItem item = InsertFolderNode(m_state, m_frame, node, parent);
+    const TreeItem item = InsertFolderNode(m_state.m_scan, m_frame, node, parent);
     m_mapItems.emplace(info.strPath, item);
     return item;
 }

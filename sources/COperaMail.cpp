@@ -110,7 +110,7 @@ void COperaMail::AddContactNodes(const std::vector<std::string>& books)
     group.strName = "Contacts";
     group.nKind = kFolderContacts;
     group.nEmpty = 1;
-    const TreeItem item = InsertFolderNode(m_state, m_frame, group, m_state.m_scan.m_hScanRootItem);
+    const TreeItem item = InsertFolderNode(m_state.m_scan, m_frame, group, m_state.m_scan.m_hScanRootItem);
     for (const std::string& book : books)
         if (item)
             AddBookNodes(book, FileNameFromPath(book), item);
@@ -128,7 +128,7 @@ void COperaMail::AddBookNodes(const std::string& book, const std::string& name, 
         node.strText = position;
         node.strPath = book;
         node.nKind = kFolderContacts;
-        return InsertFolderNode(m_state, m_frame, node, under);
+        return InsertFolderNode(m_state.m_scan, m_frame, node, under);
     };
     std::map<std::string, TreeItem> items;
     items[std::string()] = add(name, std::string(), parent);
