@@ -45,7 +45,7 @@ std::unique_ptr<IMailSource> MakeMailSource(SourceKey key, ConversionState& stat
     case SourceKey::ProfileReader:
         return std::make_unique<CProfileReader>(state, frame);
     case SourceKey::MacMbox:
-        return std::make_unique<CMacMBOX>(state, frame);
+        return std::make_unique<SourceOnState<CMacMBOX>>(state, frame);
     case SourceKey::MacLiveMail:
         return std::make_unique<CMacLiveMail>(state, frame);
     case SourceKey::ClawsMail:

@@ -45,7 +45,8 @@ void CMacLiveMail::StartScan(const std::string& path)
         {
             // The mbox layout: its folders are walked, listed and loaded as Mac MBOX folders are.
             m_state.m_selection.m_bAppleMailAsMbox = 1;
-            CMacMBOX(m_state, m_frame).StartScan(folder);
+            CMacMBOX(ReaderHandlesOf(m_state, m_frame), BrowseSectionsOf(m_state), m_engine)
+                .StartScan(folder);
             return;
         }
         CollectEmlxFolders(folder);

@@ -23,6 +23,7 @@
 #include "contacts/OperaAddressBook.h"
 #include "engine/CMailboxEngine.h"
 #include "engine/GmailLabelIndex.h"
+#include "output/MailSources.h"
 #include "output/OutputNames.h"
 #include "output/SaveCompletion.h"
 #include "output/SaveJob.h"
@@ -424,7 +425,7 @@ protected:
         else if (client == "macmbox")
         {
             state.m_selection.m_nChosenClient = kClientEntourage;
-            CMacMBOX(state, frame).StartScan(input.string());
+            SourceOnState<CMacMBOX>(state, frame).StartScan(input.string());
         }
         else if (IsMbxClient(client))
         {

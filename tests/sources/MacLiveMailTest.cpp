@@ -2,6 +2,7 @@
 // attachments put back from the Attachments tree, and the scan, rows and preview of a mailbox made of
 // them.
 #include "engine/EmlxMessage.h"
+#include "output/MailSources.h"
 #include "platform/CdoMessage.h"
 #include "profile/ProfileTestFrame.h"
 #include "records/MailClientTable.h"
@@ -255,7 +256,7 @@ TEST(MacLiveMailLayoutTest, FolderWithoutEmlxIsTheMboxLayout)
 
     const TreeItem inbox = frame.m_tree.Walk(state.m_scan.m_hScanRootItem).back();
     state.m_scan.m_pSelectedFolder = frame.m_tree.GetNode(inbox)->data;
-    CMacMBOX(state, frame).LoadFolderItems(inbox);
+    SourceOnState<CMacMBOX>(state, frame).LoadFolderItems(inbox);
     ASSERT_EQ(frame.m_rows.size(), 2u);
     EXPECT_EQ(frame.m_rows[1].strSubject, "two");
 }
