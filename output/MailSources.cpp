@@ -49,7 +49,7 @@ std::unique_ptr<IMailSource> MakeMailSource(SourceKey key, ConversionState& stat
     case SourceKey::MacLiveMail:
         return std::make_unique<CMacLiveMail>(state, frame);
     case SourceKey::ClawsMail:
-        return std::make_unique<CClawsMail>(state, frame);
+        return std::make_unique<SourceOnState<CClawsMail>>(state, frame);
     case SourceKey::OperaMail:
         return std::make_unique<COperaMail>(state, frame);
     case SourceKey::GoogleTakeout:

@@ -4,6 +4,7 @@
 // and every item saved without something of it counts as saved with a repair that names what.
 #include "SaveTestFrame.h"
 #include "engine/CMailboxEngine.h"
+#include "output/MailSources.h"
 #include "output/SaveJob.h"
 #include "platform/SettingsStore.h"
 #include "profile/CProfileReader.h"
@@ -75,7 +76,7 @@ struct ReaderRun
         }
         case Source::Claws:
             state.m_selection.m_nChosenClient = kClientClawsMail;
-            CClawsMail(state, frame).StartScan(in.string());
+            SourceOnState<CClawsMail>(state, frame).StartScan(in.string());
             break;
         case Source::AppleMail:
             state.m_selection.m_nChosenClient = kClientAppleMail;

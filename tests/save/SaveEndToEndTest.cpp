@@ -410,7 +410,7 @@ protected:
         else if (IsClawsFamily(client))
         {
             state.m_selection.m_nChosenClient = kClientClawsMail;
-            CClawsMail(state, frame).StartScan(input.string());
+            SourceOnState<CClawsMail>(state, frame).StartScan(input.string());
         }
         else if (client == "opera" || client == "mozilla")
         {
