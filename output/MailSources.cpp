@@ -47,7 +47,7 @@ std::unique_ptr<IMailSource> MakeMailSource(SourceKey key, ConversionState& stat
     case SourceKey::MacMbox:
         return std::make_unique<SourceOnState<CMacMBOX>>(state, frame);
     case SourceKey::MacLiveMail:
-        return std::make_unique<CMacLiveMail>(state, frame);
+        return std::make_unique<SourceOnState<CMacLiveMail>>(state, frame);
     case SourceKey::ClawsMail:
         return std::make_unique<SourceOnState<CClawsMail>>(state, frame);
     case SourceKey::OperaMail:

@@ -80,7 +80,7 @@ struct ReaderRun
             break;
         case Source::AppleMail:
             state.m_selection.m_nChosenClient = kClientAppleMail;
-            CMacLiveMail(state, frame).StartScan(in.string());
+            SourceOnState<CMacLiveMail>(state, frame).StartScan(in.string());
             break;
         case Source::Thunderbird:
             state.m_selection.m_nChosenClient = kClientThunderbird;

@@ -420,7 +420,7 @@ protected:
         else if (client == "applemail")
         {
             state.m_selection.m_nChosenClient = kClientAppleMail;
-            CMacLiveMail(state, frame).StartScan(input.string());
+            SourceOnState<CMacLiveMail>(state, frame).StartScan(input.string());
         }
         else if (client == "macmbox")
         {
