@@ -51,7 +51,7 @@ std::unique_ptr<IMailSource> MakeMailSource(SourceKey key, ConversionState& stat
     case SourceKey::ClawsMail:
         return std::make_unique<SourceOnState<CClawsMail>>(state, frame);
     case SourceKey::OperaMail:
-        return std::make_unique<COperaMail>(state, frame);
+        return std::make_unique<SourceOnState<COperaMail>>(state, frame);
     case SourceKey::GoogleTakeout:
         return std::make_unique<TakeoutSource>(state, frame);
     case SourceKey::Engine:

@@ -415,7 +415,7 @@ protected:
         else if (client == "opera" || client == "mozilla")
         {
             state.m_selection.m_nChosenClient = client == "mozilla" ? kClientMozillaMail : kClientOperaMail;
-            COperaMail(state, frame).StartScan(input.string());
+            SourceOnState<COperaMail>(state, frame).StartScan(input.string());
         }
         else if (client == "applemail")
         {
