@@ -100,10 +100,7 @@ void Scan(const std::string& root, void (*choose)(SourceSelection&))
     fuzz::NodeFrame frame;
     state.m_selection.m_strSelectedPath = root;
     choose(state.m_selection);
-    if constexpr (std::constructible_from<Source, ConversionState&, IFrameServices&>)
-        Source(state, frame).StartScan(root);
-    else
-        SourceOnState<Source>(state, frame).StartScan(root);
+    SourceOnState<Source>(state, frame).StartScan(root);
     for (const std::string& path : frame.paths)
         if (!path.empty() && !Inside(path, root))
             std::abort();

@@ -41,7 +41,7 @@ std::unique_ptr<IMailSource> MakeMailSource(SourceKey key, ConversionState& stat
     switch (key)
     {
     case SourceKey::MbxFile:
-        return std::make_unique<CMbxFile>(state, frame);
+        return std::make_unique<SourceOnState<CMbxFile>>(state, frame);
     case SourceKey::ProfileReader:
         return std::make_unique<CProfileReader>(state, frame);
     case SourceKey::MacMbox:

@@ -138,7 +138,7 @@ TEST(ContactBooksSave, EveryContactOnceInTheFolderOfItsNode)
         else
         {
             state.m_selection.m_nChosenClient = kClientPocoMail;
-            CMbxFile(state, frame).StartScan(input.string());
+            SourceOnState<CMbxFile>(state, frame).StartScan(input.string());
         }
         frame.tree.SetCheck(state.m_scan.m_hScanRootItem, CheckState::Checked);
         state.m_output.m_nOutputType = kOutputPst;

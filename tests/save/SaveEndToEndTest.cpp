@@ -434,7 +434,7 @@ protected:
                                                                      : kClientMulberry;
             // The start dialog's choice of Eudora or Mulberry: their books are Mork files.
             state.m_selection.m_bSecondaryClient = client != "pocomail";
-            CMbxFile(state, frame).StartScan(input.string());
+            SourceOnState<CMbxFile>(state, frame).StartScan(input.string());
         }
         else
         {
