@@ -1,7 +1,6 @@
 // The source classes by key.
 #include "output/MailSources.h"
 
-#include "engine/CMailboxEngine.h"
 #include "profile/CProfileReader.h"
 #include "sources/CClawsMail.h"
 #include "sources/CMacLiveMail.h"
@@ -12,29 +11,6 @@
 
 namespace velquin
 {
-namespace
-{
-
-// The engine a Takeout source label-scans and lists the export's mbox files with, made before the
-// reader that borrows it (a base is built before the class's own members).
-struct TakeoutEngine
-{
-    TakeoutEngine(ConversionState& state, IFrameServices& frame) : engine(state, frame) {}
-    CMailboxEngine engine;
-};
-
-// A Google Takeout export: the reader on the state's handles, owning the engine it borrows.
-class TakeoutSource : private TakeoutEngine, public CGoogleTakeOutReader
-{
-public:
-    TakeoutSource(ConversionState& state, IFrameServices& frame)
-        : TakeoutEngine(state, frame),
-          CGoogleTakeOutReader(ReaderHandlesOf(state, frame), BrowseSectionsOf(state), engine)
-    {
-    }
-};
-
-} // namespace
 
 std::unique_ptr<IMailSource> MakeMailSource(SourceKey key, ConversionState& state, IFrameServices& frame)
 {
@@ -53,7 +29,7 @@ std::unique_ptr<IMailSource> MakeMailSource(SourceKey key, ConversionState& stat
     case SourceKey::OperaMail:
         return std::make_unique<SourceOnState<COperaMail>>(state, frame);
     case SourceKey::GoogleTakeout:
-        return std::make_unique<TakeoutSource>(state, frame);
+        return std::make_unique<SourceOnState<CGoogleTakeOutReader>>(state, frame);
     case SourceKey::Engine:
         return std::make_unique<CMailboxEngine>(state, frame);
     }

@@ -69,9 +69,7 @@ struct ReaderRun
         case Source::Takeout:
         {
             state.m_selection.m_nChosenClient = kClientGoogleTakeout;
-            CMailboxEngine engine(state, frame);
-            CGoogleTakeOutReader(ReaderHandlesOf(state, frame), BrowseSectionsOf(state), engine)
-                .StartScan(in.string());
+            SourceOnState<CGoogleTakeOutReader>(state, frame).StartScan(in.string());
             break;
         }
         case Source::Claws:

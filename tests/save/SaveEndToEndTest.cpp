@@ -395,9 +395,7 @@ protected:
         if (client == "takeout" && fs::is_directory(input))
         {
             state.m_selection.m_nChosenClient = kClientGoogleTakeout;
-            CMailboxEngine engine(state, frame);
-            CGoogleTakeOutReader(ReaderHandlesOf(state, frame), BrowseSectionsOf(state), engine)
-                .StartScan(input.string());
+            SourceOnState<CGoogleTakeOutReader>(state, frame).StartScan(input.string());
         }
         else if (client == "takeout")
         {
