@@ -1,6 +1,7 @@
 // Decoding of the times and iCalendar fragments a calendar database stores (RFC 5545 syntax).
 #include "calendar/CalendarValues.h"
 
+#include "calendar/AlarmMapping.h"
 #include "platform/AsciiText.h"
 
 #define USE_OS_TZDB 1
@@ -261,6 +262,12 @@ std::string FormatStorageTime(const CalendarTime& time)
     return FormatTm(tm);
 }
 
+std::string CalendarWallText(const CalendarTime& time)
+{
+    std::tm tm{};
+    return CalendarWallTime(time).GetLocal(tm) ? FormatTm(tm) : std::string();
+}
+
 std::string UnfoldICalText(const std::string& text)
 {
     std::string out;
@@ -375,27 +382,17 @@ void ParseAttendeeProperty(const ICalProperty& line, CalendarAttendeeRecord& rec
 
 void ParseAlarmText(const std::string& text, CalendarAlarmRecord& record)
 {
+    // The stored block is read line by line, as it is kept: one alarm, without nesting.
     const std::string unfolded = UnfoldICalText(text);
+    std::vector<ICalProperty> lines;
     size_t from = 0;
     while (from < unfolded.size())
     {
         const size_t end = std::min(unfolded.find('\n', from), unfolded.size());
-        const ICalProperty line = ParseICalLine(unfolded.substr(from, end - from));
+        lines.push_back(ParseICalLine(unfolded.substr(from, end - from)));
         from = end + 1;
-        if (line.strName == "TRIGGER")
-        {
-            // An absolute time says nothing about minutes before the start.
-            if (line.Param("VALUE") == "DATE-TIME")
-                continue;
-            record.TriggerMinutes = ParseIso8601(Trim(line.strValue));
-            record.bTriggerFound = true;
-            record.bRelatedToEnd = line.Param("RELATED") == "END";
-        }
-        else if (line.strName == "ACTION")
-            record.Action = Trim(line.strValue);
-        else if (line.strName == "DESCRIPTION")
-            record.Description = Trim(line.strValue);
     }
+    MapAlarm(lines, AlarmMapping::StoredBlock(), record);
 }
 
 bool ParseAttachmentText(const std::string& text, CalendarAttachmentRecord& record)

@@ -29,6 +29,10 @@ int64_t ClockReading(const CalendarTime& time, std::string& zone);
 // zone name falls back to the machine's zone.
 std::string FormatStorageTime(const CalendarTime& time);
 
+// The wall time as the recurrence records keep their exception dates: "%Y-%m-%d %H:%M:%S" of
+// CalendarWallTime, local; empty when the local clock cannot show it.
+std::string CalendarWallText(const CalendarTime& time);
+
 // Joins folded lines (a line break, CR LF or LF, followed by a space or a tab, as libical stores them).
 std::string UnfoldICalText(const std::string& text);
 
@@ -51,8 +55,9 @@ void ParseRecurrenceProperty(const ICalProperty& line, CalendarRecurrenceRecord&
 void ParseAttendeeText(const std::string& text, CalendarAttendeeRecord& record);
 void ParseAttendeeProperty(const ICalProperty& line, CalendarAttendeeRecord& record);
 
-// Fills Action, Description and TriggerMinutes (with bRelatedToEnd) from a VALARM block. A trigger
-// given as an absolute time leaves the minutes at 0.
+// Fills Action, Description and TriggerMinutes (with bRelatedToEnd) from a stored VALARM block, read by
+// MapAlarm the database's way: of several TRIGGER lines the last duration counts; a trigger given as an
+// absolute time is passed over (the block is read apart from its item's start), 0 minutes without another.
 void ParseAlarmText(const std::string& text, CalendarAlarmRecord& record);
 
 // Fills Uri, FileName and bLocalFile from an ATTACH line; false when it holds no location.

@@ -2,12 +2,11 @@
 // line, so a description that mentions "DTSTART" or "UID:" is only a description.
 #include "calendar/ICalendarReader.h"
 
+#include "calendar/AlarmMapping.h"
 #include "calendar/CalendarValues.h"
 #include "calendar/ICalZoneResolver.h"
 #include "engine/WholeFile.h"
 #include "platform/AsciiText.h"
-
-#include <algorithm>
 
 namespace velquin
 {
@@ -30,18 +29,6 @@ std::string MailAddress(const std::string& value)
 {
     const std::string trimmed = Trimmed(value);
     return EqualsAsciiNoCase(std::string_view(trimmed).substr(0, 7), "mailto:") ? trimmed.substr(7) : trimmed;
-}
-
-// A wall time as the recurrence record keeps its exception dates: "%Y-%m-%d %H:%M:%S", local.
-std::string WallText(const CalendarTime& time)
-{
-    std::tm tm{};
-    if (!CalendarWallTime(time).GetLocal(tm))
-        return std::string();
-    char text[64];
-    std::snprintf(text, sizeof text, "%04d-%02d-%02d %02d:%02d:%02d", tm.tm_year + 1900, tm.tm_mon + 1,
-                  tm.tm_mday, tm.tm_hour, tm.tm_min, tm.tm_sec);
-    return text;
 }
 
 class EventBuilder
@@ -118,7 +105,7 @@ public:
                     CalendarTime time;
                     std::string problem;
                     if (m_zones.TimeOf(p, value, time, problem))
-                        event.Recurrence.ExceptionDates.push_back(WallText(time));
+                        event.Recurrence.ExceptionDates.push_back(CalendarWallText(time));
                     Report(problem);
                 }
         }
@@ -216,32 +203,7 @@ private:
     {
         ICalAlarm alarm;
         alarm.ItemId = event.ItemId;
-        if (const ICalProperty* action = component.First("ACTION"))
-            alarm.Action = UpperAscii(Trimmed(action->strValue));
-        if (const ICalProperty* description = component.First("DESCRIPTION"))
-            alarm.Description = description->Text();
-        const ICalProperty* trigger = component.First("TRIGGER");
-        if (!trigger)
-            return alarm;
-        alarm.Trigger = Trimmed(trigger->strValue);
-        alarm.bRelatedToEnd = EqualsAsciiNoCase(trigger->Param("RELATED"), "END");
-        const std::string upper = UpperAscii(alarm.Trigger);
-        if (!EqualsAsciiNoCase(trigger->Param("VALUE"), "DATE-TIME") && upper.find('P') != std::string::npos)
-        {
-            alarm.TriggerMinutes = ParseIso8601(upper);
-            alarm.bTriggerFound = true;
-            return alarm;
-        }
-        // A trigger at a fixed time counts from the start it rings before.
-        CalendarTime at;
-        std::string problem;
-        if (event.Start.bSet && m_zones.TimeOf(*trigger, trigger->strValue, at, problem) && problem.empty())
-        {
-            const CalendarTime& start = event.Start;
-            const int64_t seconds = (CalendarWallTime(at).ToTimeT() - CalendarWallTime(start).ToTimeT());
-            alarm.TriggerMinutes = int32_t(std::clamp<int64_t>(seconds / 60, INT32_MIN, INT32_MAX));
-            alarm.bTriggerFound = true;
-        }
+        MapAlarm(component.arrProperties, AlarmMapping::FileAlarm(m_zones, event.Start), alarm);
         return alarm;
     }
 
@@ -271,7 +233,7 @@ void AttachChangedOccurrences(std::vector<ICalEvent>& events)
         ICalEvent& owner = events[master->second];
         CalendarTime original = events[i].RecurrenceId;
         original.bDate = original.bDate || owner.bAllDay;
-        owner.Recurrence.ExceptionDates.push_back(WallText(original));
+        owner.Recurrence.ExceptionDates.push_back(CalendarWallText(original));
         owner.Overrides.push_back(events[i]);
         owner.arrOverrideRepairs.push_back(std::move(events[i].arrRepairs));
         attached[i] = true;

@@ -7,6 +7,7 @@
 #include "engine/MboxSplitter.h"
 #include "engine/MimeRepair.h"
 #include "mapi/CRdoError.h"
+#include "output/MboxCutAhead.h"
 #include "output/OutputNames.h"
 #include "output/SaveThreads.h"
 #include "platform/InputFolder.h"
@@ -174,30 +175,42 @@ CSavetoAll::~CSavetoAll() = default;
 
 // --- collectors ------------------------------------------------------------------------------------
 
-void CSavetoAll::CollectSplitExtents(const std::string& path, bool wholeFileWithoutSeparator)
+MboxSplitOptions CSavetoAll::SplitOptions(bool wholeFileWithoutSeparator) const
 {
-    m_arrExtents.clear();
-    std::error_code ec;
-    if (path.empty() || fs::is_directory(path, ec))
-        return; // a folder node that only holds other folders has no mailbox of its own
     // The same cut as the folder's listing, so the save finds exactly the messages the grid showed.
     MboxSplitOptions options;
     options.bWholeFileWithoutSeparator = wholeFileWithoutSeparator;
     options.pStop = &m_state.m_job.m_bStopProcess;
-    MboxSplitter splitter(options);
-    if (splitter.Open(path))
+    return options;
+}
+
+void CSavetoAll::CollectSplitExtents(const std::string& path, bool wholeFileWithoutSeparator)
+{
+    m_arrExtents.clear();
+    m_deferredCut.reset();
+    std::error_code ec;
+    if (path.empty() || fs::is_directory(path, ec))
+        return; // a folder node that only holds other folders has no mailbox of its own
+    if (m_bDeferCut)
     {
-        FileScanDetail extent;
-        while (splitter.Next(extent))
-            m_arrExtents.push_back({extent.nLength, extent.nStart, extent.strLabel, path, {}});
+        m_deferredCut = DeferredCut{path, wholeFileWithoutSeparator};
+        return;
     }
-    NoteRejectedLines(splitter.Rejected());
-    const MboxSplitter::Error& error = splitter.LastError();
+    MboxCutAhead cut(path, SplitOptions(wholeFileWithoutSeparator), MboxCutAhead::Where::Inline);
+    FileScanDetail2 extent;
+    while (cut.Next(extent))
+        m_arrExtents.push_back(std::move(extent));
+    NoteCutEnd(path, cut.Ended());
+}
+
+void CSavetoAll::NoteCutEnd(const std::string& path, const MboxCutAhead::End& end)
+{
+    const MboxSplitter::Error& error = end.error;
     // Bytes without a single message start are no mail anyone can list, but they are not nothing.
-    if (error.code == MboxSplitter::ErrorCode::None && !splitter.Stopped() && m_arrExtents.empty() &&
-        splitter.BytesRead() > 0)
+    if (error.code == MboxSplitter::ErrorCode::None && !end.bStopped && end.nExtents == 0 &&
+        end.nBytesRead > 0)
         m_state.m_outcome.m_saveOutcome.ItemsFailed(
-            "no message: " + path + ": no line in its " + std::to_string(splitter.BytesRead()) +
+            "no message: " + path + ": no line in its " + std::to_string(end.nBytesRead) +
             " bytes starts a message (a From_ line); nothing of it was saved");
     if (error.code == MboxSplitter::ErrorCode::OpenFailed)
         m_state.m_outcome.m_saveOutcome.ItemsFailed(
@@ -207,19 +220,6 @@ void CSavetoAll::CollectSplitExtents(const std::string& path, bool wholeFileWith
             "read failed: " + path + " at offset " + std::to_string(error.nOffset) + " (" +
             std::strerror(error.nErrno) + "): the rest of the mailbox was not saved");
     m_state.m_job.m_strProgressItem.clear();
-}
-
-void CSavetoAll::NoteRejectedLines(const std::vector<MboxSplitter::RejectedLine>& rejected)
-{
-    // Both lists are in file order: each line goes to the message that holds it.
-    size_t at = 0;
-    for (const MboxSplitter::RejectedLine& line : rejected)
-    {
-        while (at < m_arrExtents.size() && m_arrExtents[at].nStart + m_arrExtents[at].nLength <= line.nOffset)
-            ++at;
-        if (at < m_arrExtents.size() && m_arrExtents[at].nStart <= line.nOffset)
-            m_arrExtents[at].arrRepairs.push_back(MboxSplitter::DescribeRejected(line));
-    }
 }
 
 void CSavetoAll::CollectMboxExtents(const std::string& path)
@@ -378,6 +378,7 @@ void CSavetoAll::SaveItemFolder(const stParentChildRelationShip& record, const s
 void CSavetoAll::CollectMailExtents(stParentChildRelationShip& record, const std::string& name)
 {
     m_arrExtents.clear();
+    m_deferredCut.reset();
     const std::string& path = record.strPath;
     switch (SaveMailFolderLayout(m_state.m_selection))
     {

@@ -21,7 +21,9 @@
 #include "mapi/IMessageStore.h"
 #include "mapi/MapiMessage.h"
 #include "mapi/TaskItem.h"
+#include "output/FileScanDetail2.h"
 #include "output/FolderOnFirstItem.h"
+#include "output/MboxCutAhead.h"
 #include "platform/ByteSink.h"
 #include "records/ConversionState.h"
 #include "records/FolderTreeModel.h"
@@ -44,18 +46,6 @@
 
 namespace velquin
 {
-
-// One message to save. Unlike the listing's extent it names the file it was cut from, since a folder
-// of message files gives one extent per file, and an empty or unreadable file in such a list must not
-// shift the others onto the wrong file.
-struct FileScanDetail2
-{
-    int64_t nLength = 0;
-    int64_t nStart = 0;
-    std::string strLabel;
-    std::string strSourceFile;
-    std::vector<ItemRepair> arrRepairs; // what the cut joined into this message (a rejected From_ line)
-};
 
 // The operations the savers take from the mailbox engine and the store's message writers. The
 // program's own are bound by DefaultSaveOperations; tests replace any of them.
@@ -227,6 +217,14 @@ public:
     IMailSource* m_pSource = nullptr;
 
     std::vector<FileScanDetail2> m_arrExtents;
+    // An mbox the store save cuts on a thread of its own while its workers read the first messages.
+    struct DeferredCut
+    {
+        std::string strPath;
+        bool bWholeFileWithoutSeparator = false;
+    };
+    bool m_bDeferCut = false;
+    std::optional<DeferredCut> m_deferredCut;
     std::unique_ptr<IMessageStore> m_pStore; // the store being written; replaced at a split
     IMessageFolder* m_pRootFolder = nullptr;
     CRdoSession m_rdoSession; // the profile session of a Microsoft 365 save; empty otherwise
@@ -236,11 +234,12 @@ public:
     unsigned m_nWriterThreads = 0;
 
 private:
-    // The shared part of the collectors that cut an mbox file.
+    // The shared part of the collectors that cut an mbox file: into m_arrExtents, or, while m_bDeferCut
+    // is set, into m_deferredCut for the store save to cut while it saves.
     void CollectSplitExtents(const std::string& path, bool wholeFileWithoutSeparator);
-    // Names, in the message that holds each, the lines the cut kept in it although they looked like
-    // message starts.
-    void NoteRejectedLines(const std::vector<MboxSplitter::RejectedLine>& rejected);
+    MboxSplitOptions SplitOptions(bool wholeFileWithoutSeparator) const;
+    // Counts what the cut of path could not turn into messages (the file, or its rest after a read error).
+    void NoteCutEnd(const std::string& path, const MboxCutAhead::End& end);
     // Fills m_arrPathParts for the record (tree path, or the file name for chosen files); false when the
     // folder has no name to save under.
     bool CollectPathParts(TreeItem item, const stParentChildRelationShip& record, std::string& name);

@@ -86,7 +86,11 @@ void CSavetoAll::SaveToStore()
         if (record.nKind == kFolderMail)
         {
             IMessageFolder* folder = CreateStoreFolder();
+            // With workers, an mbox is cut while it is saved; a folder that cannot be made needs the
+            // count of its mails now.
+            m_bDeferCut = folder && PipelineWorkers() > 0;
             CollectMailExtents(record, name);
+            m_bDeferCut = false;
             if (!folder)
             {
                 RecordFolderFailure(name, "the store folder could not be made" + FolderErrorText());
@@ -164,10 +168,8 @@ void CSavetoAll::SaveMailsToStore(IMessageFolder*& folder)
     // step left on it is one the workers wait for.
     SavePipeline pipeline(PipelineWorkers(), &m_state.m_job.m_bStopProcess);
     const bool ahead = pipeline.WorkerCount() > 0;
-    for (FileScanDetail2& extent : m_arrExtents)
+    const auto submit = [&](FileScanDetail2& extent)
     {
-        if (m_state.m_job.m_bStopProcess || m_state.m_outcome.m_saveOutcome.bEndedOnError)
-            break;
         auto mail = std::make_shared<StoreMail>();
         mail->extent = std::move(extent);
         mail->bDrafts = folder && folder->DefaultFolderType() == 16;
@@ -182,6 +184,35 @@ void CSavetoAll::SaveMailsToStore(IMessageFolder*& folder)
             bytes, [this, mail] { PrepareStoreMail(*mail); },
             [this, mail, &folder](std::exception_ptr error) { SaveMailToStore(*mail, error, folder); });
         UpdateProgressThrottled();
+    };
+    const auto going = [this]
+    { return !m_state.m_job.m_bStopProcess && !m_state.m_outcome.m_saveOutcome.bEndedOnError; };
+    if (m_deferredCut)
+    {
+        const DeferredCut deferred = std::move(*m_deferredCut);
+        m_deferredCut.reset();
+        MboxCutAhead cut(deferred.strPath, SplitOptions(deferred.bWholeFileWithoutSeparator),
+                         MboxCutAhead::Where::OwnThread);
+        FileScanDetail2 extent;
+        while (going())
+        {
+            if (!cut.Next(extent))
+            {
+                NoteCutEnd(deferred.strPath, cut.Ended());
+                break;
+            }
+            submit(extent);
+        }
+        // A save that ended early left the rest of the file uncut: what the cut would have met is moot.
+    }
+    else
+    {
+        for (FileScanDetail2& extent : m_arrExtents)
+        {
+            if (!going())
+                break;
+            submit(extent);
+        }
     }
     pipeline.Finish();
     m_arrExtents.clear();

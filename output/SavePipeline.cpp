@@ -61,9 +61,20 @@ void SavePipeline::Submit(size_t bytes, Work work, Deliver deliver)
             lock.lock();
             continue;
         }
+        if (m_nTrashItems != 0 && IdleWorkerHoldsTrashLocked())
+        {
+            // Invariant 6: idle workers free what they made and give its bytes back; when the writer
+            // is what the save waits for, freeing here cost it a third of its time.
+            m_bTrashWanted = true;
+            m_workQueued.notify_all();
+            m_bWriterWaiting = true;
+            m_workFinished.wait(lock);
+            m_bWriterWaiting = m_bTrashWanted = false;
+            continue;
+        }
         if (m_nTrashItems != 0)
         {
-            // Invariant 6: no worker is taking the delivered items fast enough; they are freed here.
+            // Invariant 6: every worker that holds delivered items is busy; the writer would only wait.
             std::vector<Item> trash;
             const size_t freed = TakeAllTrashLocked(trash);
             lock.unlock();
@@ -109,6 +120,25 @@ size_t SavePipeline::TakeTrashLocked(unsigned worker, std::vector<Item>& out)
     trash.items.clear();
     trash.nBytes = 0;
     return bytes;
+}
+
+bool SavePipeline::IdleWorkerHoldsTrashLocked() const
+{
+    return std::any_of(m_trash.begin(), m_trash.end(),
+                       [](const Trash& trash) { return trash.bIdle && !trash.items.empty(); });
+}
+
+void SavePipeline::FreeTrashLocked(unsigned worker, std::unique_lock<std::mutex>& lock)
+{
+    std::vector<Item> trash;
+    const size_t bytes = TakeTrashLocked(worker, trash);
+    lock.unlock();
+    trash.clear();
+    lock.lock();
+    m_nInFlightBytes -= std::min(m_nInFlightBytes, bytes);
+    // A writer waiting in the budget loop may now go on; this worker holds no item that would wake it.
+    if (m_bWriterWaiting)
+        m_workFinished.notify_one();
 }
 
 size_t SavePipeline::TakeAllTrashLocked(std::vector<Item>& out)
@@ -188,9 +218,19 @@ void SavePipeline::Run(unsigned worker)
         size_t trashBytes = 0;
         {
             std::unique_lock lock(m_mutex);
-            ++m_nIdleWorkers;
-            m_workQueued.wait(lock, [&] { return m_bClosing || !m_queue.empty(); });
-            --m_nIdleWorkers;
+            while (!m_bClosing && m_queue.empty())
+            {
+                if (m_bTrashWanted && !m_trash[worker].items.empty())
+                {
+                    FreeTrashLocked(worker, lock);
+                    continue;
+                }
+                m_trash[worker].bIdle = true;
+                ++m_nIdleWorkers;
+                m_workQueued.wait(lock);
+                --m_nIdleWorkers;
+                m_trash[worker].bIdle = false;
+            }
             if (m_bClosing)
                 return;
             item = std::move(m_queue.front());

@@ -20,9 +20,12 @@
 //  6. What a delivered item still holds (its work's results, its closures) is freed on the worker that
 //     made it, when that worker takes its next item, not on the writer: the writer is the one thread
 //     every item passes through, and freeing there what another thread allocated cost about as much as
-//     writing it. Its bytes count toward the budget until then; a writer short of budget frees them.
-//  7. The writer is woken only by the item it waits for (the next in order), and a worker only when
-//     there is work and it sleeps: a wake is a system call, and one per mail cost more than the mail.
+//     writing it. Its bytes count toward the budget until then; a writer short of budget asks the idle
+//     workers holding such items to free them, and frees them itself only when those workers are busy.
+//  7. The writer is woken only by the item it waits for (the next in order), or, when it waits for
+//     budget, by an idle worker that freed its delivered items; a worker only when there is work or
+//     delivered items to free and it sleeps: a wake is a system call, and one per mail cost more than
+//     the mail.
 #pragma once
 
 #include <atomic>
@@ -88,6 +91,7 @@ private:
     {
         std::vector<Item> items;
         size_t nBytes = 0;
+        bool bIdle = false; // its worker waits for work
     };
 
     void Run(unsigned worker);
@@ -96,6 +100,11 @@ private:
     // lock).
     size_t TakeTrashLocked(unsigned worker, std::vector<Item>& out);
     size_t TakeAllTrashLocked(std::vector<Item>& out);
+    // With the lock held: true when a worker that waits for work holds delivered items.
+    bool IdleWorkerHoldsTrashLocked() const;
+    // With the lock held (released while freeing): a worker frees its delivered items and gives their
+    // bytes back, waking the writer when it waits.
+    void FreeTrashLocked(unsigned worker, std::unique_lock<std::mutex>& lock);
     // With the lock held: takes the next item in order when it is finished; false otherwise.
     bool TakeNextFinishedLocked(Item& item);
     // Runs one item's delivery (unlocked), then gives back its bytes; latches the stop (invariant 3).
@@ -113,6 +122,7 @@ private:
     size_t m_nTrashItems = 0;               // in m_trash, of every worker
     unsigned m_nIdleWorkers = 0;            // workers waiting for m_workQueued
     bool m_bWriterWaiting = false;          // the writer waits for m_workFinished
+    bool m_bTrashWanted = false;            // idle workers are asked to free their delivered items
     size_t m_nSubmitted = 0;
     size_t m_nNextDelivered = 0;
     size_t m_nInFlightBytes = 0;

@@ -432,23 +432,11 @@ public:
                 continue;
             }
             CalendarEventRecord& series = m_data.arrEvents[it->second];
-            series.Recurrence.ExceptionDates.push_back(FormatWallText(record.RecurrenceId, series.bAllDay));
+            CalendarTime original = record.RecurrenceId;
+            original.bDate = series.bAllDay;
+            series.Recurrence.ExceptionDates.push_back(CalendarWallText(original));
             series.Overrides.push_back(std::move(record));
         }
-    }
-
-private:
-    static std::string FormatWallText(CalendarTime time, bool allDay)
-    {
-        time.bDate = allDay;
-        const OleDate wall = CalendarWallTime(time);
-        std::tm tm{};
-        if (!wall.GetLocal(tm))
-            return std::string();
-        char buffer[64];
-        std::snprintf(buffer, sizeof buffer, "%04d-%02d-%02d %02d:%02d:%02d", tm.tm_year + 1900,
-                      tm.tm_mon + 1, tm.tm_mday, tm.tm_hour, tm.tm_min, tm.tm_sec);
-        return buffer;
     }
 };
 

@@ -1,0 +1,25 @@
+// One message of a folder to save, as the collectors find it.
+#pragma once
+
+#include "records/ItemRepair.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace velquin
+{
+
+// One message to save. Unlike the listing's extent it names the file it was cut from, since a folder
+// of message files gives one extent per file, and an empty or unreadable file in such a list must not
+// shift the others onto the wrong file.
+struct FileScanDetail2
+{
+    int64_t nLength = 0;
+    int64_t nStart = 0;
+    std::string strLabel;
+    std::string strSourceFile;
+    std::vector<ItemRepair> arrRepairs; // what the cut joined into this message (a rejected From_ line)
+};
+
+} // namespace velquin

@@ -1,0 +1,120 @@
+#include "output/MboxCutAhead.h"
+
+namespace velquin
+{
+
+MboxCutAhead::MboxCutAhead(std::string path, MboxSplitOptions options, Where where, size_t batchSize,
+                           size_t maxBatches)
+    : m_strPath(std::move(path)), m_splitter(options), m_nBatchSize(batchSize ? batchSize : 1),
+      m_nMaxBatches(maxBatches ? maxBatches : 1)
+{
+    if (where == Where::OwnThread)
+        m_thread = std::thread([this] { Run(); });
+}
+
+MboxCutAhead::~MboxCutAhead()
+{
+    if (!m_thread.joinable())
+        return;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_bCancel = true;
+    }
+    m_changed.notify_all();
+    m_thread.join();
+}
+
+bool MboxCutAhead::Open()
+{
+    if (m_bOpened)
+        return true;
+    m_bOpened = true;
+    if (m_splitter.Open(m_strPath))
+        return true;
+    m_end.error = m_splitter.LastError();
+    return false;
+}
+
+bool MboxCutAhead::Cut(FileScanDetail2& out)
+{
+    FileScanDetail extent;
+    if (!m_splitter.Next(extent))
+    {
+        m_end.error = m_splitter.LastError();
+        m_end.bStopped = m_splitter.Stopped();
+        m_end.nBytesRead = m_splitter.BytesRead();
+        return false;
+    }
+    out = {extent.nLength, extent.nStart, extent.strLabel, m_strPath, {}};
+    // A kept line is found before the message holding it is given out; both lists are in file order.
+    const std::vector<MboxSplitter::RejectedLine>& rejected = m_splitter.Rejected();
+    for (; m_nRejectedAt < rejected.size(); ++m_nRejectedAt)
+    {
+        const MboxSplitter::RejectedLine& line = rejected[m_nRejectedAt];
+        if (line.nOffset >= out.nStart + out.nLength)
+            break;
+        if (line.nOffset >= out.nStart)
+            out.arrRepairs.push_back(MboxSplitter::DescribeRejected(line));
+    }
+    ++m_end.nExtents;
+    return true;
+}
+
+void MboxCutAhead::Run()
+{
+    bool more = Open();
+    while (more)
+    {
+        std::vector<FileScanDetail2> batch;
+        batch.reserve(m_nBatchSize);
+        FileScanDetail2 extent;
+        while (batch.size() < m_nBatchSize && !m_bCancel && (more = Cut(extent)))
+            batch.push_back(std::move(extent));
+        std::unique_lock<std::mutex> lock(m_mutex);
+        m_changed.wait(lock, [this] { return m_bCancel || m_batches.size() < m_nMaxBatches; });
+        if (m_bCancel)
+            break;
+        if (!batch.empty())
+            m_batches.push_back(std::move(batch));
+        if (more)
+        {
+            lock.unlock();
+            m_changed.notify_all();
+        }
+    }
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_bDone = true;
+    }
+    m_changed.notify_all();
+}
+
+bool MboxCutAhead::Next(FileScanDetail2& extent)
+{
+    if (m_bFinished)
+        return false;
+    if (!m_thread.joinable())
+    {
+        m_bFinished = !Open() || !Cut(extent);
+        return !m_bFinished;
+    }
+    if (m_nTakeAt == m_take.size())
+    {
+        std::unique_lock<std::mutex> lock(m_mutex);
+        m_changed.wait(lock, [this] { return !m_batches.empty() || m_bDone; });
+        if (m_batches.empty())
+        {
+            m_bFinished = true;
+            return false;
+        }
+        m_take = std::move(m_batches.front());
+        m_batches.pop_front();
+        m_nTakeAt = 0;
+        lock.unlock();
+        m_changed.notify_all();
+    }
+    extent = std::move(m_take[m_nTakeAt++]);
+    return true;
+}
+
+} // namespace velquin
