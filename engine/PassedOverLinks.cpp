@@ -17,7 +17,12 @@ void ReportLinkPassedOver(ScanRecords& scan, IFrameServices& frame, const std::s
 
 LinkPassedOver ReportLinksPassedOver(ConversionState& state, IFrameServices& frame)
 {
-    return [&state, &frame](const std::string& path) { ReportLinkPassedOver(state, frame, path); };
+    return ReportLinksPassedOver(state.m_scan, frame);
+}
+
+LinkPassedOver ReportLinksPassedOver(ScanRecords& scan, IFrameServices& frame)
+{
+    return [&scan, &frame](const std::string& path) { ReportLinkPassedOver(scan, frame, path); };
 }
 
 } // namespace velquin

@@ -17,5 +17,6 @@ void ReportLinkPassedOver(ScanRecords& scan, IFrameServices& frame, const std::s
 
 // The same as a reporter for the walks that take one.
 LinkPassedOver ReportLinksPassedOver(ConversionState& state, IFrameServices& frame);
+LinkPassedOver ReportLinksPassedOver(ScanRecords& scan, IFrameServices& frame);
 
 } // namespace velquin

@@ -31,22 +31,27 @@ int CountPathSeparators(const std::string& path)
 
 void BuildFolderDepthTable(ConversionState& state)
 {
-    if (state.m_job.m_bStopProcess)
+    BuildFolderDepthTable(state.m_scan, state.m_selection.m_strSelectedPath, state.m_job.m_bStopProcess);
+}
+
+void BuildFolderDepthTable(ScanRecords& scan, const std::string& chosenPath, const std::atomic<bool>& stop)
+{
+    if (stop)
         return;
-    int base = CountPathSeparators(state.m_selection.m_strSelectedPath);
-    state.m_scan.m_nMinFolderDepth = base;
-    state.m_scan.m_nMaxFolderDepth = base;
-    for (const auto& entry : state.m_scan.m_arrHierarchy)
+    int base = CountPathSeparators(chosenPath);
+    scan.m_nMinFolderDepth = base;
+    scan.m_nMaxFolderDepth = base;
+    for (const auto& entry : scan.m_arrHierarchy)
     {
-        if (state.m_job.m_bStopProcess)
+        if (stop)
             break;
         BasicInfo info;
         info.strPath = entry.strPath;
         info.nDepth = CountPathSeparators(entry.strPath);
         info.nEmpty = entry.nEmpty;
         info.nKind = entry.nKind;
-        state.m_scan.m_nMaxFolderDepth = std::max(state.m_scan.m_nMaxFolderDepth, info.nDepth);
-        state.m_scan.m_arrBasicInfo.push_back(info);
+        scan.m_nMaxFolderDepth = std::max(scan.m_nMaxFolderDepth, info.nDepth);
+        scan.m_arrBasicInfo.push_back(info);
     }
 }
 

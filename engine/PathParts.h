@@ -4,6 +4,7 @@
 
 #include "records/ConversionState.h"
 
+#include <atomic>
 #include <string>
 
 namespace velquin
@@ -19,5 +20,7 @@ int CountPathSeparators(const std::string& path);
 // Fills m_arrBasicInfo from m_arrHierarchy with each entry's depth (its separator count) and sets
 // m_nMinFolderDepth and m_nMaxFolderDepth. Stops early when the stop flag is set.
 void BuildFolderDepthTable(ConversionState& state);
+// The same for a reader that holds the scan's records alone: the depths count from the chosen path.
+void BuildFolderDepthTable(ScanRecords& scan, const std::string& chosenPath, const std::atomic<bool>& stop);
 
 } // namespace velquin

@@ -8,6 +8,7 @@
 // relative path up to the first line feed, then the file's bytes. Path parts are made safe (no "." or
 // "..", no separators or control characters, at most 40 bytes) and at most 6 deep; at most 48 records.
 #include "FuzzSupport.h"
+#include "output/MailSources.h"
 #include "records/MailClientTable.h"
 #include "sources/CClawsMail.h"
 #include "sources/CMacLiveMail.h"
@@ -99,7 +100,7 @@ void Scan(const std::string& root, void (*choose)(SourceSelection&))
     fuzz::NodeFrame frame;
     state.m_selection.m_strSelectedPath = root;
     choose(state.m_selection);
-    Source(state, frame).StartScan(root);
+    SourceOnState<Source>(state, frame).StartScan(root);
     for (const std::string& path : frame.paths)
         if (!path.empty() && !Inside(path, root))
             std::abort();

@@ -3,17 +3,57 @@
 // scan workers and the save ask here; tests hand the workers tables of their own.
 #pragma once
 
+#include "engine/CMailboxEngine.h"
 #include "records/ConversionState.h"
 #include "records/IFrameServices.h"
 #include "records/IMailSource.h"
 #include "records/MailClientTable.h"
+#include "records/ReaderHandles.h"
 
+#include <concepts>
 #include <memory>
 
 namespace velquin
 {
 
-// A fresh source object of the class the key names, working on state and reporting to frame.
+// A fresh source object of the class the key names, working on state and reporting to frame. Every key
+// has one (a test asks for each key of kSourceKeys).
 std::unique_ptr<IMailSource> MakeMailSource(SourceKey key, ConversionState& state, IFrameServices& frame);
+
+// The engine a source class reads its messages with, made before the class that borrows it (a base is
+// built before the class's own members).
+struct OwnedEngine
+{
+    OwnedEngine(ConversionState& state, IFrameServices& frame) : engine(state, frame) {}
+    CMailboxEngine engine;
+};
+
+// A source class that reads messages through the mailbox engine it is handed.
+template <class Source>
+concept ReadsThroughEngine = std::constructible_from<Source, ReaderHandles, BrowseSections, CMailboxEngine&>;
+
+// A source class made on the state, as the program makes it: the class takes the state's narrow
+// handles, never the state itself.
+template <class Source>
+class SourceOnState : public Source
+{
+public:
+    SourceOnState(ConversionState& state, IFrameServices& frame)
+        : Source(ReaderHandlesOf(state, frame), BrowseSectionsOf(state))
+    {
+    }
+};
+
+// The same for a class that reads through the engine: this object owns the engine it borrows.
+template <class Source>
+requires ReadsThroughEngine<Source>
+class SourceOnState<Source> : private OwnedEngine, public Source
+{
+public:
+    SourceOnState(ConversionState& state, IFrameServices& frame)
+        : OwnedEngine(state, frame), Source(ReaderHandlesOf(state, frame), BrowseSectionsOf(state), engine)
+    {
+    }
+};
 
 } // namespace velquin

@@ -314,9 +314,7 @@ void CProfileReader::ReadAddressBookRegistry(const std::string& prefsPath)
 
 void CProfileReader::ReadAddressBookPrefs(const std::string& prefsPath)
 {
-    m_vecPrefsAddressBooks.emplace_back("Personal Address Book", "abook.mab");
-    m_vecPrefsAddressBooks.emplace_back("Collected Addresses", "history.mab");
-    const auto books = AddressBookFileNames(ReadUserPrefs(prefsPath));
+    const auto books = PrefsAddressBookNames(ReadUserPrefs(prefsPath));
     m_vecPrefsAddressBooks.insert(m_vecPrefsAddressBooks.end(), books.begin(), books.end());
 }
 

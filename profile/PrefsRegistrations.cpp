@@ -81,4 +81,13 @@ std::vector<std::pair<std::string, std::string>> AddressBookFileNames(const std:
     return books;
 }
 
+std::vector<std::pair<std::string, std::string>> PrefsAddressBookNames(const std::vector<UserPref>& prefs)
+{
+    std::vector<std::pair<std::string, std::string>> books = {{"Personal Address Book", "abook.mab"},
+                                                              {"Collected Addresses", "history.mab"}};
+    const auto registered = AddressBookFileNames(prefs);
+    books.insert(books.end(), registered.begin(), registered.end());
+    return books;
+}
+
 } // namespace velquin

@@ -27,4 +27,9 @@ std::vector<AddressBookRegistryEntry> AddressBookRegistrations(const std::vector
 // (id, file name) of every address-book file registration, in file order.
 std::vector<std::pair<std::string, std::string>> AddressBookFileNames(const std::vector<UserPref>& prefs);
 
+// The (shown name, file name) pairs the MBX clients' address books are known by: the two standard Mork
+// books ("Personal Address Book" abook.mab, "Collected Addresses" history.mab), then (id, file name) of
+// every registration.
+std::vector<std::pair<std::string, std::string>> PrefsAddressBookNames(const std::vector<UserPref>& prefs);
+
 } // namespace velquin

@@ -18,7 +18,12 @@ ReaderHandles ReaderHandlesOf(ConversionState& state, IFrameServices& frame)
 
 BrowseSections BrowseSectionsOf(ConversionState& state)
 {
-    return {state.m_job, state.m_scan, state.m_outcome, state.m_views,
+    return {state.m_job,
+            state.m_scan,
+            state.m_outcome,
+            state.m_views,
+            state.m_selection,
+            state.m_preview,
             state.m_selection.m_bFilesPicked || state.m_selection.m_bFilesChosen};
 }
 

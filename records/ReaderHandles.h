@@ -24,13 +24,18 @@ struct ReaderHandles
     ProgressSink progress;         // a save's progress through a node's items
 };
 
-// What a scan builds and a view load fills.
+// What a scan builds, a view load fills and a preview reads.
 struct BrowseSections
 {
-    JobProgress& job;        // the phase and folder text of the progress dialog
-    ScanRecords& scan;       // the tree's records and the label index; the selected node
-    ConversionOutcome& log;  // the facts of the scan's log rows (start time, size, mail count)
-    ItemViewsState& views;   // the calendar, contacts and tasks views a load fills
+    JobProgress& job;       // the phase and folder text of the progress dialog
+    ScanRecords& scan;      // the tree's records and the label index; the selected node
+    ConversionOutcome& log; // the facts of the scan's log rows (start time, size, mail count)
+    ItemViewsState& views;  // the calendar, contacts and tasks views a load fills
+    // The chosen client and folder a scan walks (the depths of its folders count from the chosen one),
+    // and what the scan finds of them that the later loads and the save go by: the Apple Mail layout,
+    // the profile's preference file.
+    SourceSelection& selection;
+    PreviewRecords& preview; // the row a preview reads (the mailbox engine fills the pane's fields)
     bool bFileNames = false; // the scan runs on chosen files: a node's progress text is its file name
 };
 

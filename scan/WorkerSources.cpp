@@ -12,9 +12,7 @@ namespace
 WorkerSourceTable MakeProgramTable()
 {
     WorkerSourceTable table;
-    for (SourceKey key :
-         {SourceKey::MbxFile, SourceKey::ProfileReader, SourceKey::MacMbox, SourceKey::MacLiveMail,
-          SourceKey::ClawsMail, SourceKey::OperaMail, SourceKey::GoogleTakeout, SourceKey::Engine})
+    for (SourceKey key : kSourceKeys)
         table.sources[key] = [key](ConversionState& state, IFrameServices& frame)
         { return MakeMailSource(key, state, frame); };
     table.save = [](ConversionState& state, IFrameServices& frame) { return RunSaveJob(state, frame); };

@@ -1,6 +1,7 @@
 // Claws Mail and Sylpheed: folder walk, tree, message-file listing, rows and preview.
 #include "sources/CClawsMail.h"
 
+#include "engine/CMailboxEngine.h"
 #include "engine/PathParts.h"
 #include "engine/WholeFile.h"
 #include "mapi/CRdoError.h"
@@ -66,8 +67,8 @@ size_t MessageStartOfFile(std::string_view head, uint64_t size)
 
 } // namespace
 
-CClawsMail::CClawsMail(ConversionState& state, IFrameServices& frame)
-    : m_state(state), m_frame(frame), m_engine(state, frame)
+CClawsMail::CClawsMail(ReaderHandles reader, BrowseSections browse, CMailboxEngine& engine)
+    : m_reader(std::move(reader)), m_browse(browse), m_engine(engine)
 {
 }
 
@@ -77,10 +78,10 @@ void CClawsMail::StartScan(const std::string& path)
 {
     try
     {
-        m_state.m_job.m_nProgressPhase = 1;
-        m_frame.UpdateProgress();
+        m_browse.job.m_nProgressPhase = 1;
+        m_reader.frame.UpdateProgress();
         CollectFolders(WithoutTrailingSeparators(path));
-        BuildFolderDepthTable(m_state);
+        BuildFolderDepthTable(m_browse.scan, m_browse.selection.m_strSelectedPath, m_reader.stop);
         BuildFolderTree();
     }
     catch (const std::exception&)
@@ -91,19 +92,18 @@ void CClawsMail::StartScan(const std::string& path)
 
 void CClawsMail::CollectFolders(const std::string& path)
 {
-    CollectSubFolders(m_state, m_frame, path);
+    CollectSubFolders(m_reader, m_browse, path);
 }
 
 void CClawsMail::BuildFolderTree()
 {
-    BuildMessageFolderTree(m_state, m_frame,
+    BuildMessageFolderTree(m_reader, m_browse,
                            [this](const std::string& folder)
                            {
                                // What the listing passes over is named once, by the scan.
-                               MessageFileListing listing =
-                                   ListMessageFileDetails(folder, &m_state.m_job.m_bStopProcess);
+                               MessageFileListing listing = ListMessageFileDetails(folder, &m_reader.stop);
                                for (const std::string& skipped : listing.arrSkipped)
-                                   m_frame.AddLogWarning("Message file " + skipped);
+                                   m_reader.frame.AddLogWarning("Message file " + skipped);
                                return std::move(listing.arrFiles);
                            });
 }
@@ -183,14 +183,14 @@ int CClawsMail::IsMailHeaderFile(const std::string& file)
 
 void CClawsMail::LoadFolderItems(TreeItem)
 {
-    if (!m_state.m_scan.m_pSelectedFolder || m_state.m_scan.m_pSelectedFolder->nKind != kFolderMail)
+    if (!m_browse.scan.m_pSelectedFolder || m_browse.scan.m_pSelectedFolder->nKind != kFolderMail)
         return;
-    m_state.m_scan.m_arrFileDetails.clear();
-    const stParentChildRelationShip& folder = *m_state.m_scan.m_pSelectedFolder;
-    m_state.m_scan.m_arrMessageFiles = ListMessageFiles(
-        folder.strText.empty() ? folder.strPath : folder.strText, &m_state.m_job.m_bStopProcess);
-    for (size_t i = 0; i < m_state.m_scan.m_arrMessageFiles.size() && !m_state.m_job.m_bStopProcess; ++i)
-        ReadMessage(m_state.m_scan.m_arrMessageFiles[i], static_cast<int>(i));
+    m_browse.scan.m_arrFileDetails.clear();
+    const stParentChildRelationShip& folder = *m_browse.scan.m_pSelectedFolder;
+    m_browse.scan.m_arrMessageFiles =
+        ListMessageFiles(folder.strText.empty() ? folder.strPath : folder.strText, &m_reader.stop);
+    for (size_t i = 0; i < m_browse.scan.m_arrMessageFiles.size() && !m_reader.stop; ++i)
+        ReadMessage(m_browse.scan.m_arrMessageFiles[i], static_cast<int>(i));
 }
 
 void CClawsMail::ReadMessage(const std::string& file, int index)
@@ -198,7 +198,7 @@ void CClawsMail::ReadMessage(const std::string& file, int index)
     std::string bytes;
     if (const WholeFileRead read = ReadWholeFile(file, bytes); !read)
     {
-        m_frame.AddLogWarning("Message file " + file + " not listed: " + read.Reason());
+        m_reader.frame.AddLogWarning("Message file " + file + " not listed: " + read.Reason());
         return;
     }
     const size_t start = MessageStart(bytes);
@@ -209,11 +209,11 @@ void CClawsMail::ReadMessage(const std::string& file, int index)
 void CClawsMail::PreviewMessage()
 {
     std::string bytes;
-    if (m_state.m_preview.m_pPreviewItem)
+    if (m_browse.preview.m_pPreviewItem)
     {
         try
         {
-            bytes = ReadMessageFile(m_state.m_preview.m_pPreviewItem->strSourceFile);
+            bytes = ReadMessageFile(m_browse.preview.m_pPreviewItem->strSourceFile);
             if (const size_t start = MessageStart(bytes); start != std::string_view::npos)
                 bytes.erase(0, start);
         }

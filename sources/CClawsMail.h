@@ -1,13 +1,12 @@
 // The source of the Claws Mail and Sylpheed clients, which keep each message in a file of its own in a
 // tree of ordinary (MH) folders: the folder walk into the folder tree, the message-file listing and test,
 // the rows of a selected folder and the preview of one message. The saving engine saves its folders
-// through the same listing (CSavetoAll::CollectMessageFileExtents).
+// through the same listing (CSavetoAll::CollectMessageFileExtents). It works on the narrow handles
+// (records/ReaderHandles.h) and the mailbox engine it is handed, never on the whole conversion state.
 #pragma once
 
-#include "engine/CMailboxEngine.h"
-#include "records/ConversionState.h"
-#include "records/IFrameServices.h"
 #include "records/IMailSource.h"
+#include "records/ReaderHandles.h"
 
 #include <atomic>
 #include <string>
@@ -16,10 +15,13 @@
 namespace velquin
 {
 
+class CMailboxEngine;
+
 class CClawsMail : public IMailSource
 {
 public:
-    CClawsMail(ConversionState& state, IFrameServices& frame);
+    // The scan's, the load's and the preview's sections; the engine reads the rows and the preview.
+    CClawsMail(ReaderHandles reader, BrowseSections browse, CMailboxEngine& engine);
     CClawsMail(const CClawsMail&) = delete;
     CClawsMail& operator=(const CClawsMail&) = delete;
 
@@ -71,9 +73,9 @@ public:
     void PreviewMessage() override;
 
 private:
-    ConversionState& m_state;
-    IFrameServices& m_frame;
-    CMailboxEngine m_engine;
+    ReaderHandles m_reader;
+    BrowseSections m_browse;
+    CMailboxEngine& m_engine;
 };
 
 } // namespace velquin

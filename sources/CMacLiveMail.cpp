@@ -1,6 +1,7 @@
 // Apple Mail, .emlx layout: layout test, folder walk, tree, rows and preview.
 #include "sources/CMacLiveMail.h"
 
+#include "engine/CMailboxEngine.h"
 #include "engine/EmlxMessage.h"
 #include "engine/PassedOverLinks.h"
 #include "engine/PathParts.h"
@@ -26,8 +27,8 @@ std::string ChildPath(const std::string& folder, const std::string& name)
 }
 } // namespace
 
-CMacLiveMail::CMacLiveMail(ConversionState& state, IFrameServices& frame)
-    : m_state(state), m_frame(frame), m_engine(state, frame)
+CMacLiveMail::CMacLiveMail(ReaderHandles reader, BrowseSections browse, CMailboxEngine& engine)
+    : m_reader(std::move(reader)), m_browse(browse), m_engine(engine)
 {
 }
 
@@ -35,21 +36,21 @@ void CMacLiveMail::StartScan(const std::string& path)
 {
     try
     {
-        m_state.m_job.m_nProgressPhase = 1;
-        m_frame.UpdateProgress();
-        m_state.m_selection.m_bAppleMailAsMbox = 0;
+        m_browse.job.m_nProgressPhase = 1;
+        m_reader.frame.UpdateProgress();
+        m_browse.selection.m_bAppleMailAsMbox = 0;
         std::string folder = path;
         while (folder.size() > 1 && folder.back() == kSeparator)
             folder.pop_back();
         if (!HasEmlxFiles(folder))
         {
             // The mbox layout: its folders are walked, listed and loaded as Mac MBOX folders are.
-            m_state.m_selection.m_bAppleMailAsMbox = 1;
-            CMacMBOX(m_state, m_frame).StartScan(folder);
+            m_browse.selection.m_bAppleMailAsMbox = 1;
+            CMacMBOX(m_reader, m_browse, m_engine).StartScan(folder);
             return;
         }
         CollectEmlxFolders(folder);
-        BuildFolderDepthTable(m_state);
+        BuildFolderDepthTable(m_browse.scan, m_browse.selection.m_strSelectedPath, m_reader.stop);
         BuildEmlxFolderTree();
         AddChosenMailbox(folder);
     }
@@ -81,16 +82,16 @@ void CMacLiveMail::CollectEmlxFolders(const std::string& folder)
 
 void CMacLiveMail::CollectEmlxFolders(const std::string& folder, bool insideMailbox)
 {
-    m_frame.UpdateProgress();
+    m_reader.frame.UpdateProgress();
     const bool root = !folder.empty() && folder.back() == kSeparator;
     std::string error;
     const std::vector<std::string> names =
-        SubFolderNames(folder, ReportLinksPassedOver(m_state, m_frame), &error);
+        SubFolderNames(folder, ReportLinksPassedOver(m_browse.scan, m_reader.frame), &error);
     if (!error.empty())
-        m_frame.AddLogWarning("Folder " + folder + " could not be listed: " + error);
+        m_reader.frame.AddLogWarning("Folder " + folder + " could not be listed: " + error);
     for (const std::string& name : names)
     {
-        if (m_state.m_job.m_bStopProcess)
+        if (m_reader.stop)
             break;
         // The attachment files of partial messages are read through their messages, not as mail.
         if (name == "Attachments")
@@ -105,7 +106,7 @@ void CMacLiveMail::CollectEmlxFolders(const std::string& folder, bool insideMail
             entry.strParent = folder;
             entry.strPath = child;
             entry.nKind = kFolderMail;
-            m_state.m_scan.m_arrHierarchy.push_back(entry);
+            m_browse.scan.m_arrHierarchy.push_back(entry);
         }
         CollectEmlxFolders(child, insideMailbox || mailbox);
     }
@@ -114,10 +115,10 @@ void CMacLiveMail::CollectEmlxFolders(const std::string& folder, bool insideMail
 void CMacLiveMail::BuildEmlxFolderTree()
 {
     BuildFolderTree(
-        m_state, m_frame,
+        m_reader, m_browse,
         [this](const std::string& folder)
         {
-            const std::vector<std::string> files = ListEmlxFiles(folder, &m_state.m_job.m_bStopProcess);
+            const std::vector<std::string> files = ListEmlxFiles(folder, &m_reader.stop);
             return FolderContent{int64_t(files.size()), {}, TotalFileBytes(files), MailboxFolderName(folder)};
         });
 }
@@ -126,16 +127,16 @@ void CMacLiveMail::AddChosenMailbox(const std::string& folder)
 {
     // The chosen folder gets no node from the walk; when it is a mailbox itself, or holds messages of its
     // own, they would be in no folder.
-    if (m_state.m_job.m_bStopProcess || folder.empty() || folder.back() == kSeparator)
+    if (m_reader.stop || folder.empty() || folder.back() == kSeparator)
         return;
-    const std::vector<std::string> files = ListEmlxFiles(folder, &m_state.m_job.m_bStopProcess);
+    const std::vector<std::string> files = ListEmlxFiles(folder, &m_reader.stop);
     if (files.empty())
         return;
     stParentChildRelationShip node;
     node.strName = MailboxFolderName(folder);
     node.strText = node.strPath = folder;
-    InsertChosenFolderNode(m_state, m_frame, node, int64_t(files.size()));
-    LogScannedMailbox(m_state, m_frame, folder, TotalFileBytes(files), int64_t(files.size()));
+    InsertChosenFolderNode(m_browse.scan, m_reader.frame, node, int64_t(files.size()));
+    LogScannedMailbox(m_browse.log, m_reader.frame, folder, TotalFileBytes(files), int64_t(files.size()));
 }
 
 std::vector<std::string> CMacLiveMail::ListEmlxFiles(const std::string& folder, const std::atomic<bool>* stop,
@@ -174,14 +175,14 @@ std::vector<std::string> CMacLiveMail::ListEmlxFiles(const std::string& folder, 
 
 void CMacLiveMail::LoadFolderItems(TreeItem)
 {
-    if (!m_state.m_scan.m_pSelectedFolder || m_state.m_scan.m_pSelectedFolder->nKind != kFolderMail)
+    if (!m_browse.scan.m_pSelectedFolder || m_browse.scan.m_pSelectedFolder->nKind != kFolderMail)
         return;
-    const stParentChildRelationShip& folder = *m_state.m_scan.m_pSelectedFolder;
-    m_state.m_job.m_strProgressFolder = folder.strName;
-    m_state.m_scan.m_arrMessageFiles = ListEmlxFiles(folder.strText.empty() ? folder.strPath : folder.strText,
-                                                     &m_state.m_job.m_bStopProcess);
-    for (size_t i = 0; i < m_state.m_scan.m_arrMessageFiles.size() && !m_state.m_job.m_bStopProcess; ++i)
-        ReadMessage(m_state.m_scan.m_arrMessageFiles[i], static_cast<int>(i));
+    const stParentChildRelationShip& folder = *m_browse.scan.m_pSelectedFolder;
+    m_browse.job.m_strProgressFolder = folder.strName;
+    m_browse.scan.m_arrMessageFiles =
+        ListEmlxFiles(folder.strText.empty() ? folder.strPath : folder.strText, &m_reader.stop);
+    for (size_t i = 0; i < m_browse.scan.m_arrMessageFiles.size() && !m_reader.stop; ++i)
+        ReadMessage(m_browse.scan.m_arrMessageFiles[i], static_cast<int>(i));
 }
 
 void CMacLiveMail::ReadMessage(const std::string& file, int index)
@@ -196,9 +197,9 @@ void CMacLiveMail::ReadMessage(const std::string& file, int index)
 void CMacLiveMail::PreviewMessage()
 {
     std::string bytes;
-    if (m_state.m_preview.m_pPreviewItem)
+    if (m_browse.preview.m_pPreviewItem)
     {
-        const std::string& file = m_state.m_preview.m_pPreviewItem->strSourceFile;
+        const std::string& file = m_browse.preview.m_pPreviewItem->strSourceFile;
         EmlxMessage emlx;
         std::string error;
         if (IsEmlxFileName(file))

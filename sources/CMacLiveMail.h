@@ -3,13 +3,12 @@
 // tree, the rows of a folder and the preview of one message file; the preview also serves every other
 // source whose rows carry a message file of their own (Opera and Mozilla Mail). A chosen folder without
 // any .emlx file is the mbox layout: the scan sets m_bAppleMailAsMbox and walks it as Mac MBOX folders
-// are walked (CMacMBOX), which also lists them.
+// are walked (CMacMBOX), which also lists them. It works on the narrow handles (records/ReaderHandles.h)
+// and the mailbox engine it is handed, never on the whole conversion state.
 #pragma once
 
-#include "engine/CMailboxEngine.h"
-#include "records/ConversionState.h"
-#include "records/IFrameServices.h"
 #include "records/IMailSource.h"
+#include "records/ReaderHandles.h"
 
 #include <atomic>
 #include <string>
@@ -18,10 +17,13 @@
 namespace velquin
 {
 
+class CMailboxEngine;
+
 class CMacLiveMail : public IMailSource
 {
 public:
-    CMacLiveMail(ConversionState& state, IFrameServices& frame);
+    // The scan's, the load's and the preview's sections; the engine reads the rows and the preview.
+    CMacLiveMail(ReaderHandles reader, BrowseSections browse, CMailboxEngine& engine);
     CMacLiveMail(const CMacLiveMail&) = delete;
     CMacLiveMail& operator=(const CMacLiveMail&) = delete;
 
@@ -65,9 +67,9 @@ private:
     // A node under the scan root for the chosen folder when it holds messages of its own.
     void AddChosenMailbox(const std::string& folder);
 
-    ConversionState& m_state;
-    IFrameServices& m_frame;
-    CMailboxEngine m_engine;
+    ReaderHandles m_reader;
+    BrowseSections m_browse;
+    CMailboxEngine& m_engine;
 };
 
 } // namespace velquin

@@ -1,6 +1,7 @@
 // Mac MBOX folders: folder walk, tree, mailbox-file test and the rows of a selected mailbox.
 #include "sources/CMacMBOX.h"
 
+#include "engine/CMailboxEngine.h"
 #include "engine/PathParts.h"
 #include "engine/ScanLogRow.h"
 #include "records/MailClientTable.h"
@@ -20,8 +21,8 @@ constexpr uint64_t kMinMailboxBytes = 80;
 
 } // namespace
 
-CMacMBOX::CMacMBOX(ConversionState& state, IFrameServices& frame)
-    : m_state(state), m_frame(frame), m_engine(state, frame)
+CMacMBOX::CMacMBOX(ReaderHandles reader, BrowseSections browse, CMailboxEngine& engine)
+    : m_reader(std::move(reader)), m_browse(browse), m_engine(engine)
 {
 }
 
@@ -29,36 +30,35 @@ void CMacMBOX::StartScan(const std::string& path)
 {
     try
     {
-        m_state.m_job.m_nProgressPhase = 1;
-        m_frame.UpdateProgress();
+        m_browse.job.m_nProgressPhase = 1;
+        m_reader.frame.UpdateProgress();
         std::string folder = path;
         while (folder.size() > 1 && folder.back() == static_cast<char>(fs::path::preferred_separator))
             folder.pop_back();
         // Apple Mail's own mailboxes may be named "Attachments"; the other clients keep attachment copies
         // there.
-        CollectSubFolders(m_state, m_frame, folder, !AppleMailInMboxLayout(m_state.m_selection));
-        BuildFolderDepthTable(m_state);
+        CollectSubFolders(m_reader, m_browse, folder, !AppleMailInMboxLayout(m_browse.selection));
+        BuildFolderDepthTable(m_browse.scan, m_browse.selection.m_strSelectedPath, m_reader.stop);
         // Apple Mail shows a mailbox "Inbox.mbox" (a folder holding the file "mbox") as "Inbox".
-        const bool appleMail = AppleMailInMboxLayout(m_state.m_selection);
-        BuildFolderTree(m_state, m_frame,
+        const bool appleMail = AppleMailInMboxLayout(m_browse.selection);
+        BuildFolderTree(m_reader, m_browse,
                         [this, appleMail](const std::string& child)
                         {
-                            std::vector<std::string> files =
-                                ListMboxFiles(child, &m_state.m_job.m_bStopProcess);
+                            std::vector<std::string> files = ListMboxFiles(child, &m_reader.stop);
                             const int64_t count = int64_t(files.size());
                             return FolderContent{count, std::move(files), -1,
                                                  appleMail ? MailboxFolderName(child) : std::string()};
                         });
         // Mailboxes that lie in the chosen folder itself: nothing in the chosen folder is left out.
-        for (const std::string& file : ListMboxFiles(folder, &m_state.m_job.m_bStopProcess))
+        for (const std::string& file : ListMboxFiles(folder, &m_reader.stop))
         {
             stParentChildRelationShip node;
             node.strName = GetLastPathPart(file);
             if (appleMail && node.strName == "mbox" && IsMailboxFolderName(GetLastPathPart(folder)))
                 node.strName = MailboxFolderName(folder);
             node.strText = node.strPath = file;
-            InsertChosenFolderNode(m_state, m_frame, node, 1);
-            LogMailboxFile(m_state, m_frame, file);
+            InsertChosenFolderNode(m_browse.scan, m_reader.frame, node, 1);
+            LogMailboxFile(m_browse.log, m_reader.frame, file);
         }
     }
     catch (const std::exception&)
@@ -82,16 +82,16 @@ int CMacMBOX::IsMboxFile(const std::string& path)
 
 void CMacMBOX::LoadFolderItems(TreeItem item)
 {
-    if (!m_state.m_scan.m_pSelectedFolder || m_state.m_scan.m_pSelectedFolder->nKind != kFolderMail)
+    if (!m_browse.scan.m_pSelectedFolder || m_browse.scan.m_pSelectedFolder->nKind != kFolderMail)
         return;
-    const stParentChildRelationShip folder = *m_state.m_scan.m_pSelectedFolder;
-    m_state.m_job.m_strProgressFolder = folder.strName;
+    const stParentChildRelationShip folder = *m_browse.scan.m_pSelectedFolder;
+    m_browse.job.m_strProgressFolder = folder.strName;
     const std::string mailbox = folder.strText.empty() ? folder.strPath : folder.strText;
     std::error_code ec;
     // A folder without a mailbox file of its own has nothing to list.
     if (!fs::is_regular_file(mailbox, ec))
         return;
-    if (AppleMailInMboxLayout(m_state.m_selection))
+    if (AppleMailInMboxLayout(m_browse.selection))
         m_engine.ListMacMboxMessagesByReader(mailbox, item, std::string());
     else
         m_engine.ListMacMboxMessages(mailbox, item, std::string());

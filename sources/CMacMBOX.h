@@ -1,13 +1,12 @@
 // The source of Mac MBOX folders (Entourage and the mbox exports of Mac mailers, and Apple Mail in its
 // mbox layout): a tree of folders whose mailbox files begin with "From ". The folder walk into the
 // folder tree, the mailbox-file test and the rows of a selected mailbox; the saving engine saves each
-// node's mailbox file.
+// node's mailbox file. It works on the narrow handles (records/ReaderHandles.h) and the mailbox engine it
+// is handed, never on the whole conversion state.
 #pragma once
 
-#include "engine/CMailboxEngine.h"
-#include "records/ConversionState.h"
-#include "records/IFrameServices.h"
 #include "records/IMailSource.h"
+#include "records/ReaderHandles.h"
 
 #include <atomic>
 #include <string>
@@ -16,10 +15,13 @@
 namespace velquin
 {
 
+class CMailboxEngine;
+
 class CMacMBOX : public IMailSource
 {
 public:
-    CMacMBOX(ConversionState& state, IFrameServices& frame);
+    // The scan's and the load's sections; the engine lists a selected mailbox's messages.
+    CMacMBOX(ReaderHandles reader, BrowseSections browse, CMailboxEngine& engine);
     CMacMBOX(const CMacMBOX&) = delete;
     CMacMBOX& operator=(const CMacMBOX&) = delete;
 
@@ -40,9 +42,9 @@ public:
     void LoadFolderItems(TreeItem item) override;
 
 private:
-    ConversionState& m_state;
-    IFrameServices& m_frame;
-    CMailboxEngine m_engine;
+    ReaderHandles m_reader;
+    BrowseSections m_browse;
+    CMailboxEngine& m_engine;
 };
 
 } // namespace velquin

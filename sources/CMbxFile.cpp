@@ -8,7 +8,8 @@
 #include "engine/WholeFile.h"
 #include "platform/AsciiText.h"
 #include "platform/InputFolder.h"
-#include "profile/CProfileReader.h"
+#include "profile/PrefsRegistrations.h"
+#include "profile/UserPrefs.h"
 #include "records/MailClientTable.h"
 #include "sources/MessageFolderTree.h"
 
@@ -65,19 +66,22 @@ bool IsAtOrBelow(const std::string& path, const std::string& top)
 
 } // namespace
 
-CMbxFile::CMbxFile(ConversionState& state, IFrameServices& frame) : m_state(state), m_frame(frame) {}
+CMbxFile::CMbxFile(ReaderHandles reader, BrowseSections browse)
+    : m_reader(std::move(reader)), m_browse(browse)
+{
+}
 
 void CMbxFile::StartScan(const std::string& path)
 {
     try
     {
-        m_state.m_job.m_nProgressPhase = 1;
-        m_frame.UpdateProgress();
+        m_browse.job.m_nProgressPhase = 1;
+        m_reader.frame.UpdateProgress();
         m_strRoot = WithoutTrailingSeparators(path);
-        m_state.m_selection.m_strPrefsPath.clear();
+        m_browse.selection.m_strPrefsPath.clear();
         CollectFolders(m_strRoot);
         ComputeFolderDepths();
-        if (ChosenFolderTreeBuild(m_state.m_selection) == FolderTreeBuild::MbxFolder)
+        if (ChosenFolderTreeBuild(m_browse.selection) == FolderTreeBuild::MbxFolder)
             BuildMbxFolderTree();
         else
             BuildFolderTree();
@@ -118,32 +122,33 @@ void CMbxFile::CollectFolders(const std::string& path)
         m_strRoot = WithoutTrailingSeparators(path);
     m_prefsChoice = {};
     CollectFoldersIn(path);
-    if (m_state.m_selection.m_strPrefsPath.empty())
-        m_state.m_selection.m_strPrefsPath = m_prefsChoice.Chosen();
+    if (m_browse.selection.m_strPrefsPath.empty())
+        m_browse.selection.m_strPrefsPath = m_prefsChoice.Chosen();
     DropEntriesBelowMboxPaths();
 }
 
 void CMbxFile::CollectFoldersIn(const std::string& path)
 {
-    m_state.m_outcome.m_strLogTime = GetCurrentTimeText();
-    m_frame.UpdateProgress();
+    m_browse.log.m_strLogTime = GetCurrentTimeText();
+    m_reader.frame.UpdateProgress();
     const bool driveRoot = !path.empty() && path.back() == kSeparator;
     bool holdsMessageFiles = false;
     std::vector<std::string> links;
     const std::vector<Entry> entries = ListEntries(path, &links);
     for (const std::string& link : links)
-        ReportLinkPassedOver(m_state, m_frame, driveRoot ? path + link : path + kSeparator + link);
+        ReportLinkPassedOver(m_browse.scan, m_reader.frame,
+                             driveRoot ? path + link : path + kSeparator + link);
     for (const Entry& entry : entries)
     {
-        if (m_state.m_job.m_bStopProcess)
+        if (m_reader.stop)
             break;
-        m_state.m_selection.m_nValidMailbox = 1;
+        m_browse.selection.m_nValidMailbox = 1;
         const std::string full = driveRoot ? path + entry.strName : path + kSeparator + entry.strName;
         if (!entry.bFolder)
         {
             if (IsMailboxFile(full) == 1)
             {
-                m_frame.AddLogLine(full);
+                m_reader.frame.AddLogLine(full);
                 if (m_strFirstMailboxName.empty())
                     m_strFirstMailboxName = entry.strName;
             }
@@ -152,22 +157,22 @@ void CMbxFile::CollectFoldersIn(const std::string& path)
             {
                 // Message files are read one by one when their folder is loaded or saved.
                 holdsMessageFiles = true;
-                m_state.m_scan.m_lstFolderEmlFiles.AddKeyedValue(path, full);
+                m_browse.scan.m_lstFolderEmlFiles.AddKeyedValue(path, full);
                 continue;
             }
             // Address books have nothing below them: 0 is their MBX-found value.
-            if (extension == "mab" && KeepsMorkAddressBooks(m_state.m_selection))
-                m_state.m_scan.m_arrHierarchy.push_back(
-                    {m_state.m_selection.m_strSelectedPath, full, 0, kFolderContacts});
-            else if (extension == "ini" && !KeepsMorkAddressBooks(m_state.m_selection) &&
+            if (extension == "mab" && KeepsMorkAddressBooks(m_browse.selection))
+                m_browse.scan.m_arrHierarchy.push_back(
+                    {m_browse.selection.m_strSelectedPath, full, 0, kFolderContacts});
+            else if (extension == "ini" && !KeepsMorkAddressBooks(m_browse.selection) &&
                      full.find("Address", m_strRoot.size()) != std::string::npos)
-                m_state.m_scan.m_arrHierarchy.push_back(
-                    {m_state.m_selection.m_strSelectedPath, full, 0, kFolderContacts});
+                m_browse.scan.m_arrHierarchy.push_back(
+                    {m_browse.selection.m_strSelectedPath, full, 0, kFolderContacts});
             else if (extension == "js")
                 m_prefsChoice.Consider(full, entry.strName);
         }
         // Only mailbox files and folders go on.
-        if (m_state.m_selection.m_nValidMailbox != 1)
+        if (m_browse.selection.m_nValidMailbox != 1)
             continue;
         // Attachment copies the clients keep beside their mail are no mail.
         if (entry.strName == "Attachments")
@@ -178,7 +183,7 @@ void CMbxFile::CollectFoldersIn(const std::string& path)
             if (entry.bFolder)
                 FindMbxFiles(full);
             if (m_bMbxFound == 1 || !entry.bFolder)
-                m_state.m_scan.m_arrHierarchy.push_back({path, full, m_bMbxFound, kFolderMail});
+                m_browse.scan.m_arrHierarchy.push_back({path, full, m_bMbxFound, kFolderMail});
             if (!entry.bFolder)
                 m_setMailboxFiles.insert(full);
         }
@@ -190,13 +195,13 @@ void CMbxFile::CollectFoldersIn(const std::string& path)
         // A folder already recorded for the MBX files below it stands for its message files as well, so
         // that it is one node that loads; any other becomes a node of its own.
         const auto known =
-            std::find_if(m_state.m_scan.m_arrHierarchy.begin(), m_state.m_scan.m_arrHierarchy.end(),
+            std::find_if(m_browse.scan.m_arrHierarchy.begin(), m_browse.scan.m_arrHierarchy.end(),
                          [&](const stParentChildHierarchy& e) { return e.strPath == path; });
-        if (known != m_state.m_scan.m_arrHierarchy.end())
+        if (known != m_browse.scan.m_arrHierarchy.end())
             known->nEmpty = 0;
         else
-            m_state.m_scan.m_arrHierarchy.push_back(
-                {m_state.m_selection.m_strSelectedPath, path, 0, kFolderMail});
+            m_browse.scan.m_arrHierarchy.push_back(
+                {m_browse.selection.m_strSelectedPath, path, 0, kFolderMail});
     }
 }
 
@@ -205,12 +210,12 @@ void CMbxFile::CollectFoldersIn(const std::string& path)
 void CMbxFile::DropEntriesBelowMboxPaths()
 {
     std::vector<std::string> tops;
-    for (const stParentChildHierarchy& entry : m_state.m_scan.m_arrHierarchy)
+    for (const stParentChildHierarchy& entry : m_browse.scan.m_arrHierarchy)
         if (EndsWithNoCase(entry.strPath, ".mbox"))
             tops.push_back(entry.strPath);
     if (tops.empty())
         return;
-    std::erase_if(m_state.m_scan.m_arrHierarchy,
+    std::erase_if(m_browse.scan.m_arrHierarchy,
                   [&](const stParentChildHierarchy& entry)
                   {
                       return std::any_of(tops.begin(), tops.end(),
@@ -221,19 +226,19 @@ void CMbxFile::DropEntriesBelowMboxPaths()
 
 int CMbxFile::IsMailboxFile(const std::string& path)
 {
-    m_state.m_selection.m_nValidMailbox = 0;
+    m_browse.selection.m_nValidMailbox = 0;
     std::string head;
     uint64_t size = 0;
     if (ReadFileStart(path, kByteOrderMark.size() + 5, head, size))
     {
-        m_state.m_outcome.m_nLogFileSize = int64_t(size);
+        m_browse.log.m_nLogFileSize = int64_t(size);
         std::string_view start = head;
         if (start.starts_with(kByteOrderMark))
             start.remove_prefix(kByteOrderMark.size());
         if (size > kMinMailboxBytes && (start.starts_with("From ") || start.starts_with("From:")))
-            m_state.m_selection.m_nValidMailbox = 1;
+            m_browse.selection.m_nValidMailbox = 1;
     }
-    return m_state.m_selection.m_nValidMailbox;
+    return m_browse.selection.m_nValidMailbox;
 }
 
 void CMbxFile::FindMbxFiles(const std::string& folder)
@@ -260,10 +265,10 @@ bool CMbxFile::FindMbxFilesBelow(const std::string& folder)
 
 void CMbxFile::ComputeFolderDepths()
 {
-    BuildFolderDepthTable(m_state);
+    BuildFolderDepthTable(m_browse.scan, m_browse.selection.m_strSelectedPath, m_reader.stop);
     // The chosen folder's depth without a trailing separator, so that its entries are one level below.
     if (!m_strRoot.empty())
-        m_state.m_scan.m_nMinFolderDepth = CountPathSeparators(m_strRoot);
+        m_browse.scan.m_nMinFolderDepth = CountPathSeparators(m_strRoot);
 }
 
 // --- the tree ---------------------------------------------------------------------------------------
@@ -280,7 +285,7 @@ std::string CMbxFile::GetMbxDisplayName(const std::string& name)
 TreeItem CMbxFile::ParentItem(const std::string& path) const
 {
     const auto found = m_mapItems.find(path);
-    return found == m_mapItems.end() ? m_state.m_scan.m_hScanRootItem : found->second;
+    return found == m_mapItems.end() ? m_browse.scan.m_hScanRootItem : found->second;
 }
 
 TreeItem CMbxFile::InsertNode(const BasicInfo& info, const std::string& name, TreeItem parent,
@@ -292,7 +297,7 @@ TreeItem CMbxFile::InsertNode(const BasicInfo& info, const std::string& name, Tr
     node.strText = text ? *text : info.strPath;
     node.nEmpty = info.nEmpty;
     node.nKind = info.nKind;
-    const TreeItem item = InsertFolderNode(m_state, m_frame, node, parent);
+    const TreeItem item = InsertFolderNode(m_browse.scan, m_reader.frame, node, parent);
     m_mapItems.emplace(info.strPath, item);
     return item;
 }
@@ -317,35 +322,33 @@ std::vector<CMbxFile::ExportGroupNode> CMbxFile::AddressBookGroups(const std::st
 
 void CMbxFile::BuildFolderTree()
 {
-    m_state.m_scan.m_hInitialFolderItem = 0;
+    m_browse.scan.m_hInitialFolderItem = 0;
     stParentChildRelationShip root;
-    root.hItem = root.hParent = m_state.m_scan.m_hScanRootItem;
-    m_state.m_scan.m_arrRelations.push_back(root);
+    root.hItem = root.hParent = m_browse.scan.m_hScanRootItem;
+    m_browse.scan.m_arrRelations.push_back(root);
     m_arrRegistrations.clear();
-    if (KeepsMorkAddressBooks(m_state.m_selection) && !m_state.m_selection.m_strPrefsPath.empty())
+    if (KeepsMorkAddressBooks(m_browse.selection) && !m_browse.selection.m_strPrefsPath.empty())
     {
-        CProfileReader reader(m_state, m_frame);
-        reader.ReadAddressBookPrefs(m_state.m_selection.m_strPrefsPath);
-        m_arrRegistrations = reader.m_vecPrefsAddressBooks;
+        m_arrRegistrations = PrefsAddressBookNames(ReadUserPrefs(m_browse.selection.m_strPrefsPath));
     }
     // A parent's depth is one less than its child's: running the levels upward inserts parents first.
-    for (int level = m_state.m_scan.m_nMinFolderDepth;
-         level < m_state.m_scan.m_nMaxFolderDepth + 3 && !m_state.m_job.m_bStopProcess; ++level)
+    for (int level = m_browse.scan.m_nMinFolderDepth;
+         level < m_browse.scan.m_nMaxFolderDepth + 3 && !m_reader.stop; ++level)
         AddFolderNodes(level);
 }
 
 void CMbxFile::AddFolderNodes(int level)
 {
-    const int base = m_state.m_scan.m_nMinFolderDepth;
-    for (size_t i = 0; i < m_state.m_scan.m_arrBasicInfo.size() && !m_state.m_job.m_bStopProcess; ++i)
+    const int base = m_browse.scan.m_nMinFolderDepth;
+    for (size_t i = 0; i < m_browse.scan.m_arrBasicInfo.size() && !m_reader.stop; ++i)
     {
-        const BasicInfo info = m_state.m_scan.m_arrBasicInfo[i];
+        const BasicInfo info = m_browse.scan.m_arrBasicInfo[i];
         std::string name = GetLastPathPart(info.strPath);
         if (info.nDepth != level || name.empty())
             continue;
         // Nodes go under the node of their folder; one whose folder has no node goes under the scan root.
         const TreeItem parent =
-            level > base ? ParentItem(GetParentPathPart(info.strPath)) : m_state.m_scan.m_hScanRootItem;
+            level > base ? ParentItem(GetParentPathPart(info.strPath)) : m_browse.scan.m_hScanRootItem;
         // A registered address book is shown by the name its preference file gives it.
         for (const auto& [shown, file] : m_arrRegistrations)
             if (file == name)
@@ -354,7 +357,7 @@ void CMbxFile::AddFolderNodes(int level)
                 break;
             }
         name = GetMbxDisplayName(name);
-        if (info.nKind == kFolderContacts && !KeepsMorkAddressBooks(m_state.m_selection))
+        if (info.nKind == kFolderContacts && !KeepsMorkAddressBooks(m_browse.selection))
         {
             // A contact export: a node per group, those after the group named like the file below it.
             TreeItem groupParent = parent;
@@ -370,42 +373,42 @@ void CMbxFile::AddFolderNodes(int level)
             const TreeItem item = InsertNode(info, name, parent);
             if (info.nKind == kFolderMail &&
                 (name == m_strFirstMailboxName || name == "Inbox" || name == "In"))
-                m_state.m_scan.m_hInitialFolderItem = item;
+                m_browse.scan.m_hInitialFolderItem = item;
         }
-        m_state.m_scan.m_arrLogDetails.push_back({name, 0});
+        m_browse.scan.m_arrLogDetails.push_back({name, 0});
     }
 }
 
 void CMbxFile::BuildMbxFolderTree()
 {
     stParentChildRelationShip root;
-    root.hItem = root.hParent = m_state.m_scan.m_hScanRootItem;
-    m_state.m_scan.m_arrRelations.push_back(root);
-    for (int level = m_state.m_scan.m_nMinFolderDepth;
-         level < m_state.m_scan.m_nMaxFolderDepth + 3 && !m_state.m_job.m_bStopProcess; ++level)
+    root.hItem = root.hParent = m_browse.scan.m_hScanRootItem;
+    m_browse.scan.m_arrRelations.push_back(root);
+    for (int level = m_browse.scan.m_nMinFolderDepth;
+         level < m_browse.scan.m_nMaxFolderDepth + 3 && !m_reader.stop; ++level)
     {
         AddMulberryLevel(level);
-        m_state.m_scan.m_arrRemoveOne.clear();
+        m_browse.scan.m_arrRemoveOne.clear();
     }
 }
 
 void CMbxFile::AddMulberryLevel(int level)
 {
     // The chosen folder itself is an entry (at the base depth) only when it holds message files.
-    const int base = m_state.m_scan.m_nMinFolderDepth;
+    const int base = m_browse.scan.m_nMinFolderDepth;
     if (level < base)
         return;
     // The mailbox files of the level by folder and name without ".mbx": a folder of the same name stands
     // for its mailbox file.
     std::map<std::pair<std::string, std::string>, std::string> levelFiles;
-    for (const BasicInfo& info : m_state.m_scan.m_arrBasicInfo)
+    for (const BasicInfo& info : m_browse.scan.m_arrBasicInfo)
         if (info.nDepth == level && info.nKind == kFolderMail && m_setMailboxFiles.count(info.strPath))
             levelFiles.emplace(std::pair(GetParentPathPart(info.strPath),
                                          WithoutMbxExtension(GetLastPathPart(info.strPath))),
                                info.strPath);
-    for (size_t i = 0; i < m_state.m_scan.m_arrBasicInfo.size() && !m_state.m_job.m_bStopProcess; ++i)
+    for (size_t i = 0; i < m_browse.scan.m_arrBasicInfo.size() && !m_reader.stop; ++i)
     {
-        const BasicInfo info = m_state.m_scan.m_arrBasicInfo[i];
+        const BasicInfo info = m_browse.scan.m_arrBasicInfo[i];
         if (info.nDepth != level)
             continue;
         const std::string parentPath = level > base + 1 ? GetParentPathPart(info.strPath) : std::string();
@@ -425,10 +428,10 @@ void CMbxFile::AddMulberryNode(const BasicInfo& info, const std::string& name, c
     // A mailbox X.mbx beside a folder X already shown on this level under the same parent, or the
     // reverse, is the node made for the first of them.
     const auto made =
-        std::find_if(m_state.m_scan.m_arrRemoveOne.begin(), m_state.m_scan.m_arrRemoveOne.end(),
+        std::find_if(m_browse.scan.m_arrRemoveOne.begin(), m_browse.scan.m_arrRemoveOne.end(),
                      [&](const stRemoveOne& r) { return r.strFirst == name && r.strSecond == parentPath; });
     TreeItem item = 0;
-    if (made != m_state.m_scan.m_arrRemoveOne.end())
+    if (made != m_browse.scan.m_arrRemoveOne.end())
     {
         item = made->hItem;
         stParentChildRelationShip node;
@@ -437,14 +440,14 @@ void CMbxFile::AddMulberryNode(const BasicInfo& info, const std::string& name, c
         node.nEmpty = info.nEmpty;
         node.nKind = info.nKind;
         node.hItem = item;
-        m_state.m_scan.m_arrRelations.push_back(node);
+        m_browse.scan.m_arrRelations.push_back(node);
         m_mapItems.emplace(info.strPath, item);
     }
     else
     {
         if (name.empty())
             return;
-        const TreeItem parent = parentPath.empty() ? m_state.m_scan.m_hScanRootItem : ParentItem(parentPath);
+        const TreeItem parent = parentPath.empty() ? m_browse.scan.m_hScanRootItem : ParentItem(parentPath);
         // A folder with a mailbox file of its name stands for that file, so its messages load and save.
         BasicInfo shown = info;
         if (!mailbox.empty())
@@ -455,9 +458,9 @@ void CMbxFile::AddMulberryNode(const BasicInfo& info, const std::string& name, c
         item = InsertNode(shown, name, parent);
         m_mapItems.emplace(info.strPath, item);
         if (name == "Inbox" || name == "Sent Mail")
-            m_state.m_scan.m_hInitialFolderItem = item;
+            m_browse.scan.m_hInitialFolderItem = item;
     }
-    m_state.m_scan.m_arrRemoveOne.push_back({name, parentPath, item});
+    m_browse.scan.m_arrRemoveOne.push_back({name, parentPath, item});
 }
 
 } // namespace velquin

@@ -1,13 +1,13 @@
 // The source of the clients that keep their mail in MBX files (PocoMail, Eudora, Mulberry): the walk of a
 // chosen folder into the folder tree. It only scans: the profile reader lists a node's messages (the
 // mailbox file cut by the engine, or the ".eml" files of a folder registered here in m_lstFolderEmlFiles),
-// the engine previews them and the saving engine saves them.
+// the engine previews them and the saving engine saves them. It works on the narrow handles
+// (records/ReaderHandles.h), never on the whole conversion state.
 #pragma once
 
 #include "profile/PreferenceFileChoice.h"
-#include "records/ConversionState.h"
-#include "records/IFrameServices.h"
 #include "records/IMailSource.h"
+#include "records/ReaderHandles.h"
 
 #include <string>
 #include <unordered_map>
@@ -21,7 +21,8 @@ namespace velquin
 class CMbxFile : public IMailSource
 {
 public:
-    CMbxFile(ConversionState& state, IFrameServices& frame);
+    // The scan's sections.
+    CMbxFile(ReaderHandles reader, BrowseSections browse);
     CMbxFile(const CMbxFile&) = delete;
     CMbxFile& operator=(const CMbxFile&) = delete;
 
@@ -97,8 +98,8 @@ private:
     // The item of the first node made for path; the scan root when none has an item.
     TreeItem ParentItem(const std::string& path) const;
 
-    ConversionState& m_state;
-    IFrameServices& m_frame;
+    ReaderHandles m_reader;
+    BrowseSections m_browse;
     std::string m_strRoot;
     std::string m_strFirstMailboxName; // name of the first mailbox file of the walk
     PreferenceFileChoice m_prefsChoice;

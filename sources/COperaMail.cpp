@@ -67,7 +67,10 @@ std::string FileNameFromPath(const std::string& path)
     return GetLastPathPart(path);
 }
 
-COperaMail::COperaMail(ConversionState& state, IFrameServices& frame) : m_state(state), m_frame(frame) {}
+COperaMail::COperaMail(ReaderHandles reader, BrowseSections browse)
+    : m_reader(std::move(reader)), m_browse(browse)
+{
+}
 
 std::string COperaMail::MailNodeName(bool mozilla)
 {
@@ -102,7 +105,7 @@ void COperaMail::AddContactNodes(const std::vector<std::string>& books)
 {
     if (books.size() == 1)
     {
-        AddBookNodes(books.front(), "Contacts", m_state.m_scan.m_hScanRootItem);
+        AddBookNodes(books.front(), "Contacts", m_browse.scan.m_hScanRootItem);
         return;
     }
     // Several books: "Contacts" only holds them, each book a node of its own named by its file.
@@ -110,11 +113,12 @@ void COperaMail::AddContactNodes(const std::vector<std::string>& books)
     group.strName = "Contacts";
     group.nKind = kFolderContacts;
     group.nEmpty = 1;
-    const TreeItem item = InsertFolderNode(m_state, m_frame, group, m_state.m_scan.m_hScanRootItem);
+    const TreeItem item =
+        InsertFolderNode(m_browse.scan, m_reader.frame, group, m_browse.scan.m_hScanRootItem);
     for (const std::string& book : books)
         if (item)
             AddBookNodes(book, FileNameFromPath(book), item);
-    m_state.m_scan.m_bInsertUnderParent = 0;
+    m_browse.scan.m_bInsertUnderParent = 0;
 }
 
 void COperaMail::AddBookNodes(const std::string& book, const std::string& name, TreeItem parent)
@@ -128,14 +132,14 @@ void COperaMail::AddBookNodes(const std::string& book, const std::string& name, 
         node.strText = position;
         node.strPath = book;
         node.nKind = kFolderContacts;
-        return InsertFolderNode(m_state, m_frame, node, under);
+        return InsertFolderNode(m_browse.scan, m_reader.frame, node, under);
     };
     std::map<std::string, TreeItem> items;
     items[std::string()] = add(name, std::string(), parent);
     std::string bytes;
     // Mozilla's exports have no folders; their mailing lists are cards of the book's own node. A book
     // that cannot be read keeps its one node, whose load names the file and the reason.
-    if (KeepsMozillaMailFiles(m_state.m_selection) || !items[std::string()] || !ReadWholeFile(book, bytes))
+    if (KeepsMozillaMailFiles(m_browse.selection) || !items[std::string()] || !ReadWholeFile(book, bytes))
         return;
     for (const OperaFolderPosition& folder : CollectOperaFolderPaths(ReadOperaAddressBook(bytes)))
     {
@@ -143,7 +147,7 @@ void COperaMail::AddBookNodes(const std::string& book, const std::string& name, 
         items[folder.strPosition] = add(folder.strName.empty() ? std::string("Folder") : folder.strName,
                                         folder.strPosition, items[folder.strParent]);
     }
-    m_state.m_scan.m_bInsertUnderParent = 0;
+    m_browse.scan.m_bInsertUnderParent = 0;
 }
 
 OperaMailFiles COperaMail::FindFiles(const std::string& folder, bool mozilla, const std::atomic<bool>* stop,
@@ -169,28 +173,28 @@ void COperaMail::StartScan(const std::string& path)
 {
     try
     {
-        const bool mozilla = KeepsMozillaMailFiles(m_state.m_selection);
-        m_state.m_job.m_nProgressPhase = 1;
-        m_frame.UpdateProgress();
+        const bool mozilla = KeepsMozillaMailFiles(m_browse.selection);
+        m_browse.job.m_nProgressPhase = 1;
+        m_reader.frame.UpdateProgress();
         const OperaMailFiles found =
-            FindFiles(path, mozilla, &m_state.m_job.m_bStopProcess, ReportLinksPassedOver(m_state, m_frame));
-        m_state.m_scan.m_arrMessageFiles = found.arrMail;
+            FindFiles(path, mozilla, &m_reader.stop, ReportLinksPassedOver(m_browse.scan, m_reader.frame));
+        m_browse.scan.m_arrMessageFiles = found.arrMail;
         const int64_t count = int64_t(found.arrMail.size());
         if (count > 0)
-            LogScannedMailbox(m_state, m_frame, path, TotalFileBytes(found.arrMail), count);
-        m_state.m_scan.m_arrLogDetails.push_back({MailNodeName(mozilla), count});
+            LogScannedMailbox(m_browse.log, m_reader.frame, path, TotalFileBytes(found.arrMail), count);
+        m_browse.scan.m_arrLogDetails.push_back({MailNodeName(mozilla), count});
 
         stParentChildRelationShip mail;
         mail.strName = MailNodeName(mozilla);
         mail.strText = path; // the folder a save searches again for its files
         mail.strPath = path;
-        mail.hParent = m_state.m_scan.m_hScanRootItem;
+        mail.hParent = m_browse.scan.m_hScanRootItem;
         mail.nEmpty = count == 0 ? 1 : 0;
         mail.nKind = kFolderMail;
-        m_state.m_scan.m_bInsertUnderParent = 0;
-        m_state.m_scan.m_hLastInsertedItem = m_frame.AddFolderToTree(mail);
+        m_browse.scan.m_bInsertUnderParent = 0;
+        m_browse.scan.m_hLastInsertedItem = m_reader.frame.AddFolderToTree(mail);
         if (count > 0)
-            m_state.m_scan.m_hInitialFolderItem = m_state.m_scan.m_hLastInsertedItem;
+            m_browse.scan.m_hInitialFolderItem = m_browse.scan.m_hLastInsertedItem;
 
         // The address books' own contacts are read and saved on the address-book road; the nodes name
         // them. Without a book there is no node: a ticked node with nothing behind it would make every

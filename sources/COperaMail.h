@@ -2,13 +2,13 @@
 // folder is one message, and all of them hang under one mail node; the address books (Opera's hotlist
 // "*.adr", Mozilla's LDIF and tab-separated exports) are named by a "Contacts" node, or, when there are
 // several, by one node each below it. Rows are read by the mailbox engine from m_arrMessageFiles, and
-// previewed by the Apple Mail source's preview of message files.
+// previewed by the Apple Mail source's preview of message files. It works on the narrow handles
+// (records/ReaderHandles.h), never on the whole conversion state.
 #pragma once
 
 #include "platform/InputFolder.h"
-#include "records/ConversionState.h"
-#include "records/IFrameServices.h"
 #include "records/IMailSource.h"
+#include "records/ReaderHandles.h"
 
 #include <atomic>
 #include <string>
@@ -27,7 +27,8 @@ struct OperaMailFiles
 class COperaMail : public IMailSource
 {
 public:
-    COperaMail(ConversionState& state, IFrameServices& frame);
+    // The scan's sections.
+    COperaMail(ReaderHandles reader, BrowseSections browse);
     COperaMail(const COperaMail&) = delete;
     COperaMail& operator=(const COperaMail&) = delete;
 
@@ -59,8 +60,8 @@ private:
     // nested under it.
     void AddBookNodes(const std::string& book, const std::string& name, TreeItem parent);
 
-    ConversionState& m_state;
-    IFrameServices& m_frame;
+    ReaderHandles m_reader;
+    BrowseSections m_browse;
 };
 
 // The text after the last separator of the path; the whole path when it has none; empty when it ends

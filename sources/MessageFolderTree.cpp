@@ -95,19 +95,20 @@ std::vector<std::string> ListFolderFiles(const std::string& folder,
     return files;
 }
 
-void CollectSubFolders(ConversionState& s, IFrameServices& frame, const std::string& path,
+void CollectSubFolders(const ReaderHandles& reader, const BrowseSections& browse, const std::string& path,
                        bool skipAttachments)
 {
-    frame.UpdateProgress();
+    reader.frame.UpdateProgress();
     const char separator = static_cast<char>(fs::path::preferred_separator);
     const bool root = !path.empty() && path.back() == separator;
     std::string error;
-    const std::vector<std::string> names = SubFolderNames(path, ReportLinksPassedOver(s, frame), &error);
+    const std::vector<std::string> names =
+        SubFolderNames(path, ReportLinksPassedOver(browse.scan, reader.frame), &error);
     if (!error.empty())
-        frame.AddLogWarning("Folder " + path + " could not be listed: " + error);
+        reader.frame.AddLogWarning("Folder " + path + " could not be listed: " + error);
     for (const std::string& name : names)
     {
-        if (s.m_job.m_bStopProcess)
+        if (reader.stop)
             break;
         // Attachment copies the clients keep beside their mail are no mail folder.
         if (skipAttachments && name == "Attachments")
@@ -119,9 +120,9 @@ void CollectSubFolders(ConversionState& s, IFrameServices& frame, const std::str
             entry.strParent = path;
             entry.strPath = child;
             entry.nKind = kFolderMail;
-            s.m_scan.m_arrHierarchy.push_back(entry);
+            browse.scan.m_arrHierarchy.push_back(entry);
         }
-        CollectSubFolders(s, frame, child, skipAttachments);
+        CollectSubFolders(reader, browse, child, skipAttachments);
     }
 }
 
@@ -161,12 +162,6 @@ std::string MailboxFolderName(const std::string& path)
     return IsMailboxFolderName(name) ? name.substr(0, name.size() - 5) : name;
 }
 
-TreeItem InsertFolderNode(ConversionState& s, IFrameServices& frame, stParentChildRelationShip& node,
-                          TreeItem parent)
-{
-    return InsertFolderNode(s.m_scan, frame, node, parent);
-}
-
 TreeItem InsertFolderNode(ScanRecords& scan, IFrameServices& frame, stParentChildRelationShip& node,
                           TreeItem parent)
 {
@@ -179,40 +174,42 @@ TreeItem InsertFolderNode(ScanRecords& scan, IFrameServices& frame, stParentChil
     return node.hItem;
 }
 
-TreeItem InsertChosenFolderNode(ConversionState& s, IFrameServices& frame, stParentChildRelationShip& node,
+TreeItem InsertChosenFolderNode(ScanRecords& scan, IFrameServices& frame, stParentChildRelationShip& node,
                                 int64_t count)
 {
     node.nKind = kFolderMail;
-    const TreeItem item = InsertFolderNode(s, frame, node, s.m_scan.m_hScanRootItem);
-    if (s.m_scan.m_hInitialFolderItem == 0)
-        s.m_scan.m_hInitialFolderItem = item;
-    s.m_scan.m_arrLogDetails.push_back({node.strName, count});
+    const TreeItem item = InsertFolderNode(scan, frame, node, scan.m_hScanRootItem);
+    if (scan.m_hInitialFolderItem == 0)
+        scan.m_hInitialFolderItem = item;
+    scan.m_arrLogDetails.push_back({node.strName, count});
     return item;
 }
 
-void BuildFolderTree(ConversionState& s, IFrameServices& frame,
+void BuildFolderTree(const ReaderHandles& reader, const BrowseSections& browse,
                      const std::function<FolderContent(const std::string&)>& describe)
 {
-    s.m_scan.m_hInitialFolderItem = 0;
+    ScanRecords& scan = browse.scan;
+    IFrameServices& frame = reader.frame;
+    scan.m_hInitialFolderItem = 0;
     stParentChildRelationShip root;
-    root.hItem = s.m_scan.m_hScanRootItem;
-    root.hParent = s.m_scan.m_hScanRootItem;
-    s.m_scan.m_arrRelations.push_back(root);
+    root.hItem = scan.m_hScanRootItem;
+    root.hParent = scan.m_hScanRootItem;
+    scan.m_arrRelations.push_back(root);
 
     // The node of each folder inserted so far, by the folder's path (a node's text and path may name
     // its mailbox file instead).
     std::unordered_map<std::string, TreeItem> folderItems;
     // A parent's depth is one less than its child's, so running the levels upward inserts every parent
     // before its children.
-    const int base = s.m_scan.m_nMinFolderDepth;
-    for (int level = base; level < s.m_scan.m_nMaxFolderDepth + 3 && !s.m_job.m_bStopProcess; ++level)
+    const int base = scan.m_nMinFolderDepth;
+    for (int level = base; level < scan.m_nMaxFolderDepth + 3 && !reader.stop; ++level)
     {
-        for (size_t i = 0; i < s.m_scan.m_arrBasicInfo.size() && !s.m_job.m_bStopProcess; ++i)
+        for (size_t i = 0; i < scan.m_arrBasicInfo.size() && !reader.stop; ++i)
         {
-            const BasicInfo info = s.m_scan.m_arrBasicInfo[i];
+            const BasicInfo info = scan.m_arrBasicInfo[i];
             if (info.nDepth != level)
                 continue;
-            TreeItem parent = s.m_scan.m_hScanRootItem;
+            TreeItem parent = scan.m_hScanRootItem;
             if (level > base + 1)
                 if (const auto found = folderItems.find(GetParentPathPart(info.strPath));
                     found != folderItems.end())
@@ -225,32 +222,32 @@ void BuildFolderTree(ConversionState& s, IFrameServices& frame,
                 content.arrMailboxes.empty() ? info.strPath : content.arrMailboxes[0];
             node.nEmpty = content.nCount == 0 ? 1 : 0;
             node.nKind = info.nKind;
-            const TreeItem item = InsertFolderNode(s, frame, node, parent);
+            const TreeItem item = InsertFolderNode(scan, frame, node, parent);
             folderItems.emplace(info.strPath, item);
-            if (content.nCount != 0 && s.m_scan.m_hInitialFolderItem == 0)
-                s.m_scan.m_hInitialFolderItem = item;
+            if (content.nCount != 0 && scan.m_hInitialFolderItem == 0)
+                scan.m_hInitialFolderItem = item;
             if (content.arrMailboxes.empty() && content.nCount != 0)
-                LogScannedMailbox(s, frame, info.strPath, content.nBytes, content.nCount);
+                LogScannedMailbox(browse.log, frame, info.strPath, content.nBytes, content.nCount);
             for (const std::string& mailbox : content.arrMailboxes)
-                LogMailboxFile(s, frame, mailbox);
-            s.m_scan.m_arrLogDetails.push_back({node.strName, content.nCount});
+                LogMailboxFile(browse.log, frame, mailbox);
+            scan.m_arrLogDetails.push_back({node.strName, content.nCount});
             // Each further mailbox file of the folder is a node of its own below the folder's.
-            for (size_t n = 1; n < content.arrMailboxes.size() && !s.m_job.m_bStopProcess; ++n)
+            for (size_t n = 1; n < content.arrMailboxes.size() && !reader.stop; ++n)
             {
                 stParentChildRelationShip further;
                 further.strName = GetLastPathPart(content.arrMailboxes[n]);
                 further.strText = further.strPath = content.arrMailboxes[n];
                 further.nKind = info.nKind;
-                InsertFolderNode(s, frame, further, item);
+                InsertFolderNode(scan, frame, further, item);
             }
         }
     }
 }
 
-void BuildMessageFolderTree(ConversionState& s, IFrameServices& frame,
+void BuildMessageFolderTree(const ReaderHandles& reader, const BrowseSections& browse,
                             const std::function<std::vector<std::string>(const std::string&)>& listMessages)
 {
-    BuildFolderTree(s, frame,
+    BuildFolderTree(reader, browse,
                     [&](const std::string& folder)
                     {
                         const std::vector<std::string> files = listMessages(folder);

@@ -4,8 +4,8 @@
 #pragma once
 
 #include "platform/InputFolder.h"
-#include "records/ConversionState.h"
 #include "records/IFrameServices.h"
+#include "records/ReaderHandles.h"
 
 #include <atomic>
 #include <cstdint>
@@ -38,7 +38,7 @@ std::vector<std::string> ListFolderFiles(const std::string& folder,
 // passed over); with skipAttachments, folders named "Attachments" (exact case) are neither
 // recorded nor entered. A path that ends in a separator (a file-system root) has its sub-folders walked
 // but not recorded. A folder that cannot be listed gets a warning naming it and the reason.
-void CollectSubFolders(ConversionState& state, IFrameServices& frame, const std::string& path,
+void CollectSubFolders(const ReaderHandles& reader, const BrowseSections& browse, const std::string& path,
                        bool skipAttachments = true);
 
 // Up to count bytes from the start of a regular file (links are not followed) and the file's size;
@@ -66,27 +66,24 @@ std::string MailboxFolderName(const std::string& path);
 
 // Inserts node under parent (the scan root or a folder's item) and records it in m_arrRelations;
 // returns its item, which node.hItem also holds then.
-TreeItem InsertFolderNode(ConversionState& state, IFrameServices& frame, stParentChildRelationShip& node,
-                          TreeItem parent);
-// The same for a reader that holds the scan's records alone.
 TreeItem InsertFolderNode(ScanRecords& scan, IFrameServices& frame, stParentChildRelationShip& node,
                           TreeItem parent);
 
 // Inserts under the scan root the node of a mailbox that lies in the chosen folder itself (the walk gives
 // it none), with its log-details entry of count messages; it is the initial folder when none is yet.
-TreeItem InsertChosenFolderNode(ConversionState& state, IFrameServices& frame,
-                                stParentChildRelationShip& node, int64_t count);
+TreeItem InsertChosenFolderNode(ScanRecords& scan, IFrameServices& frame, stParentChildRelationShip& node,
+                                int64_t count);
 
 // Inserts the folders of m_arrBasicInfo level by level, each under the node of its parent folder (or the
 // scan root): name = last path part, text and path = the folder's first mailbox file or else the
 // folder's path, "nothing to load" when its count is 0. The first folder with a count becomes the
 // initial folder; each folder gets a log-details entry and a log line per mailbox file (or, without
 // mailbox files, one for the folder when it holds messages).
-void BuildFolderTree(ConversionState& state, IFrameServices& frame,
+void BuildFolderTree(const ReaderHandles& reader, const BrowseSections& browse,
                      const std::function<FolderContent(const std::string&)>& describe);
 
 // The same for folders of message files, listMessages giving each folder's message files.
-void BuildMessageFolderTree(ConversionState& state, IFrameServices& frame,
+void BuildMessageFolderTree(const ReaderHandles& reader, const BrowseSections& browse,
                             const std::function<std::vector<std::string>(const std::string&)>& listMessages);
 
 } // namespace velquin

@@ -3,6 +3,7 @@
 // and by msgconvert for MSG); a partial message whose attachment files are gone is saved with the
 // missing ones named, never silently short.
 #include "SaveTestFrame.h"
+#include "output/MailSources.h"
 #include "output/SaveJob.h"
 #include "records/MailClientTable.h"
 #include "sources/CMacLiveMail.h"
@@ -39,7 +40,7 @@ TEST(AppleMailPartialSaveTest, AttachmentsComeBackFromTheAttachmentsTree)
         state.m_selection.m_nChosenClient = kClientAppleMail;
         state.m_selection.m_strSelectedPath = (dir / "Mail").string();
         frame.AddScanRootItem();
-        CMacLiveMail(state, frame).StartScan(state.m_selection.m_strSelectedPath);
+        SourceOnState<CMacLiveMail>(state, frame).StartScan(state.m_selection.m_strSelectedPath);
         frame.tree.SetCheck(state.m_scan.m_hScanRootItem, CheckState::Checked);
         const fs::path out = dir / (std::string("out-") + kind);
         fs::create_directories(out);

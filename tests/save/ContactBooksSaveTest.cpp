@@ -2,6 +2,7 @@
 // by the save job: readpst and pffexport each find every contact exactly once, in the folder of its
 // node, with what the book gave it.
 #include "SaveTestFrame.h"
+#include "output/MailSources.h"
 #include "output/SaveJob.h"
 #include "pst/PstReadBack.h"
 #include "records/MailClientTable.h"
@@ -132,12 +133,12 @@ TEST(ContactBooksSave, EveryContactOnceInTheFolderOfItsNode)
         if (std::string(c.client) == "opera")
         {
             state.m_selection.m_nChosenClient = kClientOperaMail;
-            COperaMail(state, frame).StartScan(input.string());
+            SourceOnState<COperaMail>(state, frame).StartScan(input.string());
         }
         else
         {
             state.m_selection.m_nChosenClient = kClientPocoMail;
-            CMbxFile(state, frame).StartScan(input.string());
+            SourceOnState<CMbxFile>(state, frame).StartScan(input.string());
         }
         frame.tree.SetCheck(state.m_scan.m_hScanRootItem, CheckState::Checked);
         state.m_output.m_nOutputType = kOutputPst;
@@ -184,7 +185,7 @@ TEST(ContactBooksSave, MozillaBooksIntoAPstAndAsMsgFiles)
         state.m_selection.m_nChosenClient = kClientMozillaMail;
         state.m_selection.m_strSelectedPath = input.string();
         frame.AddScanRootItem();
-        COperaMail(state, frame).StartScan(input.string());
+        SourceOnState<COperaMail>(state, frame).StartScan(input.string());
         frame.tree.SetCheck(state.m_scan.m_hScanRootItem, CheckState::Checked);
         const fs::path out = dir.Path() / ("out" + std::to_string(kind));
         fs::create_directories(out);

@@ -4,6 +4,7 @@
 // and every item saved without something of it counts as saved with a repair that names what.
 #include "SaveTestFrame.h"
 #include "engine/CMailboxEngine.h"
+#include "output/MailSources.h"
 #include "output/SaveJob.h"
 #include "platform/SettingsStore.h"
 #include "profile/CProfileReader.h"
@@ -68,18 +69,16 @@ struct ReaderRun
         case Source::Takeout:
         {
             state.m_selection.m_nChosenClient = kClientGoogleTakeout;
-            CMailboxEngine engine(state, frame);
-            CGoogleTakeOutReader(ReaderHandlesOf(state, frame), BrowseSectionsOf(state), engine)
-                .StartScan(in.string());
+            SourceOnState<CGoogleTakeOutReader>(state, frame).StartScan(in.string());
             break;
         }
         case Source::Claws:
             state.m_selection.m_nChosenClient = kClientClawsMail;
-            CClawsMail(state, frame).StartScan(in.string());
+            SourceOnState<CClawsMail>(state, frame).StartScan(in.string());
             break;
         case Source::AppleMail:
             state.m_selection.m_nChosenClient = kClientAppleMail;
-            CMacLiveMail(state, frame).StartScan(in.string());
+            SourceOnState<CMacLiveMail>(state, frame).StartScan(in.string());
             break;
         case Source::Thunderbird:
             state.m_selection.m_nChosenClient = kClientThunderbird;

@@ -23,6 +23,7 @@
 #include "contacts/OperaAddressBook.h"
 #include "engine/CMailboxEngine.h"
 #include "engine/GmailLabelIndex.h"
+#include "output/MailSources.h"
 #include "output/OutputNames.h"
 #include "output/SaveCompletion.h"
 #include "output/SaveJob.h"
@@ -394,9 +395,7 @@ protected:
         if (client == "takeout" && fs::is_directory(input))
         {
             state.m_selection.m_nChosenClient = kClientGoogleTakeout;
-            CMailboxEngine engine(state, frame);
-            CGoogleTakeOutReader(ReaderHandlesOf(state, frame), BrowseSectionsOf(state), engine)
-                .StartScan(input.string());
+            SourceOnState<CGoogleTakeOutReader>(state, frame).StartScan(input.string());
         }
         else if (client == "takeout")
         {
@@ -409,22 +408,22 @@ protected:
         else if (IsClawsFamily(client))
         {
             state.m_selection.m_nChosenClient = kClientClawsMail;
-            CClawsMail(state, frame).StartScan(input.string());
+            SourceOnState<CClawsMail>(state, frame).StartScan(input.string());
         }
         else if (client == "opera" || client == "mozilla")
         {
             state.m_selection.m_nChosenClient = client == "mozilla" ? kClientMozillaMail : kClientOperaMail;
-            COperaMail(state, frame).StartScan(input.string());
+            SourceOnState<COperaMail>(state, frame).StartScan(input.string());
         }
         else if (client == "applemail")
         {
             state.m_selection.m_nChosenClient = kClientAppleMail;
-            CMacLiveMail(state, frame).StartScan(input.string());
+            SourceOnState<CMacLiveMail>(state, frame).StartScan(input.string());
         }
         else if (client == "macmbox")
         {
             state.m_selection.m_nChosenClient = kClientEntourage;
-            CMacMBOX(state, frame).StartScan(input.string());
+            SourceOnState<CMacMBOX>(state, frame).StartScan(input.string());
         }
         else if (IsMbxClient(client))
         {
@@ -433,7 +432,7 @@ protected:
                                                                      : kClientMulberry;
             // The start dialog's choice of Eudora or Mulberry: their books are Mork files.
             state.m_selection.m_bSecondaryClient = client != "pocomail";
-            CMbxFile(state, frame).StartScan(input.string());
+            SourceOnState<CMbxFile>(state, frame).StartScan(input.string());
         }
         else
         {

@@ -5,6 +5,7 @@
 // tasks saved as MSG files through olefile and msgconvert.
 #include "SaveTestFrame.h"
 #include "engine/CMailboxEngine.h"
+#include "output/MailSources.h"
 #include "output/SaveJob.h"
 #include "platform/SettingsStore.h"
 #include "platform/TempFolders.h"
@@ -94,9 +95,7 @@ void SaveTakeoutToPst(const fs::path& takeout, const fs::path& out, ConversionSt
     state.m_selection.m_strSelectedPath = takeout.string();
     state.m_selection.m_nChosenClient = kClientGoogleTakeout;
     frame.AddScanRootItem();
-    CMailboxEngine engine(state, frame);
-    CGoogleTakeOutReader(ReaderHandlesOf(state, frame), BrowseSectionsOf(state), engine)
-        .StartScan(takeout.string());
+    SourceOnState<CGoogleTakeOutReader>(state, frame).StartScan(takeout.string());
     frame.tree.SetCheck(state.m_scan.m_hScanRootItem, CheckState::Checked);
     fs::create_directories(out);
     state.m_output.m_nOutputType = output;

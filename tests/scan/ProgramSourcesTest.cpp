@@ -87,6 +87,21 @@ TEST(ProgramSources, ATakeoutFileScansToLabelFoldersThatListTheirMail)
                       }));
 }
 
+// Every key has its source in the program's table, and the one key list holds every key the maker
+// answers: a key the enum and the maker gained but the list did not would have no source in the table.
+TEST(ProgramSources, EveryKeyMakesASource)
+{
+    ConversionState state;
+    test::RecordingFrameServices frame(state);
+    for (size_t i = 0; i < std::size(kSourceKeys); ++i)
+    {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(int(kSourceKeys[i]), int(i)); // each key once, in the enum's order
+        EXPECT_TRUE(DefaultWorkerSources().Make(kSourceKeys[i], state, frame));
+    }
+    EXPECT_FALSE(MakeMailSource(SourceKey(std::size(kSourceKeys)), state, frame));
+}
+
 // Which source a save hands the calendar, address-book and task nodes of each client to, and which of
 // those kinds it saves itself: the rest are the saver's (address books read by its book readers) or
 // counted as not supported.

@@ -58,9 +58,7 @@ private:
 inline WorkerSourceTable LoggingTable(std::vector<std::string>& log)
 {
     WorkerSourceTable table;
-    for (SourceKey key :
-         {SourceKey::MbxFile, SourceKey::ProfileReader, SourceKey::MacMbox, SourceKey::MacLiveMail,
-          SourceKey::ClawsMail, SourceKey::OperaMail, SourceKey::GoogleTakeout, SourceKey::Engine})
+    for (SourceKey key : kSourceKeys)
         table.sources[key] = [key, &log](ConversionState&, IFrameServices&)
         { return std::make_unique<LoggingSource>(key, log); };
     return table;

@@ -1,5 +1,6 @@
 // The Claws Mail and Sylpheed source on a tree that Python's MH writer makes: which files count as
 // messages, the folder tree with its counts, the rows of a folder and the preview of one message.
+#include "output/MailSources.h"
 #include "profile/ProfileTestFrame.h"
 #include "records/MailClientTable.h"
 #include "sources/CClawsMail.h"
@@ -123,7 +124,7 @@ low.add(msg(('Received', 'x'), 'Lower', 'is mail'))
         state.m_selection.m_nChosenClient = kClientClawsMail;
         state.m_selection.m_strSelectedPath = root.string();
         frame.AddScanRootItem();
-        CClawsMail(state, frame).StartScan(root.string());
+        SourceOnState<CClawsMail>(state, frame).StartScan(root.string());
     }
 
     // Name and count of every folder, from the log details, in tree order.
@@ -167,7 +168,7 @@ TEST_F(ClawsMailTest, ScanBuildsTheTreeWithMessageCounts)
 TEST_F(ClawsMailTest, LoadListsEveryMessageInNumberOrder)
 {
     state.m_scan.m_pSelectedFolder = frame.m_tree.GetNode(Find("inbox"))->data;
-    CClawsMail(state, frame).LoadFolderItems(state.m_scan.m_hSelectedFolderItem);
+    SourceOnState<CClawsMail>(state, frame).LoadFolderItems(state.m_scan.m_hSelectedFolderItem);
     ASSERT_EQ(frame.m_rows.size(), 6u);
     for (size_t n = 0; n < 6; ++n)
     {
@@ -180,12 +181,12 @@ TEST_F(ClawsMailTest, LoadListsEveryMessageInNumberOrder)
 TEST_F(ClawsMailTest, PreviewFillsTheBodyAndKeepsBothSameNamedAttachments)
 {
     state.m_scan.m_pSelectedFolder = frame.m_tree.GetNode(Find("work"))->data;
-    CClawsMail(state, frame).LoadFolderItems(state.m_scan.m_hSelectedFolderItem);
+    SourceOnState<CClawsMail>(state, frame).LoadFolderItems(state.m_scan.m_hSelectedFolderItem);
     ASSERT_EQ(frame.m_rows.size(), 1u);
     MailItemDetail row = frame.m_rows[0];
     state.m_preview.m_pPreviewItem = &row;
     state.m_preview.m_strPreviewHtml = "<p>the mail before</p>";
-    CClawsMail(state, frame).PreviewMessage();
+    SourceOnState<CClawsMail>(state, frame).PreviewMessage();
     EXPECT_TRUE(state.m_preview.m_strPreviewHtml.empty());
     EXPECT_NE(state.m_preview.m_strPreviewText.find("Two attachments"), std::string::npos);
     ASSERT_EQ(state.m_preview.m_arrPreviewAttachmentPaths.size(), 2u);
@@ -199,7 +200,7 @@ TEST_F(ClawsMailTest, PreviewFillsTheBodyAndKeepsBothSameNamedAttachments)
 
     // A message file gone since the listing leaves an empty pane, not the message before.
     row.strSourceFile = (root / "gone").string();
-    CClawsMail(state, frame).PreviewMessage();
+    SourceOnState<CClawsMail>(state, frame).PreviewMessage();
     EXPECT_TRUE(state.m_preview.m_strPreviewText.empty());
     EXPECT_TRUE(state.m_preview.m_arrPreviewAttachmentPaths.empty());
 }

@@ -2,6 +2,7 @@
 // attachments put back from the Attachments tree, and the scan, rows and preview of a mailbox made of
 // them.
 #include "engine/EmlxMessage.h"
+#include "output/MailSources.h"
 #include "platform/CdoMessage.h"
 #include "profile/ProfileTestFrame.h"
 #include "records/MailClientTable.h"
@@ -165,7 +166,7 @@ protected:
         state.m_selection.m_nChosenClient = kClientAppleMail;
         state.m_selection.m_strSelectedPath = root.string();
         frame.AddScanRootItem();
-        CMacLiveMail(state, frame).StartScan(root.string());
+        SourceOnState<CMacLiveMail>(state, frame).StartScan(root.string());
     }
 
     TreeItem Find(const std::string& path) const
@@ -200,7 +201,7 @@ TEST_F(MacLiveMailTest, ScanBuildsTheMailboxTree)
 TEST_F(MacLiveMailTest, RowsAndPreviewReadTheUnwrappedMessage)
 {
     state.m_scan.m_pSelectedFolder = frame.m_tree.GetNode(Find("INBOX.mbox"))->data;
-    CMacLiveMail(state, frame).LoadFolderItems(state.m_scan.m_hSelectedFolderItem);
+    SourceOnState<CMacLiveMail>(state, frame).LoadFolderItems(state.m_scan.m_hSelectedFolderItem);
     ASSERT_EQ(frame.m_rows.size(), 3u);
     EXPECT_EQ(frame.m_rows[0].strSubject, "Lorem ipsum");
     EXPECT_EQ(frame.m_rows[1].strSubject, "Fwd: Lorem ipsum");
@@ -208,7 +209,7 @@ TEST_F(MacLiveMailTest, RowsAndPreviewReadTheUnwrappedMessage)
 
     MailItemDetail row = frame.m_rows[1];
     state.m_preview.m_pPreviewItem = &row;
-    CMacLiveMail(state, frame).PreviewMessage();
+    SourceOnState<CMacLiveMail>(state, frame).PreviewMessage();
     EXPECT_EQ(state.m_preview.m_strPreviewRaw.find("17829"), std::string::npos); // no byte-count line
     EXPECT_EQ(state.m_preview.m_strPreviewRaw.find("<plist"), std::string::npos);
     ASSERT_EQ(state.m_preview.m_arrPreviewAttachmentPaths.size(), 4u);
@@ -241,7 +242,7 @@ TEST(MacLiveMailLayoutTest, FolderWithoutEmlxIsTheMboxLayout)
     state.m_selection.m_nChosenClient = kClientAppleMail;
     state.m_selection.m_strSelectedPath = dir.Path().string();
     frame.AddScanRootItem();
-    CMacLiveMail(state, frame).StartScan(dir.Path().string());
+    SourceOnState<CMacLiveMail>(state, frame).StartScan(dir.Path().string());
     EXPECT_EQ(state.m_selection.m_bAppleMailAsMbox, 1);
 
     std::vector<std::string> nodes;
@@ -255,7 +256,7 @@ TEST(MacLiveMailLayoutTest, FolderWithoutEmlxIsTheMboxLayout)
 
     const TreeItem inbox = frame.m_tree.Walk(state.m_scan.m_hScanRootItem).back();
     state.m_scan.m_pSelectedFolder = frame.m_tree.GetNode(inbox)->data;
-    CMacMBOX(state, frame).LoadFolderItems(inbox);
+    SourceOnState<CMacMBOX>(state, frame).LoadFolderItems(inbox);
     ASSERT_EQ(frame.m_rows.size(), 2u);
     EXPECT_EQ(frame.m_rows[1].strSubject, "two");
 }
@@ -320,7 +321,7 @@ TEST(MacLiveMailLayoutTest, MailboxesAreNodesWithoutTheirInnerFolders)
         state.m_selection.m_nChosenClient = kClientAppleMail;
         state.m_selection.m_strSelectedPath = chosen;
         frame.AddScanRootItem();
-        CMacLiveMail(state, frame).StartScan(chosen);
+        SourceOnState<CMacLiveMail>(state, frame).StartScan(chosen);
 
         std::vector<std::string> outline;
         std::multiset<std::string> listed;

@@ -1,6 +1,7 @@
 // The Mac MBOX source on a generated export: which files are mailboxes, one node per folder and one per
 // further mailbox file of a folder, and every message of every file listed, as many and in the same order
 // as Python's mbox reader finds them, whether its separators are "From ???@???" or ordinary From_ lines.
+#include "output/MailSources.h"
 #include "profile/ProfileTestFrame.h"
 #include "records/MailClientTable.h"
 #include "sources/CMacMBOX.h"
@@ -52,7 +53,7 @@ protected:
         state.m_selection.m_nChosenClient = kClientEntourage;
         state.m_selection.m_strSelectedPath = root.string();
         frame.AddScanRootItem();
-        CMacMBOX(state, frame).StartScan(root.string());
+        SourceOnState<CMacMBOX>(state, frame).StartScan(root.string());
     }
 
     // Every node as "parent path > name" with the file it stands for, relative to the chosen folder.
@@ -119,7 +120,7 @@ TEST_F(MacMboxTest, EveryMessageOfEveryFileIsListed)
         ASSERT_EQ(python.m_nExit, 0) << python.m_strOut;
         frame.m_rows.clear();
         state.m_scan.m_pSelectedFolder = node->data;
-        CMacMBOX(state, frame).LoadFolderItems(item);
+        SourceOnState<CMacMBOX>(state, frame).LoadFolderItems(item);
         std::string subjects;
         for (const MailItemDetail& row : frame.m_rows)
             subjects += (subjects.empty() ? "" : "|") + row.strSubject;

@@ -1,6 +1,7 @@
 // The MBX source (PocoMail, Eudora, Mulberry) on generated folders: which files are mailboxes, the two
 // tree layouts, address books by their registered names, and every message of every node loaded by the
 // profile reader, as many as Python's mbox reader finds in the same file.
+#include "output/MailSources.h"
 #include "profile/CProfileReader.h"
 #include "profile/ProfileTestFrame.h"
 #include "records/MailClientTable.h"
@@ -72,7 +73,7 @@ TEST(MbxFileNamesTest, MailboxFilesStartWithFromAndHoldMoreThan80Bytes)
     };
     ConversionState state;
     ProfileTestFrame frame(state);
-    CMbxFile source(state, frame);
+    SourceOnState<CMbxFile> source(state, frame);
     for (const auto& c : cases)
     {
         WriteFixtureFile(dir / c.name, c.bytes);
@@ -93,7 +94,7 @@ protected:
         state.m_selection.m_bSecondaryClient = morkBooks;
         state.m_selection.m_strSelectedPath = root.string();
         frame.AddScanRootItem();
-        CMbxFile(state, frame).StartScan(root.string());
+        SourceOnState<CMbxFile>(state, frame).StartScan(root.string());
     }
 
     // Each loadable mail node with the rows the profile reader lists for it and the count Python's mbox

@@ -1,6 +1,7 @@
 // Opera Mail and Mozilla Mail folders: which files are mail, which ones are address books, the nodes of
 // the tree, and the rows the engine reads from the scan's file list.
 #include "engine/CMailboxEngine.h"
+#include "output/MailSources.h"
 #include "profile/CProfileReader.h"
 #include "profile/ProfileTestFrame.h"
 #include "records/MailClientTable.h"
@@ -102,7 +103,7 @@ TEST(OperaMailTest, ScanMakesTheMailNodeAndTheEngineReadsItsRows)
     state.m_selection.m_nChosenClient = kClientMozillaMail;
     state.m_selection.m_strSelectedPath = root.string();
     frame.AddScanRootItem();
-    COperaMail(state, frame).StartScan(root.string());
+    SourceOnState<COperaMail>(state, frame).StartScan(root.string());
 
     const auto children = frame.m_tree.GetChildren(state.m_scan.m_hScanRootItem);
     ASSERT_EQ(children.size(), 1u); // no address book: no contacts node
@@ -135,7 +136,7 @@ TEST(OperaMailTest, AddressBookFoldersAreNodesThatLoadTheirOwnContacts)
     state.m_selection.m_nChosenClient = kClientOperaMail;
     state.m_selection.m_strSelectedPath = root.string();
     frame.AddScanRootItem();
-    COperaMail(state, frame).StartScan(root.string());
+    SourceOnState<COperaMail>(state, frame).StartScan(root.string());
     EXPECT_EQ(frame.TreeText(), "OperaMail [1]\n"
                                 "Contacts [3]\n"
                                 "  Work-Private [3]\n"
@@ -165,7 +166,7 @@ TEST(OperaMailTest, SeveralMozillaBooksEachAreANode)
     state.m_selection.m_nChosenClient = kClientMozillaMail;
     state.m_selection.m_strSelectedPath = root.string();
     frame.AddScanRootItem();
-    COperaMail(state, frame).StartScan(root.string());
+    SourceOnState<COperaMail>(state, frame).StartScan(root.string());
     EXPECT_EQ(frame.TreeText(), "MozillaMail [1]\n"
                                 "Contacts [3 folder]\n"
                                 "  abook.ldif [3]\n"
