@@ -1,6 +1,8 @@
 // The writer threads of the file save, their bounded queue, the naming turn and the in-order results.
 #include "output/ParallelItemWriter.h"
 
+#include "platform/UsableCpus.h"
+
 #include <algorithm>
 #include <exception>
 
@@ -74,7 +76,7 @@ ItemWriteResult ItemNamingTurn::Defer(ItemWriteResult result, Step step)
 
 unsigned ParallelItemWriter::DefaultThreadCount()
 {
-    const unsigned machine = std::thread::hardware_concurrency();
+    const unsigned machine = UsableCpuCount();
     return std::clamp(machine > 1 ? machine - 1 : 1u, 1u, kMaxDefaultThreads);
 }
 

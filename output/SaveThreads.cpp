@@ -2,12 +2,12 @@
 #include "output/SaveThreads.h"
 
 #include "platform/CRegistry.h"
+#include "platform/UsableCpus.h"
 
 #include <algorithm>
 #include <charconv>
 #include <cstdlib>
 #include <cstring>
-#include <thread>
 
 namespace velquin
 {
@@ -36,7 +36,7 @@ unsigned SaveThreadCount(const OutputChoices& output)
     if (threads == 0)
         threads = output.m_nSaveThreads;
     if (threads == 0)
-        threads = std::thread::hardware_concurrency();
+        threads = UsableCpuCount();
     return std::clamp(threads, 1u, kMaxSaveThreads);
 }
 

@@ -4,6 +4,7 @@
 #include "platform/BackgroundFileWriter.h"
 #include "platform/FileWrite.h"
 #include "platform/TextConv.h"
+#include "platform/UsableCpus.h"
 #include "pst/PstHeader.h"
 
 #include <algorithm>
@@ -84,7 +85,9 @@ void CPstNdbWriter::Create(const std::filesystem::path& finalPath, std::optional
                             " the permissions of the original: " + std::strerror(error));
     }
     m_fd = m_file.Fd();
-    m_writer = std::make_unique<BackgroundFileWriter>(m_fd);
+    // On one processor the writing thread would only take turns with this one, paying for the hand-over.
+    if (UsableCpuCount() > 1)
+        m_writer = std::make_unique<BackgroundFileWriter>(m_fd);
     m_bufferStart = pst::kFirstAMap;
     StartRegion(0);
 }
