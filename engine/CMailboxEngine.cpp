@@ -7,6 +7,7 @@
 #include "engine/MimeRepair.h"
 #include "engine/PathParts.h"
 #include "platform/ReadFully.h"
+#include "records/ConversionState.h"
 #include "records/MailClientTable.h"
 #include "res/StringTable.h"
 

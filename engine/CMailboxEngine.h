@@ -3,7 +3,7 @@
 // the window only through IFrameServices and keeps the conversion's shared fields in ConversionState.
 #pragma once
 
-#include "records/ConversionState.h"
+#include "records/ConversionSections.h"
 #include "records/IFrameServices.h"
 #include "records/IMailSource.h"
 #include "records/MailRecords.h"
@@ -18,6 +18,8 @@
 
 namespace velquin
 {
+
+class ConversionState;
 
 class CdoMessage;
 

@@ -5,6 +5,7 @@
 #include "platform/MemoryTuning.h"
 #include "platform/ReadFully.h"
 #include "platform/TempFolders.h"
+#include "records/ConversionState.h"
 
 #include <cerrno>
 #include <fcntl.h>

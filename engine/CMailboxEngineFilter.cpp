@@ -1,6 +1,8 @@
 // The save filter: whether the user's date range or excluded senders leave a message out of a save.
 #include "engine/CMailboxEngine.h"
+
 #include "platform/CdoMessage.h"
+#include "records/ConversionState.h"
 
 #include <glib.h>
 

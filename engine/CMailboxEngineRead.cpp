@@ -5,6 +5,7 @@
 #include "engine/WholeFile.h"
 #include "platform/MessageSummary.h"
 #include "platform/TextConv.h"
+#include "records/ConversionState.h"
 #include "records/MailClientTable.h"
 
 #include <cerrno>

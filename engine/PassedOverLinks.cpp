@@ -1,6 +1,8 @@
 // The scans' report of links passed over.
 #include "engine/PassedOverLinks.h"
 
+#include "records/ConversionState.h"
+
 namespace velquin
 {
 

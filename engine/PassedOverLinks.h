@@ -4,11 +4,13 @@
 #pragma once
 
 #include "platform/InputFolder.h"
-#include "records/ConversionState.h"
+#include "records/ConversionSections.h"
 #include "records/IFrameServices.h"
 
 namespace velquin
 {
+
+class ConversionState;
 
 // Counts the link at path in m_nLinksPassedOver and adds its warning to the log.
 void ReportLinkPassedOver(ConversionState& state, IFrameServices& frame, const std::string& path);

@@ -1,6 +1,8 @@
 // Last and parent path parts and the folder depth table.
 #include "engine/PathParts.h"
 
+#include "records/ConversionState.h"
+
 #include <algorithm>
 #include <filesystem>
 

@@ -2,13 +2,15 @@
 // the depth table the tree builders read.
 #pragma once
 
-#include "records/ConversionState.h"
+#include "records/ConversionSections.h"
 
 #include <atomic>
 #include <string>
 
 namespace velquin
 {
+
+class ConversionState;
 
 // The text after the last separator; the whole text when it has none (empty when it ends in one).
 std::string GetLastPathPart(const std::string& path);

@@ -1,6 +1,8 @@
 // Log rows of scanned mailboxes.
 #include "engine/ScanLogRow.h"
 
+#include "records/ConversionState.h"
+
 #include <algorithm>
 #include <sys/stat.h>
 

@@ -3,7 +3,7 @@
 // in m_strLogTime.
 #pragma once
 
-#include "records/ConversionState.h"
+#include "records/ConversionSections.h"
 #include "records/IFrameServices.h"
 
 #include <cstdint>
@@ -12,6 +12,8 @@
 
 namespace velquin
 {
+
+class ConversionState;
 
 // The row of a mailbox file or folder: bytes its size (negative: not known, no size shown), mails the
 // messages the scan counted in it (0: not counted, no count shown). No count is left behind for the

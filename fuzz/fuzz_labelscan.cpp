@@ -4,6 +4,7 @@
 #include "FuzzSupport.h"
 #include "engine/CMailboxEngine.h"
 #include "engine/GmailLabelIndex.h"
+#include "records/ConversionState.h"
 
 #include <cstdint>
 #include <cstdlib>

@@ -1,6 +1,7 @@
 // The mail client table.
 #include "records/MailClientTable.h"
 
+#include "records/ConversionState.h"
 #include "res/StringTable.h"
 
 namespace velquin

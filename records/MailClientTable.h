@@ -9,7 +9,7 @@
 // codes 2 to 17.
 #pragma once
 
-#include "records/ConversionState.h"
+#include "records/ConversionSections.h"
 
 #include <optional>
 #include <string>
@@ -17,6 +17,8 @@
 
 namespace velquin
 {
+
+class ConversionState;
 
 // The client codes.
 enum MailClientCode : int

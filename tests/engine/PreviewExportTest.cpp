@@ -4,6 +4,7 @@
 #include "engine/CMailboxEngine.h"
 #include "frame/PreviewPage.h"
 #include "platform/TempFolders.h"
+#include "records/ConversionState.h"
 #include "support/Corpus.h"
 #include "support/TempDir.h"
 
