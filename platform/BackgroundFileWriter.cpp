@@ -1,15 +1,13 @@
 // The writing thread of BackgroundFileWriter.
 #include "platform/BackgroundFileWriter.h"
 
-#include "platform/FileWrite.h"
-
 #include <cstring>
 #include <string_view>
 
 namespace velquin
 {
 
-BackgroundFileWriter::BackgroundFileWriter(int fd) : m_fd(fd), m_thread([this] { Run(); }) {}
+BackgroundFileWriter::BackgroundFileWriter(int fd) : m_fd(fd), m_writeBack(fd), m_thread([this] { Run(); }) {}
 
 BackgroundFileWriter::~BackgroundFileWriter()
 {
@@ -85,6 +83,8 @@ void BackgroundFileWriter::Run()
         }
         const int error =
             WriteAllToFdAt(m_fd, {reinterpret_cast<const char*>(job.data.get()), job.size}, job.offset);
+        if (error == 0)
+            m_writeBack.Wrote(job.size);
         {
             std::lock_guard lock(m_mutex);
             m_bBusy = false;

@@ -1,10 +1,13 @@
 // Writes buffers into a file at their offsets on a thread of its own, in the order they were queued, so
-// that the thread producing a file's bytes never waits on the system's copy of them into its page cache.
+// that the thread producing a file's bytes never waits on the system's copy of them into its page cache
+// (nor on starting the disk's copy of them: see WriteBackStarter).
 //
 // The file's content is the one writing every buffer at once would give: writes happen in queue order,
 // so a later write over an earlier one's bytes wins as it would. A failed write is kept (the first only)
 // and given to the producer at its next call; the writes queued after it are not done.
 #pragma once
+
+#include "platform/FileWrite.h"
 
 #include <condition_variable>
 #include <cstddef>
@@ -63,6 +66,7 @@ private:
     void Run();
 
     const int m_fd;
+    WriteBackStarter m_writeBack; // the writing thread's own
     std::mutex m_mutex;
     std::condition_variable m_queued;  // a job was queued, or the writer closes
     std::condition_variable m_written; // a job was done

@@ -156,6 +156,18 @@ int WriteAllToFdAt(int fd, std::string_view bytes, uint64_t offset)
     return WriteLoop(fd, bytes, static_cast<int64_t>(offset));
 }
 
+void WriteBackStarter::Wrote(size_t bytes)
+{
+    m_sinceStart += bytes;
+    if (m_sinceStart < kStep)
+        return;
+    m_sinceStart = 0;
+#ifdef SYNC_FILE_RANGE_WRITE
+    // Pages already on their way are passed over; a failure here is the fsync's to report.
+    ::sync_file_range(m_fd, 0, 0, SYNC_FILE_RANGE_WRITE);
+#endif
+}
+
 bool WriteWholeFile(const std::filesystem::path& file, const void* data, size_t size)
 {
     const int fd = OpenForWriting(file, false);

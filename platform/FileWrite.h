@@ -30,6 +30,24 @@ int WriteProducedToFd(int fd, const ByteProducer& produce);
 // The same at a file offset (pwrite): the PST writer places its pages out of order.
 int WriteAllToFdAt(int fd, std::string_view bytes, uint64_t offset);
 
+// Starts the disk's copy of a file's written bytes as the file grows, without waiting for it, so that the
+// fsync that finishes the file finds only the last few MiB still to write instead of the whole file (the
+// system on its own starts late: after half a minute, or when a tenth of memory is waiting). Where the
+// system has no call for it (sync_file_range), nothing is started and the fsync writes everything.
+class WriteBackStarter
+{
+public:
+    explicit WriteBackStarter(int fd) : m_fd(fd) {}
+    // Counts bytes just written to the file; every kStep bytes starts the copy of all written so far.
+    void Wrote(size_t bytes);
+
+    static constexpr uint64_t kStep = uint64_t(16) << 20;
+
+private:
+    int m_fd;
+    uint64_t m_sinceStart = 0;
+};
+
 // Writes the whole buffer to the file (replacing it); false on any failure, with nothing left behind.
 // For scratch files of the run's private folder; output files take WriteFileAtomically.
 bool WriteWholeFile(const std::filesystem::path& file, const void* data, size_t size);

@@ -88,6 +88,8 @@ void CPstNdbWriter::Create(const std::filesystem::path& finalPath, std::optional
     // On one processor the writing thread would only take turns with this one, paying for the hand-over.
     if (UsableCpuCount() > 1)
         m_writer = std::make_unique<BackgroundFileWriter>(m_fd);
+    else
+        m_writeBack.emplace(m_fd);
     m_bufferStart = pst::kFirstAMap;
     StartRegion(0);
 }
@@ -214,6 +216,8 @@ void CPstNdbWriter::PwriteAll(uint64_t ib, const uint8_t* data, size_t size)
     }
     if (const int error = WriteAllToFdAt(m_fd, {reinterpret_cast<const char*>(data), size}, ib))
         ThrowWriteFailure(error, ib);
+    if (m_writeBack)
+        m_writeBack->Wrote(size);
 }
 
 void CPstNdbWriter::ThrowWriteFailure(int error, uint64_t ib) const

@@ -170,6 +170,7 @@ private:
     // Writes the full buffers while the next ones fill: the copy into the system's cache is as much
     // work as making the blocks, and it was done on the one thread every mail of a save passes through.
     std::unique_ptr<BackgroundFileWriter> m_writer;
+    std::optional<WriteBackStarter> m_writeBack; // for the writes made here when there is no m_writer
     std::filesystem::path m_finalPath;
 
     std::unique_ptr<uint8_t[]> m_buffer; // pending bytes starting at m_bufferStart
