@@ -2,6 +2,7 @@
 #include "calendar/CalendarValues.h"
 
 #include "calendar/AlarmMapping.h"
+#include "calendar/ICalZoneResolver.h"
 #include "platform/AsciiText.h"
 
 #define USE_OS_TZDB 1
@@ -109,46 +110,6 @@ std::string ICalDateText(const std::string& value, bool& utc)
         return FormatTm(tm);
     }
     return std::string();
-}
-
-// A UTC wall text as the machine's local wall text.
-std::string UtcTextToLocalText(const std::string& text)
-{
-    std::tm tm{};
-    if (std::sscanf(text.c_str(), "%d-%d-%d %d:%d:%d", &tm.tm_year, &tm.tm_mon, &tm.tm_mday, &tm.tm_hour,
-                    &tm.tm_min, &tm.tm_sec) != 6)
-        return text;
-    tm.tm_year -= 1900;
-    tm.tm_mon -= 1;
-    const std::time_t t = timegm(&tm);
-    std::tm local{};
-    localtime_r(&t, &local);
-    return FormatTm(local);
-}
-
-// A wall text in the named zone as the machine's local wall text; unchanged without a known zone.
-std::string ZoneTextToLocalText(const std::string& text, const std::string& zone)
-{
-    std::tm tm{};
-    if (zone.empty() || std::sscanf(text.c_str(), "%d-%d-%d %d:%d:%d", &tm.tm_year, &tm.tm_mon, &tm.tm_mday,
-                                    &tm.tm_hour, &tm.tm_min, &tm.tm_sec) != 6)
-        return text;
-    try
-    {
-        const auto day = date::local_days{date::year{tm.tm_year} / tm.tm_mon / tm.tm_mday};
-        const auto local = day + std::chrono::hours{tm.tm_hour} + std::chrono::minutes{tm.tm_min} +
-                           std::chrono::seconds{tm.tm_sec};
-        // An ambiguous or skipped wall time (the hour of a change) takes its earlier reading.
-        const auto instant = date::locate_zone(zone)->to_sys(local, date::choose::earliest);
-        const std::time_t t = std::time_t(instant.time_since_epoch().count());
-        std::tm out{};
-        localtime_r(&t, &out);
-        return FormatTm(out);
-    }
-    catch (const std::exception&)
-    {
-        return text;
-    }
 }
 
 int32_t Saturate(int64_t value)
@@ -306,17 +267,8 @@ void ParseRecurrenceProperty(const ICalProperty& line, CalendarRecurrenceRecord&
 {
     if (line.strName == "EXDATE")
     {
-        // One or more dates, each as the machine's wall time: a UTC time or a time in a named zone is
-        // moved into it; a floating time or a date stays as written.
-        const std::string zone = line.Param("TZID");
-        for (const std::string& value : SplitList(line.strValue))
-        {
-            bool utc = false;
-            const std::string date = ICalDateText(value, utc);
-            if (!date.empty())
-                record.ExceptionDates.push_back(utc ? UtcTextToLocalText(date)
-                                                    : ZoneTextToLocalText(date, zone));
-        }
+        ICalZoneResolver zones;
+        AddExceptionDates(line, zones, record.ExceptionDates);
         return;
     }
     if (line.strName != "RRULE")
@@ -350,6 +302,20 @@ void ParseRecurrenceProperty(const ICalProperty& line, CalendarRecurrenceRecord&
     if (!byDay.empty())
     {
         record.ByDay = SplitList(byDay);
+    }
+}
+
+void AddExceptionDates(const ICalProperty& exdate, ICalZoneResolver& zones, std::vector<std::string>& dates,
+                       const std::function<void(const std::string&)>& report)
+{
+    for (const std::string& value : SplitICalList(exdate.strValue))
+    {
+        CalendarTime time;
+        std::string problem;
+        if (zones.TimeOf(exdate, value, time, problem))
+            dates.push_back(CalendarWallText(time));
+        if (!problem.empty() && report)
+            report(problem);
     }
 }
 

@@ -8,11 +8,14 @@
 #include "platform/OleDate.h"
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 
 namespace velquin
 {
+
+class ICalZoneResolver;
 
 // The time as the user's wall clock shows it, as a local OleDate: an instant in its zone converted to
 // the machine's local time; a floating time or an all-day date kept as the wall time it names, so that
@@ -45,10 +48,17 @@ ICalProperty ParseICalLine(const std::string& text);
 std::string ICalRuleValue(std::string_view rule, std::string_view key);
 
 // Fills Frequency, Count, Until, Interval, ByDay, ByMonthDay and WeekStart from an "RRULE:" line; a
-// text without one fills nothing. An "EXDATE" line adds its dates to ExceptionDates instead.
+// text without one fills nothing. An "EXDATE" line adds its dates to ExceptionDates instead, its TZID
+// resolved without a file's VTIMEZONE definitions (a stored fragment carries none).
 void ParseRecurrenceRule(const std::string& text, CalendarRecurrenceRecord& record);
 // The same from a parsed RRULE or EXDATE property.
 void ParseRecurrenceProperty(const ICalProperty& line, CalendarRecurrenceRecord& record);
+
+// The values of one EXDATE property added to dates as the machine's wall texts: a UTC time, or a time
+// in a zone that zones resolves, is moved into the machine's wall time; a floating time or a date stays
+// as written. A value that is no date is passed over, and report hears why (as it hears an unknown zone).
+void AddExceptionDates(const ICalProperty& exdate, ICalZoneResolver& zones, std::vector<std::string>& dates,
+                       const std::function<void(const std::string&)>& report = {});
 
 // Fills the name, status, type, role and address from an ATTENDEE or ORGANIZER line; the common name
 // is the CN parameter alone, unquoted.

@@ -97,14 +97,8 @@ public:
             else if (p.strName == "ATTACH")
                 Attachment(p, event);
             else if (p.strName == "EXDATE")
-                for (const std::string& value : SplitICalList(p.strValue))
-                {
-                    CalendarTime time;
-                    std::string problem;
-                    if (m_zones.TimeOf(p, value, time, problem))
-                        event.Recurrence.ExceptionDates.push_back(CalendarWallText(time));
-                    Report(problem);
-                }
+                AddExceptionDates(p, m_zones, event.Recurrence.ExceptionDates,
+                                  [this](const std::string& problem) { Report(problem); });
         }
         if (const ICalProperty* rule = component.First("RRULE"))
             Recurrence(*rule, event);

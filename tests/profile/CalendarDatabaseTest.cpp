@@ -154,6 +154,12 @@ TEST(CalendarValues, RecurrenceRules)
          "2024-01-10 00:00:00,2024-01-17 00:00:00"},
         {"EXDATE;TZID=America/New_York:20240110T090000", "", "", "", "", "", "", "2024-01-10 14:00:00"},
         {"EXDATE:20240110T090000Z", "", "", "", "", "", "", "2024-01-10 09:00:00"},
+        // A vendor's prefix before the zone's name, as the file reader takes it; a date in a zone stays
+        // that date; a value that is no date is passed over instead of read as digits here and there.
+        {"EXDATE;TZID=/mozilla.org/20050126_1/America/New_York:20240110T090000", "", "", "", "", "", "",
+         "2024-01-10 14:00:00"},
+        {"EXDATE;TZID=America/New_York;VALUE=DATE:20240110", "", "", "", "", "", "", "2024-01-10 00:00:00"},
+        {"EXDATE:2024-01-10,20240111", "", "", "", "", "", "", "2024-01-11 00:00:00"},
         {"garbage", "", "", "", "", "", "", ""},
     };
     ScopedTimeZone zone("UTC");
