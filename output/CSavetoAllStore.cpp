@@ -168,6 +168,12 @@ void CSavetoAll::SaveMailsToStore(IMessageFolder*& folder)
     // step left on it is one the workers wait for.
     SavePipeline pipeline(PipelineWorkers(), &m_state.m_job.m_bStopProcess);
     const bool ahead = pipeline.WorkerCount() > 0;
+    struct Target
+    {
+        CSavetoAll* self;
+        IMessageFolder** folder;
+    } const targetFields{this, &folder};
+    const Target* const target = &targetFields;
     const auto submit = [&](FileScanDetail2& extent)
     {
         auto mail = std::make_shared<StoreMail>();
@@ -180,9 +186,14 @@ void CSavetoAll::SaveMailsToStore(IMessageFolder*& folder)
         const size_t bytes = size_t(std::max<int64_t>(mail->extent.nLength, 0));
         mail->encoder =
             ahead && m_pStore && !pipeline.GoesAlone(bytes) ? m_pStore->MessageEncoder() : nullptr;
+        // The closures point at the mail and the pipeline owns it: two pointers are kept without an
+        // allocation, and the mail is freed on the worker that filled it.
+        StoreMail* const m = mail.get();
         pipeline.Submit(
-            bytes, [this, mail] { PrepareStoreMail(*mail); },
-            [this, mail, &folder](std::exception_ptr error) { SaveMailToStore(*mail, error, folder); });
+            bytes, [this, m] { PrepareStoreMail(*m); },
+            [target, m](std::exception_ptr error)
+            { target->self->SaveMailToStore(*m, error, *target->folder); },
+            std::move(mail));
         UpdateProgressThrottled();
     };
     const auto going = [this]

@@ -19,20 +19,19 @@ SavePipeline::~SavePipeline()
 {
     {
         std::lock_guard lock(m_mutex);
-        m_bClosing = true;
-        m_queue.clear();
+        m_bClosing = true; // the items not started are not started (invariant 5)
     }
     m_workQueued.notify_all();
     for (std::thread& t : m_threads)
         t.join();
 }
 
-void SavePipeline::Submit(size_t bytes, Work work, Deliver deliver)
+void SavePipeline::Submit(size_t bytes, Work work, Deliver deliver, std::shared_ptr<void> held)
 {
     if (m_threads.empty())
     {
         // Invariant 4: the work and its delivery at once, on this thread.
-        Item item{m_nSubmitted++, bytes, std::move(work), std::move(deliver), {}, StopRequested()};
+        Item item{bytes, std::move(work), std::move(deliver), std::move(held), {}, StopRequested(), false, 0};
         if (!item.bAbandoned && item.work)
         {
             try
@@ -45,6 +44,7 @@ void SavePipeline::Submit(size_t bytes, Work work, Deliver deliver)
             }
         }
         m_nPeakBytes = std::max(m_nPeakBytes, bytes);
+        ++m_nSubmitted;
         ++m_nNextDelivered;
         DeliverOne(item);
         return;
@@ -61,35 +61,20 @@ void SavePipeline::Submit(size_t bytes, Work work, Deliver deliver)
             lock.lock();
             continue;
         }
-        if (m_nTrashItems != 0 && IdleWorkerHoldsTrashLocked())
-        {
-            // Invariant 6: idle workers free what they made and give its bytes back; when the writer
-            // is what the save waits for, freeing here cost it a third of its time.
-            m_bTrashWanted = true;
+        // Invariant 6: the workers free what they made and give its bytes back, the idle ones now and
+        // the busy ones once they are idle (each also does when it takes its next item); the worker that
+        // finishes the next item in order wakes this thread too.
+        m_bTrashWanted = m_nTrashItems != 0;
+        if (m_bTrashWanted && IdleWorkerHoldsTrashLocked())
             m_workQueued.notify_all();
-            m_bWriterWaiting = true;
-            m_workFinished.wait(lock);
-            m_bWriterWaiting = m_bTrashWanted = false;
-            continue;
-        }
-        if (m_nTrashItems != 0)
-        {
-            // Invariant 6: every worker that holds delivered items is busy; the writer would only wait.
-            std::vector<Item> trash;
-            const size_t freed = TakeAllTrashLocked(trash);
-            lock.unlock();
-            trash.clear();
-            lock.lock();
-            m_nInFlightBytes -= std::min(m_nInFlightBytes, freed);
-            continue;
-        }
         m_bWriterWaiting = true;
         m_workFinished.wait(lock);
-        m_bWriterWaiting = false;
+        m_bWriterWaiting = m_bTrashWanted = false;
     }
     m_nInFlightBytes += bytes;
     m_nPeakBytes = std::max(m_nPeakBytes, m_nInFlightBytes);
-    m_queue.push_back({m_nSubmitted++, bytes, std::move(work), std::move(deliver), {}, false});
+    m_items.push_back({bytes, std::move(work), std::move(deliver), std::move(held), {}, false, false, 0});
+    ++m_nSubmitted;
     const bool wake = m_nIdleWorkers > 0; // invariant 7: a busy worker takes it when it is done
     lock.unlock();
     if (wake)
@@ -99,25 +84,27 @@ void SavePipeline::Submit(size_t bytes, Work work, Deliver deliver)
 
 bool SavePipeline::TakeNextFinishedLocked(Item& item)
 {
-    const auto it = m_finished.find(m_nNextDelivered);
-    if (it == m_finished.end())
+    if (m_items.empty() || !m_items.front().bFinished)
         return false;
-    item = std::move(it->second);
-    m_finished.erase(it);
+    item = std::move(m_items.front());
+    m_items.pop_front();
     ++m_nNextDelivered;
     return true;
 }
 
-size_t SavePipeline::TakeTrashLocked(unsigned worker, std::vector<Item>& out)
+size_t SavePipeline::TakeTrashLocked(unsigned worker, std::vector<std::shared_ptr<void>>& out)
 {
     Trash& trash = m_trash[worker];
     const size_t bytes = trash.nBytes;
-    m_nTrashItems -= trash.items.size();
+    m_nTrashItems -= trash.held.size();
     if (out.empty())
-        out.swap(trash.items);
-    for (Item& item : trash.items)
-        out.push_back(std::move(item));
-    trash.items.clear();
+        out.swap(trash.held);
+    else
+    {
+        for (std::shared_ptr<void>& held : trash.held)
+            out.push_back(std::move(held));
+        trash.held.clear();
+    }
     trash.nBytes = 0;
     return bytes;
 }
@@ -125,12 +112,12 @@ size_t SavePipeline::TakeTrashLocked(unsigned worker, std::vector<Item>& out)
 bool SavePipeline::IdleWorkerHoldsTrashLocked() const
 {
     return std::any_of(m_trash.begin(), m_trash.end(),
-                       [](const Trash& trash) { return trash.bIdle && !trash.items.empty(); });
+                       [](const Trash& trash) { return trash.bIdle && !trash.held.empty(); });
 }
 
 void SavePipeline::FreeTrashLocked(unsigned worker, std::unique_lock<std::mutex>& lock)
 {
-    std::vector<Item> trash;
+    std::vector<std::shared_ptr<void>> trash;
     const size_t bytes = TakeTrashLocked(worker, trash);
     lock.unlock();
     trash.clear();
@@ -141,7 +128,7 @@ void SavePipeline::FreeTrashLocked(unsigned worker, std::unique_lock<std::mutex>
         m_workFinished.notify_one();
 }
 
-size_t SavePipeline::TakeAllTrashLocked(std::vector<Item>& out)
+size_t SavePipeline::TakeAllTrashLocked(std::vector<std::shared_ptr<void>>& out)
 {
     size_t bytes = 0;
     for (unsigned worker = 0; worker < m_trash.size(); ++worker)
@@ -179,15 +166,14 @@ void SavePipeline::Finish()
         DeliverOne(ready);
         lock.lock();
     }
-    // Nothing is left to take the delivered items with it.
-    std::vector<Item> trash;
+    // Nothing is left to take the delivered items' objects with it.
+    std::vector<std::shared_ptr<void>> trash;
     m_nInFlightBytes -= std::min(m_nInFlightBytes, TakeAllTrashLocked(trash));
     lock.unlock();
 }
 
 void SavePipeline::DeliverOne(Item& item)
 {
-    const size_t bytes = item.nBytes;
     // Invariant 3: an item a worker abandoned was started after the stop, and so was every item after
     // it; once a stop was seen at a delivery, nothing after it is delivered either.
     if (item.bAbandoned)
@@ -196,31 +182,42 @@ void SavePipeline::DeliverOne(Item& item)
         item.deliver(item.error);
     if (StopRequested())
         m_bStopLatched = true;
-    // What the item held goes before its bytes are given back, so the budget counts it until then.
+    // Invariant 6: the closures are this thread's; what the item holds goes before its bytes are given
+    // back, so the budget counts it until then.
+    item.work = nullptr;
+    item.deliver = nullptr;
     if (m_threads.empty())
     {
         item = Item{};
         return;
     }
     std::lock_guard lock(m_mutex);
+    if (!item.held)
+    {
+        m_nInFlightBytes -= std::min(m_nInFlightBytes, item.nBytes);
+        return;
+    }
     Trash& trash = m_trash[item.nWorker];
-    trash.nBytes += bytes;
-    trash.items.push_back(std::move(item));
+    trash.nBytes += item.nBytes;
+    trash.held.push_back(std::move(item.held));
     ++m_nTrashItems;
 }
 
 void SavePipeline::Run(unsigned worker)
 {
+    // The objects this worker frees, and the list they come in: kept from one item to the next, so that
+    // the list is exchanged with the one the writer fills instead of being made anew each time.
+    std::vector<std::shared_ptr<void>> trash;
     while (true)
     {
-        Item item;
-        std::vector<Item> trash;
+        Work work;
+        size_t sequence = 0;
         size_t trashBytes = 0;
         {
             std::unique_lock lock(m_mutex);
-            while (!m_bClosing && m_queue.empty())
+            while (!m_bClosing && m_nNextStarted == m_nSubmitted)
             {
-                if (m_bTrashWanted && !m_trash[worker].items.empty())
+                if (m_bTrashWanted && !m_trash[worker].held.empty())
                 {
                     FreeTrashLocked(worker, lock);
                     continue;
@@ -233,34 +230,38 @@ void SavePipeline::Run(unsigned worker)
             }
             if (m_bClosing)
                 return;
-            item = std::move(m_queue.front());
-            m_queue.pop_front();
+            sequence = m_nNextStarted++;
+            work = std::move(m_items[sequence - m_nNextDelivered].work);
             trashBytes = TakeTrashLocked(worker, trash); // invariant 6
         }
         trash.clear();
-        item.nWorker = worker;
         // Invariant 3: work that would start after the stop is not done at all.
-        item.bAbandoned = StopRequested();
-        if (!item.bAbandoned && item.work)
+        const bool abandoned = StopRequested();
+        std::exception_ptr error;
+        if (!abandoned && work)
         {
             try
             {
-                item.work();
+                work();
             }
             catch (...)
             {
-                item.error = std::current_exception();
+                error = std::current_exception();
             }
         }
-        item.work = nullptr; // what the work held goes now, not at delivery
         bool wake = false;
         {
             std::lock_guard lock(m_mutex);
             m_nInFlightBytes -= std::min(m_nInFlightBytes, trashBytes);
-            const size_t sequence = item.nSequence;
+            // Earlier items may have been delivered meanwhile, never this one: its place is found anew.
+            Item& item = m_items[sequence - m_nNextDelivered];
+            item.work = std::move(work); // freed by the writer that made it (invariant 6)
+            item.error = std::move(error);
+            item.bAbandoned = abandoned;
+            item.nWorker = worker;
+            item.bFinished = true;
             // Invariant 7: the writer waits for the next item in order, and for no other.
             wake = m_bWriterWaiting && sequence == m_nNextDelivered;
-            m_finished.emplace(sequence, std::move(item));
         }
         if (wake)
             m_workFinished.notify_one();

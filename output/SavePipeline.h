@@ -17,11 +17,15 @@
 //  4. Without workers (one thread) Submit runs the work and the delivery at once on the calling thread:
 //     the save is then exactly the one-thread save.
 //  5. Every worker is joined by the destructor; items not delivered by then are abandoned.
-//  6. What a delivered item still holds (its work's results, its closures) is freed on the worker that
-//     made it, when that worker takes its next item, not on the writer: the writer is the one thread
-//     every item passes through, and freeing there what another thread allocated cost about as much as
-//     writing it. Its bytes count toward the budget until then; a writer short of budget asks the idle
-//     workers holding such items to free them, and frees them itself only when those workers are busy.
+//  6. Each thread frees what it made, so that no thread takes another's allocator lock for every mail
+//     (the cost of one such free is small; one per mail on every worker made the allocator the lock
+//     every thread queued for). The item's closures, made by the writer, are freed by the writer; what
+//     the item holds (the held object given to Submit: the work's results) is freed on the worker that
+//     did the work, when that worker takes its next item. Its bytes count toward the budget until then.
+//     A writer short of budget asks the idle workers holding such objects to free them, and otherwise
+//     waits for the workers: it does not free them itself. No allocation is made under the lock but
+//     the writer's own, once per few items (the order queue) or when a worker's list of objects to free
+//     outgrows the ones it had.
 //  7. The writer is woken only by the item it waits for (the next in order), or, when it waits for
 //     budget, by an idle worker that freed its delivered items; a worker only when there is work or
 //     delivered items to free and it sleeps: a wake is a system call, and one per mail cost more than
@@ -34,7 +38,7 @@
 #include <deque>
 #include <exception>
 #include <functional>
-#include <map>
+#include <memory>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -62,8 +66,10 @@ public:
     SavePipeline(const SavePipeline&) = delete;
     SavePipeline& operator=(const SavePipeline&) = delete;
 
-    // Queues an item of bytes in-flight bytes (invariant 2); runs the delivery steps that are ready.
-    void Submit(size_t bytes, Work work, Deliver deliver);
+    // Queues an item of bytes in-flight bytes (invariant 2); runs the delivery steps that are ready. held
+    // is what the two steps work on, owned by the item and freed on its worker (invariant 6); closures
+    // that point into it instead of owning it cost no allocation (up to two pointers are kept inline).
+    void Submit(size_t bytes, Work work, Deliver deliver, std::shared_ptr<void> held = {});
     // Runs the delivery steps of the items finished so far that follow every earlier one; does not wait.
     void DeliverReady();
     // Waits for every submitted item and runs the remaining delivery steps, in order.
@@ -78,36 +84,38 @@ public:
 private:
     struct Item
     {
-        size_t nSequence = 0;
         size_t nBytes = 0;
         Work work;
         Deliver deliver;
+        std::shared_ptr<void> held;
         std::exception_ptr error;
         bool bAbandoned = false;
-        unsigned nWorker = 0; // the worker that did the work
+        bool bFinished = false; // its work is done (or passed over): it may be delivered
+        unsigned nWorker = 0;   // the worker that did the work
     };
-    // The delivered items of one worker, to be freed by it (invariant 6).
+    // The held objects of one worker's delivered items, to be freed by it (invariant 6).
     struct Trash
     {
-        std::vector<Item> items;
+        std::vector<std::shared_ptr<void>> held;
         size_t nBytes = 0;
         bool bIdle = false; // its worker waits for work
     };
 
     void Run(unsigned worker);
-    // With the lock held: moves the delivered items of one worker (or of every worker: all) waiting to be
-    // freed into out, and returns their bytes (given back by the caller once they are freed, under the
-    // lock).
-    size_t TakeTrashLocked(unsigned worker, std::vector<Item>& out);
-    size_t TakeAllTrashLocked(std::vector<Item>& out);
-    // With the lock held: true when a worker that waits for work holds delivered items.
+    // With the lock held: moves the held objects of one worker (or of every worker) waiting to be freed
+    // into out, and returns the bytes of their items (given back by the caller once they are freed, under
+    // the lock). out gives its buffer in exchange, so that the two lists go back and forth unallocated.
+    size_t TakeTrashLocked(unsigned worker, std::vector<std::shared_ptr<void>>& out);
+    size_t TakeAllTrashLocked(std::vector<std::shared_ptr<void>>& out);
+    // With the lock held: true when a worker that waits for work holds objects to free.
     bool IdleWorkerHoldsTrashLocked() const;
-    // With the lock held (released while freeing): a worker frees its delivered items and gives their
-    // bytes back, waking the writer when it waits.
+    // With the lock held (released while freeing): a worker frees its delivered items' objects and gives
+    // their bytes back, waking the writer when it waits.
     void FreeTrashLocked(unsigned worker, std::unique_lock<std::mutex>& lock);
     // With the lock held: takes the next item in order when it is finished; false otherwise.
     bool TakeNextFinishedLocked(Item& item);
-    // Runs one item's delivery (unlocked), then gives back its bytes; latches the stop (invariant 3).
+    // Runs one item's delivery (unlocked), frees its closures, and hands what it holds to its worker;
+    // latches the stop (invariant 3).
     void DeliverOne(Item& item);
     bool StopRequested() const { return m_pStop && m_pStop->load(); }
 
@@ -116,14 +124,16 @@ private:
     std::mutex m_mutex;
     std::condition_variable m_workQueued;   // an item was queued, or the pipeline closes
     std::condition_variable m_workFinished; // an item was finished by a worker
-    std::deque<Item> m_queue;               // not started yet
-    std::map<size_t, Item> m_finished;      // finished, waiting for their turn to be delivered
-    std::vector<Trash> m_trash;             // per worker (invariant 6)
-    size_t m_nTrashItems = 0;               // in m_trash, of every worker
-    unsigned m_nIdleWorkers = 0;            // workers waiting for m_workQueued
-    bool m_bWriterWaiting = false;          // the writer waits for m_workFinished
-    bool m_bTrashWanted = false;            // idle workers are asked to free their delivered items
+    // Submitted and not yet delivered, in order: m_items[i] is item m_nNextDelivered + i. Only the writer
+    // adds and removes items (invariant 6); a worker moves an item's work out to run it and back.
+    std::deque<Item> m_items;
+    std::vector<Trash> m_trash;    // per worker (invariant 6)
+    size_t m_nTrashItems = 0;      // objects in m_trash, of every worker
+    unsigned m_nIdleWorkers = 0;   // workers waiting for m_workQueued
+    bool m_bWriterWaiting = false; // the writer waits for m_workFinished
+    bool m_bTrashWanted = false;   // idle workers are asked to free their delivered items' objects
     size_t m_nSubmitted = 0;
+    size_t m_nNextStarted = 0; // the next item a worker takes
     size_t m_nNextDelivered = 0;
     size_t m_nInFlightBytes = 0;
     size_t m_nPeakBytes = 0;

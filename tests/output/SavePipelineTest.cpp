@@ -1,12 +1,14 @@
 // The save's worker pipeline: results reach the writer in the order the mails were sent, whatever the
 // number of workers and however long each takes; the bytes in flight stay within the budget (one bigger
 // item going alone); a stop ends the deliveries after the item in hand; a work's failure reaches its
-// item's delivery.
+// item's delivery; each thread frees what it made.
 #include "output/SavePipeline.h"
 
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <memory>
+#include <mutex>
 #include <stdexcept>
 #include <thread>
 #include <vector>
@@ -124,6 +126,54 @@ TEST(SavePipeline, WorkFailureReachesItsDelivery)
                 });
         pipeline.Finish();
         EXPECT_EQ(seen, (std::vector<std::string>{"ok", "bad 1", "ok", "bad 3", "ok", "bad 5"}));
+    }
+}
+
+// The closures, made on the writer, are freed there; what an item holds (the work's results) is freed on
+// a worker, all but what is still waiting when the save finishes. Either freed on the other thread took
+// that thread's allocator lock for every mail.
+TEST(SavePipeline, EachThreadFreesWhatItMade)
+{
+    struct Frees
+    {
+        std::mutex mutex;
+        size_t nOnWriter = 0, nElsewhere = 0;
+    };
+    struct Tracker
+    {
+        explicit Tracker(Frees* frees) : pFrees(frees) {}
+        ~Tracker()
+        {
+            std::lock_guard lock(pFrees->mutex);
+            ++(std::this_thread::get_id() == writer ? pFrees->nOnWriter : pFrees->nElsewhere);
+        }
+        Frees* pFrees;
+        std::thread::id writer = std::this_thread::get_id();
+    };
+    constexpr size_t kItems = 300, kBudget = 40;
+    for (unsigned workers : {0u, 3u})
+    {
+        SCOPED_TRACE(std::to_string(workers) + " workers");
+        Frees closures, held;
+        {
+            SavePipeline pipeline(workers, nullptr, kBudget);
+            for (size_t i = 0; i < kItems; ++i)
+            {
+                auto closure = std::make_shared<Tracker>(&closures);
+                pipeline.Submit(
+                    1, [closure, i] { Busy(i); }, [closure](std::exception_ptr) {},
+                    std::make_shared<Tracker>(&held));
+            }
+            pipeline.Finish();
+        }
+        EXPECT_EQ(closures.nOnWriter, kItems);
+        if (workers == 0)
+            EXPECT_EQ(held.nOnWriter, kItems);
+        else
+        {
+            EXPECT_LE(held.nOnWriter, kBudget);
+            EXPECT_EQ(held.nOnWriter + held.nElsewhere, kItems);
+        }
     }
 }
 
