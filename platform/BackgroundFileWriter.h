@@ -50,6 +50,9 @@ public:
     std::unique_ptr<uint8_t[]> TakeSpare(size_t capacity);
     // Forgets the queued writes not started yet (the file is being given up).
     void Cancel();
+    // After Drain: waits for the flushes started beside the writes (WriteBackStarter); 0, or the errno
+    // of the first that failed, which the file's own fsync may no longer report.
+    int FinishWriteBack() { return m_writeBack.Finish(); }
 
     static constexpr size_t kMaxQueued = 2;
     static constexpr size_t kSpareBytes = size_t(64) << 10;

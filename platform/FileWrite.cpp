@@ -156,6 +156,11 @@ int WriteAllToFdAt(int fd, std::string_view bytes, uint64_t offset)
     return WriteLoop(fd, bytes, static_cast<int64_t>(offset));
 }
 
+WriteBackStarter::~WriteBackStarter()
+{
+    Finish();
+}
+
 void WriteBackStarter::Wrote(size_t bytes)
 {
     m_sinceStart += bytes;
@@ -163,9 +168,32 @@ void WriteBackStarter::Wrote(size_t bytes)
         return;
     m_sinceStart = 0;
 #ifdef SYNC_FILE_RANGE_WRITE
-    // Pages already on their way are passed over; a failure here is the fsync's to report.
+    // Pages already on their way are passed over; a failure shows at the flush or the final fsync.
     ::sync_file_range(m_fd, 0, 0, SYNC_FILE_RANGE_WRITE);
 #endif
+    // One flush at a time: while one runs, the next step's bytes wait for the one after it.
+    if (++m_nSteps % kStepsPerFlush != 0 || m_bFlushing.load(std::memory_order_acquire))
+        return;
+    if (m_flusher.joinable())
+        m_flusher.join();
+    m_bFlushing.store(true, std::memory_order_relaxed);
+    m_flusher = std::thread(
+        [this]
+        {
+            if (::fdatasync(m_fd) != 0)
+            {
+                int none = 0;
+                m_error.compare_exchange_strong(none, errno);
+            }
+            m_bFlushing.store(false, std::memory_order_release);
+        });
+}
+
+int WriteBackStarter::Finish()
+{
+    if (m_flusher.joinable())
+        m_flusher.join();
+    return m_error.load();
 }
 
 bool WriteWholeFile(const std::filesystem::path& file, const void* data, size_t size)

@@ -5,11 +5,13 @@
 
 #include "platform/ByteSink.h"
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
 #include <string>
 #include <string_view>
+#include <thread>
 
 namespace velquin
 {
@@ -31,21 +33,40 @@ int WriteProducedToFd(int fd, const ByteProducer& produce);
 int WriteAllToFdAt(int fd, std::string_view bytes, uint64_t offset);
 
 // Starts the disk's copy of a file's written bytes as the file grows, without waiting for it, so that the
-// fsync that finishes the file finds only the last few MiB still to write instead of the whole file (the
-// system on its own starts late: after half a minute, or when a tenth of memory is waiting). Where the
-// system has no call for it (sync_file_range), nothing is started and the fsync writes everything.
+// fsync that finishes the file finds only the last part still to write instead of the whole file (the
+// system on its own starts late: after half a minute, or when a tenth of memory is waiting). Every
+// kStep bytes the copy of all written so far is started; every kStepsPerFlush steps a flush of it to
+// the disk (fdatasync) runs on a thread of its own, so that a disk with a cache of its own, or a virtual
+// disk whose host keeps the bytes in memory, is not left all of it to do at the end either. Where the
+// system has no call for starting the copy (sync_file_range), only the flushes are made.
+//
+// A flush reports a failed write once, and a later fsync of the same descriptor may then succeed: the
+// first failure is kept, and Finish gives it to the owner of the file, which must not name the file as
+// good when Finish or its own fsync fails.
 class WriteBackStarter
 {
 public:
     explicit WriteBackStarter(int fd) : m_fd(fd) {}
-    // Counts bytes just written to the file; every kStep bytes starts the copy of all written so far.
+    // Waits for a flush under way: the descriptor must stay open until then.
+    ~WriteBackStarter();
+    WriteBackStarter(const WriteBackStarter&) = delete;
+    WriteBackStarter& operator=(const WriteBackStarter&) = delete;
+
+    // Counts bytes just written to the file (by the one thread that writes it).
     void Wrote(size_t bytes);
+    // Waits for a flush under way; 0, or the errno of the first flush that failed.
+    int Finish();
 
     static constexpr uint64_t kStep = uint64_t(16) << 20;
+    static constexpr unsigned kStepsPerFlush = 8;
 
 private:
-    int m_fd;
+    const int m_fd;
     uint64_t m_sinceStart = 0;
+    unsigned m_nSteps = 0;
+    std::thread m_flusher;
+    std::atomic<bool> m_bFlushing{false};
+    std::atomic<int> m_error{0};
 };
 
 // Writes the whole buffer to the file (replacing it); false on any failure, with nothing left behind.

@@ -101,6 +101,7 @@ void CPstNdbWriter::Abandon()
         m_writer->Cancel();
         m_writer.reset();
     }
+    m_writeBack.reset(); // its flush, if one runs, before the descriptor closes
     m_fd = -1;
     m_file.Discard();
 }
@@ -634,11 +635,15 @@ void CPstNdbWriter::Commit()
 
     FlushBuffer();
     DrainWrites();
+    // The flushes made while it was written may have met a failure that the fsync below no longer reports.
+    int error = m_writer ? m_writer->FinishWriteBack() : m_writeBack ? m_writeBack->Finish() : 0;
     m_writer.reset();
+    m_writeBack.reset();
     // On disk before it takes the name: a crash must not leave a name on a file of holes.
-    if (::fsync(m_fd) != 0)
+    if (error == 0 && ::fsync(m_fd) != 0)
+        error = errno;
+    if (error != 0)
     {
-        const int error = errno;
         Abandon();
         throw PstWriteError("cannot finish " + m_finalPath.string() + ": " + std::strerror(error));
     }

@@ -1,5 +1,6 @@
 // The background writer: writes land in queue order (a later one over an earlier one wins, as written at
-// once), and a failed write is kept, stops the writes after it and reaches the producer's next call.
+// once), and a failed write is kept, stops the writes after it and reaches the producer's next call; a
+// flush made beside the writes that fails is kept for the owner's final check.
 #include "platform/BackgroundFileWriter.h"
 
 #include "support/FileSizeLimit.h"
@@ -77,6 +78,25 @@ TEST(BackgroundFileWriter, AFailedWriteReachesTheProducerAndStopsTheRest)
     }
     ::close(fd);
     EXPECT_EQ(ReadFileText(path), std::string(4096, 'x'));
+}
+
+// A flush failure is reported once by the system, and the fsync after it may succeed: the failure must
+// still reach the file's owner. A pipe cannot be flushed (EINVAL), which stands in for a failing disk.
+TEST(WriteBackStarter, AFailedFlushIsKeptForTheOwner)
+{
+    int fds[2];
+    ASSERT_EQ(::pipe(fds), 0);
+    {
+        WriteBackStarter starter(fds[1]);
+        for (unsigned i = 0; i + 1 < WriteBackStarter::kStepsPerFlush; ++i)
+            starter.Wrote(WriteBackStarter::kStep);
+        EXPECT_EQ(starter.Finish(), 0) << "no flush is made before its step";
+        starter.Wrote(WriteBackStarter::kStep);
+        EXPECT_EQ(starter.Finish(), EINVAL);
+        EXPECT_EQ(starter.Finish(), EINVAL) << "asked again";
+    }
+    ::close(fds[0]);
+    ::close(fds[1]);
 }
 
 } // namespace
