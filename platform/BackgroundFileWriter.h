@@ -54,7 +54,9 @@ public:
     // of the first that failed, which the file's own fsync may no longer report.
     int FinishWriteBack() { return m_writeBack.Finish(); }
 
-    static constexpr size_t kMaxQueued = 2;
+    // A few more than two: the PST writer queues a small write (an allocation map) beside every quarter
+    // MiB, and with two places the producer waited for the writing thread about every other buffer.
+    static constexpr size_t kMaxQueued = 8;
     static constexpr size_t kSpareBytes = size_t(64) << 10;
 
 private:
