@@ -1,5 +1,7 @@
 #include "output/MboxCutAhead.h"
 
+#include <algorithm>
+
 namespace velquin
 {
 
@@ -68,8 +70,14 @@ void MboxCutAhead::Run()
         std::vector<FileScanDetail2> batch;
         batch.reserve(m_nBatchSize);
         FileScanDetail2 extent;
-        while (batch.size() < m_nBatchSize && !m_bCancel && (more = Cut(extent)))
+        // A batch also ends at kBatchBytes of mail: a mailbox of big mails would otherwise be cut whole
+        // before the first of them is handed over, with every worker waiting for it.
+        int64_t bytes = 0;
+        while (batch.size() < m_nBatchSize && bytes < kBatchBytes && !m_bCancel && (more = Cut(extent)))
+        {
+            bytes += std::max<int64_t>(extent.nLength, 0);
             batch.push_back(std::move(extent));
+        }
         std::unique_lock<std::mutex> lock(m_mutex);
         m_changed.wait(lock, [this] { return m_bCancel || m_batches.size() < m_nMaxBatches; });
         if (m_bCancel)

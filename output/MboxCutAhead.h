@@ -38,10 +38,13 @@ public:
         size_t nExtents = 0;    // extents handed out
     };
 
-    // OwnThread hands the extents over in batches of batchSize, with at most maxBatches waiting, so the
-    // cut runs ahead by a bounded amount of memory (a few MB at the defaults).
+    // OwnThread hands the extents over in batches of batchSize (or fewer that span kBatchBytes of the
+    // file), with at most maxBatches waiting, so the cut runs ahead by a bounded amount of memory (a few
+    // MB at the defaults).
     MboxCutAhead(std::string path, MboxSplitOptions options, Where where, size_t batchSize = 512,
                  size_t maxBatches = 32);
+    static constexpr int64_t kBatchBytes = int64_t(8) << 20;
+
     // Ends a cut still running (the caller stopped early) and waits for its thread.
     ~MboxCutAhead();
     MboxCutAhead(const MboxCutAhead&) = delete;
