@@ -227,6 +227,10 @@ CPstFileReader::BlockEntry CPstFileReader::FindBlock(uint64_t bid)
     auto e = Lookup(m_bbtIb, m_bbtBid, pst::kPageBBT, bid & ~uint64_t(1));
     if (!e)
         Fail(PstReadError::Kind::Damaged, "block " + Hex(bid) + " is not in the block B-tree");
+    // An entry holds BREF {bid, ib} and cb at least; a page may claim entries of any width.
+    if (e->size() < 18)
+        Fail(PstReadError::Kind::Damaged,
+             "block " + Hex(bid) + " has a block B-tree entry of " + std::to_string(e->size()) + " bytes");
     return {bid & ~uint64_t(1), pst::Get64(e->data() + 8), pst::Get16(e->data() + 16)};
 }
 
