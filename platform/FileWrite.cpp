@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <system_error>
 #include <unistd.h>
 
 namespace velquin
@@ -177,16 +178,25 @@ void WriteBackStarter::Wrote(size_t bytes)
     if (m_flusher.joinable())
         m_flusher.join();
     m_bFlushing.store(true, std::memory_order_relaxed);
-    m_flusher = std::thread(
-        [this]
-        {
-            if (::fdatasync(m_fd) != 0)
+    try
+    {
+        m_flusher = std::thread(
+            [this]
             {
-                int none = 0;
-                m_error.compare_exchange_strong(none, errno);
-            }
-            m_bFlushing.store(false, std::memory_order_release);
-        });
+                if (::fdatasync(m_fd) != 0)
+                {
+                    int none = 0;
+                    m_error.compare_exchange_strong(none, errno);
+                }
+                m_bFlushing.store(false, std::memory_order_release);
+            });
+    }
+    catch (const std::system_error&)
+    {
+        // No thread to be had (a process limit): the file's final fsync flushes all of it, as without
+        // this. Thrown on, it would end the writing thread that calls here, and the program with it.
+        m_bFlushing.store(false, std::memory_order_relaxed);
+    }
 }
 
 int WriteBackStarter::Finish()

@@ -40,6 +40,8 @@ int WriteAllToFdAt(int fd, std::string_view bytes, uint64_t offset);
 // disk whose host keeps the bytes in memory, is not left all of it to do at the end either. Where the
 // system has no call for starting the copy (sync_file_range), only the flushes are made.
 //
+// A flush that cannot be started (no thread to be had) is left to the final fsync.
+//
 // A flush reports a failed write once, and a later fsync of the same descriptor may then succeed: the
 // first failure is kept, and Finish gives it to the owner of the file, which must not name the file as
 // good when Finish or its own fsync fails.
