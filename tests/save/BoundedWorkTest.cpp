@@ -12,6 +12,7 @@
 #include "support/LocalHttpsServer.h"
 #include "support/MailFixtures.h"
 #include "support/RunTool.h"
+#include "support/Sanitizers.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -202,11 +203,7 @@ size_t PeakResidentBytes()
 constexpr const char* kCsvChildFolder = "VELQUIN_BIG_CSV_CHILD";
 
 // AddressSanitizer's red zones round every small allocation up: a book of small cards weighs more there.
-#if defined(__SANITIZE_ADDRESS__)
-constexpr size_t kMemoryPerFileByte = 12;
-#else
-constexpr size_t kMemoryPerFileByte = 8;
-#endif
+constexpr size_t kMemoryPerFileByte = kAddressSanitizer ? 12 : 8;
 
 // A Google contacts CSV of 30 MB whose every field is no UTF-8 (once 9.7 GB of memory) saves in a process
 // of its own whose peak memory grows by a few times the file's size: its records become cards as they are

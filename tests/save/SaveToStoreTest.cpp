@@ -366,8 +366,9 @@ TEST_F(SaveToStoreTest, ItemFoldersGoToTheirReadersInFoldersOfTheirClass)
     for (const auto& [kind, what] :
          {std::pair{kFolderCalendar, "calendar"}, std::pair{kFolderContacts, "contacts"},
           std::pair{kFolderTasks, "tasks"}})
-        source.saves[kind] = [&calls, what](const stParentChildRelationShip& folder, IMessageFolder& output)
-        { calls.push_back(std::string(what) + ":" + folder.strPath + ":" + output.ContainerClass()); };
+        source.saves[kind] = [&calls, name = std::string(what)](const stParentChildRelationShip& folder,
+                                                                IMessageFolder& output)
+        { calls.push_back(name + ":" + folder.strPath + ":" + output.ContainerClass()); };
     EXPECT_TRUE(RunSaveJob(state, frame, [&](CSavetoAll& saver) { saver.m_pSource = &source; }));
     EXPECT_EQ(calls,
               (std::vector<std::string>{"calendar:cal.sqlite:IPF.Appointment",

@@ -39,7 +39,7 @@ public:
         posix_spawn_file_actions_init(&actions);
         posix_spawn_file_actions_adddup2(&actions, out[1], 1);
         posix_spawn_file_actions_addclose(&actions, out[0]);
-        const std::string script = VELQUIN_SOURCE_DIR "/tests/support/https_server.py";
+        const std::string script = std::string(VELQUIN_SOURCE_DIR) + "/tests/support/https_server.py";
         const std::string root = Root().string(), cert = CaFile().string(),
                           key = (m_dir.Path() / "key.pem").string();
         const char* argv[] = {"python3", script.c_str(), root.c_str(), cert.c_str(), key.c_str(), nullptr};

@@ -139,7 +139,7 @@ TEST_F(HelpAndUpdateTest, HelpOpensOnlyTheInstalledBookAndWebAddresses)
 {
     test::TempDir planted;
     fs::create_directory(planted.Path() / "install");
-    fs::create_directory_symlink(VELQUIN_SOURCE_DIR "/res/help", planted.Path() / "install" / "help");
+    fs::create_directory_symlink(fs::path(VELQUIN_SOURCE_DIR) / "res" / "help", planted.Path() / "install" / "help");
 
     struct Case
     {
@@ -152,15 +152,16 @@ TEST_F(HelpAndUpdateTest, HelpOpensOnlyTheInstalledBookAndWebAddresses)
         const char* opened;
     };
     const std::string planterPath = (planted.Path() / "install").string();
+    const std::string resPath = std::string(VELQUIN_SOURCE_DIR) + "/res";
     const Case cases[] = {
-        {"book of the install folder", 1, VELQUIN_SOURCE_DIR "/res", "", true, false, ""},
-        {"type 0 shows the book too", 0, VELQUIN_SOURCE_DIR "/res", "", true, false, ""},
+        {"book of the install folder", 1, resPath.c_str(), "", true, false, ""},
+        {"type 0 shows the book too", 0, resPath.c_str(), "", true, false, ""},
         {"no install folder: the book beside the program", 1, "", "", true, false, ""},
         {"book linked from outside the folder", 1, planterPath.c_str(), "", false, true, ""},
         {"relative install folder", 1, "res", "", false, true, ""},
         {"help page", 2, "", "https://help.example.org/", false, false, "https://help.example.org/"},
         {"help page that is a program", 2, "", "/usr/bin/xterm", false, false, ""},
-        {"unknown help type", 3, VELQUIN_SOURCE_DIR "/res", "", false, false, ""},
+        {"unknown help type", 3, resPath.c_str(), "", false, false, ""},
     };
     for (const Case& c : cases)
     {

@@ -1,11 +1,13 @@
 // A mail too big for the memory a save may have fails alone: the mails before and after it are saved and
 // the outcome names it. The save runs in a child process of this test program under an address-space
 // limit (RLIMIT_AS). AddressSanitizer reserves terabytes of address space and ends the process when an
-// allocation fails instead of throwing, so a sanitized build skips the test; a release build runs it.
-#include "SaveTestFrame.h"
+// allocation fails instead of throwing, so this test belongs to the programs of tests/release, which
+// scripts/test builds and runs without sanitizers.
+#include "save/SaveTestFrame.h"
 #include "output/SaveJob.h"
 #include "records/MailClientTable.h"
 #include "support/RunTool.h"
+#include "support/Sanitizers.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -28,11 +30,7 @@ constexpr size_t kHeadroomBytes = size_t(224) << 20;
 
 // ThreadSanitizer likewise reserves its shadow memory up front and ends the process when an allocation
 // fails under the limit.
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-constexpr bool kSanitized = true;
-#else
-constexpr bool kSanitized = false;
-#endif
+constexpr bool kSanitized = kAddressSanitizer || kThreadSanitizer;
 
 std::string Mail(const std::string& subject, size_t attachmentBytes)
 {

@@ -1,0 +1,8 @@
+# Sourced by every script that builds: the compiler cache lives in the user's cache folder, not in the
+# clone, so that every clone and tree of the project on this machine (a developer's, CI's fresh one) is
+# served from it. Paths inside the clone are hashed relative to it, so a file compiled in one clone is a
+# hit in another.
+export CCACHE_DIR=${CCACHE_DIR:-${XDG_CACHE_HOME:-$HOME/.cache}/velquin/ccache}
+export CCACHE_BASEDIR=${CCACHE_BASEDIR:-$PWD}
+export CCACHE_NOHASHDIR=true
+export CCACHE_SLOPPINESS=pch_defines,time_macros,include_file_mtime,include_file_ctime
