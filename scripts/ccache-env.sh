@@ -5,4 +5,7 @@
 export CCACHE_DIR=${CCACHE_DIR:-${XDG_CACHE_HOME:-$HOME/.cache}/velquin/ccache}
 export CCACHE_BASEDIR=${CCACHE_BASEDIR:-$PWD}
 export CCACHE_NOHASHDIR=true
+# Depend mode takes the headers a file read from the compiler's own list (-MD) instead of running the
+# preprocessor once more for every file it has not seen: a cold build costs about what it costs uncached.
+export CCACHE_DEPEND=true
 export CCACHE_SLOPPINESS=pch_defines,time_macros,include_file_mtime,include_file_ctime
