@@ -102,9 +102,9 @@ public:
     // The same message's bytes, repaired alike, without the temporary file: what the savers use, since
     // they parse the message from memory. The bytes replace message's content in its own storage, so a
     // saver that passes the same string for every message allocates and faults in memory once, not once
-    // a message. False, with message emptied, when it cannot be read.
-    bool ExtractMessage(const std::filesystem::path& mailbox, int64_t start, uint64_t length,
-                        std::string& message);
+    // a message. Returns why it cannot be read (message then emptied), empty when it was read whole.
+    std::string ExtractMessage(const std::filesystem::path& mailbox, int64_t start, uint64_t length,
+                               std::string& message);
 
     // Previews the message at m_nPreviewOffset/m_nPreviewSize of the selected folder's mailbox: bodies,
     // attachment files and names into the state's preview fields, then IFrameServices::PreviewReady.

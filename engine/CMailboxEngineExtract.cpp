@@ -8,6 +8,7 @@
 #include "records/ConversionState.h"
 
 #include <cerrno>
+#include <cstring>
 #include <fcntl.h>
 #include <new>
 #include <sys/stat.h>
@@ -21,52 +22,76 @@ namespace
 // Lengths above this are refused: no mail message is 4 GiB, and such an extent is a damaged index.
 constexpr uint64_t kMaxMessageLength = 0xFFFFFFFFull;
 
-// Reads [start, start + length) of the file into out; false when the extent does not lie inside the file
-// or no byte could be read. A short read keeps the bytes it got. out is resized, not cleared first: only
-// the part beyond its earlier size is zero-filled before the read overwrites it.
-bool ReadExtent(const std::filesystem::path& file, int64_t start, uint64_t length, std::string& out)
+std::string SystemText(int error)
 {
+    return error ? std::strerror(error) : "the file ended";
+}
+
+// Reads [start, start + length) of the file into out; returns why it could not, empty when every byte was
+// read. A message read in part is no message: a short read (an I/O error, a file cut since the scan) fails
+// it rather than saving what came before the break. out is resized, not cleared first: only the part beyond
+// its earlier size is zero-filled before the read overwrites it.
+std::string ReadExtent(const std::filesystem::path& file, int64_t start, uint64_t length, std::string& out)
+{
+    const std::string place = "the message at offset " + std::to_string(start) + " (" + std::to_string(length) +
+                              " bytes)";
     if (length < 1 || length > kMaxMessageLength || start < 0)
-        return false;
+        return place + " is no place in a mailbox";
     const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0)
-        return false;
+        return "the mailbox could not be opened: " + SystemText(errno);
     struct stat info
     {
     };
-    if (::fstat(fd, &info) != 0 || info.st_size < 1 ||
-        static_cast<uint64_t>(start) + length > static_cast<uint64_t>(info.st_size))
+    if (::fstat(fd, &info) != 0)
+    {
+        const int error = errno;
+        ::close(fd);
+        return "the mailbox could not be examined: " + SystemText(error);
+    }
+    if (static_cast<uint64_t>(start) + length > static_cast<uint64_t>(info.st_size))
     {
         ::close(fd);
-        return false;
+        return place + " ends beyond the mailbox, which is " + std::to_string(info.st_size) +
+               " bytes long now: it was changed after it was scanned";
     }
     ReserveMailBuffer(out, length);
     out.resize(length);
-    const size_t got = ReadFully(fd, out.data(), length, static_cast<uint64_t>(start));
+    int error = 0;
+    const size_t got = ReadFully(fd, out.data(), length, static_cast<uint64_t>(start), &error);
     ::close(fd);
-    out.resize(got);
-    return got > 0;
+    if (got < length)
+    {
+        out.clear();
+        return "only " + std::to_string(got) + " of the " + std::to_string(length) + " bytes of " + place +
+               " could be read: " + SystemText(error);
+    }
+    return {};
 }
 
 } // namespace
 
-bool CMailboxEngine::ExtractMessage(const std::filesystem::path& mailbox, int64_t start, uint64_t length,
-                                    std::string& message)
+std::string CMailboxEngine::ExtractMessage(const std::filesystem::path& mailbox, int64_t start,
+                                           uint64_t length, std::string& message)
 {
+    std::string failure;
     try
     {
-        if (ReadExtent(mailbox, start, length, message))
+        failure = ReadExtent(mailbox, start, length, message);
+        if (failure.empty())
         {
             CrLineEndsToLf(message);
             RepairMimeStructureInPlace(message);
-            return true;
+            return {};
         }
     }
     catch (const std::bad_alloc&)
     {
+        // The save names the mail by this text: the reason must be the real one, not "unreadable".
+        failure = "not enough memory for this mail";
     }
     message.clear();
-    return false;
+    return failure;
 }
 
 std::filesystem::path CMailboxEngine::ExtractMessageToEml(const std::filesystem::path& mailbox, int64_t start,
@@ -76,7 +101,7 @@ std::filesystem::path CMailboxEngine::ExtractMessageToEml(const std::filesystem:
     // earlier message under this message's name.
     m_state.m_message.m_strTempEmlPath.clear();
     std::string content;
-    if (!ExtractMessage(mailbox, start, length, content))
+    if (!ExtractMessage(mailbox, start, length, content).empty())
         return {};
     const std::filesystem::path work = MakeTempWorkFolder();
     if (work.empty())

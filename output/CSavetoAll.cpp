@@ -439,11 +439,11 @@ void CSavetoAll::SaveCollectedMails(const MailSaver& save, const std::function<v
         if (m_state.m_job.m_bStopProcess || m_state.m_outcome.m_saveOutcome.bEndedOnError)
             break;
         FileScanDetail2& extent = m_arrExtents[n];
-        if (!ExtractMail(extent, message))
+        if (const std::string unread = ExtractMail(extent, message); !unread.empty())
         {
             if (settle)
                 settle();
-            RecordFailure(extent, "the message could not be read");
+            RecordFailure(extent, unread);
             continue;
         }
         StandInForEmptyMessage(extent, message);
@@ -473,16 +473,17 @@ void CSavetoAll::SaveCollectedMails(const MailSaver& save, const std::function<v
     m_arrExtents.clear();
 }
 
-bool CSavetoAll::ExtractMail(FileScanDetail2& extent, std::string& message) const
+std::string CSavetoAll::ExtractMail(FileScanDetail2& extent, std::string& message) const
 {
     // A message file of no bytes: nothing to read, and nothing that failed.
     if (extent.nLength == 0 && extent.nStart == 0 && !IsEmlxFileName(extent.strSourceFile))
     {
         message.clear();
-        return true;
+        return {};
     }
     if (!IsEmlxFileName(extent.strSourceFile))
-        return m_ops.extract && m_ops.extract(extent.strSourceFile, extent.nStart, extent.nLength, message);
+        return m_ops.extract ? m_ops.extract(extent.strSourceFile, extent.nStart, extent.nLength, message)
+                             : "the message could not be read";
     // An Apple Mail message file: the message between its byte count and its property list, with the
     // attachments of a partial file put back; what could not be put back is named with the mail.
     EmlxMessage emlx;
@@ -490,14 +491,15 @@ bool CSavetoAll::ExtractMail(FileScanDetail2& extent, std::string& message) cons
     message.clear();
     if (!ReadEmlxFile(extent.strSourceFile, emlx, error))
     {
+        // The repair carries the reader's reason with the mail.
         extent.arrRepairs.push_back({RepairCode::EmlxUnreadable, error});
-        return false;
+        return "the message could not be read";
     }
     message.swap(emlx.strMessage);
     CrLineEndsToLf(message);
     RepairMimeStructureInPlace(message);
     extent.arrRepairs.insert(extent.arrRepairs.end(), emlx.arrRepairs.begin(), emlx.arrRepairs.end());
-    return true;
+    return {};
 }
 
 void CSavetoAll::RecordFailure(const FileScanDetail2& extent, const std::string& why)

@@ -52,10 +52,11 @@ namespace velquin
 struct SaveOperations
 {
     // The message at (file, start, length) with its MIME structure repaired, as the engine extracts it
-    // for a save, into message (its storage reused from the message before); false when the message
-    // cannot be read. The savers keep the bytes in memory: writing them to a temporary EML file only to
-    // read them back cost more than importing the message.
-    std::function<bool(const std::string& file, int64_t start, int64_t length, std::string& message)> extract;
+    // for a save, into message (its storage reused from the message before); returns why the message
+    // cannot be read, empty when it was read. The savers keep the bytes in memory: writing them to a
+    // temporary EML file only to read them back cost more than importing the message.
+    std::function<std::string(const std::string& file, int64_t start, int64_t length, std::string& message)>
+        extract;
     // True when the save filter leaves the message out.
     std::function<bool(const std::string& message)> filteredOut;
     // extract, filteredOut and import run on the save's worker threads, several at once: they touch no
@@ -273,7 +274,8 @@ private:
     void SaveCollectedMails(const MailSaver& save, const std::function<void()>& settle = {});
     // The bytes of one extent's mail: cut from its mailbox by m_ops.extract, or unwrapped from an Apple
     // Mail message file, whose notes join the extent's repairs. False when it cannot be read.
-    bool ExtractMail(FileScanDetail2& extent, std::string& message) const;
+    // Returns why it could not be read, empty when it was.
+    std::string ExtractMail(FileScanDetail2& extent, std::string& message) const;
 
     // The mails of m_arrExtents as files in folder: on the writer threads (PDF and the Mac mail repair
     // among them), or on this thread for a one-thread save.
@@ -286,7 +288,7 @@ private:
     struct StoreMail
     {
         FileScanDetail2 extent;                         // where it is read from, and its repairs
-        bool bUnread = false;                           // it could not be read
+        std::string strUnread;                          // why it could not be read; empty when it was
         bool bFiltered = false;                         // the save filter leaves it out
         bool bDrafts = false;                           // the store folder is a drafts folder
         std::shared_ptr<const IMessageEncoder> encoder; // of the store when the mail was sent on

@@ -234,9 +234,9 @@ void CSavetoAll::PrepareStoreMail(StoreMail& mail) const
     // Each thread reads its mails into a buffer of its own, kept for the next one (ReleaseImportedMessage
     // lets a big one go): a fresh one per mail cost an allocation and its page faults each time.
     thread_local std::string message;
-    if (!ExtractMail(mail.extent, message))
+    mail.strUnread = ExtractMail(mail.extent, message);
+    if (!mail.strUnread.empty())
     {
-        mail.bUnread = true;
         ReleaseImportedMessage(message);
         return;
     }
@@ -276,9 +276,9 @@ void CSavetoAll::SaveMailToStore(StoreMail& mail, std::exception_ptr importError
     if (m_state.m_outcome.m_saveOutcome.bEndedOnError)
         return;
     const FileScanDetail2& extent = mail.extent;
-    if (mail.bUnread)
+    if (!mail.strUnread.empty())
     {
-        RecordFailure(extent, "the message could not be read");
+        RecordFailure(extent, mail.strUnread);
         return;
     }
     if (mail.bFiltered)

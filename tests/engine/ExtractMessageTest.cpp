@@ -48,7 +48,7 @@ protected:
 
 // The extent must lie inside the file; the bytes are written exactly, and a shorter message written
 // after a longer one leaves nothing of the longer one behind, in the file as in the savers' one buffer
-// that every message is read into.
+// that every message is read into. A message that cannot be read whole is refused with the reason.
 TEST_F(ExtractMessageTest, ExtentRulesAndExactBytes)
 {
     const int64_t size = static_cast<int64_t>(m_text.size());
@@ -58,31 +58,42 @@ TEST_F(ExtractMessageTest, ExtentRulesAndExactBytes)
         const char* id;
         int64_t start;
         uint64_t length;
-        bool ok;
+        const char* failure; // empty: read
     } cases[] = {
-        {"whole first message", 0, second, true},
-        {"second, ending at the end of the file", static_cast<int64_t>(second), size - second, true},
-        {"one byte past the end", static_cast<int64_t>(second), size - second + 1, false},
-        {"length 0", 0, 0, false},
-        {"negative start", -1, 10, false},
-        {"4 GiB", 0, 0x100000000ull, false},
+        {"whole first message", 0, second, ""},
+        {"second, ending at the end of the file", static_cast<int64_t>(second), size - second, ""},
+        {"one byte past the end", static_cast<int64_t>(second), size - second + 1,
+         "ends beyond the mailbox, which is"},
+        {"length 0", 0, 0, "is no place in a mailbox"},
+        {"negative start", -1, 10, "is no place in a mailbox"},
+        {"4 GiB", 0, 0x100000000ull, "is no place in a mailbox"},
     };
     std::string buffer = "stale bytes of an earlier message";
     for (const auto& c : cases)
     {
         SCOPED_TRACE(c.id);
-        EXPECT_EQ(m_engine.ExtractMessage(m_mailbox, c.start, c.length, buffer), c.ok);
-        EXPECT_EQ(buffer, c.ok ? m_text.substr(c.start, c.length) : std::string());
+        const bool ok = !*c.failure;
+        const std::string failure = m_engine.ExtractMessage(m_mailbox, c.start, c.length, buffer);
+        EXPECT_EQ(failure.empty(), ok) << failure;
+        EXPECT_NE(failure.find(c.failure), std::string::npos) << failure;
+        EXPECT_EQ(buffer, ok ? m_text.substr(c.start, c.length) : std::string());
         const std::filesystem::path out = m_engine.ExtractMessageToEml(m_mailbox, c.start, c.length);
-        EXPECT_EQ(!out.empty(), c.ok);
+        EXPECT_EQ(!out.empty(), ok);
         EXPECT_EQ(m_state.m_message.m_strTempEmlPath, out.string());
-        if (c.ok)
+        if (ok)
         {
             EXPECT_EQ(out.filename(), "Temp.eml");
             EXPECT_EQ(Read(out), m_text.substr(c.start, c.length));
         }
     }
     EXPECT_TRUE(m_engine.ExtractMessageToEml(m_mailboxDir / "missing.mbox", 0, 5).empty());
+    EXPECT_EQ(m_engine.ExtractMessage(m_mailboxDir / "missing.mbox", 0, 5, buffer),
+              "the mailbox could not be opened: No such file or directory");
+    // A read that breaks off (here the "mailbox" is a folder, whose reads fail) fails the message: what came
+    // before the break is no message to save.
+    const std::string shortRead = m_engine.ExtractMessage(m_mailboxDir.Path(), 0, 5, buffer);
+    EXPECT_NE(shortRead.find("only 0 of the 5 bytes of the message at offset 0"), std::string::npos) << shortRead;
+    EXPECT_TRUE(buffer.empty());
 }
 
 // When "Temp.eml" cannot be written, the result is empty, never the path of the previous message.

@@ -316,7 +316,7 @@ std::vector<Case> Cases()
              r.Lock(r.in / "inbox" / "2");
          },
          {.saved = 1, .failed = 1},
-         {"inbox/2", "the message could not be read"},
+         {"inbox/2", "the mailbox could not be opened: Permission denied"},
          {"inbox/2: could not be read (Permission denied)"},
          {"inbox"},
          {"readable"}},

@@ -173,7 +173,10 @@ TEST_F(SaveAsFilesTest, UnreadableMessageGivesNoFile)
                                auto extract = saver.m_ops.extract;
                                saver.m_ops.extract = [extract](const std::string& file, int64_t start,
                                                                int64_t length, std::string& message)
-                               { return start == 0 && extract(file, start, length, message); };
+                               {
+                                   return start == 0 ? extract(file, start, length, message)
+                                                     : std::string("unreadable");
+                               };
                                saver.m_ops.import = ImportHeadersOnly;
                                saver.m_ops.saveAs =
                                    [](const MapiMessage& item, const std::string&, const fs::path& path, int)
@@ -232,7 +235,9 @@ TEST_F(SaveAsFilesTest, WriterThreadsSaveEveryMailOnceInOrder)
                 auto extract = saver.m_ops.extract;
                 saver.m_ops.extract = [extract, n = 0](const std::string& file, int64_t start, int64_t length,
                                                        std::string& message) mutable
-                { return n++ != 156 && extract(file, start, length, message); };
+                {
+                    return n++ != 156 ? extract(file, start, length, message) : std::string("it could not be read");
+                };
                 saver.m_ops.import = ImportHeadersOnly;
                 BindWriter(saver, road,
                            [](const MapiMessage& item)

@@ -1,8 +1,8 @@
 // A mail too big for the memory a save may have fails alone: the mails before and after it are saved and
 // the outcome names it. The save runs in a child process of this test program under an address-space
 // limit (RLIMIT_AS). AddressSanitizer reserves terabytes of address space and ends the process when an
-// allocation fails instead of throwing, so this test belongs to the programs of tests/release, which
-// scripts/test builds and runs without sanitizers.
+// allocation fails instead of throwing, so this test lives in tests/unsanitized, which scripts/test builds
+// and runs without sanitizers.
 #include "save/SaveTestFrame.h"
 #include "output/SaveJob.h"
 #include "records/MailClientTable.h"
