@@ -34,11 +34,26 @@ function readAll(stream) {
   return out;
 }
 
-// A message's attachments, each taken once: pst-extractor reads the whole attachment table again for every
-// getAttachment, so a second pass over 400 attachments cost as much as the first.
+// pst-extractor 1.12.0 reads a message's whole recipient or attachment table again for every row it is asked
+// for (twice for a recipient): 300 recipients or 400 attachments took 40 s of processor time. The file does
+// not change while it is read, so the rows of the table's first reading stand for the later calls, and each
+// row is still read once, by the reader's own code.
+function rowsReadOnce(table) {
+  if (!table) return;
+  const read = table.getItems;
+  let rows = null;
+  table.getItems = function (...args) {
+    if (args.length) return read.apply(this, args);
+    return rows || (rows = read.call(this));
+  };
+}
+
+// A message's attachments, each taken once.
 function attachmentsOf(message) {
+  const count = message.numberOfAttachments;
+  rowsReadOnce(message.attachmentTable);
   const out = [];
-  for (let i = 0; i < message.numberOfAttachments; ++i) out.push(message.getAttachment(i));
+  for (let i = 0; i < count; ++i) out.push(message.getAttachment(i));
   return out;
 }
 
@@ -61,7 +76,9 @@ function embeddedSubjects(attachments, out) {
 
 function describe(folder, message) {
   const recipients = [];
-  for (let i = 0; i < message.numberOfRecipients; ++i) {
+  const recipientCount = message.numberOfRecipients;
+  rowsReadOnce(message.recipientTable);
+  for (let i = 0; i < recipientCount; ++i) {
     const r = message.getRecipient(i);
     recipients.push(r.smtpAddress || r.emailAddress);
   }
