@@ -41,7 +41,7 @@ TEST(PstWriterLarge, FileOver4GiBReadsBackToItsLastMessage)
         EXPECT_GT(store->FileSize(), 4ull << 30);
         store->LogOff();
     }
-    auto check = RunCommand("python3 " + Quote(here / "check_pst.py") + " " + Quote(path));
+    auto check = RunCommand(Quote(Python3()) + " " + Quote(here / "check_pst.py") + " " + Quote(path));
     EXPECT_EQ(check.output, "OK\n");
 
     auto out = dir.Path() / "readpst";

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "support/FileText.h"
+#include "support/Python3.h"
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -139,7 +140,7 @@ inline ReadBack ReadWithAllReaders(const std::filesystem::path& pst, const std::
     ReadBack r;
     if (options.structureCheck)
     {
-        auto check = RunCommand("python3 " + Quote(kChecker) + " " + Quote(pst));
+        auto check = RunCommand(Quote(Python3()) + " " + Quote(kChecker) + " " + Quote(pst));
         EXPECT_EQ(check.output, "OK\n") << "structure check of " << pst;
     }
     auto info = RunCommand("pffinfo " + Quote(pst));
@@ -159,16 +160,17 @@ inline ReadBack ReadWithAllReaders(const std::filesystem::path& pst, const std::
             EXPECT_NE(line.find(" 0 items skipped"), std::string::npos) << line;
         }
     }
-    r.readpst =
-        Lines(RunCommand("python3 " + Quote(kSummarizer) + (separateFiles ? " eml " : " mbox ") + Quote(out))
-                  .output);
+    r.readpst = Lines(RunCommand(Quote(Python3()) + " " + Quote(kSummarizer) +
+                                 (separateFiles ? " eml " : " mbox ") + Quote(out))
+                          .output);
 
     auto pff = RunCommand("pffexport -m all -t " + Quote(work / "pff") + " " + Quote(pst));
     EXPECT_EQ(pff.status, 0) << pff.output;
     EXPECT_EQ(pff.output.find("rror"), std::string::npos) << pff.output;
     EXPECT_EQ(pff.output.find("orrupt"), std::string::npos) << pff.output;
     r.pffexport =
-        Lines(RunCommand("python3 " + Quote(kSummarizer) + " pff " + Quote(work / "pff.export")).output);
+        Lines(RunCommand(Quote(Python3()) + " " + Quote(kSummarizer) + " pff " + Quote(work / "pff.export"))
+                  .output);
     if (options.pstExtractor)
         r.pstExtractor = ReadWithPstExtractor(pst);
     return r;

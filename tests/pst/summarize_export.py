@@ -1,10 +1,27 @@
 #!/usr/bin/env python3
 # Summarizes what readpst (.eml files) or pffexport (export folders) recovered from a PST, one line per
 # message: folder, subject, body, recipients, attachments (name:size:crc32), embedded subjects.
-import email, email.policy, os, sys, zlib
+import email, email.headerregistry, email.policy, functools, os, sys, zlib
+
+
+class HeadersParsedOnce(email.headerregistry.HeaderRegistry):
+    """Python's default policy parses a header's value again at every look-up (a part's Content-Type a
+    dozen times while the message is parsed and summarized): most of the time spent on 20,000 messages.
+    A header object is made from its name and value alone and never changes, so the one made before
+    stands for the same pair."""
+
+    def __init__(self):
+        super().__init__()
+        self.made = functools.lru_cache(maxsize=4096)(super().__call__)
+
+    def __call__(self, name, value):
+        return self.made(name, value)
+
+
+POLICY = email.policy.default.clone(header_factory=HeadersParsedOnce())
 
 def eml_line(path, root):
-    msg = email.message_from_binary_file(open(path, 'rb'), policy=email.policy.default)
+    msg = email.message_from_binary_file(open(path, 'rb'), policy=POLICY)
     folder = os.path.relpath(os.path.dirname(path), root)
     return describe(msg, folder)
 
@@ -64,7 +81,7 @@ if __name__ == '__main__':
         for d, _, fs in os.walk(root):
             for f in fs:
                 if f == 'mbox':
-                    box = mailbox.mbox(os.path.join(d, f), factory=lambda fp: email.message_from_binary_file(fp, policy=email.policy.default))
+                    box = mailbox.mbox(os.path.join(d, f), factory=lambda fp: email.message_from_binary_file(fp, policy=POLICY))
                     lines += [describe(m, os.path.relpath(d, root)) for m in box]
     elif kind == 'eml':
         lines = [eml_line(os.path.join(d, f), root) for d, _, fs in os.walk(root) for f in fs if f.endswith('.eml')]

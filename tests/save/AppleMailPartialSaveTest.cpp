@@ -8,6 +8,7 @@
 #include "records/MailClientTable.h"
 #include "sources/CMacLiveMail.h"
 #include "support/Corpus.h"
+#include "support/Python3.h"
 #include "support/RunTool.h"
 #include "support/TempDir.h"
 
@@ -63,10 +64,11 @@ TEST(AppleMailPartialSaveTest, AttachmentsComeBackFromTheAttachmentsTree)
         }
         EXPECT_EQ(missingNotes, 4u);
 
-        const ToolOutput check = RunTool(
-            "python3 " + ShellQuote(fs::path(VELQUIN_SOURCE_DIR) / "tests/save/check_partial_emlx.py") + " " +
-            kind + " " + ShellQuote(out) + " " + ShellQuote(inbox / "Attachments" / "114892") + " " +
-            ShellQuote(inbox / "Attachments" / "114894"));
+        const ToolOutput check =
+            RunTool(ShellQuote(Python3()) + " " +
+                    ShellQuote(fs::path(VELQUIN_SOURCE_DIR) / "tests/save/check_partial_emlx.py") + " " +
+                    kind + " " + ShellQuote(out) + " " + ShellQuote(inbox / "Attachments" / "114892") + " " +
+                    ShellQuote(inbox / "Attachments" / "114894"));
         EXPECT_EQ(check.m_nExit, 0) << check.m_strOut;
         EXPECT_NE(check.m_strOut.find("found: 8"), std::string::npos) << check.m_strOut;
     }

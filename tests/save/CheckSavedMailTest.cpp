@@ -5,6 +5,7 @@
 #include "mime/EmlImporter.h"
 #include "msg/MsgWriter.h"
 #include "support/MailFixtures.h"
+#include "support/Python3.h"
 #include "support/RunTool.h"
 #include "support/TempDir.h"
 
@@ -51,8 +52,9 @@ std::string EmlText(const std::string& mboxMessage)
 
 ToolOutput RunChecker(const fs::path& manifest, const fs::path& output, const std::string& kind = "eml")
 {
-    return RunTool("python3 " + ShellQuote(fs::path(VELQUIN_SOURCE_DIR) / "tests/save/check_saved_mail.py") +
-                   " " + ShellQuote(manifest) + " " + kind + " " + ShellQuote(output) + " 2>&1");
+    return RunTool(ShellQuote(Python3()) + " " +
+                   ShellQuote(fs::path(VELQUIN_SOURCE_DIR) / "tests/save/check_saved_mail.py") + " " +
+                   ShellQuote(manifest) + " " + kind + " " + ShellQuote(output) + " 2>&1");
 }
 
 // Each case: the mbox, the folders the manifest lists (name and Gmail label), which mail came out in

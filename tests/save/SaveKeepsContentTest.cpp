@@ -5,6 +5,7 @@
 #include "SaveTestFrame.h"
 #include "output/SaveJob.h"
 #include "records/MailClientTable.h"
+#include "support/Python3.h"
 #include "support/RunTool.h"
 #include "support/TempDir.h"
 
@@ -52,7 +53,7 @@ protected:
     static std::string Missing(const std::string& kind, const fs::path& output,
                                const std::vector<std::string>& words)
     {
-        std::string command = "python3 " +
+        std::string command = ShellQuote(Python3()) + " " +
                               ShellQuote(fs::path(VELQUIN_SOURCE_DIR) / "tests/save/check_text_kept.py") +
                               " " + kind + " " + ShellQuote(output);
         for (const std::string& word : words)

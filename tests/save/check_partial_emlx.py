@@ -12,12 +12,14 @@ part of some saved message. Prints one line per missing file and "found: N"; exi
 import email
 import email.policy
 import os
-import subprocess
 import sys
-import tempfile
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
+import msgconvert_many  # noqa: E402
 
 
 def saved_messages(kind, output):
+    msgs = []
     for dirpath, _, files in os.walk(output):
         for name in files:
             path = os.path.join(dirpath, name)
@@ -25,11 +27,10 @@ def saved_messages(kind, output):
                 with open(path, "rb") as f:
                     yield f.read()
             elif kind == "msg" and name.endswith(".msg"):
-                with tempfile.TemporaryDirectory() as tmp:
-                    out = os.path.join(tmp, "m.eml")
-                    subprocess.run(["msgconvert", "--outfile", out, path], check=True, capture_output=True)
-                    with open(out, "rb") as f:
-                        yield f.read()
+                msgs.append(path)
+    for _, r in msgconvert_many.convert(msgs):
+        r.check_returncode()
+        yield r.stdout
 
 
 def main():

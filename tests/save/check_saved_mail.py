@@ -40,6 +40,9 @@ import sys
 import tempfile
 from collections import Counter, defaultdict
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
+import msgconvert_many  # noqa: E402
+
 UNSAFE = '\\/:?*"<>|,\r\n\t'
 EXTRACTOR = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "pst", "extractor", "summarize.js")
 
@@ -310,18 +313,25 @@ def actual_messages(kind, output, other_items=0, books=(), item_folders=()):
             actual[folder] = [eml_facts(p) for p in paths]
     elif kind == "msg":
         actual = mapi_messages(kind, output, set(books) | set(item_folders))
-        with tempfile.TemporaryDirectory() as tmp:
-            for folder, paths in read_files(output, ".msg").items():
-                if folder in item_folders:
-                    for p in paths:
-                        read_msg_item(folder, p, actual)
+        # (folder, path, ITEMS key and subject of an appointment or task) of every file msgconvert must
+        # convert; one converter takes them all.
+        converts = []
+        for folder, paths in read_files(output, ".msg").items():
+            if folder in books:
+                continue
+            for p in paths:
+                if folder not in item_folders:
+                    converts.append((folder, p, None))
                     continue
-                if folder in books:
-                    continue
-                for p in paths:
-                    r = run(["msgconvert", "--outfile", os.path.join(tmp, "out.eml"), p])
-                    if r.returncode != 0:
-                        actual[folder].append({"error": "msgconvert failed on %s: %s" % (p, r.stderr.decode(errors="replace"))})
+                item = read_msg_item(folder, p, actual)
+                if item:
+                    converts.append((folder, p, item))
+        results = msgconvert_many.convert(p for _, p, _ in converts)
+        for (folder, p, item), (_, r) in zip(converts, results):
+            if r.returncode != 0:
+                actual[folder].append({"error": "msgconvert failed on %s: %s" % (p, r.stderr.decode(errors="replace"))})
+            elif item:
+                ITEMS[item[0]].append(item[1])
     elif kind == "pst":
         actual = mapi_messages(kind, output, books)
         mail = sum(len(items) for items in actual.values())
@@ -383,8 +393,8 @@ ITEM_KINDS = {"IPM.Appointment": "appointment", "IPM.Task": "task"}
 
 
 def read_msg_item(folder, path, actual):
-    """An appointment or task saved as an .msg file: its class and subject as its properties say
-    (olefile) into ITEMS; msgconvert must convert it. A failure is an error of the folder."""
+    """An appointment or task saved as an .msg file: its ITEMS key and subject as its properties say
+    (olefile); msgconvert must convert it besides. Anything else is an error of the folder (None)."""
     import olefile
 
     with olefile.OleFileIO(path) as ole:
@@ -393,12 +403,8 @@ def read_msg_item(folder, path, actual):
         cls, subject = text("__substg1.0_001A001F"), text("__substg1.0_0037001F")
     if cls not in ITEM_KINDS:
         actual[folder].append({"error": "%s is a %r, not an appointment or task" % (path, cls)})
-        return
-    r = run(["msgconvert", "--outfile", "-", path])
-    if r.returncode != 0:
-        actual[folder].append({"error": "msgconvert failed on %s: %s" % (path, r.stderr.decode(errors="replace"))})
-        return
-    ITEMS[(ITEM_KINDS[cls], folder)].append(subject)
+        return None
+    return (ITEM_KINDS[cls], folder), subject
 
 
 GIVEN_NAME = re.compile(r"ATT\d{5}(\.\w+)?$")  # the name an unnamed part is given

@@ -15,6 +15,9 @@ import subprocess
 import sys
 import tempfile
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
+import msgconvert_many  # noqa: E402
+
 
 def files(root, ext):
     for base, _, names in os.walk(root):
@@ -60,10 +63,9 @@ def texts(kind, output):
     with tempfile.TemporaryDirectory() as tmp:
         if kind == "msg":
             parts = []
-            for i, p in enumerate(files(output, ".msg")):
-                out = os.path.join(tmp, "%d.eml" % i)
-                run(["msgconvert", "--outfile", out, p])
-                parts.append(mail_text(open(out, "rb").read()))
+            for _, r in msgconvert_many.convert(files(output, ".msg")):
+                r.check_returncode()
+                parts.append(mail_text(r.stdout))
             return [("msgconvert", "\n".join(parts))]
         run(["readpst", "-q", "-e", "-o", tmp, output])
         readpst = "\n".join(mail_text(open(p, "rb").read()) for p in files(tmp, ""))

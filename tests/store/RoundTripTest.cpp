@@ -2,6 +2,7 @@
 // Email::Outlook::Message, olecfinfo and msgconvert, the .rtf by unrtf, the .html by python's parser.
 #include "RunTool.h"
 #include "store/CRdoSession.h"
+#include "support/Python3.h"
 #include "support/TempDir.h"
 
 #include <future>
@@ -66,13 +67,10 @@ TEST(RoundTrip, OutputsReadBackByIndependentReaders)
         mail.CallMethod55(2);
         EXPECT_FALSE(std::filesystem::exists(item));
 
-        std::vector<std::string> argv = {"python3",
-                                         kChecker.string(),
-                                         (kFixtures / c.fixture).string(),
-                                         base.string() + ".msg",
-                                         base.string() + ".rtf",
-                                         base.string() + ".html",
-                                         base.string() + ".txt"};
+        std::vector<std::string> argv = {test::Python3(), kChecker.string(),
+                                         (kFixtures / c.fixture).string()};
+        for (const char* ext : {".msg", ".rtf", ".html", ".txt"})
+            argv.push_back(base.string() + ext);
         if (*c.overrides)
             argv.push_back(c.overrides);
         // The readers start slowly; they check the fixtures side by side.

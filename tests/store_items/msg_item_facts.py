@@ -27,7 +27,6 @@ import email
 import email.policy
 import os
 import struct
-import subprocess
 import sys
 import uuid
 from datetime import datetime, timedelta
@@ -35,6 +34,8 @@ from datetime import datetime, timedelta
 import olefile
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
+import msgconvert_many  # noqa: E402
 from pst_item_facts import recurrence  # noqa: E402
 
 PSETID_APPOINTMENT = uuid.UUID("00062002-0000-0000-C000-000000000046")
@@ -96,15 +97,14 @@ def text(value):
     return value.decode("utf-16-le", errors="replace").rstrip("\0")
 
 
-def msgconvert_subject(path):
-    r = subprocess.run(["msgconvert", "--outfile", "-", path], capture_output=True)
+def msgconvert_subject(r):
     if r.returncode != 0:
         return "msgconvert failed: " + r.stderr.decode(errors="replace").strip()[:200]
     message = email.message_from_bytes(r.stdout, policy=email.policy.default)
     return str(message.get("subject", "") or "")
 
 
-def item_facts(path, relative):
+def item_facts(path, relative, converted):
     with olefile.OleFileIO(path) as ole:
         props = properties(ole)
         names = name_map(ole)
@@ -161,19 +161,18 @@ def item_facts(path, relative):
                 data = attachment.get((0x3701, 0x0102)) or b""
                 facts.append("attachment=%s (%d bytes)" % (name, len(data)))
         subject = text(props.get((0x0037, 0x001F), b""))
-    facts.append("msgconvert=" + msgconvert_subject(path))
+    facts.append("msgconvert=" + msgconvert_subject(converted))
     return subject, facts
 
 
 def main():
     root = sys.argv[1]
-    for dirpath, _, files in sorted(os.walk(root)):
-        for name in sorted(files):
-            if name.lower().endswith(".msg"):
-                path = os.path.join(dirpath, name)
-                subject, facts = item_facts(path, os.path.relpath(path, root).replace(os.sep, "/"))
-                for fact in facts:
-                    print("%s\t%s" % (subject, fact))
+    paths = [os.path.join(dirpath, name) for dirpath, _, files in sorted(os.walk(root))
+             for name in sorted(files) if name.lower().endswith(".msg")]
+    for path, converted in msgconvert_many.convert(paths):
+        subject, facts = item_facts(path, os.path.relpath(path, root).replace(os.sep, "/"), converted)
+        for fact in facts:
+            print("%s\t%s" % (subject, fact))
 
 
 if __name__ == "__main__":

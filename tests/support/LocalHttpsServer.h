@@ -3,6 +3,7 @@
 // signed by minisign with a key made for the test. Nothing reaches the internet.
 #pragma once
 
+#include "support/Python3.h"
 #include "support/RunTool.h"
 #include "support/TempDir.h"
 
@@ -42,9 +43,11 @@ public:
         const std::string script = std::string(VELQUIN_SOURCE_DIR) + "/tests/support/https_server.py";
         const std::string root = Root().string(), cert = CaFile().string(),
                           key = (m_dir.Path() / "key.pem").string();
-        const char* argv[] = {"python3", script.c_str(), root.c_str(), cert.c_str(), key.c_str(), nullptr};
+        const std::string& python = Python3();
+        const char* argv[] = {python.c_str(), script.c_str(), root.c_str(),
+                              cert.c_str(),   key.c_str(),    nullptr};
         const int spawned =
-            posix_spawnp(&m_pid, "python3", &actions, nullptr, const_cast<char**>(argv), environ);
+            posix_spawnp(&m_pid, python.c_str(), &actions, nullptr, const_cast<char**>(argv), environ);
         posix_spawn_file_actions_destroy(&actions);
         ::close(out[1]);
         if (spawned != 0)

@@ -22,7 +22,8 @@ const kCrcTable = Array.from({ length: 256 }, (_, n) => {
 
 function crc32(bytes) {
   let c = 0xffffffff;
-  for (const b of bytes) c = kCrcTable[(c ^ b) & 0xff] ^ (c >>> 8);
+  // An index, not for..of, whose iterator costs more than the table step: 0.33 s instead of 0.56 s for 20 MB.
+  for (let i = 0; i < bytes.length; ++i) c = kCrcTable[(c ^ bytes[i]) & 0xff] ^ (c >>> 8);
   return ((c ^ 0xffffffff) >>> 0).toString(16).padStart(8, '0');
 }
 
@@ -33,17 +34,39 @@ function readAll(stream) {
   return out;
 }
 
+// pst-extractor 1.12.0 reads a message's whole recipient or attachment table again for every row it is asked
+// for (twice for a recipient): 300 recipients or 400 attachments took 40 s of processor time. The file does
+// not change while it is read, so the rows of the table's first reading stand for the later calls, and each
+// row is still read once, by the reader's own code.
+function rowsReadOnce(table) {
+  if (!table) return;
+  const read = table.getItems;
+  let rows = null;
+  table.getItems = function (...args) {
+    if (args.length) return read.apply(this, args);
+    return rows || (rows = read.call(this));
+  };
+}
+
+// A message's attachments, each taken once.
+function attachmentsOf(message) {
+  const count = message.numberOfAttachments;
+  rowsReadOnce(message.attachmentTable);
+  const out = [];
+  for (let i = 0; i < count; ++i) out.push(message.getAttachment(i));
+  return out;
+}
+
 // The subjects of the embedded messages, nested ones too. pst-extractor 1.12.0 opens an embedded message
 // only for an attachment that is a node of its own, which none is (in Outlook's files neither): such a
 // message stands as "(embedded message)".
-function embeddedSubjects(message, out) {
-  for (let i = 0; i < message.numberOfAttachments; ++i) {
-    const attachment = message.getAttachment(i);
+function embeddedSubjects(attachments, out) {
+  for (const attachment of attachments) {
     if (attachment.attachMethod !== 5) continue;
     const inner = attachment.embeddedPSTMessage;
     if (inner) {
       out.push(inner.subject);
-      embeddedSubjects(inner, out);
+      embeddedSubjects(attachmentsOf(inner), out);
     } else {
       out.push('(embedded message)');
     }
@@ -53,13 +76,15 @@ function embeddedSubjects(message, out) {
 
 function describe(folder, message) {
   const recipients = [];
-  for (let i = 0; i < message.numberOfRecipients; ++i) {
+  const recipientCount = message.numberOfRecipients;
+  rowsReadOnce(message.recipientTable);
+  for (let i = 0; i < recipientCount; ++i) {
     const r = message.getRecipient(i);
     recipients.push(r.smtpAddress || r.emailAddress);
   }
+  const all = attachmentsOf(message);
   const attachments = [];
-  for (let i = 0; i < message.numberOfAttachments; ++i) {
-    const a = message.getAttachment(i);
+  for (const a of all) {
     if (a.attachMethod === 5) continue;
     const data = readAll(a.fileInputStream);
     attachments.push(`${a.longFilename || a.filename}:${data.length}:${crc32(data)}`);
@@ -67,7 +92,7 @@ function describe(folder, message) {
   // One line a message: line breaks in the body are written as the two characters \n.
   const body = message.body.trim().replace(/\r\n|\r|\n/g, '\\n');
   return [folder, message.subject, body, recipients.sort().join(','), attachments.sort().join(';'),
-    embeddedSubjects(message, []).sort().join(';')].join('\t');
+    embeddedSubjects(all, []).sort().join(';')].join('\t');
 }
 
 function walk(folder, path, lines) {
