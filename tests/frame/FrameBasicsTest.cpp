@@ -8,7 +8,7 @@
 
 using namespace velquin;
 
-TEST(FormatFileSize, PicksTheLargestWholeUnit)
+TEST(FormatFileSize, PicksTheBiggestWholeUnit)
 {
     struct Case
     {

@@ -238,7 +238,7 @@ TEST_F(WindowPartsTest, AttachmentListShowsEveryRowAndSaysWhenNothingOpensOne)
 }
 
 // The grids' pictures at 200 %: 24 pixels, and the picture columns' headers show theirs.
-TEST(GridPictures, LargerAtHighScale)
+TEST(GridPictures, BiggerAtHighScale)
 {
     auto* window = new wxFrame(nullptr, wxID_ANY, "pictures");
     for (int scale : {100, 125, 150, 200})
