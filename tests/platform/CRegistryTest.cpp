@@ -41,6 +41,31 @@ protected:
 
 const char* kProgramKey = "[HKEY_LOCAL_MACHINE\\Software\\Orvanta\\Velquin]\n";
 
+// Root may write any file whatever its mode, so under root (as CI runs) a check of modes runs as nobody,
+// to whom they hold, with the settings folder given to nobody (the store reads no folder of another
+// user); the saved user id brings root back afterwards.
+class AsNobody
+{
+public:
+    explicit AsNobody(const fs::path& dir)
+    {
+        if (::geteuid() != 0)
+            return;
+        if (::chown(dir.c_str(), 65534, 65534) != 0)
+            return;
+        m_dropped = ::setresuid(65534, 65534, 0) == 0;
+    }
+    ~AsNobody()
+    {
+        if (m_dropped)
+            (void)::setresuid(0, 0, 0);
+    }
+    bool Held() const { return m_dropped || ::geteuid() != 0; }
+
+private:
+    bool m_dropped = false;
+};
+
 } // namespace
 
 TEST_F(CRegistryTest, ReadsEachValueTypeAsTheRegistryWould)
@@ -115,10 +140,11 @@ TEST_F(CRegistryTest, MissingFilesGiveDefaultsWithoutError)
 
 TEST_F(CRegistryTest, ReadOnlyFileOpensForReadingOnly)
 {
-    if (::geteuid() == 0)
-        GTEST_SKIP() << "root may write any file";
     Write(m_user, std::string(kProgramKey) + "Path=sz:/opt/velquin\n");
     ::chmod(m_user.c_str(), 0444);
+    AsNobody nobody(m_dir.Path());
+    if (!nobody.Held())
+        GTEST_SKIP() << "root may write any file, and could not run as nobody";
     CRegistry reg;
     EXPECT_FALSE(reg.Open(RegRoot::LocalMachine, kProductKey, RegAccess::All));
     ASSERT_TRUE(reg.Open(RegRoot::LocalMachine, kProductKey, RegAccess::Read));
