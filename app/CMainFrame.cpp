@@ -108,6 +108,12 @@ void CMainFrame::AddLogWarning(const std::string& text)
     AddLogWarningLine(m_state, text);
 }
 
+void CMainFrame::AddLogItemsLine(const LogItemsRow& row)
+{
+    // On the worker's thread, as AddLogLine.
+    AddLogItemsEntry(m_state, row, GetCurrentTimeText());
+}
+
 void CMainFrame::UpdateProgress()
 {
     // Synchronous: the dialog reads the state's texts while the worker waits, so it may change them

@@ -61,6 +61,7 @@ public:
     TreeItem AddScanRootItem() override;
     void AddLogLine(const std::string& text) override;
     void AddLogWarning(const std::string& text) override;
+    void AddLogItemsLine(const LogItemsRow& row) override;
     void UpdateProgress() override;
     void AddMailRow(std::unique_ptr<MailItemDetail> item, int index) override;
     void PreviewReady(const PreviewResult& result) override;

@@ -70,6 +70,86 @@ OleDate EventEnd(const CalendarEventRecord& event, const OleDate& start)
     return event.bAllDay ? OleDate(DayOf(start).Days() + 1) : start;
 }
 
+// Outlook keeps times from 1601 on and takes 4501-01-01 for "none": a time outside them is none it holds.
+bool IsStorableTime(const OleDate& date)
+{
+    static const double first = OleDate::FromLocal(1601, 1, 1).Days();
+    static const double none = OleDate::FromLocal(4501, 1, 1).Days();
+    return date.IsValid() && date.Days() >= first && date.Days() < none;
+}
+
+// "2024-03-05 10:00" for a note.
+std::string NoteTime(const OleDate& date)
+{
+    std::tm tm{};
+    if (!date.GetLocal(tm))
+        return "?";
+    char text[32];
+    std::snprintf(text, sizeof text, "%04d-%02d-%02d %02d:%02d", tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday,
+                  tm.tm_hour, tm.tm_min);
+    return text;
+}
+
+// What is wrong with a start or end: "missing", or the stored value out of range.
+std::string TimeFault(const char* what, const CalendarTime& time)
+{
+    if (!time.bSet)
+        return std::string(what) + " is missing";
+    return std::string(what) + " (stored as " + std::to_string(time.nMicros) +
+           " microseconds since 1970) lies outside the years 1601 to 4500 that Outlook keeps";
+}
+
+// The start and end an appointment is saved with, and what was replaced. An event whose start is
+// missing or out of range (a damaged row, a VEVENT without DTSTART) is saved at the first time of it
+// that is sound, its end, its creation or its last change, so that it keeps its place in the calendar
+// and nothing of it is lost; the note says so. One with none of them is saved without times. An end out
+// of range is replaced by the start.
+struct EventTimes
+{
+    OleDate start;
+    OleDate end;
+    std::vector<ItemRepair> notes;
+};
+
+EventTimes ResolveEventTimes(const CalendarEventRecord& event)
+{
+    EventTimes t;
+    t.start = CalendarWallTime(event.Start);
+    if (event.Start.bSet && IsStorableTime(t.start))
+    {
+        t.end = EventEnd(event, t.start);
+        if (event.End.bSet && !IsStorableTime(t.end))
+        {
+            t.end = event.bAllDay ? OleDate(DayOf(t.start).Days() + 1) : t.start;
+            t.notes.push_back({RepairCode::TimeReplaced,
+                               TimeFault("the end", event.End) + "; saved ending at " + NoteTime(t.end)});
+        }
+        return t;
+    }
+    const std::pair<const CalendarTime*, const char*> stand[] = {
+        {&event.End, "its end"},
+        {&event.CreatedTime, "the time it was created"},
+        {&event.LastModifiedTime, "its last change"}};
+    for (const auto& [time, which] : stand)
+    {
+        const OleDate at = time->bSet ? CalendarWallTime(*time) : OleDate::Invalid();
+        if (!IsStorableTime(at))
+            continue;
+        t.start = t.end = at;
+        if (event.bAllDay && time == &event.End)
+            t.start = OleDate(DayOf(at).Days() - 1);
+        t.notes.push_back({RepairCode::TimeReplaced, TimeFault("the start", event.Start) + "; saved at " +
+                                                         which + ", " + NoteTime(t.start)});
+        return t;
+    }
+    t.start = t.end = OleDate();
+    t.notes.push_back({RepairCode::TimeReplaced,
+                       TimeFault("the start", event.Start) +
+                           ", and neither its end nor the times it was created and changed are sound; saved "
+                           "without a start and an end"});
+    return t;
+}
+
 // Thunderbird keeps categories comma-separated; the writers take them separated by ";".
 std::string Keywords(const std::string& categories)
 {
@@ -417,8 +497,9 @@ CalendarItem MakeCalendarItem(const CalendarEventRecord& event)
     item.strSubject = event.Title;
     item.strLocation = event.Location;
     item.strDescription = event.Description;
-    item.dtStart = CalendarWallTime(event.Start);
-    item.dtEnd = EventEnd(event, item.dtStart);
+    const EventTimes times = ResolveEventTimes(event);
+    item.dtStart = times.start;
+    item.dtEnd = times.end;
     item.nRecurring = event.HasRecurrence ? 1 : 0;
     item.pSeries = MakeCalendarSeries(event);
     for (const CalendarAttachmentRecord& a : event.Attachments)
@@ -459,8 +540,10 @@ void MakeAppointmentRequest(const CalendarEventRecord& event, CalendarSaveReques
 
     AppointmentSaveDetails& a = out.appointment;
     a.m_strLocation = event.Location;
-    a.m_dtStart = CalendarWallTime(event.Start);
-    a.m_dtEnd = EventEnd(event, a.m_dtStart);
+    EventTimes times = ResolveEventTimes(event);
+    a.m_dtStart = times.start;
+    a.m_dtEnd = times.end;
+    a.m_arrRepairNotes = std::move(times.notes);
     a.m_bAllDay = event.bAllDay ? 1 : 0;
     a.m_nBusyStatus = 0;
     if (!event.Alarms.empty())

@@ -255,6 +255,37 @@ void Count(const ICalComponent& component, std::map<std::string, size_t>& counts
         Count(child, counts);
 }
 
+// The VEVENTs below component that the reader does not take: it takes those of a top-level VCALENDAR
+// and the top-level ones, so one nested anywhere else is passed over and named.
+void CollectNestedEvents(const ICalComponent& component, bool topLevel, std::vector<std::string>& passedOver)
+{
+    const bool takesEvents = topLevel && component.strName == "VCALENDAR";
+    for (const ICalComponent& child : component.arrChildren)
+    {
+        if (child.strName == "VEVENT" && !takesEvents)
+            passedOver.push_back("an event (VEVENT at byte " + std::to_string(child.nOffset) + ") inside a " +
+                                 component.strName + ", where no calendar keeps events, was not read");
+        CollectNestedEvents(child, false, passedOver);
+    }
+}
+
+// The parser's issues that lost a component whole: one past the nesting limit, and one whose BEGIN line
+// could not be read (its properties then went to the component around it).
+void CollectLostComponents(const std::vector<ICalIssue>& issues, std::vector<std::string>& passedOver)
+{
+    for (const ICalIssue& issue : issues)
+    {
+        if (issue.code == ICalIssueCode::NestingTooDeep)
+            passedOver.push_back("a " + issue.strDetail + " at byte " + std::to_string(issue.nOffset) +
+                                 ", nested deeper than the reader goes, was not read");
+        else if ((issue.code == ICalIssueCode::NoColon || issue.code == ICalIssueCode::EmptyName) &&
+                 UpperAscii(issue.strDetail).starts_with("BEGIN"))
+            passedOver.push_back("a component at byte " + std::to_string(issue.nOffset) +
+                                 " whose BEGIN line could not be read (\"" + issue.strDetail +
+                                 "\") was not read");
+    }
+}
+
 void ReadHeader(const ICalComponent& calendar, ICalendarContents& contents)
 {
     const std::pair<const char*, std::string*> fields[] = {
@@ -285,6 +316,7 @@ ICalendarContents ReadICalendarText(std::string_view text, const ICalLimits& lim
     while (parser.Next(component))
     {
         Count(component, contents.mapComponents);
+        CollectNestedEvents(component, true, contents.arrPassedOver);
         if (component.strName == "VEVENT")
         {
             addEvent(component, std::string());
@@ -306,6 +338,7 @@ ICalendarContents ReadICalendarText(std::string_view text, const ICalLimits& lim
     }
     for (const ICalIssue& issue : parser.Issues())
         contents.arrIssues.push_back(issue.Text());
+    CollectLostComponents(parser.Issues(), contents.arrPassedOver);
     AttachChangedOccurrences(contents.arrEvents);
     return contents;
 }

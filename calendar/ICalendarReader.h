@@ -35,6 +35,10 @@ struct ICalendarContents
     // What the reading could not take as written, one text each ("NotEnded at byte 120: VEVENT",
     // "event \"Lunch\": time zone ... is unknown"), for the log.
     std::vector<std::string> arrIssues;
+    // Each component that may hold an event and was passed over, named with its place and why ("an event
+    // (VEVENT at byte 812) inside a VTODO, where no calendar keeps events"): a save names each as not
+    // saved. The kinds the reader never takes (VTODO, VJOURNAL) are counted in mapComponents instead.
+    std::vector<std::string> arrPassedOver;
     std::string strError; // the file could not be read; empty otherwise
 };
 

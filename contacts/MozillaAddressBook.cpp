@@ -61,7 +61,13 @@ MozillaBookFormat DetectMozillaBook(std::string_view head)
     // export begins with one (the first column is a name), and a mail's header has no such line.
     const std::string_view first = head.substr(0, std::min(head.find('\n'), head.size()));
     const CsvContents csv = ReadCsvRecords(first, '\t');
-    if (!csv.arrRecords.empty() && csv.arrRecords.front().arrFields.size() >= kMozillaTextMinColumns)
+    const size_t fields = csv.arrRecords.empty() ? 0 : csv.arrRecords.front().arrFields.size();
+    if (fields >= kMozillaTextMinColumns)
+        return MozillaBookFormat::TabText;
+    // A row cut after its last value still reaches the e-mail column. A mail's first line with tabs is a
+    // header field ("Received: from x\t(...)"), whose colon comes before them.
+    if (fields >= kMozillaTextTrimmedMinColumns &&
+        first.substr(0, first.find('\t')).find(':') == std::string_view::npos)
         return MozillaBookFormat::TabText;
     return MozillaBookFormat::None;
 }

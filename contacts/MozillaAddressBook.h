@@ -20,7 +20,9 @@ enum class MozillaBookFormat
 
 // The kind of book the first bytes of a file make: LDIF when, after blank and comment lines, the first
 // line is a "version:" or "dn:" line; the text export when the first record has at least
-// kMozillaTextMinColumns tab-separated fields (no mail's first line has). None for anything else.
+// kMozillaTextMinColumns tab-separated fields (no mail's first line has), or at least
+// kMozillaTextTrimmedMinColumns with no colon before its first tab (a mail's first line with tabs is a
+// header field). None for anything else.
 MozillaBookFormat DetectMozillaBook(std::string_view head);
 
 // The same for a regular file, from its first 64 KiB; None when it cannot be read.

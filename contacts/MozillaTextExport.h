@@ -20,8 +20,11 @@
 namespace velquin
 {
 
-// A record of this many fields or more is what these clients write; fewer makes no book.
+// A record of this many fields or more is what these clients write.
 constexpr size_t kMozillaTextMinColumns = 30;
+// A record whose empty fields after its last value are left out (as an export edited in a spreadsheet
+// or a text editor is saved) still holds the name and e-mail columns, the first five.
+constexpr size_t kMozillaTextTrimmedMinColumns = 5;
 
 // Reads the export. The first line is a header when it names known columns (the English names above;
 // the columns are then taken by name, unknown ones kept under their header as MoreDetails lines) or when

@@ -81,6 +81,21 @@ void AddLogEntry(ConversionState& state, const std::string& path, const std::str
     state.m_outcome.m_arrLogHeader.push_back(std::move(row));
 }
 
+void AddLogItemsEntry(ConversionState& state, const LogItemsRow& row, const std::string& nowText)
+{
+    // A row of the scan that found it, on the times of the scan so far.
+    const std::string started = state.m_outcome.m_strLogTime;
+    LogHeader header;
+    header.m_strFile =
+        row.strWhat + "  (" + state.m_selection.m_strClientFamily + ")  FilePath " + row.strPath;
+    header.m_strSize = FormatLogSize(row.nSize);
+    const int fallbackYear = CurrentUtcYear();
+    header.m_strStart = Text(kStarted) + FormatLogTime(started.empty() ? nowText : started, fallbackYear);
+    header.m_strEnd = Text(kCompleted) + FormatLogTime(nowText, fallbackYear);
+    header.m_strSpare = row.strHolds;
+    state.m_outcome.m_arrLogHeader.push_back(std::move(header));
+}
+
 void AddSaveLogLine(ConversionState& state, const std::string& text)
 {
     LogHeader row;
@@ -122,11 +137,15 @@ std::vector<std::string> LogReportLines(const ConversionState& state)
             continue;
         }
         lines.push_back(row.m_strFile);
-        if (withSizes)
+        // A book's, calendar's or task list's row says what it holds, and its size whatever the client.
+        const bool items = !row.m_strSpare.empty();
+        if ((withSizes || items) && !row.m_strSize.empty())
             lines.push_back(row.m_strSize);
         lines.push_back(row.m_strStart);
         lines.push_back(row.m_strEnd);
-        if (withMails)
+        if (items)
+            lines.push_back(row.m_strSpare);
+        else if (withMails)
             lines.push_back(row.m_strMails);
         lines.emplace_back();
     }

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "records/ConversionState.h"
+#include "records/IFrameServices.h"
 
 #include <ctime>
 #include <filesystem>
@@ -26,6 +27,11 @@ std::string FormatLogTime(const std::string& ctimeText, int fallbackYear);
 // time started now. m_strLogTime keeps the scanner's text, so a further row of the same scan formats it
 // afresh; the formatted end time is kept in m_strLogEndTime.
 void AddLogEntry(ConversionState& state, const std::string& path, const std::string& nowText);
+
+// Appends the row of an address book, calendar or task list a scan found: what it is and its file, its
+// size, the scan's times as for a file's row, and what it holds (or why it was not read) on a line of
+// its own.
+void AddLogItemsEntry(ConversionState& state, const LogItemsRow& row, const std::string& nowText);
 
 // Appends a line of a save (an item that was not saved, an error that ended the save).
 void AddSaveLogLine(ConversionState& state, const std::string& text);

@@ -39,22 +39,30 @@ bool CFoldedLineReader::Next(Line& line, const std::function<void(size_t, std::s
     {
         const size_t start = m_pos;
         std::string_view first = ReadPhysical(m_pos);
-        // A continuation with no line before it (after a blank line) stands on its own.
+        // A continuation with no line before it (at the start of the text) stands on its own.
         if (!first.empty() && (first.front() == ' ' || first.front() == '\t'))
             first.remove_prefix(1);
         size_t length = first.size();
         bool unfolded = false, overLimit = length > m_nMaxLineBytes;
-        while (m_pos < m_text.size() && (m_text[m_pos] == ' ' || m_text[m_pos] == '\t'))
+        while (true)
         {
-            const std::string_view next = ReadPhysical(m_pos).substr(1);
-            length += next.size();
+            // Empty lines before a continuation belong to the fold: old Mozilla calendars wrote each
+            // property as its name, an empty line and " :value", and readers take the three as one line.
+            size_t next = m_pos;
+            while (next < m_text.size() && (m_text[next] == '\r' || m_text[next] == '\n'))
+                ++next;
+            if (next >= m_text.size() || (m_text[next] != ' ' && m_text[next] != '\t'))
+                break;
+            m_pos = next;
+            const std::string_view part = ReadPhysical(m_pos).substr(1);
+            length += part.size();
             overLimit = overLimit || length > m_nMaxLineBytes;
             if (overLimit)
                 continue;
             if (!unfolded)
                 m_unfolded.assign(first);
             unfolded = true;
-            m_unfolded.append(next);
+            m_unfolded.append(part);
         }
         if (overLimit)
         {

@@ -1,7 +1,8 @@
 // The folded text lines of vCard and iCalendar: line ends LF, CR LF, CR CR LF (written by some phones)
 // or a lone CR; a line that begins with a space or a tab continues the line before it, that one blank
-// removed. Unfolding works on the bytes, before any decoding, so a fold inside a UTF-8 sequence joins
-// it again. A leading byte order mark is skipped and blank lines are passed over.
+// removed, also across empty lines between them. Unfolding works on the bytes, before any decoding, so
+// a fold inside a UTF-8 sequence joins it again. A leading byte order mark is skipped and blank lines
+// are passed over.
 #pragma once
 
 #include <cstddef>

@@ -330,19 +330,4 @@ void CProfileReader::ReadProfilePrefsEx(const std::string& prefsPath)
     ReadAddressBookRegistry(prefsPath);
 }
 
-void CProfileReader::ReadRegistrations(const std::string& prefsPath)
-{
-    switch (ChosenProfilePrefs(m_state.m_selection))
-    {
-    case ProfilePrefs::Current:
-        ReadProfilePrefs(prefsPath);
-        break;
-    case ProfilePrefs::Spicebird:
-        ReadProfilePrefsEx(prefsPath);
-        break;
-    case ProfilePrefs::None:
-        break;
-    }
-}
-
 } // namespace velquin

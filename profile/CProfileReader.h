@@ -90,7 +90,6 @@ public:
     // --- preference-file registrations (each appends, none empties) ---
     void ReadProfilePrefs(const std::string& prefsPath);   // calendars by key, then address books
     void ReadProfilePrefsEx(const std::string& prefsPath); // Spicebird's calendars, then address books
-    void ReadRegistrations(const std::string& prefsPath);  // the one of the two the client's profile holds
     void ReadCalendarRegistry(const std::string& prefsPath);
     void ReadCalendarRegistryEx(const std::string& prefsPath);
     void ReadAddressBookRegistry(const std::string& prefsPath);
@@ -103,16 +102,20 @@ public:
     std::vector<AddressBookRegistryEntry> m_vecAddressBookRegistry;
     int m_nMbxFileCount = 0; // distinct ".mbx" entries of the last walk
 
+    // --- the profiles of the walked folder ---
+    // The preference file of the profile that holds path: the "prefs.js" of the nearest folder at or
+    // above path's own folder that holds one. Without any "prefs.js" in the walked folder, the walk's
+    // preference file (m_strPrefsPath), which then stands for the one profile; empty when a "prefs.js"
+    // exists elsewhere but none above path (a folder of no profile).
+    std::string PrefsFileOf(const std::string& path) const;
+
     // --- calendars and task lists of the calendar database ---
     // A save reads each database once for all its nodes; a view load reads it afresh.
-    // The registrations of the profile's preference file, read anew (m_strPrefsPath, by the client).
-    void ReloadCalendarRegistry();
-    // The items of a calendar node: the events of the calendar whose id the node keeps (strText). A node
-    // without one names its calendar: the first registration of that name, read anew, decides; with an
-    // empty name the events that belong to no calendar. A database that cannot be read gives what was
-    // read before the failure and a log line naming it.
+    // The items of a calendar node: the events of the calendar whose id the node keeps (strText), every
+    // event of the database for kEveryCalendarId. A database that cannot be read gives what was read
+    // before the failure and a log line naming it.
     std::vector<CalendarItem> LoadCalendarEvents(const stParentChildRelationShip& node);
-    // The same for a task node, named after its calendar with " Task" appended.
+    // The same for a task node.
     std::vector<TasksItem> LoadCalendarTasks(const stParentChildRelationShip& node);
 
     // What an appointment or task is handed to: (output folder, request); the request carries all of
@@ -153,10 +156,19 @@ public:
     std::vector<DIST_List> m_arrDistList;
 
 private:
-    // The database of a calendar or task node, read once per reader, and the id of the node's calendar
-    // (its own, else the registration of calendarName); empty when none is found.
-    const CalendarData& ReadCalendarNode(const stParentChildRelationShip& node,
-                                         const std::string& calendarName, std::string& calendarId);
+    // The registrations of one profile's preference file, with the standard books of the client.
+    struct ProfileRegistrations
+    {
+        std::vector<CalendarRegistryEntry> arrCalendars;
+        std::vector<AddressBookRegistryEntry> arrBooks;
+    };
+    // Read at first use and kept for the build; an empty path gives the standard books alone.
+    const ProfileRegistrations& RegistrationsOf(const std::string& prefsPath, bool morkLayout);
+
+    // The database of a calendar or task node, read once per reader.
+    const CalendarData& ReadCalendarNode(const stParentChildRelationShip& node);
+    // Whether an event or to-do of calendarId belongs to the node.
+    static bool BelongsToNode(const stParentChildRelationShip& node, const std::string& calendarId);
     void ListMailNode(const stParentChildRelationShip& node);
     // A calendar or task node fills its view's items in the shared state, replacing what was shown.
     void FillCalendarView(const stParentChildRelationShip& node);
@@ -169,15 +181,30 @@ private:
     void BuildTree(bool morkLayout);
     void PlaceEntry(const BasicInfo& entry, std::string name, const std::string& parentPath, TreeItem parent,
                     bool morkLayout);
+    // The calendar and task nodes of a calendar database: one per calendar of the database that holds
+    // events, one per calendar that holds to-dos; both for every calendar when it cannot be read.
+    void PlaceCalendarNodes(const BasicInfo& entry, TreeItem parent, bool morkLayout);
     // text: the node's third text (a calendar or task node's calendar id).
     TreeItem AddNode(const std::string& name, const std::string& path, int flag, int kind, TreeItem parent,
                      const std::string& text = std::string());
+    // An address book, calendar or task list node under parent, named so that no node placed under
+    // parent has the name: its own name, else followed by its profile's folder name or by own (its file's
+    // or calendar's), in parentheses. Logs the row of what it stands for; holds: what it holds.
+    TreeItem AddItemNode(const std::string& name, const std::string& own, const BasicInfo& entry, int kind,
+                         TreeItem parent, const std::string& text = std::string(),
+                         const std::string& holds = std::string());
 
     ConversionState& m_state;
     IFrameServices& m_frame;
     CMailboxEngine m_engine;
     std::string m_strRoot; // the walked folder, without a trailing separator
     PreferenceFileChoice m_prefsChoice;
+    // Every "prefs.js" the walk met, by the folder holding it: each is a profile's own.
+    std::map<std::string, std::string> m_mapProfilePrefs;
+    std::map<std::string, ProfileRegistrations> m_mapRegistrations;
+    // The nodes placed under each parent node by name, with the folder of the profile each came from
+    // (empty for mail), so that no two books, calendars or task lists show (and save into) one name.
+    std::map<std::pair<TreeItem, std::string>, std::string> m_mapPlacedNames;
     // Each calendar database this reader has read, by path: a save hands every ticked calendar and task
     // node to one reader, and the nodes of a profile share one database file.
     std::map<std::string, CalendarData> m_mapCalendarData;

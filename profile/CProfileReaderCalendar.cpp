@@ -8,45 +8,9 @@
 
 namespace velquin
 {
-namespace
+
+const CalendarData& CProfileReader::ReadCalendarNode(const stParentChildRelationShip& node)
 {
-
-const std::string kTaskSuffix = " Task";
-
-// The calendar name of a task node: its name without the suffix the tree gave it.
-std::string CalendarNameOfTaskNode(const std::string& taskFolderName)
-{
-    if (taskFolderName.size() >= kTaskSuffix.size() &&
-        taskFolderName.compare(taskFolderName.size() - kTaskSuffix.size(), kTaskSuffix.size(), kTaskSuffix) ==
-            0)
-        return taskFolderName.substr(0, taskFolderName.size() - kTaskSuffix.size());
-    return taskFolderName;
-}
-
-} // namespace
-
-void CProfileReader::ReloadCalendarRegistry()
-{
-    m_vecCalendarRegistry.clear();
-    m_vecAddressBookRegistry.clear();
-    const std::string& prefs = m_state.m_selection.m_strPrefsPath;
-    if (prefs.empty())
-        return;
-    ReadRegistrations(prefs);
-}
-
-const CalendarData& CProfileReader::ReadCalendarNode(const stParentChildRelationShip& node,
-                                                     const std::string& calendarName, std::string& calendarId)
-{
-    if (!node.strText.empty())
-        calendarId = node.strText;
-    else
-    {
-        // A node without an id names its calendar only: the first registration of that name decides.
-        if (!calendarName.empty())
-            ReloadCalendarRegistry();
-        calendarId = FindCalendarIdByName(m_vecCalendarRegistry, calendarName);
-    }
     auto known = m_mapCalendarData.find(node.strPath);
     if (known == m_mapCalendarData.end())
     {
@@ -57,16 +21,20 @@ const CalendarData& CProfileReader::ReadCalendarNode(const stParentChildRelation
     return known->second;
 }
 
+bool CProfileReader::BelongsToNode(const stParentChildRelationShip& node, const std::string& calendarId)
+{
+    return node.strText == kEveryCalendarId || calendarId == node.strText;
+}
+
 std::vector<CalendarItem> CProfileReader::LoadCalendarEvents(const stParentChildRelationShip& node)
 {
-    std::string id;
-    const CalendarData& data = ReadCalendarNode(node, node.strName, id);
+    const CalendarData& data = ReadCalendarNode(node);
     if (!data.Ok())
         m_frame.AddLogWarning(data.strError);
     std::vector<CalendarItem> items;
     for (const CalendarEventRecord& event : data.arrEvents)
     {
-        if (event.CalendarId != id)
+        if (!BelongsToNode(node, event.CalendarId))
             continue;
         items.push_back(MakeCalendarItem(event));
         for (const CalendarEventRecord& changed : event.Overrides)
@@ -77,13 +45,12 @@ std::vector<CalendarItem> CProfileReader::LoadCalendarEvents(const stParentChild
 
 std::vector<TasksItem> CProfileReader::LoadCalendarTasks(const stParentChildRelationShip& node)
 {
-    std::string id;
-    const CalendarData& data = ReadCalendarNode(node, CalendarNameOfTaskNode(node.strName), id);
+    const CalendarData& data = ReadCalendarNode(node);
     if (!data.Ok())
         m_frame.AddLogWarning(data.strError);
     std::vector<TasksItem> items;
     for (const CalendarTodoRecord& todo : data.arrTodos)
-        if (todo.CalendarId == id)
+        if (BelongsToNode(node, todo.CalendarId))
             items.push_back(MakeTasksItem(todo));
     return items;
 }
@@ -110,19 +77,10 @@ void CProfileReader::SaveCalendarEvents(IMessageFolder& folder, const stParentCh
                                         const CalendarItemWriter& write)
 {
     SaveOutcome& outcome = m_state.m_outcome.m_saveOutcome;
-    std::string id;
-    const CalendarData& data = ReadCalendarNode(node, node.strName, id);
+    const CalendarData& data = ReadCalendarNode(node);
+    // The rows read before a failure are still saved.
     if (!data.Ok())
         outcome.ItemsFailed("calendar \"" + node.strName + "\": " + data.strError);
-    // A database that could not be read has failed the node already (the rows read before the failure
-    // are still saved); a node of no registered calendar is one failure, not two.
-    if (id.empty())
-    {
-        if (data.Ok())
-            outcome.ItemsFailed("calendar \"" + node.strName + "\" (" + node.strPath +
-                                "): no calendar of that name is registered in the profile's preference file");
-        return;
-    }
     const std::filesystem::path links = TempFolders::Instance().WorkFolder(kSaverFolderName);
     auto saveOne = [&](const CalendarEventRecord& event)
     {
@@ -135,7 +93,7 @@ void CProfileReader::SaveCalendarEvents(IMessageFolder& folder, const stParentCh
     {
         if (m_state.m_job.m_bStopProcess)
             break;
-        if (event.CalendarId != id)
+        if (!BelongsToNode(node, event.CalendarId))
             continue;
         saveOne(event);
         for (const CalendarEventRecord& changed : event.Overrides)
@@ -148,24 +106,15 @@ void CProfileReader::SaveCalendarTasks(IMessageFolder& folder, const stParentChi
                                        const CalendarItemWriter& write)
 {
     SaveOutcome& outcome = m_state.m_outcome.m_saveOutcome;
-    std::string id;
-    const CalendarData& data = ReadCalendarNode(node, CalendarNameOfTaskNode(node.strName), id);
+    const CalendarData& data = ReadCalendarNode(node);
+    // The rows read before a failure are still saved.
     if (!data.Ok())
         outcome.ItemsFailed("task list \"" + node.strName + "\": " + data.strError);
-    // A database that could not be read has failed the node already (the rows read before the failure
-    // are still saved); a node of no registered calendar is one failure, not two.
-    if (id.empty())
-    {
-        if (data.Ok())
-            outcome.ItemsFailed("task list \"" + node.strName + "\" (" + node.strPath +
-                                "): no calendar of that name is registered in the profile's preference file");
-        return;
-    }
     for (const CalendarTodoRecord& todo : data.arrTodos)
     {
         if (m_state.m_job.m_bStopProcess)
             break;
-        if (todo.CalendarId != id)
+        if (!BelongsToNode(node, todo.CalendarId))
             continue;
         CalendarSaveRequest request;
         MakeTaskRequest(todo, request);

@@ -68,6 +68,7 @@ void CProfileReader::CollectFolders(const std::string& folder)
 {
     m_strRoot = StripTrailingSeparators(folder);
     m_prefsChoice = {};
+    m_mapProfilePrefs.clear();
     try
     {
         CollectFoldersIn(m_strRoot);
@@ -119,7 +120,12 @@ void CProfileReader::CollectFoldersIn(const std::string& folder)
                         {m_state.m_selection.m_strSelectedPath, path, 0, kFolderCalendar});
             }
             else if (extension == "js")
+            {
                 m_prefsChoice.Consider(path, entry.strName);
+                // Each profile keeps its own: the books and calendars beside and below it are named by it.
+                if (entry.strName == "prefs.js")
+                    m_mapProfilePrefs.emplace(folder, path);
+            }
             if (!mailbox)
                 continue;
         }

@@ -1,14 +1,14 @@
-// The calendar database reader: a private copy, then one pass per table, child rows attached to their
-// owners through an index by item id (and recurrence id, which tells an override row from its series).
+// The calendar database reader: a private copy (CalendarDatabaseCopy), then one pass per table, child rows
+// attached to their owners through an index by item id (and recurrence id, which tells an override row from
+// its series).
 #include "profile/CalendarDatabase.h"
 
 #include "calendar/CalendarValues.h"
-#include "platform/TempFolders.h"
+#include "profile/CalendarDatabaseCopy.h"
 #include "profile/ProfileRecords.h"
 
 #include <sqlite3.h>
 
-#include <cstdlib>
 #include <map>
 #include <optional>
 #include <unordered_map>
@@ -69,62 +69,6 @@ public:
 private:
     sqlite3_stmt* m_stmt;
     std::map<std::string, int> m_columns;
-};
-
-// The copy of the database in the run's private folder, removed again when the read ends.
-class PrivateCopy
-{
-public:
-    ~PrivateCopy()
-    {
-        std::error_code ec;
-        if (!m_folder.empty())
-            fs::remove_all(m_folder, ec);
-    }
-    // The copied database; empty with why set when it cannot be made.
-    fs::path Make(const fs::path& source, std::string& why)
-    {
-        const fs::path run = TempFolders::Instance().RunFolder();
-        if (run.empty())
-        {
-            why = "no private work folder could be made";
-            return {};
-        }
-        std::string pattern = (run / "calendar-XXXXXX").string();
-        if (!::mkdtemp(pattern.data()))
-        {
-            why = "no private work folder could be made";
-            return {};
-        }
-        m_folder = pattern;
-        const fs::path copy = m_folder / "local.sqlite";
-        std::error_code ec;
-        if (!fs::copy_file(source, copy, ec))
-        {
-            why = "it could not be copied: " + ec.message();
-            return {};
-        }
-        // The write-ahead log holds rows not yet in the main file; a rollback journal left by a writer
-        // that holds the file locked puts back what that writer changed. Both belong with the copy: read
-        // without them, the copy would lack committed rows or hold uncommitted ones without a word.
-        const std::pair<const char*, const char*> sides[] = {{"-wal", "write-ahead log"},
-                                                             {"-journal", "rollback journal"}};
-        for (const auto& [suffix, what] : sides)
-        {
-            // A link is not followed: only a side file that lies beside the database is its own.
-            const fs::path side = source.string() + suffix;
-            if (fs::is_regular_file(fs::symlink_status(side, ec)) &&
-                !fs::copy_file(side, copy.string() + suffix, ec))
-            {
-                why = std::string("its ") + what + " could not be copied: " + ec.message();
-                return {};
-            }
-        }
-        return copy;
-    }
-
-private:
-    fs::path m_folder;
 };
 
 class Reader
@@ -445,37 +389,17 @@ public:
 CalendarData ReadCalendarDatabase(const fs::path& path, const CalendarReadOptions& options)
 {
     CalendarData data;
-    std::error_code ec;
-    const auto status = fs::status(path, ec);
-    if (ec || !fs::exists(status))
-    {
-        data.strError = "the calendar database " + path.string() + " is missing";
-        return data;
-    }
-    if (!fs::is_regular_file(status))
-    {
-        data.strError = "the calendar database " + path.string() + " is not a file";
-        return data;
-    }
-    PrivateCopy copy;
+    CCalendarDatabaseCopy copy;
     std::string why;
-    const fs::path copied = copy.Make(path, why);
-    if (copied.empty())
+    sqlite3* db = copy.Open(path, why);
+    if (!db)
     {
-        data.strError = "the calendar database " + path.string() + " could not be read: " + why;
+        data.strError = "the calendar database " + path.string() + " " + why;
         return data;
     }
-    sqlite3* db = nullptr;
-    if (sqlite3_open_v2(copied.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK)
-        data.strError = "the calendar database " + path.string() +
-                        " could not be opened: " + (db ? sqlite3_errmsg(db) : "out of memory");
-    else
-    {
-        Reader reader(db, path, options, data);
-        reader.ReadAll();
-        reader.AttachOverrides();
-    }
-    sqlite3_close(db);
+    Reader reader(db, path, options, data);
+    reader.ReadAll();
+    reader.AttachOverrides();
     return data;
 }
 

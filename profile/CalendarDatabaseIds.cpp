@@ -1,7 +1,8 @@
-// The profile's calendar database may be open in the mail client while we read it. It is opened
-// read-only, so that rows still in its write-ahead log are seen; only when the client's lock keeps us
-// out is it read as immutable (the file as it stands, no locks taken).
+// The calendar ids of a profile's calendar database, counted by one query per table on a private copy:
+// the mail client may hold the file open, locked or with rows still in its write-ahead log.
 #include "profile/CalendarDatabaseIds.h"
+
+#include "profile/CalendarDatabaseCopy.h"
 
 #include <sqlite3.h>
 
@@ -12,9 +13,8 @@ namespace velquin
 namespace
 {
 
-// The ids of one query into ids; false when the database was busy (locked by its owner). Any other
-// failure but a missing table sets error.
-bool CollectIds(sqlite3* db, const char* sql, std::set<std::string>& ids, std::string& error)
+// The owners counted by one query into ids. Any failure but a missing table sets error.
+void CountIds(sqlite3* db, const char* sql, std::map<std::string, size_t>& ids, std::string& error)
 {
     sqlite3_stmt* stmt = nullptr;
     int rc = sqlite3_prepare_v2(db, sql, -1, &stmt, nullptr);
@@ -22,50 +22,14 @@ bool CollectIds(sqlite3* db, const char* sql, std::set<std::string>& ids, std::s
         rc == SQLITE_ERROR && std::string_view(sqlite3_errmsg(db)).starts_with("no such table");
     while (rc == SQLITE_OK && (rc = sqlite3_step(stmt)) == SQLITE_ROW)
     {
+        // An event without a calendar id belongs to the calendar of the empty id, as the views see it.
         const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0));
-        if (text)
-            ids.insert(text);
+        ids[text ? text : ""] += size_t(sqlite3_column_int64(stmt, 1));
         rc = SQLITE_OK;
     }
     if (rc != SQLITE_DONE && rc != SQLITE_OK && !noTable && error.empty())
         error = std::string(sqlite3_errstr(rc)) + " (" + sqlite3_errmsg(db) + ")";
     sqlite3_finalize(stmt);
-    return rc != SQLITE_BUSY && rc != SQLITE_LOCKED;
-}
-
-// A file: URI that SQLite reads as this path, with the characters that have a meaning in a URI escaped.
-std::string FileUri(const std::filesystem::path& path)
-{
-    std::string uri = "file:";
-    for (const unsigned char c : path.string())
-    {
-        if (c == '%' || c == '?' || c == '#' || c < 0x20)
-        {
-            static const char* hex = "0123456789ABCDEF";
-            uri += '%';
-            uri += hex[c >> 4];
-            uri += hex[c & 0xF];
-        }
-        else
-            uri += static_cast<char>(c);
-    }
-    return uri;
-}
-
-// False when the database could not be read because its owner holds a lock.
-bool ReadIds(const std::string& uri, CalendarDatabaseIds& ids)
-{
-    sqlite3* db = nullptr;
-    bool read = true;
-    const int rc = sqlite3_open_v2(uri.c_str(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr);
-    if (rc == SQLITE_OK)
-        read =
-            CollectIds(db, "SELECT DISTINCT cal_id FROM cal_events", ids.setEventCalendars, ids.strError) &&
-            CollectIds(db, "SELECT DISTINCT cal_id FROM cal_todos", ids.setTodoCalendars, ids.strError);
-    else
-        ids.strError = std::string("it cannot be opened: ") + (db ? sqlite3_errmsg(db) : sqlite3_errstr(rc));
-    sqlite3_close(db);
-    return read;
 }
 
 } // namespace
@@ -73,11 +37,21 @@ bool ReadIds(const std::string& uri, CalendarDatabaseIds& ids)
 CalendarDatabaseIds ReadCalendarDatabaseIds(const std::filesystem::path& path)
 {
     CalendarDatabaseIds ids;
-    if (!ReadIds(FileUri(path) + "?mode=ro", ids))
+    CCalendarDatabaseCopy copy;
+    std::string why;
+    sqlite3* db = copy.Open(path, why);
+    if (!db)
     {
-        ids = {};
-        ReadIds(FileUri(path) + "?mode=ro&immutable=1", ids);
+        ids.strError = why;
+        return ids;
     }
+    std::string error;
+    // A series and its changed occurrences share their id: the series counts once.
+    CountIds(db, "SELECT cal_id, COUNT(DISTINCT COALESCE(id, '')) FROM cal_events GROUP BY cal_id",
+             ids.mapEventCalendars, error);
+    CountIds(db, "SELECT cal_id, COUNT(*) FROM cal_todos GROUP BY cal_id", ids.mapTodoCalendars, error);
+    if (!error.empty())
+        ids.strError = "could not be read: " + error;
     return ids;
 }
 

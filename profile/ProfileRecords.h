@@ -13,6 +13,11 @@ struct CalendarRegistryEntry
     std::string Name;
 };
 
+// The calendar id a calendar or task node keeps when it stands for every calendar of its database: a
+// database whose calendars could not be listed when the profile was scanned, or the Mork layout, which
+// shows the database as it is. No calendar of a profile is so named (their ids are UUIDs).
+inline constexpr const char* kEveryCalendarId = "*";
+
 // An address book of the profile: the name the user sees and its file inside the profile folder.
 struct AddressBookRegistryEntry
 {

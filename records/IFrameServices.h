@@ -55,6 +55,18 @@ struct PreviewResult
     }
 };
 
+// A conversion-log row of an address book, calendar or task list that a scan found (the mailbox files
+// have AddLogLine): what it is, with the name it is shown under ("Calendar \"Home\""), the file it is
+// read from, the file's size (negative when unknown) and what it holds when the scan counted it ("Total
+// events: 12"), or why it could not be read.
+struct LogItemsRow
+{
+    std::string strWhat;
+    std::string strPath;
+    int64_t nSize = -1;
+    std::string strHolds;
+};
+
 class IFrameServices
 {
 public:
@@ -73,6 +85,9 @@ public:
     // A warning of a scan, a load or a save (a file not read, an attachment not downloaded): a line of
     // its own in the log, never in a file's row.
     virtual void AddLogWarning(const std::string& text) = 0;
+    // The row of an address book, calendar or task list a scan found. (Not pure: stand-ins that keep no
+    // conversion log need not implement it.)
+    virtual void AddLogItemsLine(const LogItemsRow&) {}
 
     // The progress texts in the state changed; the dialog shows them before the call returns, so the
     // worker may change the texts again right after it.

@@ -48,6 +48,8 @@ const char* RepairCodeName(RepairCode code)
         return "photo-left-out";
     case RepairCode::AttachmentUnreadable:
         return "attachment-unreadable";
+    case RepairCode::TimeReplaced:
+        return "time-replaced";
     case RepairCode::NoColon:
         return "NoColon";
     case RepairCode::EmptyName:

@@ -43,6 +43,7 @@ enum class RepairCode : uint8_t
     AttachmentNotDownloaded, // "attachment-not-downloaded": a linked attachment left out
     AttachmentLocalFile,     // "attachment-local-file": a file of this computer named, never read
     AttachmentUnreadable,    // "attachment-unreadable": an attachment file that could not be read
+    TimeReplaced, // "time-replaced": a start or end that is missing or no time Outlook holds, replaced
 
     // Contacts: what of the card the saved contact does not hold.
     PhotoLeftOut, // "photo-left-out": a second photo, or one given by a link (never fetched)

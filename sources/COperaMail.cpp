@@ -49,6 +49,8 @@ void Search(const std::string& folder, bool mozilla, const std::atomic<bool>* st
             found.arrAddressBooks.push_back(file);
         else if (HasExtension(name, ".txt") && CClawsMail::IsMailHeaderFile(file))
             found.arrMail.push_back(file);
+        else if (HasMozillaBookExtension(name))
+            found.arrPassedOver.push_back(file);
     }
     for (const std::string& name : SubFolderNames(folder, onLink))
     {
@@ -58,6 +60,22 @@ void Search(const std::string& folder, bool mozilla, const std::atomic<bool>* st
             Search(folder + static_cast<char>(fs::path::preferred_separator) + name, mozilla, stop, onLink,
                    found);
     }
+}
+
+int64_t FileSizeOrUnknown(const std::string& path)
+{
+    std::error_code ec;
+    const auto size = fs::file_size(path, ec);
+    return ec ? -1 : int64_t(size);
+}
+
+// What a book's log row says it is.
+std::string BookFormatText(const std::string& book, bool mozilla)
+{
+    if (!mozilla)
+        return "Format: Opera hotlist";
+    return DetectMozillaBookFile(book) == MozillaBookFormat::Ldif ? "Format: LDIF export"
+                                                                  : "Format: tab-separated export";
 }
 
 } // namespace
@@ -201,6 +219,13 @@ void COperaMail::StartScan(const std::string& path)
         // save report an address book it could not save.
         if (!found.arrAddressBooks.empty())
             AddContactNodes(found.arrAddressBooks);
+        for (const std::string& book : found.arrAddressBooks)
+            m_reader.frame.AddLogItemsLine({"Address book \"" + FileNameFromPath(book) + "\"", book,
+                                            FileSizeOrUnknown(book), BookFormatText(book, mozilla)});
+        for (const std::string& file : found.arrPassedOver)
+            m_reader.frame.AddLogWarning("Passed over " + file +
+                                         ": it is neither a message nor an LDIF or tab-separated address "
+                                         "book export");
     }
     catch (const std::exception&)
     {

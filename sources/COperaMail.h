@@ -22,6 +22,9 @@ struct OperaMailFiles
 {
     std::vector<std::string> arrMail;         // every mail file, folders walked in name order
     std::vector<std::string> arrAddressBooks; // every address book, in the same order
+    // Mozilla's files with the name of a message or a book export that are neither, in the same order:
+    // nothing of them is read, and the scan names each.
+    std::vector<std::string> arrPassedOver;
 };
 
 class COperaMail : public IMailSource

@@ -405,10 +405,13 @@ std::string CGoogleTakeOutReader::LoadCalendar(const std::string& path, std::vec
             m_frame.AddLogWarning("Calendar " + path + ": " +
                                   UnreadComponentsText(name, what, found->second) +
                                   " are not read: only events are read from iCalendar files");
+    for (const std::string& passed : contents.arrPassedOver)
+        m_frame.AddLogWarning("Calendar " + path + ": " + passed);
     if (counts)
     {
         counts->mapComponents = std::move(contents.mapComponents);
         counts->mapSchedulingMessages = std::move(contents.mapSchedulingMessages);
+        counts->arrPassedOver = std::move(contents.arrPassedOver);
     }
 
     // Downloads are numbered through the run, so a load never takes the name of a file that is still
@@ -645,6 +648,8 @@ void CGoogleTakeOutReader::SaveCalendar(const stParentChildRelationShip& node, I
             outcome.ItemsUnsupported(what + ": " + UnreadComponentsText(name, kind, found->second) +
                                          ": only the events of an iCalendar file are saved",
                                      int64_t(found->second));
+    for (const std::string& passed : counts.arrPassedOver)
+        outcome.ItemsFailed(what + ": " + passed);
     // Replies and cancellations hold no event of their own: saved, each would be an appointment without
     // a subject or a time. They are named, counted by their method.
     size_t messages = 0;

@@ -36,6 +36,7 @@ struct CalendarFileCounts
 {
     std::map<std::string, size_t> mapComponents;         // every component by name: "VTODO" -> 2
     std::map<std::string, size_t> mapSchedulingMessages; // RFC 5546 messages without an event, by method
+    std::vector<std::string> arrPassedOver;              // components that may hold an event, not read
 };
 
 class CGoogleTakeOutReader : public IMailSource

@@ -35,10 +35,10 @@ const char* kSchema = "CREATE TABLE cal_events (cal_id TEXT, id TEXT);"
 std::string Ids(const CalendarDatabaseIds& ids)
 {
     std::string text;
-    for (const auto& id : ids.setEventCalendars)
-        text += "e:" + id + " ";
-    for (const auto& id : ids.setTodoCalendars)
-        text += "t:" + id + " ";
+    for (const auto& [id, count] : ids.mapEventCalendars)
+        text += "e:" + id + "=" + std::to_string(count) + " ";
+    for (const auto& [id, count] : ids.mapTodoCalendars)
+        text += "t:" + id + "=" + std::to_string(count) + " ";
     return text;
 }
 
@@ -53,7 +53,7 @@ TEST(CalendarDatabaseIds, ReadsWhateverStateTheClientLeftItIn)
     sqlite3* db = Open(plain);
     Exec(db, kSchema);
     sqlite3_close(db);
-    EXPECT_EQ(Ids(ReadCalendarDatabaseIds(plain)), "e:a e:b t:b ");
+    EXPECT_EQ(Ids(ReadCalendarDatabaseIds(plain)), "e:a=2 e:b=1 t:b=1 ");
 
     // Open in write-ahead-log mode with rows not yet written back into the main file.
     const auto wal = dir / "wal.sqlite";
@@ -61,7 +61,7 @@ TEST(CalendarDatabaseIds, ReadsWhateverStateTheClientLeftItIn)
     Exec(db, "PRAGMA journal_mode=WAL; PRAGMA wal_autocheckpoint=0;");
     Exec(db, kSchema);
     Exec(db, "INSERT INTO cal_todos VALUES ('c', '5');");
-    EXPECT_EQ(Ids(ReadCalendarDatabaseIds(wal)), "e:a e:b t:b t:c ");
+    EXPECT_EQ(Ids(ReadCalendarDatabaseIds(wal)), "e:a=2 e:b=1 t:b=1 t:c=1 ");
     sqlite3_close(db);
 
     // Locked exclusively by its owner: the committed rows are still read.
@@ -69,7 +69,7 @@ TEST(CalendarDatabaseIds, ReadsWhateverStateTheClientLeftItIn)
     db = Open(locked);
     Exec(db, kSchema);
     Exec(db, "PRAGMA locking_mode=EXCLUSIVE; BEGIN EXCLUSIVE; INSERT INTO cal_events VALUES ('z', '9');");
-    EXPECT_EQ(Ids(ReadCalendarDatabaseIds(locked)), "e:a e:b t:b ");
+    EXPECT_EQ(Ids(ReadCalendarDatabaseIds(locked)), "e:a=2 e:b=1 t:b=1 ");
     Exec(db, "ROLLBACK;");
     sqlite3_close(db);
 
@@ -99,5 +99,5 @@ TEST(CalendarDatabaseIds, ThunderbirdStorageSchema)
     sqlite3* db = Open(path);
     Exec(db, sql.str().c_str());
     sqlite3_close(db);
-    EXPECT_EQ(Ids(ReadCalendarDatabaseIds(path)), "e:00000000-0000-0000-0000-000000000000 ");
+    EXPECT_EQ(Ids(ReadCalendarDatabaseIds(path)), "e:00000000-0000-0000-0000-000000000000=2 ");
 }

@@ -211,12 +211,14 @@ TEST(ProfileLoad, AddressBookNodesFillTheContactsView)
     ConversionState& state = scan.state;
     velquin::test::ProfileTestFrame& frame = scan.frame;
     EXPECT_EQ(frame.TreeText(), "Personal Address Book [3]\nhistory [3]\n");
-    // The Thunderbird line registers history.sqlite, not history.mab: the scan names the book it shows.
-    ASSERT_EQ(frame.m_logLines.size(), 1u);
-    EXPECT_EQ(frame.m_logLines[0],
+    // The Thunderbird line registers history.sqlite, not history.mab: the scan names the book it shows,
+    // in a warning of its own (no file row).
+    EXPECT_TRUE(frame.m_logLines.empty());
+    ASSERT_EQ(frame.m_warnings.size(), 1u);
+    EXPECT_EQ(frame.m_warnings[0],
               "Address book " + (profile / "history.mab").string() +
                   " is not registered in the profile's preference file; shown as \"history\"");
-    frame.m_logLines.clear();
+    frame.m_warnings.clear();
 
     const auto load = [&](size_t node)
     {

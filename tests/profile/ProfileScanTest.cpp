@@ -108,8 +108,10 @@ ScanResult Scan(int client, const fs::path& chosen, bool mork = false)
 // The profile folder itself is chosen: its Mail folder is not shown (Local Folders hangs under the
 // scan root), its own files are; ".sbd" folders merge into their mailboxes; registered names are shown
 // without quotes; the Thunderbird line shows books no registration names under their file names (and
-// names each in the log, the .mab and the .sqlite alike), drops extensions and makes calendar and task
-// nodes per registered calendar ("Home" included); the Mork line shows files as they are.
+// warns of each, the .mab and the .sqlite alike), drops extensions and makes calendar and task nodes per
+// calendar of the database ("Home" included), an unregistered one under its id (Spicebird's pairing of
+// ids registers no a1); the Mork line shows files as they are, a calendar database as one calendar and
+// one task list.
 TEST(ProfileScan, GoldenTreePerClient)
 {
     velquin::test::TempDir dir;
@@ -139,7 +141,7 @@ TEST(ProfileScan, GoldenTreePerClient)
              "Home [2]\n"
              "Work, \"Shared\" (Office) [2]\n"
              "Work, \"Shared\" (Office) Task [4]\n",
-         5},
+         4},
         {"Spicebird", kClientSpicebird, false,
          "Unsorted [1]\n"
          "Team, \"Core\" (2024) [3]\n"
@@ -148,8 +150,9 @@ TEST(ProfileScan, GoldenTreePerClient)
          "history [3]\n" +
              mail +
              "Work, \"Shared\" (Office) [2]\n"
-             "Work, \"Shared\" (Office) Task [4]\n",
-         5},
+             "Work, \"Shared\" (Office) Task [4]\n"
+             "Calendar a1 [2]\n",
+         4},
         {"SeaMonkey", kClientSeaMonkey, true,
          "Unsorted [1]\n"
          "Team, \"Core\" (2024) [3]\n"
@@ -160,14 +163,14 @@ TEST(ProfileScan, GoldenTreePerClient)
              "Home [2]\n"
              "Work, \"Shared\" (Office) [2]\n"
              "Work, \"Shared\" (Office) Task [4]\n",
-         5},
+         4},
         {"Netscape", kClientNetscape, true,
          "Unsorted [1]\n"
          "Team, \"Core\" (2024) [3]\n"
          "abook.mab [3]\n"
          "abook.sqlite [3]\n"
          "history.sqlite [3]\n" +
-             mail + "local.sqlite [2]\n",
+             mail + "local.sqlite [2]\n" + "local.sqlite Task [4]\n",
          4},
         {"Evolution", kClientEvolution, false,
          "Unsorted [1]\n"
@@ -175,7 +178,7 @@ TEST(ProfileScan, GoldenTreePerClient)
          "abook.mab [3]\n"
          "abook.sqlite [3]\n"
          "history.sqlite [3]\n" +
-             mail + "local.sqlite [2]\n",
+             mail + "local.sqlite [2]\n" + "local.sqlite Task [4]\n",
          4},
     };
     const std::string sep(1, fs::path::preferred_separator);
@@ -185,8 +188,8 @@ TEST(ProfileScan, GoldenTreePerClient)
         EXPECT_EQ(result.tree, c.tree) << c.client;
         EXPECT_EQ(result.initial, sep + "Mail" + sep + "Local Folders" + sep + "Inbox") << c.client;
         EXPECT_EQ(result.prefsPath, (profile / "prefs.js").string()) << c.client;
-        // One log row per mailbox file, the attachments folder's and the link loop's not among them; the
-        // Thunderbird line adds one for its unregistered book. A warning names the link loop as passed over.
+        // One log row per mailbox file, the attachments folder's and the link loop's not among them. A
+        // warning names the link loop as passed over.
         EXPECT_EQ(result.log.size(), c.logLines) << c.client;
         EXPECT_EQ(std::count_if(result.warnings.begin(), result.warnings.end(),
                                 [](const std::string& line) { return line.starts_with("Passed over "); }),

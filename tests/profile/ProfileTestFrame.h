@@ -34,6 +34,10 @@ public:
     }
     void AddLogLine(const std::string& text) override { m_logLines.push_back(text); }
     void AddLogWarning(const std::string& text) override { m_warnings.push_back(text); }
+    void AddLogItemsLine(const LogItemsRow& row) override
+    {
+        m_itemRows.push_back(row.strWhat + " | " + row.strHolds);
+    }
     void UpdateProgress() override { ++m_progressCalls; }
     void AddMailRow(std::unique_ptr<MailItemDetail> item, int index) override { m_rows.push_back(*item); }
     void PreviewReady(const PreviewResult&) override {}
@@ -76,6 +80,7 @@ public:
     FolderTreeModel m_tree;
     std::vector<std::string> m_logLines;
     std::vector<std::string> m_warnings;
+    std::vector<std::string> m_itemRows; // "Calendar \"Home\" | Total events: 6"
     std::vector<MailItemDetail> m_rows;
     std::vector<std::string> m_boxes;
     int m_progressCalls = 0;

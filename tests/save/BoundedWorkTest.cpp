@@ -167,7 +167,7 @@ TEST(BoundedWork, BigInputsSaveInTimeAndMemoryLinearInTheirSize)
          1,
          60,
          {},
-         0},
+         1}, // the book's row
     };
     for (const auto& c : cases)
     {

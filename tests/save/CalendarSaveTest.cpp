@@ -253,8 +253,9 @@ TEST(CalendarSave, CalendarsAndTasksAsMsgFilesComeBackThroughIndependentReaders)
 }
 
 // Two calendars registered under one name each get their calendar and task nodes and show their own items;
-// a PST or MSG save writes every item of both once, into the one folder of that name (a store keeps one
-// folder per name), as the independent readers of check_saved_mail.py find them.
+// a PST or MSG save writes every item of both once, each calendar into a folder of its own (the second
+// named with its id, as a store keeps one folder per name), as the independent readers of
+// check_saved_mail.py find them.
 TEST(CalendarSave, TwoCalendarsOfOneNameEachShowAndSaveTheirOwnItems)
 {
     ScopedTimeZone zone("UTC");
@@ -302,18 +303,20 @@ TEST(CalendarSave, TwoCalendarsOfOneNameEachShowAndSaveTheirOwnItems)
         std::string homeJson;
         for (const std::string& subject : home)
             homeJson += "\"" + subject + "\",";
-        WriteFileText(run.dir / "manifest.json",
-                      "[{\"folder\":\"Local Folders/Inbox\",\"label\":\"\",\"mbox\":\"" +
-                          (run.profile / "Mail" / "Local Folders" / "Inbox").string() +
-                          "\"},"
-                          "{\"folder\":\"Home\",\"items\":\"appointment\",\"subjects\":[" +
-                          homeJson +
-                          "\"Other dinner\"]},"
-                          "{\"folder\":\"Home Task\",\"items\":\"task\",\"subjects\":[\"Home chore\","
-                          "\"Other chore\"]},"
-                          "{\"folder\":\"Work\",\"items\":\"appointment\",\"subjects\":[\"Review\"]},"
-                          "{\"folder\":\"Work Task\",\"items\":\"task\",\"subjects\":[\"Urgent\","
-                          "\"Normal\",\"Someday\"]}]");
+        WriteFileText(
+            run.dir / "manifest.json",
+            "[{\"folder\":\"Local Folders/Inbox\",\"label\":\"\",\"mbox\":\"" +
+                (run.profile / "Mail" / "Local Folders" / "Inbox").string() +
+                "\"},"
+                "{\"folder\":\"Home\",\"items\":\"appointment\",\"subjects\":[" +
+                homeJson.substr(0, homeJson.size() - 1) +
+                "]},"
+                "{\"folder\":\"Home (h3)\",\"items\":\"appointment\",\"subjects\":[\"Other dinner\"]},"
+                "{\"folder\":\"Home Task\",\"items\":\"task\",\"subjects\":[\"Home chore\"]},"
+                "{\"folder\":\"Home Task (h3)\",\"items\":\"task\",\"subjects\":[\"Other chore\"]},"
+                "{\"folder\":\"Work\",\"items\":\"appointment\",\"subjects\":[\"Review\"]},"
+                "{\"folder\":\"Work Task\",\"items\":\"task\",\"subjects\":[\"Urgent\","
+                "\"Normal\",\"Someday\"]}]");
         const fs::path out = output == kOutputPst ? run.dir / "out" / "Outlook.pst" : run.dir / "out";
         const CommandResult check = RunCommand(
             "/usr/bin/python3 " + Quote(fs::path(VELQUIN_SOURCE_DIR) / "tests/save/check_saved_mail.py") +

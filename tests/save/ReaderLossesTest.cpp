@@ -388,8 +388,9 @@ std::vector<Case> Cases()
              PatchFile(r.in / "calendar-data" / "local.sqlite", "CREATE TABLE cal_events",
                        "CREATE TABLX cal_events");
          },
-         {.saved = 7, .failed = 1},
-         {"calendar \"local.sqlite\": the calendar database ", "local.sqlite could not be read"},
+         {.saved = 7, .failed = 2},
+         {"calendar \"local.sqlite\": the calendar database ", "local.sqlite could not be read",
+          "task list \"local.sqlite Task\": the calendar database "},
          {"Calendar database ", "local.sqlite could not be read: "},
          {"local.sqlite"}},
         {"truncated cache.sqlite beside a sound database: its node fails by name, the other calendars are "
@@ -404,8 +405,9 @@ std::vector<Case> Cases()
          },
          {.saved = 7 + kFixtureHomeEvents + kFixtureWorkEvents + kFixtureHomeTodos + kFixtureWorkTodos - 2,
           .repaired = 2, // the fixture's attachments that name files of the computer (one a device)
-          .failed = 1},
-         {"calendar \"cache.sqlite\": the calendar database ", "cache.sqlite could not be read"},
+          .failed = 2},
+         {"calendar \"cache.sqlite\": the calendar database ", "cache.sqlite could not be read",
+          "task list \"cache.sqlite Task\": the calendar database "},
          {"Calendar database ", "cache.sqlite could not be read: "},
          {"cache.sqlite", "Home", "Work"}},
         {"address books the preference file does not name, of either kind: both saved, the log names each",

@@ -47,6 +47,10 @@ public:
     }
     void AddLogLine(const std::string& text) override { log.push_back(text); }
     void AddLogWarning(const std::string& text) override { log.push_back("Warning: " + text); }
+    void AddLogItemsLine(const LogItemsRow& row) override
+    {
+        log.push_back(row.strWhat + " " + row.strPath + (row.strHolds.empty() ? "" : ": " + row.strHolds));
+    }
     void UpdateProgress() override {}
     void StepProgress() override {}
     void AddMailRow(std::unique_ptr<MailItemDetail>, int) override {}

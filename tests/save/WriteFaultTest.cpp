@@ -368,7 +368,11 @@ TEST_F(WriteFaultTest, ItemWritersLeaveNoPartialFileAndCountEveryItem)
                 // with its path. A size limit holds for the calendar database's private copy in the work
                 // folder too, as a full disk does when it holds that folder: each calendar and task list
                 // is then named as not read, with the database and the reason, one line for the items
-                // the clean run wrote into its folder.
+                // the clean run wrote into its folder. Met already by the scan, the limit keeps the
+                // database's calendars from being listed: its two nodes then stand for all of them.
+                const std::map<std::string, std::vector<std::string>> wholeDatabase = {
+                    {"local.sqlite", {"Home/", "Work/"}},
+                    {"local.sqlite Task", {"Home Task/", "Work Task/"}}};
                 EXPECT_FALSE(outcome.bEndedOnError);
                 EXPECT_EQ(outcome.nUnsupported, unsupported);
                 EXPECT_GE(outcome.nFailed, 1);
@@ -384,10 +388,14 @@ TEST_F(WriteFaultTest, ItemWritersLeaveNoPartialFileAndCountEveryItem)
                     EXPECT_EQ(fault, Fault::SizeLimit) << line;
                     const size_t open = line.find('"'), close = line.find('"', open + 1);
                     ASSERT_NE(close, std::string::npos) << line;
-                    const std::string folder = line.substr(open + 1, close - open - 1) + "/";
+                    const std::string node = line.substr(open + 1, close - open - 1);
+                    const auto whole = wholeDatabase.find(node);
+                    const std::vector<std::string> folders =
+                        whole != wholeDatabase.end() ? whole->second : std::vector<std::string>{node + "/"};
                     int64_t inFolder = 0;
                     for (const auto& [name, size] : cleanFiles)
-                        inFolder += name.rfind(folder, 0) == 0 ? 1 : 0;
+                        for (const std::string& folder : folders)
+                            inFolder += name.rfind(folder, 0) == 0 ? 1 : 0;
                     EXPECT_GE(inFolder, 1) << line;
                     expected += 1 - inFolder;
                 }
