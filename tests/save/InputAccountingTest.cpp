@@ -522,7 +522,13 @@ std::vector<Row> Rows()
          "gmail.mbox"},
         {"A chosen mailbox replaced by a pipe after the scan",
          kClientThunderbird,
-         [](InputRun& r) { WriteFixtureFile(r.in / "chosen.mbox", Mbox("Chosen one") + Mbox("Chosen two")); },
+         [](InputRun& r)
+         {
+             // The separator line Thunderbird writes.
+             const std::string from = "From - Mon Mar  4 10:00:00 2024\n";
+             WriteFixtureFile(r.in / "chosen.mbox",
+                              from + Message("Chosen one") + "\n" + from + Message("Chosen two"));
+         },
          {{"Chosen one", "chosen.mbox"}, {"Chosen two", "chosen.mbox"}},
          {0, 1},
          {"IN/chosen.mbox", "not a regular file"},
