@@ -3,9 +3,11 @@
 #include "engine/CMailboxEngine.h"
 
 #include "engine/GmailLabelIndex.h"
+#include "engine/MailFileProbe.h"
 #include "engine/MboxSplitter.h"
 #include "engine/MimeRepair.h"
 #include "engine/PathParts.h"
+#include "engine/ScanInputNotes.h"
 #include "platform/ReadFully.h"
 #include "records/ConversionState.h"
 #include "records/MailClientTable.h"
@@ -28,16 +30,16 @@ namespace
 constexpr const char* kAllMailFile = "All mail Including Spam and Trash.mbox";
 constexpr int kReadErrorCaption = 60123, kReadErrorText = 60124;
 
-// Size of a regular file that can be opened for reading; -1 when it cannot (a folder is no mailbox).
-int64_t OpenableFileSize(const std::string& path)
+// The state of a regular file that can be opened for reading (a folder is no mailbox, a pipe is never
+// waited on, a link below the chosen folder never followed); nSize -1 when it cannot.
+InputFileState OpenableFileState(const SourceSelection& selection, const std::string& path)
 {
-    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        return -1;
-    struct stat st;
-    int64_t size = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) ? static_cast<int64_t>(st.st_size) : -1;
-    ::close(fd);
-    return size;
+    InputFileState state;
+    int error = 0;
+    const int fd = OpenInputFile(path, IsChosenInput(selection, path), error, &state);
+    if (fd >= 0)
+        ::close(fd);
+    return state;
 }
 
 // Reads up to length bytes at offset; fewer at the end of the file.
@@ -55,10 +57,11 @@ void CMailboxEngine::ScanMailboxFile(const std::string& path, const std::string&
 {
     m_arrExtents.clear();
     m_state.m_job.m_nProgressPhase = 1;
-    int64_t size = OpenableFileSize(path);
-    if (size < 0)
+    const InputFileState state = OpenableFileState(m_state.m_selection, path);
+    if (state.nSize < 0)
         return;
-    m_state.m_scan.m_nMailboxSize = size;
+    m_state.m_scan.m_nMailboxSize = state.nSize;
+    RecordScannedFile(m_state.m_scan, path, state);
 
     stParentChildHierarchy entry;
     entry.strPath = path;
@@ -87,6 +90,9 @@ void CMailboxEngine::ScanChosenFile(const std::string& path, int index)
         ScanMailboxFile(path, m_state.m_selection.m_strSelectedPath, index);
         break;
     case FileScanCall::GmailLabels:
+        // The save holds the file against what the scan saw of it, as it holds every mailbox.
+        if (const InputFileState state = OpenableFileState(m_state.m_selection, path); state.nSize >= 0)
+            RecordScannedFile(m_state.m_scan, path, state);
         ScanGmailLabels(path, m_state.m_selection.m_strSelectedPath, index);
         break;
     }
@@ -101,14 +107,16 @@ bool CMailboxEngine::CutMailbox(const std::string& path, TreeItem item, CutRule 
 {
     m_arrExtents.clear();
     m_state.m_job.m_nProgressPhase = 1;
-    int64_t size = OpenableFileSize(path);
+    const InputFileState state = OpenableFileState(m_state.m_selection, path);
+    const int64_t size = state.nSize;
     if (size <= 0)
         return false;
     m_state.m_scan.m_nMailboxSize = size;
     m_state.m_scan.m_hSelectedFolderItem = item;
 
-    MboxSplitter splitter(
-        {.bWholeFileWithoutSeparator = rule == CutRule::ByReader, .pStop = &m_state.m_job.m_bStopProcess});
+    MboxSplitter splitter({.bWholeFileWithoutSeparator = rule == CutRule::ByReader,
+                           .pStop = &m_state.m_job.m_bStopProcess,
+                           .bFollowLink = IsChosenInput(m_state.m_selection, path)});
     if (!splitter.Open(path))
         return false;
     // About one progress notice per percent of the file: a notice per message would flood the window.
@@ -122,6 +130,15 @@ bool CMailboxEngine::CutMailbox(const std::string& path, TreeItem item, CutRule 
             m_frame.UpdateProgress();
             nextNotice = extent.nStart + extent.nLength + step;
         }
+    }
+    // What the user was shown is what a later save holds the mailbox against: a listing cut to its end.
+    if (splitter.LastError().code == MboxSplitter::ErrorCode::None && !splitter.Stopped())
+    {
+        ListedMailbox& listed = m_state.m_scan.m_inputs.mapListed[path];
+        listed.state = state;
+        listed.arrExtents.clear();
+        for (const FileScanDetail& extent : m_arrExtents)
+            listed.arrExtents.emplace_back(extent.nStart, extent.nLength);
     }
     // A read error ends the cut: the messages before it are still listed, and the user is told that the
     // list stops there.
@@ -274,7 +291,8 @@ void CMailboxEngine::ReadListedMessage(std::string_view bytes, int number)
 
 void CMailboxEngine::ReadExtents(const std::string& mailboxPath, int counted)
 {
-    int fd = ::open(mailboxPath.c_str(), O_RDONLY | O_CLOEXEC);
+    int error = 0;
+    const int fd = OpenInputFile(mailboxPath, IsChosenInput(m_state.m_selection, mailboxPath), error);
     if (fd < 0)
         return;
     ::posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);

@@ -1,5 +1,6 @@
 // Extraction of one message of a mailbox into "Temp.eml" for the savers, with the MIME repair.
 #include "engine/CMailboxEngine.h"
+#include "engine/MailFileProbe.h"
 #include "engine/MimeRepair.h"
 #include "engine/WorkFolder.h"
 #include "platform/MemoryTuning.h"
@@ -31,28 +32,23 @@ std::string SystemText(int error)
 // read. A message read in part is no message: a short read (an I/O error, a file cut since the scan) fails
 // it rather than saving what came before the break. out is resized, not cleared first: only the part beyond
 // its earlier size is zero-filled before the read overwrites it.
-std::string ReadExtent(const std::filesystem::path& file, int64_t start, uint64_t length, std::string& out)
+std::string ReadExtent(const std::filesystem::path& file, bool followLink, int64_t start, uint64_t length,
+                       std::string& out)
 {
-    const std::string place = "the message at offset " + std::to_string(start) + " (" + std::to_string(length) +
-                              " bytes)";
+    const std::string place =
+        "the message at offset " + std::to_string(start) + " (" + std::to_string(length) + " bytes)";
     if (length < 1 || length > kMaxMessageLength || start < 0)
         return place + " is no place in a mailbox";
-    const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+    // Opened as the scan opened it: a pipe put in its place is never waited on, a link never followed.
+    int openError = 0;
+    InputFileState info;
+    const int fd = OpenInputFile(file, followLink, openError, &info);
     if (fd < 0)
-        return "the mailbox could not be opened: " + SystemText(errno);
-    struct stat info
-    {
-    };
-    if (::fstat(fd, &info) != 0)
-    {
-        const int error = errno;
-        ::close(fd);
-        return "the mailbox could not be examined: " + SystemText(error);
-    }
-    if (static_cast<uint64_t>(start) + length > static_cast<uint64_t>(info.st_size))
+        return "the mailbox could not be opened: " + InputFileOpenError(openError);
+    if (static_cast<uint64_t>(start) + length > static_cast<uint64_t>(info.nSize))
     {
         ::close(fd);
-        return place + " ends beyond the mailbox, which is " + std::to_string(info.st_size) +
+        return place + " ends beyond the mailbox, which is " + std::to_string(info.nSize) +
                " bytes long now: it was changed after it was scanned";
     }
     ReserveMailBuffer(out, length);
@@ -77,7 +73,8 @@ std::string CMailboxEngine::ExtractMessage(const std::filesystem::path& mailbox,
     std::string failure;
     try
     {
-        failure = ReadExtent(mailbox, start, length, message);
+        failure =
+            ReadExtent(mailbox, IsChosenInput(m_state.m_selection, mailbox.string()), start, length, message);
         if (failure.empty())
         {
             CrLineEndsToLf(message);

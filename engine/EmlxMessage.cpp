@@ -210,7 +210,8 @@ bool UnwrapEmlx(std::string_view bytes, EmlxMessage& out, std::string& error)
 bool ReadEmlxFile(const fs::path& file, EmlxMessage& out, std::string& error)
 {
     std::string bytes;
-    if (const WholeFileRead read = ReadWholeFile(file, bytes); !read)
+    // A message file lies in the chosen folder: a link put at its name is not followed out of it.
+    if (const WholeFileRead read = ReadWholeFile(file, bytes, false); !read)
     {
         error = "the file could not be read (" + read.Reason() + ")";
         return false;

@@ -2,6 +2,8 @@
 // hold-back of undecided bytes at window edges.
 #include "engine/MboxSplitter.h"
 
+#include "platform/InputFolder.h"
+
 #include <algorithm>
 #include <cassert>
 #include <cerrno>
@@ -287,10 +289,11 @@ MboxSplitter::~MboxSplitter()
 
 bool MboxSplitter::Open(const std::filesystem::path& path)
 {
-    m_fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    int error = 0;
+    m_fd = OpenInputFile(path, m_options.bFollowLink, error);
     if (m_fd < 0)
     {
-        m_error = {ErrorCode::OpenFailed, 0, errno};
+        m_error = {ErrorCode::OpenFailed, 0, error};
         m_bDone = true;
         return false;
     }
@@ -315,6 +318,11 @@ bool MboxSplitter::IsSeparatorLine(std::string_view line, std::string_view nextL
     if (kind == LineKind::NeedsHeaderAfter)
         return StartsWithHeaderName(nextLine) == HeaderStart::Yes;
     return kind == LineKind::Yes;
+}
+
+bool MboxSplitter::StartsWithHeaderField(std::string_view text)
+{
+    return StartsWithHeaderName(text) == HeaderStart::Yes;
 }
 
 // Keeps m_buffer[keepFrom, m_nLength) at the front and appends one window.

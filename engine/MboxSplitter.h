@@ -53,6 +53,9 @@ struct MboxSplitOptions
     MboxEndRule endRule = MboxEndRule::AtNextSeparator;
     bool bWholeFileWithoutSeparator = false; // no separator at all: one extent of the whole file
     const std::atomic<bool>* pStop = nullptr;
+    // A link at the file's name is followed (the user's own chosen file may be one); a mailbox found below
+    // the chosen folder is read only where it lies.
+    bool bFollowLink = true;
 };
 
 class MboxSplitter
@@ -94,7 +97,8 @@ public:
     MboxSplitter(const MboxSplitter&) = delete;
     MboxSplitter& operator=(const MboxSplitter&) = delete;
 
-    // Opens the file read-only. False (LastError OpenFailed) when it cannot be opened.
+    // Opens the file read-only, as OpenInputFile does: never waiting on a pipe, only a regular file, a link
+    // followed only with bFollowLink. False (LastError OpenFailed) when it cannot be opened.
     bool Open(const std::filesystem::path& path);
     // Cuts bytes held in memory (they must outlive the splitter).
     void OpenMemory(const char* data, size_t size);
@@ -121,6 +125,9 @@ public:
     // The separator test of rule 2 on one line (without its line end; a trailing CR is ignored), with
     // the start of the next line for the address-only form.
     static bool IsSeparatorLine(std::string_view line, std::string_view nextLine);
+    // True when text begins with a header field's name (printable characters other than ":", at most
+    // kMaxHeaderNameLength of them) and its ":".
+    static bool StartsWithHeaderField(std::string_view text);
 
     // Every extent of a file; on failure the extents found before it, with the error in *error; the lines
     // of rule 6 in *rejected.

@@ -4,9 +4,12 @@
 #include "engine/CollectTreePathNames.h"
 #include "engine/EmlxMessage.h"
 #include "engine/GmailLabelIndex.h"
+#include "engine/MailFileProbe.h"
 #include "engine/MboxSplitter.h"
 #include "engine/MimeRepair.h"
+#include "engine/ScanInputNotes.h"
 #include "mapi/CRdoError.h"
+#include "output/MailboxSinceScan.h"
 #include "output/MboxCutAhead.h"
 #include "output/OutputNames.h"
 #include "output/SaveThreads.h"
@@ -25,6 +28,8 @@
 #include <new>
 #include <set>
 #include <sys/stat.h>
+#include <unistd.h>
+#include <unordered_map>
 
 namespace velquin
 {
@@ -175,12 +180,13 @@ CSavetoAll::~CSavetoAll() = default;
 
 // --- collectors ------------------------------------------------------------------------------------
 
-MboxSplitOptions CSavetoAll::SplitOptions(bool wholeFileWithoutSeparator) const
+MboxSplitOptions CSavetoAll::SplitOptions(bool wholeFileWithoutSeparator, const std::string& path) const
 {
     // The same cut as the folder's listing, so the save finds exactly the messages the grid showed.
     MboxSplitOptions options;
     options.bWholeFileWithoutSeparator = wholeFileWithoutSeparator;
     options.pStop = &m_state.m_job.m_bStopProcess;
+    options.bFollowLink = IsChosenInput(m_state.m_selection, path);
     return options;
 }
 
@@ -188,19 +194,45 @@ void CSavetoAll::CollectSplitExtents(const std::string& path, bool wholeFileWith
 {
     m_arrExtents.clear();
     m_deferredCut.reset();
-    std::error_code ec;
-    if (path.empty() || fs::is_directory(path, ec))
+    if (path.empty())
+        return;
+    auto since = std::make_shared<MailboxSinceScan>(m_state.m_scan.m_inputs, path,
+                                                    IsChosenInput(m_state.m_selection, path));
+    switch (since->Decision())
+    {
+    case MailboxSinceScan::Verdict::NoMailbox:
         return; // a folder node that only holds other folders has no mailbox of its own
+    case MailboxSinceScan::Verdict::Lost:
+        m_state.m_outcome.m_saveOutcome.ItemsFailed(since->LostText(), since->LostItems());
+        return;
+    case MailboxSinceScan::Verdict::Cut:
+        break;
+    }
     if (m_bDeferCut)
     {
-        m_deferredCut = DeferredCut{path, wholeFileWithoutSeparator};
+        m_deferredCut = DeferredCut{path, wholeFileWithoutSeparator, std::move(since)};
         return;
     }
-    MboxCutAhead cut(path, SplitOptions(wholeFileWithoutSeparator), MboxCutAhead::Where::Inline);
+    AppendCutExtents(path, wholeFileWithoutSeparator, since.get());
+}
+
+void CSavetoAll::AppendCutExtents(const std::string& path, bool wholeFileWithoutSeparator,
+                                  MailboxSinceScan* since)
+{
+    MboxCutAhead cut(path, SplitOptions(wholeFileWithoutSeparator, path), MboxCutAhead::Where::Inline);
     FileScanDetail2 extent;
     while (cut.Next(extent))
-        m_arrExtents.push_back(std::move(extent));
+        if (!since || since->Take(extent))
+            m_arrExtents.push_back(std::move(extent));
     NoteCutEnd(path, cut.Ended());
+    if (since && CutRanToEnd(cut.Ended()))
+        for (FileScanDetail2& lost : since->Missing())
+            m_arrExtents.push_back(std::move(lost));
+}
+
+bool CSavetoAll::CutRanToEnd(const MboxCutAhead::End& end)
+{
+    return end.error.code == MboxSplitter::ErrorCode::None && !end.bStopped;
 }
 
 void CSavetoAll::NoteCutEnd(const std::string& path, const MboxCutAhead::End& end)
@@ -213,8 +245,9 @@ void CSavetoAll::NoteCutEnd(const std::string& path, const MboxCutAhead::End& en
             "no message: " + path + ": no line in its " + std::to_string(end.nBytesRead) +
             " bytes starts a message (a From_ line); nothing of it was saved");
     if (error.code == MboxSplitter::ErrorCode::OpenFailed)
-        m_state.m_outcome.m_saveOutcome.ItemsFailed(
-            "open failed: " + path + ": mailbox could not be opened (" + std::strerror(error.nErrno) + ")");
+        m_state.m_outcome.m_saveOutcome.ItemsFailed("open failed: " + path +
+                                                    ": mailbox could not be opened (" +
+                                                    InputFileOpenError(error.nErrno) + ")");
     else if (error.code == MboxSplitter::ErrorCode::ReadFailed)
         m_state.m_outcome.m_saveOutcome.ItemsFailed(
             "read failed: " + path + " at offset " + std::to_string(error.nOffset) + " (" +
@@ -263,29 +296,32 @@ void CSavetoAll::CollectMessageFileExtents(const std::string& folder)
 {
     const CClawsMail::MessageFileListing listing =
         CClawsMail::ListMessageFileDetails(folder, &m_state.m_job.m_bStopProcess);
-    CollectFileExtents(listing.arrFiles);
+    CollectFileExtents(WithScannedFiles(folder, listing.arrFiles));
     if (!listing.strError.empty())
         NoteUnlistedFolder(folder, listing.strError);
-    // A file's message begins after what some tools put in front of it (a From_ line, a byte order mark).
-    // The extents are the listing's files in order, less those that were gone or empty.
-    size_t file = 0;
-    for (FileScanDetail2& extent : m_arrExtents)
-    {
-        while (file < listing.arrFiles.size() && listing.arrFiles[file] != extent.strSourceFile)
-            ++file;
-        if (file == listing.arrFiles.size())
-            break;
-        const size_t start = listing.arrStarts[file];
-        if (start > 0 && int64_t(start) < extent.nLength)
-        {
-            extent.nStart = int64_t(start);
-            extent.nLength -= int64_t(start);
-        }
-    }
+}
+
+std::vector<std::string> CSavetoAll::WithScannedFiles(const std::string& folder,
+                                                      std::vector<std::string> files) const
+{
+    // Every message file the scan listed is read or named: one gone since is named by its own failure.
+    const auto scanned = m_state.m_scan.m_inputs.mapFolderFiles.find(folder);
+    if (scanned == m_state.m_scan.m_inputs.mapFolderFiles.end())
+        return files;
+    const std::set<std::string> found(files.begin(), files.end());
+    for (const std::string& file : scanned->second)
+        if (!found.count(file))
+            files.push_back(file);
+    return files;
 }
 
 void CSavetoAll::NoteUnlistedFolder(const std::string& folder, const std::string& why)
 {
+    // A folder the scan passed over is named with what it passed over; the message files the scan listed
+    // in it are named one by one.
+    const ScannedInputs& inputs = m_state.m_scan.m_inputs;
+    if (inputs.setPassedOver.count(folder) || inputs.mapFolderFiles.count(folder))
+        return;
     // How many messages it holds cannot be known: the folder is one loss, named.
     m_state.m_outcome.m_saveOutcome.ItemsFailed("list failed: " + folder +
                                                 ": the folder could not be listed (" + why +
@@ -297,18 +333,53 @@ void CSavetoAll::CollectFileExtents(const std::vector<std::string>& files)
     m_arrExtents.clear();
     for (const std::string& file : files)
     {
-        struct stat st
+        // One unreadable file is one lost message, not the end of the folder.
+        const auto fail = [&](const std::string& why)
+        { m_state.m_outcome.m_saveOutcome.ItemsFailed("open failed: " + file + ": message file " + why); };
+        const bool chosen = IsChosenInput(m_state.m_selection, file);
+        if (IsEmlxFileName(file))
         {
-        };
-        if (::stat(file.c_str(), &st) != 0 || !S_ISREG(st.st_mode))
-        {
-            // One unreadable file is one lost message, not the end of the folder.
-            m_state.m_outcome.m_saveOutcome.ItemsFailed("open failed: " + file +
-                                                        ": message file could not be opened");
+            // An Apple Mail message file: its reader unwraps it (ExtractMail).
+            int error = 0;
+            InputFileState state;
+            if (const int fd = OpenInputFile(file, chosen, error, &state); fd >= 0)
+            {
+                ::close(fd);
+                m_arrExtents.push_back({state.nSize, 0, {}, file, {}, {}});
+            }
+            else
+                fail("could not be opened: " + InputFileOpenError(error));
             continue;
         }
-        // A file of no bytes is still a message of the folder (an empty one): the save names it.
-        m_arrExtents.push_back({int64_t(st.st_size), 0, {}, file, {}});
+        // The one test decides what the file holds now: one message from where its header begins, or, in
+        // mbox form, as many as its From_ lines start.
+        const MailFileProbe probe = ProbeMailFile(file, chosen);
+        switch (probe.kind)
+        {
+        case MailFileKind::Unreadable:
+            fail("could not be opened: " + InputFileOpenError(probe.nError));
+            break;
+        case MailFileKind::NoMail:
+            fail("holds no mail: " + probe.Why());
+            break;
+        case MailFileKind::Empty:
+            // A file of no bytes is still a message of the folder (an empty one): the save names it.
+            m_arrExtents.push_back({0, 0, {}, file, {}, {}});
+            break;
+        case MailFileKind::Message:
+            m_arrExtents.push_back({probe.state.nSize - int64_t(probe.nMessageStart),
+                                    int64_t(probe.nMessageStart),
+                                    {},
+                                    file,
+                                    {},
+                                    {}});
+            break;
+        case MailFileKind::Mailbox:
+        {
+            AppendCutExtents(file, false, nullptr);
+            break;
+        }
+        }
     }
 }
 
@@ -392,7 +463,8 @@ void CSavetoAll::CollectMailExtents(stParentChildRelationShip& record, const std
     {
         const std::string folder = record.strText.empty() ? path : record.strText;
         std::string error;
-        CollectFileExtents(CMacLiveMail::ListEmlxFiles(folder, &m_state.m_job.m_bStopProcess, &error));
+        CollectFileExtents(WithScannedFiles(
+            folder, CMacLiveMail::ListEmlxFiles(folder, &m_state.m_job.m_bStopProcess, &error)));
         if (!error.empty())
             NoteUnlistedFolder(folder, error);
         break;
@@ -401,9 +473,10 @@ void CSavetoAll::CollectMailExtents(stParentChildRelationShip& record, const std
         CollectAppleMboxExtents(path);
         break;
     case MailFolderLayout::OperaFiles:
-        CollectFileExtents(COperaMail::FindFiles(path, KeepsMozillaMailFiles(m_state.m_selection),
-                                                 &m_state.m_job.m_bStopProcess)
-                               .arrMail);
+        CollectFileExtents(
+            WithScannedFiles(path, COperaMail::FindFiles(path, KeepsMozillaMailFiles(m_state.m_selection),
+                                                         &m_state.m_job.m_bStopProcess)
+                                       .arrMail));
         break;
     case MailFolderLayout::Takeout:
     {
@@ -475,6 +548,11 @@ void CSavetoAll::SaveCollectedMails(const MailSaver& save, const std::function<v
 
 std::string CSavetoAll::ExtractMail(FileScanDetail2& extent, std::string& message) const
 {
+    if (!extent.strUnreadable.empty())
+    {
+        message.clear();
+        return extent.strUnreadable;
+    }
     // A message file of no bytes: nothing to read, and nothing that failed.
     if (extent.nLength == 0 && extent.nStart == 0 && !IsEmlxFileName(extent.strSourceFile))
     {
@@ -491,15 +569,58 @@ std::string CSavetoAll::ExtractMail(FileScanDetail2& extent, std::string& messag
     message.clear();
     if (!ReadEmlxFile(extent.strSourceFile, emlx, error))
     {
-        // The repair carries the reader's reason with the mail.
         extent.arrRepairs.push_back({RepairCode::EmlxUnreadable, error});
-        return "the message could not be read";
+        return "the message could not be read: " + error;
     }
     message.swap(emlx.strMessage);
     CrLineEndsToLf(message);
     RepairMimeStructureInPlace(message);
     extent.arrRepairs.insert(extent.arrRepairs.end(), emlx.arrRepairs.begin(), emlx.arrRepairs.end());
     return {};
+}
+
+void CSavetoAll::NamePassedOver(TreeItem item)
+{
+    const std::vector<PassedOverInput>& passed = m_state.m_scan.m_inputs.arrPassedOver;
+    if (passed.empty())
+        return;
+    if (!m_passedOverByFolder)
+    {
+        // The node of each place the tree knows: a node's own path and text, and the folders the scan
+        // merged into a node (a profile's "X.sbd" into X).
+        const TreeItem root = m_state.m_scan.m_hScanRootItem;
+        std::unordered_map<std::string, TreeItem> nodes;
+        const auto add = [&](const std::string& path, TreeItem node)
+        {
+            if (!path.empty() && node != 0 && node != root)
+                nodes.emplace(path, node);
+        };
+        for (TreeItem node : m_tree.Walk(root))
+            if (const auto found = m_tree.GetNode(node))
+                add(found->data.strPath, node), add(found->data.strText, node);
+        for (const stParentChildRelationShip& relation : m_state.m_scan.m_arrRelations)
+            if (m_tree.Exists(relation.hItem))
+                add(relation.strPath, relation.hItem), add(relation.strText, relation.hItem);
+        auto& byFolder = m_passedOverByFolder.emplace();
+        for (size_t i = 0; i < passed.size(); ++i)
+        {
+            TreeItem owner = root;
+            for (fs::path at = passed[i].strPath; !at.empty(); at = at.parent_path())
+            {
+                if (const auto found = nodes.find(at.string()); found != nodes.end())
+                {
+                    owner = found->second;
+                    break;
+                }
+                if (at == at.parent_path())
+                    break;
+            }
+            byFolder[owner].push_back(i);
+        }
+    }
+    if (const auto found = m_passedOverByFolder->find(item); found != m_passedOverByFolder->end())
+        for (size_t i : found->second)
+            m_state.m_outcome.m_saveOutcome.ItemsFailed(PassedOverText(passed[i]));
 }
 
 void CSavetoAll::RecordFailure(const FileScanDetail2& extent, const std::string& why)

@@ -23,6 +23,7 @@
 #include "mapi/TaskItem.h"
 #include "output/FileScanDetail2.h"
 #include "output/FolderOnFirstItem.h"
+#include "output/MailboxSinceScan.h"
 #include "output/MboxCutAhead.h"
 #include "platform/ByteSink.h"
 #include "records/ConversionState.h"
@@ -38,6 +39,7 @@
 #include <exception>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -147,14 +149,21 @@ public:
     // An MBX-family folder: one extent per non-empty message file when m_lstFolderEmlFiles lists the
     // folder (a file that cannot be opened is logged as failed and passed over), else the mbox at path.
     void CollectMbxFolderExtents(const std::string& path);
-    // A Claws Mail or Sylpheed folder: one extent per message file the client's listing finds, from where
-    // its message begins; a folder that cannot be listed is named as lost.
+    // A Claws Mail or Sylpheed folder: the message files the client's listing finds, with those the scan
+    // listed there (WithScannedFiles); a folder that cannot be listed is named as lost.
     void CollectMessageFileExtents(const std::string& folder);
-    // A folder of message files that could not be listed: one failure naming it and the reason.
+    // A folder of message files that could not be listed: one failure naming it and the reason, unless the
+    // scan passed it over or listed its files, which are then named.
     void NoteUnlistedFolder(const std::string& folder, const std::string& why);
-    // One extent per non-empty file of the list, in order; a file that cannot be opened is logged as
-    // failed and passed over.
+    // The extents of the message files of the list, in order, as the one test (engine/MailFileProbe.h)
+    // finds each now: one message from where its header begins, an empty message for a file of no
+    // bytes, every message of a file in mbox form; an Apple Mail file whole. A file that cannot be
+    // opened (gone, a link or a pipe put in its place) or that holds no mail is counted as failed and
+    // named; the others go on.
     void CollectFileExtents(const std::vector<std::string>& files);
+    // files, then each message file the scan listed in folder that files lack (gone since the scan).
+    std::vector<std::string> WithScannedFiles(const std::string& folder,
+                                              std::vector<std::string> files) const;
     // One Gmail label's messages, from the label index of the scan.
     void CollectLabelExtents(const std::string& path, const std::string& label);
 
@@ -223,6 +232,7 @@ public:
     {
         std::string strPath;
         bool bWholeFileWithoutSeparator = false;
+        std::shared_ptr<MailboxSinceScan> pSince; // what the scan saw of it
     };
     bool m_bDeferCut = false;
     std::optional<DeferredCut> m_deferredCut;
@@ -237,8 +247,16 @@ public:
 private:
     // The shared part of the collectors that cut an mbox file: into m_arrExtents, or, while m_bDeferCut
     // is set, into m_deferredCut for the store save to cut while it saves.
+    // The mailbox is held against what the scan saw of it (MailboxSinceScan).
     void CollectSplitExtents(const std::string& path, bool wholeFileWithoutSeparator);
-    MboxSplitOptions SplitOptions(bool wholeFileWithoutSeparator) const;
+    MboxSplitOptions SplitOptions(bool wholeFileWithoutSeparator, const std::string& path) const;
+    // Cuts path on this thread and appends its extents, each decided by since (when given), then what
+    // since says is missing.
+    void AppendCutExtents(const std::string& path, bool wholeFileWithoutSeparator, MailboxSinceScan* since);
+    static bool CutRanToEnd(const MboxCutAhead::End& end);
+    // Names as not saved what the scan passed over in the folder of item: every file or folder whose
+    // nearest folder node is item (the scan root for those in no folder node).
+    void NamePassedOver(TreeItem item);
     // Counts what the cut of path could not turn into messages (the file, or its rest after a read error).
     void NoteCutEnd(const std::string& path, const MboxCutAhead::End& end);
     // Fills m_arrPathParts for the record (tree path, or the file name for chosen files); false when the
@@ -349,6 +367,8 @@ private:
     int m_nSaveFolderKind = 0;
     // The outcome when m_pStore was opened: what was written since is lost if it cannot be completed.
     SaveOutcome::Mark m_storeMark;
+    // What the scan passed over, by the folder node that holds it; made at the first NamePassedOver.
+    std::optional<std::map<TreeItem, std::vector<size_t>>> m_passedOverByFolder;
 };
 
 } // namespace velquin

@@ -76,6 +76,7 @@ void CSavetoAll::SaveAsFiles()
         if (m_state.m_job.m_bStopProcess)
             break;
         handled.push_back(item);
+        NamePassedOver(item);
         const auto node = m_tree.GetNode(item);
         if (!node)
             continue;

@@ -72,6 +72,7 @@ void CSavetoAll::SaveToStore()
             break;
         m_nSaveFolderKind = 0;
         handled.push_back(item);
+        NamePassedOver(item);
         const auto node = m_tree.GetNode(item);
         if (!node)
             continue;
@@ -202,7 +203,8 @@ void CSavetoAll::SaveMailsToStore(IMessageFolder*& folder)
     {
         const DeferredCut deferred = std::move(*m_deferredCut);
         m_deferredCut.reset();
-        MboxCutAhead cut(deferred.strPath, SplitOptions(deferred.bWholeFileWithoutSeparator),
+        MboxCutAhead cut(deferred.strPath,
+                         SplitOptions(deferred.bWholeFileWithoutSeparator, deferred.strPath),
                          MboxCutAhead::Where::OwnThread);
         FileScanDetail2 extent;
         while (going())
@@ -210,9 +212,13 @@ void CSavetoAll::SaveMailsToStore(IMessageFolder*& folder)
             if (!cut.Next(extent))
             {
                 NoteCutEnd(deferred.strPath, cut.Ended());
+                if (CutRanToEnd(cut.Ended()))
+                    for (FileScanDetail2& lost : deferred.pSince->Missing())
+                        submit(lost);
                 break;
             }
-            submit(extent);
+            if (deferred.pSince->Take(extent))
+                submit(extent);
         }
         // A save that ended early left the rest of the file uncut: what the cut would have met is moot.
     }

@@ -20,6 +20,9 @@ struct FileScanDetail2
     std::string strLabel;
     std::string strSourceFile;
     std::vector<ItemRepair> arrRepairs; // what the cut joined into this message (a rejected From_ line)
+    // Why the save cannot take this message, found before it is read (its mailbox changed since the scan
+    // saw it); empty for a message to read.
+    std::string strUnreadable;
 };
 
 } // namespace velquin

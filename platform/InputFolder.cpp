@@ -2,7 +2,11 @@
 #include "platform/InputFolder.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace velquin
 {
@@ -67,6 +71,43 @@ bool IsBelowWithoutLinks(const fs::path& base, const fs::path& path, fs::path* l
             return false;
     }
     return true;
+}
+
+int OpenInputFile(const fs::path& path, bool followLink, int& error, InputFileState* state)
+{
+    error = 0;
+    const int fd =
+        ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY | (followLink ? 0 : O_NOFOLLOW));
+    if (fd < 0)
+    {
+        error = errno;
+        return -1;
+    }
+    struct stat st
+    {
+    };
+    if (::fstat(fd, &st) != 0)
+        error = errno;
+    else if (!S_ISREG(st.st_mode))
+        error = EINVAL;
+    if (error != 0)
+    {
+        ::close(fd);
+        return -1;
+    }
+    if (state)
+        *state = {uint64_t(st.st_dev), uint64_t(st.st_ino), int64_t(st.st_size),
+                  int64_t(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec};
+    return fd;
+}
+
+std::string InputFileOpenError(int error)
+{
+    if (error == EINVAL)
+        return "it is not a regular file";
+    if (error == ELOOP)
+        return "it is a link, and links are not followed out of the chosen folder";
+    return std::strerror(error);
 }
 
 } // namespace velquin

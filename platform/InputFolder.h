@@ -5,6 +5,7 @@
 // (lstat), passes a link over and says so, and a path put together from parts is checked part by part.
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -47,5 +48,29 @@ std::string LinkPassedOverText(const std::string& path);
 // or is empty.
 bool IsBelowWithoutLinks(const std::filesystem::path& base, const std::filesystem::path& path,
                          std::filesystem::path* link = nullptr);
+
+// What the file system says of an input file as it was opened: which file it is, and what a writer of
+// it changes. Equal states are the same file, unchanged as far as its size and time tell.
+struct InputFileState
+{
+    uint64_t nDevice = 0;
+    uint64_t nInode = 0;
+    int64_t nSize = -1;
+    int64_t nModified = 0; // nanoseconds since the epoch
+
+    bool operator==(const InputFileState&) const = default;
+};
+
+// Opens a file of the input to read it, as every reader of the user's mail opens one: a link at the name
+// is not followed unless followLink (the file the user chose may be one), a pipe or a device is never
+// waited on (O_NONBLOCK), and only a regular file is kept. Returns the descriptor, which the caller
+// closes, or -1 with error set to the errno (EINVAL for a file that is no regular file). state, when
+// given, receives the file's.
+int OpenInputFile(const std::filesystem::path& path, bool followLink, int& error,
+                  InputFileState* state = nullptr);
+
+// Why an input file could not be opened, in the words of the log and the save's outcome: "it is not a
+// regular file" (EINVAL), "it is a link, ..." (ELOOP), else the system's text.
+std::string InputFileOpenError(int error);
 
 } // namespace velquin

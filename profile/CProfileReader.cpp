@@ -6,8 +6,9 @@
 #include "contacts/ContactTextExport.h"
 #include "contacts/MozillaAddressBook.h"
 #include "contacts/OperaAddressBook.h"
+#include "engine/MailFileProbe.h"
+#include "engine/ScanInputNotes.h"
 #include "engine/TimeText.h"
-#include "platform/ReadFully.h"
 #include "profile/PrefsRegistrations.h"
 #include "profile/ProfilePaths.h"
 #include "profile/UserPrefs.h"
@@ -25,9 +26,6 @@ using namespace profile_paths;
 namespace
 {
 
-// A mailbox begins with a From_ line; a shorter file cannot hold a message worth a folder.
-constexpr off_t kMinMailboxSize = 81;
-
 bool EndsWithNoCase(const std::string& text, const std::string& suffix)
 {
     return text.size() >= suffix.size() && EqualsNoCase(text.substr(text.size() - suffix.size()), suffix);
@@ -35,49 +33,29 @@ bool EndsWithNoCase(const std::string& text, const std::string& suffix)
 
 } // namespace
 
-int IsMboxFile(ConversionState& state, const std::string& path)
+int IsMboxFile(ConversionState& state, const std::string& path, MailFileProbe* probe)
 {
     state.m_selection.m_nValidMailbox = 0;
     state.m_selection.m_nSelectedFileCount = 1;
     int64_t size = -1;
     state.m_selection.m_nValidMailbox =
-        IsMboxFileContent(state.m_selection, path, state.m_job.m_bStopProcess, &size);
+        IsMboxFileContent(state.m_selection, path, state.m_job.m_bStopProcess, &size, probe);
     if (size >= 0)
         state.m_outcome.m_nLogFileSize = size;
     return state.m_selection.m_nValidMailbox;
 }
 
 int IsMboxFileContent(const SourceSelection& selection, const std::string& path, bool stopRequested,
-                      int64_t* size)
+                      int64_t* size, MailFileProbe* probe)
 {
-    // O_NONBLOCK: a FIFO or device met by a walk must not hang the scan; only regular files count.
-    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
-    if (fd < 0)
-        return 0;
-    struct stat st
-    {
-    };
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode))
-    {
-        ::close(fd);
-        return 0;
-    }
-    if (size)
-        *size = st.st_size;
-    int mailbox = 0;
     // A stop request ends the walk at its next entry; until then a file is a mailbox only by its bytes.
-    if (FindsMailboxesByContent(selection) && !stopRequested && st.st_size >= kMinMailboxSize)
-    {
-        char head[12] = {};
-        std::string_view text(head, ReadFully(fd, head, sizeof head, 0));
-        // A UTF-8 byte order mark may stand before the first separator, as the splitter reads it.
-        if (text.starts_with("\xEF\xBB\xBF"))
-            text.remove_prefix(3);
-        if (text.size() >= 9 && text.starts_with("From "))
-            mailbox = 1;
-    }
-    ::close(fd);
-    return mailbox;
+    const MailFileProbe found = ProbeMailFile(path, IsChosenInput(selection, path));
+    if (size && found.state.nSize >= 0)
+        *size = found.state.nSize;
+    if (probe)
+        *probe = found;
+    return FindsMailboxesByContent(selection) && !stopRequested && found.kind == MailFileKind::Mailbox ? 1
+                                                                                                       : 0;
 }
 
 namespace
@@ -173,8 +151,10 @@ void CProfileReader::StartScan(const std::string& chosen)
             if (m_strRoot.empty())
                 m_strRoot = std::string(1, kSep);
             m_state.m_outcome.m_strLogTime = GetCurrentTimeText();
-            if (IsMboxFile(m_state, path))
+            MailFileProbe probe;
+            if (IsMboxFile(m_state, path, &probe))
             {
+                RecordScannedFile(m_state.m_scan, path, probe.state);
                 // A file picked with Select File is logged by the worker itself.
                 if (!m_state.m_selection.m_bFileChosen)
                     m_frame.AddLogLine(path);

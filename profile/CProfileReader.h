@@ -7,6 +7,7 @@
 #include "calendar/CalendarConversion.h"
 #include "contacts/CPreviewContact.h"
 #include "engine/CMailboxEngine.h"
+#include "engine/MailFileProbe.h"
 #include "mapi/IMessageStore.h"
 #include "platform/OleDate.h"
 #include "profile/CalendarDatabase.h"
@@ -29,15 +30,16 @@ namespace velquin
 {
 
 // 1 when the file is an mbox mailbox of a client of the Thunderbird or Evolution family: a regular file
-// of more than 80 bytes beginning with "From ". Leaves the answer in m_nValidMailbox and the file's size
-// in m_nLogFileSize for the next log row. Answers 0 when no such client is chosen, when the file cannot
-// be opened, and while a stop is requested.
-int IsMboxFile(ConversionState& state, const std::string& path);
+// beginning with a From_ line (engine/MailFileProbe.h), whatever its size. Leaves the answer in
+// m_nValidMailbox and the file's size in m_nLogFileSize for the next log row. Answers 0 when no such
+// client is chosen, when the file cannot be opened, and while a stop is requested. probe, when given,
+// receives what the one test found.
+int IsMboxFile(ConversionState& state, const std::string& path, MailFileProbe* probe = nullptr);
 // The test of IsMboxFile alone, which writes no field: for the file search, whose thread runs beside the
 // start dialog. The file's size goes to *size when it is a regular file that could be opened (size may be
 // null).
 int IsMboxFileContent(const SourceSelection& selection, const std::string& path, bool stopRequested,
-                      int64_t* size = nullptr);
+                      int64_t* size = nullptr, MailFileProbe* probe = nullptr);
 
 // The date of an ISO 8601 date-time text ("2024-03-01T10:00:00"): the part before the first "T" read as
 // YYYY-MM-DD or YYYYMMDD, at midnight. A text without "T" or with an unreadable date gives an invalid
@@ -100,7 +102,6 @@ public:
     std::vector<std::pair<std::string, std::string>> m_vecPrefsAddressBooks;
     std::vector<CalendarRegistryEntry> m_vecCalendarRegistry;
     std::vector<AddressBookRegistryEntry> m_vecAddressBookRegistry;
-    int m_nMbxFileCount = 0; // distinct ".mbx" entries of the last walk
 
     // --- the profiles of the walked folder ---
     // The preference file of the profile that holds path: the "prefs.js" of the nearest folder at or
@@ -175,7 +176,6 @@ private:
     void FillTasksView(const stParentChildRelationShip& node);
     void ReadContactsNode(const stParentChildRelationShip& node, ContactsReader reader);
     void CollectFoldersIn(const std::string& folder);
-    void CheckMbxStore();
     bool IsProfileFamily() const;
     bool IsChosenFolder(const std::string& folder) const;
     void BuildTree(bool morkLayout);

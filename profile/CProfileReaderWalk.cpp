@@ -3,14 +3,17 @@
 //
 // Entries are visited in byte order of their names, so that "first" and "nearest" mean the same on every
 // file system, and links are never followed: a link to a folder could make the walk endless, and a link
-// to a file or folder outside the chosen folder would have its content read as the profile's own.
+// to a file or folder outside the chosen folder would have its content read as the profile's own. A folder
+// that cannot be listed, and a file named like a mailbox that cannot be read, are passed over by name: the
+// saves count them as not saved.
 #include "engine/PassedOverLinks.h"
+#include "engine/ScanInputNotes.h"
 #include "engine/TimeText.h"
 #include "platform/InputFolder.h"
 #include "profile/CProfileReader.h"
 #include "profile/ProfilePaths.h"
 
-#include <set>
+#include <algorithm>
 
 namespace velquin
 {
@@ -28,16 +31,19 @@ struct DirEntry
 
 // The folder's files, sub-folders and links by name; anything else is left out. A link is never taken for
 // what it leads to, a file as little as a folder: the walk reads nothing outside the chosen folder. A
-// folder that cannot be listed is empty.
-std::vector<DirEntry> SortedEntries(const std::string& folder)
+// folder that cannot be listed is empty, and error (when given) says why.
+std::vector<DirEntry> SortedEntries(const std::string& folder, std::string* error = nullptr)
 {
     std::vector<DirEntry> entries;
-    for (InputEntry& entry : ListInputFolder(folder))
+    std::error_code ec;
+    for (InputEntry& entry : ListInputFolder(folder, &ec))
         if (entry.nKind != InputEntryKind::Other)
             entries.push_back({std::move(entry.strName), entry.nKind == InputEntryKind::Folder,
                                entry.nKind == InputEntryKind::Link});
     std::sort(entries.begin(), entries.end(),
               [](const DirEntry& a, const DirEntry& b) { return a.strName < b.strName; });
+    if (ec && error)
+        *error = ec.message();
     return entries;
 }
 
@@ -62,6 +68,17 @@ std::string Extension(const std::string& name)
     return dot == std::string::npos ? std::string() : name.substr(dot + 1);
 }
 
+// The names these clients give their mailbox files: no extension, a number with one dot ("12.5"), or a
+// mailbox extension. Such a file that cannot be read, or that holds one message without a From_ line, may
+// be mail the scan cannot take: it is named. Other files of a profile are its own (indexes, databases,
+// settings) and are no mail when they are no mailbox.
+bool IsMailboxName(const std::string& name)
+{
+    const std::string extension = Extension(name);
+    return name.find('.') == std::string::npos || IsNumberWithOneDot(name) ||
+           EqualsNoCase(extension, "mbox") || EqualsNoCase(extension, "mbx");
+}
+
 } // namespace
 
 void CProfileReader::CollectFolders(const std::string& folder)
@@ -79,7 +96,6 @@ void CProfileReader::CollectFolders(const std::string& folder)
     }
     if (m_state.m_selection.m_strPrefsPath.empty())
         m_state.m_selection.m_strPrefsPath = m_prefsChoice.Chosen();
-    CheckMbxStore();
 }
 
 bool CProfileReader::IsChosenFolder(const std::string& folder) const
@@ -91,7 +107,11 @@ void CProfileReader::CollectFoldersIn(const std::string& folder)
 {
     m_frame.UpdateProgress();
     const std::string parent = IsChosenFolder(folder) ? m_state.m_selection.m_strSelectedPath : folder;
-    for (const DirEntry& entry : SortedEntries(folder))
+    std::string error;
+    const std::vector<DirEntry> entries = SortedEntries(folder, &error);
+    if (!error.empty())
+        NotePassedOver(m_state.m_scan, m_frame, folder, "the folder could not be listed (" + error + ")");
+    for (const DirEntry& entry : entries)
     {
         m_state.m_selection.m_nValidMailbox = 1;
         m_state.m_outcome.m_strLogTime = GetCurrentTimeText();
@@ -105,9 +125,16 @@ void CProfileReader::CollectFoldersIn(const std::string& folder)
         }
         if (!entry.bFolder)
         {
-            const bool mailbox = IsMboxFile(m_state, path) == 1;
+            MailFileProbe probe;
+            const bool mailbox = IsMboxFile(m_state, path, &probe) == 1;
             if (mailbox)
+            {
                 m_frame.AddLogLine(path);
+                RecordScannedFile(m_state.m_scan, path, probe.state);
+            }
+            else if (IsProfileFamily() && !m_state.m_job.m_bStopProcess && IsMailboxName(entry.strName) &&
+                     (probe.kind == MailFileKind::Unreadable || probe.kind == MailFileKind::Message))
+                NotePassedOver(m_state.m_scan, m_frame, path, probe.Why());
             const std::string extension = Extension(entry.strName);
             if (extension == "sqlite" || extension == "mab")
             {
@@ -139,22 +166,6 @@ void CProfileReader::CollectFoldersIn(const std::string& folder)
         if (entry.bFolder && !attachments)
             CollectFoldersIn(path);
     }
-}
-
-// A folder holding two or more ".mbx" mailboxes is an MBX store, read by the MBX source: the profile
-// scan then finds nothing. Each entry counts once, however deep the walk was.
-void CProfileReader::CheckMbxStore()
-{
-    std::set<std::string> mbx;
-    for (const auto& entry : m_state.m_scan.m_arrHierarchy)
-    {
-        const size_t dot = entry.strPath.rfind('.');
-        if (dot != std::string::npos && EqualsNoCase(entry.strPath.substr(dot), ".mbx"))
-            mbx.insert(entry.strPath);
-    }
-    m_nMbxFileCount = static_cast<int>(mbx.size());
-    if (m_nMbxFileCount >= 2)
-        m_state.m_scan.m_arrHierarchy.clear();
 }
 
 void CProfileReader::CollectMailboxFiles(const std::string& folder)

@@ -10,6 +10,7 @@
 #include "records/GmailLabelRecords.h"
 #include "records/MailRecords.h"
 #include "records/SaveOutcome.h"
+#include "records/ScannedInputs.h"
 
 #include <atomic>
 #include <cstdint>
@@ -122,6 +123,7 @@ struct ScanRecords
     int64_t m_nLinksPassedOver = 0;        // links below the chosen folder that the scan did not follow
     GmailLabelIndex m_labelIndex;          // the label-scanned mbox files of the scan
     FolderEmlFileList m_lstFolderEmlFiles; // the message files of each MBX-family folder
+    ScannedInputs m_inputs;                // what the scan saw, for the save to compare with
 };
 
 // The texts of the message just read, written by every message reader and read by the savers.

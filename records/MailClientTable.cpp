@@ -203,17 +203,17 @@ constexpr const char* kEmlxFilter = "EMLX Files (*.emlx)|*.emlx";
 
 constexpr StoreKindTraits kNoClientTraits = {.bSortedFolders = false};
 constexpr StoreKindTraits kMbxTraits = {.strPickFilter = kMbxFilter,
-                                        .prefix = P::Plain,
+                                        .prefix = P::FromLineOrHeader,
                                         .findMask = FindMask::Mbx,
                                         .lister = MailLister::MboxByReader};
 constexpr StoreKindTraits kMozillaTraits = {
-    .prefix = P::Thunderbird, .findMask = FindMask::NoExtensionMbox, .bMailboxesByContent = true};
-constexpr StoreKindTraits kEvolutionTraits = {.prefix = P::Plain,
+    .prefix = P::FromLine, .findMask = FindMask::NoExtensionMbox, .bMailboxesByContent = true};
+constexpr StoreKindTraits kEvolutionTraits = {.prefix = P::FromLine,
                                               .findMask = FindMask::NoExtensionMbox,
                                               .bMailboxesByContent = true,
                                               .lister = MailLister::LabelFolder};
 constexpr StoreKindTraits kMacMboxTraits = {
-    .strPickFilter = kMboxFilter, .prefix = P::MacMbox, .findMask = FindMask::Mbox, .bRepairMacMbox = true};
+    .strPickFilter = kMboxFilter, .prefix = P::FromLine, .findMask = FindMask::Mbox, .bRepairMacMbox = true};
 // Apple Mail, Claws Mail, Opera and Mozilla files have no separator line to test.
 constexpr StoreKindTraits kAppleMailTraits = {.bLogFileSizes = false,
                                               .bLogMailCounts = true,
@@ -230,7 +230,7 @@ constexpr StoreKindTraits kOperaTraits = {.bSortedFolders = false,
                                           .prefix = P::None};
 constexpr StoreKindTraits kTakeoutTraits = {.bRootNamedByChosenPath = true,
                                             .strPickFilter = kMboxFilter,
-                                            .prefix = P::Plain,
+                                            .prefix = P::FromLine,
                                             .findMask = FindMask::Mbox,
                                             .bGmailLabels = true};
 

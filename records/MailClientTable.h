@@ -79,13 +79,13 @@ inline constexpr SourceKey kSourceKeys[] = {
     SourceKey::ClawsMail, SourceKey::OperaMail,     SourceKey::GoogleTakeout, SourceKey::Engine,
 };
 
-// The separator a client's mailbox files begin with (the file check before a scan).
+// What a client's chosen mailbox file must begin with (the file check before a scan), by the one test its
+// scan uses (engine/MailFileProbe.h), so that the check never refuses a file the scan would read.
 enum class MailboxPrefix
 {
-    None,        // the client keeps mail in its own folders and message files: a chosen file passes
-    Plain,       // "From "
-    Thunderbird, // "From - "
-    MacMbox,     // "From ??"
+    None,             // the client keeps mail in its own folders and message files: a chosen file passes
+    FromLine,         // a From_ separator line: the mbox clients, Mac MBOX, Google Takeout
+    FromLineOrHeader, // that, or a header field: an MBX client's mailbox may hold one message without one
 };
 
 // The names Find File takes as mailbox files.

@@ -1,79 +1,24 @@
 // The mailbox file check.
 #include "scan/CDetectFileThread.h"
 
-#include "platform/ReadFully.h"
+#include "engine/MailFileProbe.h"
 #include "records/MailClientTable.h"
-
-#include <cstring>
-#include <fcntl.h>
-#include <string_view>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace velquin
 {
-namespace
-{
-
-constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
-
-// Opens a file for reading only when it is a regular file; -1 otherwise. O_NONBLOCK: an open of a FIFO
-// without a writer would wait forever. The type is checked on the open descriptor, so a file swapped
-// for a FIFO after it was chosen is caught too.
-int OpenRegularFileForReading(const std::filesystem::path& path)
-{
-    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
-    if (fd < 0)
-        return -1;
-    struct stat info
-    {
-    };
-    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode))
-    {
-        ::close(fd);
-        return -1;
-    }
-    return fd;
-}
-
-} // namespace
-
 bool FileHasMailboxPrefix(const std::filesystem::path& path, MailboxPrefix prefix)
 {
-    const int fd = OpenRegularFileForReading(path);
-    if (fd < 0)
-        return false;
-    std::string_view expected;
+    const MailFileProbe probe = ProbeMailFile(path.string(), true);
     switch (prefix)
     {
     case MailboxPrefix::None:
-        break;
-    case MailboxPrefix::Plain:
-        expected = "From ";
-        break;
-    case MailboxPrefix::Thunderbird:
-        expected = "From - ";
-        break;
-    case MailboxPrefix::MacMbox:
-        expected = "From ??";
-        break;
+        return probe.kind != MailFileKind::Unreadable;
+    case MailboxPrefix::FromLine:
+        return probe.kind == MailFileKind::Mailbox;
+    case MailboxPrefix::FromLineOrHeader:
+        return probe.IsMail();
     }
-    bool pass = expected.empty();
-    struct stat info
-    {
-    };
-    char head[12] = {};
-    // More than 80 bytes: a shorter file cannot hold a separator line and a message worth scanning.
-    if (!pass && ::fstat(fd, &info) == 0 && info.st_size > 80)
-    {
-        // A UTF-8 byte order mark may stand before the first separator, as the splitter reads it.
-        std::string_view text(head, ReadFully(fd, head, sizeof head, 0));
-        if (text.starts_with(kByteOrderMark))
-            text.remove_prefix(kByteOrderMark.size());
-        pass = text.starts_with(expected);
-    }
-    ::close(fd);
-    return pass;
+    return false;
 }
 
 int CDetectFileThread::DetectMailboxFile()

@@ -1,6 +1,7 @@
-// The mailbox file check run before a scan: every chosen file must begin with the separator line of the
-// chosen client's mailbox files. It runs on its own thread behind the check's wait dialog; the answer
-// is the state's m_nValidMailbox (0: refuse the choice), and files that fail are taken out of the list.
+// The mailbox file check run before a scan: every chosen file must begin as the chosen client's scan
+// reads a mailbox file (a From_ line; for the MBX clients also a message's header). It runs on its own thread
+// behind the check's wait dialog; the answer is the state's m_nValidMailbox (0: refuse the choice), and files
+// that fail are taken out of the list.
 #pragma once
 
 #include "records/ConversionSections.h"
@@ -12,8 +13,9 @@
 namespace velquin
 {
 
-// True when path is a regular file of more than 80 bytes that begins with the prefix (always true for
-// MailboxPrefix::None once the file opens). Files that are not regular are never read.
+// True when path is a regular file that begins as the prefix asks, by the one test of the scans
+// (engine/MailFileProbe.h), whatever its size; always true for MailboxPrefix::None once the file opens.
+// A chosen file is taken as it is (a link at its name is followed); a pipe or device is never read.
 bool FileHasMailboxPrefix(const std::filesystem::path& path, MailboxPrefix prefix);
 
 class CDetectFileThread

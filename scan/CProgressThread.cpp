@@ -64,6 +64,8 @@ void CProgressThread::LogScannedFile(const std::string& path)
 
 void CProgressThread::RunScan()
 {
+    // What an earlier scan saw is no measure for the save of this one.
+    m_state.m_scan.m_inputs = {};
     m_state.m_job.m_strProgressFolder.clear();
     m_frame.AddScanRootItem();
     m_state.m_job.m_strProgressItem.clear();

@@ -2,15 +2,14 @@
 #include "sources/CClawsMail.h"
 
 #include "engine/CMailboxEngine.h"
+#include "engine/MailFileProbe.h"
 #include "engine/PathParts.h"
+#include "engine/ScanInputNotes.h"
 #include "engine/WholeFile.h"
 #include "mapi/CRdoError.h"
 #include "mime/EmlImporter.h"
 #include "sources/MessageFolderTree.h"
 
-#include <algorithm>
-#include <cerrno>
-#include <cstring>
 #include <filesystem>
 
 namespace velquin
@@ -22,47 +21,11 @@ namespace
 
 constexpr char kSeparator = static_cast<char>(fs::path::preferred_separator);
 
-// A file this short is never a message file.
-constexpr uint64_t kMinMessageBytes = 80;
-
-// The bytes read to test a file: room for a byte order mark, a few blank lines, a From_ line and the
-// first header name.
-constexpr size_t kHeadBytes = 1024;
-
-// Starts the clients write themselves: their own headers, the queue marker ("AF:" then "NF:") and the
-// usual first fields of delivered and composed mail.
-constexpr std::string_view kKnownStarts[] = {
-    "X-Cla", "Deliv", "AF:\nN", "Retur", "From:", "Date:", "To: \"", "X-Acc", "MIME-"};
-
-// A header field's name: printable ASCII but the colon, at least one character, then the colon.
-bool StartsWithHeaderField(std::string_view head)
-{
-    size_t n = 0;
-    while (n < head.size() && head[n] != ':')
-    {
-        const unsigned char c = static_cast<unsigned char>(head[n]);
-        if (c < 33 || c > 126)
-            return false;
-        ++n;
-    }
-    return n > 0 && n < head.size();
-}
-
 std::string WithoutTrailingSeparators(std::string path)
 {
     while (path.size() > 1 && path.back() == kSeparator)
         path.pop_back();
     return path;
-}
-
-// Where the message of a file of that size that starts with head begins; npos when it is no message.
-size_t MessageStartOfFile(std::string_view head, uint64_t size)
-{
-    const size_t start = CClawsMail::MessageStart(head);
-    if (size <= kMinMessageBytes || start == std::string_view::npos ||
-        !CClawsMail::LooksLikeMessageStart(head.substr(start), size))
-        return std::string_view::npos;
-    return start;
 }
 
 } // namespace
@@ -100,10 +63,11 @@ void CClawsMail::BuildFolderTree()
     BuildMessageFolderTree(m_reader, m_browse,
                            [this](const std::string& folder)
                            {
-                               // What the listing passes over is named once, by the scan.
+                               // What the listing passes over is named by the scan, and by the saves.
                                MessageFileListing listing = ListMessageFileDetails(folder, &m_reader.stop);
-                               for (const std::string& skipped : listing.arrSkipped)
-                                   m_reader.frame.AddLogWarning("Message file " + skipped);
+                               for (const PassedOverInput& input : listing.arrPassedOver)
+                                   NotePassedOver(m_browse.scan, m_reader.frame, input.strPath, input.strWhy);
+                               RecordFolderFiles(m_browse.scan, folder, listing.arrFiles);
                                return std::move(listing.arrFiles);
                            });
 }
@@ -114,25 +78,13 @@ CClawsMail::MessageFileListing CClawsMail::ListMessageFileDetails(const std::str
     MessageFileListing listing;
     const auto keep = [&](const std::string& path)
     {
-        std::string head;
-        uint64_t size = 0;
-        if (!ReadFileStart(path, kHeadBytes, head, size))
+        const MailFileProbe probe = ProbeMailFile(path);
+        if (!probe.IsMail() && probe.kind != MailFileKind::Empty)
         {
-            // A file that cannot be opened may well be a message: it is listed, so that a save counts
-            // it as lost, and named here.
-            listing.arrSkipped.push_back(path + ": could not be read (" + std::strerror(errno) +
-                                         "); a save names it as not saved");
-            listing.arrStarts.push_back(0);
-            return true;
-        }
-        const size_t start = MessageStartOfFile(head, size);
-        if (start == std::string_view::npos)
-        {
-            listing.arrSkipped.push_back(path + ": passed over, its start is no message header (" +
-                                         std::to_string(size) + " bytes)");
+            listing.arrPassedOver.push_back({path, probe.Why()});
             return false;
         }
-        listing.arrStarts.push_back(start);
+        listing.arrStarts.push_back(probe.kind == MailFileKind::Message ? probe.nMessageStart : 0);
         return true;
     };
     listing.arrFiles = ListFolderFiles(folder, keep, stop, &listing.strError);
@@ -147,36 +99,26 @@ std::vector<std::string> CClawsMail::ListMessageFiles(const std::string& folder,
 
 size_t CClawsMail::MessageStart(std::string_view head)
 {
-    size_t at = head.starts_with("\xEF\xBB\xBF") ? 3 : 0;
-    while (at < head.size() && (head[at] == '\r' || head[at] == '\n'))
-        ++at;
-    if (head.substr(at).starts_with("From "))
+    size_t start = 0;
+    switch (ClassifyMailStart(head, &start))
     {
-        const size_t lineEnd = head.find('\n', at);
-        if (lineEnd == std::string_view::npos)
-            return std::string_view::npos;
-        at = lineEnd + 1;
+    case MailFileKind::Message:
+        return start;
+    case MailFileKind::Mailbox:
+    {
+        // The first message of a file in mbox form begins after its From_ line.
+        size_t at = head.find("From ");
+        const size_t end = head.find('\n', at);
+        return end == std::string_view::npos ? std::string_view::npos : end + 1;
     }
-    return at;
-}
-
-bool CClawsMail::LooksLikeMessageStart(std::string_view head, uint64_t fileSize)
-{
-    if (fileSize <= kMinMessageBytes)
-        return false;
-    for (std::string_view start : kKnownStarts)
-        if (head.substr(0, start.size()) == start)
-            return true;
-    return StartsWithHeaderField(head);
+    default:
+        return std::string_view::npos;
+    }
 }
 
 int CClawsMail::IsMailHeaderFile(const std::string& file)
 {
-    std::string head;
-    uint64_t size = 0;
-    if (!ReadFileStart(file, kHeadBytes, head, size))
-        return 0;
-    return MessageStartOfFile(head, size) != std::string_view::npos ? 1 : 0;
+    return ProbeMailFile(file).IsMail() ? 1 : 0;
 }
 
 // --- messages and preview -------------------------------------------------------------------------

@@ -40,26 +40,23 @@ public:
     struct MessageFileListing
     {
         // The message files in order (numbers by value, then other names): regular files, no links, no
-        // hidden index files, that pass the message test; and the files that could not be read at all,
-        // which may be messages, so that a save names each as lost rather than passing it over.
+        // hidden index files, that are mail by the one test (engine/MailFileProbe.h), whatever their
+        // size, or hold no bytes (an empty message).
         std::vector<std::string> arrFiles;
-        std::vector<size_t> arrStarts;       // where each file's message begins (MessageStart)
-        std::vector<std::string> arrSkipped; // "path: why" of each file passed over or not read
-        std::string strError;                // why the folder could not be listed; empty when it was
+        std::vector<size_t> arrStarts;              // where each file's message begins (MessageStart)
+        std::vector<PassedOverInput> arrPassedOver; // each file that is no mail or could not be read
+        std::string strError;                       // why the folder could not be listed; empty when it was
     };
     static MessageFileListing ListMessageFileDetails(const std::string& folder,
                                                      const std::atomic<bool>* stop = nullptr);
     // The files of ListMessageFileDetails. Stops early when stop is set.
     static std::vector<std::string> ListMessageFiles(const std::string& folder,
                                                      const std::atomic<bool>* stop = nullptr);
-    // 1 when the file is longer than 80 bytes and starts like a message: with one of the client's
-    // own starts (its queue and draft markers among them) or with a well-formed header field; else 0.
+    // 1 when the file is mail by the one test (a header field or a From_ line first); else 0.
     static int IsMailHeaderFile(const std::string& file);
-    // The same test on the first bytes of a file of the given size, from where MessageStart says.
-    static bool LooksLikeMessageStart(std::string_view head, uint64_t fileSize);
     // Where the message of a file that starts with head begins: after a UTF-8 byte order mark, blank
-    // lines and an mbox From_ line ("From sender date"), which tools that copy mail put in front;
-    // std::string_view::npos when the head ends inside them.
+    // lines and an mbox From_ line, which tools that copy mail put in front; std::string_view::npos when
+    // the head is no mail.
     static size_t MessageStart(std::string_view head);
 
     // --- messages and preview ------------------------------------------------------------------------

@@ -5,6 +5,7 @@
 #include "engine/EmlxMessage.h"
 #include "engine/PassedOverLinks.h"
 #include "engine/PathParts.h"
+#include "engine/ScanInputNotes.h"
 #include "engine/ScanLogRow.h"
 #include "mapi/CRdoError.h"
 #include "mime/EmlImporter.h"
@@ -88,7 +89,8 @@ void CMacLiveMail::CollectEmlxFolders(const std::string& folder, bool insideMail
     const std::vector<std::string> names =
         SubFolderNames(folder, ReportLinksPassedOver(m_browse.scan, m_reader.frame), &error);
     if (!error.empty())
-        m_reader.frame.AddLogWarning("Folder " + folder + " could not be listed: " + error);
+        NotePassedOver(m_browse.scan, m_reader.frame, folder,
+                       "the folder could not be listed (" + error + ")");
     for (const std::string& name : names)
     {
         if (m_reader.stop)
@@ -119,6 +121,7 @@ void CMacLiveMail::BuildEmlxFolderTree()
         [this](const std::string& folder)
         {
             const std::vector<std::string> files = ListEmlxFiles(folder, &m_reader.stop);
+            RecordFolderFiles(m_browse.scan, folder, files);
             return FolderContent{int64_t(files.size()), {}, TotalFileBytes(files), MailboxFolderName(folder)};
         });
 }
@@ -132,6 +135,7 @@ void CMacLiveMail::AddChosenMailbox(const std::string& folder)
     const std::vector<std::string> files = ListEmlxFiles(folder, &m_reader.stop);
     if (files.empty())
         return;
+    RecordFolderFiles(m_browse.scan, folder, files);
     stParentChildRelationShip node;
     node.strName = MailboxFolderName(folder);
     node.strText = node.strPath = folder;

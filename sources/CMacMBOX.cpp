@@ -2,7 +2,9 @@
 #include "sources/CMacMBOX.h"
 
 #include "engine/CMailboxEngine.h"
+#include "engine/MailFileProbe.h"
 #include "engine/PathParts.h"
+#include "engine/ScanInputNotes.h"
 #include "engine/ScanLogRow.h"
 #include "records/MailClientTable.h"
 #include "sources/MessageFolderTree.h"
@@ -12,14 +14,6 @@
 namespace velquin
 {
 namespace fs = std::filesystem;
-
-namespace
-{
-
-// A file this short is never a mailbox.
-constexpr uint64_t kMinMailboxBytes = 80;
-
-} // namespace
 
 CMacMBOX::CMacMBOX(ReaderHandles reader, BrowseSections browse, CMailboxEngine& engine)
     : m_reader(std::move(reader)), m_browse(browse), m_engine(engine)
@@ -44,13 +38,13 @@ void CMacMBOX::StartScan(const std::string& path)
         BuildFolderTree(m_reader, m_browse,
                         [this, appleMail](const std::string& child)
                         {
-                            std::vector<std::string> files = ListMboxFiles(child, &m_reader.stop);
+                            std::vector<std::string> files = ListScannedMboxFiles(child);
                             const int64_t count = int64_t(files.size());
                             return FolderContent{count, std::move(files), -1,
                                                  appleMail ? MailboxFolderName(child) : std::string()};
                         });
         // Mailboxes that lie in the chosen folder itself: nothing in the chosen folder is left out.
-        for (const std::string& file : ListMboxFiles(folder, &m_reader.stop))
+        for (const std::string& file : ListScannedMboxFiles(folder))
         {
             stParentChildRelationShip node;
             node.strName = GetLastPathPart(file);
@@ -67,17 +61,36 @@ void CMacMBOX::StartScan(const std::string& path)
     }
 }
 
-std::vector<std::string> CMacMBOX::ListMboxFiles(const std::string& folder, const std::atomic<bool>* stop)
+std::vector<std::string> CMacMBOX::ListMboxFiles(const std::string& folder, const std::atomic<bool>* stop,
+                                                 std::vector<PassedOverInput>* passedOver)
 {
     return ListFolderFiles(
-        folder, [](const std::string& file) { return IsMboxFile(file) != 0; }, stop);
+        folder,
+        [passedOver](const std::string& file)
+        {
+            const MailFileProbe probe = ProbeMailFile(file);
+            if (probe.kind != MailFileKind::Mailbox && passedOver &&
+                (probe.kind == MailFileKind::Unreadable || probe.kind == MailFileKind::Message))
+                passedOver->push_back({file, probe.Why()});
+            return probe.kind == MailFileKind::Mailbox;
+        },
+        stop);
+}
+
+std::vector<std::string> CMacMBOX::ListScannedMboxFiles(const std::string& folder)
+{
+    std::vector<PassedOverInput> passedOver;
+    std::vector<std::string> files = ListMboxFiles(folder, &m_reader.stop, &passedOver);
+    for (const PassedOverInput& input : passedOver)
+        NotePassedOver(m_browse.scan, m_reader.frame, input.strPath, input.strWhy);
+    for (const std::string& file : files)
+        RecordScannedFile(m_browse.scan, file, ProbeMailFile(file).state);
+    return files;
 }
 
 int CMacMBOX::IsMboxFile(const std::string& path)
 {
-    std::string head;
-    uint64_t size = 0;
-    return ReadFileStart(path, 5, head, size) && size > kMinMailboxBytes && head == "From " ? 1 : 0;
+    return ProbeMailFile(path).kind == MailFileKind::Mailbox ? 1 : 0;
 }
 
 void CMacMBOX::LoadFolderItems(TreeItem item)

@@ -31,10 +31,13 @@ public:
     // Mail's mbox layout (m_bAppleMailAsMbox).
     void StartScan(const std::string& path) override;
 
-    // The mailbox files of a folder in name order (regular files, no links, no hidden files).
+    // The mailbox files of a folder in name order (regular files, no links, no hidden files): those that
+    // begin with a From_ line (engine/MailFileProbe.h), whatever their size. A file that could not be read,
+    // or that holds one message without a From_ line, goes to passedOver (when given): it may be mail.
     static std::vector<std::string> ListMboxFiles(const std::string& folder,
-                                                  const std::atomic<bool>* stop = nullptr);
-    // 1 when the file is longer than 80 bytes and begins with "From "; else 0.
+                                                  const std::atomic<bool>* stop = nullptr,
+                                                  std::vector<PassedOverInput>* passedOver = nullptr);
+    // 1 when the file begins with a From_ line, whatever its size; else 0.
     static int IsMboxFile(const std::string& path);
 
     // Lists the messages of the selected node's mailbox file (Apple Mail's files by the reader's
@@ -42,6 +45,9 @@ public:
     void LoadFolderItems(TreeItem item) override;
 
 private:
+    // ListMboxFiles for the scan: what it passes over is named, and the mailboxes kept for the save.
+    std::vector<std::string> ListScannedMboxFiles(const std::string& folder);
+
     ReaderHandles m_reader;
     BrowseSections m_browse;
     CMailboxEngine& m_engine;

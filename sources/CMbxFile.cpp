@@ -2,8 +2,10 @@
 #include "sources/CMbxFile.h"
 
 #include "contacts/ContactTextExport.h"
+#include "engine/MailFileProbe.h"
 #include "engine/PassedOverLinks.h"
 #include "engine/PathParts.h"
+#include "engine/ScanInputNotes.h"
 #include "engine/TimeText.h"
 #include "engine/WholeFile.h"
 #include "platform/AsciiText.h"
@@ -25,11 +27,6 @@ namespace
 {
 
 constexpr char kSeparator = static_cast<char>(fs::path::preferred_separator);
-
-// A file this short is never a mailbox.
-constexpr uint64_t kMinMailboxBytes = 80;
-
-constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 
 std::string WithoutTrailingSeparators(std::string path)
 {
@@ -94,12 +91,14 @@ void CMbxFile::StartScan(const std::string& path)
 
 // --- the walk ---------------------------------------------------------------------------------------
 
-std::vector<CMbxFile::Entry> CMbxFile::ListEntries(const std::string& folder, std::vector<std::string>* links)
+std::vector<CMbxFile::Entry> CMbxFile::ListEntries(const std::string& folder, std::vector<std::string>* links,
+                                                   std::string* error)
 {
     // Links are left out (and named in links when asked): a link to a folder could make the walk
     // endless, and one to a file or folder could lead out of the chosen folder.
     std::vector<Entry> entries;
-    for (InputEntry& entry : ListInputFolder(folder))
+    std::error_code ec;
+    for (InputEntry& entry : ListInputFolder(folder, &ec))
     {
         // Names starting with "." are the system's and the clients' hidden files.
         if (entry.strName.empty() || entry.strName[0] == '.')
@@ -113,6 +112,8 @@ std::vector<CMbxFile::Entry> CMbxFile::ListEntries(const std::string& folder, st
               [](const Entry& a, const Entry& b) { return a.strName < b.strName; });
     if (links)
         std::sort(links->begin(), links->end());
+    if (ec && error)
+        *error = ec.message();
     return entries;
 }
 
@@ -134,7 +135,10 @@ void CMbxFile::CollectFoldersIn(const std::string& path)
     const bool driveRoot = !path.empty() && path.back() == kSeparator;
     bool holdsMessageFiles = false;
     std::vector<std::string> links;
-    const std::vector<Entry> entries = ListEntries(path, &links);
+    std::string error;
+    const std::vector<Entry> entries = ListEntries(path, &links, &error);
+    if (!error.empty())
+        NotePassedOver(m_browse.scan, m_reader.frame, path, "the folder could not be listed (" + error + ")");
     for (const std::string& link : links)
         ReportLinkPassedOver(m_browse.scan, m_reader.frame,
                              driveRoot ? path + link : path + kSeparator + link);
@@ -146,16 +150,23 @@ void CMbxFile::CollectFoldersIn(const std::string& path)
         const std::string full = driveRoot ? path + entry.strName : path + kSeparator + entry.strName;
         if (!entry.bFolder)
         {
-            if (IsMailboxFile(full) == 1)
+            const std::string extension = LowerExtension(entry.strName);
+            if (extension != "eml" && IsMailboxFile(full) == 1)
             {
                 m_reader.frame.AddLogLine(full);
                 if (m_strFirstMailboxName.empty())
                     m_strFirstMailboxName = entry.strName;
             }
-            const std::string extension = LowerExtension(entry.strName);
             if (extension == "eml")
             {
-                // Message files are read one by one when their folder is loaded or saved.
+                // Message files are read one by one when their folder is loaded or saved; one of no bytes is
+                // an empty message, one that is no mail is named.
+                const MailFileProbe probe = ProbeMailFile(full);
+                if (!probe.IsMail() && probe.kind != MailFileKind::Empty)
+                {
+                    NotePassedOver(m_browse.scan, m_reader.frame, full, probe.Why());
+                    continue;
+                }
                 holdsMessageFiles = true;
                 m_browse.scan.m_lstFolderEmlFiles.AddKeyedValue(path, full);
                 continue;
@@ -227,18 +238,23 @@ void CMbxFile::DropEntriesBelowMboxPaths()
 int CMbxFile::IsMailboxFile(const std::string& path)
 {
     m_browse.selection.m_nValidMailbox = 0;
-    std::string head;
-    uint64_t size = 0;
-    if (ReadFileStart(path, kByteOrderMark.size() + 5, head, size))
+    const MailFileProbe probe = ProbeMailFile(path);
+    if (probe.state.nSize >= 0)
+        m_browse.log.m_nLogFileSize = probe.state.nSize;
+    if (probe.IsMail())
     {
-        m_browse.log.m_nLogFileSize = int64_t(size);
-        std::string_view start = head;
-        if (start.starts_with(kByteOrderMark))
-            start.remove_prefix(kByteOrderMark.size());
-        if (size > kMinMailboxBytes && (start.starts_with("From ") || start.starts_with("From:")))
-            m_browse.selection.m_nValidMailbox = 1;
+        m_browse.selection.m_nValidMailbox = 1;
+        RecordScannedFile(m_browse.scan, path, probe.state);
+        return 1;
     }
-    return m_browse.selection.m_nValidMailbox;
+    // The clients name their mailboxes "*.mbx" (Mulberry also without an extension): such a file that
+    // cannot be read, or that is no mail, is a mailbox the save could not hold.
+    const std::string extension = LowerExtension(GetLastPathPart(path));
+    const bool mbxName = extension == "mbx" || extension == "~mbx";
+    if ((probe.kind == MailFileKind::Unreadable && (mbxName || extension.empty())) ||
+        (probe.kind == MailFileKind::NoMail && mbxName))
+        NotePassedOver(m_browse.scan, m_reader.frame, path, probe.Why());
+    return 0;
 }
 
 void CMbxFile::FindMbxFiles(const std::string& folder)

@@ -38,9 +38,11 @@ public:
     // name holding "Address"). Entries at or below a path ending in ".mbox" are dropped. Links to folders
     // are not followed; names starting with "." and folders named "Attachments" are not entered.
     void CollectFolders(const std::string& path);
-    // 1 when the file is a regular file longer than 80 bytes that starts with "From " or "From:" (after a
-    // UTF-8 byte order mark, as the splitter reads it); else 0. Also left in m_nValidMailbox, with the
-    // file's size in m_nLogFileSize.
+    // 1 when the file is mail by the one test (engine/MailFileProbe.h): a From_ line first, or a header
+    // field first (a mailbox of one message), whatever its size; else 0. Also left in m_nValidMailbox,
+    // with the file's size in m_nLogFileSize. A file named as a mailbox ("*.mbx", "*.~mbx" or no
+    // extension) that could not be read, or one so named that is no mail, is passed over by name
+    // (NotePassedOver); a mailbox is kept for the save to compare with.
     int IsMailboxFile(const std::string& path);
     // Sets m_bMbxFound to 1 when a file named "*.mbx" (any case) lies in the folder or below it. Each
     // folder is searched once per scan, however often the walk asks.
@@ -72,9 +74,10 @@ private:
         bool bFolder = false;
     };
     // The folder's files and sub-folders by name, hidden ones left out; the names of its links (never
-    // followed) go to links when given.
+    // followed) go to links when given, and why the folder could not be listed to error.
     static std::vector<Entry> ListEntries(const std::string& folder,
-                                          std::vector<std::string>* links = nullptr);
+                                          std::vector<std::string>* links = nullptr,
+                                          std::string* error = nullptr);
     void CollectFoldersIn(const std::string& path);
     bool FindMbxFilesBelow(const std::string& folder);
     void DropEntriesBelowMboxPaths();

@@ -3,13 +3,14 @@
 
 #include "contacts/MozillaAddressBook.h"
 #include "contacts/OperaAddressBook.h"
+#include "engine/MailFileProbe.h"
 #include "engine/PassedOverLinks.h"
 #include "engine/PathParts.h"
+#include "engine/ScanInputNotes.h"
 #include "engine/ScanLogRow.h"
 #include "engine/WholeFile.h"
 #include "platform/AsciiText.h"
 #include "records/MailClientTable.h"
-#include "sources/CClawsMail.h"
 #include "sources/MessageFolderTree.h"
 
 #include <algorithm>
@@ -36,21 +37,30 @@ void Search(const std::string& folder, bool mozilla, const std::atomic<bool>* st
     for (const std::string& file : files)
     {
         const std::string name = FileNameFromPath(file);
+        const auto takeMail = [&]
+        {
+            const MailFileProbe probe = ProbeMailFile(file);
+            if (probe.IsMail() || probe.kind == MailFileKind::Empty)
+                found.arrMail.push_back(file);
+            else
+                found.arrPassedOver.push_back({file, probe.Why()});
+        };
         if (!mozilla)
         {
             if (HasExtension(name, ".mbs"))
-                found.arrMail.push_back(file);
+                takeMail();
             else if (HasExtension(name, ".adr") && COperaMail::IsOperaAddressBook(file))
                 found.arrAddressBooks.push_back(file);
         }
         // A book's first bytes tell it apart from a message for certain; a message is taken on the weaker
-        // test of its first five bytes only when the file is no book.
+        // test of its first line only when the file is no book.
         else if (HasMozillaBookExtension(name) && DetectMozillaBookFile(file) != MozillaBookFormat::None)
             found.arrAddressBooks.push_back(file);
-        else if (HasExtension(name, ".txt") && CClawsMail::IsMailHeaderFile(file))
-            found.arrMail.push_back(file);
+        else if (HasExtension(name, ".txt"))
+            takeMail();
         else if (HasMozillaBookExtension(name))
-            found.arrPassedOver.push_back(file);
+            found.arrPassedOver.push_back(
+                {file, "it is neither a message nor an LDIF or tab-separated address book export"});
     }
     for (const std::string& name : SubFolderNames(folder, onLink))
     {
@@ -97,7 +107,7 @@ std::string COperaMail::MailNodeName(bool mozilla)
 
 int COperaMail::IsMailFile(const std::string& path)
 {
-    return CClawsMail::IsMailHeaderFile(path);
+    return ProbeMailFile(path).IsMail() ? 1 : 0;
 }
 
 bool COperaMail::IsOperaAddressBook(const std::string& path)
@@ -197,6 +207,9 @@ void COperaMail::StartScan(const std::string& path)
         const OperaMailFiles found =
             FindFiles(path, mozilla, &m_reader.stop, ReportLinksPassedOver(m_browse.scan, m_reader.frame));
         m_browse.scan.m_arrMessageFiles = found.arrMail;
+        for (const PassedOverInput& input : found.arrPassedOver)
+            NotePassedOver(m_browse.scan, m_reader.frame, input.strPath, input.strWhy);
+        RecordFolderFiles(m_browse.scan, path, found.arrMail);
         const int64_t count = int64_t(found.arrMail.size());
         if (count > 0)
             LogScannedMailbox(m_browse.log, m_reader.frame, path, TotalFileBytes(found.arrMail), count);
@@ -222,10 +235,6 @@ void COperaMail::StartScan(const std::string& path)
         for (const std::string& book : found.arrAddressBooks)
             m_reader.frame.AddLogItemsLine({"Address book \"" + FileNameFromPath(book) + "\"", book,
                                             FileSizeOrUnknown(book), BookFormatText(book, mozilla)});
-        for (const std::string& file : found.arrPassedOver)
-            m_reader.frame.AddLogWarning("Passed over " + file +
-                                         ": it is neither a message nor an LDIF or tab-separated address "
-                                         "book export");
     }
     catch (const std::exception&)
     {

@@ -22,9 +22,9 @@ struct OperaMailFiles
 {
     std::vector<std::string> arrMail;         // every mail file, folders walked in name order
     std::vector<std::string> arrAddressBooks; // every address book, in the same order
-    // Mozilla's files with the name of a message or a book export that are neither, in the same order:
-    // nothing of them is read, and the scan names each.
-    std::vector<std::string> arrPassedOver;
+    // Every file named as mail or as a book export that is neither, or could not be read (the one test of
+    // mail is engine/MailFileProbe.h); the scan names them.
+    std::vector<PassedOverInput> arrPassedOver;
 };
 
 class COperaMail : public IMailSource
@@ -42,15 +42,16 @@ public:
     // neither entered nor read: each link of a searched folder goes to onLink when given. Every book is
     // told by its content: an Opera ".adr" hotlist is one when it holds contacts (or is named
     // "contacts.adr"), not the bookmarks and notes hotlists beside it; a Mozilla export is one when
-    // DetectMozillaBookFile says so, and a Mozilla ".txt" file that is no book is mail when it starts
-    // like a message. Opera keeps its book one level above its mail folder: when none lies below the
+    // DetectMozillaBookFile says so. An Opera ".mbs" file, and a Mozilla ".txt" file that is no book, is
+    // mail when it is by the one test, whatever its size, or holds no bytes (an empty message); else it
+    // is passed over. Opera keeps its book one level above its mail folder: when none lies below the
     // folder, the "contacts.adr" beside it is taken (when it is a file, not a link).
     static OperaMailFiles FindFiles(const std::string& folder, bool mozilla,
                                     const std::atomic<bool>* stop = nullptr,
                                     const LinkPassedOver& onLink = {});
     // True when an Opera hotlist file is an address book (see FindFiles).
     static bool IsOperaAddressBook(const std::string& path);
-    // 1 when a Mozilla ".txt" file starts like a message (the Claws Mail test); else 0.
+    // 1 when a Mozilla ".txt" file is mail by the one test; else 0.
     static int IsMailFile(const std::string& path);
 
     // The name of the mail node: "MozillaMail" or "OperaMail".

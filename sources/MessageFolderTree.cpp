@@ -3,6 +3,7 @@
 
 #include "engine/PassedOverLinks.h"
 #include "engine/PathParts.h"
+#include "engine/ScanInputNotes.h"
 #include "engine/ScanLogRow.h"
 #include "platform/InputFolder.h"
 
@@ -105,7 +106,7 @@ void CollectSubFolders(const ReaderHandles& reader, const BrowseSections& browse
     const std::vector<std::string> names =
         SubFolderNames(path, ReportLinksPassedOver(browse.scan, reader.frame), &error);
     if (!error.empty())
-        reader.frame.AddLogWarning("Folder " + path + " could not be listed: " + error);
+        NotePassedOver(browse.scan, reader.frame, path, "the folder could not be listed (" + error + ")");
     for (const std::string& name : names)
     {
         if (reader.stop)

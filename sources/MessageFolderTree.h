@@ -37,7 +37,7 @@ std::vector<std::string> ListFolderFiles(const std::string& folder,
 // without following links (each link of a walked folder, the chosen one too, is counted and logged as
 // passed over); with skipAttachments, folders named "Attachments" (exact case) are neither
 // recorded nor entered. A path that ends in a separator (a file-system root) has its sub-folders walked
-// but not recorded. A folder that cannot be listed gets a warning naming it and the reason.
+// but not recorded. A folder that cannot be listed is passed over by name (NotePassedOver).
 void CollectSubFolders(const ReaderHandles& reader, const BrowseSections& browse, const std::string& path,
                        bool skipAttachments = true);
 

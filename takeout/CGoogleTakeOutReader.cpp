@@ -9,8 +9,10 @@
 #include "contacts/GoogleVCardContact.h"
 #include "engine/CMailboxEngine.h"
 #include "engine/GmailLabelIndex.h"
+#include "engine/MailFileProbe.h"
 #include "engine/PassedOverLinks.h"
 #include "engine/PathParts.h"
+#include "engine/ScanInputNotes.h"
 #include "engine/ScanLogRow.h"
 #include "engine/TimeText.h"
 #include "engine/WholeFile.h"
@@ -192,11 +194,10 @@ void CGoogleTakeOutReader::StartScan(const std::string& path)
                     kind = kFolderTasks;
                 else if (extension != "mbox" && !CMacMBOX::IsMboxFile(file))
                 {
-                    // A file that cannot be read might have been a mailbox: it is named, not passed over
-                    // in silence.
+                    // A file that cannot be read might have been a mailbox: it is named, and every save
+                    // counts it, not passed over in silence.
                     if (const std::string why = UnreadableReason(file); !why.empty())
-                        m_frame.AddLogWarning("File " + file + " could not be read (" + why +
-                                              "); passed over");
+                        NotePassedOver(scan, m_frame, file, "it could not be read (" + why + ")");
                     continue;
                 }
                 if (kind == kFolderMail)
@@ -233,6 +234,9 @@ void CGoogleTakeOutReader::AddMailboxNodes(const std::string& file, bool labelle
         m_frame.AddLogWarning("Mailbox " + file + " could not be read (" + why + ")");
         labelled = false;
     }
+    // The save holds the mailbox against what the scan saw of it.
+    if (const MailFileProbe probe = ProbeMailFile(file); probe.kind != MailFileKind::Unreadable)
+        RecordScannedFile(scan, file, probe.state);
     stParentChildRelationShip node;
     node.strName = labelled ? fs::path(file).stem().string() : GetLastPathPart(file);
     node.strPath = file;

@@ -9,6 +9,7 @@
 
 #include <fstream>
 #include <sstream>
+#include <sys/stat.h>
 
 using namespace velquin;
 using velquin::test::mime::RecordingFrame;
@@ -89,11 +90,25 @@ TEST_F(ExtractMessageTest, ExtentRulesAndExactBytes)
     EXPECT_TRUE(m_engine.ExtractMessageToEml(m_mailboxDir / "missing.mbox", 0, 5).empty());
     EXPECT_EQ(m_engine.ExtractMessage(m_mailboxDir / "missing.mbox", 0, 5, buffer),
               "the mailbox could not be opened: No such file or directory");
-    // A read that breaks off (here the "mailbox" is a folder, whose reads fail) fails the message: what came
-    // before the break is no message to save.
-    const std::string shortRead = m_engine.ExtractMessage(m_mailboxDir.Path(), 0, 5, buffer);
-    EXPECT_NE(shortRead.find("only 0 of the 5 bytes of the message at offset 0"), std::string::npos) << shortRead;
-    EXPECT_TRUE(buffer.empty());
+    // Something else put at the mailbox's name since the scan is not read: a folder, a pipe (never waited
+    // on), a link (never followed below the chosen folder).
+    ASSERT_EQ(::mkfifo((m_mailboxDir / "pipe").c_str(), 0600), 0);
+    std::filesystem::create_symlink(m_mailbox, m_mailboxDir / "link");
+    const struct
+    {
+        std::filesystem::path path;
+        const char* failure;
+    } others[] = {
+        {m_mailboxDir.Path(), "the mailbox could not be opened: it is not a regular file"},
+        {m_mailboxDir / "pipe", "the mailbox could not be opened: it is not a regular file"},
+        {m_mailboxDir / "link", "the mailbox could not be opened: it is a link"},
+    };
+    for (const auto& other : others)
+    {
+        EXPECT_NE(m_engine.ExtractMessage(other.path, 0, 5, buffer).find(other.failure), std::string::npos)
+            << other.path;
+        EXPECT_TRUE(buffer.empty());
+    }
 }
 
 // When "Temp.eml" cannot be written, the result is empty, never the path of the previous message.

@@ -27,10 +27,12 @@ std::string Pad(std::string head, size_t size)
 
 } // namespace
 
-// A mailbox is a regular file of 81 bytes or more beginning with "From " (after a UTF-8 byte order mark,
-// if any), for the five profile families only, and never while a stop is requested.
-TEST(IsMboxFile, AnswersByHeadSizeClientAndStop)
+// A mailbox is a regular file beginning with a From_ line (after a UTF-8 byte order mark, if any), of any
+// size, for the five profile families only, and never while a stop is requested.
+TEST(IsMboxFile, AnswersByFirstLineClientAndStop)
 {
+    const std::string from = "From a@b Mon Mar  4 10:00:00 2024\n";
+    const std::string message = "Subject: s\n\nHi\n";
     struct Case
     {
         const char* id;
@@ -40,26 +42,27 @@ TEST(IsMboxFile, AnswersByHeadSizeClientAndStop)
         int expected;
     };
     const Case cases[] = {
-        {"81 bytes", Pad("From a@b", 81), kClientThunderbird, false, 1},
-        {"80 bytes", Pad("From a@b", 80), kClientThunderbird, false, 0},
-        {"letter case", Pad("from a@b", 200), kClientThunderbird, false, 0},
-        {"tab after From", Pad("From\ta@b", 200), kClientThunderbird, false, 0},
-        {"byte order mark",
-         Pad("\xEF\xBB\xBF"
-             "From a@b",
-             200),
-         kClientThunderbird, false, 1},
+        {"81 bytes", Pad(from + message, 81), kClientThunderbird, false, 1},
+        {"a short mailbox", from + message, kClientThunderbird, false, 1},
+        {"Mozilla marker", "From - \n" + message, kClientThunderbird, false, 1},
+        {"Gmail's address without a date", "From 1844347792267117879@xxx\n" + message, kClientThunderbird,
+         false, 1},
+        {"letter case", Pad("from a@b Mon Mar  4 10:00:00 2024\n", 200), kClientThunderbird, false, 0},
+        {"tab after From", Pad("From\ta@b Mon Mar  4 10:00:00 2024\n", 200), kClientThunderbird, false, 0},
+        {"prose", Pad("From here on the notes are mine.\n", 200), kClientThunderbird, false, 0},
+        {"one message without a From_ line", message, kClientThunderbird, false, 0},
+        {"byte order mark", "\xEF\xBB\xBF" + from + message, kClientThunderbird, false, 1},
         {"byte order mark, no mailbox",
          Pad("\xEF\xBB\xBF"
              "Hello",
              200),
          kClientThunderbird, false, 0},
-        {"Spicebird", Pad("From ", 200), kClientSpicebird, false, 1},
-        {"SeaMonkey", Pad("From ", 200), kClientSeaMonkey, false, 1},
-        {"Netscape", Pad("From ", 200), kClientNetscape, false, 1},
-        {"Evolution", Pad("From ", 200), kClientEvolution, false, 1},
-        {"other client", Pad("From ", 200), kClientClawsMail, false, 0},
-        {"stopped", Pad("From ", 200), kClientThunderbird, true, 0},
+        {"Spicebird", from + message, kClientSpicebird, false, 1},
+        {"SeaMonkey", from + message, kClientSeaMonkey, false, 1},
+        {"Netscape", from + message, kClientNetscape, false, 1},
+        {"Evolution", from + message, kClientEvolution, false, 1},
+        {"other client", from + message, kClientClawsMail, false, 0},
+        {"stopped", from + message, kClientThunderbird, true, 0},
         {"stopped, no mailbox", Pad("Hello", 200), kClientThunderbird, true, 0},
     };
     velquin::test::TempDir dir;

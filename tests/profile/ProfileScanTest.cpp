@@ -228,9 +228,9 @@ TEST(ProfileScan, ProfilesFolderMergesProfiles)
     EXPECT_EQ(result.initial, sep + "a.default" + sep + "Mail" + sep + "Local Folders" + sep + "Inbox");
 }
 
-// A folder holding two ".mbx" mailboxes is an MBX store and the profile scan finds nothing in it; one
-// ".mbx" mailbox, however deep, is counted once and keeps the scan.
-TEST(ProfileScan, MbxStoreRule)
+// Mailboxes named like MBX files are mailboxes like any other: one or two of them, however deep, are
+// read with the rest of the profile, never taken for a store the profile scan leaves alone.
+TEST(ProfileScan, MailboxesNamedLikeMbxFilesAreRead)
 {
     struct Case
     {
@@ -241,7 +241,7 @@ TEST(ProfileScan, MbxStoreRule)
     };
     const Case cases[] = {
         {"one deep", {"a/b/Inbox", "a/b/c/In.mbx"}, 4, "b [1 folder]\n  Inbox [1]\nIn.mbx [1]\n"},
-        {"two", {"In.mbx", "sub/Out.MBX"}, 0, ""},
+        {"two", {"In.mbx", "sub/Out.MBX"}, 2, "In.mbx [1]\nOut.MBX [1]\n"},
     };
     for (const auto& c : cases)
     {

@@ -291,7 +291,7 @@ std::vector<Case> Cases()
 
         // --- Claws Mail ----------------------------------------------------------------------------------
         {"message files that begin with a From_ line, a byte order mark or blank lines are read; a file that "
-         "is no message is named",
+         "is no message is named and counted",
          Source::Claws,
          [](ReaderRun& r)
          {
@@ -302,9 +302,9 @@ std::vector<Case> Cases()
              WriteFile(r.in / "inbox" / "4", "Shopping list for the weekend, written by hand and kept with "
                                              "the mail by mistake.\n");
          },
-         {.saved = 3},
-         {},
-         {"inbox/4: passed over, its start is no message header"},
+         {.saved = 3, .failed = 1},
+         {"passed over: ", "inbox/4: its start is neither a From_ line nor a message header"},
+         {"inbox/4: its start is neither a From_ line nor a message header"},
          {"inbox"},
          {"After a From_ line", "After a byte order mark", "After blank lines"}},
         {"message file that cannot be read: named by the scan, a failure by name in the save",
@@ -316,8 +316,8 @@ std::vector<Case> Cases()
              r.Lock(r.in / "inbox" / "2");
          },
          {.saved = 1, .failed = 1},
-         {"inbox/2", "the mailbox could not be opened: Permission denied"},
-         {"inbox/2: could not be read (Permission denied)"},
+         {"passed over: ", "inbox/2: it could not be read (Permission denied)"},
+         {"inbox/2: it could not be read (Permission denied)"},
          {"inbox"},
          {"readable"}},
         {"folder that cannot be listed: named by the scan, a failure by name in the save",
@@ -329,8 +329,8 @@ std::vector<Case> Cases()
              r.Lock(r.in / "inbox" / "locked");
          },
          {.saved = 1, .failed = 1},
-         {"list failed: ", "inbox/locked: the folder could not be listed (Permission denied)"},
-         {"inbox/locked could not be listed: Permission denied"},
+         {"passed over: ", "inbox/locked: the folder could not be listed (Permission denied)"},
+         {"inbox/locked: the folder could not be listed (Permission denied)"},
          {"inbox", "locked"},
          {"readable"}},
 
@@ -373,8 +373,8 @@ std::vector<Case> Cases()
              r.Lock(r.in / "Work.mbox");
          },
          {.saved = 1, .failed = 1},
-         {"list failed: ", "Work.mbox: the folder could not be listed (Permission denied)"},
-         {"Work.mbox could not be listed: Permission denied"},
+         {"passed over: ", "Work.mbox: the folder could not be listed (Permission denied)"},
+         {"Work.mbox: the folder could not be listed (Permission denied)"},
          {"Work"},
          {"readable"}},
 

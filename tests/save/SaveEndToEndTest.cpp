@@ -50,6 +50,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
+#include <sys/stat.h>
 
 namespace velquin::test::save
 {
@@ -337,6 +338,32 @@ bool IsClawsFamily(const std::string& client)
     return client == "claws" || client == "sylpheed";
 }
 
+// Every entry under root (root itself too) by its path below root, with what the file system says of it
+// that a writer would change: its type, size, mode and modification and change times (not the access
+// time, which reading may move). A file or folder added anywhere shows as a new entry.
+std::map<std::string, std::string> InputState(const fs::path& root)
+{
+    std::map<std::string, std::string> entries;
+    const auto add = [&](const fs::path& path)
+    {
+        struct stat st
+        {
+        };
+        if (::lstat(path.c_str(), &st) != 0)
+            return;
+        entries[fs::relative(path, root).string()] =
+            std::to_string(st.st_mode) + " " + std::to_string(st.st_size) + " " +
+            std::to_string(st.st_mtim.tv_sec) + "." + std::to_string(st.st_mtim.tv_nsec) + " " +
+            std::to_string(st.st_ctim.tv_sec) + "." + std::to_string(st.st_ctim.tv_nsec);
+    };
+    add(root);
+    std::error_code ec;
+    for (auto it = fs::recursive_directory_iterator(root, ec);
+         !ec && it != fs::recursive_directory_iterator(); it.increment(ec))
+        add(it->path());
+    return entries;
+}
+
 class SaveEndToEndTest : public ::testing::TestWithParam<const char*>
 {
 protected:
@@ -385,6 +412,7 @@ protected:
             }
             AddCorpusMail(client, input);
         }
+        inputBefore = InputState(input);
         Scan();
     }
 
@@ -673,6 +701,7 @@ protected:
     RecordingFrame frame;
     fs::path input;
     std::string client;
+    std::map<std::string, std::string> inputBefore; // InputState before the scan
 };
 
 TEST_P(SaveEndToEndTest, SavedMailIsFoundByIndependentReaders)
@@ -683,6 +712,40 @@ TEST_P(SaveEndToEndTest, SavedMailIsFoundByIndependentReaders)
     for (const char* kind : {"eml", "msg", "rtf", "html", "pdf", "pst"})
         if (only.empty() || only == kind)
             SaveAndCheck(kind);
+}
+
+// Nothing in the input changes by a scan and a save of every kind: no size, time or mode, and no file or
+// folder is added (a lock, a journal, a work file beside a mailbox or a book).
+TEST_P(SaveEndToEndTest, InputIsLeftAsItWas)
+{
+    if (!HasWriters())
+        GTEST_SKIP() << "the store's EML importer and message writers are not in the program";
+    for (const char* kind : {"eml", "msg", "rtf", "html", "pdf", "pst"})
+    {
+        SCOPED_TRACE(kind);
+        static const std::map<std::string, int> kinds = {{"eml", kOutputEml}, {"msg", kOutputMsg},
+                                                         {"rtf", kOutputRtf}, {"html", kOutputHtml},
+                                                         {"pdf", kOutputPdf}, {"pst", kOutputPst}};
+        const fs::path out = dir / ("unchanged-" + std::string(kind));
+        fs::create_directories(out);
+        frame.tree.SetCheck(state.m_scan.m_hScanRootItem, CheckState::Checked);
+        state.m_output.m_nOutputType = kinds.at(kind);
+        state.m_output.m_bNewPst = kinds.at(kind) == kOutputPst;
+        state.m_output.m_strOutputFolder = out.string();
+        ASSERT_TRUE(RunSaveJob(state, frame));
+        EXPECT_GT(state.m_outcome.m_saveOutcome.Written(), 0);
+    }
+    const std::map<std::string, std::string> after = InputState(input);
+    for (const auto& [path, was] : inputBefore)
+    {
+        const auto now = after.find(path);
+        if (now == after.end())
+            ADD_FAILURE() << path << " is gone";
+        else
+            EXPECT_EQ(now->second, was) << path << " changed (mode size modified changed)";
+    }
+    for (const auto& [path, now] : after)
+        EXPECT_TRUE(inputBefore.count(path)) << path << " was added to the input";
 }
 
 // Every file under root by its path below root, with its bytes.

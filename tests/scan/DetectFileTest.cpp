@@ -24,33 +24,36 @@ fs::path Make(const test::TempDir& dir, const std::string& name, const std::stri
 
 } // namespace
 
-TEST(DetectFile, ClientFirstBytesAndSizeGiveTheSameAnswerForASingleFileAndAList)
+// The check asks of a chosen file what the client's scan asks of it (the one test of the scans): a From_
+// line first for the mbox clients, also a message's header for the MBX clients, whatever the file's size.
+TEST(DetectFile, ClientAndFirstLineGiveTheSameAnswerForASingleFileAndAList)
 {
     test::TempDir dir;
-    const fs::path plain81 = Make(dir, "plain81", "From a@b Mon", 81);
-    const fs::path plain80 = Make(dir, "plain80", "From a@b Mon", 80);
-    const fs::path moz = Make(dir, "moz", "From - Mon", 200);
-    const fs::path mac = Make(dir, "mac", "From ??@", 200);
-    const fs::path other = Make(dir, "other", "Received: x", 200);
+    const std::string message = "From: a@b\nSubject: s\n\nHi\n";
+    const fs::path classic = Make(dir, "classic", "From a@b Mon Mar  4 10:00:00 2024\n" + message, 200);
+    const fs::path tiny = Make(dir, "tiny", "From a@b Mon Mar  4 10:00:00 2024\n" + message, 60);
+    const fs::path moz = Make(dir, "moz", "From - Mon Mar  4 10:00:00 2024\n" + message, 200);
+    const fs::path mac = Make(dir, "mac", "From ???@??? Mon Mar 04 10:00:00 2024\n" + message, 200);
+    // Gmail's export: an id and an address, no date.
+    const fs::path gmail = Make(dir, "gmail", "From 1844347792267117879@xxx\n" + message, 200);
+    const fs::path header = Make(dir, "header", "Received: x\n" + message, 200);
+    const fs::path prose = Make(dir, "prose", "From here on the notes are mine.\n", 200);
     // A UTF-8 byte order mark before the first separator, as some exporters write it.
-    const fs::path bomPlain = Make(dir, "bomPlain",
-                                   "\xEF\xBB\xBF"
-                                   "From a@b Mon",
-                                   200);
-    const fs::path bomMoz = Make(dir, "bomMoz",
-                                 "\xEF\xBB\xBF"
-                                 "From - Mon",
-                                 200);
-    const fs::path bomOther = Make(dir, "bomOther",
-                                   "\xEF\xBB\xBF"
-                                   "Received: x",
-                                   200);
-    const fs::path tiny = Make(dir, "tiny", "x", 3);
+    const fs::path bomClassic = Make(dir, "bomClassic",
+                                     "\xEF\xBB\xBF"
+                                     "From - Mon\n" +
+                                         message,
+                                     200);
+    const fs::path bomHeader = Make(dir, "bomHeader",
+                                    "\xEF\xBB\xBF"
+                                    "Received: x\n" +
+                                        message,
+                                    200);
+    const fs::path little = Make(dir, "little", "x", 3);
     ASSERT_EQ(::mkfifo((dir / "fifo").c_str(), 0600), 0);
     const fs::path fifo = dir / "fifo";
     const fs::path missing = dir / "missing";
 
-    using C = SourceSelection;
     struct Case
     {
         int client;
@@ -58,37 +61,39 @@ TEST(DetectFile, ClientFirstBytesAndSizeGiveTheSameAnswerForASingleFileAndAList)
         int expected;
     };
     const Case cases[] = {
-        // "From " clients: a Thunderbird and an Entourage file begin with "From " too.
-        {kClientPocoMail, plain81, 1},
-        {kClientEvolution, moz, 1},
-        {kClientEudora, mac, 1},
-        {kClientMulberry, plain81, 1},
-        {kClientGoogleTakeout, plain81, 1},
-        {kClientGoogleTakeout, bomPlain, 1},
-        {kClientPocoMail, bomPlain, 1},
-        {kClientPocoMail, bomOther, 0},
-        {kClientPocoMail, plain80, 0},
-        {kClientPocoMail, other, 0},
-        {kClientPocoMail, fifo, 0},
-        {kClientPocoMail, missing, 0},
-        // "From - " clients refuse a plain From_ line.
-        {kClientThunderbird, moz, 1},
+        // Every mbox client takes every From_ line its scan reads, of any size.
+        {kClientThunderbird, classic, 1},
+        {kClientThunderbird, gmail, 1},
+        {kClientThunderbird, tiny, 1},
+        {kClientThunderbird, bomClassic, 1},
         {kClientSeaMonkey, moz, 1},
-        {kClientThunderbird, plain81, 0},
-        {kClientThunderbird, bomMoz, 1},
-        {kClientThunderbird, bomPlain, 0},
-        // "From ??" for Entourage only.
+        {kClientEvolution, mac, 1},
+        {kClientEntourage, classic, 1},
         {kClientEntourage, mac, 1},
-        {kClientEntourage, plain81, 0},
+        {kClientGoogleTakeout, gmail, 1},
+        {kClientPocoMail, classic, 1},
+        {kClientMulberry, tiny, 1},
+        // A message's header first: an MBX client's mailbox of one message, no mbox.
+        {kClientEudora, header, 1},
+        {kClientPocoMail, bomHeader, 1},
+        {kClientThunderbird, header, 0},
+        {kClientEntourage, bomHeader, 0},
+        {kClientGoogleTakeout, header, 0},
+        // No mail, no regular file, no file.
+        {kClientThunderbird, prose, 0},
+        {kClientPocoMail, prose, 0},
+        {kClientPocoMail, little, 0},
+        {kClientPocoMail, fifo, 0},
+        {kClientThunderbird, missing, 0},
         // Clients without a separator line: any file that opens passes.
-        {kClientAppleMail, tiny, 1},
-        {kClientClawsMail, other, 1},
-        {kClientOperaMail, tiny, 1},
-        {kClientMozillaMail, other, 1},
+        {kClientAppleMail, little, 1},
+        {kClientClawsMail, header, 1},
+        {kClientOperaMail, little, 1},
+        {kClientMozillaMail, prose, 1},
         {kClientClawsMail, missing, 0},
         {kClientOperaMail, fifo, 0},
         // No client chosen: nothing passes.
-        {-1, plain81, 0},
+        {-1, classic, 0},
     };
     for (const auto& c : cases)
         for (bool list : {false, true})
@@ -116,8 +121,8 @@ TEST(DetectFile, ClientFirstBytesAndSizeGiveTheSameAnswerForASingleFileAndAList)
 TEST(DetectFile, AListLosesItsFailingFilesAndCountsAllChosen)
 {
     test::TempDir dir;
-    const fs::path a = Make(dir, "a", "From - Mon", 200);
-    const fs::path c = Make(dir, "c", "From - Tue", 200);
+    const fs::path a = Make(dir, "a", "From - Mon\nSubject: a\n", 200);
+    const fs::path c = Make(dir, "c", "From - Tue\nSubject: c\n", 200);
     SourceSelection state;
     state.m_nChosenClient = kClientThunderbird;
     state.m_bUseFileList = 1;

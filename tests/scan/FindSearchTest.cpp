@@ -30,10 +30,10 @@ std::string Mbox(uintmax_t size)
 }
 
 // root/
-//   B.MBX 5000, INBOX 1023 (mbox), Inbox 200 (mbox), Inbox.msf, Notes (no From line), Trash 80 (mbox),
-//   a.mbx 1024, c.mbox 0, .Hidden (mbox), fifo.mbx and Fifo (FIFOs), Zdir.mbx/ (a folder),
-//   .hid/x.mbx, Sub/{Drafts (mbox), d.mbx 1 MiB, e.mbox 1.5 GiB, loop -> root, out.mbx -> ../a.mbx,
-//   out.mbox -> ../c.mbox, Out -> ../Inbox}
+//   B.MBX 5000, INBOX 1023 (mbox), Inbox 200 (mbox), Inbox.msf, Notes (no From line), Trash 80 (a short
+//   mbox), a.mbx 1024, c.mbox 0, .Hidden (mbox), fifo.mbx and Fifo (FIFOs), Zdir.mbx/ (a folder), .hid/x.mbx,
+//   Sub/{Drafts (mbox), d.mbx 1 MiB, e.mbox 1.5 GiB, loop -> root, out.mbx -> ../a.mbx, out.mbox ->
+//   ../c.mbox, Out -> ../Inbox}
 void BuildTree(const fs::path& root)
 {
     WriteFile(root / "B.MBX", "x", 5000);
@@ -101,10 +101,10 @@ TEST(FindSearch, FindsEachFamilysMailboxesInTreeOrderWithTheirSizes)
     };
     const std::vector<Found> mbx = {{"B.MBX", "4.88 KB"}, {"a.mbx", "1.00 KB"}, {"Sub/d.mbx", "1.00 MB"}};
     const std::vector<Found> mbox = {{"c.mbox", "0 bytes"}, {"Sub/e.mbox", "1.50 GB"}};
-    // INBOX and Inbox are two files here; Trash is too short, Notes has no separator, Inbox.msf has an
-    // extension, Fifo is not a regular file.
+    // INBOX and Inbox are two files here; Trash is short but a mailbox all the same, Notes has no
+    // separator, Inbox.msf has an extension, Fifo is not a regular file.
     const std::vector<Found> mozilla = {
-        {"INBOX", "1023 bytes"}, {"Inbox", "200 bytes"}, {"Sub/Drafts", "300 bytes"}};
+        {"INBOX", "1023 bytes"}, {"Inbox", "200 bytes"}, {"Trash", "80 bytes"}, {"Sub/Drafts", "300 bytes"}};
     const std::vector<std::string> mbxLinks = {"Sub/out.mbx"}, mboxLinks = {"Sub/out.mbox"},
                                    mozillaLinks = {"Sub/Out", "Sub/loop"};
     const Case cases[] = {

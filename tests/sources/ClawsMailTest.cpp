@@ -23,34 +23,6 @@ std::string Padded(const std::string& head)
     return head + std::string(100, 'x');
 }
 
-TEST(ClawsMailHeaderTest, FirstLineDecidesWhatIsAMessage)
-{
-    const struct
-    {
-        std::string head;
-        uint64_t size;
-        bool message;
-    } cases[] = {
-        {"Date: Mon, 1 Jan 2024", 81, true},
-        {"Date: Mon, 1 Jan 2024", 80, false}, // 80 bytes are never enough
-        {"Received: from mx", 200, true},
-        {"Subject: hello", 200, true},
-        {"Message-ID: <a@b>", 200, true},
-        {"DKIM-Signature: v=1", 200, true},
-        {"X-Original-To: bob@example.org", 200, true},
-        {"To: bob", 200, true},
-        {"X-Claws-Privacy: 0", 200, true},
-        {"AF:\nNF:0\nPS:10", 200, true}, // the queue's marker lines
-        {"XeliN some text", 200, false}, // each position matches some start: still no header
-        {"Hello world: not a header", 200, false},
-        {": empty name", 200, false},
-        {"From someone Mon Jan  1", 200, false},
-        {"\x89PNG\r\n", 200, false},
-    };
-    for (const auto& c : cases)
-        EXPECT_EQ(CClawsMail::LooksLikeMessageStart(c.head, c.size), c.message) << c.head;
-}
-
 // What tools that copy mail put in front of a message file's header is passed over: a byte order mark,
 // blank lines, an mbox From_ line; a head that ends inside them has no message start.
 TEST(ClawsMailHeaderTest, MessageStartsAfterWhatToolsPutInFront)
@@ -110,7 +82,7 @@ low.add(msg(('Received', 'x'), 'Lower', 'is mail'))
 )";
         WriteFixtureFile(dir / "make_mh.py", script);
         ASSERT_EQ(RunTool("python3 " + ShellQuote(dir / "make_mh.py") + " " + ShellQuote(root)).m_nExit, 0);
-        // The client's queue and draft files, and files that are no message.
+        // The client's queue and draft files, a file that is no message, and a short one that is.
         WriteFixtureFile(root / "queue" / "1",
                          Padded("AF:\nNF:0\nPS:10\nSRH:1\nSFN:\n\nFrom: me@example.org\n") +
                              "\nSubject: queued\n\nq\n");
@@ -152,7 +124,8 @@ low.add(msg(('Received', 'x'), 'Lower', 'is mail'))
 
 TEST_F(ClawsMailTest, ScanBuildsTheTreeWithMessageCounts)
 {
-    const std::map<std::string, int64_t> expected = {{"inbox", 6},       {"work", 1},  {"empty", 0},
+    // The inbox's six messages and its short one; its notes are no message.
+    const std::map<std::string, int64_t> expected = {{"inbox", 7},       {"work", 1},  {"empty", 0},
                                                      {"attachments", 1}, {"queue", 1}, {"drafts", 1}};
     EXPECT_EQ(Counts(), expected);
     // Nested under its parent; "Attachments" is left out, a link to a folder is not walked.
@@ -169,13 +142,15 @@ TEST_F(ClawsMailTest, LoadListsEveryMessageInNumberOrder)
 {
     state.m_scan.m_pSelectedFolder = frame.m_tree.GetNode(Find("inbox"))->data;
     SourceOnState<CClawsMail>(state, frame).LoadFolderItems(state.m_scan.m_hSelectedFolderItem);
-    ASSERT_EQ(frame.m_rows.size(), 6u);
+    ASSERT_EQ(frame.m_rows.size(), 7u);
     for (size_t n = 0; n < 6; ++n)
     {
         EXPECT_EQ(frame.m_rows[n].strSubject, "Mail " + std::to_string(n));
         EXPECT_EQ(frame.m_rows[n].strSourceFile, (root / "inbox" / std::to_string(n + 1)).string());
         EXPECT_TRUE(frame.m_rows[n].dtDate.IsValid());
     }
+    // Names that are no numbers come after the numbered ones.
+    EXPECT_EQ(frame.m_rows[6].strSourceFile, (root / "inbox" / "short").string());
 }
 
 TEST_F(ClawsMailTest, PreviewFillsTheBodyAndKeepsBothSameNamedAttachments)

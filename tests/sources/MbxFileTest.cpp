@@ -50,7 +50,8 @@ TEST(MbxFileNamesTest, DisplayNameDropsTheExtensionAndMarksBackups)
         EXPECT_EQ(CMbxFile::GetMbxDisplayName(c.name), c.shown) << c.name;
 }
 
-TEST(MbxFileNamesTest, MailboxFilesStartWithFromAndHoldMoreThan80Bytes)
+// A mailbox file begins with a From_ line or, holding one message, with its header; of any size.
+TEST(MbxFileNamesTest, MailboxFilesStartWithAFromLineOrAHeader)
 {
     TempDir dir;
     const struct
@@ -61,12 +62,14 @@ TEST(MbxFileNamesTest, MailboxFilesStartWithFromAndHoldMoreThan80Bytes)
     } cases[] = {
         {"separator", "From a@b Mon Mar  4 10:00:00 2024\n" + std::string(60, 'x'), 1},
         {"header", "From: a@b\n" + std::string(71, 'x'), 1},
-        {"80 bytes", "From: a@b\n" + std::string(70, 'x'), 0},
+        {"80 bytes", "From: a@b\n" + std::string(70, 'x'), 1},
+        {"a short note", "From: a@b\nSubject: s\n\nHi\n", 1},
         {"byte order mark",
          "\xEF\xBB\xBF"
-         "From a@b\n" +
+         "From a@b Mon Mar  4 10:00:00 2024\n" +
              std::string(80, 'x'),
          1},
+        {"prose", "From here on the notes are mine.\n" + std::string(80, 'x'), 0},
         {"other case", "from a@b\n" + std::string(80, 'x'), 0},
         {"tab", "From\ta@b\n" + std::string(80, 'x'), 0},
         {"binary toc", std::string("\0\0\x01\x02", 4) + std::string(100, 'x'), 0},

@@ -1,0 +1,109 @@
+// The mail-file test shared by the scans, the file check and the save.
+#include "engine/MailFileProbe.h"
+
+#include "engine/MboxSplitter.h"
+#include "platform/ReadFully.h"
+
+#include <unistd.h>
+
+namespace velquin
+{
+
+namespace
+{
+
+// The line that begins at `at` without its line end (a CR before the LF is left out too).
+std::string_view LineAt(std::string_view text, size_t at)
+{
+    if (at >= text.size())
+        return {};
+    size_t end = text.find('\n', at);
+    if (end == std::string_view::npos)
+        end = text.size();
+    std::string_view line = text.substr(at, end - at);
+    if (!line.empty() && line.back() == '\r')
+        line.remove_suffix(1);
+    return line;
+}
+
+size_t NextLine(std::string_view text, size_t at)
+{
+    const size_t end = text.find('\n', at);
+    return end == std::string_view::npos ? text.size() : end + 1;
+}
+
+} // namespace
+
+MailFileKind ClassifyMailStart(std::string_view head, size_t* messageStart)
+{
+    if (head.empty())
+        return MailFileKind::Empty;
+    size_t at = head.starts_with("\xEF\xBB\xBF") ? 3 : 0;
+    while (at < head.size() && (head[at] == '\r' || head[at] == '\n'))
+        ++at;
+    const std::string_view line = LineAt(head, at);
+    if (line.starts_with("From "))
+    {
+        const size_t next = NextLine(head, at);
+        if (MboxSplitter::IsSeparatorLine(line, head.substr(next)))
+            return MailFileKind::Mailbox;
+        // Tools that copy a message into a file of its own may put a From_-like line in front of it.
+        if (!MboxSplitter::StartsWithHeaderField(head.substr(next)))
+            return MailFileKind::NoMail;
+        at = next;
+    }
+    else if (!MboxSplitter::StartsWithHeaderField(head.substr(at)))
+        return MailFileKind::NoMail;
+    if (messageStart)
+        *messageStart = at;
+    return MailFileKind::Message;
+}
+
+MailFileProbe ProbeMailFile(const std::string& path, bool followLink)
+{
+    MailFileProbe probe;
+    const int fd = OpenInputFile(path, followLink, probe.nError, &probe.state);
+    if (fd < 0)
+        return probe;
+    std::string head(kMailProbeBytes, '\0');
+    int error = 0;
+    head.resize(ReadFully(fd, head.data(), head.size(), 0, &error));
+    ::close(fd);
+    if (error != 0)
+    {
+        probe.nError = error;
+        return probe;
+    }
+    probe.kind = ClassifyMailStart(head, &probe.nMessageStart);
+    return probe;
+}
+
+std::string MailFileProbe::Why() const
+{
+    switch (kind)
+    {
+    case MailFileKind::Unreadable:
+        return "it could not be read (" + InputFileOpenError(nError) + ")";
+    case MailFileKind::Empty:
+        return "it holds no bytes";
+    case MailFileKind::NoMail:
+        return "its start is neither a From_ line nor a message header";
+    case MailFileKind::Message:
+        return "it holds one message without a From_ line, not a mailbox";
+    case MailFileKind::Mailbox:
+        break;
+    }
+    return "it is a mailbox, not one message";
+}
+
+bool IsChosenInput(const SourceSelection& selection, const std::string& path)
+{
+    if (path == selection.m_strSelectedPath)
+        return true;
+    for (const SelectedFolderFile& file : selection.m_arrSelectedFiles)
+        if (file.strPath == path)
+            return true;
+    return false;
+}
+
+} // namespace velquin

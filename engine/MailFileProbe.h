@@ -1,0 +1,57 @@
+// The one rule by which every scan, the file check before a scan and the save tell what a file of the
+// input is. A file whose first line (after a UTF-8 byte order mark and blank lines) is a From_ separator
+// line, as MboxSplitter accepts one, is a mailbox; one whose first line is a header field ("Name:") is a
+// message; either whatever its size, so that a short note is read like any other mail. A file of no bytes
+// holds no mail; any other file is no mail file. A file that cannot be read may be either: the sources
+// name it (NotePassedOver) rather than pass it over in silence.
+//
+// Files are opened as OpenInputFile opens them: a probe never waits on a pipe, never reads through a link
+// (unless asked, for the user's own chosen file) and reads only the first kMailProbeBytes.
+#pragma once
+
+#include "platform/InputFolder.h"
+#include "records/ConversionSections.h"
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+namespace velquin
+{
+
+enum class MailFileKind
+{
+    Unreadable, // could not be opened or read (nError says why), or is no regular file
+    Empty,      // no bytes
+    NoMail,     // neither a From_ line nor a header field first
+    Mailbox,    // a From_ separator line first
+    Message,    // a header field first (or after a From_-like line a copying tool put in front of it)
+};
+
+// Enough for a From_ line as long as MboxSplitter takes one, and the start of the line after it.
+constexpr size_t kMailProbeBytes = 2048;
+
+struct MailFileProbe
+{
+    MailFileKind kind = MailFileKind::Unreadable;
+    int nError = 0;           // Unreadable: the errno (EINVAL: no regular file)
+    InputFileState state;     // the file as it was opened
+    size_t nMessageStart = 0; // Message: where its header begins
+
+    bool IsMail() const { return kind == MailFileKind::Mailbox || kind == MailFileKind::Message; }
+    // Why a file that is not taken as mail was passed over, in the log's and the outcome's words.
+    std::string Why() const;
+};
+
+// What the first bytes of a file say it is (never Unreadable; Empty for no bytes). messageStart, when
+// given, receives where a Message's header begins.
+MailFileKind ClassifyMailStart(std::string_view head, size_t* messageStart = nullptr);
+
+// Opens and looks at the file at path (see the top of this file).
+MailFileProbe ProbeMailFile(const std::string& path, bool followLink = false);
+
+// True for the path the user chose (the single path or one of the chosen files): it is taken as it is,
+// also when it is a link; every path found below it is read only where it lies.
+bool IsChosenInput(const SourceSelection& selection, const std::string& path);
+
+} // namespace velquin

@@ -1,0 +1,32 @@
+// Where the scans leave what they saw of the input for the save (records/ScannedInputs.h): the files they
+// took with their state, the message files of each folder, and every file or folder they passed over
+// although mail may be in it. One rule for every source: a file or folder passed over is named in the log
+// and kept, and every save of the folder it lies in counts it as not saved and names it.
+#pragma once
+
+#include "platform/InputFolder.h"
+#include "records/ConversionSections.h"
+#include "records/IFrameServices.h"
+
+#include <string>
+#include <vector>
+
+namespace velquin
+{
+
+// Names the file or folder at path that the scan did not take (it could not be read, or it is no mail
+// where the client keeps mail) in the log, and keeps it for the save. Each path is named once, however
+// many walks meet it.
+void NotePassedOver(ScanRecords& scan, IFrameServices& frame, const std::string& path,
+                    const std::string& why);
+
+// The words of the outcome's line for what the scan passed over: "passed over: PATH: WHY; ...".
+std::string PassedOverText(const PassedOverInput& input);
+
+// Keeps a mailbox or message file that the scan took, as it was then.
+void RecordScannedFile(ScanRecords& scan, const std::string& path, const InputFileState& state);
+
+// Keeps the message files that the scan found in folder (one message per file), in the order listed.
+void RecordFolderFiles(ScanRecords& scan, const std::string& folder, const std::vector<std::string>& files);
+
+} // namespace velquin

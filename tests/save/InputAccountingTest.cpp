@@ -1,0 +1,739 @@
+// Every message of the input is saved or named, on every client's road. Each row makes a small input
+// with one fault (a message or mailbox too short for the old size rule, a file or folder that cannot be
+// read, a file that is no mail, a mailbox changed between the scan and the save: replaced by a pipe or a
+// link, cut short, its folder renamed), scans it through the program's own worker as the start dialog
+// does, saves it through the worker with the program's own writers, and checks the counts, the outcome's
+// lines (what the completion dialog's View List shows) and the log, and reads the output back with a
+// reader that is not ours (Python's email package for EML files, pffexport for a PST).
+//
+// Beside each row's own expectations, every row checks the promise of the save on its road: each message
+// of the input is read back from the output, or a failure line of the outcome names its file; and the
+// completion dialog says "saved successfully" only when every message was read back.
+#include "SaveTestFrame.h"
+#include "frame/FolderInsertion.h"
+#include "output/SaveCompletion.h"
+#include "platform/SettingsStore.h"
+#include "platform/TempFolders.h"
+#include "pst/PstReadBack.h"
+#include "records/MailClientTable.h"
+#include "scan/CDetectFileThread.h"
+#include "support/Corpus.h"
+#include "support/FileModesApply.h"
+#include "support/MailFixtures.h"
+#include "support/RunTool.h"
+#include "support/TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <fcntl.h>
+#include <future>
+#include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
+
+namespace velquin::test::save
+{
+namespace
+{
+namespace fs = std::filesystem;
+
+constexpr const char* kCanary = "CANARY-OUTSIDE-7B2F";
+constexpr const char* kDate = "Mon, 04 Mar 2024 10:00:00 +0000";
+
+// One message in mbox form (a From_ line first).
+std::string Mbox(const std::string& subject)
+{
+    return FixtureMessage("ann@example.org", subject, kDate, "Body of " + subject);
+}
+
+// One message as a file of its own (no From_ line).
+std::string Message(const std::string& subject)
+{
+    const std::string mbox = Mbox(subject);
+    return mbox.substr(mbox.find('\n') + 1);
+}
+
+// A message of 80 bytes or less, as a client writes a short note: no Date, a body of one word.
+std::string TinyMessage(const std::string& subject)
+{
+    return "From: foo\nSubject: " + subject + "\n\nHello\n";
+}
+
+std::string Emlx(const std::string& message)
+{
+    return std::to_string(message.size()) + "\n" + message +
+           "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\"><dict/></plist>\n";
+}
+
+// A message of the input: its subject and the file holding it, relative to the chosen folder.
+struct Mail
+{
+    std::string subject;
+    std::string file;
+};
+
+// The window's half of the scan: the scan root and the folders are made as the main window makes them.
+class ProgramFrame : public RecordingFrame
+{
+public:
+    TreeItem AddScanRootItem() override { return InsertScanRoot(*state, tree); }
+    TreeItem AddFolderToTree(const stParentChildRelationShip& folder) override
+    {
+        return state->m_scan.m_hLastInsertedItem = InsertScannedFolder(*state, tree, folder);
+    }
+};
+
+// One scan and save of the input in `in`, with files outside it that links may lead to.
+struct InputRun
+{
+    InputRun()
+    {
+        SettingsStore::Instance().SetFiles(dir / "settings.ini", dir / "system.ini");
+        TempFolders::Instance().SetBase(dir / "tmp");
+        fs::create_directories(dir / "tmp");
+        fs::create_directories(in);
+        frame.state = &state;
+        WriteFixtureFile(outside / "canary.mbox", Mbox(kCanary));
+        WriteFixtureFile(outside / "canary.eml", Message(kCanary));
+        WriteFixtureFile(outside / "canary.emlx", Emlx(Message(kCanary)));
+    }
+    ~InputRun()
+    {
+        for (const fs::path& path : locked)
+            ::chmod(path.c_str(), 0700);
+        TempFolders::Instance().SetBase({});
+        SettingsStore::Instance().SetFiles({}, {});
+    }
+    InputRun(const InputRun&) = delete;
+    InputRun& operator=(const InputRun&) = delete;
+
+    void Lock(const fs::path& path)
+    {
+        ::chmod(path.c_str(), 0);
+        locked.push_back(path);
+    }
+    // Puts a pipe, or a link to the canary file, in the place of the file at path.
+    void PipeInstead(const fs::path& path)
+    {
+        fs::remove(path);
+        ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0);
+        pipes.push_back(path);
+    }
+    void LinkInstead(const fs::path& path, const std::string& canary)
+    {
+        fs::remove(path);
+        fs::create_symlink(outside / canary, path);
+    }
+    // Cuts the file to half its size.
+    static void CutInHalf(const fs::path& path) { fs::resize_file(path, fs::file_size(path) / 2); }
+
+    // Checks the chosen file as the start dialog does, then scans it or the chosen folder on the worker.
+    void Scan(int client, const fs::path& chosen, bool fileChosen)
+    {
+        state.m_selection.m_nChosenClient = client;
+        state.m_selection.m_strSelectedPath = chosen.string();
+        state.m_selection.m_bFileChosen = fileChosen;
+        if (fileChosen)
+        {
+            CDetectFileThread(state.m_selection).Run();
+            if (state.m_selection.m_nValidMailbox == 0)
+            {
+                refused = true;
+                return;
+            }
+        }
+        CProgressThread scan(state, frame);
+        scan.m_nMode = kModeScan;
+        scan.Run();
+    }
+
+    // Shows the folder of that name as the window does when it is selected: its messages are listed.
+    void List(const std::string& name)
+    {
+        for (TreeItem item : frame.tree.Walk(state.m_scan.m_hScanRootItem))
+            if (const auto node = frame.tree.GetNode(item); node && node->text == name)
+            {
+                state.m_scan.m_pSelectedFolder = node->data;
+                state.m_scan.m_hSelectedFolderItem = item;
+                state.m_scan.m_nSelectedFolderKind = node->data.nKind;
+                CProgressThread load(state, frame);
+                load.m_nMode = kModeLoadFolder;
+                load.Run();
+                return;
+            }
+        ADD_FAILURE() << "no folder " << name << " to list";
+    }
+
+    // Saves every folder as kind into out/<kind> on the worker. False when the save had not ended after a
+    // while: it waited on a pipe, which is then given a writer so that the save can end.
+    bool Save(int kind, const fs::path& target)
+    {
+        fs::create_directories(target);
+        frame.tree.SetCheck(state.m_scan.m_hScanRootItem, CheckState::Checked);
+        state.m_output.m_nOutputType = kind;
+        state.m_output.m_bNewPst = kind == kOutputPst;
+        state.m_output.m_strOutputFolder = target.string();
+        std::thread worker(
+            [this]
+            {
+                CProgressThread save(state, frame);
+                save.m_nMode = kModeSave;
+                save.Run();
+                done = true;
+            });
+        bool inTime = true;
+        for (int tenth = 0; !done; ++tenth)
+        {
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            if (tenth < 300 || done)
+                continue;
+            inTime = false;
+            for (const fs::path& pipe : pipes)
+                if (const int fd = ::open(pipe.c_str(), O_WRONLY | O_NONBLOCK); fd >= 0)
+                    ::close(fd);
+        }
+        worker.join();
+        done = false;
+        return inTime;
+    }
+
+    TempDir dir;
+    fs::path in = dir / "in";
+    fs::path outside = dir / "outside";
+    std::vector<fs::path> locked;
+    std::vector<fs::path> pipes;
+    ConversionState state;
+    ProgramFrame frame;
+    bool refused = false; // the file check refused the chosen file
+    std::atomic<bool> done{false};
+};
+
+struct Counts
+{
+    int64_t written = 0;
+    int64_t failed = 0;
+};
+
+struct Row
+{
+    const char* name;
+    int client;
+    std::function<void(InputRun&)> make;       // the input before the scan
+    std::vector<Mail> mails;                   // every message of the input
+    Counts expected;                           // of each save
+    std::vector<std::string> named;            // each in some line of the outcome (IN/ stands for the input)
+    std::vector<std::string> log = {};         // each in some line of the log
+    std::function<void(InputRun&)> after = {}; // what changes between the scan and the save
+    const char* listed = nullptr;              // a folder shown before the change
+    const char* chosenFile = nullptr;          // chosen with Select File (relative to IN), not the folder
+    std::vector<int> kinds = {kOutputEml};
+    // The messages that a change took away were never counted (their folder was not shown): their loss
+    // is named by the mailbox, not counted one by one.
+    bool lossCounted = true;
+};
+
+std::vector<Row> Rows()
+{
+    const auto twenty = []
+    {
+        std::string mbox;
+        for (int i = 1; i <= 20; ++i)
+            mbox += Mbox("Cut " + std::to_string(i));
+        return mbox;
+    };
+    std::vector<Mail> twentyMails;
+    for (int i = 1; i <= 20; ++i)
+        twentyMails.push_back({"Cut " + std::to_string(i), "Mail/Local Folders/Inbox"});
+    const std::string gmail = [&]
+    {
+        // Gmail's export separator: an id and "@xxx", no date.
+        std::string mbox;
+        for (int i = 1; i <= 4; ++i)
+        {
+            const std::string m = Mbox("Gmail " + std::to_string(i));
+            mbox += "From 1844347792267117879@xxx\n" + m.substr(m.find('\n') + 1);
+        }
+        return mbox;
+    }();
+
+    return {
+        // --- Claws Mail and Sylpheed ----------------------------------------------------------------------
+        {"Claws Mail: a message of 80 bytes or less is read",
+         kClientClawsMail,
+         [](InputRun& r)
+         {
+             WriteFixtureFile(r.in / "inbox" / "1", Message("Claws long"));
+             WriteFixtureFile(r.in / "inbox" / "2", TinyMessage("Claws tiny"));
+         },
+         {{"Claws long", "inbox/1"}, {"Claws tiny", "inbox/2"}},
+         {2, 0},
+         {}},
+        {"Sylpheed: a message of 80 bytes or less is read",
+         kClientSylpheed,
+         [](InputRun& r)
+         {
+             WriteFixtureFile(r.in / "inbox" / "1", Message("Sylpheed long"));
+             WriteFixtureFile(r.in / "inbox" / "2", TinyMessage("Sylpheed tiny"));
+         },
+         {{"Sylpheed long", "inbox/1"}, {"Sylpheed tiny", "inbox/2"}},
+         {2, 0},
+         {}},
+        {"Claws Mail: a file that is no message is named in the outcome, not only in the log",
+         kClientClawsMail,
+         [](InputRun& r)
+         {
+             WriteFixtureFile(r.in / "inbox" / "1", Message("Claws kept"));
+             WriteFixtureFile(r.in / "inbox" / "3", "Shopping list for the weekend, kept with the mail.\n");
+         },
+         {{"Claws kept", "inbox/1"}},
+         {1, 1},
+         {"passed over: IN/inbox/3"},
+         {"IN/inbox/3"}},
+        {"Claws Mail: a message file replaced by a pipe after the scan",
+         kClientClawsMail,
+         [](InputRun& r)
+         {
+             WriteFixtureFile(r.in / "inbox" / "1", Message("Claws kept"));
+             WriteFixtureFile(r.in / "inbox" / "2", Message("Claws piped"));
+         },
+         {{"Claws kept", "inbox/1"}, {"Claws piped", "inbox/2"}},
+         {1, 1},
+         {"IN/inbox/2", "not a regular file"},
+         {},
+         [](InputRun& r) { r.PipeInstead(r.in / "inbox" / "2"); },
+         nullptr,
+         nullptr,
+         {kOutputEml, kOutputPst}},
+        {"Claws Mail: a message file replaced by a link after the scan",
+         kClientClawsMail,
+         [](InputRun& r)
+         {
+             WriteFixtureFile(r.in / "inbox" / "1", Message("Claws kept"));
+             WriteFixtureFile(r.in / "inbox" / "2", Message("Claws linked"));
+         },
+         {{"Claws kept", "inbox/1"}, {"Claws linked", "inbox/2"}},
+         {1, 1},
+         {"IN/inbox/2"},
+         {},
+         [](InputRun& r) { r.LinkInstead(r.in / "inbox" / "2", "canary.eml"); }},
+        {"Claws Mail: a folder renamed after the scan: each message the scan listed is named",
+         kClientClawsMail,
+         [](InputRun& r)
+         {
+             WriteFixtureFile(r.in / "inbox" / "1", Message("Claws one"));
+             WriteFixtureFile(r.in / "inbox" / "2", Message("Claws two"));
+         },
+         {{"Claws one", "inbox/1"}, {"Claws two", "inbox/2"}},
+         {0, 2},
+         {"IN/inbox/1", "IN/inbox/2"},
+         {},
+         [](InputRun& r) { fs::rename(r.in / "inbox", r.in / "inbox-old"); }},
+
+        // --- Opera Mail and Mozilla Mail ------------------------------------------------------------------
+        {"Opera Mail: an .mbs file holding two messages in mbox form is two messages",
+         kClientOperaMail,
+         [](InputRun& r)
+         { WriteFixtureFile(r.in / "mail" / "1.mbs", Mbox("Opera first") + Mbox("Opera second")); },
+         {{"Opera first", "mail/1.mbs"}, {"Opera second", "mail/1.mbs"}},
+         {2, 0},
+         {}},
+        {"Opera Mail: a message of 80 bytes or less is read",
+         kClientOperaMail,
+         [](InputRun& r)
+         {
+             WriteFixtureFile(r.in / "mail" / "1.mbs", Message("Opera long"));
+             WriteFixtureFile(r.in / "mail" / "2.mbs", TinyMessage("Opera tiny"));
+         },
+         {{"Opera long", "mail/1.mbs"}, {"Opera tiny", "mail/2.mbs"}},
+         {2, 0},
+         {}},
+        {"Mozilla Mail: a message file that cannot be read is named",
+         kClientMozillaMail,
+         [](InputRun& r)
+         {
+             WriteFixtureFile(r.in / "mail" / "1.txt", Message("Mozilla kept"));
+             WriteFixtureFile(r.in / "mail" / "2.txt", Message("Mozilla locked"));
+             r.Lock(r.in / "mail" / "2.txt");
+         },
+         {{"Mozilla kept", "mail/1.txt"}, {"Mozilla locked", "mail/2.txt"}},
+         {1, 1},
+         {"passed over: IN/mail/2.txt", "Permission denied"}},
+        {"Mozilla Mail: a message of 80 bytes or less is read",
+         kClientMozillaMail,
+         [](InputRun& r)
+         {
+             WriteFixtureFile(r.in / "mail" / "1.txt", Message("Mozilla long"));
+             WriteFixtureFile(r.in / "mail" / "2.txt", TinyMessage("Mozilla tiny"));
+         },
+         {{"Mozilla long", "mail/1.txt"}, {"Mozilla tiny", "mail/2.txt"}},
+         {2, 0},
+         {}},
+
+        // --- MBX clients ----------------------------------------------------------------------------------
+        {"MBX: a mailbox that cannot be read is named",
+         kClientPocoMail,
+         [](InputRun& r)
+         {
+             WriteFixtureFile(r.in / "In.mbx", Mbox("MBX kept"));
+             WriteFixtureFile(r.in / "Out.mbx", Mbox("MBX locked"));
+             r.Lock(r.in / "Out.mbx");
+         },
+         {{"MBX kept", "In.mbx"}, {"MBX locked", "Out.mbx"}},
+         {1, 1},
+         {"passed over: IN/Out.mbx", "Permission denied"}},
+        {"MBX: a mailbox of 80 bytes or less is read",
+         kClientEudora,
+         [](InputRun& r)
+         {
+             WriteFixtureFile(r.in / "In.mbx", Mbox("MBX long"));
+             WriteFixtureFile(r.in / "Tiny.mbx",
+                              "From a@example.org Mon Mar  4 10:00:00 2024\n" + TinyMessage("MBX tiny"));
+         },
+         {{"MBX long", "In.mbx"}, {"MBX tiny", "Tiny.mbx"}},
+         {2, 0},
+         {}},
+        {"MBX: a message file replaced by a link after the scan",
+         kClientPocoMail,
+         [](InputRun& r)
+         {
+             WriteFixtureFile(r.in / "Saved" / "1.eml", Message("MBX file kept"));
+             WriteFixtureFile(r.in / "Saved" / "2.eml", Message("MBX file linked"));
+         },
+         {{"MBX file kept", "Saved/1.eml"}, {"MBX file linked", "Saved/2.eml"}},
+         {1, 1},
+         {"IN/Saved/2.eml"},
+         {},
+         [](InputRun& r) { r.LinkInstead(r.in / "Saved" / "2.eml", "canary.eml"); }},
+
+        // --- Mac MBOX -------------------------------------------------------------------------------------
+        {"Mac MBOX: a mailbox that cannot be read is named",
+         kClientEntourage,
+         [](InputRun& r)
+         {
+             WriteFixtureFile(r.in / "Entourage" / "Inbox", Mbox("Mac kept"));
+             WriteFixtureFile(r.in / "Entourage" / "Sent", Mbox("Mac locked"));
+             r.Lock(r.in / "Entourage" / "Sent");
+         },
+         {{"Mac kept", "Entourage/Inbox"}, {"Mac locked", "Entourage/Sent"}},
+         {1, 1},
+         {"passed over: IN/Entourage/Sent", "Permission denied"}},
+        {"Mac MBOX: a mailbox of 80 bytes or less is read",
+         kClientEntourage,
+         [](InputRun& r)
+         {
+             WriteFixtureFile(r.in / "Entourage" / "Inbox", Mbox("Mac long"));
+             WriteFixtureFile(r.in / "Entourage" / "Tiny",
+                              "From ???@??? Mon Mar 04 10:00:00 2024\n" + TinyMessage("Mac tiny"));
+         },
+         {{"Mac long", "Entourage/Inbox"}, {"Mac tiny", "Entourage/Tiny"}},
+         {2, 0},
+         {}},
+
+        // --- Apple Mail -----------------------------------------------------------------------------------
+        {"Apple Mail: an .emlx replaced by a link after the scan",
+         kClientAppleMail,
+         [](InputRun& r)
+         {
+             WriteFixtureFile(r.in / "INBOX.mbox" / "Messages" / "1.emlx", Emlx(Message("Apple kept")));
+             WriteFixtureFile(r.in / "INBOX.mbox" / "Messages" / "2.emlx", Emlx(Message("Apple linked")));
+         },
+         {{"Apple kept", "INBOX.mbox/Messages/1.emlx"}, {"Apple linked", "INBOX.mbox/Messages/2.emlx"}},
+         {1, 1},
+         {"IN/INBOX.mbox/Messages/2.emlx"},
+         {},
+         [](InputRun& r) { r.LinkInstead(r.in / "INBOX.mbox" / "Messages" / "2.emlx", "canary.emlx"); }},
+
+        // --- Google Takeout -------------------------------------------------------------------------------
+        {"Google Takeout: the mailbox replaced by a pipe after the scan",
+         kClientGoogleTakeout,
+         [](InputRun& r)
+         {
+             WriteFixtureFile(r.in / "Mail" / "All mail Including Spam and Trash.mbox",
+                              FixtureMessage("a@example.org", "Takeout one", kDate, "One", "", "Inbox") +
+                                  FixtureMessage("a@example.org", "Takeout two", kDate, "Two", "", "Inbox"));
+         },
+         {{"Takeout one", "Mail/All mail Including Spam and Trash.mbox"},
+          {"Takeout two", "Mail/All mail Including Spam and Trash.mbox"}},
+         {0, 2},
+         {"IN/Mail/All mail Including Spam and Trash.mbox"},
+         {},
+         [](InputRun& r) { r.PipeInstead(r.in / "Mail" / "All mail Including Spam and Trash.mbox"); },
+         nullptr,
+         nullptr,
+         {kOutputEml, kOutputPst}},
+
+        // --- the Thunderbird and Evolution families -------------------------------------------------------
+        {"Thunderbird: a mailbox of 80 bytes or less is read",
+         kClientThunderbird,
+         [](InputRun& r)
+         {
+             WriteFixtureFile(r.in / "Mail" / "Local Folders" / "Inbox", Mbox("TB long"));
+             WriteFixtureFile(r.in / "Mail" / "Local Folders" / "Tiny",
+                              "From - Mon Mar  4 10:00:00 2024\n" + TinyMessage("TB tiny"));
+         },
+         {{"TB long", "Mail/Local Folders/Inbox"}, {"TB tiny", "Mail/Local Folders/Tiny"}},
+         {2, 0},
+         {}},
+        {"Thunderbird: a mailbox that cannot be read is named",
+         kClientThunderbird,
+         [](InputRun& r)
+         {
+             WriteFixtureFile(r.in / "Mail" / "Local Folders" / "Inbox", Mbox("TB kept"));
+             WriteFixtureFile(r.in / "Mail" / "Local Folders" / "Sent", Mbox("TB locked"));
+             r.Lock(r.in / "Mail" / "Local Folders" / "Sent");
+         },
+         {{"TB kept", "Mail/Local Folders/Inbox"}, {"TB locked", "Mail/Local Folders/Sent"}},
+         {1, 1},
+         {"passed over: IN/Mail/Local Folders/Sent", "Permission denied"}},
+        {"Thunderbird: a subfolder folder (.sbd) that cannot be read is named",
+         kClientThunderbird,
+         [](InputRun& r)
+         {
+             WriteFixtureFile(r.in / "Mail" / "Local Folders" / "Inbox", Mbox("TB kept"));
+             WriteFixtureFile(r.in / "Mail" / "Local Folders" / "Inbox.sbd" / "Work", Mbox("TB below"));
+             r.Lock(r.in / "Mail" / "Local Folders" / "Inbox.sbd");
+         },
+         {{"TB kept", "Mail/Local Folders/Inbox"}, {"TB below", "Mail/Local Folders/Inbox.sbd/Work"}},
+         {1, 1},
+         {"passed over: IN/Mail/Local Folders/Inbox.sbd", "Permission denied"}},
+        {"Thunderbird: two mailboxes named *.mbx are read like any other",
+         kClientThunderbird,
+         [](InputRun& r)
+         {
+             WriteFixtureFile(r.in / "Mail" / "Local Folders" / "Old.mbx", Mbox("TB old"));
+             WriteFixtureFile(r.in / "Mail" / "Local Folders" / "Older.mbx", Mbox("TB older"));
+         },
+         {{"TB old", "Mail/Local Folders/Old.mbx"}, {"TB older", "Mail/Local Folders/Older.mbx"}},
+         {2, 0},
+         {}},
+        {"Thunderbird: a Gmail-style mbox without dates chosen with Select File",
+         kClientThunderbird,
+         [gmail](InputRun& r) { WriteFixtureFile(r.in / "gmail.mbox", gmail); },
+         {{"Gmail 1", "gmail.mbox"},
+          {"Gmail 2", "gmail.mbox"},
+          {"Gmail 3", "gmail.mbox"},
+          {"Gmail 4", "gmail.mbox"}},
+         {4, 0},
+         {},
+         {},
+         {},
+         nullptr,
+         "gmail.mbox"},
+        {"A chosen mailbox replaced by a pipe after the scan",
+         kClientThunderbird,
+         [](InputRun& r)
+         {
+             // The separator line Thunderbird writes.
+             const std::string from = "From - Mon Mar  4 10:00:00 2024\n";
+             WriteFixtureFile(r.in / "chosen.mbox",
+                              from + Message("Chosen one") + "\n" + from + Message("Chosen two"));
+         },
+         {{"Chosen one", "chosen.mbox"}, {"Chosen two", "chosen.mbox"}},
+         {0, 1},
+         {"IN/chosen.mbox", "not a regular file"},
+         {},
+         [](InputRun& r) { r.PipeInstead(r.in / "chosen.mbox"); },
+         nullptr,
+         "chosen.mbox",
+         {kOutputEml, kOutputPst},
+         false},
+        {"Evolution: a mailbox that cannot be read is named",
+         kClientEvolution,
+         [](InputRun& r)
+         {
+             WriteFixtureFile(r.in / "mail" / "inbox", Mbox("Evolution kept"));
+             WriteFixtureFile(r.in / "mail" / "sent", Mbox("Evolution locked"));
+             r.Lock(r.in / "mail" / "sent");
+         },
+         {{"Evolution kept", "mail/inbox"}, {"Evolution locked", "mail/sent"}},
+         {1, 1},
+         {"passed over: IN/mail/sent", "Permission denied"}},
+        {"Thunderbird: a mailbox replaced by a pipe after the scan",
+         kClientThunderbird,
+         [](InputRun& r)
+         {
+             WriteFixtureFile(r.in / "Mail" / "Local Folders" / "Inbox", Mbox("TB kept"));
+             WriteFixtureFile(r.in / "Mail" / "Local Folders" / "Sent", Mbox("TB piped"));
+         },
+         {{"TB kept", "Mail/Local Folders/Inbox"}, {"TB piped", "Mail/Local Folders/Sent"}},
+         {1, 1},
+         {"IN/Mail/Local Folders/Sent", "not a regular file"},
+         {},
+         [](InputRun& r) { r.PipeInstead(r.in / "Mail" / "Local Folders" / "Sent"); },
+         nullptr,
+         nullptr,
+         {kOutputEml, kOutputPst}},
+        {"Thunderbird: a mailbox replaced by a link after the scan",
+         kClientThunderbird,
+         [](InputRun& r)
+         {
+             WriteFixtureFile(r.in / "Mail" / "Local Folders" / "Inbox", Mbox("TB kept"));
+             WriteFixtureFile(r.in / "Mail" / "Local Folders" / "Sent", Mbox("TB linked"));
+         },
+         {{"TB kept", "Mail/Local Folders/Inbox"}, {"TB linked", "Mail/Local Folders/Sent"}},
+         {1, 1},
+         {"IN/Mail/Local Folders/Sent"},
+         {},
+         [](InputRun& r) { r.LinkInstead(r.in / "Mail" / "Local Folders" / "Sent", "canary.mbox"); }},
+        {"Thunderbird: a listed mailbox cut in half after the scan: every listed message saved or named",
+         kClientThunderbird,
+         [twenty](InputRun& r) { WriteFixtureFile(r.in / "Mail" / "Local Folders" / "Inbox", twenty()); },
+         twentyMails,
+         {10, 10},
+         {"IN/Mail/Local Folders/Inbox at offset", "changed after"},
+         {},
+         [](InputRun& r) { InputRun::CutInHalf(r.in / "Mail" / "Local Folders" / "Inbox"); },
+         "Inbox"},
+        {"Thunderbird: a mailbox cut in half after the scan, never listed: the message at the cut and the "
+         "lost end are named",
+         kClientThunderbird,
+         [twenty](InputRun& r) { WriteFixtureFile(r.in / "Mail" / "Local Folders" / "Inbox", twenty()); },
+         twentyMails,
+         {9, 2},
+         {"IN/Mail/Local Folders/Inbox", "changed after"},
+         {},
+         [](InputRun& r) { InputRun::CutInHalf(r.in / "Mail" / "Local Folders" / "Inbox"); },
+         nullptr,
+         nullptr,
+         {kOutputEml},
+         false},
+        {"Thunderbird: a listed folder renamed after the scan: its mailboxes count what they held",
+         kClientThunderbird,
+         [](InputRun& r)
+         {
+             WriteFixtureFile(r.in / "Mail" / "Local Folders" / "Inbox",
+                              Mbox("TB one") + Mbox("TB two") + Mbox("TB three"));
+         },
+         {{"TB one", "Mail/Local Folders/Inbox"},
+          {"TB two", "Mail/Local Folders/Inbox"},
+          {"TB three", "Mail/Local Folders/Inbox"}},
+         {0, 3},
+         {"IN/Mail/Local Folders/Inbox"},
+         {},
+         [](InputRun& r) { fs::rename(r.in / "Mail" / "Local Folders", r.in / "Mail" / "Old Folders"); },
+         "Inbox"},
+    };
+}
+
+// The subjects an independent reader finds in the save's output: Python's email package for EML files,
+// pffexport for a PST (every text it exports, searched for each subject).
+std::string ReadBack(const fs::path& target, int kind, const fs::path& scratch)
+{
+    if (kind == kOutputPst)
+    {
+        const fs::path pst = target / "Outlook.pst";
+        if (!fs::exists(pst))
+            return {};
+        fs::create_directories(scratch);
+        const CommandResult exported =
+            RunCommand("cd " + Quote(scratch) + " && pffexport -q -m all -f all -t read " + Quote(pst));
+        EXPECT_EQ(exported.status, 0) << exported.output;
+        std::string bytes;
+        for (const fs::path& file : FilesUnder(scratch, [](const fs::path&) { return true; }))
+            bytes += ReadFileText(file) + "\n";
+        return bytes;
+    }
+    const ToolOutput subjects = RunTool(
+        "/usr/bin/python3 " + ShellQuote(fs::path(VELQUIN_SOURCE_DIR) / "tests/save/saved_subjects.py") +
+        " " + ShellQuote(target));
+    EXPECT_EQ(subjects.m_nExit, 0) << subjects.m_strOut;
+    return subjects.m_strOut;
+}
+
+std::string Replaced(std::string text, const std::string& what, const std::string& with)
+{
+    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + with.size()))
+        text.replace(at, what.size(), with);
+    return text;
+}
+
+const char* KindName(int kind)
+{
+    return kind == kOutputPst ? "pst" : "eml";
+}
+
+TEST(InputAccountingTest, EveryMessageOfTheInputIsSavedOrNamed)
+{
+    for (const Row& row : Rows())
+    {
+        SCOPED_TRACE(row.name);
+        InputRun run;
+        row.make(run);
+        FileModesApply modes;
+        if (!run.locked.empty() && !modes.Applied())
+        {
+            ADD_FAILURE() << "file modes cannot be made to count for this process";
+            continue;
+        }
+        run.Scan(row.client, row.chosenFile ? run.in / row.chosenFile : run.in, row.chosenFile != nullptr);
+        EXPECT_FALSE(run.refused) << "the file check refused the chosen file";
+        if (run.refused)
+            continue;
+        if (row.listed)
+            run.List(row.listed);
+        if (row.after)
+            row.after(run);
+        for (int kind : row.kinds)
+        {
+            SCOPED_TRACE(KindName(kind));
+            const fs::path target = run.dir / "out" / KindName(kind);
+            run.frame.log.clear();
+            EXPECT_TRUE(run.Save(kind, target)) << "the save waited on a pipe";
+
+            const SaveOutcome& outcome = run.state.m_outcome.m_saveOutcome;
+            std::string lines, failures;
+            for (const SaveOutcomeLine& line : outcome.arrLines)
+            {
+                lines += SaveOutcomeLogLine(line) + "\n";
+                if (line.fate == ItemFate::Failed)
+                    failures += line.strText + "\n";
+            }
+            std::string log;
+            for (const std::string& line : run.frame.log)
+                log += line + "\n";
+            SCOPED_TRACE("outcome:\n" + lines);
+            EXPECT_TRUE(outcome.IsConsistent());
+            EXPECT_FALSE(outcome.bEndedOnError) << outcome.strError;
+            EXPECT_EQ(outcome.Written(), row.expected.written);
+            EXPECT_EQ(outcome.nFailed, row.expected.failed);
+            const std::string in = run.in.string() + "/";
+            for (const std::string& text : row.named)
+                EXPECT_NE(lines.find(Replaced(text, "IN/", in)), std::string::npos) << text;
+            for (const std::string& text : row.log)
+                EXPECT_NE(log.find(Replaced(text, "IN/", in)), std::string::npos) << text << "\nnot in\n"
+                                                                                  << log;
+            // The outcome's lines reach the log as they stand.
+            for (const SaveOutcomeLine& line : outcome.arrLines)
+                EXPECT_NE(log.find(SaveOutcomeLogLine(line)), std::string::npos) << line.strText;
+
+            // The save's promise: each message is read back, or a failure line names its file.
+            const std::string readBack =
+                ReadBack(target, kind, run.dir / ("read-" + std::string(KindName(kind))));
+            EXPECT_EQ(readBack.find(kCanary), std::string::npos) << "read from outside the input";
+            int64_t readBackCount = 0;
+            for (const Mail& mail : row.mails)
+            {
+                if (readBack.find(mail.subject) != std::string::npos)
+                {
+                    ++readBackCount;
+                    continue;
+                }
+                // Its file is named, or a folder it lies in.
+                bool named = failures.find(in + mail.file) != std::string::npos;
+                for (fs::path folder = fs::path(mail.file).parent_path(); !named && !folder.empty();
+                     folder = folder.parent_path())
+                    named = failures.find(in + folder.string() + ":") != std::string::npos;
+                EXPECT_TRUE(named) << "\"" << mail.subject << "\" is neither saved nor named";
+            }
+            if (row.lossCounted)
+                EXPECT_GE(outcome.Written() + outcome.nFailed, int64_t(row.mails.size()));
+            const std::string dialog = DescribeSaveCompletion(run.state).strMessage;
+            if (dialog.find("saved successfully") != std::string::npos)
+                EXPECT_EQ(readBackCount, int64_t(row.mails.size())) << dialog;
+        }
+    }
+}
+
+} // namespace
+} // namespace velquin::test::save
