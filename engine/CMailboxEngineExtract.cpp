@@ -33,8 +33,8 @@ std::string SystemText(int error)
 // its earlier size is zero-filled before the read overwrites it.
 std::string ReadExtent(const std::filesystem::path& file, int64_t start, uint64_t length, std::string& out)
 {
-    const std::string place = "the message at offset " + std::to_string(start) + " (" + std::to_string(length) +
-                              " bytes)";
+    const std::string place =
+        "the message at offset " + std::to_string(start) + " (" + std::to_string(length) + " bytes)";
     if (length < 1 || length > kMaxMessageLength || start < 0)
         return place + " is no place in a mailbox";
     const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
@@ -80,8 +80,7 @@ std::string CMailboxEngine::ExtractMessage(const std::filesystem::path& mailbox,
         failure = ReadExtent(mailbox, start, length, message);
         if (failure.empty())
         {
-            CrLineEndsToLf(message);
-            RepairMimeStructureInPlace(message);
+            PrepareMessageForImport(message);
             return {};
         }
     }

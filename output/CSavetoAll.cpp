@@ -496,8 +496,7 @@ std::string CSavetoAll::ExtractMail(FileScanDetail2& extent, std::string& messag
         return "the message could not be read";
     }
     message.swap(emlx.strMessage);
-    CrLineEndsToLf(message);
-    RepairMimeStructureInPlace(message);
+    PrepareMessageForImport(message);
     extent.arrRepairs.insert(extent.arrRepairs.end(), emlx.arrRepairs.begin(), emlx.arrRepairs.end());
     return {};
 }

@@ -92,7 +92,8 @@ TEST_F(ExtractMessageTest, ExtentRulesAndExactBytes)
     // A read that breaks off (here the "mailbox" is a folder, whose reads fail) fails the message: what came
     // before the break is no message to save.
     const std::string shortRead = m_engine.ExtractMessage(m_mailboxDir.Path(), 0, 5, buffer);
-    EXPECT_NE(shortRead.find("only 0 of the 5 bytes of the message at offset 0"), std::string::npos) << shortRead;
+    EXPECT_NE(shortRead.find("only 0 of the 5 bytes of the message at offset 0"), std::string::npos)
+        << shortRead;
     EXPECT_TRUE(buffer.empty());
 }
 
