@@ -106,15 +106,14 @@ public:
     std::string ExtractMessage(const std::filesystem::path& mailbox, int64_t start, uint64_t length,
                                std::string& message);
 
-    // Previews the message at m_nPreviewOffset/m_nPreviewSize of the selected folder's mailbox: bodies,
-    // attachment files and names into the state's preview fields, then IFrameServices::PreviewReady.
+    // Reads the message at m_nPreviewOffset/m_nPreviewSize of the selected folder's mailbox for the
+    // preview (PreviewMessageBytes).
     void PreviewMessage() override;
-    // The preview of message bytes already read: raw text, bodies, attachment files and names into the
-    // state's preview fields, then IFrameServices::PreviewReady. For the sources whose messages are
-    // files of their own.
+    // The message to preview: its bytes and its raw text into the state's preview fields, the bodies and
+    // attachments of the last preview emptied. The preview worker then makes the bodies and attachments
+    // from the bytes as the save imports them and tells the window (IFrameServices::PreviewReady). For
+    // the sources whose messages are files of their own too.
     void PreviewMessageBytes(std::string_view message);
-    // Parses the previewed message's bytes and saves its attachments into the attachments folder.
-    void ExtractAttachments(std::string_view message);
     // Loads an extracted message for the HTML and PDF savers: saves its attachments (recorded in
     // m_arrPreviewAttachments) and returns the body; kind 1 HTML, 2 plain text, 0 nothing to write.
     std::string GetHtmlBodyForExport(const std::filesystem::path& emlFile, int& kind);
