@@ -419,6 +419,8 @@ CalendarItem MakeCalendarItem(const CalendarEventRecord& event)
     item.strDescription = event.Description;
     item.dtStart = CalendarWallTime(event.Start);
     item.dtEnd = EventEnd(event, item.dtStart);
+    // The same flag as the appointment's (MakeAppointmentRequest), so the planner shows what is saved.
+    item.bAllDay = event.bAllDay;
     item.nRecurring = event.HasRecurrence ? 1 : 0;
     item.pSeries = MakeCalendarSeries(event);
     for (const CalendarAttachmentRecord& a : event.Attachments)
