@@ -500,6 +500,8 @@ CalendarItem MakeCalendarItem(const CalendarEventRecord& event)
     const EventTimes times = ResolveEventTimes(event);
     item.dtStart = times.start;
     item.dtEnd = times.end;
+    // The same flag as the appointment's (MakeAppointmentRequest), so the planner shows what is saved.
+    item.bAllDay = event.bAllDay;
     item.nRecurring = event.HasRecurrence ? 1 : 0;
     item.pSeries = MakeCalendarSeries(event);
     for (const CalendarAttachmentRecord& a : event.Attachments)

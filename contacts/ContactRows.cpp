@@ -1,8 +1,11 @@
 // The contacts view's cards of an address book.
 #include "contacts/ContactRows.h"
 
+#include "platform/AsciiText.h"
+#include "platform/DateTimeStyle.h"
 #include "res/StringTable.h"
 
+#include <ctime>
 #include <utility>
 
 namespace velquin
@@ -80,6 +83,28 @@ const std::pair<CardField, const char*> kPlainLabels[] = {
 };
 
 constexpr int kMemberLabel = 328; // "Email Address :"
+// "email1 :" to "email3 :": the addresses a card shows are numbered as they are shown, whichever of the
+// three fields a reader put them in (Google's files put an address of no type in the third).
+constexpr int kEmailLabels[] = {357, 358, 359};
+
+bool IsEmailField(CardField field)
+{
+    return field == CardField::Email1 || field == CardField::Email2 || field == CardField::Email3;
+}
+
+// A birthday or an anniversary as the save reads it (ParseContactDate), in the user's form of a date; one
+// without a year as its day and month alone; text that is no date as it was written, as the save keeps it.
+std::string ShownContactDate(const std::string& text)
+{
+    const OleDate date = ParseContactDate(text);
+    std::tm local{};
+    if (!date.IsValid() || !date.GetLocal(local))
+        return text;
+    const DateTimeStyle& style = DateTimeStyle::User();
+    if (TrimAsciiView(text).starts_with("--"))
+        return style.DayOfYear(local.tm_mon + 1, local.tm_mday);
+    return style.Date(date);
+}
 
 // A value on one line: a street of two lines shows them joined.
 std::string OneLine(const std::string& value)
@@ -130,9 +155,17 @@ std::vector<ContactsDetailsData> BuildContactRows(const std::vector<ContactCard>
     {
         ContactsDetailsData& row = rows.emplace_back();
         row.m_strName = card.Title();
+        size_t emails = 0;
         for (const RowLabel& r : kRowLabels)
-            if (const std::string& value = card.Get(r.field); !value.empty())
-                AddLine(row, std::string(GetResourceString(r.label)) + " " + OneLine(value));
+        {
+            const std::string& value = card.Get(r.field);
+            if (value.empty())
+                continue;
+            const int label = IsEmailField(r.field) ? kEmailLabels[emails++] : r.label;
+            const bool date = r.field == CardField::Birthday || r.field == CardField::Anniversary;
+            AddLine(row, std::string(GetResourceString(label)) + " " +
+                             (date ? ShownContactDate(value) : OneLine(value)));
+        }
         // Fields the view has no label of its own for.
         for (const auto& [field, label] : kPlainLabels)
             if (const std::string& value = card.Get(field); !value.empty())

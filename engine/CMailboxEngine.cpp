@@ -180,7 +180,7 @@ int CMailboxEngine::ReadLooseEmlFiles(const std::string& path)
     if (const FolderEmlFiles* entry = m_state.m_scan.m_lstFolderEmlFiles.FindFolderEmlFiles(path))
         for (size_t i = 0; i < entry->arrFiles.size() && !m_state.m_job.m_bStopProcess; ++i)
         {
-            if (ReadMessageFile(entry->arrFiles[i], static_cast<int>(i), true))
+            if (ReadMessageFile(entry->arrFiles[i], static_cast<int>(i)))
                 ++count;
             m_state.m_message.m_arrAttachmentNames.clear();
         }
@@ -309,7 +309,7 @@ void CMailboxEngine::ReadExtents(const std::string& mailboxPath, int counted)
             continue;
         m_nCurrentStart = extent.nStart;
         m_nCurrentLength = static_cast<int64_t>(bytes.size());
-        CrLineEndsToLf(bytes);
+        PrepareMessageForImport(bytes); // the bytes the save imports, so the row is the saved item's
         ReadListedMessage(bytes, static_cast<int>(i));
         m_state.m_message.m_arrAttachmentNames.clear();
         if (++count % 50 == 0)

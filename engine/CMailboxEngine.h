@@ -78,20 +78,20 @@ public:
     // Reads one message file into a new grid row (sent through IFrameServices::AddMailRow with the
     // number) and into the state's "message just read" fields; the extent recorded in the row is
     // m_nCurrentStart/m_nCurrentLength, which the caller sets first. No row when the file cannot be read;
-    // the log then names the file and the reason.
+    // the log then names the file and the reason. Every reader reads the bytes as the save imports them
+    // (PrepareMessageForImport) and gives the row the date the saved item carries (ShownMailDate): none
+    // when the message holds no date, on every road.
     void ReadMessage(const std::filesystem::path& file, int number);
-    // The same from message bytes held in memory, with their extent in the mailbox, so a listing needs no
-    // temporary file.
+    // The same from message bytes held in memory, prepared already, with their extent in the mailbox, so
+    // a listing needs no temporary file.
     void ReadMessage(std::string_view message, int64_t start, int64_t length, int number);
     // Reads a message that is a file of its own (Opera and Mozilla Mail, Claws Mail, loose ".eml"
-    // files): the row keeps the file's path, no extent and no Gmail label, and its date is the sent date
-    // alone (with receivedWhenUnsent, the received date when there is no sent date). A file that cannot
-    // be read gives no row (false), and the log names it with the reason.
-    bool ReadMessageFile(const std::filesystem::path& file, int number, bool receivedWhenUnsent = false);
+    // files): the row keeps the file's path, no extent and no Gmail label. A file that cannot be read
+    // gives no row (false), and the log names it with the reason.
+    bool ReadMessageFile(const std::filesystem::path& file, int number);
     // The same from the bytes of such a file, already read (and unwrapped where the client wraps its
-    // messages). With receivedWhenUnsent, a message without a sent date shows its received date.
-    void ReadOwnMessage(std::string_view message, const std::filesystem::path& file, int number,
-                        bool receivedWhenUnsent);
+    // messages).
+    void ReadOwnMessage(std::string_view message, const std::filesystem::path& file, int number);
 
     // Copies one message of a mailbox into "Temp.eml" of the work folder, flattening nested Apple Mail
     // multiparts, and returns that path (also left in m_strTempEmlPath). Empty, with the state's path
@@ -106,15 +106,14 @@ public:
     std::string ExtractMessage(const std::filesystem::path& mailbox, int64_t start, uint64_t length,
                                std::string& message);
 
-    // Previews the message at m_nPreviewOffset/m_nPreviewSize of the selected folder's mailbox: bodies,
-    // attachment files and names into the state's preview fields, then IFrameServices::PreviewReady.
+    // Reads the message at m_nPreviewOffset/m_nPreviewSize of the selected folder's mailbox for the
+    // preview (PreviewMessageBytes).
     void PreviewMessage() override;
-    // The preview of message bytes already read: raw text, bodies, attachment files and names into the
-    // state's preview fields, then IFrameServices::PreviewReady. For the sources whose messages are
-    // files of their own.
+    // The message to preview: its bytes and its raw text into the state's preview fields, the bodies and
+    // attachments of the last preview emptied. The preview worker then makes the bodies and attachments
+    // from the bytes as the save imports them and tells the window (IFrameServices::PreviewReady). For
+    // the sources whose messages are files of their own too.
     void PreviewMessageBytes(std::string_view message);
-    // Parses the previewed message's bytes and saves its attachments into the attachments folder.
-    void ExtractAttachments(std::string_view message);
     // Loads an extracted message for the HTML and PDF savers: saves its attachments (recorded in
     // m_arrPreviewAttachments) and returns the body; kind 1 HTML, 2 plain text, 0 nothing to write.
     std::string GetHtmlBodyForExport(const std::filesystem::path& emlFile, int& kind);
@@ -168,7 +167,7 @@ private:
     std::string HtmlBodyForExport(CdoMessage& message, int& kind);
 
     void ReadLoaded(const struct MessageSummary& message, int number, bool ownFile,
-                    const std::filesystem::path& file, bool receivedWhenUnsent = false);
+                    const std::filesystem::path& file);
     void UpdateReadProgress();
     std::chrono::steady_clock::time_point m_tLastProgress{};
 };

@@ -77,8 +77,7 @@ std::string CMailboxEngine::ExtractMessage(const std::filesystem::path& mailbox,
             ReadExtent(mailbox, IsChosenInput(m_state.m_selection, mailbox.string()), start, length, message);
         if (failure.empty())
         {
-            CrLineEndsToLf(message);
-            RepairMimeStructureInPlace(message);
+            PrepareMessageForImport(message);
             return {};
         }
     }

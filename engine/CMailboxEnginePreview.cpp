@@ -1,4 +1,4 @@
-// The engine's preview of one message and the body and attachment export for the HTML and PDF savers.
+// The engine's read of a message to preview, and the body and attachments the Mac mailbox repair exports.
 #include "engine/AttachmentNames.h"
 #include "engine/CMailboxEngine.h"
 #include "engine/WholeFile.h"
@@ -114,50 +114,14 @@ void CMailboxEngine::PreviewMessageBytes(std::string_view bytes)
     // Every field is set afresh, so a message that cannot be read never shows the previous one.
     m_state.m_preview.m_strPreviewHtml.clear();
     m_state.m_preview.m_strPreviewText.clear();
-    m_state.m_preview.m_strPreviewRaw.clear();
     m_state.m_preview.m_arrPreviewAttachmentPaths.clear();
     m_state.m_message.m_arrAttachmentNames.clear();
-
+    m_state.m_preview.m_strPreviewMessage.assign(bytes);
     // The raw view shows the message up to its first zero byte, as text viewers do, without the
     // separator line the mailbox keeps in front of it.
     const std::string_view message = SkipSeparatorLine(bytes);
     m_state.m_preview.m_strPreviewRaw = std::string(message.substr(0, message.find('\0')));
     m_nCurrentLength = static_cast<int64_t>(bytes.size());
-    ExtractAttachments(bytes);
-
-    PreviewResult result;
-    result.pItem = m_state.m_preview.m_pPreviewItem;
-    for (const std::string& name : m_state.m_message.m_arrAttachmentNames)
-    {
-        if (m_state.m_job.m_bStopProcess)
-            break;
-        result.strAttachmentNames += name + "/";
-    }
-    result.nAttachmentCount = static_cast<int32_t>(m_state.m_message.m_arrAttachmentNames.size());
-    m_frame.PreviewReady(result);
-}
-
-void CMailboxEngine::ExtractAttachments(std::string_view bytes)
-{
-    const std::filesystem::path folder = MakeAttachmentFolder();
-    m_state.m_preview.m_strAttachmentFolder = folder.string();
-    m_state.m_preview.m_arrPreviewAttachmentPaths.clear();
-    m_state.m_message.m_arrAttachmentNames.clear();
-
-    CdoMessage message;
-    if (!message.LoadFromMemory(bytes))
-        return;
-    m_state.m_preview.m_strPreviewHtml = message.HTMLBody();
-    if (m_state.m_preview.m_strPreviewHtml.empty())
-        m_state.m_preview.m_strPreviewText = message.TextBody();
-
-    std::set<std::string> taken;
-    SaveAttachments(message, folder, taken, m_state.m_job.m_bStopProcess,
-                    [&](const CdoAttachment&, const std::string& savedName, const std::filesystem::path& path)
-                    {
-                        m_state.m_preview.m_arrPreviewAttachmentPaths.push_back(path.string());
-                        m_state.m_message.m_arrAttachmentNames.push_back(savedName);
-                    });
 }
 
 std::string CMailboxEngine::GetHtmlBodyForExport(const std::filesystem::path& emlFile, int& kind)

@@ -2,7 +2,9 @@
 #include "engine/AttachmentNames.h"
 #include "engine/CMailboxEngine.h"
 #include "engine/LongDateText.h"
+#include "engine/MimeRepair.h"
 #include "engine/WholeFile.h"
+#include "platform/MailDate.h"
 #include "platform/MessageSummary.h"
 #include "platform/TextConv.h"
 #include "records/ConversionState.h"
@@ -62,6 +64,7 @@ void CMailboxEngine::ReadMessage(const std::filesystem::path& file, int number)
         m_frame.AddLogWarning("Message file " + file.string() + " not listed: " + read.Reason());
         return;
     }
+    PrepareMessageForImport(bytes);
     ReadLoaded(SummarizeMessage(bytes), number, false, file);
 }
 
@@ -72,7 +75,7 @@ void CMailboxEngine::ReadMessage(std::string_view bytes, int64_t start, int64_t 
     ReadLoaded(SummarizeMessage(bytes), number, false, {});
 }
 
-bool CMailboxEngine::ReadMessageFile(const std::filesystem::path& file, int number, bool receivedWhenUnsent)
+bool CMailboxEngine::ReadMessageFile(const std::filesystem::path& file, int number)
 {
     std::string bytes;
     if (const WholeFileRead read = ReadWholeFile(file, bytes); !read)
@@ -80,18 +83,20 @@ bool CMailboxEngine::ReadMessageFile(const std::filesystem::path& file, int numb
         m_frame.AddLogWarning("Message file " + file.string() + " not listed: " + read.Reason());
         return false;
     }
-    ReadLoaded(SummarizeMessage(bytes), number, true, file, receivedWhenUnsent);
+    PrepareMessageForImport(bytes);
+    ReadLoaded(SummarizeMessage(bytes), number, true, file);
     return true;
 }
 
-void CMailboxEngine::ReadOwnMessage(std::string_view message, const std::filesystem::path& file, int number,
-                                    bool receivedWhenUnsent)
+void CMailboxEngine::ReadOwnMessage(std::string_view message, const std::filesystem::path& file, int number)
 {
-    ReadLoaded(SummarizeMessage(message), number, true, file, receivedWhenUnsent);
+    std::string bytes(message);
+    PrepareMessageForImport(bytes);
+    ReadLoaded(SummarizeMessage(bytes), number, true, file);
 }
 
 void CMailboxEngine::ReadLoaded(const MessageSummary& message, int number, bool ownFile,
-                                const std::filesystem::path& file, bool receivedWhenUnsent)
+                                const std::filesystem::path& file)
 {
     auto item = std::make_unique<MailItemDetail>();
     m_state.m_job.m_nProgressPhase = 2;
@@ -104,20 +109,9 @@ void CMailboxEngine::ReadLoaded(const MessageSummary& message, int number, bool 
     if (!ownFile && HasGmailLabels(m_state.m_selection))
         item->strLabel = FirstGmailLabel(message.strGmailLabels);
 
-    // A message that is a file of its own shows its sent date alone, as its source client does; a
-    // message of a mailbox falls back to the received date, then to the time of reading.
-    OleDate date = message.dtSent;
-    if (!ownFile)
-    {
-        if (!date.IsValid() || date.Days() <= 0)
-            date = message.dtReceived;
-        if (!date.IsValid() || date.Days() <= 0)
-            date = OleDate::Now();
-    }
-    else if (!date.IsValid() || date.Days() <= 0)
-    {
-        date = receivedWhenUnsent && message.dtReceived.IsValid() ? message.dtReceived : OleDate();
-    }
+    // The date the saved item carries, the same on every road: sent, else received, else none (an empty
+    // cell, as a saved item without either has no date; never the time of reading or the zero date).
+    const OleDate date = ShownMailDate(message.dtSent, message.dtReceived);
     item->dtDate = date;
     item->strDate = FormatLongDateTime(date);
     m_state.m_message.m_dtCurrentDate = date;

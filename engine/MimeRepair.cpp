@@ -365,6 +365,12 @@ void RepairMimeStructureInPlace(std::string& message)
         message = Repair(top);
 }
 
+void PrepareMessageForImport(std::string& message)
+{
+    CrLineEndsToLf(message);
+    RepairMimeStructureInPlace(message);
+}
+
 std::string RepairMimeStructure(std::string_view message)
 {
     std::string out(message);

@@ -31,4 +31,8 @@ std::string RepairMimeStructure(std::string_view message);
 // The same on the message's own bytes, which stay untouched (not copied) when no repair is needed.
 void RepairMimeStructureInPlace(std::string& message);
 
+// A message read from its mailbox or file as every save imports it, and the preview shows it: CR line
+// ends made LF (CrLineEndsToLf), then the MIME repair (RepairMimeStructureInPlace).
+void PrepareMessageForImport(std::string& message);
+
 } // namespace velquin

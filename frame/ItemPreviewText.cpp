@@ -1,9 +1,10 @@
 // Calendar and task preview texts.
 #include "frame/ItemPreviewText.h"
 
-#include "frame/DateTimeStyle.h"
+#include "platform/DateTimeStyle.h"
 
 #include <cctype>
+#include <cmath>
 
 namespace velquin
 {
@@ -55,8 +56,18 @@ ItemPreviewText BuildCalendarPreview(const CalendarItem& item)
     out.strTitle = item.strSubject;
     out.strSubject = item.strSubject;
     out.strLocation = item.strLocation;
-    out.strFirst = DateText(item.dtStart, true);
-    out.strSecond = DateText(item.dtEnd, true);
+    if (item.bAllDay)
+    {
+        // Whole days have no clock: the first and the last day, the end being midnight after the last.
+        out.strFirst = DateText(item.dtStart, false);
+        const bool ends = IsShownDate(item.dtEnd) && item.dtEnd.Days() > item.dtStart.Days();
+        out.strSecond = ends ? DateText(OleDate(std::ceil(item.dtEnd.Days()) - 1), false) : out.strFirst;
+    }
+    else
+    {
+        out.strFirst = DateText(item.dtStart, true);
+        out.strSecond = DateText(item.dtEnd, true);
+    }
     const std::string& body = !item.strPreviewBody.empty()   ? item.strPreviewBody
                               : !item.strDescription.empty() ? item.strDescription
                                                              : item.strAltBody;

@@ -25,8 +25,8 @@ struct ItemPreviewText
 };
 
 // "Start Time:" and "End Time:" as the user's date and clock (DateTimeStyle); an item without an end
-// shows no end (never the start again). The body is the preview body, else the description, else the
-// alternative body.
+// shows no end (never the start again). An all-day item shows its first and last day without a clock. The
+// body is the preview body, else the description, else the alternative body.
 ItemPreviewText BuildCalendarPreview(const CalendarItem& item);
 // "Due Date:" and "Start Date:" as the user's date; the body is the notes, else the body text.
 ItemPreviewText BuildTaskPreview(const TasksItem& task);

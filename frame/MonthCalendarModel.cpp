@@ -1,8 +1,8 @@
 // The month calendar's model.
 #include "frame/MonthCalendarModel.h"
 
-#include "frame/DateTimeStyle.h"
 #include "frame/PlannerDays.h"
+#include "platform/DateTimeStyle.h"
 
 #include <algorithm>
 

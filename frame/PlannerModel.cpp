@@ -1,8 +1,8 @@
 // The planner's geometry.
 #include "frame/PlannerModel.h"
 
-#include "frame/DateTimeStyle.h"
 #include "frame/PlannerDays.h"
+#include "platform/DateTimeStyle.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -74,6 +74,11 @@ void AssignLanes(std::vector<Segment>& segments)
         groupEnd = i == groupStart ? s.bottom : std::max(groupEnd, s.bottom);
     }
     closeGroup(segments.size());
+}
+
+bool IsAllDay(const CAppointment& appointment)
+{
+    return appointment.Item() && appointment.Item()->bAllDay;
 }
 
 } // namespace
@@ -186,22 +191,36 @@ void PlannerModel::ArrangeDays(const PlannerIndex& index, int width, int height,
     const int step = StepMinutes();
     const int64_t viewTop = int64_t{firstHour} * 60, viewBottom = int64_t{lastHour + 1} * 60;
     const int rowCount = static_cast<int>((viewBottom - viewTop) / step);
-    const int visible = std::max(0, height - m.headerHeight);
-    g.maxScrollY = std::max(0, rowCount * m.rowHeight - visible);
-    m_nScrollY = std::clamp(m_nScrollY, 0, g.maxScrollY);
-    g.scrollY = m_nScrollY;
 
     const int days = static_cast<int>(g.lastDay - g.firstDay + 1);
     const int columnsWidth = std::max(days, width - m.timeBarWidth);
     const auto columnX = [&](int i) { return m.timeBarWidth + columnsWidth * i / days; };
-    g.timeBar = {0, m.headerHeight, m.timeBarWidth, visible};
+    // A day's cell runs from the day names to the bottom, through the all-day band and the hour rows.
+    const int below = std::max(0, height - m.headerHeight);
     for (int i = 0; i < days; ++i)
     {
         const int64_t day = g.firstDay + i;
-        const PlannerRect column{columnX(i), m.headerHeight, columnX(i + 1) - columnX(i), visible};
+        const PlannerRect column{columnX(i), m.headerHeight, columnX(i + 1) - columnX(i), below};
         g.headers.push_back({{column.x, 0, column.w, m.headerHeight}, day, DayHeaderText(day, *m_pStyle)});
         g.cells.push_back({column, day, std::string(), day == m_nToday, false});
     }
+
+    std::vector<const CAppointment*> found, allDay;
+    index.Query(g.firstDay, g.lastDay, found, &g.occurrences);
+    std::erase_if(found,
+                  [&](const CAppointment* a)
+                  {
+                      if (!IsAllDay(*a))
+                          return false;
+                      allDay.push_back(a);
+                      return true;
+                  });
+    g.rowsTop = m.headerHeight + ArrangeAllDayBand(allDay, width, height, g);
+    const int visible = std::max(0, height - g.rowsTop);
+    g.maxScrollY = std::max(0, rowCount * m.rowHeight - visible);
+    m_nScrollY = std::clamp(m_nScrollY, 0, g.maxScrollY);
+    g.scrollY = m_nScrollY;
+    g.timeBar = {0, g.rowsTop, m.timeBarWidth, visible};
 
     // Only the rows inside the window.
     const int firstRow = g.scrollY / m.rowHeight;
@@ -209,7 +228,7 @@ void PlannerModel::ArrangeDays(const PlannerIndex& index, int width, int height,
     for (int r = firstRow; r <= lastRow; ++r)
     {
         PlannerTimeRow row;
-        row.y = m.headerHeight + r * m.rowHeight - g.scrollY;
+        row.y = g.rowsTop + r * m.rowHeight - g.scrollY;
         row.height = m.rowHeight;
         row.minuteOfDay = static_cast<int>(viewTop + int64_t{r} * step);
         row.hourStart = row.minuteOfDay % 60 == 0;
@@ -220,8 +239,6 @@ void PlannerModel::ArrangeDays(const PlannerIndex& index, int width, int height,
         g.rows.push_back(std::move(row));
     }
 
-    std::vector<const CAppointment*> found;
-    index.Query(g.firstDay, g.lastDay, found, &g.occurrences);
     std::vector<std::vector<Segment>> columns(static_cast<size_t>(days));
     for (const CAppointment* a : found)
     {
@@ -245,11 +262,10 @@ void PlannerModel::ArrangeDays(const PlannerIndex& index, int width, int height,
         const PlannerRect& column = g.cells[static_cast<size_t>(i)].rect;
         for (const Segment& s : segments)
         {
-            const int y0 =
-                m.headerHeight + static_cast<int>((s.top - viewTop) * m.rowHeight / step) - g.scrollY;
+            const int y0 = g.rowsTop + static_cast<int>((s.top - viewTop) * m.rowHeight / step) - g.scrollY;
             const int y1 =
-                m.headerHeight + static_cast<int>((s.bottom - viewTop) * m.rowHeight / step) - g.scrollY;
-            if (y1 <= m.headerHeight || y0 >= height)
+                g.rowsTop + static_cast<int>((s.bottom - viewTop) * m.rowHeight / step) - g.scrollY;
+            if (y1 <= g.rowsTop || y0 >= height)
                 continue;
             const int x0 = column.x + column.w * s.lane / s.lanes;
             const int x1 = column.x + column.w * (s.lane + 1) / s.lanes;
@@ -264,6 +280,85 @@ void PlannerModel::ArrangeDays(const PlannerIndex& index, int width, int height,
             g.boxes.push_back(std::move(box));
         }
     }
+}
+
+int PlannerModel::ArrangeAllDayBand(const std::vector<const CAppointment*>& allDay, int width, int height,
+                                    PlannerGeometry& g)
+{
+    if (allDay.empty())
+        return 0;
+    const PlannerMetrics& m = m_metrics;
+    // Each item as the columns of its shown days, the earlier and then the longer first, each in the
+    // first line that is free over all of its columns.
+    struct Span
+    {
+        const CAppointment* appointment;
+        size_t first, last;
+        size_t line = 0;
+    };
+    std::vector<Span> spans;
+    for (const CAppointment* a : allDay)
+    {
+        const int64_t first = std::max(g.firstDay, DayOfMinute(a->Start()));
+        const int64_t last = std::min(g.lastDay, a->LastDay());
+        if (last >= first)
+            spans.push_back(
+                {a, static_cast<size_t>(first - g.firstDay), static_cast<size_t>(last - g.firstDay)});
+    }
+    std::stable_sort(spans.begin(), spans.end(),
+                     [](const Span& a, const Span& b)
+                     { return a.first != b.first ? a.first < b.first : a.last > b.last; });
+    std::vector<size_t> lineEnds; // per line: one past the last column it holds so far
+    for (Span& span : spans)
+    {
+        span.line = 0;
+        while (span.line < lineEnds.size() && lineEnds[span.line] > span.first)
+            ++span.line;
+        if (span.line == lineEnds.size())
+            lineEnds.push_back(0);
+        lineEnds[span.line] = span.last + 1;
+    }
+    // The band takes at most a third of the planner, so the hours stay in sight; what does not fit is
+    // counted by a "more" mark in its last line.
+    const int room =
+        std::max(1, std::min(m.allDayLines, (height - m.headerHeight) / 3 / std::max(1, m.lineHeight)));
+    const size_t lines = std::min(lineEnds.size(), static_cast<size_t>(room));
+    const size_t shownLines = lineEnds.size() <= lines ? lines : lines - 1;
+    const int top = m.headerHeight + 2;
+    g.allDayBand = {0, m.headerHeight, width, static_cast<int>(lines) * m.lineHeight + 4};
+
+    std::vector<int> hidden(g.cells.size(), 0);
+    for (const Span& span : spans)
+    {
+        if (span.line >= shownLines)
+        {
+            for (size_t c = span.first; c <= span.last; ++c)
+                ++hidden[c];
+            continue;
+        }
+        const PlannerRect& from = g.cells[span.first].rect;
+        const PlannerRect& to = g.cells[span.last].rect;
+        PlannerBox box;
+        box.rect = {from.x + 1, top + static_cast<int>(span.line) * m.lineHeight,
+                    std::max(1, to.x + to.w - from.x - 3), m.lineHeight - 1};
+        box.appointment = span.appointment;
+        box.text = span.appointment->Item()->strSubject;
+        box.detail = span.appointment->m_strLocation;
+        box.continuesBefore = DayOfMinute(span.appointment->Start()) < g.firstDay;
+        box.continuesAfter = span.appointment->LastDay() > g.lastDay;
+        box.allDay = true;
+        g.boxes.push_back(std::move(box));
+    }
+    for (size_t c = 0; c < hidden.size(); ++c)
+        if (hidden[c] > 0)
+        {
+            const PlannerRect& cell = g.cells[c].rect;
+            g.mores.push_back({{cell.x + 2, top + static_cast<int>(shownLines) * m.lineHeight, cell.w - 4,
+                                m.lineHeight - 1},
+                               g.cells[c].day,
+                               hidden[c]});
+        }
+    return g.allDayBand.h;
 }
 
 void PlannerModel::ArrangeBoxes(const PlannerIndex& index, int width, int height, PlannerGeometry& g)
@@ -348,6 +443,9 @@ void PlannerModel::FillCellLines(const std::vector<const CAppointment*>& found, 
         for (int64_t day = first; day <= last; ++day)
             perDay[static_cast<size_t>(day - g.firstDay)].push_back(a);
     }
+    // A day's all-day items head its list, as in the band of the day layouts.
+    for (auto& list : perDay)
+        std::stable_partition(list.begin(), list.end(), [](const CAppointment* a) { return IsAllDay(*a); });
     for (const PlannerDayCell& cell : g.cells)
     {
         const auto& list = perDay[static_cast<size_t>(cell.day - g.firstDay)];
@@ -364,7 +462,8 @@ void PlannerModel::FillCellLines(const std::vector<const CAppointment*>& found, 
             box.text = a->Item()->strSubject;
             box.continuesBefore = a->Start() < dayStart;
             box.continuesAfter = a->End() > dayStart + kMinutesPerDay;
-            if (!box.continuesBefore)
+            // An all-day item has no hours to write.
+            if (!box.continuesBefore && !IsAllDay(*a))
             {
                 box.detail = m_pStyle->Clock(a->Start());
                 if (showEnd && a->End() > a->Start() && !box.continuesAfter)

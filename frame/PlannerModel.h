@@ -6,10 +6,14 @@
 // Only what lies on the screen is touched: the appointments of the shown days come from the index by a
 // binary search, boxes above or below the visible rows are not made, and a day box lists only the lines
 // it has room for, with a "more" mark counting the rest.
+//
+// An all-day item has no hours: the day layouts show it in a band above the hour rows, across the days
+// it takes (as mail clients' planners do), and the week and month layouts list it first in its days,
+// without times.
 #pragma once
 
-#include "frame/DateTimeStyle.h"
 #include "frame/PlannerIndex.h"
+#include "platform/DateTimeStyle.h"
 #include "records/PlannerOptions.h"
 
 #include <cstdint>
@@ -54,6 +58,7 @@ struct PlannerMetrics
     int lineHeight = 17;
     int weekBarWidth = 22;
     int captionHeight = 18;
+    int allDayLines = 4; // the most lines of all-day items the day layouts show before a "more" mark
 };
 
 struct PlannerHeader
@@ -89,6 +94,7 @@ struct PlannerBox
     std::string text;   // the subject
     std::string detail; // day layouts: the location; week and month: the time text before the subject
     bool continuesBefore = false, continuesAfter = false;
+    bool allDay = false; // day layouts: a box of the all-day band above the hour rows
 };
 
 struct PlannerMore
@@ -109,7 +115,11 @@ struct PlannerGeometry
 {
     int layout = kLayoutMonth;
     int64_t firstDay = 0, lastDay = 0;
-    int scrollY = 0, maxScrollY = 0; // day layouts: the rows scroll under the fixed header
+    int scrollY = 0, maxScrollY = 0; // day layouts: the rows scroll under the fixed header and band
+    // Day layouts: the band of all-day items between the day names and the hour rows, as wide as the
+    // planner, and where the scrolling rows begin (its bottom).
+    PlannerRect allDayBand;
+    int rowsTop = 0;
     PlannerRect timeBar;
     std::vector<PlannerHeader> headers;
     std::vector<PlannerTimeRow> rows;
@@ -166,6 +176,10 @@ public:
 private:
     bool CompressedWeekend() const;
     void ArrangeDays(const PlannerIndex& index, int width, int height, PlannerGeometry& g);
+    // The all-day band of the day layouts: one box per item across the columns of its days, stacked in
+    // lines; returns the band's height.
+    int ArrangeAllDayBand(const std::vector<const CAppointment*>& allDay, int width, int height,
+                          PlannerGeometry& g);
     void ArrangeBoxes(const PlannerIndex& index, int width, int height, PlannerGeometry& g);
     void FillCellLines(const std::vector<const CAppointment*>& found, PlannerGeometry& g) const;
 

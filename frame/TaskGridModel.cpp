@@ -1,8 +1,8 @@
 // The tasks grid's rows.
 #include "frame/TaskGridModel.h"
 
-#include "frame/DateTimeStyle.h"
 #include "frame/GridFilterText.h"
+#include "platform/DateTimeStyle.h"
 
 #include <algorithm>
 

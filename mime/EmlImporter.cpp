@@ -360,14 +360,14 @@ void SetAddressee(PropertyBag& props, const Mailbox& box, bool sender)
                     OneOffEntryId(display, box.address));
 }
 
-// The date of the newest Received header: the text after its last ';'.
+// The date of the newest Received header that carries a time stamp: the text after its last ';'. The
+// rows of the mail grid read the same header (MessageSummary), so a row shows the date that is saved.
 std::optional<int64_t> ReceivedDate(GMimeObject* object)
 {
-    const std::vector<std::string> received = RawHeaderValues(object, "Received");
-    const size_t semi = received.empty() ? std::string::npos : received.front().rfind(';');
-    if (semi == std::string::npos)
-        return std::nullopt;
-    return MailDateSeconds(std::string_view(received.front()).substr(semi + 1));
+    for (const std::string& line : RawHeaderValues(object, "Received"))
+        if (const size_t semi = line.rfind(';'); semi != std::string::npos)
+            return MailDateSeconds(std::string_view(line).substr(semi + 1));
+    return std::nullopt;
 }
 
 // The header's text, unfolded and with its encoded words decoded each on its own (GMime joins adjacent

@@ -573,8 +573,7 @@ std::string CSavetoAll::ExtractMail(FileScanDetail2& extent, std::string& messag
         return "the message could not be read: " + error;
     }
     message.swap(emlx.strMessage);
-    CrLineEndsToLf(message);
-    RepairMimeStructureInPlace(message);
+    PrepareMessageForImport(message);
     extent.arrRepairs.insert(extent.arrRepairs.end(), emlx.arrRepairs.begin(), emlx.arrRepairs.end());
     return {};
 }

@@ -84,6 +84,12 @@ struct SaveOperations
 
 SaveOperations DefaultSaveOperations(ConversionState& state, IFrameServices& frame);
 
+// The item every save writes for a mail's bytes (read and prepared as ExtractMessage does), with the
+// import's repair notes, each once; throws CRdoError when the bytes hold no message. The default
+// SaveOperations import through it, and so does the reading pane (ComposeMailPreview), so that the pane
+// shows the bodies and lists the attachments that are saved.
+MapiMessage ImportMailItem(std::string_view message);
+
 struct ItemWriteJob;
 struct ItemWriteResult;
 class ItemNamingTurn;

@@ -108,6 +108,21 @@ void RepairMacMboxItem(IFrameServices& frame, MapiMessage& item, const std::stri
 
 } // namespace
 
+MapiMessage ImportMailItem(std::string_view message)
+{
+    // The importer's notes travel with the item, so the saver counts it as saved with repairs.
+    EmlImporter importer;
+    MapiMessage item = importer.Import(message);
+    for (const ItemRepair& note : importer.Notes())
+    {
+        // One line per kind of repair: a charset that fell back in every part is named once.
+        const auto& notes = item.RepairNotes();
+        if (std::find(notes.begin(), notes.end(), note) == notes.end())
+            item.AddRepairNote(note);
+    }
+    return item;
+}
+
 SaveOperations DefaultSaveOperations(ConversionState& state, IFrameServices& frame)
 {
     // One engine serves every call of one saver; it keeps no state between messages that matters.
@@ -116,20 +131,7 @@ SaveOperations DefaultSaveOperations(ConversionState& state, IFrameServices& fra
     ops.extract = [engine](const std::string& file, int64_t start, int64_t length, std::string& message)
     { return engine->ExtractMessage(file, start, length, message); };
     ops.filteredOut = [engine](const std::string& message) { return engine->FiltersOut(message); };
-    ops.import = [](const std::string& message)
-    {
-        // The importer's notes travel with the item, so the saver counts it as saved with repairs.
-        EmlImporter importer;
-        MapiMessage item = importer.Import(message);
-        for (const ItemRepair& note : importer.Notes())
-        {
-            // One line per kind of repair: a charset that fell back in every part is named once.
-            const auto& notes = item.RepairNotes();
-            if (std::find(notes.begin(), notes.end(), note) == notes.end())
-                item.AddRepairNote(note);
-        }
-        return item;
-    };
+    ops.import = [](const std::string& message) { return ImportMailItem(message); };
     ops.render = [](const MapiMessage& item, const std::string& message, int outputType, ByteSink& out)
     {
         switch (outputType)

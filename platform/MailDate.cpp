@@ -166,4 +166,11 @@ std::string_view SkipSeparatorLine(std::string_view message)
     return message.substr(lineEnd == std::string_view::npos ? message.size() : lineEnd + 1);
 }
 
+OleDate ShownMailDate(const OleDate& sent, const OleDate& received)
+{
+    if (sent.IsValid())
+        return sent;
+    return received.IsValid() ? received : OleDate::Invalid();
+}
+
 } // namespace velquin

@@ -2,6 +2,8 @@
 // separator line ("From sender Wed Jul  2 10:52:37 2003") that a mailbox keeps in front of it.
 #pragma once
 
+#include "platform/OleDate.h"
+
 #include <cstdint>
 #include <optional>
 #include <string_view>
@@ -23,5 +25,12 @@ std::optional<int64_t> SeparatorLineSeconds(std::string_view message);
 // The message bytes after a leading UTF-8 byte order mark and mbox separator line; the bytes as they
 // are when they begin with neither. The result is always a view into message.
 std::string_view SkipSeparatorLine(std::string_view message);
+
+// The one date a mail is shown with: the date its saved item carries. Every save gives the item the
+// sent time of its Date header, else of its separator line (PR_CLIENT_SUBMIT_TIME), and a received time
+// (PR_MESSAGE_DELIVERY_TIME) of its newest Received header, else the sent time; the documents' "Sent:"
+// line and Outlook's lists show the sent time, else the received one. So: sent when valid, else
+// received when valid, else invalid, for a mail that carries no date at all (never the time of reading).
+OleDate ShownMailDate(const OleDate& sent, const OleDate& received);
 
 } // namespace velquin

@@ -147,6 +147,9 @@ struct PreviewRecords
     std::string m_strPreviewHtml; // HTML body
     std::string m_strPreviewText; // plain-text body, set only when the HTML body is empty
     std::string m_strPreviewRaw;  // the message as read from the mailbox
+    // The bytes of the message to preview, from the source's read until the preview worker has made
+    // the bodies and attachments of them; then emptied.
+    std::string m_strPreviewMessage;
     std::string m_strAttachmentFolder;
     std::vector<totalAttachment> m_arrPreviewAttachments;
     std::vector<std::string> m_arrPreviewAttachmentPaths;

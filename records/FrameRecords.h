@@ -107,7 +107,8 @@ struct CalendarItem
     std::string strDescription;
     std::string strSpare;
     OleDate dtStart;
-    OleDate dtEnd;
+    OleDate dtEnd;        // an all-day item ends at midnight after its last day
+    bool bAllDay = false; // the item takes whole days, as the appointment the save writes does
     // Parallel lists: the name of each attachment and the full path of its local copy, or an empty text
     // when no copy was made.
     std::vector<std::string> arrAttachmentNames;

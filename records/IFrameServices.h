@@ -39,18 +39,20 @@ enum class JobEnd
 struct PreviewResult
 {
     MailItemDetail* pItem = nullptr; // the row previewed; owned by the grid; null when none
-    std::string strAttachmentNames;  // every part the preview saved, each followed by "/"; empty: none
+    std::string strAttachmentNames;  // every attachment of the saved item, each followed by "/"
     int32_t nAttachmentCount = 0;
+    bool bImported = false; // the message was read as the save reads it; else nothing is known of it
 
-    // Puts the names on the row when the preview found any (the preview lists the unnamed parts too, so
-    // the reading pane shows them where the row's quick read found no name); else the row keeps its own.
-    // On the thread that owns the row.
+    // Puts the preview's attachments on the row: they are the saved item's, where the row's quick read
+    // of the message guessed (it names no unnamed part, and takes some parts the save keeps as the body
+    // for attachments). A message the preview could not read leaves the row as it was. On the thread
+    // that owns the row.
     void ApplyToRow() const
     {
-        if (!pItem || strAttachmentNames.empty())
+        if (!pItem || !bImported)
             return;
         pItem->strAttachmentNames = strAttachmentNames;
-        pItem->nHasAttachment = 1;
+        pItem->nHasAttachment = nAttachmentCount > 0 ? 1 : 0;
         pItem->nAttachmentCount = nAttachmentCount;
     }
 };

@@ -40,7 +40,8 @@ public:
     virtual void ScanChosenFile(const std::string& path, int index) {}
     // Lists the items of one tree folder into the grid.
     virtual void LoadFolderItems(TreeItem folder) {}
-    // Prepares the state's preview item for the reading pane.
+    // Reads the message of the state's preview item for the reading pane (the preview's bytes and raw
+    // text in the state); the preview worker makes the bodies and attachments of it.
     virtual void PreviewMessage() {}
 
     // True when this source saves the nodes of a tree folder kind (kFolderCalendar, kFolderContacts,

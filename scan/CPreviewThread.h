@@ -1,5 +1,6 @@
-// The worker of an item preview: the source class that knows the client's storage prepares the state's
-// preview item for the reading pane while the window shows the progress dialog in its preview form.
+// The worker of an item preview: the source class that knows the client's storage reads the message,
+// and the worker makes of it what the reading pane shows (the bodies and attachments of the item a save
+// writes, ComposeMailPreview) while the window shows the progress dialog in its preview form.
 #pragma once
 
 #include "records/ConversionState.h"
@@ -15,8 +16,8 @@ public:
     CPreviewThread(ConversionState& state, IFrameServices& frame,
                    const WorkerSourceTable& sources = DefaultWorkerSources());
 
-    // One preview with a fresh source object. The outcome is the source's (it tells the window through
-    // PreviewReady); the wait dialog closes when Run returns, whatever happened.
+    // One preview with a fresh source object, then PreviewReady with what it found; the wait dialog
+    // closes when Run returns, whatever happened.
     void Run();
 
 private:

@@ -145,7 +145,7 @@ void CClawsMail::ReadMessage(const std::string& file, int index)
     }
     const size_t start = MessageStart(bytes);
     m_engine.ReadOwnMessage(std::string_view(bytes).substr(start == std::string_view::npos ? 0 : start), file,
-                            index, true);
+                            index);
 }
 
 void CClawsMail::PreviewMessage()

@@ -66,7 +66,7 @@ public:
     void LoadFolderItems(TreeItem folder) override;
     // One message file into one row that keeps the file's path; no row when it cannot be read.
     void ReadMessage(const std::string& file, int index);
-    // Reads the previewed row's file and fills the reading pane's fields and attachment files.
+    // Reads the previewed row's file for the reading pane (CMailboxEngine::PreviewMessageBytes).
     void PreviewMessage() override;
 
 private:

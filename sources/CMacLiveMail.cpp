@@ -195,7 +195,7 @@ void CMacLiveMail::ReadMessage(const std::string& file, int index)
     std::string error;
     if (!ReadEmlxFile(file, emlx, error))
         return;
-    m_engine.ReadOwnMessage(emlx.strMessage, file, index, true);
+    m_engine.ReadOwnMessage(emlx.strMessage, file, index);
 }
 
 void CMacLiveMail::PreviewMessage()

@@ -387,11 +387,6 @@ void CGoogleTakeOutReader::LoadContacts(const stParentChildRelationShip& node)
         m_frame.AddLogWarning("Contacts " + node.strPath + " not read: " + book.strError);
     for (const ContactReadIssue& issue : book.arrIssues)
         m_frame.AddLogWarning("Contacts " + node.strPath + ": " + issue.Text());
-    // The view shows dates as a day and a month name; the card keeps them as written for the save.
-    for (ContactCard& card : book.arrCards)
-        for (CardField field : {CardField::Birthday, CardField::Anniversary})
-            if (!card.Get(field).empty())
-                card.Set(field, FormatContactDate(card.Get(field)));
     m_browse->views.m_arrContacts = BuildContactRows(book.arrCards, {});
     m_frame.UpdateProgress();
 }

@@ -1,7 +1,5 @@
-// The card of a Google contact and the view's form of its dates.
+// The card of a Google contact.
 #include "takeout/GoogleContactCard.h"
-
-#include <charconv>
 
 namespace velquin
 {
@@ -24,17 +22,6 @@ void PutAddress(ContactCard& card, const GoogleAddress& address, const char* lab
     if (hasParts)
         card.AddMoreDetail(label, address.strFormatted);
 }
-
-bool Digits(std::string_view text, size_t at, size_t count, int& out)
-{
-    if (at + count > text.size())
-        return false;
-    const auto [end, ec] = std::from_chars(text.data() + at, text.data() + at + count, out);
-    return ec == std::errc() && end == text.data() + at + count;
-}
-
-constexpr const char* kMonths[] = {"January", "February", "March",     "April",   "May",      "June",
-                                   "July",    "August",   "September", "October", "November", "December"};
 
 } // namespace
 
@@ -106,31 +93,6 @@ ContactCard GoogleContactCard(const GoogleContact& c)
     // A book's cards are all held until it is saved: the room left by appending goes back.
     card.ShrinkToFit();
     return card;
-}
-
-std::string FormatContactDate(std::string_view text)
-{
-    int year = 0, month = 0, day = 0;
-    bool read = false, withYear = true;
-    if (text.starts_with("--"))
-    {
-        withYear = false;
-        read = (text.size() == 7 && text[4] == '-' && Digits(text, 2, 2, month) && Digits(text, 5, 2, day)) ||
-               (text.size() == 6 && Digits(text, 2, 2, month) && Digits(text, 4, 2, day));
-    }
-    else
-        read = (text.size() >= 10 && text[4] == '-' && text[7] == '-' && Digits(text, 0, 4, year) &&
-                Digits(text, 5, 2, month) && Digits(text, 8, 2, day)) ||
-               (text.size() == 8 && Digits(text, 0, 4, year) && Digits(text, 4, 2, month) &&
-                Digits(text, 6, 2, day));
-    if (!read)
-        return std::string(text);
-    if (month < 1 || month > 12 || day < 1 || day > 31)
-        return std::string(text);
-    std::string out = (day < 10 ? "0" : "") + std::to_string(day) + " " + kMonths[month - 1];
-    if (withYear)
-        out += " " + std::to_string(year);
-    return out;
 }
 
 } // namespace velquin

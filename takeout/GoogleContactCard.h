@@ -6,7 +6,6 @@
 #include "contacts/GoogleContact.h"
 
 #include <string>
-#include <string_view>
 
 namespace velquin
 {
@@ -16,9 +15,5 @@ namespace velquin
 // more details with its label, so nothing is dropped. A photo the card holds becomes its picture; one
 // it only links to is left out, and named.
 ContactCard GoogleContactCard(const GoogleContact& contact);
-
-// A contact date for the view: "1990-05-17" and "19900517" as "17 May 1990", "--05-17" and "--0517" as
-// "17 May"; any other text as it stands.
-std::string FormatContactDate(std::string_view text);
 
 } // namespace velquin

@@ -1,8 +1,9 @@
 // The planner control.
 #include "views/CPlannerCtrl.h"
 
-#include "frame/DateTimeStyle.h"
+#include "frame/ItemPreviewText.h"
 #include "frame/PlannerDays.h"
+#include "platform/DateTimeStyle.h"
 #include "views/ScrollEvents.h"
 
 #include <algorithm>
@@ -121,7 +122,7 @@ void CPlannerCtrl::Rearrange()
 void CPlannerCtrl::UpdateScrollBar()
 {
     const bool rows = m_model.Layout() == kLayoutDay || m_model.Layout() == kLayoutWorkWeek;
-    const int visible = std::max(1, GetClientSize().y - m_model.m_metrics.headerHeight);
+    const int visible = std::max(1, GetClientSize().y - m_geometry.rowsTop);
     if (rows && m_geometry.maxScrollY > 0)
         SetScrollbar(wxVERTICAL, m_geometry.scrollY, visible, m_geometry.maxScrollY + visible);
     else
@@ -137,7 +138,7 @@ void CPlannerCtrl::OnSize(wxSizeEvent& event)
 void CPlannerCtrl::OnScroll(wxScrollWinEvent& event)
 {
     const int row = m_model.m_metrics.rowHeight;
-    const int page = std::max(row, GetClientSize().y - m_model.m_metrics.headerHeight - row);
+    const int page = std::max(row, GetClientSize().y - m_geometry.rowsTop - row);
     m_model.ScrollTo(ScrollEventTarget(event, m_model.ScrollY(), row, page, m_geometry.maxScrollY));
     Rearrange();
 }
@@ -202,12 +203,14 @@ void CPlannerCtrl::OnMotion(wxMouseEvent& event)
         UnsetToolTip();
         return;
     }
-    // The appointment's own times: an occurrence of a series is not at its record's start.
+    // The appointment's own times (an occurrence of a series is not at its record's start), written as
+    // its preview writes them: an all-day item by its days.
     const CalendarItem item = ItemAsShown(*hit.appointment);
-    const DateTimeStyle& style = DateTimeStyle::User();
-    std::string tip = style.DateTime(item.dtStart);
-    if (hit.appointment->End() > hit.appointment->Start())
-        tip += " - " + style.DateTime(item.dtEnd);
+    const ItemPreviewText shown = BuildCalendarPreview(item);
+    std::string tip = shown.strFirst;
+    if (hit.appointment->End() > hit.appointment->Start() && !shown.strSecond.empty() &&
+        shown.strSecond != shown.strFirst)
+        tip += " - " + shown.strSecond;
     tip += "\n" + item.strSubject;
     if (!item.strLocation.empty())
         tip += "\n" + item.strLocation;
@@ -248,7 +251,7 @@ void CPlannerCtrl::DrawDayLayout(wxGraphicsContext& gc)
     const PlannerGeometry& g = m_geometry;
     const int width = GetClientSize().x;
     gc.PushState();
-    gc.Clip(0, m.headerHeight, width, GetClientSize().y - m.headerHeight);
+    gc.Clip(0, g.rowsTop, width, GetClientSize().y - g.rowsTop);
     for (const PlannerTimeRow& row : g.rows)
     {
         if (row.working)
@@ -268,11 +271,18 @@ void CPlannerCtrl::DrawDayLayout(wxGraphicsContext& gc)
             gc.DrawText(wxString::FromUTF8(row.label), 6, row.y + 3);
         }
     gc.PopState();
+    if (g.allDayBand.h > 0)
+    {
+        FillRect(gc, g.allDayBand, kCellFill, wxNullColour);
+        gc.SetPen(wxPen(kLine));
+        gc.StrokeLine(0, g.rowsTop - 1, width, g.rowsTop - 1);
+    }
     for (const PlannerDayCell& cell : g.cells)
     {
         gc.SetPen(wxPen(kLine));
         gc.StrokeLine(cell.rect.x, cell.rect.y, cell.rect.x, cell.rect.y + cell.rect.h);
     }
+    DrawMoreMarks(gc);
     FillRect(gc, {0, 0, width, m.headerHeight}, kHeaderFill, wxNullColour);
     for (const PlannerHeader& header : g.headers)
     {
@@ -312,7 +322,12 @@ void CPlannerCtrl::DrawBoxLayout(wxGraphicsContext& gc)
         gc.SetFont(cell.today ? GetFont().Bold() : GetFont(), *wxBLACK);
         DrawClipped(gc, wxString::FromUTF8(cell.caption), caption, caption.x + 4, caption.y + 1);
     }
-    for (const PlannerMore& more : g.mores)
+    DrawMoreMarks(gc);
+}
+
+void CPlannerCtrl::DrawMoreMarks(wxGraphicsContext& gc)
+{
+    for (const PlannerMore& more : m_geometry.mores)
     {
         gc.SetFont(GetFont().Italic(), wxColour(60, 60, 60));
         DrawClipped(gc, wxString::Format("+ %d more", more.hidden), more.rect, more.rect.x + 12, more.rect.y);
@@ -323,16 +338,18 @@ void CPlannerCtrl::DrawAppointments(wxGraphicsContext& gc)
 {
     const PlannerMetrics& m = m_model.m_metrics;
     const bool rows = m_geometry.layout == kLayoutDay || m_geometry.layout == kLayoutWorkWeek;
-    if (rows)
-    {
-        gc.PushState();
-        gc.Clip(0, m.headerHeight, GetClientSize().x, GetClientSize().y - m.headerHeight);
-    }
     const double icon = std::max(8, m.lineHeight - 6);
     for (const PlannerBox& box : m_geometry.boxes)
     {
+        // The boxes of the hours scroll under the day names and the all-day band.
+        const bool inRows = rows && !box.allDay;
+        if (inRows)
+        {
+            gc.PushState();
+            gc.Clip(0, m_geometry.rowsTop, GetClientSize().x, GetClientSize().y - m_geometry.rowsTop);
+        }
         const PlannerRect& r = box.rect;
-        FillRect(gc, r, rows ? kBoxFill : wxColour(214, 214, 255), wxColour(90, 90, 160));
+        FillRect(gc, r, inRows ? kBoxFill : wxColour(214, 214, 255), wxColour(90, 90, 160));
         FillRect(gc, {r.x, r.y, std::min(r.w, FromDIP(5)), r.h}, kDurationBar, wxNullColour);
         double x = r.x + FromDIP(8);
         const double y = r.y + 1;
@@ -350,15 +367,15 @@ void CPlannerCtrl::DrawAppointments(wxGraphicsContext& gc)
             x += DrawIcon(gc, id, x, y + 1, icon);
         gc.SetFont(rows ? GetFont().Bold() : GetFont(), *wxBLACK);
         gc.DrawText(wxString::FromUTF8(box.text), x + 2, y);
-        if (rows && !box.detail.empty() && r.h > 2 * m.lineHeight)
+        if (inRows && !box.detail.empty() && r.h > 2 * m.lineHeight)
         {
             gc.SetFont(GetFont(), wxColour(40, 40, 40));
             gc.DrawText(wxString::FromUTF8(box.detail), r.x + FromDIP(8), y + m.lineHeight);
         }
         gc.PopState();
+        if (inRows)
+            gc.PopState();
     }
-    if (rows)
-        gc.PopState();
 }
 
 } // namespace velquin

@@ -47,6 +47,7 @@ private:
     void DrawDayLayout(wxGraphicsContext& gc);
     void DrawBoxLayout(wxGraphicsContext& gc);
     void DrawAppointments(wxGraphicsContext& gc);
+    void DrawMoreMarks(wxGraphicsContext& gc);
 
     const PlannerIndex& m_index;
     PlannerModel m_model;

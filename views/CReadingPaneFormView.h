@@ -54,6 +54,8 @@ public:
     const std::string& ShownPage() const { return m_strShownPage; }
     wxString FieldText(int field) const; // 0 From, 1 To, 2 Subject, 3 Cc, 4 Bcc
     int AttachmentCount() const;
+    // The names the list shows, in its order.
+    const std::vector<std::string>& ShownAttachments() const { return m_arrShownAttachments; }
     bool AttachmentsShown() const;
     wxListCtrl& AttachmentList() { return *m_pAttachments; }
 

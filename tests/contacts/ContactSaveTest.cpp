@@ -4,6 +4,7 @@
 #include "contacts/ContactRows.h"
 #include "mapi/CRdoError.h"
 #include "mapi/MemoryMessageStore.h"
+#include "platform/DateTimeStyle.h"
 
 #include <gtest/gtest.h>
 
@@ -75,6 +76,40 @@ TEST(ContactRows, BuildsCardsOfContactsAndLists)
     EXPECT_EQ(rows[2].m_strName, "Team");
     EXPECT_EQ(rows[2].m_strDetails, "Email Address : ann@x\r\nEmail Address : second@x\r\n");
     EXPECT_EQ(rows[3].m_strDetails, "");
+}
+
+// The lines a card shows for its e-mail addresses and dates: the addresses numbered as they are shown,
+// whichever field holds them (Google puts an address of no type in the third); a date the save reads
+// written in the user's form, one without a year as its day and month, one the save cannot read as it
+// stands.
+TEST(ContactRows, NumbersAddressesInOrderAndWritesDatesInTheUsersForm)
+{
+    const DateTimeStyle& style = DateTimeStyle::User();
+    struct Case
+    {
+        const char* name;
+        ContactCard card;
+        std::string details;
+    };
+    const Case cases[] = {
+        {"a single address in the third field", Card({{CardField::Email3, "only@x"}}), "email1 : only@x\r\n"},
+        {"the second and third fields", Card({{CardField::Email2, "home@x"}, {CardField::Email3, "other@x"}}),
+         "email1 : home@x\r\nemail2 : other@x\r\n"},
+        {"a birthday of eight digits", Card({{CardField::Birthday, "19580507"}}),
+         "Birthday : " + style.Date(OleDate::FromLocal(1958, 5, 7)) + "\r\n"},
+        {"an anniversary with dashes and a time", Card({{CardField::Anniversary, "2009-08-08T14:30:00Z"}}),
+         "Anniversary : " + style.Date(OleDate::FromLocal(2009, 8, 8)) + "\r\n"},
+        {"a birthday without a year", Card({{CardField::Birthday, "--0517"}}),
+         "Birthday : " + style.DayOfYear(5, 17) + "\r\n"},
+        {"a date that is none", Card({{CardField::Birthday, "1990-13-01"}}), "Birthday : 1990-13-01\r\n"},
+    };
+    for (const Case& c : cases)
+    {
+        const std::vector<ContactsDetailsData> rows = BuildContactRows({c.card}, {});
+        ASSERT_EQ(rows.size(), 1u) << c.name;
+        EXPECT_EQ(rows[0].m_strDetails, c.details) << c.name;
+    }
+    EXPECT_EQ(style.DayOfYear(5, 17).find("1604"), std::string::npos);
 }
 
 // A card's property set. The first rows are regressions: a fax number and the other address's street

@@ -129,8 +129,8 @@ TEST(MailboxListingTest, ByReaderListingsReadTheFolderLooseFilesFirst)
         l.state.m_preview.m_nPreviewSize = 10;
         l.state.m_preview.m_pPreviewItem = &l.frame.rows[1];
         l.engine.PreviewMessage();
-        EXPECT_NE(l.state.m_preview.m_strPreviewText.find("loose body of Loose two"), std::string::npos)
-            << l.state.m_preview.m_strPreviewText;
+        EXPECT_NE(l.state.m_preview.m_strPreviewMessage.find("loose body of Loose two"), std::string::npos)
+            << l.state.m_preview.m_strPreviewMessage;
     }
 }
 

@@ -71,7 +71,8 @@ TEST(ReadMessage, FillsTheRowFromTheMessage)
         EXPECT_EQ(state.m_message.m_strCurrentFrom, c.from);
         EXPECT_EQ(state.m_job.m_strProgressItem, c.subject);
         EXPECT_EQ(state.m_message.m_bCurrentHasAttachment, c.hasAttachment);
-        EXPECT_FALSE(row.strDate.empty());
+        // A mail that carries no date has none to show (DateIsTheOneTheSavedItemCarries).
+        EXPECT_EQ(row.strDate.empty(), std::string(c.fixture) == "no-date.eml");
     }
 }
 
@@ -114,34 +115,41 @@ TEST(ReadMessage, EmptyFieldsDoNotKeepThePreviousMessagesValues)
     EXPECT_EQ(frame.rows[1]->strCc, "");
 }
 
-// Date: the sent date, else the newest Received time stamp, else the time of reading.
-TEST(ReadMessage, DateFallsBackFromSentToReceivedToNow)
+// The row's date is the date the saved item carries, on the mailbox road and on the road of messages
+// that are files of their own alike: the sent date, else the newest Received time stamp (which the save
+// writes as the received time and shows in its place), else none: an empty cell, never the time of
+// reading (mailboxes) or 30 December 1899 (own files), which no saved item carries.
+TEST(ReadMessage, DateIsTheOneTheSavedItemCarries)
 {
     const struct
     {
         const char* fixture;
-        int64_t utc; // 0: the time of reading
+        int64_t utc; // 0: no date
     } cases[] = {
         {"rfc2231-names.eml", 1678786200}, // Tue, 14 Mar 2023 09:30:00 +0000
         {"received-only.eml", 1680525296}, // Mon, 3 Apr 2023 12:34:56 +0000 (the first Received)
         {"no-date.eml", 0},
     };
     for (const auto& c : cases)
-    {
-        SCOPED_TRACE(c.fixture);
-        ConversionState state;
-        RecordingFrame frame;
-        CMailboxEngine engine(state, frame);
-        const std::time_t before = std::time(nullptr);
-        engine.ReadMessage(MimeFixture(c.fixture), 0);
-        ASSERT_EQ(frame.rows.size(), 1u);
-        const std::time_t got = frame.rows[0]->dtDate.ToTimeT();
-        if (c.utc)
-            EXPECT_EQ(got, c.utc);
-        else
-            EXPECT_LE(std::llabs(static_cast<long long>(got - before)), 5);
-        EXPECT_EQ(state.m_message.m_dtCurrentDate, frame.rows[0]->dtDate);
-    }
+        for (const bool ownFile : {false, true})
+        {
+            SCOPED_TRACE(std::string(c.fixture) + (ownFile ? " as a file of its own" : " in a mailbox"));
+            ConversionState state;
+            RecordingFrame frame;
+            CMailboxEngine engine(state, frame);
+            if (ownFile)
+                engine.ReadMessageFile(MimeFixture(c.fixture), 0);
+            else
+                engine.ReadMessage(MimeFixture(c.fixture), 0);
+            ASSERT_EQ(frame.rows.size(), 1u);
+            const OleDate& date = frame.rows[0]->dtDate;
+            if (c.utc)
+                EXPECT_EQ(date.ToTimeT(), c.utc);
+            else
+                EXPECT_FALSE(date.IsValid());
+            EXPECT_EQ(state.m_message.m_dtCurrentDate, date);
+            EXPECT_EQ(frame.rows[0]->strDate.empty(), !c.utc);
+        }
 }
 
 // Messages as a mailbox holds them: the separator line's date stands in for a missing or unreadable Date
@@ -246,7 +254,7 @@ TEST(ReadMessage, UnreadableFileGivesNoRow)
 }
 
 // A message that is a file of its own keeps its path and no extent; unnamed attachments add an empty
-// entry, and a message without a date shows the zero date.
+// entry, and a message without a date shows none.
 TEST(ReadMessageFile, KeepsThePathAndEveryAttachmentEntry)
 {
     ConversionState state;
@@ -260,5 +268,5 @@ TEST(ReadMessageFile, KeepsThePathAndEveryAttachmentEntry)
     EXPECT_EQ(frame.rows[0]->nStartOffset, 0);
     EXPECT_EQ(frame.rows[0]->strAttachmentNames, "/pic.png/");
     EXPECT_EQ(frame.rows[0]->nAttachmentCount, 2);
-    EXPECT_EQ(frame.rows[1]->dtDate, OleDate());
+    EXPECT_FALSE(frame.rows[1]->dtDate.IsValid());
 }

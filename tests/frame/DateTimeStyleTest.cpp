@@ -2,7 +2,7 @@
 // taken away, two-digit years widened), the texts of a US-like and a German-like style, the C locale's,
 // a real locale read from the system's locale database, and the planner writing with the style it is
 // given.
-#include "frame/DateTimeStyle.h"
+#include "platform/DateTimeStyle.h"
 #include "frame/PlannerDays.h"
 #include "frame/PlannerModel.h"
 #include "support/RunTool.h"
@@ -37,6 +37,20 @@ TEST(DateTimeStyle, FormatsFromTheLocales)
     EXPECT_EQ(FourDigitYears("%d/%m/%y"), "%d/%m/%Y");
     EXPECT_EQ(FourDigitYears("%d.%m.%Y"), "%d.%m.%Y");
     EXPECT_EQ(FourDigitYears("%%y %Ey"), "%%y %Ey");
+    // A day of the year without its year: the year goes with the text that joins it to the rest.
+    const std::pair<const char*, const char*> days[] = {
+        {"%m/%d/%Y", "%m/%d"},
+        {"%d.%m.%Y", "%d.%m"},
+        {"%Y-%m-%d", "%m-%d"},
+        {"%Y年%m月%d日", "%m月%d日"},
+        {"%Y. %m. %d.", "%m. %d."},
+        {"%D", "%m/%d"},
+        {"%F", "%m-%d"},
+        {"%d %EY %m", "%d %m"},
+        {"%d.%m.", "%d.%m."},
+    };
+    for (const auto& [format, withoutYear] : days)
+        EXPECT_EQ(WithoutYear(format), withoutYear) << format;
 }
 
 TEST(DateTimeStyle, TextsOfAStyle)
@@ -51,6 +65,8 @@ TEST(DateTimeStyle, TextsOfAStyle)
     EXPECT_EQ(de.Clock(-60), "23:00"); // the time of day of any minute
     EXPECT_EQ(de.FirstWeekday(), 1);
     EXPECT_EQ(de.Date(OleDate::Invalid()), "");
+    EXPECT_EQ(de.DayOfYear(2, 29), "29.02");
+    EXPECT_EQ(us.DayOfYear(13, 1), "");
 
     const DateTimeStyle c = DateTimeStyle::OfLocale("C");
     EXPECT_EQ(c.DateTime(afternoon), "05/15/2024 14:05");

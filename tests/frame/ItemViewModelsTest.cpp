@@ -217,8 +217,9 @@ TEST(TaskGridModel, FilterAndSort)
     EXPECT_EQ(model.PositionOf(tasks[1].get()), -1);
 }
 
-// Calendar preview texts: an item without an end shows no end time (never the start again); the body
-// falls back from the preview body to the description to the other body.
+// Calendar preview texts: an item without an end shows no end time (never the start again); an all-day
+// item shows its days without a clock; the body falls back from the preview body to the description to the
+// other body.
 TEST(ItemPreviewText, CalendarFields)
 {
     struct Case
@@ -229,10 +230,18 @@ TEST(ItemPreviewText, CalendarFields)
         const char* startText;
         const char* endText;
         const char* bodyPart; // "" for an empty page
+        bool allDay = false;
     };
     const OleDate start = OleDate::FromLocal(2024, 5, 15, 14, 0),
                   end = OleDate::FromLocal(2024, 5, 15, 15, 30);
+    const OleDate day = OleDate::FromLocal(2024, 5, 15), nextDay = OleDate::FromLocal(2024, 5, 16),
+                  thirdDay = OleDate::FromLocal(2024, 5, 18);
     const Case cases[] = {
+        // Whole days by their first and last day, never as "00:00" to the next midnight.
+        {"an all-day item", day, nextDay, "", "d", "", "05/15/2024", "05/15/2024", "d", true},
+        {"three all-day days", day, thirdDay, "", "d", "", "05/15/2024", "05/17/2024", "d", true},
+        {"an all-day item without an end", day, OleDate::Invalid(), "", "d", "", "05/15/2024", "05/15/2024",
+         "d", true},
         {"both times", start, end, "", "Agenda", "", "05/15/2024 14:00", "05/15/2024 15:30", "Agenda"},
         {"no end", start, OleDate::Invalid(), "", "d", "", "05/15/2024 14:00", "", "d"},
         {"zero end", start, OleDate(0), "", "d", "", "05/15/2024 14:00", "", "d"},
@@ -249,6 +258,7 @@ TEST(ItemPreviewText, CalendarFields)
         item.strLocation = "Room 4";
         item.dtStart = c.start;
         item.dtEnd = c.end;
+        item.bAllDay = c.allDay;
         item.strPreviewBody = c.previewBody;
         item.strDescription = c.description;
         item.strAltBody = c.altBody;

@@ -4,6 +4,7 @@
 #include "frame/PlannerModel.h"
 #include "frame/PlannerDays.h"
 
+#include <algorithm>
 #include <deque>
 #include <gtest/gtest.h>
 
@@ -251,6 +252,68 @@ TEST_F(PlannerFixture, LanesAndClipping)
     const PlannerBox* early = BoxOf(g, "early");
     ASSERT_NE(early, nullptr);
     EXPECT_EQ(early->rect.y - 1, model.m_metrics.headerHeight);
+}
+
+// All-day items take whole days, not hours: in the day layouts a band above the hour rows holds them,
+// one box across all the shown days each takes, stacked in lines, with a "more" mark for what the band
+// has no room for, and the hour rows begin below the band; the week and month layouts list them first
+// in their days, without the "00:00 00:00" of a timed item.
+TEST_F(PlannerFixture, AllDayItemsTakeTheBandNotTheHours)
+{
+    const auto allDay = [](const std::string& subject, int first, int afterLast)
+    {
+        auto item = Item(subject, At(first, 0), At(afterLast, 0));
+        item->bAllDay = true;
+        return item;
+    };
+    items.push_back(allDay("holiday", 15, 16));
+    items.push_back(allDay("trip", 14, 17)); // Tuesday to Thursday
+    items.push_back(Item("meeting", At(15, 9), At(15, 10)));
+    const PlannerMetrics& m = model.m_metrics;
+
+    const PlannerGeometry week = Arrange(kLayoutWorkWeek, 56 + 500, 800); // 13 to 17 May
+    const PlannerBox *holiday = BoxOf(week, "holiday"), *trip = BoxOf(week, "trip");
+    const PlannerBox* meeting = BoxOf(week, "meeting");
+    ASSERT_TRUE(holiday && trip && meeting);
+    EXPECT_TRUE(holiday->allDay);
+    EXPECT_TRUE(trip->allDay);
+    EXPECT_FALSE(meeting->allDay);
+    // The longer item that starts first takes the first line, across its three columns.
+    EXPECT_EQ(trip->rect.y, m.headerHeight + 2);
+    EXPECT_EQ(trip->rect.x - 1, 56 + 100);
+    EXPECT_EQ(trip->rect.x + trip->rect.w + 2, 56 + 400);
+    EXPECT_EQ(holiday->rect.y, m.headerHeight + 2 + m.lineHeight);
+    EXPECT_EQ(holiday->rect.h, m.lineHeight - 1);
+    EXPECT_EQ(week.allDayBand.y, m.headerHeight);
+    EXPECT_EQ(week.rowsTop, m.headerHeight + 2 * m.lineHeight + 4);
+    EXPECT_EQ(week.timeBar.y, week.rowsTop);
+    EXPECT_EQ(meeting->rect.y - 1, week.rowsTop + 9 * m.rowHeight);
+    EXPECT_EQ(
+        std::count_if(week.boxes.begin(), week.boxes.end(), [](const PlannerBox& b) { return b.allDay; }), 2);
+    const PlannerHit hit = PlannerModel::HitTest(week, holiday->rect.x + 3, holiday->rect.y + 3);
+    EXPECT_EQ(hit.kind, PlannerHitKind::Appointment);
+    EXPECT_EQ(hit.day, Day(2024, 5, 15));
+
+    // A band of one line for a day without room: the second item is counted, not drawn.
+    model.m_metrics.allDayLines = 1;
+    model.SetDate(Day(2024, 5, 15));
+    const PlannerGeometry day = Arrange(kLayoutDay, 500, 800);
+    EXPECT_EQ(day.rowsTop, m.headerHeight + m.lineHeight + 4);
+    ASSERT_EQ(day.mores.size(), 1u);
+    EXPECT_EQ(day.mores[0].hidden, 2);
+    model.m_metrics.allDayLines = 4;
+
+    // No all-day item on the days shown: no band.
+    model.SetDate(Day(2024, 5, 20));
+    EXPECT_EQ(Arrange(kLayoutDay, 500, 800).rowsTop, m.headerHeight);
+    model.SetDate(Day(2024, 5, 15));
+
+    const PlannerGeometry month = Arrange(kLayoutMonth, 722, 622);
+    std::vector<std::string> wednesday;
+    for (const PlannerBox& box : month.boxes)
+        if (PlannerModel::HitTest(month, box.rect.x + 1, box.rect.y + 1).day == Day(2024, 5, 15))
+            wednesday.push_back(box.text + "|" + box.detail);
+    EXPECT_EQ(wednesday, (std::vector<std::string>{"trip|", "holiday|", "meeting|09:00 10:00"}));
 }
 
 // Only the rows and boxes inside the window are made; scrolling brings the rest.

@@ -164,7 +164,8 @@ TEST_F(WorkerTest, FolderScanReachesTheFamilysSourceClass)
         }
 }
 
-// Folder loads and previews go to the source that knows the folder's storage.
+// Folder loads and previews go to the source that knows the folder's storage; a preview ends with the
+// window's notice.
 TEST_F(WorkerTest, FolderLoadAndPreviewReachTheRightSource)
 {
     struct Case
@@ -198,8 +199,9 @@ TEST_F(WorkerTest, FolderLoadAndPreviewReachTheRightSource)
         worker.m_nMode = kModeLoadFolder;
         worker.Run();
         CPreviewThread(state, frame, table).Run();
+        // The source reads the message; the preview worker tells the window what it made of it.
         EXPECT_EQ(log, (Log{c.loader + ".LoadFolderItems 7", "JobFinished FolderLoaded",
-                            c.previewer + ".PreviewMessage"}))
+                            c.previewer + ".PreviewMessage", "PreviewReady"}))
             << c.loader;
         EXPECT_EQ(state.m_job.m_bClearMailGrid, 1);
     }

@@ -1,5 +1,6 @@
 // The Claws Mail and Sylpheed source on a tree that Python's MH writer makes: which files count as
 // messages, the folder tree with its counts, the rows of a folder and the preview of one message.
+#include "output/MailPreview.h"
 #include "output/MailSources.h"
 #include "profile/ProfileTestFrame.h"
 #include "records/MailClientTable.h"
@@ -162,6 +163,7 @@ TEST_F(ClawsMailTest, PreviewFillsTheBodyAndKeepsBothSameNamedAttachments)
     state.m_preview.m_pPreviewItem = &row;
     state.m_preview.m_strPreviewHtml = "<p>the mail before</p>";
     SourceOnState<CClawsMail>(state, frame).PreviewMessage();
+    ComposeMailPreview(state.m_preview.m_strPreviewMessage, state.m_preview, state.m_job.m_bStopProcess);
     EXPECT_TRUE(state.m_preview.m_strPreviewHtml.empty());
     EXPECT_NE(state.m_preview.m_strPreviewText.find("Two attachments"), std::string::npos);
     ASSERT_EQ(state.m_preview.m_arrPreviewAttachmentPaths.size(), 2u);
@@ -176,6 +178,7 @@ TEST_F(ClawsMailTest, PreviewFillsTheBodyAndKeepsBothSameNamedAttachments)
     // A message file gone since the listing leaves an empty pane, not the message before.
     row.strSourceFile = (root / "gone").string();
     SourceOnState<CClawsMail>(state, frame).PreviewMessage();
+    ComposeMailPreview(state.m_preview.m_strPreviewMessage, state.m_preview, state.m_job.m_bStopProcess);
     EXPECT_TRUE(state.m_preview.m_strPreviewText.empty());
     EXPECT_TRUE(state.m_preview.m_arrPreviewAttachmentPaths.empty());
 }

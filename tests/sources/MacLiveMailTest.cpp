@@ -2,6 +2,7 @@
 // attachments put back from the Attachments tree, and the scan, rows and preview of a mailbox made of
 // them.
 #include "engine/EmlxMessage.h"
+#include "output/MailPreview.h"
 #include "output/MailSources.h"
 #include "platform/CdoMessage.h"
 #include "profile/ProfileTestFrame.h"
@@ -210,12 +211,20 @@ TEST_F(MacLiveMailTest, RowsAndPreviewReadTheUnwrappedMessage)
     MailItemDetail row = frame.m_rows[1];
     state.m_preview.m_pPreviewItem = &row;
     SourceOnState<CMacLiveMail>(state, frame).PreviewMessage();
+    ComposeMailPreview(state.m_preview.m_strPreviewMessage, state.m_preview, state.m_job.m_bStopProcess);
     EXPECT_EQ(state.m_preview.m_strPreviewRaw.find("17829"), std::string::npos); // no byte-count line
     EXPECT_EQ(state.m_preview.m_strPreviewRaw.find("<plist"), std::string::npos);
-    ASSERT_EQ(state.m_preview.m_arrPreviewAttachmentPaths.size(), 4u);
+    // The pane lists what the save keeps: the four files, each after the HTML fragment Apple Mail writes
+    // between them (the save keeps every HTML part after the body as an attachment, so nothing is lost).
+    ASSERT_EQ(state.m_preview.m_arrPreviewAttachmentPaths.size(), 8u);
     for (const std::string& path : state.m_preview.m_arrPreviewAttachmentPaths)
     {
         const std::string name = fs::path(path).filename().string();
+        if (name.starts_with("ATT"))
+        {
+            EXPECT_TRUE(name.ends_with(".htm")) << name;
+            continue;
+        }
         bool found = false;
         for (const auto& entry : fs::recursive_directory_iterator(root / "INBOX.mbox/Attachments/114892"))
             if (entry.path().filename() == name)

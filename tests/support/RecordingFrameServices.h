@@ -60,6 +60,7 @@ public:
     }
 
     FolderTreeModel& Tree() { return m_tree; }
+    FolderTreeModel* FolderTree() override { return &m_tree; }
     std::vector<std::unique_ptr<MailItemDetail>>& MailRows() { return m_rows; }
 
     // Answers of the next message boxes, in order; 1 (Yes) once the queue is empty.
@@ -103,7 +104,12 @@ public:
         }
         Record(line);
     }
-    void PreviewReady(const PreviewResult&) override { Record("PreviewReady"); }
+    // As the window does: the preview's attachment names go onto the row.
+    void PreviewReady(const PreviewResult& result) override
+    {
+        result.ApplyToRow();
+        Record("PreviewReady");
+    }
     int ShowMessageBox(const std::string& caption, const std::string& text, MessageIcon icon,
                        bool singleButton) override
     {

@@ -225,23 +225,6 @@ TEST(TakeoutReader, ParsesGoogleTimes)
     }
 }
 
-// Birthdays and anniversaries as the view shows them, for each form a card writes them in.
-TEST(TakeoutReader, FormatsContactDates)
-{
-    const std::pair<const char*, const char*> cases[] = {
-        {"1990-05-17", "17 May 1990"},
-        {"19900517", "17 May 1990"},
-        {"--05-17", "17 May"},
-        {"--0517", "17 May"},
-        {"--13-01", "--13-01"},
-        {"1990-5-17", "1990-5-17"},
-        {"soon", "soon"},
-        {"", ""},
-    };
-    for (const auto& [text, shown] : cases)
-        EXPECT_EQ(FormatContactDate(text), shown) << text;
-}
-
 // The corpus's contact files through the Takeout loading (file -> cards): every vCard's name, e-mail
 // addresses and phone numbers as python3-vobject reads them; every CSV record's name and first e-mail
 // address among the fields Python's csv module reads for it.

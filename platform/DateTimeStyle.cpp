@@ -1,10 +1,12 @@
 // Dates and times as the views show them.
-#include "frame/DateTimeStyle.h"
+#include "platform/DateTimeStyle.h"
 
+#include <algorithm>
 #include <clocale>
 #include <ctime>
 #include <langinfo.h>
 #include <locale.h>
+#include <vector>
 
 namespace velquin
 {
@@ -121,6 +123,67 @@ std::string FourDigitYears(const std::string& dateFormat)
     return format;
 }
 
+std::string WithoutYear(const std::string& dateFormat)
+{
+    // The format as its pieces: conversions ("%m", "%EY") and the literal text between them; the
+    // composite conversions spelt out first, so their year can be taken out like any other.
+    std::string format;
+    for (size_t i = 0; i < dateFormat.size(); ++i)
+    {
+        if (dateFormat[i] == '%' && i + 1 < dateFormat.size() &&
+            (dateFormat[i + 1] == 'D' || dateFormat[i + 1] == 'F'))
+        {
+            format += dateFormat[i + 1] == 'D' ? "%m/%d/%Y" : "%Y-%m-%d";
+            ++i;
+            continue;
+        }
+        format += dateFormat[i];
+    }
+    struct Piece
+    {
+        std::string text;
+        bool conversion = false;
+    };
+    std::vector<Piece> pieces;
+    for (size_t i = 0; i < format.size();)
+    {
+        if (format[i] == '%' && i + 1 < format.size())
+        {
+            size_t end = i + 2;
+            if ((format[i + 1] == 'E' || format[i + 1] == 'O') && end < format.size())
+                ++end;
+            pieces.push_back({format.substr(i, end - i), true});
+            i = end;
+            continue;
+        }
+        if (pieces.empty() || pieces.back().conversion)
+            pieces.push_back({});
+        pieces.back().text += format[i++];
+    }
+    const auto isYear = [](const Piece& piece)
+    {
+        if (!piece.conversion)
+            return false;
+        const char letter = piece.text.back();
+        return letter == 'Y' || letter == 'y' || letter == 'C' || letter == 'G' || letter == 'g';
+    };
+    const auto year = std::find_if(pieces.begin(), pieces.end(), isYear);
+    if (year == pieces.end())
+        return format;
+    const size_t at = static_cast<size_t>(year - pieces.begin());
+    // The joining text goes with the year: after it when the year leads, else before it.
+    size_t first = at, last = at;
+    if (at == 0 && at + 1 < pieces.size() && !pieces[at + 1].conversion)
+        last = at + 1;
+    else if (at > 0 && !pieces[at - 1].conversion)
+        first = at - 1;
+    std::string out;
+    for (size_t i = 0; i < pieces.size(); ++i)
+        if (i < first || i > last)
+            out += pieces[i].text;
+    return out;
+}
+
 DateTimeStyle DateTimeStyle::OfLocale(const char* name)
 {
     locale_t handle = newlocale(LC_TIME_MASK, name ? name : "C", static_cast<locale_t>(0));
@@ -131,6 +194,7 @@ DateTimeStyle DateTimeStyle::OfLocale(const char* name)
     style.m_strDate = FourDigitYears(Text(D_FMT, handle));
     if (style.m_strDate.empty())
         style.m_strDate = "%Y-%m-%d";
+    style.m_strDayOfYear = WithoutYear(style.m_strDate);
     style.m_strClock = ClockFormatOf(Text(T_FMT, handle), Text(T_FMT_AMPM, handle));
     for (int i = 0; i < 7; ++i)
     {
@@ -154,6 +218,7 @@ DateTimeStyle DateTimeStyle::FromFormats(const std::string& dateFormat, const st
 {
     DateTimeStyle style = OfLocale("C");
     style.m_strDate = FourDigitYears(dateFormat);
+    style.m_strDayOfYear = WithoutYear(style.m_strDate);
     style.m_strClock = ClockFormatOf(timeFormat, amPmFormat);
     style.m_nFirstWeekday = ((firstWeekday % 7) + 7) % 7;
     return style;
@@ -178,6 +243,20 @@ std::string DateTimeStyle::Format(const OleDate& date, const std::string& format
 std::string DateTimeStyle::Date(const OleDate& date) const
 {
     return Format(date, m_strDate);
+}
+
+std::string DateTimeStyle::DayOfYear(int month, int day) const
+{
+    if (month < 1 || month > 12 || day < 1 || day > 31)
+        return std::string();
+    // A leap year, so that 29 February has its day; the year itself is not written.
+    std::tm fields{};
+    fields.tm_year = 2000 - 1900;
+    fields.tm_mon = month - 1;
+    fields.tm_mday = day;
+    char text[128];
+    const size_t n = strftime_l(text, sizeof text, m_strDayOfYear.c_str(), &fields, m_pLocale->m_handle);
+    return std::string(text, n);
 }
 
 std::string DateTimeStyle::DateTime(const OleDate& date) const

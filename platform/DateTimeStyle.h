@@ -1,6 +1,7 @@
 // How the views write dates and times, the one place that decides it: the user's locale (LC_TIME) gives
 // the order of a short date, the 12- or 24-hour clock, the names of days and months and the first day
-// of the week, so the planner, the month calendar, the task grid and the preview dialogs read alike.
+// of the week, so the planner, the month calendar, the task grid, the contact cards and the preview
+// dialogs read alike.
 // Times are shown to the minute; a year always has four digits (a locale's two-digit year cannot tell
 // 1999 from 2099 in a mailbox that spans decades). Dates that files and other programs read never go
 // through it.
@@ -31,6 +32,9 @@ public:
 
     // "05/13/2024", "13.05.2024"; empty for an invalid date.
     std::string Date(const OleDate& date) const;
+    // A day of the year without its year, as a birthday without a year is known: the short date's form
+    // less its year ("05/13", "13.05", "05-13" of "%Y-%m-%d"); empty for an impossible month or day.
+    std::string DayOfYear(int month, int day) const;
     // The date and the clock: "05/13/2024 02:30 PM", "13.05.2024 14:30"; empty for an invalid date.
     std::string DateTime(const OleDate& date) const;
     // The time of day of a planner minute: "02:30 PM", "14:30".
@@ -55,6 +59,7 @@ private:
 
     std::shared_ptr<Locale> m_pLocale;
     std::string m_strDate;
+    std::string m_strDayOfYear;
     std::string m_strClock;
     std::array<std::string, 7> m_weekdays, m_shortWeekdays;
     std::array<std::string, 12> m_months, m_shortMonths, m_titleMonths;
@@ -67,5 +72,9 @@ private:
 std::string ClockFormatOf(const std::string& timeFormat, const std::string& amPmFormat);
 // A date format with every two-digit year ("%y") written with four ("%Y").
 std::string FourDigitYears(const std::string& dateFormat);
+// A date format without its year and the separator that joins it to the rest: the one before it, or the
+// one after it when the year comes first ("%m/%d/%Y" -> "%m/%d", "%Y-%m-%d" -> "%m-%d", "%Y年%m月%d日" ->
+// "%m月%d日"). A format without a year stays as it is.
+std::string WithoutYear(const std::string& dateFormat);
 
 } // namespace velquin
