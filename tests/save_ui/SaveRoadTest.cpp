@@ -429,7 +429,8 @@ TEST_F(SaveRoadTest, AGoogleTakeoutFolderShowsItsLabelFoldersAndContacts)
     client = {2, "GoogleTakeout", dir.Path() / "Takeout", "takeout-road"};
     test::MakeTakeoutFolder(client.folder);
     fs::create_directories(out);
-    ScanThroughTheStartDialog(true, "Items:2");
+    // The scan opens on the last inbox, Archive's, with its one mail.
+    ScanThroughTheStartDialog(true, "Items:1");
     const std::vector<std::string> shown = OnUi(
         [this]
         {
