@@ -276,7 +276,6 @@ private:
     bool m_bExitConfirmed = false; // the Exit command asked already
     bool m_bReportOnClose = true;  // the window's close writes the report; the Exit command does not
     std::string m_strFeedbackUrl;
-    std::vector<std::pair<TreeItem, CheckState>> m_savedChecks; // the ticks before the running save
 
     // --- the window's parts ---
     wxRibbonBar* m_pRibbon = nullptr;

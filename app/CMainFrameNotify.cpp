@@ -25,6 +25,10 @@ void CMainFrame::OnJobEnd(JobEnd end)
 {
     if (end == JobEnd::FolderLoaded)
         m_pMailView->FlushRows();
+    // The savers cleared the ticks of the folders they handled in the model, from the worker: the tree
+    // shows them as they are now, after a stop as after a complete save.
+    if (end == JobEnd::SaveCompleted || (end == JobEnd::Stopped && m_nLastJobMode == kModeSave))
+        FolderTreeCtrl().SyncFromModel();
     RunSteps(
         PlanJobEnd(m_state, end, m_nLastJobMode, m_pMailView->RowCount() > 0,
                    end == JobEnd::ScanFinished && ScanFoundItems(m_tree, m_state.m_scan.m_hScanRootItem)));

@@ -81,9 +81,8 @@ void CMainFrame::OnSaveConvertedFile()
     }
     if (choice == -1)
         return;
-    // The savers untick each folder as they write it; a completed save gives the user's ticks back, so
-    // the same mailbox can be saved again (to another kind or place) without converting it again.
-    m_savedChecks = m_tree.CheckStates();
+    // The savers clear the tick of each folder they handle: after a complete save none stays ticked, and
+    // after a stop the folders not yet saved keep theirs (the tree shows it once the job has ended).
     RunProgressJob(kModeSave);
     // The saver has opened the PST with it; it is not kept beyond the save.
     WipeSecret(m_state.m_output.m_strPstPassword);
@@ -91,9 +90,6 @@ void CMainFrame::OnSaveConvertedFile()
 
 void CMainFrame::OnSaveCompleted()
 {
-    m_tree.RestoreCheckStates(m_savedChecks);
-    m_savedChecks.clear();
-    FolderTreeCtrl().SyncFromModel();
     {
         CSaveCompleteDialog dialog(this, m_state, *this);
         dialog.ShowModal();

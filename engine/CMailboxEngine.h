@@ -3,6 +3,7 @@
 // the window only through IFrameServices and keeps the conversion's shared fields in ConversionState.
 #pragma once
 
+#include "engine/GmailLabelIndex.h"
 #include "records/ConversionSections.h"
 #include "records/IFrameServices.h"
 #include "records/IMailSource.h"
@@ -42,10 +43,13 @@ public:
     // listings read. index is the file's number in the chosen list: the index of an earlier scan is
     // dropped at the first file, so every file of one scan keeps its folders' messages.
     void ScanGmailLabels(const std::string& path, const std::string& folder, int index);
-    void BuildGmailLabelFolders(const std::string& path, TreeItem root);
-    // Cuts the file, reads every message's labels into the index and the set. 1 when scanned, 0 when
-    // the file cannot be opened or is empty.
-    int ScanGmailLabelsInChunks(const std::string& path, std::set<std::string>& labels);
+    // The label folders of the file under root, named by naming, which also picks the initial folder.
+    void BuildGmailLabelFolders(const std::string& path, TreeItem root,
+                                LabelFolderNaming naming = LabelFolderNaming::StandardNames);
+    // Cuts the file, reads every message's labels into the index (its folders named by naming) and the
+    // set. 1 when scanned, 0 when the file cannot be opened or is empty.
+    int ScanGmailLabelsInChunks(const std::string& path, std::set<std::string>& labels,
+                                LabelFolderNaming naming = LabelFolderNaming::StandardNames);
 
     // The listings: cut a mailbox file into extents and read each into a grid row. A file that cannot
     // be opened, an empty file or a stop request lists nothing further; none of them reports.

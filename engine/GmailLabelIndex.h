@@ -49,6 +49,23 @@ size_t MboxExtensionEnd(const std::string& path);
 // path itself when it has no ".mbox", as a file named otherwise is listed and saved from where it is.
 std::string MboxFilePath(const std::string& path);
 
+// How the label folders of one label scan are named, and which of them the window selects first.
+enum class LabelFolderNaming
+{
+    // Mbox files chosen one by one: "Sent" in any case, "Draft" and "Junk" are the folders "Sent",
+    // "Drafts" and "Spam" (DisplayLabel); the last folder named "Inbox" in any case is selected, else the
+    // first named "Sent".
+    StandardNames,
+    // The mbox files of an export folder: every label is a folder of its own name, so labels that differ
+    // only in case are two folders; the last folder named exactly "Inbox" is selected, else the first
+    // named "Sent" in any case.
+    OwnNames,
+};
+
+// Whether a folder of that name, met now, becomes the folder selected after the scan over current (0 for
+// none yet), by the rule of naming.
+bool IsInitialLabelFolder(LabelFolderNaming naming, const std::string& name, TreeItem current);
+
 // The label is one of Gmail's states rather than a folder: Opened, Unread, Important, "Category ...".
 bool IsHiddenLabel(const std::string& label);
 

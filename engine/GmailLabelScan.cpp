@@ -136,10 +136,16 @@ void ForgetKeys(std::map<std::string, std::vector<int>>& map, const std::string&
         it = map.erase(it);
 }
 
-// The folder path a label is shown under; empty when it makes no folder.
-std::string FolderPathOfLabel(const std::string& label)
+// The folder a label is shown as, by naming.
+std::string ShownLabel(const std::string& label, LabelFolderNaming naming)
 {
-    return IsHiddenLabel(label) ? std::string() : NormalizeLabelPath(DisplayLabel(label));
+    return naming == LabelFolderNaming::StandardNames ? DisplayLabel(label) : label;
+}
+
+// The folder path a label is shown under; empty when it makes no folder.
+std::string FolderPathOfLabel(const std::string& label, LabelFolderNaming naming)
+{
+    return IsHiddenLabel(label) ? std::string() : NormalizeLabelPath(ShownLabel(label, naming));
 }
 
 // The labels of an extent the splitter has just given: from its window, which holds the whole extent
@@ -160,8 +166,9 @@ std::string LabelsOfExtent(const MboxSplitter& splitter, int fd, const FileScanD
 class LabelFiler
 {
 public:
-    LabelFiler(GmailLabelIndex& index, const std::string& path, std::set<std::string>& labels)
-        : m_index(index), m_path(path), m_labels(labels)
+    LabelFiler(GmailLabelIndex& index, const std::string& path, std::set<std::string>& labels,
+               LabelFolderNaming naming)
+        : m_index(index), m_path(path), m_labels(labels), m_naming(naming)
     {
     }
 
@@ -186,7 +193,7 @@ private:
                      [&](const std::string& label)
                      {
                          m_labels.insert(label);
-                         const std::string folder = FolderPathOfLabel(label);
+                         const std::string folder = FolderPathOfLabel(label, m_naming);
                          if (!folder.empty())
                          {
                              lists.push_back(&m_index.m_mapLabelFolderMessages[LabelKey(m_path, folder)]);
@@ -195,7 +202,7 @@ private:
                          labelList(label);
                          // The folder of a label lists it under its shown name, its path without empty
                          // parts, and (for the label listings that know only a node's name) its last part.
-                         labelList(DisplayLabel(label));
+                         labelList(ShownLabel(label, m_naming));
                          labelList(NormalizeLabelPath(label));
                          const size_t slash = label.rfind('/');
                          if (slash != std::string::npos)
@@ -214,10 +221,18 @@ private:
     GmailLabelIndex& m_index;
     const std::string& m_path;
     std::set<std::string>& m_labels;
+    LabelFolderNaming m_naming;
     std::unordered_map<std::string, std::vector<std::vector<int>*>> m_lists; // by whole label value
 };
 
 } // namespace
+
+bool IsInitialLabelFolder(LabelFolderNaming naming, const std::string& name, TreeItem current)
+{
+    const bool inbox =
+        naming == LabelFolderNaming::StandardNames ? EqualsNoCase(name, "Inbox") : name == "Inbox";
+    return inbox || (current == 0 && EqualsNoCase(name, "Sent"));
+}
 
 bool IsHiddenLabel(const std::string& label)
 {
@@ -376,16 +391,16 @@ void CMailboxEngine::ScanGmailLabels(const std::string& path, const std::string&
     m_state.m_selection.m_bUseFileList = 0;
 }
 
-void CMailboxEngine::BuildGmailLabelFolders(const std::string& path, TreeItem root)
+void CMailboxEngine::BuildGmailLabelFolders(const std::string& path, TreeItem root, LabelFolderNaming naming)
 {
     std::set<std::string> labels;
-    ScanGmailLabelsInChunks(path, labels);
+    ScanGmailLabelsInChunks(path, labels, naming);
 
     std::set<std::string> folders;
     for (const auto& label : labels)
     {
         if (!IsHiddenLabel(label))
-            folders.insert(DisplayLabel(label));
+            folders.insert(ShownLabel(label, naming));
     }
     if (m_state.m_scan.m_labelIndex.m_mapLabelFolderMessages.count(LabelKey(path, kAllMailFolder)))
         folders.insert(kAllMailFolder);
@@ -425,16 +440,15 @@ void CMailboxEngine::BuildGmailLabelFolders(const std::string& path, TreeItem ro
                 made[{parent, part}] = item;
                 parent = item;
             }
-            if (EqualsNoCase(part, "Inbox"))
-                m_state.m_scan.m_hInitialFolderItem = parent;
-            else if (EqualsNoCase(part, "Sent") && m_state.m_scan.m_hInitialFolderItem == 0)
+            if (IsInitialLabelFolder(naming, part, m_state.m_scan.m_hInitialFolderItem))
                 m_state.m_scan.m_hInitialFolderItem = parent;
         }
     }
     m_state.m_scan.m_hScanRootItem = root;
 }
 
-int CMailboxEngine::ScanGmailLabelsInChunks(const std::string& path, std::set<std::string>& labels)
+int CMailboxEngine::ScanGmailLabelsInChunks(const std::string& path, std::set<std::string>& labels,
+                                            LabelFolderNaming naming)
 {
     GmailLabelIndex& index = m_state.m_scan.m_labelIndex;
     ForgetLabelScan(index, path);
@@ -457,7 +471,7 @@ int CMailboxEngine::ScanGmailLabelsInChunks(const std::string& path, std::set<st
 
     // One pass: each message's labels are read while the cut still holds its header.
     std::set<std::string> found;
-    LabelFiler filer(index, path, found);
+    LabelFiler filer(index, path, found, naming);
     auto& list = index.m_mapMailboxMessages[path];
     // Room for a message every 4 KiB (a Gmail header alone is 2-4 KiB): only the pages written are
     // used, and the list is not copied and faulted in anew each time it doubles.

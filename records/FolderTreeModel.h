@@ -88,8 +88,7 @@ public:
     // ancestor in line. False when the node does not exist.
     bool SetCheck(TreeItem id, CheckState state);
 
-    // Every node's check state, and the same states put back (nodes gone since are skipped): a save
-    // marks the folders it wrote, and the ticks the user chose come back once it has completed.
+    // Every node's check state, and the same states put back (nodes gone since are skipped).
     std::vector<std::pair<TreeItem, CheckState>> CheckStates() const;
     void RestoreCheckStates(const std::vector<std::pair<TreeItem, CheckState>>& states);
 

@@ -23,10 +23,11 @@ struct GmailLabelIndex
     // every mbox path label-scanned in this run
     std::map<std::string, uint8_t> m_mapScannedMailboxes;
     // mbox path "|" folder path -> positions, ascending: the messages each label folder of the scan
-    // holds, each message once per folder. A folder path is a label as its folder shows it (DisplayLabel,
-    // then NormalizeLabelPath). A message whose labels make no folder (none, or only Gmail's states such
-    // as Unread, Important or a category: archived mail) is filed under kAllMailFolder instead, so every
-    // message is in a folder and saving every folder saves each message once per folder that lists it.
+    // holds, each message once per folder. A folder path is a label as its folder shows it (by the
+    // scan's LabelFolderNaming, then NormalizeLabelPath). A message whose labels make no folder (none, or
+    // only Gmail's states such as Unread, Important or a category: archived mail) is filed under
+    // kAllMailFolder instead, so every message is in a folder and saving every folder saves each message once
+    // per folder that lists it.
     std::map<std::string, std::vector<int>> m_mapLabelFolderMessages;
     // Messages whose labels were read over the whole run; paces the progress notices.
     int64_t m_nLabelScanMessages = 0;

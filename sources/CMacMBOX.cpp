@@ -33,16 +33,21 @@ void CMacMBOX::StartScan(const std::string& path)
         // there.
         CollectSubFolders(m_reader, m_browse, folder, !AppleMailInMboxLayout(m_browse.selection));
         BuildFolderDepthTable(m_browse.scan, m_browse.selection.m_strSelectedPath, m_reader.stop);
-        // Apple Mail shows a mailbox "Inbox.mbox" (a folder holding the file "mbox") as "Inbox".
+        // Apple Mail shows a mailbox "Inbox.mbox" (a folder holding the file "mbox") as "Inbox", and
+        // opens on its first mailbox with mail; a Mac MBOX export on its inbox or sent mail by name.
         const bool appleMail = AppleMailInMboxLayout(m_browse.selection);
-        BuildFolderTree(m_reader, m_browse,
-                        [this, appleMail](const std::string& child)
-                        {
-                            std::vector<std::string> files = ListScannedMboxFiles(child);
-                            const int64_t count = int64_t(files.size());
-                            return FolderContent{count, std::move(files), -1,
-                                                 appleMail ? MailboxFolderName(child) : std::string()};
-                        });
+        const InitialFolderRule rule =
+            appleMail ? InitialFolderRule::FirstWithMail : InitialFolderRule::NamedInboxOrSentMail;
+        BuildFolderTree(
+            m_reader, m_browse,
+            [this, appleMail](const std::string& child)
+            {
+                std::vector<std::string> files = ListScannedMboxFiles(child);
+                const int64_t count = int64_t(files.size());
+                return FolderContent{count, std::move(files), -1,
+                                     appleMail ? MailboxFolderName(child) : std::string()};
+            },
+            rule);
         // Mailboxes that lie in the chosen folder itself: nothing in the chosen folder is left out.
         for (const std::string& file : ListScannedMboxFiles(folder))
         {
@@ -51,7 +56,7 @@ void CMacMBOX::StartScan(const std::string& path)
             if (appleMail && node.strName == "mbox" && IsMailboxFolderName(GetLastPathPart(folder)))
                 node.strName = MailboxFolderName(folder);
             node.strText = node.strPath = file;
-            InsertChosenFolderNode(m_browse.scan, m_reader.frame, node, 1);
+            InsertChosenFolderNode(m_browse.scan, m_reader.frame, node, 1, rule);
             LogMailboxFile(m_browse.log, m_reader.frame, file);
         }
     }

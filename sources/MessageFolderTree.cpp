@@ -175,19 +175,40 @@ TreeItem InsertFolderNode(ScanRecords& scan, IFrameServices& frame, stParentChil
     return node.hItem;
 }
 
+namespace
+{
+
+// Notes a node just inserted as the initial folder when the rule picks it over the one held.
+void NoteInitialFolder(ScanRecords& scan, InitialFolderRule rule, const std::string& name, bool holdsMail,
+                       TreeItem item)
+{
+    switch (rule)
+    {
+    case InitialFolderRule::FirstWithMail:
+        if (holdsMail && scan.m_hInitialFolderItem == 0)
+            scan.m_hInitialFolderItem = item;
+        break;
+    case InitialFolderRule::NamedInboxOrSentMail:
+        if (name == "Inbox" || name == "Sent Mail")
+            scan.m_hInitialFolderItem = item;
+        break;
+    }
+}
+
+} // namespace
+
 TreeItem InsertChosenFolderNode(ScanRecords& scan, IFrameServices& frame, stParentChildRelationShip& node,
-                                int64_t count)
+                                int64_t count, InitialFolderRule rule)
 {
     node.nKind = kFolderMail;
     const TreeItem item = InsertFolderNode(scan, frame, node, scan.m_hScanRootItem);
-    if (scan.m_hInitialFolderItem == 0)
-        scan.m_hInitialFolderItem = item;
+    NoteInitialFolder(scan, rule, node.strName, true, item);
     scan.m_arrLogDetails.push_back({node.strName, count});
     return item;
 }
 
 void BuildFolderTree(const ReaderHandles& reader, const BrowseSections& browse,
-                     const std::function<FolderContent(const std::string&)>& describe)
+                     const std::function<FolderContent(const std::string&)>& describe, InitialFolderRule rule)
 {
     ScanRecords& scan = browse.scan;
     IFrameServices& frame = reader.frame;
@@ -225,8 +246,7 @@ void BuildFolderTree(const ReaderHandles& reader, const BrowseSections& browse,
             node.nKind = info.nKind;
             const TreeItem item = InsertFolderNode(scan, frame, node, parent);
             folderItems.emplace(info.strPath, item);
-            if (content.nCount != 0 && scan.m_hInitialFolderItem == 0)
-                scan.m_hInitialFolderItem = item;
+            NoteInitialFolder(scan, rule, node.strName, content.nCount != 0, item);
             if (content.arrMailboxes.empty() && content.nCount != 0)
                 LogScannedMailbox(browse.log, frame, info.strPath, content.nBytes, content.nCount);
             for (const std::string& mailbox : content.arrMailboxes)
@@ -239,7 +259,8 @@ void BuildFolderTree(const ReaderHandles& reader, const BrowseSections& browse,
                 further.strName = GetLastPathPart(content.arrMailboxes[n]);
                 further.strText = further.strPath = content.arrMailboxes[n];
                 further.nKind = info.nKind;
-                InsertFolderNode(scan, frame, further, item);
+                NoteInitialFolder(scan, rule, further.strName, true,
+                                  InsertFolderNode(scan, frame, further, item));
             }
         }
     }

@@ -64,23 +64,35 @@ bool IsMailboxFolderName(const std::string& name);
 // ".../Inbox.mbox"); the last part itself when it has no such end or nothing else.
 std::string MailboxFolderName(const std::string& path);
 
+// How a tree builder picks the folder that the window selects after the scan (m_hInitialFolderItem).
+enum class InitialFolderRule
+{
+    // The first node inserted that holds mail.
+    FirstWithMail,
+    // The last node inserted whose name is exactly "Inbox" or "Sent Mail", whether or not it holds mail;
+    // none without such a name (the window then selects the first folder). Mac MBOX exports.
+    NamedInboxOrSentMail,
+};
+
 // Inserts node under parent (the scan root or a folder's item) and records it in m_arrRelations;
 // returns its item, which node.hItem also holds then.
 TreeItem InsertFolderNode(ScanRecords& scan, IFrameServices& frame, stParentChildRelationShip& node,
                           TreeItem parent);
 
 // Inserts under the scan root the node of a mailbox that lies in the chosen folder itself (the walk gives
-// it none), with its log-details entry of count messages; it is the initial folder when none is yet.
+// it none), with its log-details entry of count messages; it is the initial folder as rule says (with
+// FirstWithMail, when none is yet).
 TreeItem InsertChosenFolderNode(ScanRecords& scan, IFrameServices& frame, stParentChildRelationShip& node,
-                                int64_t count);
+                                int64_t count, InitialFolderRule rule = InitialFolderRule::FirstWithMail);
 
 // Inserts the folders of m_arrBasicInfo level by level, each under the node of its parent folder (or the
 // scan root): name = last path part, text and path = the folder's first mailbox file or else the
-// folder's path, "nothing to load" when its count is 0. The first folder with a count becomes the
-// initial folder; each folder gets a log-details entry and a log line per mailbox file (or, without
-// mailbox files, one for the folder when it holds messages).
+// folder's path, "nothing to load" when its count is 0. The initial folder follows rule (with
+// FirstWithMail, the first folder with a count); each folder gets a log-details entry and a log line per
+// mailbox file (or, without mailbox files, one for the folder when it holds messages).
 void BuildFolderTree(const ReaderHandles& reader, const BrowseSections& browse,
-                     const std::function<FolderContent(const std::string&)>& describe);
+                     const std::function<FolderContent(const std::string&)>& describe,
+                     InitialFolderRule rule = InitialFolderRule::FirstWithMail);
 
 // The same for folders of message files, listMessages giving each folder's message files.
 void BuildMessageFolderTree(const ReaderHandles& reader, const BrowseSections& browse,

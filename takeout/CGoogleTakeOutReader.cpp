@@ -169,52 +169,13 @@ void CGoogleTakeOutReader::StartScan(const std::string& path)
         std::string root = path;
         while (root.size() > 1 && root.back() == static_cast<char>(fs::path::preferred_separator))
             root.pop_back();
-        std::vector<std::string> pending{root};
-        while (!pending.empty() && !m_bStop)
-        {
-            const std::string folder = pending.back();
-            pending.pop_back();
-            std::vector<std::string> files, folders, links;
-            ListFolder(folder, files, folders, links);
-            m_frame.UpdateProgress();
-            for (const std::string& name : links)
-                ReportLinkPassedOver(scan, m_frame, (fs::path(folder) / name).string());
-            for (const std::string& name : files)
-            {
-                if (m_bStop)
-                    break;
-                const std::string file = (fs::path(folder) / name).string();
-                const std::string extension = Extension(name);
-                int kind = kFolderMail;
-                if (extension == "vcf" || extension == "csv")
-                    kind = kFolderContacts;
-                else if (extension == "ics")
-                    kind = kFolderCalendar;
-                else if (name.find("Tasks.json") != std::string::npos)
-                    kind = kFolderTasks;
-                else if (extension != "mbox" && !CMacMBOX::IsMboxFile(file))
-                {
-                    // A file that cannot be read might have been a mailbox: it is named, and every save
-                    // counts it, not passed over in silence.
-                    if (const std::string why = UnreadableReason(file); !why.empty())
-                        NotePassedOver(scan, m_frame, file, "it could not be read (" + why + ")");
-                    continue;
-                }
-                if (kind == kFolderMail)
-                    AddMailboxNodes(file, extension == "mbox");
-                else if (kind == kFolderTasks)
-                    AddTaskListNodes(file);
-                else
-                    AddNode({.strName = name, .strPath = file, .strText = file, .nKind = kind},
-                            scan.m_hScanRootItem);
-                // What the scan found: an export without any of it is no Takeout folder.
-                scan.m_arrHierarchy.push_back({folder, file, 0, kind});
-            }
-            // Depth first, in name order: the sub-folders go on the stack last name first.
-            for (auto it = folders.rbegin(); it != folders.rend(); ++it)
-                if (!IsAttachmentsFolder(*it))
-                    pending.push_back((fs::path(folder) / *it).string());
-        }
+        std::vector<ExportFolder> folders = CollectExportFolders(root);
+        // Children come after their parents in the walk: counting from the end settles every folder's
+        // children before the folder.
+        for (size_t i = folders.size(); i-- > 0;)
+            for (size_t child : folders[i].arrChildren)
+                folders[i].bHoldsMailbox = folders[i].bHoldsMailbox || folders[child].bHoldsMailbox;
+        AddExportNodes(folders, 0, scan.m_hScanRootItem);
     }
     catch (const std::exception&)
     {
@@ -222,7 +183,110 @@ void CGoogleTakeOutReader::StartScan(const std::string& path)
     }
 }
 
-void CGoogleTakeOutReader::AddMailboxNodes(const std::string& file, bool labelled)
+std::vector<CGoogleTakeOutReader::ExportFolder>
+CGoogleTakeOutReader::CollectExportFolders(const std::string& root)
+{
+    ScanRecords& scan = m_browse->scan;
+    std::vector<ExportFolder> folders{{root, {}, {}, false}};
+    std::vector<size_t> pending{0};
+    while (!pending.empty() && !m_bStop)
+    {
+        const size_t at = pending.back();
+        pending.pop_back();
+        const std::string folder = folders[at].strPath;
+        std::vector<std::string> files, subfolders, links;
+        ListFolder(folder, files, subfolders, links);
+        m_frame.UpdateProgress();
+        for (const std::string& name : links)
+            ReportLinkPassedOver(scan, m_frame, (fs::path(folder) / name).string());
+        for (const std::string& name : files)
+        {
+            if (m_bStop)
+                break;
+            const std::string file = (fs::path(folder) / name).string();
+            const std::string extension = Extension(name);
+            int kind = kFolderMail;
+            if (extension == "vcf" || extension == "csv")
+                kind = kFolderContacts;
+            else if (extension == "ics")
+                kind = kFolderCalendar;
+            else if (name.find("Tasks.json") != std::string::npos)
+                kind = kFolderTasks;
+            else if (extension != "mbox" && !CMacMBOX::IsMboxFile(file))
+            {
+                // A file that cannot be read might have been a mailbox: it is named, and every save
+                // counts it, not passed over in silence.
+                if (const std::string why = UnreadableReason(file); !why.empty())
+                    NotePassedOver(scan, m_frame, file, "it could not be read (" + why + ")");
+                continue;
+            }
+            // A mailbox file without an extension makes its folder a folder of mail.
+            if (kind == kFolderMail && name.find('.') == std::string::npos)
+                folders[at].bHoldsMailbox = true;
+            folders[at].arrFiles.push_back({file, name, kind});
+        }
+        // Depth first, in name order: the sub-folders go on the stack last name first.
+        for (const std::string& name : subfolders)
+            if (!IsAttachmentsFolder(name))
+            {
+                folders[at].arrChildren.push_back(folders.size());
+                folders.push_back({(fs::path(folder) / name).string(), {}, {}, false});
+            }
+        for (auto child = folders[at].arrChildren.rbegin(); child != folders[at].arrChildren.rend(); ++child)
+            pending.push_back(*child);
+    }
+    return folders;
+}
+
+void CGoogleTakeOutReader::AddExportNodes(const std::vector<ExportFolder>& folders, size_t at,
+                                          TreeItem parent)
+{
+    if (m_bStop)
+        return;
+    ScanRecords& scan = m_browse->scan;
+    const ExportFolder& folder = folders[at];
+    // A folder that holds mailbox files without an extension (in it or below it) is a node that holds
+    // them, so two "Inbox" files of "Old" and "New" are told apart in the tree and in what is saved.
+    // Everything else of a folder that is no node goes directly under the scan root.
+    TreeItem here = scan.m_hScanRootItem;
+    if (at != 0 && folder.bHoldsMailbox)
+    {
+        here = AddNode({.strName = GetLastPathPart(folder.strPath),
+                        .strPath = folder.strPath,
+                        .nEmpty = 1,
+                        .nKind = kFolderMail},
+                       parent);
+        NoteInitialFolder(GetLastPathPart(folder.strPath), here);
+    }
+    for (const ExportFile& file : folder.arrFiles)
+    {
+        if (m_bStop)
+            return;
+        if (file.nKind == kFolderMail)
+            AddMailboxNodes(file.strPath, Extension(file.strName) == "mbox", here);
+        else if (file.nKind == kFolderTasks)
+            AddTaskListNodes(file.strPath, here);
+        else
+            AddNode({.strName = file.strName,
+                     .strPath = file.strPath,
+                     .strText = file.strPath,
+                     .nKind = file.nKind},
+                    here);
+        // What the scan found: an export without any of it is no Takeout folder.
+        scan.m_arrHierarchy.push_back({folder.strPath, file.strPath, 0, file.nKind});
+    }
+    for (size_t child : folder.arrChildren)
+        AddExportNodes(folders, child, here);
+}
+
+void CGoogleTakeOutReader::NoteInitialFolder(const std::string& name, TreeItem item)
+{
+    TreeItem& initial = m_browse->scan.m_hInitialFolderItem;
+    if (IsInitialLabelFolder(LabelFolderNaming::OwnNames, name, initial))
+        initial = item;
+}
+
+void CGoogleTakeOutReader::AddMailboxNodes(const std::string& file, bool labelled, TreeItem parent)
 {
     // The file's row is added once its labels are read: it counts the messages the scan found.
     ScanRecords& scan = m_browse->scan;
@@ -244,27 +308,25 @@ void CGoogleTakeOutReader::AddMailboxNodes(const std::string& file, bool labelle
     // folders (with "All mail" for the mail no label folder lists): ticking one label must not save all
     // of its mail.
     node.nEmpty = labelled ? 1 : 0;
-    const TreeItem item = AddNode(node, scan.m_hScanRootItem);
+    const TreeItem item = AddNode(node, parent);
     scan.m_arrLogDetails.push_back({node.strName, 1});
     if (!labelled)
     {
+        NoteInitialFolder(node.strName, item);
         LogMailboxFile(m_browse->log, m_frame, file);
         return;
     }
-    const TreeItem initial = scan.m_hInitialFolderItem;
     const TreeItem scanRoot = scan.m_hScanRootItem;
-    scan.m_hInitialFolderItem = 0;
-    m_pEngine->BuildGmailLabelFolders(file, item);
+    // In an export folder the labels keep their own names; the builder picks the initial folder among
+    // them by the same rule as the export's other nodes.
+    m_pEngine->BuildGmailLabelFolders(file, item, LabelFolderNaming::OwnNames);
     scan.m_hScanRootItem = scanRoot; // the label builder leaves it at the parent it was given
-    // The first file's inbox (or sent folder) is the folder shown first.
-    if (initial != 0)
-        scan.m_hInitialFolderItem = initial;
     const auto& messages = scan.m_labelIndex.m_mapMailboxMessages;
     const auto found = messages.find(file);
     LogMailboxFile(m_browse->log, m_frame, file, found == messages.end() ? 0 : int64_t(found->second.size()));
 }
 
-void CGoogleTakeOutReader::AddTaskListNodes(const std::string& file)
+void CGoogleTakeOutReader::AddTaskListNodes(const std::string& file, TreeItem parent)
 {
     const GoogleTasksFile tasks = ReadGoogleTasksJson(file);
     if (!tasks.strError.empty())
@@ -275,7 +337,7 @@ void CGoogleTakeOutReader::AddTaskListNodes(const std::string& file)
                  .strPath = file,
                  .strText = std::string(),
                  .nKind = kFolderTasks},
-                m_browse->scan.m_hScanRootItem);
+                parent);
     }
     for (const std::string& skipped : tasks.arrSkipped)
         m_frame.AddLogWarning("Task file " + file + ": skipped " + skipped);
@@ -285,8 +347,7 @@ void CGoogleTakeOutReader::AddTaskListNodes(const std::string& file)
             break;
         // A list without a title still needs a name to be shown and saved under.
         const std::string name = (list.strTitle.empty() ? "Tasks" : list.strTitle) + kTaskSuffix;
-        AddNode({.strName = name, .strPath = file, .strText = list.strTitle, .nKind = kFolderTasks},
-                m_browse->scan.m_hScanRootItem);
+        AddNode({.strName = name, .strPath = file, .strText = list.strTitle, .nKind = kFolderTasks}, parent);
     }
 }
 

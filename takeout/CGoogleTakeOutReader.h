@@ -123,8 +123,34 @@ public:
     static AddressBookContents ReadContactFile(const std::string& path);
 
 private:
-    void AddMailboxNodes(const std::string& file, bool labelled);
-    void AddTaskListNodes(const std::string& file);
+    // A file of the export that the scan makes nodes of.
+    struct ExportFile
+    {
+        std::string strPath;
+        std::string strName;
+        int nKind = 0; // the kind of its nodes (kFolderMail for a mailbox file, labelled or not)
+    };
+    // One folder of the export walk: its files that make nodes, in name order, and its sub-folders
+    // (indexes into the walk, which lists every folder after its parent).
+    struct ExportFolder
+    {
+        std::string strPath;
+        std::vector<ExportFile> arrFiles;
+        std::vector<size_t> arrChildren;
+        bool bHoldsMailbox = false; // a mailbox file without an extension lies in it or below it
+    };
+    // Walks the export below root, depth first in name order, without following links (each is logged
+    // as passed over), hidden folders or folders named "Attachments" in any case; ends early on a stop.
+    // bHoldsMailbox is set for the folders that hold such a file themselves.
+    std::vector<ExportFolder> CollectExportFolders(const std::string& root);
+    // The nodes of the walk's folder at and of everything below it; parent is the node of its parent
+    // folder (or the scan root).
+    void AddExportNodes(const std::vector<ExportFolder>& folders, size_t at, TreeItem parent);
+    // The node of that name, just inserted, becomes the folder selected after the scan by the export's
+    // rule: the last named exactly "Inbox", else the first named "Sent" in any case.
+    void NoteInitialFolder(const std::string& name, TreeItem item);
+    void AddMailboxNodes(const std::string& file, bool labelled, TreeItem parent);
+    void AddTaskListNodes(const std::string& file, TreeItem parent);
     void LoadContacts(const stParentChildRelationShip& node);
     void FillCalendarView(const stParentChildRelationShip& node);
     void DownloadAttachments(CalendarEventRecord& event, const std::filesystem::path& folder);

@@ -188,6 +188,58 @@ TEST(TakeoutSave, CalendarAndTasksAsMsgFilesComeBackThroughIndependentReaders)
         << all;
 }
 
+// Every mail of an export as libpff reads it: the path of its folder below the store's root and its
+// subject, one line each.
+const char* const kMailFolders = R"(
+import sys, pypff
+f = pypff.file()
+f.open(sys.argv[1])
+def walk(folder, path):
+    for m in folder.sub_messages:
+        print("%s\t%s" % ("/".join(path), m.subject))
+    for sub in folder.sub_folders:
+        walk(sub, path + [sub.name])
+walk(f.get_root_folder(), [])
+)";
+
+// An export's folder tree in a PST, as libpff reads it: a folder of mailbox files without an extension
+// keeps its level ("Old/Inbox" beside "New/Inbox"), and the labels keep their own names ("Junk", "Draft",
+// "sent"). "Work" and "work" are one folder in a store, whose folder names differ by more than case.
+TEST(TakeoutSave, AnExportKeepsItsFoldersAndItsLabelNames)
+{
+    TempDir dir;
+    const fs::path takeout = dir / "Takeout";
+    const auto mail = [](const std::string& subject, const std::string& labels = "") {
+        return FixtureMessage("a@example.org", subject, "Mon, 04 Mar 2024 10:00:00 +0000", "text", "",
+                              labels);
+    };
+    WriteFixtureFile(takeout / "Old" / "Inbox", mail("Old inbox"));
+    WriteFixtureFile(takeout / "New" / "Inbox", mail("New inbox"));
+    WriteFixtureFile(takeout / "Mail" / "All mail.mbox",
+                     mail("Junk mail", "Junk") + mail("Draft mail", "Draft") + mail("Lower sent", "sent") +
+                         mail("Upper work", "Work") + mail("Lower work", "work"));
+    ConversionState state;
+    RecordingFrame frame;
+    SaveTakeoutToPst(takeout, dir / "out", state, frame);
+    for (const SaveOutcomeLine& line : state.m_outcome.m_saveOutcome.arrLines)
+        ADD_FAILURE() << SaveOutcomeLogLine(line);
+    EXPECT_EQ(state.m_outcome.m_saveOutcome.nSaved, 7);
+
+    const CommandResult facts =
+        RunCommand("/usr/bin/python3 -c " + Quote(kMailFolders) + " " + Quote(dir / "out" / "Outlook.pst"));
+    ASSERT_EQ(facts.status, 0) << facts.output;
+    std::multiset<std::string> lines;
+    for (const std::string& line : Lines(facts.output))
+        if (!line.empty())
+            lines.insert(line.substr(line.find('/') + 1)); // below the store's top folder
+    const std::multiset<std::string> want = {
+        "All mail/Draft\tDraft mail", "All mail/Junk\tJunk mail",  "All mail/Work\tLower work",
+        "All mail/Work\tUpper work",  "All mail/sent\tLower sent", "New/Inbox\tNew inbox",
+        "Old/Inbox\tOld inbox",
+    };
+    EXPECT_EQ(lines, want) << facts.output;
+}
+
 // Tasks keep their status as Google means it (completed is complete at 100 %, in progress at none; no
 // status is not started and not done), their due day (else the day of the scheduled start, never the
 // day of the last change) and the day they were made as their start, in any zone. Contacts keep

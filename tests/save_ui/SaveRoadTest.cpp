@@ -429,7 +429,8 @@ TEST_F(SaveRoadTest, AGoogleTakeoutFolderShowsItsLabelFoldersAndContacts)
     client = {2, "GoogleTakeout", dir.Path() / "Takeout", "takeout-road"};
     test::MakeTakeoutFolder(client.folder);
     fs::create_directories(out);
-    ScanThroughTheStartDialog(true, "Items:2");
+    // The scan opens on the last inbox, Archive's, with its one mail.
+    ScanThroughTheStartDialog(true, "Items:1");
     const std::vector<std::string> shown = OnUi(
         [this]
         {
@@ -485,17 +486,17 @@ TEST_F(SaveRoadTest, MicrosoftProfileReceivesTheTickedMail)
     Check("pst", dir.Path() / "office.pst", 1);
 }
 
-// The destination takes a typed path, Save with no path says so, and Enter presses Save; a mailbox that
-// was saved saves again, its ticks as they were, without being converted again, and the second save
-// offers the destination of the first.
+// The destination takes a typed path, Save with no path says so, and Enter presses Save; a complete save
+// leaves no folder ticked, and a mailbox that was saved saves again once its folder is ticked anew,
+// without being converted again; the second save offers the destination of the first.
 TEST_F(SaveRoadTest, ATypedDestinationAndASecondSaveOfTheSameScan)
 {
     ScanThroughTheStartDialog();
-    Tick({"Sent"});
     fs::create_directories(out);
     for (int round = 1; round <= 2; ++round)
     {
         SCOPED_TRACE("save " + std::to_string(round));
+        Tick({"Sent"});
         Drive([&] { frame->OnSaveConvertedFile(); },
               [&](DialogDriver& d)
               {
@@ -536,8 +537,8 @@ TEST_F(SaveRoadTest, ATypedDestinationAndASecondSaveOfTheSameScan)
               });
         EXPECT_EQ(frame->State().m_outcome.m_saveOutcome.nSaved, 1);
         EXPECT_EQ(fs::path(frame->State().m_output.m_strOutputFolder).parent_path(), out);
-        EXPECT_NE(frame->Tree().GetCheck(frame->State().m_scan.m_hScanRootItem), CheckState::Unchecked)
-            << "the ticks did not come back after the save";
+        EXPECT_EQ(frame->Tree().GetCheck(frame->State().m_scan.m_hScanRootItem), CheckState::Unchecked)
+            << "a folder stayed ticked after a complete save";
     }
 }
 

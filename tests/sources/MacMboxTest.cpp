@@ -100,6 +100,50 @@ TEST_F(MacMboxTest, EachFolderAndEachFurtherMailboxIsANode)
     EXPECT_TRUE(found);
 }
 
+// The folder selected after the scan is the last node named exactly "Inbox" or "Sent Mail", in the order
+// of insertion (level by level, then name order), wherever it lies; the first folder with mail is not
+// chosen for want of one, and without such a name none is, so the window selects the first folder.
+TEST(MacMboxInitialFolder, IsTheLastNodeNamedInboxOrSentMail)
+{
+    struct Case
+    {
+        const char* id;
+        std::vector<std::string> mailboxes; // files below the chosen folder
+        std::string selected;               // the initial folder's path below the chosen folder
+    };
+    const Case cases[] = {
+        {"Sent Mail inserted after Inbox", {"Inbox/mail", "Sent Mail/mail", "Archive/mail"}, "Sent Mail"},
+        {"a deeper Inbox before a first folder with mail",
+         {"Archive/mail", "Account/Inbox/mail"},
+         "Account/Inbox"},
+        {"a deeper Inbox after one at the top", {"Inbox/mail", "Old/Inbox/mail"}, "Old/Inbox"},
+        {"a further mailbox file named Inbox", {"Mail/Drafts", "Mail/Inbox"}, "Mail/Inbox"},
+        {"names compared exactly", {"inbox/mail", "Sent mail/mail", "Sent/mail"}, ""},
+        {"no such name", {"Archive/mail", "Work/mail"}, ""},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.id);
+        TempDir dir;
+        const fs::path root = dir / "Export";
+        for (const std::string& mailbox : c.mailboxes)
+            WriteFixtureFile(root / mailbox, MacMessage(kMacFrom, mailbox));
+        ConversionState state;
+        ProfileTestFrame frame{state};
+        state.m_selection.m_nChosenClient = kClientEntourage;
+        state.m_selection.m_strSelectedPath = root.string();
+        frame.AddScanRootItem();
+        SourceOnState<CMacMBOX>(state, frame).StartScan(root.string());
+        std::string selected;
+        if (const auto node = frame.m_tree.GetNode(state.m_scan.m_hInitialFolderItem);
+            node && state.m_scan.m_hInitialFolderItem != 0)
+            for (TreeItem a = state.m_scan.m_hInitialFolderItem; a != 0 && a != state.m_scan.m_hScanRootItem;
+                 a = frame.m_tree.GetParent(a))
+                selected = frame.m_tree.GetNode(a)->text + (selected.empty() ? "" : "/" + selected);
+        EXPECT_EQ(selected, c.selected);
+    }
+}
+
 // Every mailbox node lists what Python's mbox reader reads from its file, in order.
 TEST_F(MacMboxTest, EveryMessageOfEveryFileIsListed)
 {

@@ -75,7 +75,9 @@ public:
     TreeItem AddFolderToTree(const stParentChildRelationShip& folder) override
     {
         Record("AddFolderToTree " + folder.strName);
-        return m_tree.AddFolderToTree(folder, m_state.m_scan.m_hScanRootItem);
+        // As the window does: under the parent the record names, else under the scan root.
+        return m_tree.AddFolderToTree(folder,
+                                      folder.hParent ? folder.hParent : m_state.m_scan.m_hScanRootItem);
     }
     TreeItem AddScanRootItem() override
     {

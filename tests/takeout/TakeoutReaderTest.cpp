@@ -18,6 +18,7 @@
 #include <algorithm>
 #include <atomic>
 #include <ctime>
+#include <functional>
 #include <gtest/gtest.h>
 #include <sstream>
 
@@ -51,9 +52,11 @@ struct Scanned
     ConversionState state;
     test::RecordingFrameServices frame{state};
 
-    Scanned()
+    // The export that make writes into the folder given (the shared fixture by default), scanned.
+    explicit Scanned(const std::function<void(const fs::path&)>& make = [](const fs::path& root)
+                     { test::MakeTakeoutFolder(root); })
     {
-        test::MakeTakeoutFolder(dir / "Takeout");
+        make(dir / "Takeout");
         state.m_selection.m_nChosenClient = kClientGoogleTakeout;
         state.m_selection.m_strSelectedPath = (dir / "Takeout").string();
         CProgressThread scan(state, frame);
@@ -95,7 +98,24 @@ struct Scanned
         }
         return out;
     }
+
+    // The path of the folder selected after the scan, by the texts of its nodes ("Old/Inbox"); empty
+    // when the scan named none.
+    std::string InitialFolder()
+    {
+        std::string path;
+        for (TreeItem a = state.m_scan.m_hInitialFolderItem; a != 0 && a != state.m_scan.m_hScanRootItem;
+             a = frame.Tree().GetParent(a))
+            path = frame.Tree().GetNode(a)->text + (path.empty() ? "" : "/" + path);
+        return path;
+    }
 };
+
+std::string Mail(const std::string& subject, const std::string& labels = "")
+{
+    return test::FixtureMessage("a@example.org", subject, "Mon, 04 Mar 2024 10:00:00 +0000", "text", "",
+                                labels);
+}
 
 } // namespace
 
@@ -150,6 +170,100 @@ TEST(TakeoutReader, ASecondScanListsNothingTwice)
         std::find_if(nodes.begin(), nodes.end(), [](const auto& n) { return n.first == "  Inbox"; });
     ASSERT_NE(inbox, nodes.end());
     EXPECT_EQ(inbox->second, (std::vector<std::string>{"Inbox mail", "Work mail"}));
+}
+
+// A folder that holds mailbox files without an extension, in it or below it, is a node that holds them
+// (nothing to load of its own): two "Inbox" files of "Old" and "New" are two inboxes in two folders. Any
+// other file of such a folder is a node below it; the files of a folder that is no node go directly under
+// the scan root.
+TEST(TakeoutReader, FoldersOfMailboxFilesWithoutExtensionHoldThem)
+{
+    Scanned s(
+        [](const fs::path& root)
+        {
+            test::WriteFixtureFile(root / "Old" / "Inbox", Mail("Old inbox"));
+            test::WriteFixtureFile(root / "Old" / "Archive" / "2019", Mail("Archived 2019"));
+            test::WriteFixtureFile(root / "New" / "Inbox", Mail("New inbox"));
+            test::WriteFixtureFile(root / "New" / "contacts.vcf",
+                                   "BEGIN:VCARD\r\nVERSION:3.0\r\nFN:Ann Lee\r\nEND:VCARD\r\n");
+            test::WriteFixtureFile(root / "Other" / "Contacts" / "friends.vcf",
+                                   "BEGIN:VCARD\r\nVERSION:3.0\r\nFN:Bo Chen\r\nEND:VCARD\r\n");
+            test::WriteFixtureFile(root / "Other" / "notes.txt", "Not a mailbox\n" + std::string(100, 'x'));
+        });
+    using Items = std::vector<std::string>;
+    const std::vector<std::pair<std::string, Items>> expected = {
+        {"New", {}},
+        {"  Inbox", {"New inbox"}},
+        {"  contacts.vcf", {"Ann Lee"}},
+        {"Old", {}},
+        {"  Inbox", {"Old inbox"}},
+        {"  Archive", {}},
+        {"    2019", {"Archived 2019"}},
+        {"friends.vcf", {"Bo Chen"}},
+    };
+    EXPECT_EQ(s.LoadEveryNode(), expected);
+    for (TreeItem item : s.frame.Tree().Walk(s.state.m_scan.m_hScanRootItem))
+        if (const auto node = s.frame.Tree().GetNode(item); node->text == "New" || node->text == "Old")
+            EXPECT_EQ(node->data.nEmpty, 1) << node->text << " loads nothing of its own";
+}
+
+// In an export folder every label is a folder of its own name: no "Junk" becomes "Spam", no "Draft"
+// "Drafts", no "sent" "Sent", and labels that differ only in case are two folders.
+TEST(TakeoutReader, LabelsKeepTheirOwnNames)
+{
+    Scanned s(
+        [](const fs::path& root)
+        {
+            test::WriteFixtureFile(root / "Mail" / "Mail.mbox",
+                                   Mail("Junk mail", "Junk") + Mail("Draft mail", "Draft") +
+                                       Mail("Lower sent", "sent") + Mail("Upper work", "Work") +
+                                       Mail("Lower work", "work"));
+        });
+    using Items = std::vector<std::string>;
+    const std::vector<std::pair<std::string, Items>> expected = {
+        {"Mail", {}},
+        {"  Draft", {"Draft mail"}},
+        {"  Junk", {"Junk mail"}},
+        {"  Work", {"Upper work"}},
+        {"  sent", {"Lower sent"}},
+        {"  work", {"Lower work"}},
+    };
+    EXPECT_EQ(s.LoadEveryNode(), expected);
+}
+
+// The folder selected after the scan: the last node named exactly "Inbox" (a label folder or a mailbox
+// file), else the first named "Sent" in any case; an inbox spelled otherwise is none.
+TEST(TakeoutReader, TheFolderSelectedAfterTheScan)
+{
+    struct Case
+    {
+        const char* id;
+        std::vector<std::pair<std::string, std::string>> files; // path below the export, its messages
+        std::string selected;
+    };
+    const Case cases[] = {
+        {"Inbox and Sent", {{"Mail/All.mbox", Mail("a", "Sent") + Mail("b", "Inbox")}}, "All/Inbox"},
+        {"an Inbox after a Sent",
+         {{"Mail/A.mbox", Mail("a", "Sent")}, {"Mail/B.mbox", Mail("b", "Inbox")}},
+         "B/Inbox"},
+        {"a later Inbox",
+         {{"Mail/A.mbox", Mail("a", "Inbox")}, {"Mail/B.mbox", Mail("b", "Inbox")}},
+         "B/Inbox"},
+        {"sent spelled in capitals", {{"Mail/All.mbox", Mail("a", "SENT") + Mail("b", "Work")}}, "All/SENT"},
+        {"inbox spelled in lower case", {{"Mail/All.mbox", Mail("a", "inbox") + Mail("b", "Work")}}, ""},
+        {"mailbox files named Inbox", {{"New/Inbox", Mail("a")}, {"Old/Inbox", Mail("b")}}, "Old/Inbox"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.id);
+        Scanned s(
+            [&](const fs::path& root)
+            {
+                for (const auto& [file, bytes] : c.files)
+                    test::WriteFixtureFile(root / file, bytes);
+            });
+        EXPECT_EQ(s.InitialFolder(), c.selected);
+    }
 }
 
 // The due date: the due day, else the start of the current scheduled entry; the start is the day the

@@ -2,7 +2,8 @@
 // Claws Mail starts in the mailbox its settings name (not in its settings folder) and a scan that finds
 // nothing says so instead of reporting success; Opera's default mail folder scans to a selected folder
 // with the Save element shown and its address book one level up; every folder chooser has its client's
-// title and opens at the path shown, else at the home folder. Screenshots are kept under the build folder.
+// title and opens at the path shown, else at the home folder; a Takeout export keeps its folders and its
+// labels' names. Screenshots are kept under the build folder.
 #include "app/CMainFrame.h"
 #include "app/CStartRecovery.h"
 #include "app/SingleLineStartStop.h"
@@ -17,6 +18,7 @@
 #include <dlfcn.h>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <set>
 #include <wx/dirdlg.h>
 #include <wx/wx.h>
 
@@ -93,7 +95,7 @@ protected:
     void TearDown() override
     {
         test::CloseMainWindow(frame);
-        for (const char* made : {".claws-mail", "Mail", ".opera"})
+        for (const char* made : {".claws-mail", "Mail", ".opera", "Takeout"})
             fs::remove_all(Home() / made);
         Desktop() = saved;
     }
@@ -176,6 +178,50 @@ TEST_F(ClientFoldersTest, OperaDefaultFolderScansToASelectedFolderWithItsBook)
         names.push_back(frame->Tree().GetNode(item)->text);
     EXPECT_EQ(names, (std::vector<std::string>{Home().string() + "/.opera/mail", "OperaMail", "Contacts"}));
     EXPECT_TRUE(test::SaveScreenshot(frame, "opera-after-scan"));
+}
+
+// A Takeout export chosen as a folder: its folders of mailbox files without an extension keep their level
+// (two inboxes, not two sibling "Inbox" nodes), its labels keep their own names, and the scan opens on the
+// last folder named exactly "Inbox", listing its mail.
+TEST_F(ClientFoldersTest, ATakeoutExportKeepsItsFoldersAndLabelsAndOpensOnItsInbox)
+{
+    const auto mbox = [](int i, const std::string& labels)
+    {
+        return "From s" + std::to_string(i) + "@example.org Mon Jan  1 10:00:00 2024\n" +
+               (labels.empty() ? "" : "X-Gmail-Labels: " + labels + "\n") + Message(i);
+    };
+    const fs::path takeout = Home() / "Takeout";
+    WriteFile(takeout / "New" / "Inbox", mbox(1, ""));
+    WriteFile(takeout / "Old" / "Inbox", mbox(2, "") + mbox(3, ""));
+    WriteFile(takeout / "Mail" / "All mail.mbox",
+              mbox(4, "Junk") + mbox(5, "Draft") + mbox(6, "Work") + mbox(7, "work") + mbox(8, "inbox"));
+
+    ShotBoxes boxes("takeout");
+    Convert(2, takeout.string(), "takeout-start-dialog");
+    ASSERT_TRUE(PumpUntil([&] { return boxes.Saw("Conversion Complete"); }, 30000)) << "no scan end box";
+    ASSERT_TRUE(PumpUntil([&] { return frame->StatusText(0) == "Items:2"; }, 30000))
+        << frame->StatusText(0).utf8_string();
+    const wxTreeItemId selected = frame->FolderTreeCtrl().GetSelection();
+    ASSERT_TRUE(selected.IsOk()) << "no folder is selected";
+    EXPECT_EQ(frame->FolderTreeCtrl().GetItemText(selected), "Inbox");
+    EXPECT_EQ(frame->FolderTreeCtrl().GetItemText(frame->FolderTreeCtrl().GetItemParent(selected)), "Old");
+
+    std::multiset<std::string> paths;
+    const TreeItem root = frame->State().m_scan.m_hScanRootItem;
+    for (TreeItem item : frame->Tree().Walk(root))
+    {
+        std::string path;
+        for (TreeItem a = item; a != 0 && a != root; a = frame->Tree().GetParent(a))
+            path = frame->Tree().GetNode(a)->text + (path.empty() ? "" : "/" + path);
+        if (!path.empty())
+            paths.insert(path);
+    }
+    const std::multiset<std::string> expected = {
+        "All mail", "All mail/Draft", "All mail/Junk", "All mail/Work", "All mail/inbox", "All mail/work",
+        "New",      "New/Inbox",      "Old",           "Old/Inbox",
+    };
+    EXPECT_EQ(paths, expected);
+    EXPECT_TRUE(test::SaveScreenshot(frame, "takeout-after-scan"));
 }
 
 // A Mozilla Mail folder with an LDIF book and a tab-separated book: "Contacts" holds one node per book,
