@@ -2,6 +2,7 @@
 // chosen in the tree, a mail row chosen in the grid.
 #include "app/CMainFrame.h"
 #include "app/COutlookBar.h"
+#include "frame/InputReadProblems.h"
 #include "frame/TempFolderCleanup.h"
 #include "platform/TempFolders.h"
 #include "res/StringTable.h"
@@ -25,9 +26,13 @@ void CMainFrame::OnJobEnd(JobEnd end)
 {
     if (end == JobEnd::FolderLoaded)
         m_pMailView->FlushRows();
-    RunSteps(
-        PlanJobEnd(m_state, end, m_nLastJobMode, m_pMailView->RowCount() > 0,
-                   end == JobEnd::ScanFinished && ScanFoundItems(m_tree, m_state.m_scan.m_hScanRootItem)));
+    const bool found = end == JobEnd::ScanFinished && ScanFoundItems(m_tree, m_state.m_scan.m_hScanRootItem);
+    // A scan that found nothing says whether the chosen folder (or one below it) could not be read.
+    const std::string readProblem =
+        end == JobEnd::ScanFinished && !found && !m_state.m_selection.m_bUseFileList
+            ? InputReadProblem(m_state.m_selection.m_strSelectedPath)
+            : std::string();
+    RunSteps(PlanJobEnd(m_state, end, m_nLastJobMode, m_pMailView->RowCount() > 0, found, readProblem));
     UpdateCommandStates();
     if (end == JobEnd::SaveCompleted)
         OnSaveCompleted();
@@ -53,7 +58,8 @@ void CMainFrame::RunSteps(const std::vector<FrameStep>& steps)
             break;
         case FrameStep::ShowBox:
             ShowMessageBox(std::string(GetResourceString(step.captionId)),
-                           std::string(GetResourceString(step.textId)), MessageIcon::Information, true);
+                           std::string(GetResourceString(step.textId)) + step.strDetail,
+                           MessageIcon::Information, true);
             break;
         case FrameStep::SelectFirstMailRow:
             m_pMailView->SelectFirstRow();

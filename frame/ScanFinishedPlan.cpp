@@ -28,7 +28,7 @@ bool ScanFoundItems(const FolderTreeModel& tree, TreeItem scanRoot)
 }
 
 std::vector<FrameStep> PlanJobEnd(ConversionState& state, JobEnd end, int jobMode, bool hasMailRows,
-                                  bool scanFoundItems)
+                                  bool scanFoundItems, const std::string& readProblem)
 {
     std::vector<FrameStep> steps;
     switch (end)
@@ -45,7 +45,8 @@ std::vector<FrameStep> PlanJobEnd(ConversionState& state, JobEnd end, int jobMod
         // Walked folders are no proof of mail: a settings folder has folders too.
         if (!scanFoundItems)
         {
-            steps.push_back({FrameStep::ShowBox, kNoFolderCaption, kNoFolderText});
+            steps.push_back({FrameStep::ShowBox, kNoFolderCaption, kNoFolderText,
+                             readProblem.empty() ? std::string() : "\n" + readProblem});
             break;
         }
         state.m_outcome.m_strScanState = "ScanCompleted";

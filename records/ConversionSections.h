@@ -63,8 +63,10 @@ struct SourceSelection
     std::set<std::string> m_setListedFiles;
     int64_t m_nSelectedFileCount = 0; // "Total files selected:"
     int m_nValidMailbox = -1;         // outcome of the mailbox-file check
-    std::string m_strFileState;       // "Valid File" or "Invalid File"
-    std::string m_strPrefsPath;       // the profile's preference file
+    // The chosen files the check could not read, each "path: the system's reason".
+    std::vector<std::string> m_arrUnreadableFiles;
+    std::string m_strFileState; // "Valid File" or "Invalid File"
+    std::string m_strPrefsPath; // the profile's preference file
 
     // The client chosen in the start dialog: its code (records/MailClientTable.h), kClientNone (0) for the
     // no-client choice, -1 before any choice. Everything the program does differently for a client is

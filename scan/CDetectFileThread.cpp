@@ -4,6 +4,7 @@
 #include "platform/ReadFully.h"
 #include "records/MailClientTable.h"
 
+#include <cerrno>
 #include <cstring>
 #include <fcntl.h>
 #include <string_view>
@@ -20,16 +21,22 @@ constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 // Opens a file for reading only when it is a regular file; -1 otherwise. O_NONBLOCK: an open of a FIFO
 // without a writer would wait forever. The type is checked on the open descriptor, so a file swapped
 // for a FIFO after it was chosen is caught too.
-int OpenRegularFileForReading(const std::filesystem::path& path)
+int OpenRegularFileForReading(const std::filesystem::path& path, std::string* unreadable)
 {
     const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
     if (fd < 0)
+    {
+        if (unreadable)
+            *unreadable = std::strerror(errno);
         return -1;
+    }
     struct stat info
     {
     };
     if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode))
     {
+        if (unreadable)
+            *unreadable = S_ISDIR(info.st_mode) ? std::strerror(EISDIR) : "it is not a regular file";
         ::close(fd);
         return -1;
     }
@@ -38,9 +45,11 @@ int OpenRegularFileForReading(const std::filesystem::path& path)
 
 } // namespace
 
-bool FileHasMailboxPrefix(const std::filesystem::path& path, MailboxPrefix prefix)
+bool FileHasMailboxPrefix(const std::filesystem::path& path, MailboxPrefix prefix, std::string* unreadable)
 {
-    const int fd = OpenRegularFileForReading(path);
+    if (unreadable)
+        unreadable->clear();
+    const int fd = OpenRegularFileForReading(path, unreadable);
     if (fd < 0)
         return false;
     std::string_view expected;
@@ -67,7 +76,10 @@ bool FileHasMailboxPrefix(const std::filesystem::path& path, MailboxPrefix prefi
     if (!pass && ::fstat(fd, &info) == 0 && info.st_size > 80)
     {
         // A UTF-8 byte order mark may stand before the first separator, as the splitter reads it.
-        std::string_view text(head, ReadFully(fd, head, sizeof head, 0));
+        int error = 0;
+        std::string_view text(head, ReadFully(fd, head, sizeof head, 0, &error));
+        if (error != 0 && unreadable)
+            *unreadable = std::strerror(error);
         if (text.starts_with(kByteOrderMark))
             text.remove_prefix(kByteOrderMark.size());
         pass = text.starts_with(expected);
@@ -80,6 +92,16 @@ int CDetectFileThread::DetectMailboxFile()
 {
     SourceSelection& s = m_selection;
     s.m_nValidMailbox = 0;
+    s.m_arrUnreadableFiles.clear();
+    std::string unreadable;
+    // A file the check cannot read is refused for that, not for its content: the user is told why.
+    const auto check = [&](const std::string& path, MailboxPrefix prefix)
+    {
+        const bool pass = FileHasMailboxPrefix(path, prefix, &unreadable);
+        if (!unreadable.empty())
+            s.m_arrUnreadableFiles.push_back(path + ": " + unreadable);
+        return pass;
+    };
     const bool anyClient = HasClientFamily(s);
     // A chosen folder is the source itself; its files are the source class's to judge.
     if (anyClient && !s.m_bUseFileList && !s.m_bFileChosen)
@@ -89,7 +111,7 @@ int CDetectFileThread::DetectMailboxFile()
     if (!s.m_bUseFileList)
     {
         s.m_nSelectedFileCount = 1;
-        if (prefix && FileHasMailboxPrefix(s.m_strSelectedPath, *prefix))
+        if (prefix && check(s.m_strSelectedPath, *prefix))
             s.m_nValidMailbox = 1;
         return s.m_nValidMailbox;
     }
@@ -100,7 +122,7 @@ int CDetectFileThread::DetectMailboxFile()
     auto& files = s.m_arrSelectedFiles;
     for (size_t i = 0; i < files.size();)
     {
-        if (FileHasMailboxPrefix(files[i].strPath, *prefix))
+        if (check(files[i].strPath, *prefix))
         {
             s.m_nValidMailbox = 1;
             ++i;

@@ -8,13 +8,16 @@
 
 #include <filesystem>
 #include <optional>
+#include <string>
 
 namespace velquin
 {
 
 // True when path is a regular file of more than 80 bytes that begins with the prefix (always true for
-// MailboxPrefix::None once the file opens). Files that are not regular are never read.
-bool FileHasMailboxPrefix(const std::filesystem::path& path, MailboxPrefix prefix);
+// MailboxPrefix::None once the file opens). Files that are not regular are never read. When the file
+// cannot be opened or read, unreadable (when given) says why, in the system's words; else it is cleared.
+bool FileHasMailboxPrefix(const std::filesystem::path& path, MailboxPrefix prefix,
+                          std::string* unreadable = nullptr);
 
 class CDetectFileThread
 {
@@ -23,7 +26,8 @@ public:
 
     // Checks the single chosen path or the chosen list, removes the list's failing files, sets the
     // chosen-file count and returns the answer it left in m_nValidMailbox: 1 when the single path
-    // passed (a chosen folder passes unread), or when at least one listed file passed; else 0.
+    // passed (a chosen folder passes unread), or when at least one listed file passed; else 0. Each file
+    // that could not be read at all is named with the reason in m_arrUnreadableFiles.
     int DetectMailboxFile();
 
     // The job of the wait dialog: one check, its answer stored.
