@@ -129,7 +129,7 @@ constexpr StringEntry kStrings[] = {
     {276,
      "This option allows you to save the converted mailbox as a part of an existing MS Outlook profile."},
     {277,
-     "This will not make any changes to the settings of your exisitng profile. If the selected profile is "
+     "This will not make any changes to the settings of your existing profile. If the selected profile is "
      "password protected, you will be asked to provide the password."},
     {278, "Export to Microsoft 365."},
     {279, "You can export the converted mailbox to your Microsoft 365 account using this option."},
