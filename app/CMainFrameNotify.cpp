@@ -34,8 +34,8 @@ void CMainFrame::OnJobEnd(JobEnd end)
             : std::string();
     RunSteps(PlanJobEnd(m_state, end, m_nLastJobMode, m_pMailView->RowCount() > 0, found, readProblem));
     UpdateCommandStates();
-    if (end == JobEnd::SaveCompleted)
-        OnSaveCompleted();
+    if (end == JobEnd::SaveCompleted || (end == JobEnd::Stopped && m_nLastJobMode == kModeSave))
+        OnSaveCompleted(end == JobEnd::Stopped);
 }
 
 void CMainFrame::RunSteps(const std::vector<FrameStep>& steps)

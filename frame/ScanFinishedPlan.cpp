@@ -38,7 +38,12 @@ std::vector<FrameStep> PlanJobEnd(ConversionState& state, JobEnd end, int jobMod
         if (jobMode == kModeScan)
             state.m_outcome.m_strScanState = "ScanAborted";
         else if (jobMode == kModeSave)
+        {
+            // A stopped save says what it wrote, where, and what it did not reach: the completion dialog,
+            // not a box that only says it was stopped.
             state.m_outcome.m_strSaveState = "SaveAborted";
+            break;
+        }
         steps.push_back({FrameStep::ShowBox, kStopCaption, kStopText});
         break;
     case JobEnd::ScanFinished:

@@ -36,7 +36,8 @@ struct FrameStep
 // ("ScanCompleted", "ScanAborted", "SaveAborted") into the state. A scan that found nothing
 // (scanFoundItems false) ends with "No file found for selected email client." under "Invalid Folder",
 // never with the success box, whatever folders it walked on the way; readProblem (InputReadProblem)
-// follows it on a line of its own when the input could not be read.
+// follows it on a line of its own when the input could not be read. A stopped save shows no box: the
+// window shows what it saved.
 std::vector<FrameStep> PlanJobEnd(ConversionState& state, JobEnd end, int jobMode, bool hasMailRows,
                                   bool scanFoundItems, const std::string& readProblem = {});
 

@@ -8,6 +8,7 @@
 #include "records/FolderEmlFiles.h"
 #include "records/FrameRecords.h"
 #include "records/GmailLabelRecords.h"
+#include "records/JobPause.h"
 #include "records/MailRecords.h"
 #include "records/SaveOutcome.h"
 
@@ -91,6 +92,13 @@ struct JobProgress
     std::string m_strProgressItem;
     std::string m_strProgressFolder;
     int64_t m_nItemsLoaded = 0; // mail rows the running folder load has sent to the grid
+    // The save's items handled so far (saved, repaired, failed, filtered or not supported) and how many
+    // its ticked folders hold in all; -1 while they are still being counted. Atomic: the count is made on
+    // a thread of the save's own.
+    std::atomic<int64_t> m_nSaveItemsDone{0};
+    std::atomic<int64_t> m_nSaveItemsTotal{-1};
+    // Set by the Stop question while it is open; the save waits at its next step.
+    JobPause m_pause;
 };
 
 // The records a scan builds and the tree items of the folder tree that name them.
