@@ -288,6 +288,11 @@ int CMainFrame::RunFileCheck()
     }
     if (failure)
         ReportJobFailure(kModeNone, failure);
+    // Files that could not be read are left out of a scan that goes on with the others; the log says so.
+    if (m_state.m_selection.m_nValidMailbox != 0)
+        for (const std::string& file : m_state.m_selection.m_arrUnreadableFiles)
+            AddLogWarning("File " + file.substr(0, file.rfind(": ")) +
+                          " was left out: it could not be read (" + file.substr(file.rfind(": ") + 2) + ")");
     return m_state.m_selection.m_nValidMailbox;
 }
 

@@ -167,8 +167,9 @@ public:
     // --- saving and the log report (CMainFrameSave.cpp) ---
     // Command 106: the save dialogs, then the save job behind the progress dialog.
     void OnSaveConvertedFile();
-    // The end of a save that was not stopped: the saving-completed dialog.
-    void OnSaveCompleted();
+    // The completion dialog of a save that ran to its end or was stopped (which leaves the ticks of the
+    // folders it did not reach).
+    void OnSaveCompleted(bool stopped = false);
     // Command 114.
     void OnViewLogReport();
 

@@ -2,6 +2,7 @@
 // chosen in the tree, a mail row chosen in the grid.
 #include "app/CMainFrame.h"
 #include "app/COutlookBar.h"
+#include "frame/InputReadProblems.h"
 #include "frame/TempFolderCleanup.h"
 #include "platform/TempFolders.h"
 #include "res/StringTable.h"
@@ -29,12 +30,16 @@ void CMainFrame::OnJobEnd(JobEnd end)
     // shows them as they are now, after a stop as after a complete save.
     if (end == JobEnd::SaveCompleted || (end == JobEnd::Stopped && m_nLastJobMode == kModeSave))
         FolderTreeCtrl().SyncFromModel();
-    RunSteps(
-        PlanJobEnd(m_state, end, m_nLastJobMode, m_pMailView->RowCount() > 0,
-                   end == JobEnd::ScanFinished && ScanFoundItems(m_tree, m_state.m_scan.m_hScanRootItem)));
+    const bool found = end == JobEnd::ScanFinished && ScanFoundItems(m_tree, m_state.m_scan.m_hScanRootItem);
+    // A scan that found nothing says whether the chosen folder (or one below it) could not be read.
+    const std::string readProblem =
+        end == JobEnd::ScanFinished && !found && !m_state.m_selection.m_bUseFileList
+            ? InputReadProblem(m_state.m_selection.m_strSelectedPath)
+            : std::string();
+    RunSteps(PlanJobEnd(m_state, end, m_nLastJobMode, m_pMailView->RowCount() > 0, found, readProblem));
     UpdateCommandStates();
-    if (end == JobEnd::SaveCompleted)
-        OnSaveCompleted();
+    if (end == JobEnd::SaveCompleted || (end == JobEnd::Stopped && m_nLastJobMode == kModeSave))
+        OnSaveCompleted(end == JobEnd::Stopped);
 }
 
 void CMainFrame::RunSteps(const std::vector<FrameStep>& steps)
@@ -57,7 +62,8 @@ void CMainFrame::RunSteps(const std::vector<FrameStep>& steps)
             break;
         case FrameStep::ShowBox:
             ShowMessageBox(std::string(GetResourceString(step.captionId)),
-                           std::string(GetResourceString(step.textId)), MessageIcon::Information, true);
+                           std::string(GetResourceString(step.textId)) + step.strDetail,
+                           MessageIcon::Information, true);
             break;
         case FrameStep::SelectFirstMailRow:
             m_pMailView->SelectFirstRow();

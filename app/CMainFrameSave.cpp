@@ -88,12 +88,14 @@ void CMainFrame::OnSaveConvertedFile()
     WipeSecret(m_state.m_output.m_strPstPassword);
 }
 
-void CMainFrame::OnSaveCompleted()
+void CMainFrame::OnSaveCompleted(bool stopped)
 {
     {
         CSaveCompleteDialog dialog(this, m_state, *this);
         dialog.ShowModal();
     }
+    if (stopped)
+        return; // recorded as "SaveAborted"; its results are not all saved
     // A save that lost items is not recorded as completed.
     m_state.m_outcome.m_strSaveState =
         m_state.m_outcome.m_saveOutcome.Complete() ? "SaveCompleted" : "SaveIncomplete";

@@ -5,6 +5,7 @@
 #include "app/COutlookBar.h"
 #include "app/CStartRecovery.h"
 #include "frame/CloseReport.h"
+#include "frame/InputReadProblems.h"
 #include "frame/SettingsXml.h"
 #include "platform/CRegistry.h"
 #include "platform/FileWrite.h"
@@ -144,8 +145,9 @@ void CMainFrame::OnSelectMailbox()
     else
     {
         m_state.m_selection.m_strFileState = "Invalid File";
-        ShowMessageBox(Text(IDS_INVALID_FILE_CAPTION), Text(IDS_INVALID_FILE), MessageIcon::Information,
-                       true);
+        ShowMessageBox(Text(IDS_INVALID_FILE_CAPTION),
+                       Text(IDS_INVALID_FILE) + UnreadableFilesText(m_state.m_selection),
+                       MessageIcon::Information, true);
         m_state.m_outcome.m_bHasItemsToSave = 0;
     }
     UpdateCommandStates();
@@ -161,8 +163,9 @@ void CMainFrame::OnStartScanSelected()
         RunProgressJob(kModeScan);
     }
     else
-        ShowMessageBox(Text(IDS_INVALID_FILE_CAPTION), Text(IDS_INVALID_FILE), MessageIcon::Information,
-                       true);
+        ShowMessageBox(Text(IDS_INVALID_FILE_CAPTION),
+                       Text(IDS_INVALID_FILE) + UnreadableFilesText(m_state.m_selection),
+                       MessageIcon::Information, true);
     UpdateCommandStates();
 }
 

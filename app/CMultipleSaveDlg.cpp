@@ -85,12 +85,13 @@ void CMultipleSaveDlg::OnBrowse()
 
 void CMultipleSaveDlg::OnSave()
 {
-    std::string failed;
-    if (!m_destination.Save(failed))
+    std::string failed, reason;
+    if (!m_destination.Save(failed, &reason))
     {
+        // Which folder could not be made and why: a read-only disk, no right to write, a file in the way.
         if (!failed.empty())
             ShowStringBox(m_frame, CSaveDestination::kSaveCaption, CSaveDestination::kFolderFailedText,
-                          MessageIcon::Error, failed);
+                          MessageIcon::Error, failed + (reason.empty() ? "" : "\n" + reason));
         else
             m_frame.ShowMessageBox(ResText(CSaveDestination::kSaveCaption).utf8_string(),
                                    "\n" + ResText(CSaveDestination::kBrowseTitle).utf8_string() + ".",

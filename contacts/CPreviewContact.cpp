@@ -160,6 +160,17 @@ void ReportBookReading(const AddressBookContents& book, const std::string& what,
     }
 }
 
+int64_t BookItemCount(const AddressBookContents& book, bool withLists)
+{
+    int64_t items = int64_t(book.arrCards.size()) + (withLists ? int64_t(book.arrLists.size()) : 0);
+    if (!book.strError.empty())
+        ++items;
+    for (const ContactReadIssue& issue : book.arrIssues)
+        if (issue.nCard < 0 && issue.bLoss)
+            items += std::max<int64_t>(issue.nItems, 1);
+    return items;
+}
+
 void CPreviewContact::SaveContact(IMessageFolder& folder, ItemSaveRequest& request, SaveOutcome& outcome,
                                   const std::vector<ItemRepair>& repairs) const
 {

@@ -35,6 +35,9 @@ struct ContactSaveRun
 // repair of the reading and only goes to log.
 void ReportBookReading(const AddressBookContents& book, const std::string& what, ContactSaveRun& run,
                        const std::function<void(const std::string&)>& log);
+// The items a save of the book accounts for: each card (and each list, withLists), and the failures
+// ReportBookReading names for what could not be read.
+int64_t BookItemCount(const AddressBookContents& book, bool withLists);
 
 class CPreviewContact
 {

@@ -28,7 +28,7 @@ bool ScanFoundItems(const FolderTreeModel& tree, TreeItem scanRoot)
 }
 
 std::vector<FrameStep> PlanJobEnd(ConversionState& state, JobEnd end, int jobMode, bool hasMailRows,
-                                  bool scanFoundItems)
+                                  bool scanFoundItems, const std::string& readProblem)
 {
     std::vector<FrameStep> steps;
     switch (end)
@@ -38,14 +38,20 @@ std::vector<FrameStep> PlanJobEnd(ConversionState& state, JobEnd end, int jobMod
         if (jobMode == kModeScan)
             state.m_outcome.m_strScanState = "ScanAborted";
         else if (jobMode == kModeSave)
+        {
+            // A stopped save says what it wrote, where, and what it did not reach: the completion dialog,
+            // not a box that only says it was stopped.
             state.m_outcome.m_strSaveState = "SaveAborted";
+            break;
+        }
         steps.push_back({FrameStep::ShowBox, kStopCaption, kStopText});
         break;
     case JobEnd::ScanFinished:
         // Walked folders are no proof of mail: a settings folder has folders too.
         if (!scanFoundItems)
         {
-            steps.push_back({FrameStep::ShowBox, kNoFolderCaption, kNoFolderText});
+            steps.push_back({FrameStep::ShowBox, kNoFolderCaption, kNoFolderText,
+                             readProblem.empty() ? std::string() : "\n" + readProblem});
             break;
         }
         state.m_outcome.m_strScanState = "ScanCompleted";

@@ -7,6 +7,7 @@
 #include "records/FolderTreeModel.h"
 #include "records/IFrameServices.h"
 
+#include <string>
 #include <vector>
 
 namespace velquin
@@ -26,6 +27,7 @@ struct FrameStep
     Kind kind;
     int captionId = 0;
     int textId = 0;
+    std::string strDetail = {}; // put after the box's text: why, in the system's words
 
     friend bool operator==(const FrameStep&, const FrameStep&) = default;
 };
@@ -33,9 +35,11 @@ struct FrameStep
 // The steps for an end notice of the job that ran in jobMode (a WorkerMode). Writes the outcome texts
 // ("ScanCompleted", "ScanAborted", "SaveAborted") into the state. A scan that found nothing
 // (scanFoundItems false) ends with "No file found for selected email client." under "Invalid Folder",
-// never with the success box, whatever folders it walked on the way.
+// never with the success box, whatever folders it walked on the way; readProblem (InputReadProblem)
+// follows it on a line of its own when the input could not be read. A stopped save shows no box: the
+// window shows what it saved.
 std::vector<FrameStep> PlanJobEnd(ConversionState& state, JobEnd end, int jobMode, bool hasMailRows,
-                                  bool scanFoundItems);
+                                  bool scanFoundItems, const std::string& readProblem = {});
 
 // True when the scan put something to load or save below the scan root: a node that is not marked as
 // holding nothing (a mailbox, a folder of messages, an address book, a calendar or task list). Folders

@@ -108,16 +108,20 @@ std::string_view BodyContent(std::string_view html)
                        (end == std::string_view::npos || end < start ? html.size() : end) - start - 1);
 }
 
+// Whether the attachment is a picture that a "cid:" link of html refers to (and so is inlined).
+bool IsInlinedIn(std::string_view html, const MapiAttachment& a)
+{
+    const std::string cid = a.props.GetText(PR_ATTACH_CONTENT_ID);
+    return !cid.empty() && a.props.GetBinary(PR_ATTACH_DATA_BIN) &&
+           html.find("cid:" + cid) != std::string_view::npos;
+}
+
 // Whether some attachment is referred to by a "cid:" link of html (and so has to be inlined).
 bool HasInlinePicture(std::string_view html, const MapiMessage& message)
 {
     for (const MapiAttachment& a : message.Attachments())
-    {
-        const std::string cid = a.props.GetText(PR_ATTACH_CONTENT_ID);
-        if (!cid.empty() && a.props.GetBinary(PR_ATTACH_DATA_BIN) &&
-            html.find("cid:" + cid) != std::string_view::npos)
+        if (IsInlinedIn(html, a))
             return true;
-    }
     return false;
 }
 
@@ -207,6 +211,13 @@ void RenderHtmlTo(const MapiMessage& message, ByteSink& sink)
         sink.Write("</div>");
     }
     sink.Write("\r\n</body>\r\n</html>\r\n");
+}
+
+bool HtmlDocumentShowsAttachment(const MapiMessage& message, const MapiAttachment& attachment)
+{
+    // The same test RenderHtmlTo makes: only a picture of the HTML body's own content is inlined.
+    const std::string_view html = message.HtmlBodyView();
+    return !html.empty() && IsInlinedIn(BodyContent(html), attachment);
 }
 
 std::string RenderHtml(const MapiMessage& message)

@@ -27,6 +27,9 @@ HeaderBlock MakeHeaderBlock(const MapiMessage& message);
 std::string RenderHtml(const MapiMessage& message);
 // The same document written into sink as it is made: a big body is never copied whole.
 void RenderHtmlTo(const MapiMessage& message, ByteSink& sink);
+// True when the HTML document of message shows attachment itself: a picture its HTML body refers to by
+// "cid:", which the document holds as a data: URI.
+bool HtmlDocumentShowsAttachment(const MapiMessage& message, const MapiAttachment& attachment);
 
 // An RTF document of the header block and the plain body.
 std::string RenderRtf(const MapiMessage& message);

@@ -1,6 +1,11 @@
 // The saving engine object, its collectors and the small helpers the item writers share.
 #include "output/CSavetoAll.h"
 
+#include "contacts/AddressBookDatabase.h"
+#include "contacts/CPreviewContact.h"
+#include "contacts/ContactTextExport.h"
+#include "contacts/MozillaAddressBook.h"
+#include "contacts/OperaAddressBook.h"
 #include "engine/CollectTreePathNames.h"
 #include "engine/EmlxMessage.h"
 #include "engine/GmailLabelIndex.h"
@@ -15,6 +20,8 @@
 #include "output/SaveThreads.h"
 #include "platform/InputFolder.h"
 #include "platform/MemoryTuning.h"
+#include "profile/CProfileReader.h"
+#include "profile/MorkAddressBook.h"
 #include "records/MailClientTable.h"
 #include "sources/CClawsMail.h"
 #include "sources/CMacLiveMail.h"
@@ -67,6 +74,17 @@ std::string ExtensionForOutput(int outputType)
     default:
         return {};
     }
+}
+
+std::string OutputKindName(int outputType)
+{
+    if (outputType == kOutputPst || outputType == kOutputOffice365)
+        return "PST";
+    std::string name = ExtensionForOutput(outputType);
+    if (!name.empty())
+        name.erase(0, 1);
+    std::transform(name.begin(), name.end(), name.begin(), [](unsigned char c) { return std::toupper(c); });
+    return name;
 }
 
 void ReleaseImportedMessage(std::string& message)
@@ -509,6 +527,7 @@ void CSavetoAll::SaveCollectedMails(const MailSaver& save, const std::function<v
     std::string message;
     for (size_t n = 0; n < m_arrExtents.size(); ++n)
     {
+        WaitWhilePaused();
         if (m_state.m_job.m_bStopProcess || m_state.m_outcome.m_saveOutcome.bEndedOnError)
             break;
         FileScanDetail2& extent = m_arrExtents[n];
@@ -628,14 +647,19 @@ void CSavetoAll::RecordFailure(const FileScanDetail2& extent, const std::string&
 }
 
 void CSavetoAll::RecordUnsupportedFolder(const stParentChildRelationShip& record, const std::string& name,
-                                         const std::string& why)
+                                         const std::string& why, int64_t items)
 {
+    if (items == 0)
+        return; // nothing of it is left out
     const char* kind = record.nKind == kFolderCalendar   ? "calendar"
                        : record.nKind == kFolderContacts ? "address book"
                        : record.nKind == kFolderTasks    ? "task list"
                                                          : "folder";
+    const std::string count = items < 0 ? std::string("its items could not be counted")
+                                        : std::to_string(items) + (items == 1 ? " item" : " items");
     m_state.m_outcome.m_saveOutcome.ItemsUnsupported(std::string(kind) + " \"" + name + "\" (" +
-                                                     record.strPath + "): " + why);
+                                                         record.strPath + "): " + count + ": " + why,
+                                                     items < 0 ? 1 : items);
 }
 
 std::string CSavetoAll::FolderErrorText() const
@@ -659,6 +683,8 @@ unsigned CSavetoAll::WorkerThreads() const
 
 void CSavetoAll::UpdateProgressThrottled()
 {
+    // Every step of the save passes here: while the Stop question is open, it waits here.
+    WaitWhilePaused();
     // The dialog redraws on a synchronous call; ten a second is all the eye can follow.
     const int64_t now = std::chrono::duration_cast<std::chrono::milliseconds>(
                             std::chrono::steady_clock::now().time_since_epoch())
@@ -666,7 +692,121 @@ void CSavetoAll::UpdateProgressThrottled()
     if (now - m_nLastProgressMs < 100)
         return;
     m_nLastProgressMs = now;
+    m_state.m_job.m_nSaveItemsDone = m_state.m_outcome.m_saveOutcome.Handled();
+    m_state.m_job.m_nSaveItemsTotal = m_pCensus ? m_pCensus->Total() : -1;
     m_frame.UpdateProgress();
+}
+
+void CSavetoAll::WaitWhilePaused() const
+{
+    m_state.m_job.m_pause.WaitWhilePaused();
+}
+
+// --- the count of the save's items -------------------------------------------------------------------
+
+int64_t CSavetoAll::CountItemFolder(const stParentChildRelationShip& record)
+{
+    if (m_pSource && m_pSource->SavesNodeKind(record.nKind))
+        return m_pSource->CountNodeItems(record);
+    if (record.nKind != kFolderContacts)
+        return -1;
+    // As SaveAddressBookFolder reads the book.
+    if (record.nEmpty != 0 && record.strPath.empty())
+        return 0;
+    switch (ContactsReaderFor(m_state, record.strPath))
+    {
+    case ContactsReader::SqliteDatabase:
+        return BookItemCount(ReadAddressBookDatabaseFile(record.strPath), true);
+    case ContactsReader::Mork:
+        return BookItemCount(ReadMorkAddressBookFile(record.strPath), true);
+    case ContactsReader::TextFile:
+        return BookItemCount(ReadContactTextFile(record.strPath, record.strText), false);
+    case ContactsReader::OperaHotlist:
+        return BookItemCount(ReadOperaAddressBookFile(record.strPath, record.strText), false);
+    case ContactsReader::MozillaExport:
+        return BookItemCount(ReadMozillaAddressBookFile(record.strPath), true);
+    }
+    return -1;
+}
+
+void CSavetoAll::BeginCensus(const std::vector<TreeItem>& ticked)
+{
+    m_arrTallies.assign(ticked.size(), FolderTally{});
+    m_state.m_job.m_nSaveItemsDone = m_state.m_outcome.m_saveOutcome.Handled();
+    m_state.m_job.m_nSaveItemsTotal = -1;
+    // The records as the walk will have them, copied for the census's thread.
+    std::vector<std::pair<stParentChildRelationShip, std::string>> mail(ticked.size());
+    std::vector<size_t> onThread;
+    std::vector<std::pair<size_t, int64_t>> counted;
+    for (size_t i = 0; i < ticked.size(); ++i)
+    {
+        const auto node = m_tree.GetNode(ticked[i]);
+        // The scan root stands for the whole scan and a node without a name is passed over: no items.
+        if (!node || node->data.strName.empty() || ticked[i] == m_state.m_scan.m_hScanRootItem)
+        {
+            counted.emplace_back(i, 0);
+            continue;
+        }
+        const stParentChildRelationShip& record = node->data;
+        if (record.nKind == kFolderMail)
+        {
+            const bool chosenFiles = m_state.m_selection.m_bFileChosen || m_state.m_selection.m_bUseFileList;
+            mail[i] = {record, chosenFiles ? fs::path(record.strName).filename().string() : record.strName};
+            onThread.push_back(i);
+        }
+        else
+            counted.emplace_back(i, record.nKind == 0 ? 0 : CountItemFolder(record));
+    }
+    m_pCensus = std::make_unique<SaveCensus>(
+        ticked.size(), std::move(onThread),
+        [this, mail = std::move(mail)](size_t folder, const std::atomic<bool>& cancel)
+        { return CountMailFolderItems(m_state, mail[folder].first, mail[folder].second, &cancel); });
+    for (const auto& [folder, items] : counted)
+        m_pCensus->SetCount(folder, items);
+}
+
+void CSavetoAll::BeginFolder(size_t index)
+{
+    m_nFolder = index;
+    m_nHandledAtFolderStart = m_state.m_outcome.m_saveOutcome.Handled();
+}
+
+void CSavetoAll::EndFolder()
+{
+    if (m_nFolder >= m_arrTallies.size())
+        return;
+    FolderTally& tally = m_arrTallies[m_nFolder];
+    tally.nHandled = m_state.m_outcome.m_saveOutcome.Handled() - m_nHandledAtFolderStart;
+    tally.bCut = m_state.m_job.m_bStopProcess;
+}
+
+void CSavetoAll::EndCensus()
+{
+    SaveOutcome& outcome = m_state.m_outcome.m_saveOutcome;
+    m_state.m_job.m_nSaveItemsDone = outcome.Handled();
+    if (m_pCensus && m_state.m_job.m_bStopProcess)
+    {
+        // A folder left whole owes nothing, whatever its count says; one cut short owes what it did not
+        // hand out, and one never entered all it holds.
+        int64_t notReached = 0;
+        bool unentered = false;
+        for (size_t i = 0; i < m_arrTallies.size(); ++i)
+        {
+            const FolderTally& tally = m_arrTallies[i];
+            if (tally.nHandled >= 0 && !tally.bCut)
+                continue;
+            const int64_t items = m_pCensus->WaitFor(i);
+            if (items <= 0)
+                continue;
+            if (tally.nHandled < 0)
+                unentered = true;
+            notReached += std::max<int64_t>(0, items - std::max<int64_t>(tally.nHandled, 0));
+        }
+        outcome.nNotReached = notReached;
+        outcome.bStopped = notReached > 0 || unentered;
+    }
+    m_state.m_job.m_nSaveItemsTotal = m_pCensus ? m_pCensus->Total() : -1;
+    m_pCensus.reset();
 }
 
 std::vector<TreeItem> CSavetoAll::TickedSaveFolders() const

@@ -25,6 +25,7 @@
 #include "output/FolderOnFirstItem.h"
 #include "output/MailboxSinceScan.h"
 #include "output/MboxCutAhead.h"
+#include "output/SaveCensus.h"
 #include "platform/ByteSink.h"
 #include "records/ConversionState.h"
 #include "records/FolderTreeModel.h"
@@ -130,6 +131,8 @@ std::string ContainerClassForKind(int kind);
 
 // The extension of a file output kind (".eml", ".msg", ".rtf", ".html", ".pdf"); empty for others.
 std::string ExtensionForOutput(int outputType);
+// The name users know an output kind by: "EML", "MSG", "RTF", "HTML", "PDF", "PST"; empty for none.
+std::string OutputKindName(int outputType);
 
 // The text after the last "." (an extension); empty when there is no ".".
 std::string GetTextAfterLastDot(const std::string& text);
@@ -283,8 +286,10 @@ private:
                         const ItemFolderSaver& saver, FolderOnFirstItem::Maker make);
     // The tree path of m_arrPathParts as safe folder names below the output folder, outermost first.
     std::vector<std::string> OutputFolderParts() const;
+    // The file save of one ticked folder: its mails, or its items as MSG files.
+    void SaveFolderAsFiles(TreeItem item);
     // The file save of a calendar, contacts or tasks folder: one .msg per item when the output kind is
-    // MSG; for the other kinds the folder is counted as not supported.
+    // MSG; for the other kinds its items are counted as not supported.
     void SaveItemFolderAsMsgFiles(const stParentChildRelationShip& record, const std::string& name);
 
     // The loop both savers share over the extents of m_arrExtents (emptied afterwards): each message
@@ -319,6 +324,8 @@ private:
         MapiMessage item;
         std::unique_ptr<PreparedMessage> prepared; // what the encoder made of item; may be null
     };
+    // The store save of one ticked folder: its mails, or its items handed to their reader.
+    void SaveFolderToStore(TreeItem item);
     // The mails of m_arrExtents into folder (replaced at a split): imported on the workers, written here.
     void SaveMailsToStore(IMessageFolder*& folder);
     // A worker's part of one mail: reading it, the filter, its import and its encoding. Throws what the
@@ -339,9 +346,10 @@ private:
     bool CountTowardSplit(IMessageFolder*& folder);
 
     void RecordFailure(const FileScanDetail2& extent, const std::string& why);
-    // Counts a ticked calendar, address book or task list as not saved, naming it and why.
+    // Counts the items of a ticked calendar, address book or task list as not saved, naming it and why;
+    // items -1: they could not be counted (the folder stands as one). No line for a folder of no items.
     void RecordUnsupportedFolder(const stParentChildRelationShip& record, const std::string& name,
-                                 const std::string& why);
+                                 const std::string& why, int64_t items);
     // ": " and why the last CreateStoreFolder made none, when it said; empty otherwise.
     std::string FolderErrorText() const;
     // The common part of both item writers (subject, sender, received date, categories, plain body) and
@@ -359,6 +367,22 @@ private:
     // The folders of m_arrSaveFolders that are ticked now. Read once before the save, because clearing
     // a folder's tick in the model clears its subfolders' ticks too.
     std::vector<TreeItem> TickedSaveFolders() const;
+
+    // --- how far the save has come, and what a stop left (SaveCensus) ---------------------------------
+    // Starts counting the items of the ticked folders: mail folders on the census's thread, the others
+    // here, now. The progress shows the items handled of that total from then on.
+    void BeginCensus(const std::vector<TreeItem>& ticked);
+    // The save's walk enters ticked folder index, or leaves it.
+    void BeginFolder(size_t index);
+    void EndFolder();
+    // After the walk: when a stop left items of the ticked folders unreached, the outcome says the save
+    // was stopped and how many items it did not reach (counted to the end for that).
+    void EndCensus();
+    // The items a calendar, address book or task list holds for a save (IMailSource::CountNodeItems; an
+    // address book by its reader); -1 when they cannot be counted.
+    int64_t CountItemFolder(const stParentChildRelationShip& record);
+    // Waits while the Stop question is open.
+    void WaitWhilePaused() const;
     // Clears the tick of every handled folder whose ticked subfolders were all handled too, so that after
     // a stop the folders not yet saved keep their ticks.
     void ClearHandledChecks(const std::vector<TreeItem>& ticked, const std::vector<TreeItem>& handled);
@@ -375,6 +399,17 @@ private:
     SaveOutcome::Mark m_storeMark;
     // What the scan passed over, by the folder node that holds it; made at the first NamePassedOver.
     std::optional<std::map<TreeItem, std::vector<size_t>>> m_passedOverByFolder;
+    // The count of the running save's items, and per ticked folder what the walk handled of it: -1 for a
+    // folder not entered; bCut when a stop came before the folder was left.
+    std::unique_ptr<SaveCensus> m_pCensus;
+    struct FolderTally
+    {
+        int64_t nHandled = -1;
+        bool bCut = false;
+    };
+    std::vector<FolderTally> m_arrTallies;
+    size_t m_nFolder = 0;
+    int64_t m_nHandledAtFolderStart = 0;
 };
 
 } // namespace velquin

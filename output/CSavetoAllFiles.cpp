@@ -4,6 +4,7 @@
 
 #include "mapi/AtomicFile.h"
 #include "mapi/CRdoError.h"
+#include "output/AttachmentsBeside.h"
 #include "output/MsgFileFolder.h"
 #include "output/OutputNames.h"
 #include "output/ParallelItemWriter.h"
@@ -70,41 +71,51 @@ void CSavetoAll::SaveAsFiles()
         return;
 
     const std::vector<TreeItem> ticked = TickedSaveFolders();
+    BeginCensus(ticked);
     std::vector<TreeItem> handled;
-    for (TreeItem item : ticked)
+    for (size_t i = 0; i < ticked.size(); ++i)
     {
+        WaitWhilePaused();
         if (m_state.m_job.m_bStopProcess)
             break;
+        const TreeItem item = ticked[i];
         handled.push_back(item);
         NamePassedOver(item);
-        const auto node = m_tree.GetNode(item);
-        if (!node)
-            continue;
-        stParentChildRelationShip record = node->data;
-        std::string name;
-        if (!CollectPathParts(item, record, name))
-            continue;
-        if (record.nKind != kFolderMail)
-        {
-            SaveItemFolderAsMsgFiles(record, name);
-            continue;
-        }
-        m_state.m_job.m_strProgressFolder = name;
-        m_frame.UpdateProgress();
-
-        CollectMailExtents(record, name);
-        fs::path folder;
-        if (std::string error =
-                MakeFolderChain(m_state.m_output.m_strOutputFolder, OutputFolderParts(), folder);
-            !error.empty())
-        {
-            RecordFolderFailure(folder.string(), error);
-            m_arrExtents.clear();
-            continue;
-        }
-        SaveMailsAsFiles(folder);
+        BeginFolder(i);
+        SaveFolderAsFiles(item);
+        EndFolder();
     }
+    EndCensus();
     ClearHandledChecks(ticked, handled);
+}
+
+void CSavetoAll::SaveFolderAsFiles(TreeItem item)
+{
+    const auto node = m_tree.GetNode(item);
+    if (!node)
+        return;
+    stParentChildRelationShip record = node->data;
+    std::string name;
+    if (!CollectPathParts(item, record, name))
+        return;
+    if (record.nKind != kFolderMail)
+    {
+        SaveItemFolderAsMsgFiles(record, name);
+        return;
+    }
+    m_state.m_job.m_strProgressFolder = name;
+    m_frame.UpdateProgress();
+
+    CollectMailExtents(record, name);
+    fs::path folder;
+    if (std::string error = MakeFolderChain(m_state.m_output.m_strOutputFolder, OutputFolderParts(), folder);
+        !error.empty())
+    {
+        RecordFolderFailure(folder.string(), error);
+        m_arrExtents.clear();
+        return;
+    }
+    SaveMailsAsFiles(folder);
 }
 
 std::vector<std::string> CSavetoAll::OutputFolderParts() const
@@ -123,18 +134,22 @@ void CSavetoAll::SaveItemFolderAsMsgFiles(const stParentChildRelationShip& recor
     if (!saver)
         return; // a node of no kind holds nothing of its own
     // An address book, a calendar or a task list becomes one .msg per item, the same item a store gets;
-    // the other file kinds have no form for them, and the save names each one it left.
+    // the other file kinds have no form for them, and the save names each one it left with its items.
+    const int64_t items = m_pCensus ? m_pCensus->WaitFor(m_nFolder) : CountItemFolder(record);
     if (m_state.m_output.m_nOutputType != kOutputMsg)
     {
+        const char* what = record.nKind == kFolderContacts   ? "address books"
+                           : record.nKind == kFolderCalendar ? "calendars"
+                                                             : "task lists";
         RecordUnsupportedFolder(record, name,
-                                record.nKind == kFolderContacts
-                                    ? "address books are saved as MSG files only"
-                                    : "calendars and task lists are saved as MSG files only");
+                                OutputKindName(m_state.m_output.m_nOutputType) + " files hold mail only; " +
+                                    what + " are saved into a PST or as MSG files",
+                                items);
         return;
     }
     if (!*saver)
     {
-        RecordUnsupportedFolder(record, name, "it cannot be saved yet");
+        RecordUnsupportedFolder(record, name, "it cannot be saved yet", items);
         return;
     }
     m_state.m_job.m_strProgressFolder = name;
@@ -183,7 +198,7 @@ void CSavetoAll::SaveMailsAsFiles(const fs::path& folder)
         threads,
         [&](ItemWriteJob& job, ItemNamingTurn& turn)
         { return WriteMailFile(ops, outputType, repairMacMbox, job, turn); },
-        &m_state.m_job.m_bStopProcess);
+        &m_state.m_job.m_bStopProcess, &m_state.m_job.m_pause);
     const auto deliver = [&](std::vector<ItemWriteResult> results)
     {
         for (ItemWriteResult& result : results)
@@ -230,8 +245,12 @@ void CSavetoAll::DeliverMailFileResult(ItemWriteResult& result)
     if (result.status == ItemWriteResult::Status::Failed)
         RecordFailure(result.extent, result.strFailure);
     else
-        CountWrittenMail(m_state.m_outcome.m_saveOutcome, result.extent, result.strSubject,
-                         result.arrRepairs);
+    {
+        SaveOutcome& outcome = m_state.m_outcome.m_saveOutcome;
+        outcome.nAttachmentsBeside += result.nAttachmentsBeside;
+        outcome.nAttachmentsNotKept += result.nAttachmentsNotKept;
+        CountWrittenMail(outcome, result.extent, result.strSubject, result.arrRepairs);
+    }
 }
 
 ItemWriteResult WriteMailFile(const SaveOperations& ops, int outputType, bool repairMacMbox,
@@ -273,6 +292,36 @@ ItemWriteResult WriteMailFile(const SaveOperations& ops, int outputType, bool re
         return result;
     };
 
+    // RTF, HTML and PDF documents cannot hold every attachment: those go beside the document, into a
+    // folder named after it, which is claimed in the document's turn so that its name follows the one
+    // the document took. They are written after the turn, in parallel with the other mails.
+    const std::vector<const MapiAttachment*> beside = AttachmentsBesideDocument(item, outputType);
+    std::optional<fs::path> besideFolder;
+    std::string besideError;
+    const auto claimBesideFolder = [&](const fs::path& document)
+    {
+        if (beside.empty())
+            return;
+        try
+        {
+            besideFolder = ClaimAttachmentFolder(document);
+        }
+        catch (const CRdoError& e)
+        {
+            besideError = e.what();
+        }
+    };
+    const auto saveBeside = [&]
+    {
+        if (beside.empty())
+            return;
+        BesideResult saved = besideFolder ? WriteAttachmentsBeside(*besideFolder, beside)
+                                          : AttachmentsNotKept(beside, besideError);
+        result.nAttachmentsBeside = saved.nSaved;
+        result.nAttachmentsNotKept = int64_t(saved.arrNotKept.size());
+        result.arrRepairs.insert(result.arrRepairs.end(), saved.arrNotKept.begin(), saved.arrNotKept.end());
+    };
+
     // The file is made whole before its turn, so the turn only names it: nothing has to reserve the
     // name meanwhile, and the writers wait on each other for no more than a link.
     // The document goes into its file as it is made: a big mail is never held twice over as its file.
@@ -295,34 +344,67 @@ ItemWriteResult WriteMailFile(const SaveOperations& ops, int outputType, bool re
             return failed(job.folder / (result.strFileName + extension), OutOfMemory());
         }
     }
-    if (unnamed)
+    // Names the unnamed file at the first free name; true when it took one.
+    const auto nameFile =
+        [extension](UnnamedOutputFile& file, const fs::path& folder, ItemWriteResult& r, fs::path& path)
+    {
+        path = folder / (r.strFileName + extension);
+        try
+        {
+            ClaimOutputPath(folder, r.strFileName, extension,
+                            [&](const fs::path& candidate)
+                            {
+                                path = candidate;
+                                return file.TakeName(candidate) ? 0 : EEXIST;
+                            });
+            r.status = ItemWriteResult::Status::Saved;
+            return true;
+        }
+        catch (const CRdoError& e)
+        {
+            r.strFailure = WritingFailed(path, e);
+            return false;
+        }
+    };
+    if (unnamed && beside.empty())
     {
         // Named in turn, possibly by another writer thread, while this one goes on to the next mail.
         // An abandoned job's step is dropped, and its unnamed file vanishes with it.
         return turn.Defer(std::move(result),
-                          [file = unnamed, folder = job.folder, extension](ItemWriteResult& r)
+                          [file = unnamed, folder = job.folder, nameFile](ItemWriteResult& r)
                           {
-                              fs::path path = folder / (r.strFileName + extension);
-                              try
-                              {
-                                  ClaimOutputPath(folder, r.strFileName, extension,
-                                                  [&](const fs::path& candidate)
-                                                  {
-                                                      path = candidate;
-                                                      return file->TakeName(candidate) ? 0 : EEXIST;
-                                                  });
-                                  r.status = ItemWriteResult::Status::Saved;
-                              }
-                              catch (const CRdoError& e)
-                              {
-                                  r.strFailure = WritingFailed(path, e);
-                              }
+                              fs::path path;
+                              nameFile(*file, folder, r, path);
                           });
+    }
+    if (unnamed)
+    {
+        // The attachments need the name the document takes: this mail waits for its turn.
+        if (!turn.Take())
+            return {};
+        fs::path path;
+        const bool named = nameFile(*unnamed, job.folder, result, path);
+        if (named)
+            claimBesideFolder(path);
+        turn.Pass();
+        if (named)
+            saveBeside();
+        return result;
     }
     if (!turn.Take())
         return {};
     const fs::path path = MakeOutputPath(job.folder, result.strFileName, extension);
+    claimBesideFolder(path);
     turn.Pass();
+    const auto undo = [&]
+    {
+        // The name was reserved for this mail; an empty or half file must not stay under it, nor the
+        // empty folder made for its attachments.
+        std::error_code ec;
+        fs::remove(path, ec);
+        if (besideFolder)
+            fs::remove(*besideFolder, ec);
+    };
     try
     {
         if (ops.render)
@@ -334,18 +416,16 @@ ItemWriteResult WriteMailFile(const SaveOperations& ops, int outputType, bool re
     }
     catch (const CRdoError& e)
     {
-        // The name was reserved for this mail; an empty or half file must not stay under it.
-        std::error_code ec;
-        fs::remove(path, ec);
+        undo();
         return failed(path, e);
     }
     catch (const std::bad_alloc&)
     {
-        std::error_code ec;
-        fs::remove(path, ec);
+        undo();
         return failed(path, OutOfMemory());
     }
     result.status = ItemWriteResult::Status::Saved;
+    saveBeside();
     return result;
 }
 

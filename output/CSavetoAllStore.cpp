@@ -65,71 +65,83 @@ void CSavetoAll::SaveToStore()
     m_storeMark = m_state.m_outcome.m_saveOutcome.MarkNow();
 
     const std::vector<TreeItem> ticked = TickedSaveFolders();
+    BeginCensus(ticked);
     std::vector<TreeItem> handled;
-    for (TreeItem item : ticked)
+    for (size_t i = 0; i < ticked.size(); ++i)
     {
+        WaitWhilePaused();
         if (m_state.m_job.m_bStopProcess || m_state.m_outcome.m_saveOutcome.bEndedOnError)
             break;
-        m_nSaveFolderKind = 0;
+        const TreeItem item = ticked[i];
         handled.push_back(item);
         NamePassedOver(item);
-        const auto node = m_tree.GetNode(item);
-        if (!node)
-            continue;
-        stParentChildRelationShip record = node->data;
-        m_nSaveFolderKind = record.nKind;
-        std::string name;
-        if (!CollectPathParts(item, record, name))
-            continue;
-        m_state.m_job.m_strProgressFolder = name;
-        m_frame.UpdateProgress();
-
-        if (record.nKind == kFolderMail)
-        {
-            IMessageFolder* folder = CreateStoreFolder();
-            // With workers, an mbox is cut while it is saved; a folder that cannot be made needs the
-            // count of its mails now.
-            m_bDeferCut = folder && PipelineWorkers() > 0;
-            CollectMailExtents(record, name);
-            m_bDeferCut = false;
-            if (!folder)
-            {
-                RecordFolderFailure(name, "the store folder could not be made" + FolderErrorText());
-                m_arrExtents.clear();
-                continue;
-            }
-            SaveMailsToStore(folder);
-            continue;
-        }
-        const std::optional<ItemFolderSaver> saver = ItemFolderSaverFor(record.nKind);
-        if (!saver)
-            continue; // a node of no kind holds nothing of its own
-        if (!*saver)
-        {
-            // Nothing reads this kind of folder for a save yet: no empty store folder stands in for it,
-            // and the save says what it left.
-            RecordUnsupportedFolder(record, name, "it cannot be saved yet");
-            continue;
-        }
-        // An address book counts as one item toward the split, however many contacts it holds: its
-        // contacts stay together in one part.
-        if (IMessageFolder* split = nullptr; record.nKind == kFolderContacts && !CountTowardSplit(split))
-        {
-            m_state.m_outcome.m_saveOutcome.ItemsFailed(
-                name + ": not saved: " + m_state.m_outcome.m_saveOutcome.strError);
-            continue;
-        }
-        SaveItemFolder(record, name, *saver,
-                       [this](std::string& error)
-                       {
-                           IMessageFolder* made = CreateStoreFolder();
-                           if (!made)
-                               error = "the store folder could not be made" + FolderErrorText();
-                           return made;
-                       });
+        BeginFolder(i);
+        SaveFolderToStore(item);
+        EndFolder();
     }
+    EndCensus();
     m_nSaveFolderKind = 0;
     ClearHandledChecks(ticked, handled);
+}
+
+void CSavetoAll::SaveFolderToStore(TreeItem item)
+{
+    m_nSaveFolderKind = 0;
+    const auto node = m_tree.GetNode(item);
+    if (!node)
+        return;
+    stParentChildRelationShip record = node->data;
+    m_nSaveFolderKind = record.nKind;
+    std::string name;
+    if (!CollectPathParts(item, record, name))
+        return;
+    m_state.m_job.m_strProgressFolder = name;
+    m_frame.UpdateProgress();
+
+    if (record.nKind == kFolderMail)
+    {
+        IMessageFolder* folder = CreateStoreFolder();
+        // With workers, an mbox is cut while it is saved; a folder that cannot be made needs the
+        // count of its mails now.
+        m_bDeferCut = folder && PipelineWorkers() > 0;
+        CollectMailExtents(record, name);
+        m_bDeferCut = false;
+        if (!folder)
+        {
+            RecordFolderFailure(name, "the store folder could not be made" + FolderErrorText());
+            m_arrExtents.clear();
+            return;
+        }
+        SaveMailsToStore(folder);
+        return;
+    }
+    const std::optional<ItemFolderSaver> saver = ItemFolderSaverFor(record.nKind);
+    if (!saver)
+        return; // a node of no kind holds nothing of its own
+    if (!*saver)
+    {
+        // Nothing reads this kind of folder for a save yet: no empty store folder stands in for it,
+        // and the save says what it left.
+        RecordUnsupportedFolder(record, name, "it cannot be saved yet",
+                                m_pCensus ? m_pCensus->WaitFor(m_nFolder) : -1);
+        return;
+    }
+    // An address book counts as one item toward the split, however many contacts it holds: its
+    // contacts stay together in one part.
+    if (IMessageFolder* split = nullptr; record.nKind == kFolderContacts && !CountTowardSplit(split))
+    {
+        m_state.m_outcome.m_saveOutcome.ItemsFailed(
+            name + ": not saved: " + m_state.m_outcome.m_saveOutcome.strError);
+        return;
+    }
+    SaveItemFolder(record, name, *saver,
+                   [this](std::string& error)
+                   {
+                       IMessageFolder* made = CreateStoreFolder();
+                       if (!made)
+                           error = "the store folder could not be made" + FolderErrorText();
+                       return made;
+                   });
 }
 
 IMessageFolder* CSavetoAll::CreateStoreFolder()
@@ -198,7 +210,11 @@ void CSavetoAll::SaveMailsToStore(IMessageFolder*& folder)
         UpdateProgressThrottled();
     };
     const auto going = [this]
-    { return !m_state.m_job.m_bStopProcess && !m_state.m_outcome.m_saveOutcome.bEndedOnError; };
+    {
+        // While the Stop question is open nothing more goes into the store.
+        WaitWhilePaused();
+        return !m_state.m_job.m_bStopProcess && !m_state.m_outcome.m_saveOutcome.bEndedOnError;
+    };
     if (m_deferredCut)
     {
         const DeferredCut deferred = std::move(*m_deferredCut);

@@ -5,6 +5,7 @@
 #include "platform/SaveClock.h"
 
 #include <cstdio>
+#include <cstring>
 
 namespace velquin
 {
@@ -25,15 +26,27 @@ std::filesystem::path ConvertedDataFolderPath(const std::filesystem::path& desti
     return destination / ("Converted Data(" + ConvertedDataTimeText(local) + ")");
 }
 
-std::filesystem::path MakeConvertedDataFolder(const std::filesystem::path& destination, std::string& timeText)
+std::filesystem::path MakeConvertedDataFolder(const std::filesystem::path& destination, std::string& timeText,
+                                              std::string* failure)
 {
     const std::time_t now = SaveClockNow();
     std::tm local{};
     localtime_r(&now, &local);
     timeText = ConvertedDataTimeText(local);
     const std::filesystem::path folder = ConvertedDataFolderPath(destination, local);
-    // A link planted under the folder's name would send the whole save elsewhere.
-    return MakeRealFolder(folder).empty() ? folder : std::filesystem::path();
+    std::filesystem::path failedAt;
+    int error = MakeMissingFolders(destination, failedAt);
+    if (error == 0)
+    {
+        failedAt = folder;
+        // A link planted under the folder's name would send the whole save elsewhere.
+        error = MakeRealFolderErrno(folder);
+    }
+    if (error == 0)
+        return folder;
+    if (failure)
+        *failure = failedAt.string() + ": " + std::strerror(error);
+    return {};
 }
 
 } // namespace velquin

@@ -16,9 +16,11 @@ std::string ConvertedDataTimeText(const std::tm& local);
 // destination / "Converted Data(" + time text + ")".
 std::filesystem::path ConvertedDataFolderPath(const std::filesystem::path& destination, const std::tm& local);
 
-// Creates the folder for the current local time and returns its path; empty when it cannot be created.
-// The time text is left in timeText.
-std::filesystem::path MakeConvertedDataFolder(const std::filesystem::path& destination,
-                                              std::string& timeText);
+// Creates the folder for the current local time, and the folders of destination that do not exist yet,
+// and returns its path; empty when it cannot be created. The time text is left in timeText; when failure
+// is given it says which folder could not be made and the system's reason ("/mnt/out: Read-only file
+// system"). A link standing where the dated folder should be is refused, never followed.
+std::filesystem::path MakeConvertedDataFolder(const std::filesystem::path& destination, std::string& timeText,
+                                              std::string* failure = nullptr);
 
 } // namespace velquin

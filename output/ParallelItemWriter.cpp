@@ -80,8 +80,9 @@ unsigned ParallelItemWriter::DefaultThreadCount()
     return std::clamp(machine > 1 ? machine - 1 : 1u, 1u, kMaxDefaultThreads);
 }
 
-ParallelItemWriter::ParallelItemWriter(unsigned threads, Work work, const std::atomic<bool>* pStop)
-    : m_work(std::move(work)), m_pStop(pStop)
+ParallelItemWriter::ParallelItemWriter(unsigned threads, Work work, const std::atomic<bool>* pStop,
+                                       const JobPause* pPause)
+    : m_work(std::move(work)), m_pStop(pStop), m_pPause(pPause)
 {
     threads = std::max(threads, 1u);
     m_threads.reserve(threads);
@@ -198,6 +199,9 @@ void ParallelItemWriter::Run()
 {
     while (true)
     {
+        // A job in hand is finished; none is started while the Stop question is open.
+        if (m_pPause)
+            m_pPause->WaitWhilePaused();
         ItemWriteJob job;
         ItemNamingTurn turn;
         {

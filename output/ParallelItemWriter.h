@@ -21,6 +21,7 @@
 #pragma once
 
 #include "output/CSavetoAll.h"
+#include "records/JobPause.h"
 
 #include <atomic>
 #include <condition_variable>
@@ -63,6 +64,10 @@ struct ItemWriteResult
     std::string strFileName; // the file-name text made from the subject
     std::string strFailure;
     std::vector<ItemRepair> arrRepairs; // what had to be repaired in a saved mail (RepairsOf)
+    // A document's attachments (RTF, HTML, PDF): how many were saved beside it; those that could not be
+    // are among arrRepairs (AttachmentNotKept).
+    int64_t nAttachmentsBeside = 0;
+    int64_t nAttachmentsNotKept = 0;
 };
 
 // The right to choose an output name, handed out in job order (invariant 1). A turn without a writer
@@ -107,8 +112,10 @@ public:
     static constexpr size_t kMaxDeferredJobs = 64;
     static constexpr unsigned kMaxDefaultThreads = 6;
 
-    // Starts threads writers (at least one); pStop is the save's stop flag (may be null).
-    ParallelItemWriter(unsigned threads, Work work, const std::atomic<bool>* pStop);
+    // Starts threads writers (at least one); pStop is the save's stop flag, pPause its pause (either may
+    // be null): while paused, no writer starts another job.
+    ParallelItemWriter(unsigned threads, Work work, const std::atomic<bool>* pStop,
+                       const JobPause* pPause = nullptr);
     // Abandons jobs not started and joins every thread.
     ~ParallelItemWriter();
     ParallelItemWriter(const ParallelItemWriter&) = delete;
@@ -148,6 +155,7 @@ private:
 
     Work m_work;
     const std::atomic<bool>* m_pStop;
+    const JobPause* m_pPause;
     std::mutex m_mutex;
     std::condition_variable m_jobQueued;   // a job was queued, or the writer closes
     std::condition_variable m_jobTaken;    // room in the queue

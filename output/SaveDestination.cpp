@@ -44,7 +44,7 @@ void CSaveDestination::Typed(const std::string& text)
     m_bSaveEnabled = !m_state.m_output.m_strOutputFolder.empty();
 }
 
-bool CSaveDestination::Save(std::string& failedPath)
+bool CSaveDestination::Save(std::string& failedPath, std::string* failure)
 {
     if (!m_bSaveEnabled)
         return false;
@@ -53,7 +53,7 @@ bool CSaveDestination::Save(std::string& failedPath)
     {
         std::string timeText;
         const std::filesystem::path folder =
-            MakeConvertedDataFolder(m_state.m_output.m_strOutputFolder, timeText);
+            MakeConvertedDataFolder(m_state.m_output.m_strOutputFolder, timeText, failure);
         if (folder.empty())
         {
             failedPath = (std::filesystem::path(m_state.m_output.m_strOutputFolder) /

@@ -30,11 +30,12 @@ public:
     bool SaveEnabled() const { return m_bSaveEnabled; }
     const std::string& ShownPath() const { return m_strShown; }
 
-    // Save: for new output, creates the dated folder under the chosen one and leaves its path in
-    // m_strOutputFolder. False when no path is chosen (failedPath stays empty) or the folder could not be
-    // created (failedPath names it); the dialog then stays open and says which (nothing is saved into a
-    // folder that is not there).
-    bool Save(std::string& failedPath);
+    // Save: for new output, creates the dated folder under the chosen one (and the chosen folders that do
+    // not exist yet) and leaves its path in m_strOutputFolder. False when no path is chosen (failedPath
+    // stays empty) or a folder could not be created (failedPath names the dated folder, failure which
+    // folder failed and the system's reason); the dialog then stays open and says so (nothing is saved
+    // into a folder that is not there).
+    bool Save(std::string& failedPath, std::string* failure = nullptr);
     // The window's close button: no destination, choice result -1.
     void Close();
     // The folder the user chose, before Save put the dated folder below it: the destination to offer

@@ -31,6 +31,9 @@ void LogOutcome(ConversionState& state, IFrameServices& frame)
         frame.AddLogLine(SaveOutcomeLogLine(line));
     if (outcome.bEndedOnError)
         frame.AddLogLine("Save ended: " + outcome.strError);
+    if (outcome.bStopped)
+        frame.AddLogLine("Save stopped by the user: " + std::to_string(outcome.nNotReached) +
+                         " items were not reached");
 }
 
 // A store that the session of a profile logon owns, lent to the saver for one save: the saver's LogOff
@@ -165,6 +168,12 @@ bool RunSaveJob(ConversionState& state, IFrameServices& frame,
             state.m_output.m_arrSaveFolders.push_back(state.m_scan.m_hPreviewFolderItem);
     }
 
+    SaveOutcome& outcome = state.m_outcome.m_saveOutcome;
+    outcome.strDestination =
+        state.m_output.m_nOutputType == kOutputPst ? target.string()
+        : state.m_output.m_nOutputType == kOutputOffice365
+            ? "the Microsoft 365 mailbox of the profile \"" + state.m_output.m_strM365Profile + "\""
+            : state.m_output.m_strOutputFolder;
     switch (state.m_output.m_nOutputType)
     {
     case kOutputPst:

@@ -57,18 +57,100 @@ std::string MakeFolderChain(const fs::path& base, const std::vector<std::string>
     return {};
 }
 
-std::string MakeRealFolder(const fs::path& folder)
+namespace
 {
+
+// The steps of making a real folder, for the texts of MakeRealFolder.
+enum class FolderStep
+{
+    Create,
+    LookAt,
+    NotAFolder
+};
+
+// 0, or the errno of the step that failed.
+int MakeRealFolderAt(const fs::path& folder, FolderStep& failed)
+{
+    failed = FolderStep::Create;
     if (::mkdir(folder.c_str(), 0777) != 0 && errno != EEXIST)
-        return Because("the folder could not be created", errno);
+        return errno;
     struct stat st
     {
     };
+    failed = FolderStep::LookAt;
     if (::lstat(folder.c_str(), &st) != 0)
-        return Because("the folder cannot be looked at", errno);
-    if (!S_ISDIR(st.st_mode))
-        return Because("something other than a folder stands there and was left alone", ENOTDIR);
-    return {};
+        return errno;
+    failed = FolderStep::NotAFolder;
+    return S_ISDIR(st.st_mode) ? 0 : ENOTDIR;
+}
+
+} // namespace
+
+std::string MakeRealFolder(const fs::path& folder)
+{
+    FolderStep step{};
+    const int error = MakeRealFolderAt(folder, step);
+    if (error == 0)
+        return {};
+    switch (step)
+    {
+    case FolderStep::Create:
+        return Because("the folder could not be created", error);
+    case FolderStep::LookAt:
+        return Because("the folder cannot be looked at", error);
+    case FolderStep::NotAFolder:
+        break;
+    }
+    return Because("something other than a folder stands there and was left alone", error);
+}
+
+int MakeRealFolderErrno(const fs::path& folder)
+{
+    FolderStep step{};
+    return MakeRealFolderAt(folder, step);
+}
+
+int MakeMissingFolders(const fs::path& folder, fs::path& failedAt)
+{
+    // The missing folders, innermost first; then made from the outermost in.
+    std::vector<fs::path> missing;
+    struct stat st
+    {
+    };
+    for (fs::path at = folder.empty() ? fs::path(".") : folder.lexically_normal();;)
+    {
+        if (::stat(at.c_str(), &st) == 0)
+        {
+            if (S_ISDIR(st.st_mode))
+                break;
+            failedAt = at;
+            return ENOTDIR;
+        }
+        const fs::path parent = at.has_relative_path() ? at.parent_path() : at;
+        // A file standing in the path: the error names the file, found further out.
+        if (errno == ENOTDIR && parent != at && !parent.empty())
+        {
+            missing.clear();
+            at = parent;
+            continue;
+        }
+        if (errno != ENOENT)
+        {
+            failedAt = at;
+            return errno;
+        }
+        missing.push_back(at);
+        if (parent == at || parent.empty())
+            break;
+        at = parent;
+    }
+    for (auto it = missing.rbegin(); it != missing.rend(); ++it)
+        if (::mkdir(it->c_str(), 0777) != 0 && errno != EEXIST)
+        {
+            failedAt = *it;
+            return errno;
+        }
+    return 0;
 }
 
 } // namespace velquin

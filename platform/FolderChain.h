@@ -21,5 +21,12 @@ namespace velquin
 // Creates the folder (one level) and checks it is a real folder, not a link to one. Empty text on
 // success, else what failed.
 [[nodiscard]] std::string MakeRealFolder(const std::filesystem::path& folder);
+// The same, giving the errno of what failed (ENOTDIR for something other than a folder), 0 on success.
+[[nodiscard]] int MakeRealFolderErrno(const std::filesystem::path& folder);
+
+// Creates folder and each of its parents that does not exist yet, from the outermost down (the user's
+// own path: taken as it is). 0 on success (also when it exists), else the errno of the first folder
+// that could not be made, which is left in failedAt.
+[[nodiscard]] int MakeMissingFolders(const std::filesystem::path& folder, std::filesystem::path& failedAt);
 
 } // namespace velquin

@@ -136,6 +136,7 @@ public:
     bool SavesNodeKind(int kind) const override;
     void SaveNodeItems(const stParentChildRelationShip& node, IMessageFolder& output,
                        IItemWriter& writer) override;
+    int64_t CountNodeItems(const stParentChildRelationShip& node) override;
 
     // --- Mork address books ---
     // Reads a Mork book into m_vecMorkContacts and m_vecMorkLists (replacing what they held). Returns the

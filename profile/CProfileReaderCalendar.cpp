@@ -6,6 +6,8 @@
 #include "platform/TempFolders.h"
 #include "records/MailClientTable.h"
 
+#include <algorithm>
+
 namespace velquin
 {
 
@@ -127,6 +129,30 @@ void CProfileReader::SaveCalendarTasks(IMessageFolder& folder, const stParentChi
 bool CProfileReader::SavesNodeKind(int kind) const
 {
     return kind == kFolderCalendar || kind == kFolderTasks;
+}
+
+int64_t CProfileReader::CountNodeItems(const stParentChildRelationShip& node)
+{
+    if (node.nKind != kFolderCalendar && node.nKind != kFolderTasks)
+        return -1;
+    // As SaveCalendarEvents and SaveCalendarTasks count: the items of the node's calendar, the database's
+    // failure, or the one failure of a node whose calendar is not registered. The database read here is
+    // the one the save then uses.
+    const bool tasks = node.nKind == kFolderTasks;
+    std::string id;
+    const CalendarData& data =
+        ReadCalendarNode(node, tasks ? CalendarNameOfTaskNode(node.strName) : node.strName, id);
+    int64_t items = data.Ok() ? 0 : 1;
+    if (id.empty())
+        return 1;
+    if (tasks)
+        items += std::count_if(data.arrTodos.begin(), data.arrTodos.end(),
+                               [&](const CalendarTodoRecord& todo) { return todo.CalendarId == id; });
+    else
+        for (const CalendarEventRecord& event : data.arrEvents)
+            if (event.CalendarId == id)
+                items += 1 + int64_t(event.Overrides.size());
+    return items;
 }
 
 void CProfileReader::SaveNodeItems(const stParentChildRelationShip& node, IMessageFolder& output,

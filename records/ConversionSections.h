@@ -8,6 +8,7 @@
 #include "records/FolderEmlFiles.h"
 #include "records/FrameRecords.h"
 #include "records/GmailLabelRecords.h"
+#include "records/JobPause.h"
 #include "records/MailRecords.h"
 #include "records/SaveOutcome.h"
 #include "records/ScannedInputs.h"
@@ -64,8 +65,10 @@ struct SourceSelection
     std::set<std::string> m_setListedFiles;
     int64_t m_nSelectedFileCount = 0; // "Total files selected:"
     int m_nValidMailbox = -1;         // outcome of the mailbox-file check
-    std::string m_strFileState;       // "Valid File" or "Invalid File"
-    std::string m_strPrefsPath;       // the profile's preference file
+    // The chosen files the check could not read, each "path: the system's reason".
+    std::vector<std::string> m_arrUnreadableFiles;
+    std::string m_strFileState; // "Valid File" or "Invalid File"
+    std::string m_strPrefsPath; // the profile's preference file
 
     // The client chosen in the start dialog: its code (records/MailClientTable.h), kClientNone (0) for the
     // no-client choice, -1 before any choice. Everything the program does differently for a client is
@@ -90,6 +93,13 @@ struct JobProgress
     std::string m_strProgressItem;
     std::string m_strProgressFolder;
     int64_t m_nItemsLoaded = 0; // mail rows the running folder load has sent to the grid
+    // The save's items handled so far (saved, repaired, failed, filtered or not supported) and how many
+    // its ticked folders hold in all; -1 while they are still being counted. Atomic: the count is made on
+    // a thread of the save's own.
+    std::atomic<int64_t> m_nSaveItemsDone{0};
+    std::atomic<int64_t> m_nSaveItemsTotal{-1};
+    // Set by the Stop question while it is open; the save waits at its next step.
+    JobPause m_pause;
 };
 
 // The records a scan builds and the tree items of the folder tree that name them.

@@ -9,6 +9,7 @@
 #include "records/ItemSaveRequest.h"
 #include "records/MailRecords.h"
 
+#include <cstdint>
 #include <string>
 
 namespace velquin
@@ -54,6 +55,11 @@ public:
                                IItemWriter& writer)
     {
     }
+    // The items SaveNodeItems would account for on such a node (those it writes, the failures it names for
+    // what it cannot read, the components it does not save), counted without writing, downloading or
+    // reporting anything; -1 when this source does not count them. A save measures by it how far it has
+    // come, what it did not reach when stopped, and what an output kind without such items left out.
+    virtual int64_t CountNodeItems(const stParentChildRelationShip& node) { return -1; }
 };
 
 } // namespace velquin

@@ -34,6 +34,8 @@ const char* RepairCodeName(RepairCode code)
         return "bad-date";
     case RepairCode::EmptyMessage:
         return "empty-message";
+    case RepairCode::AttachmentNotKept:
+        return "attachment-not-kept";
     case RepairCode::RecurrenceDropped:
         return "recurrence-dropped";
     case RepairCode::RecurrenceChanged:

@@ -35,6 +35,8 @@ enum class RepairCode : uint8_t
     CharsetFallback,   // "charset-fallback": a text part not in its declared charset
     BadDate,           // "bad-date": a Date header that does not parse
     EmptyMessage,      // "empty-message": a message of neither header nor body, saved as an empty item
+    AttachmentNotKept, // "attachment-not-kept": an attachment a document (RTF, HTML, PDF) cannot hold
+                       // could not be saved beside it either
 
     // Calendars and tasks: what of the source's item the saved item could not hold.
     RecurrenceDropped,       // "recurrence-dropped": a rule that could not be read; saved as one item

@@ -47,6 +47,16 @@ struct SaveOutcome
     std::vector<SaveOutcomeLine> arrLines;
     bool bEndedOnError = false; // the save could not go on (a store that would not open...)
     std::string strError;       // the reason that ended it, naming the path
+    // The attachments that a document output (RTF, HTML, PDF) cannot hold: saved as files beside their
+    // documents, or not kept at all (each also a repair of its mail, which names it and why).
+    int64_t nAttachmentsBeside = 0;
+    int64_t nAttachmentsNotKept = 0;
+    // The user stopped the save before it reached every item: nNotReached of them were neither written
+    // nor counted otherwise.
+    bool bStopped = false;
+    int64_t nNotReached = 0;
+    // Where the save wrote: the output folder, the PST file, or the Microsoft 365 profile's mailbox.
+    std::string strDestination;
 
     // An item written as it was read.
     void ItemSaved() { nSaved += 1; }
@@ -66,9 +76,14 @@ struct SaveOutcome
 
     // The items written, repaired or not.
     int64_t Written() const { return nSaved + nRepaired; }
-    // Complete only when nothing was lost: no failure, no item of a kind that could not be saved, and
-    // the save did not end early.
-    bool Complete() const { return !bEndedOnError && nFailed == 0 && nUnsupported == 0; }
+    // The items the save has dealt with, whatever became of them.
+    int64_t Handled() const { return nSaved + nRepaired + nFiltered + nFailed + nUnsupported; }
+    // Complete only when nothing was lost: no failure, no item of a kind that could not be saved, no
+    // attachment left out, and the save neither ended early nor was stopped.
+    bool Complete() const
+    {
+        return !bEndedOnError && !bStopped && nFailed == 0 && nUnsupported == 0 && nAttachmentsNotKept == 0;
+    }
     // The texts of the lines of one fate, in order.
     std::vector<std::string> Lines(ItemFate fate) const;
     // Invariant 1.

@@ -6,9 +6,12 @@
 
 namespace velquin
 {
-bool FileHasMailboxPrefix(const std::filesystem::path& path, MailboxPrefix prefix)
+bool FileHasMailboxPrefix(const std::filesystem::path& path, MailboxPrefix prefix, std::string* unreadable)
 {
     const MailFileProbe probe = ProbeMailFile(path.string(), true);
+    if (unreadable)
+        *unreadable =
+            probe.kind == MailFileKind::Unreadable ? InputFileOpenError(probe.nError) : std::string();
     switch (prefix)
     {
     case MailboxPrefix::None:
@@ -25,6 +28,16 @@ int CDetectFileThread::DetectMailboxFile()
 {
     SourceSelection& s = m_selection;
     s.m_nValidMailbox = 0;
+    s.m_arrUnreadableFiles.clear();
+    std::string unreadable;
+    // A file the check cannot read is refused for that, not for its content: the user is told why.
+    const auto check = [&](const std::string& path, MailboxPrefix prefix)
+    {
+        const bool pass = FileHasMailboxPrefix(path, prefix, &unreadable);
+        if (!unreadable.empty())
+            s.m_arrUnreadableFiles.push_back(path + ": " + unreadable);
+        return pass;
+    };
     const bool anyClient = HasClientFamily(s);
     // A chosen folder is the source itself; its files are the source class's to judge.
     if (anyClient && !s.m_bUseFileList && !s.m_bFileChosen)
@@ -34,7 +47,7 @@ int CDetectFileThread::DetectMailboxFile()
     if (!s.m_bUseFileList)
     {
         s.m_nSelectedFileCount = 1;
-        if (prefix && FileHasMailboxPrefix(s.m_strSelectedPath, *prefix))
+        if (prefix && check(s.m_strSelectedPath, *prefix))
             s.m_nValidMailbox = 1;
         return s.m_nValidMailbox;
     }
@@ -45,7 +58,7 @@ int CDetectFileThread::DetectMailboxFile()
     auto& files = s.m_arrSelectedFiles;
     for (size_t i = 0; i < files.size();)
     {
-        if (FileHasMailboxPrefix(files[i].strPath, *prefix))
+        if (check(files[i].strPath, *prefix))
         {
             s.m_nValidMailbox = 1;
             ++i;

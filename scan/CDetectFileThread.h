@@ -9,14 +9,17 @@
 
 #include <filesystem>
 #include <optional>
+#include <string>
 
 namespace velquin
 {
 
 // True when path is a regular file that begins as the prefix asks, by the one test of the scans
 // (engine/MailFileProbe.h), whatever its size; always true for MailboxPrefix::None once the file opens.
-// A chosen file is taken as it is (a link at its name is followed); a pipe or device is never read.
-bool FileHasMailboxPrefix(const std::filesystem::path& path, MailboxPrefix prefix);
+// A chosen file is taken as it is (a link at its name is followed); a pipe or device is never read. When
+// the file cannot be opened or read, unreadable (when given) says why; else it is cleared.
+bool FileHasMailboxPrefix(const std::filesystem::path& path, MailboxPrefix prefix,
+                          std::string* unreadable = nullptr);
 
 class CDetectFileThread
 {
@@ -25,7 +28,8 @@ public:
 
     // Checks the single chosen path or the chosen list, removes the list's failing files, sets the
     // chosen-file count and returns the answer it left in m_nValidMailbox: 1 when the single path
-    // passed (a chosen folder passes unread), or when at least one listed file passed; else 0.
+    // passed (a chosen folder passes unread), or when at least one listed file passed; else 0. Each file
+    // that could not be read at all is named with the reason in m_arrUnreadableFiles.
     int DetectMailboxFile();
 
     // The job of the wait dialog: one check, its answer stored.

@@ -119,7 +119,11 @@ void CProgressThread::RunSave()
 {
     m_state.m_output.m_nPstIndex = 0;
     const bool notify = m_table.save ? m_table.save(m_state, m_frame) : true;
-    const bool stopped = m_state.m_job.m_bStopProcess;
+    // A Stop question still open is answered before the save reports its end, so that the answer is
+    // about the save as it ended. A stop that came after the last item cut nothing short: the save ran
+    // to its end and says so; one that left items unreached ends as stopped.
+    m_state.m_job.m_pause.WaitWhilePaused();
+    const bool stopped = m_state.m_outcome.m_saveOutcome.bStopped;
     m_state.m_job.m_bStopProcess = false;
     m_state.m_job.m_nRunningMode = kModeNone;
     if (notify)

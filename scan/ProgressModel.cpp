@@ -4,6 +4,8 @@
 #include "platform/TextConv.h"
 #include "res/StringTable.h"
 
+#include <algorithm>
+
 namespace velquin
 {
 
@@ -37,11 +39,16 @@ int64_t LoadedItemCount(const ConversionState& state)
 }
 
 void ProgressModel::OnProgressUpdate(int phase, const std::string& folder, const std::string& item,
-                                     int64_t loadedItems)
+                                     int64_t loadedItems, int64_t savedItems, int64_t savedTotal)
 {
     const std::string itemText(Utf8PrefixChars(item, kItemCut));
     m_nBarStep = 1;
-    StepBar();
+    if (phase == 3 && savedTotal > 0)
+        m_nBarPosition = int(std::min<int64_t>(savedItems, savedTotal) * kBarRange / savedTotal);
+    else if (phase == 3 && savedTotal == 0)
+        m_nBarPosition = kBarRange;
+    else
+        StepBar();
     switch (phase)
     {
     case 1:
@@ -57,6 +64,9 @@ void ProgressModel::OnProgressUpdate(int phase, const std::string& folder, const
         break;
     case 3:
         m_strStatus = "Please wait while items are saved...";
+        if (savedTotal >= 0)
+            m_strStatus += "  " + std::to_string(std::min(savedItems, savedTotal)) + " of " +
+                           std::to_string(savedTotal) + " items";
         m_strFolder = "Processing folder:  " + folder;
         if (!itemText.empty())
         {

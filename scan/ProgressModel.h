@@ -19,8 +19,9 @@ int64_t LoadedItemCount(const ConversionState& state);
 class ProgressModel
 {
 public:
-    // The bar runs from 0 to kBarRange and starts over when it passes the end: it shows activity, not a
-    // fraction, because no worker knows its total in advance.
+    // The bar runs from 0 to kBarRange. A save that knows how many items it holds shows the fraction of
+    // them it has handled; otherwise the bar starts over when it passes the end: it shows activity, not a
+    // fraction, as a scan or a load knows no total in advance.
     static constexpr int kBarRange = 1000;
     // Item texts are cut to this many characters before anything else, and while saving to the shorter
     // cut followed by "...". Cuts fall on whole code points, never inside a UTF-8 sequence.
@@ -31,9 +32,10 @@ public:
     explicit ProgressModel(bool previewForm = false);
 
     // A worker's progress report: phase 1 scanning, 2 reading items (loadedItems of them so far,
-    // LoadedItemCount), 3 saving; any other phase moves only the bar.
+    // LoadedItemCount), 3 saving (savedItems handled of savedTotal, which is -1 while still counted); any
+    // other phase moves only the bar.
     void OnProgressUpdate(int phase, const std::string& folder, const std::string& item,
-                          int64_t loadedItems = 0);
+                          int64_t loadedItems = 0, int64_t savedItems = 0, int64_t savedTotal = -1);
     // One bar step without texts; the item line is emptied.
     void OnProgressStep();
 

@@ -629,6 +629,47 @@ void CGoogleTakeOutReader::SaveNodeItems(const stParentChildRelationShip& node, 
     }
 }
 
+int64_t CGoogleTakeOutReader::CountNodeItems(const stParentChildRelationShip& node)
+{
+    // What SaveContacts, SaveCalendar and SaveTasks account for, from the files alone: a calendar's
+    // attachments are not downloaded for it.
+    switch (node.nKind)
+    {
+    case kFolderContacts:
+        return BookItemCount(ReadContactFile(node.strPath), false);
+    case kFolderCalendar:
+    {
+        const ICalendarContents contents = ReadICalendarPath(node.strPath);
+        if (!contents.strError.empty())
+            return 1;
+        int64_t items = 0;
+        for (const ICalEvent& event : contents.arrEvents)
+            items += 1 + int64_t(event.Overrides.size());
+        for (const auto& [name, kind] : kUnreadComponents)
+            if (const auto found = contents.mapComponents.find(name); found != contents.mapComponents.end())
+                items += int64_t(found->second);
+        for (const auto& [method, count] : contents.mapSchedulingMessages)
+            items += int64_t(count);
+        return items;
+    }
+    case kFolderTasks:
+    {
+        const TaskFile& tasks = TasksOf(node.strPath);
+        if (!tasks.file.strError.empty())
+            return 1;
+        const std::string ownList = "task list \"" + node.strText + "\",";
+        int64_t items =
+            std::count_if(tasks.file.arrSkipped.begin(), tasks.file.arrSkipped.end(),
+                          [&](const std::string& skipped) { return skipped.starts_with(ownList); });
+        const auto at = tasks.mapByTitle.find(node.strText);
+        return items +
+               (at == tasks.mapByTitle.end() ? 1 : int64_t(tasks.file.arrLists[at->second].arrTasks.size()));
+    }
+    default:
+        return -1;
+    }
+}
+
 void CGoogleTakeOutReader::SaveContacts(const stParentChildRelationShip& node, IMessageFolder& folder)
 {
     const std::string what = "contacts \"" + node.strName + "\" (" + node.strPath + ")";

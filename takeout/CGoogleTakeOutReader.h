@@ -117,6 +117,7 @@ public:
     bool SavesNodeKind(int kind) const override;
     void SaveNodeItems(const stParentChildRelationShip& node, IMessageFolder& output,
                        IItemWriter& writer) override;
+    int64_t CountNodeItems(const stParentChildRelationShip& node) override;
 
     // The cards of a contact file, by its extension ("vcf" or "csv"); strError when it is neither or
     // cannot be read. Issues of the reading are in arrIssues (bLoss when content may be missing).

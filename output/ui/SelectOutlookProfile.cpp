@@ -70,7 +70,7 @@ SelectOutlookProfile::SelectOutlookProfile(wxWindow* parent, ConversionState& st
     sizer->Add(browseRow, 0, wxALL | wxEXPAND, 10);
 
     auto* bottom = new wxBoxSizer(wxHORIZONTAL);
-    bottom->Add(MakeLink(this, "Apply Advance Filter",
+    bottom->Add(MakeLink(this, "Apply Advanced Filter",
                          [this]
                          {
                              CSaveFilter filter(this, m_state, m_frame);

@@ -58,7 +58,8 @@ void CProgressControl::OnProgressUpdate()
 {
     // The worker waits while the dialog reads: the counts of its items are the ones it has handed on.
     m_model.OnProgressUpdate(m_state.m_job.m_nProgressPhase, m_state.m_job.m_strProgressFolder,
-                             m_state.m_job.m_strProgressItem, LoadedItemCount(m_state));
+                             m_state.m_job.m_strProgressItem, LoadedItemCount(m_state),
+                             m_state.m_job.m_nSaveItemsDone, m_state.m_job.m_nSaveItemsTotal);
     ShowModel();
 }
 
@@ -72,6 +73,9 @@ void CProgressControl::OnStop()
 {
     if (HasJobEnded() || m_pQuestion)
         return;
+    // A save waits while the question is open (its steps pass the pause), so the answer is about the
+    // save as it stands, and it cannot finish behind the question. A scan or a load goes on.
+    m_state.m_job.m_pause.Pause();
     // A dialog of our own rather than the desktop's native box: the job's end must be able to close it.
     wxGenericMessageDialog question(
         this, wxString::FromUTF8(std::string(GetResourceString(IDS_STOP_QUESTION))),
@@ -83,12 +87,14 @@ void CProgressControl::OnStop()
     if (HasJobEnded())
     {
         // The job ended while the question was open: there is nothing left to stop.
+        m_state.m_job.m_pause.Resume();
         EndWhenModal();
         return;
     }
     m_state.m_outcome.m_nMsgBoxResult = answer == wxID_YES ? 1 : 0;
     if (answer == wxID_YES)
         m_state.m_job.m_bStopProcess = true;
+    m_state.m_job.m_pause.Resume();
 }
 
 void CProgressControl::OnJobEnded()

@@ -7,6 +7,7 @@
 #include "output/SaveJob.h"
 #include "platform/SettingsStore.h"
 #include "records/MailClientTable.h"
+#include "support/AddressBookFixtures.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -101,7 +102,7 @@ struct Case
 };
 
 const char* const kSuccess = "saved successfully";
-const char* const kUnsupported = "Folders and items of a kind not supported (listed in the log report): ";
+const char* const kUnsupported = "Items of a kind not supported (listed in the log report): ";
 const char* const kRepaired = "Items saved with repairs (listed in the log report): ";
 const char* const kFailed = "Items not saved (listed in the log report): ";
 
@@ -135,7 +136,7 @@ std::vector<Case> Cases()
          {"Items saved: 1", kUnsupported + std::string("1")},
          {kSuccess},
          {"Not saved (not supported): address book \"Personal Address Book\"",
-          "address books are saved as MSG files only"}},
+          "EML files hold mail only; address books are saved into a PST or as MSG files"}},
         {"address book that cannot be read, ticked into a PST: counted as failed with its reason, no empty "
          "folder",
          kOutputPst,
@@ -165,7 +166,8 @@ std::vector<Case> Cases()
          {kUnsupported + std::string("2")},
          {kSuccess},
          {"calendar \"Home\"", "task list \"To Do\"",
-          "calendars and task lists are saved as MSG files only"}},
+          "EML files hold mail only; calendars are saved into a PST or as MSG files",
+          "EML files hold mail only; task lists are saved into a PST or as MSG files"}},
         {"message nested deeper than the importer goes: saved with the cut named",
          kOutputPst,
          [](LossRun& r) { r.Mailbox("Inbox", NestedMessage(20)); },
@@ -455,6 +457,40 @@ TEST(LossAccountingTest, EveryLossIsCountedShownAndLogged)
                     EXPECT_NE(folder->ContainerClass(), kind) << "no empty folder stands for a lost one";
         }
     }
+}
+
+// An address book ticked into a save of documents is counted by its items, not as one: a book of 512
+// cards and a list is 513 items left out, in the dialog and in View List's row, and the row says why in
+// words true of every output kind (a PST holds them as well as MSG files do).
+TEST(LossAccountingTest, ABookLeftOutOfADocumentSaveCountsItsItems)
+{
+    LossRun run;
+    run.state.m_output.m_nOutputType = kOutputPdf;
+    run.state.m_output.m_bNewPst = 1;
+    run.Mailbox("Inbox", Mails({"one"}));
+    std::vector<std::pair<std::string, std::string>> cards;
+    for (int i = 1; i <= 512; ++i)
+        cards.emplace_back("c" + std::to_string(i), "BEGIN:VCARD\r\nVERSION:4.0\r\nFN:Person " + std::to_string(i) +
+                                                        "\r\nEMAIL:p" + std::to_string(i) +
+                                                        "@example.org\r\nEND:VCARD\r\n");
+    test::MakeSqliteBook(run.dir / "abook.sqlite", cards, "INSERT INTO lists VALUES ('l1', 1, 'Team', '', '');");
+    run.frame.Add(run.root, "Personal Address Book", (run.dir / "abook.sqlite").string(), kFolderContacts);
+    run.frame.tree.SetCheck(run.root, CheckState::Checked);
+    ASSERT_TRUE(RunSaveJob(run.state, run.frame));
+    const SaveOutcome& outcome = run.state.m_outcome.m_saveOutcome;
+    EXPECT_EQ(outcome.Written(), 1);
+    EXPECT_EQ(outcome.nUnsupported, 513);
+    ASSERT_EQ(outcome.arrLines.size(), 1u);
+    EXPECT_EQ(SaveListCell(outcome, 0, SaveListColumn::Items), "513");
+    EXPECT_EQ(SaveListCell(outcome, 0, SaveListColumn::Result), "Not supported");
+    const std::string row = SaveListCell(outcome, 0, SaveListColumn::Text);
+    EXPECT_NE(
+        row.find("513 items: PDF files hold mail only; address books are saved into a PST or as MSG files"),
+        std::string::npos)
+        << row;
+    const std::string said = DescribeSaveCompletion(run.state).strMessage;
+    EXPECT_NE(said.find(kUnsupported + std::string("513")), std::string::npos) << said;
+    EXPECT_FALSE(fs::exists(run.dir / "out" / "Personal Address Book"));
 }
 
 // The log gets every line however many there are: a save that lost thousands of mails lists each one.

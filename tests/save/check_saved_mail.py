@@ -70,8 +70,8 @@ def body_text(msg, preference=("plain", "html")):
     return text
 
 
-def attachment_names(msg):
-    """The file names of every part a mail reader shows as an attachment: each named leaf, at any depth
+def attachment_parts(msg):
+    """Every part a mail reader shows as an attachment, with its file name: each named leaf, at any depth
     (the images of a multipart/related body too; a message/* part is a leaf, not opened), but the body
     text; a message of one part that is no text is its own attachment. Parts without a name get one made
     up by each writer and are left out. The body is the first text/plain or text/html part in document
@@ -101,7 +101,7 @@ def attachment_names(msg):
         elif second is None and kind != first[2] and alternative is not None and alternative is first[1]:
             second = part
     bodies = [b for b in (first and first[0], second) if b is not None]
-    names = []
+    named = []
     for part, _, _ in leaves:
         if any(part is b for b in bodies):
             continue
@@ -112,7 +112,43 @@ def attachment_names(msg):
         except Exception:
             name = None
         if name:
-            names.append(name)
+            named.append((part, name))
+    return named
+
+
+def attachment_names(msg):
+    return sorted(name for _, name in attachment_parts(msg))
+
+
+BESIDE_UNSAFE = '\\/:?*"<>|\r\n\t'
+
+
+def beside_name(part):
+    """The file name an RTF, HTML or PDF save gives an attachment beside its document: the name it was
+    sent under without a sender's path, made safe (commas kept); an attached message as an .eml file."""
+    name = re.split(r"[/\\]", part.get_filename() or "")[-1]
+    if part.get_content_maintype() == "message":
+        name = os.path.splitext(name)[0] + ".eml"
+    name = "".join("_" if c in BESIDE_UNSAFE or ord(c) < 0x20 or ord(c) == 0x7F else c for c in name)
+    return "_" if name and set(name) == {"."} else name
+
+
+def beside_names(msg, html_document):
+    """The names of the attachments an RTF, HTML or PDF save keeps beside the mail's document: every named
+    part attachment_names lists; for HTML not the pictures its body shows inline (by "cid:")."""
+    html = ""
+    body = msg.get_body(preferencelist=("html",))
+    if html_document and body is not None:
+        try:
+            html = body.get_content()
+        except (LookupError, ValueError):
+            html = body.get_payload(decode=True).decode("latin-1")
+    names = []
+    for part, _ in attachment_parts(msg):
+        cid = str(part.get("content-id", "") or "").strip().strip("<>")
+        if html_document and cid and "cid:" + cid in html:
+            continue
+        names.append(beside_name(part))
     return sorted(names)
 
 
@@ -160,6 +196,8 @@ def facts(msg, data=None):
         # An HTML file shows the HTML body where the message has one beside its plain text.
         "html_body": words(body_text(msg, ("html",))),
         "attachments": attachment_names(msg),
+        "beside": beside_names(msg, False),
+        "beside_html": beside_names(msg, True),
         "message_id": message_id(msg),
     }
 
@@ -289,13 +327,24 @@ def eml_facts(path):
     return file_facts(path)
 
 
-def read_files(root, ext):
+def read_files(root, ext, documents=False):
+    """The files of root ending in ext, by folder. documents: the folder of attachments beside each
+    document ("<name> attachments") is no mail folder of its own and is not walked."""
     found = defaultdict(list)
-    for dirpath, _, files in os.walk(root):
+    for dirpath, dirnames, files in os.walk(root):
+        if documents:
+            stems = {os.path.splitext(n)[0] for n in files if n.lower().endswith(ext)}
+            dirnames[:] = [d for d in dirnames if not (d.endswith(" attachments") and d[: -len(" attachments")] in stems)]
         for name in files:
             if name.lower().endswith(ext):
                 found[os.path.relpath(dirpath, root).replace(os.sep, "/")].append(os.path.join(dirpath, name))
     return found
+
+
+def files_beside(document):
+    """The files in the attachments folder beside a document; empty when it has none."""
+    folder = os.path.splitext(document)[0] + " attachments"
+    return sorted(n for n in os.listdir(folder) if os.path.isfile(os.path.join(folder, n))) if os.path.isdir(folder) else []
 
 
 def run(cmd):
@@ -369,7 +418,7 @@ def actual_messages(kind, output, other_items=0, books=(), item_folders=()):
                                % (len(lines) - len(errors), read, " ".join(errors)[:500])})
     else:
         ext = {"rtf": ".rtf", "html": ".html", "pdf": ".pdf"}[kind]
-        for folder, paths in read_files(output, ext).items():
+        for folder, paths in read_files(output, ext, True).items():
             for p in paths:
                 if kind == "html":
                     with open(p, encoding="utf-8", errors="replace") as f:
@@ -385,7 +434,7 @@ def actual_messages(kind, output, other_items=0, books=(), item_folders=()):
                     if kind == "rtf":
                         text = strip_html(text)
                 stem = os.path.splitext(os.path.basename(p))[0]
-                actual[folder].append({"name": stem, "text": text})
+                actual[folder].append({"name": stem, "text": text, "beside": files_beside(p)})
     return actual
 
 
@@ -634,7 +683,25 @@ def matches(kind, exp, act, strict=False):
         for a in exp["attachments"]:
             if " ".join(words(a, 100)) not in flat:
                 return False
-    return True
+    return attachments_beside(exp["beside_html" if kind == "html" else "beside"], act["beside"], strict)
+
+
+def attachments_beside(expected, files, strict=False):
+    """Every attachment the document cannot hold is a file beside it: under its name, or numbered when
+    another of the mail's attachments took the name first ("notes1.txt"), or cut short in a long path.
+    Strict: nothing else lies beside it but parts a reader gives a name of its own (unnamed parts)."""
+    left = list(files)
+    for name in expected:
+        stem, ext = os.path.splitext(name)
+        if len(ext) > 17 or " " in ext:
+            stem, ext = name, ""
+        found = next((f for f in left if f == name), None) or next(
+            (f for f in left if re.fullmatch(re.escape(stem) + r"\d+" + re.escape(ext), f)), None) or next(
+            (f for f in left if f.startswith(stem[:5]) and f.endswith(ext)), None)
+        if found is None:
+            return False
+        left.remove(found)
+    return not strict or all(GIVEN_NAME.match(f) for f in left)
 
 
 class Pool:

@@ -12,6 +12,8 @@
 #include "store/CRdoSession.h"
 #include "support/TempDir.h"
 
+#include <fstream>
+
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -245,6 +247,63 @@ TEST(SaveDestination, SaveMakesTheDatedFolderAndReportsAFolderItCannotMake)
     existing.Browsed((dir.Path() / "mine.pst").string());
     ASSERT_TRUE(existing.Save(failed));
     EXPECT_EQ(state.m_output.m_strOutputFolder, (dir.Path() / "mine.pst").string());
+}
+
+// A destination whose folders do not exist yet is made with them; one that cannot be made names the
+// folder that failed and the system's reason (a file standing in the path, a read-only place), and no
+// folder is left half-made.
+TEST(SaveDestination, MissingFoldersAreMadeAndAFailureSaysWhichAndWhy)
+{
+    test::TempDir dir;
+    std::ofstream(dir.Path() / "file") << "x";
+    struct Case
+    {
+        fs::path destination;
+        bool saved;
+        fs::path failedAt;  // the folder the reason names
+        std::string reason; // the system's words
+    } cases[] = {
+        {dir.Path() / "new" / "deeper" / "out", true, {}, {}},
+        {dir.Path() / "file" / "out", false, dir.Path() / "file", "Not a directory"},
+        {dir.Path() / "file", false, dir.Path() / "file", "Not a directory"},
+        // A place no one may write to; its reason varies by system ("Operation not permitted",
+        // "Read-only file system"), so only its presence is checked.
+        {"/sys/velquin-out", false, "/sys/velquin-out", ""},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.destination.string());
+        ConversionState state;
+        state.m_output.m_bNewPst = 1;
+        CSaveDestination destination(state);
+        destination.Typed(c.destination.string());
+        std::string failed, reason;
+        EXPECT_EQ(destination.Save(failed, &reason), c.saved) << reason;
+        if (c.saved)
+        {
+            EXPECT_EQ(fs::path(state.m_output.m_strOutputFolder).parent_path(), c.destination);
+            EXPECT_TRUE(fs::is_directory(state.m_output.m_strOutputFolder));
+            continue;
+        }
+        EXPECT_EQ(fs::path(failed).parent_path(), c.destination);
+        const std::string at = c.failedAt.string() + ": ";
+        EXPECT_TRUE(reason.starts_with(at) && reason.size() > at.size()) << reason;
+        if (!c.reason.empty())
+            EXPECT_EQ(reason, at + c.reason);
+    }
+    if (::geteuid() != 0)
+    {
+        const fs::path locked = dir.Path() / "locked";
+        fs::create_directory(locked);
+        ::chmod(locked.c_str(), 0500);
+        ConversionState state;
+        state.m_output.m_bNewPst = 1;
+        CSaveDestination destination(state);
+        destination.Typed((locked / "a" / "b").string());
+        std::string failed, reason;
+        EXPECT_FALSE(destination.Save(failed, &reason));
+        EXPECT_EQ(reason, (locked / "a").string() + ": Permission denied");
+    }
 }
 
 // A path typed into the box is taken as a browsed one would be; blanks alone are no path, and Save

@@ -255,7 +255,7 @@ TEST_F(WorkerTest, AStopLeftFromAnEarlierJobDoesNotAbortTheNext)
 }
 
 // The save mode's saver is plugged in by the saving engine; the worker turns its outcome into the end
-// notice: completed, stopped, or none at all.
+// notice: completed, stopped (items were left unreached), or none at all.
 TEST_F(WorkerTest, SaveEndsWithTheNoticeOfItsOutcome)
 {
     struct Case
@@ -271,9 +271,19 @@ TEST_F(WorkerTest, SaveEndsWithTheNoticeOfItsOutcome)
          [](ConversionState& s, IFrameServices&)
          {
              s.m_job.m_bStopProcess = true;
+             s.m_outcome.m_saveOutcome.bStopped = true;
              return true;
          },
          {"JobFinished Stopped"}},
+        // Asked to stop once every item was written: nothing was cut short, and the save says so.
+        {"stop after the last item",
+         [](ConversionState& s, IFrameServices&)
+         {
+             s.m_outcome.m_saveOutcome = SaveOutcome(); // each save starts its outcome afresh
+             s.m_job.m_bStopProcess = true;
+             return true;
+         },
+         {"JobFinished SaveCompleted"}},
         {"invalid profile", [](ConversionState&, IFrameServices&) { return false; }, {}},
     };
     for (const auto& c : cases)

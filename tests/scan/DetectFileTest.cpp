@@ -154,3 +154,48 @@ TEST(DetectFile, AChosenFolderPassesUnread)
         EXPECT_EQ(CDetectFileThread(state).DetectMailboxFile(), client != -1 ? 1 : 0);
     }
 }
+
+// A file the check cannot read is refused for that, and named with the system's reason, whether chosen
+// alone or in a list; a file that reads but is no mailbox is refused without such a line.
+TEST(DetectFile, AFileThatCannotBeReadIsNamedWithTheReason)
+{
+    test::TempDir dir;
+    const fs::path good = Make(dir, "good", "From - Mon", 200);
+    const fs::path other = Make(dir, "other", "Received: x", 200);
+    ASSERT_EQ(::mkfifo((dir / "fifo").c_str(), 0600), 0);
+    fs::create_directory(dir / "folder");
+    struct Case
+    {
+        fs::path file;
+        std::string reason; // empty: no line
+    };
+    std::vector<Case> cases = {
+        {dir / "missing", "No such file or directory"},
+        {dir / "fifo", "it is not a regular file"},
+        {dir / "folder", "Is a directory"},
+        {other, ""},
+    };
+    if (::geteuid() != 0)
+    {
+        const fs::path locked = Make(dir, "locked", "From - Mon", 200);
+        fs::permissions(locked, fs::perms::none);
+        cases.push_back({locked, "Permission denied"});
+    }
+    for (const Case& c : cases)
+        for (const bool list : {false, true})
+        {
+            SCOPED_TRACE(c.file.filename().string() + (list ? " in a list" : " alone"));
+            SourceSelection state;
+            state.m_nChosenClient = kClientThunderbird;
+            state.m_bFileChosen = 1;
+            state.m_bUseFileList = list ? 1 : 0;
+            state.m_strSelectedPath = c.file.string();
+            state.m_arrSelectedFiles = {{"", c.file.string()}, {"", good.string()}};
+            EXPECT_EQ(CDetectFileThread(state).DetectMailboxFile(), list ? 1 : 0);
+            if (c.reason.empty())
+                EXPECT_TRUE(state.m_arrUnreadableFiles.empty());
+            else
+                EXPECT_EQ(state.m_arrUnreadableFiles,
+                          std::vector<std::string>{c.file.string() + ": " + c.reason});
+        }
+}

@@ -9,6 +9,8 @@
 #include <fstream>
 #include <stdexcept>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace velquin::test
 {
@@ -28,30 +30,42 @@ inline const std::pair<const char*, const char*> kBookVCards[] = {
     {"c3", "BEGIN:VCARD\r\nVERSION:4.0\r\nFN:No Mail\r\nTEL;TYPE=cell:123\r\nEND:VCARD\r\n"},
 };
 
-inline void MakeSqliteBook(const std::filesystem::path& path)
+// An "abook.sqlite" of the given cards (id, vCard), with rows added by listSql (its lists).
+inline void MakeSqliteBook(const std::filesystem::path& path,
+                           const std::vector<std::pair<std::string, std::string>>& cards, const std::string& listSql)
 {
     sqlite3* db = nullptr;
     if (sqlite3_open(path.c_str(), &db) != SQLITE_OK)
         throw std::runtime_error("cannot create " + path.string());
-    std::string sql =
-        "CREATE TABLE cards (uid TEXT PRIMARY KEY, localId INTEGER);"
-        "CREATE TABLE properties (card TEXT, name TEXT, value TEXT);"
-        "CREATE TABLE lists (uid TEXT PRIMARY KEY, localId INTEGER, name TEXT, nickName TEXT, "
-        "description TEXT);"
-        "CREATE TABLE list_cards (list TEXT, card TEXT, PRIMARY KEY(list, card));"
-        "INSERT INTO lists VALUES ('l1', 1, 'Freunde', '', 'Die Freunde');"
-        "INSERT INTO list_cards VALUES ('l1', 'c1');INSERT INTO list_cards VALUES ('l1', 'c2');";
+    std::string sql = "CREATE TABLE cards (uid TEXT PRIMARY KEY, localId INTEGER);"
+                      "CREATE TABLE properties (card TEXT, name TEXT, value TEXT);"
+                      "CREATE TABLE lists (uid TEXT PRIMARY KEY, localId INTEGER, name TEXT, nickName TEXT, "
+                      "description TEXT);"
+                      "CREATE TABLE list_cards (list TEXT, card TEXT, PRIMARY KEY(list, card));BEGIN;" +
+                      listSql;
     int localId = 0;
-    for (const auto& [id, vcard] : kBookVCards)
+    for (const auto& [id, vcard] : cards)
     {
-        sql += "INSERT INTO cards VALUES ('" + std::string(id) + "', " + std::to_string(++localId) + ");";
-        sql += "INSERT INTO properties VALUES ('" + std::string(id) + "', '_vCard', '" + vcard + "');";
-        sql += "INSERT INTO properties VALUES ('" + std::string(id) + "', 'PopularityIndex', '0');";
+        sql += "INSERT INTO cards VALUES ('" + id + "', " + std::to_string(++localId) + ");";
+        sql += "INSERT INTO properties VALUES ('" + id + "', '_vCard', '" + vcard + "');";
+        sql += "INSERT INTO properties VALUES ('" + id + "', 'PopularityIndex', '0');";
     }
+    sql += "COMMIT;";
     const int rc = sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr);
     sqlite3_close(db);
     if (rc != SQLITE_OK)
         throw std::runtime_error("cannot fill " + path.string());
+}
+
+// The book of kBookVCards, with the list "Freunde" of the first two cards.
+inline void MakeSqliteBook(const std::filesystem::path& path)
+{
+    std::vector<std::pair<std::string, std::string>> cards;
+    for (const auto& [id, vcard] : kBookVCards)
+        cards.emplace_back(id, vcard);
+    MakeSqliteBook(path, cards,
+                   "INSERT INTO lists VALUES ('l1', 1, 'Freunde', '', 'Die Freunde');"
+                   "INSERT INTO list_cards VALUES ('l1', 'c1');INSERT INTO list_cards VALUES ('l1', 'c2');");
 }
 
 // Two cards (one with a name in Mork's $-escapes) and a list of both, the last card changed by a later

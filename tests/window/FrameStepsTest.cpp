@@ -28,7 +28,9 @@ TEST(JobEndSteps, OrderAndOutcomeByHowTheJobEnded)
     };
     const Case cases[] = {
         {"stopped scan", kModeScan, JobEnd::Stopped, true, 0, {{S::ShowBox, 190, 189}}, "ScanAborted", ""},
-        {"stopped save", kModeSave, JobEnd::Stopped, true, 0, {{S::ShowBox, 190, 189}}, "", "SaveAborted"},
+        // A stopped save shows the completion dialog with what it wrote, where, and what it did not
+        // reach, not the bare "Process aborted by user." box.
+        {"stopped save", kModeSave, JobEnd::Stopped, true, 0, {}, "", "SaveAborted"},
         {"stopped load", kModeLoadFolder, JobEnd::Stopped, true, 0, {{S::ShowBox, 190, 189}}, "", ""},
         {"no folder found", kModeScan, JobEnd::ScanFinished, false, 0, {{S::ShowBox, 396, 397}}, "", ""},
         // The recorded Inbox is loaded before the box; without one the first folder loads behind it.

@@ -4,19 +4,24 @@
 // sorted, with check boxes that toggle on the first click; the reading pane's attachment list and the
 // notice when nothing opens an attachment; pictures at 200 %; the edit menu; paths in the file grid; a
 // title without its line break. Screenshots are kept under the build folder.
+#include "app/CMultipleSaveDlg.h"
+#include "app/COffice365Login.h"
 #include "app/SingleLineStartStop.h"
 #include "frame/FolderInsertion.h"
 #include "output/ui/DialogHelpers.h"
+#include "output/ui/SelectOutlookProfile.h"
 #include "platform/TempFolders.h"
 #include "scan/ui/CSelectedFilesGridCtrl.h"
 #include "views/GridImages.h"
 
+#include <algorithm>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <wx/dcclient.h>
 #include <wx/imaglist.h>
 #include <wx/menu.h>
 #include <wx/splitter.h>
+#include <wx/stattext.h>
 #include <wx/textctrl.h>
 
 // Last: it brings Xlib, whose macros (None, Bool, Status) would break the headers above.
@@ -235,6 +240,34 @@ TEST_F(WindowPartsTest, AttachmentListShowsEveryRowAndSaysWhenNothingOpensOne)
     pane.OnAttachmentOpenRequested(2);
     EXPECT_TRUE(PumpUntil([&] { return boxes.Saw("Open Attachment"); }, 5000))
         << "a double click that opened nothing said nothing";
+}
+
+// The texts of every static text below window, links included.
+void StaticTexts(wxWindow* window, std::vector<std::string>& texts)
+{
+    for (wxWindow* child : window->GetChildren())
+    {
+        if (auto* text = dynamic_cast<wxStaticText*>(child))
+            texts.push_back(text->GetLabel().utf8_string());
+        StaticTexts(child, texts);
+    }
+}
+
+// The three save dialogs that open the filter call the link by one name.
+TEST_F(WindowPartsTest, EverySaveDialogNamesTheFilterLinkAlike)
+{
+    ConversionState& state = frame->State();
+    int choice = 0;
+    std::vector<std::unique_ptr<wxDialog>> dialogs;
+    dialogs.emplace_back(new CMultipleSaveDlg(frame, state, *frame, choice));
+    dialogs.emplace_back(new COffice365Login(frame, state, *frame));
+    dialogs.emplace_back(new SelectOutlookProfile(frame, state, *frame, {}));
+    for (const auto& dialog : dialogs)
+    {
+        std::vector<std::string> texts;
+        StaticTexts(dialog.get(), texts);
+        EXPECT_EQ(std::count(texts.begin(), texts.end(), "Apply Advanced Filter"), 1) << dialog->GetTitle();
+    }
 }
 
 // The grids' pictures at 200 %: 24 pixels, and the picture columns' headers show theirs.
