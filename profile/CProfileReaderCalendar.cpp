@@ -135,22 +135,17 @@ int64_t CProfileReader::CountNodeItems(const stParentChildRelationShip& node)
 {
     if (node.nKind != kFolderCalendar && node.nKind != kFolderTasks)
         return -1;
-    // As SaveCalendarEvents and SaveCalendarTasks count: the items of the node's calendar, the database's
-    // failure, or the one failure of a node whose calendar is not registered. The database read here is
-    // the one the save then uses.
-    const bool tasks = node.nKind == kFolderTasks;
-    std::string id;
-    const CalendarData& data =
-        ReadCalendarNode(node, tasks ? CalendarNameOfTaskNode(node.strName) : node.strName, id);
+    // As SaveCalendarEvents and SaveCalendarTasks count: the items of the node's calendar and the
+    // database's failure. The database read here is the one the save then uses.
+    const CalendarData& data = ReadCalendarNode(node);
     int64_t items = data.Ok() ? 0 : 1;
-    if (id.empty())
-        return 1;
-    if (tasks)
+    if (node.nKind == kFolderTasks)
         items += std::count_if(data.arrTodos.begin(), data.arrTodos.end(),
-                               [&](const CalendarTodoRecord& todo) { return todo.CalendarId == id; });
+                               [&](const CalendarTodoRecord& todo)
+                               { return BelongsToNode(node, todo.CalendarId); });
     else
         for (const CalendarEventRecord& event : data.arrEvents)
-            if (event.CalendarId == id)
+            if (BelongsToNode(node, event.CalendarId))
                 items += 1 + int64_t(event.Overrides.size());
     return items;
 }
