@@ -4,14 +4,22 @@
 #include "engine/MailFileProbe.h"
 #include "records/MailClientTable.h"
 
+#include <cerrno>
+#include <cstring>
+
 namespace velquin
 {
 bool FileHasMailboxPrefix(const std::filesystem::path& path, MailboxPrefix prefix, std::string* unreadable)
 {
     const MailFileProbe probe = ProbeMailFile(path.string(), true);
     if (unreadable)
-        *unreadable =
-            probe.kind == MailFileKind::Unreadable ? InputFileOpenError(probe.nError) : std::string();
+    {
+        // A folder chosen as a file is named as the system names it.
+        std::error_code ec;
+        *unreadable = probe.kind != MailFileKind::Unreadable    ? std::string()
+                      : std::filesystem::is_directory(path, ec) ? std::strerror(EISDIR)
+                                                                : InputFileOpenError(probe.nError);
+    }
     switch (prefix)
     {
     case MailboxPrefix::None:

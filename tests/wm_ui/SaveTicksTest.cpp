@@ -189,12 +189,11 @@ TEST_F(SaveTicksTest, AStoppedSaveKeepsTheTicksOfFoldersNotReached)
                   },
                   "the stop question"));
               OnUi([] { ShownProgressDialog()->StopQuestion()->EndModal(wxID_YES); });
-              // The notice after the stop has the question's caption: it comes once the job's dialog is
-              // gone.
+              // A stopped save ends with the completion dialog, which says what was written and where.
               ASSERT_TRUE(d.WaitUntil([] { return ShownProgressDialog() == nullptr; }, "the job's end"));
-              ASSERT_TRUE(d.WaitFor("Stop Process"));
-              ASSERT_TRUE(d.Press("Stop Process", "OK"));
-              ASSERT_TRUE(d.WaitGone("Stop Process"));
+              ASSERT_TRUE(d.WaitFor("Saving Completed"));
+              ASSERT_TRUE(d.Press("Saving Completed", "OK"));
+              ASSERT_TRUE(d.WaitGone("Saving Completed"));
           });
     EXPECT_EQ(frame->LastJobEnd(), JobEnd::Stopped);
     const std::map<std::string, std::string> expected = {
