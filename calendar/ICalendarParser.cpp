@@ -10,11 +10,6 @@
 namespace velquin
 {
 
-std::string ICalIssue::Text() const
-{
-    return IssueText(code, nOffset, strDetail);
-}
-
 std::string ICalProperty::Param(std::string_view name) const
 {
     for (const ICalParameter& p : arrParams)
@@ -78,7 +73,7 @@ CICalendarParser::CICalendarParser(std::string_view text, ICalLimits limits)
 
 void CICalendarParser::Issue(ICalIssueCode code, size_t offset, std::string detail)
 {
-    m_issues.push_back({code, offset, std::move(detail)});
+    AddRepair(m_issues, {code, std::move(detail), offset});
 }
 
 bool CICalendarParser::ReadLine(CFoldedLineReader::Line& line)
