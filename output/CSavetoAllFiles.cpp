@@ -12,6 +12,7 @@
 #include "platform/TextConv.h"
 #include "records/MailClientTable.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <memory>
 #include <new>
@@ -71,6 +72,7 @@ void CSavetoAll::SaveAsFiles()
 
     const std::vector<TreeItem> ticked = TickedSaveFolders();
     std::vector<TreeItem> handled;
+    OutputFolderChain chain(m_state.m_output.m_strOutputFolder);
     for (TreeItem item : ticked)
     {
         if (m_state.m_job.m_bStopProcess)
@@ -85,7 +87,7 @@ void CSavetoAll::SaveAsFiles()
             continue;
         if (record.nKind != kFolderMail)
         {
-            SaveItemFolderAsMsgFiles(record, name);
+            SaveItemFolderAsMsgFiles(record, name, chain);
             continue;
         }
         m_state.m_job.m_strProgressFolder = name;
@@ -93,9 +95,7 @@ void CSavetoAll::SaveAsFiles()
 
         CollectMailExtents(record, name);
         fs::path folder;
-        if (std::string error =
-                MakeFolderChain(m_state.m_output.m_strOutputFolder, OutputFolderParts(), folder);
-            !error.empty())
+        if (std::string error = chain.Enter(OutputFolderParts(), folder); !error.empty())
         {
             RecordFolderFailure(folder.string(), error);
             m_arrExtents.clear();
@@ -116,7 +116,8 @@ std::vector<std::string> CSavetoAll::OutputFolderParts() const
     return parts;
 }
 
-void CSavetoAll::SaveItemFolderAsMsgFiles(const stParentChildRelationShip& record, const std::string& name)
+void CSavetoAll::SaveItemFolderAsMsgFiles(const stParentChildRelationShip& record, const std::string& name,
+                                          OutputFolderChain& chain)
 {
     const std::optional<ItemFolderSaver> saver = ItemFolderSaverFor(record.nKind);
     if (!saver)
@@ -144,10 +145,10 @@ void CSavetoAll::SaveItemFolderAsMsgFiles(const stParentChildRelationShip& recor
                    [&](std::string& error) -> IMessageFolder*
                    {
                        fs::path folder;
-                       error = MakeFolderChain(m_state.m_output.m_strOutputFolder, parts, folder);
+                       error = chain.Enter(parts, folder);
                        if (!error.empty())
                            return nullptr;
-                       return &output.emplace(folder, name);
+                       return &output.emplace(folder, name, &m_nameCounters);
                    });
 }
 
@@ -172,7 +173,8 @@ void CSavetoAll::SaveMailsAsFiles(const fs::path& folder)
                 ItemWriteJob job{extent, {}, number, folder};
                 job.message.swap(message);
                 ItemNamingTurn turn; // without a writer: always free, a deferred naming runs at once
-                ItemWriteResult result = WriteMailFile(ops, outputType, repairMacMbox, job, turn);
+                ItemWriteResult result =
+                    WriteMailFile(ops, outputType, repairMacMbox, job, turn, &m_nameCounters);
                 message.swap(job.message); // the loop's buffer back, for the next mail
                 DeliverMailFileResult(result);
             });
@@ -181,7 +183,7 @@ void CSavetoAll::SaveMailsAsFiles(const fs::path& folder)
     ParallelItemWriter writer(
         threads,
         [&](ItemWriteJob& job, ItemNamingTurn& turn)
-        { return WriteMailFile(ops, outputType, repairMacMbox, job, turn); },
+        { return WriteMailFile(ops, outputType, repairMacMbox, job, turn, &m_nameCounters); },
         &m_state.m_job.m_bStopProcess);
     const auto deliver = [&](std::vector<ItemWriteResult> results)
     {
@@ -198,7 +200,10 @@ void CSavetoAll::SaveMailsAsFiles(const fs::path& folder)
             deliver(writer.TakeReady());
         },
         // A mail that could not be read is logged after the mails before it.
-        [&] { deliver(writer.Finish()); });
+        [&] { deliver(writer.Finish()); },
+        // A big mail is read only once the ones in flight leave room for it.
+        [&](const FileScanDetail2& extent)
+        { writer.WaitForRoom(size_t(std::max<int64_t>(extent.nLength, 0))); });
     deliver(writer.Finish());
 }
 
@@ -234,7 +239,7 @@ void CSavetoAll::DeliverMailFileResult(ItemWriteResult& result)
 }
 
 ItemWriteResult WriteMailFile(const SaveOperations& ops, int outputType, bool repairMacMbox,
-                              ItemWriteJob& job, ItemNamingTurn& turn)
+                              ItemWriteJob& job, ItemNamingTurn& turn, OutputNameCounters* counters)
 {
     ItemWriteResult result;
     result.extent = job.extent;
@@ -299,17 +304,19 @@ ItemWriteResult WriteMailFile(const SaveOperations& ops, int outputType, bool re
         // Named in turn, possibly by another writer thread, while this one goes on to the next mail.
         // An abandoned job's step is dropped, and its unnamed file vanishes with it.
         return turn.Defer(std::move(result),
-                          [file = unnamed, folder = job.folder, extension](ItemWriteResult& r)
+                          [file = unnamed, folder = job.folder, extension, counters](ItemWriteResult& r)
                           {
                               fs::path path = folder / (r.strFileName + extension);
                               try
                               {
-                                  ClaimOutputPath(folder, r.strFileName, extension,
-                                                  [&](const fs::path& candidate)
-                                                  {
-                                                      path = candidate;
-                                                      return file->TakeName(candidate) ? 0 : EEXIST;
-                                                  });
+                                  ClaimOutputPath(
+                                      folder, r.strFileName, extension,
+                                      [&](const fs::path& candidate)
+                                      {
+                                          path = candidate;
+                                          return file->TakeName(candidate) ? 0 : EEXIST;
+                                      },
+                                      counters);
                                   r.status = ItemWriteResult::Status::Saved;
                               }
                               catch (const CRdoError& e)
@@ -320,8 +327,17 @@ ItemWriteResult WriteMailFile(const SaveOperations& ops, int outputType, bool re
     }
     if (!turn.Take())
         return {};
-    const fs::path path = MakeOutputPath(job.folder, result.strFileName, extension);
+    const fs::path path = MakeOutputPath(job.folder, result.strFileName, extension, counters);
     turn.Pass();
+    // The name was reserved for this mail; an empty or half file must not stay under it, and the next
+    // search of the name must find it free again.
+    const auto giveBack = [&]
+    {
+        std::error_code ec;
+        fs::remove(path, ec);
+        if (counters)
+            counters->Freed(job.folder, result.strFileName, extension);
+    };
     try
     {
         if (ops.render)
@@ -333,15 +349,12 @@ ItemWriteResult WriteMailFile(const SaveOperations& ops, int outputType, bool re
     }
     catch (const CRdoError& e)
     {
-        // The name was reserved for this mail; an empty or half file must not stay under it.
-        std::error_code ec;
-        fs::remove(path, ec);
+        giveBack();
         return failed(path, e);
     }
     catch (const std::bad_alloc&)
     {
-        std::error_code ec;
-        fs::remove(path, ec);
+        giveBack();
         return failed(path, OutOfMemory());
     }
     result.status = ItemWriteResult::Status::Saved;
