@@ -10,11 +10,6 @@
 namespace velquin
 {
 
-std::string ICalIssue::Text() const
-{
-    return IssueText(code, nOffset, strDetail);
-}
-
 std::string ICalProperty::Param(std::string_view name) const
 {
     for (const ICalParameter& p : arrParams)
@@ -78,7 +73,33 @@ CICalendarParser::CICalendarParser(std::string_view text, ICalLimits limits)
 
 void CICalendarParser::Issue(ICalIssueCode code, size_t offset, std::string detail)
 {
-    m_issues.push_back({code, offset, std::move(detail)});
+    // A component or property the issue names tells it from the others of its code ("NotEnded: VEVENT",
+    // "NotEnded: VCALENDAR"): those stay apart, up to a few names of a code, further names counted with
+    // the first. A line's text tells nothing apart: such issues count with the first of their code.
+    const bool names = code == ICalIssueCode::NotEnded || code == ICalIssueCode::EndWithoutBegin ||
+                       code == ICalIssueCode::NestingTooDeep || code == ICalIssueCode::TooManyProperties;
+    if (!names)
+    {
+        AddRepair(m_issues, {code, std::move(detail), offset});
+        return;
+    }
+    ICalIssue* first = nullptr;
+    size_t kept = 0;
+    for (ICalIssue& known : m_issues)
+        if (known.code == code)
+        {
+            if (known.strDetail == detail)
+            {
+                CountRepairAgain(known, {code, {}, offset});
+                return;
+            }
+            first = first ? first : &known;
+            ++kept;
+        }
+    if (first && kept >= kRepairPlacesKept)
+        CountRepairAgain(*first, {code, {}, offset});
+    else
+        m_issues.push_back({code, std::move(detail), offset});
 }
 
 bool CICalendarParser::ReadLine(CFoldedLineReader::Line& line)

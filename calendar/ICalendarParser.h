@@ -15,7 +15,8 @@
 //     UnescapeICalText and ICalProperty::Text.
 //  5. Components nest to any depth up to a limit. An END that closes an outer component also ends the
 //     ones left open inside it; an END that matches nothing, a component cut off by the end of the text
-//     and every line it cannot use is an ICalIssue with its byte offset. Nothing is dropped without one.
+//     and every line it cannot use is an ICalIssue with its byte offset (counted with the issues of its
+//     kind). Nothing is dropped without one.
 #pragma once
 
 #include "platform/FoldedLineReader.h"
@@ -51,13 +52,11 @@ inline const char* ICalIssueName(ICalIssueCode code)
     return RepairCodeName(code);
 }
 
-struct ICalIssue
-{
-    ICalIssueCode code;
-    size_t nOffset = 0;       // of the line concerned
-    std::string strDetail;    // what was found
-    std::string Text() const; // "NotEnded at byte 120: VEVENT"
-};
+// An issue: its code, what was found and the offset of the line concerned. The issues of one kind in one
+// file are one record with their count and first places (AddRepair), so that a file of a million bad
+// lines costs one; RepairText words it ("NotEnded at byte 120: VEVENT", "NoColon 3000 times, first at
+// bytes 122, 151: ...").
+using ICalIssue = ItemRepair;
 
 struct ICalParameter
 {

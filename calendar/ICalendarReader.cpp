@@ -337,7 +337,7 @@ ICalendarContents ReadICalendarText(std::string_view text, const ICalLimits& lim
                 addEvent(child, method ? UpperAscii(Trimmed(method->strValue)) : std::string());
     }
     for (const ICalIssue& issue : parser.Issues())
-        contents.arrIssues.push_back(issue.Text());
+        contents.arrIssues.push_back(RepairText(issue));
     CollectLostComponents(parser.Issues(), contents.arrPassedOver);
     AttachChangedOccurrences(contents.arrEvents);
     return contents;

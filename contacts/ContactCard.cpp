@@ -256,14 +256,7 @@ std::string ContactCard::Title() const
 
 std::string ContactReadIssue::Text() const
 {
-    if (nCount <= 1)
-        return IssueText(code, nOffset, strDetail);
-    std::string places = std::to_string(nOffset);
-    for (uint64_t place : arrMorePlaces)
-        places += ", " + std::to_string(place);
-    return std::string(RepairCodeName(code)) + " " + std::to_string(nCount) + " times, first at " +
-           (arrMorePlaces.empty() ? "byte " : "bytes ") + places +
-           (strDetail.empty() ? "" : ": " + strDetail);
+    return RepairText(Repair());
 }
 
 void AddContactReadIssue(std::vector<ContactReadIssue>& issues, ContactReadIssue issue)
@@ -280,17 +273,11 @@ void AddContactReadIssue(std::vector<ContactReadIssue>& issues, ContactReadIssue
         issues.push_back(std::move(issue));
         return;
     }
-    same->nCount += issue.nCount;
+    ItemRepair counted = same->Repair();
+    CountRepairAgain(counted, issue.Repair());
+    same->nCount = counted.nCount;
+    same->arrMorePlaces = std::move(counted.arrMorePlaces);
     same->nItems += issue.nItems;
-    const auto keep = [&](uint64_t place)
-    {
-        if (same->arrMorePlaces.size() + 1 < kIssuePlacesKept && place != same->nOffset &&
-            (same->arrMorePlaces.empty() || same->arrMorePlaces.back() != place))
-            same->arrMorePlaces.push_back(place);
-    };
-    keep(issue.nOffset);
-    for (uint64_t place : issue.arrMorePlaces)
-        keep(place);
 }
 
 OleDate ParseContactDate(std::string_view text)

@@ -158,17 +158,14 @@ struct ContactReadIssue
     // "CardNotEnded at byte 120: the text ends inside the card"; one of several occurrences reads
     // "NotUtf8 5000 times, first at bytes 120, 300, 512: bytes that are no UTF-8 replaced by U+FFFD".
     std::string Text() const;
-    // The issue as a repair of its card.
-    ItemRepair Repair() const { return {code, strDetail, nOffset}; }
+    // The issue as a repair of its card, with its count and places.
+    ItemRepair Repair() const { return {code, strDetail, nOffset, nCount, arrMorePlaces}; }
 };
 
-// How many places of one kind an issue names.
-constexpr size_t kIssuePlacesKept = 5;
-
 // Adds issue to issues, or counts it with the issue of the book of the same code and loss already there
-// (keeping its first detail and the first kIssuePlacesKept places): repairs of one kind in one file are
-// one record. nCount and nItems of issue are added, so counted issues merge too. An issue of one card
-// (nCard set) is always added as it is, to be named with its card.
+// (CountRepairAgain: its first detail and the first kRepairPlacesKept places kept): repairs of one kind
+// in one file are one record. nCount and nItems of issue are added, so counted issues merge too. An issue
+// of one card (nCard set) is always added as it is, to be named with its card.
 void AddContactReadIssue(std::vector<ContactReadIssue>& issues, ContactReadIssue issue);
 
 // What reading one address book gave: its cards and lists in book order, and the issues met. strError

@@ -61,7 +61,7 @@ ContactTextExport ReadContactTextExport(std::string_view bytes)
     std::unordered_set<std::string> groups;
     const DecodedContactText text(bytes, out.arrIssues);
     CsvContents csv = ReadCsvRecords(text.Text());
-    for (const CsvRepair& repair : csv.arrRepairs)
+    for (const ItemRepair& repair : csv.arrRepairs)
         out.arrIssues.push_back(CsvRepairIssue(repair, &text));
     for (CsvRecord& record : csv.arrRecords)
     {

@@ -106,15 +106,7 @@ RecordRead ReadRecord(std::string_view text, size_t pos, size_t asText, char del
 
 void CsvContents::AddRepair(RepairCode code, size_t offset)
 {
-    auto it = std::find_if(arrRepairs.begin(), arrRepairs.end(),
-                           [&](const CsvRepair& repair) { return repair.code == code; });
-    if (it == arrRepairs.end())
-        it = arrRepairs.insert(arrRepairs.end(), CsvRepair{code, 0, {}});
-    it->nCount += 1;
-    // A record with several bad fields is one place.
-    if (it->arrOffsets.size() < kCsvRepairPlacesKept &&
-        (it->arrOffsets.empty() || it->arrOffsets.back() != offset))
-        it->arrOffsets.push_back(offset);
+    velquin::AddRepair(arrRepairs, {code, {}, offset});
 }
 
 CsvContents ReadCsvRecords(std::string_view text, char delimiter,

@@ -20,24 +20,15 @@ struct CsvRecord
     std::vector<size_t> arrStrayQuotes = {}; // the offsets of the quotes its reading took as text
 };
 
-// One kind of repair of the text: how often it was made and where the first few lie. A file of a
-// million bad fields gives one record, not a million, so the repairs stay small beside the text.
-struct CsvRepair
-{
-    RepairCode code = RepairCode::StrayQuote;
-    size_t nCount = 0;
-    std::vector<size_t> arrOffsets; // of the first kCsvRepairPlacesKept repairs, in order
-};
-
-constexpr size_t kCsvRepairPlacesKept = 5;
-
 struct CsvContents
 {
     std::vector<CsvRecord> arrRecords; // the header row first, when the text has one
-    // Where the text was repaired, one entry per kind in the order first met: StrayQuote (a quote read as
-    // text, at the quote's offset) and NotUtf8 (a field whose bytes that are no UTF-8 each became U+FFFD,
-    // at the record's offset).
-    std::vector<CsvRepair> arrRepairs;
+    // Where the text was repaired, one record per kind (AddRepair: how often, and where the first few
+    // lie) in the order first met: StrayQuote (a quote read as text, at the quote's offset) and NotUtf8 (a
+    // field whose bytes that are no UTF-8 each became U+FFFD, at the record's offset). A file of a million
+    // bad fields gives one record, not a million, so the repairs stay small beside the text. The offsets
+    // are of the text read; the records' details are empty.
+    std::vector<ItemRepair> arrRepairs;
 
     // Counts one repair of the kind code at offset.
     void AddRepair(RepairCode code, size_t offset);

@@ -40,19 +40,19 @@ size_t DecodedContactText::ByteOffset(size_t textOffset) const
     return line.nByte + std::min(textOffset - line.nText, line.nBytes);
 }
 
-ContactReadIssue CsvRepairIssue(const CsvRepair& repair, const DecodedContactText* text)
+ContactReadIssue CsvRepairIssue(const ItemRepair& repair, const DecodedContactText* text)
 {
-    const auto place = [&](size_t offset) { return text ? text->ByteOffset(offset) : offset; };
+    const auto place = [&](uint64_t offset) { return text ? text->ByteOffset(size_t(offset)) : offset; };
     ContactReadIssue issue{
-        repair.code, repair.arrOffsets.empty() ? 0 : place(repair.arrOffsets.front()),
+        repair.code, place(repair.nOffset),
         repair.code == RepairCode::NotUtf8
             ? "bytes that are no UTF-8 replaced by U+FFFD"
             : "the field that opens with a quote here does not close on its line; the quote "
               "was read as text and the record ends with its line",
         false};
     issue.nCount = repair.nCount;
-    for (size_t i = 1; i < repair.arrOffsets.size(); ++i)
-        issue.arrMorePlaces.push_back(place(repair.arrOffsets[i]));
+    for (uint64_t more : repair.arrMorePlaces)
+        issue.arrMorePlaces.push_back(place(more));
     return issue;
 }
 

@@ -40,6 +40,6 @@ private:
 // One kind of repair of the CSV reader as an issue of the book (a repair, bLoss false): its count, its
 // places (offsets into text's Text() turned into offsets of the file's bytes; as they stand without
 // text) and what it did.
-ContactReadIssue CsvRepairIssue(const CsvRepair& repair, const DecodedContactText* text = nullptr);
+ContactReadIssue CsvRepairIssue(const ItemRepair& repair, const DecodedContactText* text = nullptr);
 
 } // namespace velquin

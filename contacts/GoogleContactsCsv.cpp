@@ -418,7 +418,7 @@ GoogleCsvContents ReadGoogleContactsCsv(std::string_view text,
                     AddContactReadIssue(bookIssues, std::move(issue));
             }
         });
-    for (const CsvRepair& repair : csv.arrRepairs)
+    for (const ItemRepair& repair : csv.arrRepairs)
         if (repair.code == RepairCode::NotUtf8)
             bookIssues.push_back(CsvRepairIssue(repair));
     out.arrIssues.insert(out.arrIssues.end(), std::make_move_iterator(bookIssues.begin()),

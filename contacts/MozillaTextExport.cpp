@@ -125,7 +125,7 @@ AddressBookContents ReadMozillaTextExport(std::string_view bytes)
     AddressBookContents out;
     const DecodedContactText text(bytes, out.arrIssues);
     CsvContents csv = ReadCsvRecords(text.Text(), '\t');
-    for (const CsvRepair& repair : csv.arrRepairs)
+    for (const ItemRepair& repair : csv.arrRepairs)
         out.arrIssues.push_back(CsvRepairIssue(repair, &text));
     if (csv.arrRecords.empty())
         return out;

@@ -401,6 +401,20 @@ MboxSplitter::Verdict MboxSplitter::Classify(size_t pos) const
 
 void MboxSplitter::Reject(int64_t offset, size_t pos)
 {
+    // Every line found before the next separator belongs to the message that began at m_nMessageStart.
+    if (!m_arrRejected.empty() && m_arrRejected.back().nOffset >= m_nMessageStart)
+    {
+        RejectedLine& first = m_arrRejected.back();
+        ItemRepair counted{RepairCode::FromLineJoined,
+                           {},
+                           uint64_t(first.nOffset),
+                           first.nCount,
+                           std::move(first.arrMorePlaces)};
+        CountRepairAgain(counted, {RepairCode::FromLineJoined, {}, uint64_t(offset)});
+        first.nCount = counted.nCount;
+        first.arrMorePlaces = std::move(counted.arrMorePlaces);
+        return;
+    }
     std::string text;
     for (size_t i = pos; i < m_nLength && text.size() < kMaxRejectedLineText; ++i)
     {
@@ -589,7 +603,7 @@ ItemRepair MboxSplitter::DescribeRejected(const RejectedLine& line)
             "the line \"" + line.strLine + "\" at offset " + std::to_string(line.nOffset) +
                 " looks like the start of a message but was kept in the message before it: its sender and "
                 "date are not those of a From_ line",
-            uint64_t(line.nOffset)};
+            uint64_t(line.nOffset), line.nCount, line.arrMorePlaces};
 }
 
 std::vector<FileScanDetail> MboxSplitter::SplitMemory(std::string_view data, Options options)

@@ -35,6 +35,7 @@
 #include <filesystem>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace velquin
@@ -84,11 +85,15 @@ public:
     };
 
     // A line that looked like a message start and was kept in the message before it (rule 6): a
-    // From_-like line followed by a header, not in a form rule 2 accepts.
+    // From_-like line followed by a header, not in a form rule 2 accepts. The further such lines of the
+    // same message are counted with its first (CountRepairAgain): a body of a million of them costs one
+    // record.
     struct RejectedLine
     {
         int64_t nOffset = 0;
         std::string strLine; // the line's first kMaxRejectedLineText bytes, control characters as "?"
+        uint64_t nCount = 1;
+        std::vector<uint64_t> arrMorePlaces = {}; // the offsets of the next few
     };
     static constexpr size_t kMaxRejectedLineText = 80;
 
@@ -117,8 +122,11 @@ public:
     int64_t SeparatorCount() const { return m_nSeparators; }
     bool Stopped() const { return m_bStopped; }
     const Error& LastError() const { return m_error; }
-    // Rule 6's lines found so far, in file order.
+    // Rule 6's lines found so far and not yet taken, in file order, one record per message.
     const std::vector<RejectedLine>& Rejected() const { return m_arrRejected; }
+    // Rule 6's lines found so far, handed over: the splitter keeps none of them afterwards. Right after
+    // Next they are the lines of the extent it gave and of those before it not yet taken.
+    std::vector<RejectedLine> TakeRejected() { return std::exchange(m_arrRejected, {}); }
     // True when the file has CR line ends (rule 5); decided with the first line end.
     bool HasCrLineEnds() const { return m_cLineEnd == '\r'; }
 
@@ -135,7 +143,8 @@ public:
                                                  Error* error = nullptr,
                                                  std::vector<RejectedLine>* rejected = nullptr);
     // A rejection as the repair of the message that keeps the line (FromLineJoined, at the line's
-    // offset): "the line ... at offset N ... kept in the message before it: why".
+    // offset, with its count and places): "the line ... at offset N ... kept in the message before it:
+    // why".
     static ItemRepair DescribeRejected(const RejectedLine& line);
     static std::vector<FileScanDetail> SplitMemory(std::string_view data, Options options = {});
 

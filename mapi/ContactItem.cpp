@@ -343,13 +343,9 @@ void AddDistListMember(MapiMessage& item, const std::string& displayName, const 
 {
     // A one-off member's entry id stands in both arrays ([MS-OXOCNTC] 2.2.2.2.1 and 2.2.2.2.2).
     const Bytes entry = OneOffEntryId(displayName.empty() ? address : displayName, "SMTP", address);
-    for (uint32_t lid : {0x8055u, 0x8054u}) // PidLidDistributionListMembers, ...OneOffMembers
-    {
-        const MapiValue* existing = item.FindNamed(Address(lid));
-        std::vector<Bytes> members = existing ? existing->AsBinaries() : std::vector<Bytes>();
-        members.push_back(entry);
-        item.SetNamed(Address(lid), MapiValue::MvBinary(std::move(members)));
-    }
+    // Appended in place: a list of many thousand members is written in time linear in their number.
+    item.AppendNamedBinary(Address(0x8055), entry); // PidLidDistributionListMembers
+    item.AppendNamedBinary(Address(0x8054), entry); // PidLidDistributionListOneOffMembers
 }
 
 void CompleteDistList(MapiMessage& item)

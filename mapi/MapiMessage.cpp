@@ -254,6 +254,16 @@ void PropertyBag::Set(uint32_t tag, MapiValue value)
     m_props[PROP_ID(tag)] = std::move(value);
 }
 
+void PropertyBag::AppendBinary(uint32_t tag, Bytes value)
+{
+    MapiValue& slot = m_props[PROP_ID(tag)];
+    if (slot.m_type != PT_MV_BINARY)
+        slot = MapiValue::MvBinary({});
+    else if (slot.m_deferred)
+        slot = MapiValue::MvBinary(slot.AsBinaries()); // storage of its own before it changes
+    std::get<std::vector<Bytes>>(slot.m_value).push_back(std::move(value));
+}
+
 const MapiValue* PropertyBag::Find(uint32_t tag) const
 {
     auto it = m_props.find(PROP_ID(tag));
@@ -380,6 +390,11 @@ void MapiMessage::SetNamed(const MapiNamedProperty& name, MapiValue value)
 {
     const uint16_t id = NamedPropertyId(name);
     m_props.Set(PROP_TAG(value.Type(), id), std::move(value));
+}
+
+void MapiMessage::AppendNamedBinary(const MapiNamedProperty& name, Bytes value)
+{
+    m_props.AppendBinary(PROP_TAG(PT_MV_BINARY, NamedPropertyId(name)), std::move(value));
 }
 
 const MapiValue* MapiMessage::FindNamed(const MapiNamedProperty& name) const

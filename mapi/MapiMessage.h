@@ -122,6 +122,7 @@ public:
     friend bool operator==(const MapiValue& a, const MapiValue& b);
 
 private:
+    friend class PropertyBag; // appends to a multi-valued value in place
     struct Deferred;
     const Storage& Built() const;
 
@@ -142,6 +143,10 @@ public:
     void SetBool(uint32_t tag, bool v) { Set(tag, MapiValue::Boolean(v)); }
     void SetTime(uint32_t tag, uint64_t fileTime) { Set(tag, MapiValue::SysTime(fileTime)); }
     void SetBinary(uint32_t tag, Bytes v) { Set(tag, MapiValue::Binary(std::move(v))); }
+    // Appends one value to the PT_MV_BINARY property of the tag's id, in place: a list built one value at
+    // a time costs time linear in its length. A property of another type (or none) is replaced by a list
+    // of that one value.
+    void AppendBinary(uint32_t tag, Bytes value);
 
     // The value of the tag's property id, whatever its type; nullptr when absent.
     const MapiValue* Find(uint32_t tag) const;
@@ -240,6 +245,8 @@ public:
     // Sets or reads a named property by its name.
     void SetNamed(const MapiNamedProperty& name, MapiValue value);
     const MapiValue* FindNamed(const MapiNamedProperty& name) const;
+    // PropertyBag::AppendBinary on a named property.
+    void AppendNamedBinary(const MapiNamedProperty& name, Bytes value);
 
     // Shorthands of the common texts.
     std::string MessageClass() const { return m_props.GetText(PR_MESSAGE_CLASS); }

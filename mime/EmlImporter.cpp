@@ -371,11 +371,12 @@ std::optional<int64_t> ReceivedDate(GMimeObject* object)
 }
 
 // The header's text, unfolded and with its encoded words decoded each on its own (GMime joins adjacent
-// words before decoding and loses the rest of a text after a padded word).
-std::string DecodedHeader(GMimeObject* object, const char* name)
+// words before decoding and loses the rest of a text after a padded word); fallbackCharset as
+// DecodeHeaderText sets it.
+std::string DecodedHeader(GMimeObject* object, const char* name, std::string* fallbackCharset)
 {
     const std::vector<std::string> raw = RawHeaderValues(object, name);
-    return raw.empty() ? std::string() : Trim(DecodeHeaderText(raw.front()));
+    return raw.empty() ? std::string() : Trim(DecodeHeaderText(raw.front(), false, fallbackCharset));
 }
 
 // The addresses of every header of that name, their encoded words decoded as DecodedHeader does; null
@@ -538,6 +539,25 @@ constexpr size_t kMaxRtfBodyBytes = size_t(8) << 20;
 // costs a bounded number of copies.
 constexpr int kMaxReparses = 3;
 
+// The leaf parts of an object, an attached message counting as one part: what the user would miss of
+// it. Without recursion, as GMime nests multiparts up to 1024 levels.
+size_t CountLeafParts(GMimeObject* root)
+{
+    size_t leaves = 0;
+    std::vector<GMimeObject*> pending{root};
+    while (!pending.empty())
+    {
+        GMimeObject* object = pending.back();
+        pending.pop_back();
+        if (object && GMIME_IS_MULTIPART(object))
+            for (int i = g_mime_multipart_get_count(GMIME_MULTIPART(object)); i-- > 0;)
+                pending.push_back(g_mime_multipart_get_part(GMIME_MULTIPART(object), i));
+        else if (object)
+            ++leaves;
+    }
+    return leaves;
+}
+
 // True when a line of text is the delimiter "--boundary" (or the closing one).
 bool HasDelimiterLine(std::string_view text, std::string_view boundary)
 {
@@ -580,6 +600,16 @@ private:
     void DecodeText(GMimeObject* object, std::string& text);
     void Envelope(GMimeMessage* message, MapiMessage& out, std::optional<int64_t> separatorSeconds);
     void Note(RepairCode code, std::string detail) { m_notes.push_back({code, std::move(detail)}); }
+    // The file name the part gives itself (PartFileName), a NUL in it named as replaced.
+    std::string NamedFileName(GMimeObject* object)
+    {
+        size_t nuls = 0;
+        std::string name = Trim(PartFileName(object, &nuls));
+        if (nuls)
+            Note(RepairCode::NulReplaced,
+                 std::to_string(nuls) + " NUL bytes in the file name \"" + name + "\" became U+FFFD");
+        return name;
+    }
     std::string UnnamedFileName(const std::string& type)
     {
         char name[32];
@@ -587,9 +617,15 @@ private:
         return name + ExtensionForMimeType(type);
     }
 
+public:
+    // The leaf parts (an attached message counting as one) that the part limit left out.
+    size_t LeftOut() const { return m_leftOut; }
+
+private:
     const EmlImportLimits& m_limits;
     std::vector<ItemRepair>& m_notes;
     size_t m_parts = 0;
+    size_t m_leftOut = 0;
     int m_unnamed = 0;
     int m_reparses = 0; // parts read again past the parser's depth (AddUnsplit)
 };
@@ -636,7 +672,10 @@ void Importer::Envelope(GMimeMessage* message, MapiMessage& out, std::optional<i
     PropertyBag& props = out.Props();
     GMimeObject* object = GMIME_OBJECT(message);
     props.SetText(PR_MESSAGE_CLASS, "IPM.Note");
-    SetSubject(props, DecodedHeader(object, "Subject"));
+    std::string guessed; // the charset of a subject word that was not in it
+    SetSubject(props, DecodedHeader(object, "Subject", &guessed));
+    if (!guessed.empty())
+        Note(RepairCode::CharsetFallback, "subject: charset \"" + guessed + "\"");
 
     struct Kind
     {
@@ -839,7 +878,7 @@ void Importer::AddLeaf(GMimePart* part, MapiMessage& out, Bodies& bodies, bool r
         }
     }
 
-    std::string fileName = Trim(PartFileName(object));
+    std::string fileName = NamedFileName(object);
     if (fileName.empty())
         fileName = UnnamedFileName(type);
     MapiAttachment& a = out.AddFileAttachment(fileName, PartContent<Bytes>(part));
@@ -888,8 +927,11 @@ void Importer::Walk(GMimeObject* root, MapiMessage& out, Bodies& bodies, int dep
         pending.pop_back();
         if (++m_parts > m_limits.maxParts)
         {
-            if (m_parts == m_limits.maxParts + 1)
-                Note(RepairCode::PartLimit, "more than " + std::to_string(m_limits.maxParts) + " MIME parts");
+            // This part and every one still waiting are left out: counted, to be named once for the
+            // whole message (embedded messages share the limit and the count).
+            m_leftOut += CountLeafParts(object);
+            for (const Pending& rest : pending)
+                m_leftOut += CountLeafParts(rest.object);
             return;
         }
         if (GMIME_IS_MULTIPART(object))
@@ -913,7 +955,7 @@ void Importer::Walk(GMimeObject* root, MapiMessage& out, Bodies& bodies, int dep
         {
             if (GMimeMessage* inner = g_mime_message_part_get_message(GMIME_MESSAGE_PART(object)))
             {
-                const std::string fileName = Trim(PartFileName(object));
+                const std::string fileName = NamedFileName(object);
                 AddEmbedded(inner, fileName.empty() ? nullptr : fileName.c_str(), out, depth);
             }
         }
@@ -1028,7 +1070,12 @@ MapiMessage EmlImporter::Import(std::string_view mime)
         throw CRdoError(CRdoError::Code::ImportFailed, "Import",
                         "no RFC 822 message in " + std::to_string(mime.size()) + " bytes");
     Importer importer(m_limits, m_notes);
-    return importer.Message(parse.message, 0, separatorSeconds);
+    MapiMessage message = importer.Message(parse.message, 0, separatorSeconds);
+    if (importer.LeftOut() > 0)
+        m_notes.push_back({RepairCode::PartLimit,
+                           "more than " + std::to_string(m_limits.maxParts) + " MIME parts; the " +
+                               std::to_string(importer.LeftOut()) + " parts past the limit were left out"});
+    return message;
 }
 
 MapiMessage EmlImporter::ImportFile(const std::filesystem::path& file)

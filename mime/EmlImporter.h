@@ -16,7 +16,7 @@ namespace velquin
 struct EmlImportLimits
 {
     int maxNestingDepth = 16; // messages attached inside messages
-    size_t maxParts = 10000;  // MIME leaf parts of one message, nested ones included
+    size_t maxParts = 10000;  // MIME parts of one message (multiparts too), nested ones included
 };
 
 class EmlImporter

@@ -520,7 +520,8 @@ void CSavetoAll::CollectMailExtents(stParentChildRelationShip& record, const std
     }
 }
 
-void CSavetoAll::SaveCollectedMails(const MailSaver& save, const std::function<void()>& settle)
+void CSavetoAll::SaveCollectedMails(const MailSaver& save, const std::function<void()>& settle,
+                                    const std::function<void(const FileScanDetail2& extent)>& beforeRead)
 {
     // One buffer for every message of the folder: a fresh one per message of a few MB costs a zero fill
     // and a page fault per page each time, as much as the copy out of the mailbox itself.
@@ -531,6 +532,8 @@ void CSavetoAll::SaveCollectedMails(const MailSaver& save, const std::function<v
         if (m_state.m_job.m_bStopProcess || m_state.m_outcome.m_saveOutcome.bEndedOnError)
             break;
         FileScanDetail2& extent = m_arrExtents[n];
+        if (beforeRead)
+            beforeRead(extent);
         if (const std::string unread = ExtractMail(extent, message); !unread.empty())
         {
             if (settle)

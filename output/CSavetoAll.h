@@ -25,8 +25,10 @@
 #include "output/FolderOnFirstItem.h"
 #include "output/MailboxSinceScan.h"
 #include "output/MboxCutAhead.h"
+#include "output/OutputNames.h"
 #include "output/SaveCensus.h"
 #include "platform/ByteSink.h"
+#include "platform/FolderChain.h"
 #include "records/ConversionState.h"
 #include "records/FolderTreeModel.h"
 #include "records/IFrameServices.h"
@@ -97,10 +99,12 @@ class ItemNamingTurn;
 
 // One mail as a file of outputType in job.folder: import, Mac mail repair when asked, then either the
 // bytes from ops.render written unnamed and named in turn at the first free name (ClaimOutputPath), or
-// the name reserved in turn through MakeOutputPath and ops.saveAs. Runs on a writer thread: touches no
-// shared state. A failure is in the result, with nothing left under any name.
+// the name reserved in turn through MakeOutputPath and ops.saveAs; counters (when given) are the save's,
+// where each name's search goes on. Runs on a writer thread: touches no shared state but counters. A
+// failure is in the result, with nothing left under any name.
 ItemWriteResult WriteMailFile(const SaveOperations& ops, int outputType, bool repairMacMbox,
-                              ItemWriteJob& job, ItemNamingTurn& turn);
+                              ItemWriteJob& job, ItemNamingTurn& turn,
+                              OutputNameCounters* counters = nullptr);
 
 // Gives back the memory of a mail's bytes once its item is imported and the bytes are not written as they
 // are (every output kind but EML): a big mail is then never held as bytes, as an item and as the writer's
@@ -286,11 +290,13 @@ private:
                         const ItemFolderSaver& saver, FolderOnFirstItem::Maker make);
     // The tree path of m_arrPathParts as safe folder names below the output folder, outermost first.
     std::vector<std::string> OutputFolderParts() const;
-    // The file save of one ticked folder: its mails, or its items as MSG files.
-    void SaveFolderAsFiles(TreeItem item);
+    // The file save of one ticked folder: its mails, or its items as MSG files; chain goes on from the
+    // output folders of the folder before.
+    void SaveFolderAsFiles(TreeItem item, OutputFolderChain& chain);
     // The file save of a calendar, contacts or tasks folder: one .msg per item when the output kind is
     // MSG; for the other kinds its items are counted as not supported.
-    void SaveItemFolderAsMsgFiles(const stParentChildRelationShip& record, const std::string& name);
+    void SaveItemFolderAsMsgFiles(const stParentChildRelationShip& record, const std::string& name,
+                                  OutputFolderChain& chain);
 
     // The loop both savers share over the extents of m_arrExtents (emptied afterwards): each message
     // is extracted, counted as failed when it cannot be read or as filtered when the save filter leaves it
@@ -298,9 +304,11 @@ private:
     // bytes by swapping them with a string of its own (the loop reads the next mail into whatever it is
     // left). Ends early on a stop request or when the save ended on an error. settle, when given, runs
     // before a mail that could not be read is counted, so that the results of mails before it still
-    // being written come first.
+    // being written come first. beforeRead, when given, runs before each mail is read (to wait until
+    // its bytes may be held).
     using MailSaver = std::function<void(const FileScanDetail2& extent, std::string& message, size_t number)>;
-    void SaveCollectedMails(const MailSaver& save, const std::function<void()>& settle = {});
+    void SaveCollectedMails(const MailSaver& save, const std::function<void()>& settle = {},
+                            const std::function<void(const FileScanDetail2& extent)>& beforeRead = {});
     // The bytes of one extent's mail: cut from its mailbox by m_ops.extract, or unwrapped from an Apple
     // Mail message file, whose notes join the extent's repairs. False when it cannot be read.
     // Returns why it could not be read, empty when it was.
@@ -395,6 +403,8 @@ private:
     // The kind of the tree folder being saved (1 mail, 2 calendar, 3 contacts, 4 tasks; 0 between
     // folders); it chooses the container class of the store folder that is made for it.
     int m_nSaveFolderKind = 0;
+    // Where the file save's search for each output name goes on.
+    OutputNameCounters m_nameCounters;
     // The outcome when m_pStore was opened: what was written since is lost if it cannot be completed.
     SaveOutcome::Mark m_storeMark;
     // What the scan passed over, by the folder node that holds it; made at the first NamePassedOver.

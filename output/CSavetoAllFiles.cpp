@@ -13,6 +13,7 @@
 #include "platform/TextConv.h"
 #include "records/MailClientTable.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <memory>
 #include <new>
@@ -73,6 +74,7 @@ void CSavetoAll::SaveAsFiles()
     const std::vector<TreeItem> ticked = TickedSaveFolders();
     BeginCensus(ticked);
     std::vector<TreeItem> handled;
+    OutputFolderChain chain(m_state.m_output.m_strOutputFolder);
     for (size_t i = 0; i < ticked.size(); ++i)
     {
         WaitWhilePaused();
@@ -82,14 +84,14 @@ void CSavetoAll::SaveAsFiles()
         handled.push_back(item);
         NamePassedOver(item);
         BeginFolder(i);
-        SaveFolderAsFiles(item);
+        SaveFolderAsFiles(item, chain);
         EndFolder();
     }
     EndCensus();
     ClearHandledChecks(ticked, handled);
 }
 
-void CSavetoAll::SaveFolderAsFiles(TreeItem item)
+void CSavetoAll::SaveFolderAsFiles(TreeItem item, OutputFolderChain& chain)
 {
     const auto node = m_tree.GetNode(item);
     if (!node)
@@ -100,7 +102,7 @@ void CSavetoAll::SaveFolderAsFiles(TreeItem item)
         return;
     if (record.nKind != kFolderMail)
     {
-        SaveItemFolderAsMsgFiles(record, name);
+        SaveItemFolderAsMsgFiles(record, name, chain);
         return;
     }
     m_state.m_job.m_strProgressFolder = name;
@@ -108,8 +110,7 @@ void CSavetoAll::SaveFolderAsFiles(TreeItem item)
 
     CollectMailExtents(record, name);
     fs::path folder;
-    if (std::string error = MakeFolderChain(m_state.m_output.m_strOutputFolder, OutputFolderParts(), folder);
-        !error.empty())
+    if (std::string error = chain.Enter(OutputFolderParts(), folder); !error.empty())
     {
         RecordFolderFailure(folder.string(), error);
         m_arrExtents.clear();
@@ -128,7 +129,8 @@ std::vector<std::string> CSavetoAll::OutputFolderParts() const
     return parts;
 }
 
-void CSavetoAll::SaveItemFolderAsMsgFiles(const stParentChildRelationShip& record, const std::string& name)
+void CSavetoAll::SaveItemFolderAsMsgFiles(const stParentChildRelationShip& record, const std::string& name,
+                                          OutputFolderChain& chain)
 {
     const std::optional<ItemFolderSaver> saver = ItemFolderSaverFor(record.nKind);
     if (!saver)
@@ -160,10 +162,10 @@ void CSavetoAll::SaveItemFolderAsMsgFiles(const stParentChildRelationShip& recor
                    [&](std::string& error) -> IMessageFolder*
                    {
                        fs::path folder;
-                       error = MakeFolderChain(m_state.m_output.m_strOutputFolder, parts, folder);
+                       error = chain.Enter(parts, folder);
                        if (!error.empty())
                            return nullptr;
-                       return &output.emplace(folder, name);
+                       return &output.emplace(folder, name, &m_nameCounters);
                    });
 }
 
@@ -188,7 +190,8 @@ void CSavetoAll::SaveMailsAsFiles(const fs::path& folder)
                 ItemWriteJob job{extent, {}, number, folder};
                 job.message.swap(message);
                 ItemNamingTurn turn; // without a writer: always free, a deferred naming runs at once
-                ItemWriteResult result = WriteMailFile(ops, outputType, repairMacMbox, job, turn);
+                ItemWriteResult result =
+                    WriteMailFile(ops, outputType, repairMacMbox, job, turn, &m_nameCounters);
                 message.swap(job.message); // the loop's buffer back, for the next mail
                 DeliverMailFileResult(result);
             });
@@ -197,7 +200,7 @@ void CSavetoAll::SaveMailsAsFiles(const fs::path& folder)
     ParallelItemWriter writer(
         threads,
         [&](ItemWriteJob& job, ItemNamingTurn& turn)
-        { return WriteMailFile(ops, outputType, repairMacMbox, job, turn); },
+        { return WriteMailFile(ops, outputType, repairMacMbox, job, turn, &m_nameCounters); },
         &m_state.m_job.m_bStopProcess, &m_state.m_job.m_pause);
     const auto deliver = [&](std::vector<ItemWriteResult> results)
     {
@@ -214,7 +217,10 @@ void CSavetoAll::SaveMailsAsFiles(const fs::path& folder)
             deliver(writer.TakeReady());
         },
         // A mail that could not be read is logged after the mails before it.
-        [&] { deliver(writer.Finish()); });
+        [&] { deliver(writer.Finish()); },
+        // A big mail is read only once the ones in flight leave room for it.
+        [&](const FileScanDetail2& extent)
+        { writer.WaitForRoom(size_t(std::max<int64_t>(extent.nLength, 0))); });
     deliver(writer.Finish());
 }
 
@@ -254,7 +260,7 @@ void CSavetoAll::DeliverMailFileResult(ItemWriteResult& result)
 }
 
 ItemWriteResult WriteMailFile(const SaveOperations& ops, int outputType, bool repairMacMbox,
-                              ItemWriteJob& job, ItemNamingTurn& turn)
+                              ItemWriteJob& job, ItemNamingTurn& turn, OutputNameCounters* counters)
 {
     ItemWriteResult result;
     result.extent = job.extent;
@@ -345,18 +351,20 @@ ItemWriteResult WriteMailFile(const SaveOperations& ops, int outputType, bool re
         }
     }
     // Names the unnamed file at the first free name; true when it took one.
-    const auto nameFile =
-        [extension](UnnamedOutputFile& file, const fs::path& folder, ItemWriteResult& r, fs::path& path)
+    const auto nameFile = [extension, counters](UnnamedOutputFile& file, const fs::path& folder,
+                                                ItemWriteResult& r, fs::path& path)
     {
         path = folder / (r.strFileName + extension);
         try
         {
-            ClaimOutputPath(folder, r.strFileName, extension,
-                            [&](const fs::path& candidate)
-                            {
-                                path = candidate;
-                                return file.TakeName(candidate) ? 0 : EEXIST;
-                            });
+            ClaimOutputPath(
+                folder, r.strFileName, extension,
+                [&](const fs::path& candidate)
+                {
+                    path = candidate;
+                    return file.TakeName(candidate) ? 0 : EEXIST;
+                },
+                counters);
             r.status = ItemWriteResult::Status::Saved;
             return true;
         }
@@ -393,17 +401,19 @@ ItemWriteResult WriteMailFile(const SaveOperations& ops, int outputType, bool re
     }
     if (!turn.Take())
         return {};
-    const fs::path path = MakeOutputPath(job.folder, result.strFileName, extension);
+    const fs::path path = MakeOutputPath(job.folder, result.strFileName, extension, counters);
     claimBesideFolder(path);
     turn.Pass();
     const auto undo = [&]
     {
         // The name was reserved for this mail; an empty or half file must not stay under it, nor the
-        // empty folder made for its attachments.
+        // empty folder made for its attachments, and the next search of the name must find it free again.
         std::error_code ec;
         fs::remove(path, ec);
         if (besideFolder)
             fs::remove(*besideFolder, ec);
+        if (counters)
+            counters->Freed(job.folder, result.strFileName, extension);
     };
     try
     {

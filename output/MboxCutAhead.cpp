@@ -48,16 +48,12 @@ bool MboxCutAhead::Cut(FileScanDetail2& out)
         return false;
     }
     out = {extent.nLength, extent.nStart, extent.strLabel, m_strPath, {}};
-    // A kept line is found before the message holding it is given out; both lists are in file order.
-    const std::vector<MboxSplitter::RejectedLine>& rejected = m_splitter.Rejected();
-    for (; m_nRejectedAt < rejected.size(); ++m_nRejectedAt)
-    {
-        const MboxSplitter::RejectedLine& line = rejected[m_nRejectedAt];
-        if (line.nOffset >= out.nStart + out.nLength)
-            break;
-        if (line.nOffset >= out.nStart)
-            out.arrRepairs.push_back(MboxSplitter::DescribeRejected(line));
-    }
+    // A kept line is found before the message holding it is given out, and no line of a later message
+    // is: what the splitter holds now is this message's. Taken, so that a file of many such messages is
+    // not held as their lines.
+    for (const MboxSplitter::RejectedLine& line : m_splitter.TakeRejected())
+        if (line.nOffset >= out.nStart && line.nOffset < out.nStart + out.nLength)
+            AddRepair(out.arrRepairs, MboxSplitter::DescribeRejected(line));
     ++m_end.nExtents;
     return true;
 }

@@ -67,7 +67,6 @@ private:
     MboxSplitter m_splitter;
     bool m_bOpened = false;
     bool m_bFinished = false; // Next returned false: it does from now on
-    size_t m_nRejectedAt = 0; // the first of the splitter's rejected lines not yet given to an extent
     End m_end;                // filled by the cut; read by the caller once the last batch was taken
 
     // OwnThread only.

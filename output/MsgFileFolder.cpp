@@ -13,8 +13,8 @@ namespace velquin
 {
 namespace fs = std::filesystem;
 
-MsgFileFolder::MsgFileFolder(fs::path folder, std::string name)
-    : m_folder(std::move(folder)), m_strName(std::move(name))
+MsgFileFolder::MsgFileFolder(fs::path folder, std::string name, OutputNameCounters* counters)
+    : m_folder(std::move(folder)), m_strName(std::move(name)), m_pCounters(counters)
 {
 }
 
@@ -36,11 +36,12 @@ uint64_t MsgFileFolder::SaveMessage(const MapiMessage& message, uint64_t replace
     // Written unnamed and named at the first free name in one step: no name is ever taken by a half file.
     UnnamedOutputFile file;
     if (file.Create(m_folder, bytes, "SaveAs"))
-        ClaimOutputPath(m_folder, name, ".msg",
-                        [&](const fs::path& candidate) { return file.TakeName(candidate) ? 0 : EEXIST; });
+        ClaimOutputPath(
+            m_folder, name, ".msg",
+            [&](const fs::path& candidate) { return file.TakeName(candidate) ? 0 : EEXIST; }, m_pCounters);
     else
     {
-        const fs::path path = MakeOutputPath(m_folder, name, ".msg");
+        const fs::path path = MakeOutputPath(m_folder, name, ".msg", m_pCounters);
         try
         {
             CommitFileAtomically(path, bytes, "SaveAs");
@@ -49,6 +50,8 @@ uint64_t MsgFileFolder::SaveMessage(const MapiMessage& message, uint64_t replace
         {
             std::error_code ec;
             fs::remove(path, ec); // the name was reserved for this item only
+            if (m_pCounters)
+                m_pCounters->Freed(m_folder, name, ".msg");
             throw;
         }
     }

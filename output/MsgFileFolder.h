@@ -4,6 +4,7 @@
 #pragma once
 
 #include "mapi/IMessageStore.h"
+#include "output/OutputNames.h"
 
 #include <filesystem>
 #include <string>
@@ -14,8 +15,9 @@ namespace velquin
 class MsgFileFolder : public IMessageFolder
 {
 public:
-    // folder must exist; name is the tree folder's name, for failure lines.
-    MsgFileFolder(std::filesystem::path folder, std::string name);
+    // folder must exist; name is the tree folder's name, for failure lines; counters (when given) are the
+    // save's, where each name's search goes on.
+    MsgFileFolder(std::filesystem::path folder, std::string name, OutputNameCounters* counters = nullptr);
 
     std::string Name() const override { return m_strName; }
     std::string ContainerClass() const override { return std::string(); }
@@ -31,6 +33,7 @@ public:
 private:
     std::filesystem::path m_folder;
     std::string m_strName;
+    OutputNameCounters* m_pCounters = nullptr;
     size_t m_nItems = 0;
 };
 

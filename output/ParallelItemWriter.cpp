@@ -1,6 +1,7 @@
 // The writer threads of the file save, their bounded queue, the naming turn and the in-order results.
 #include "output/ParallelItemWriter.h"
 
+#include "output/SavePipeline.h"
 #include "platform/UsableCpus.h"
 
 #include <algorithm>
@@ -81,13 +82,11 @@ unsigned ParallelItemWriter::DefaultThreadCount()
 }
 
 ParallelItemWriter::ParallelItemWriter(unsigned threads, Work work, const std::atomic<bool>* pStop,
-                                       const JobPause* pPause)
-    : m_work(std::move(work)), m_pStop(pStop), m_pPause(pPause)
+                                       const JobPause* pPause, size_t budgetBytes)
+    : m_work(std::move(work)), m_pStop(pStop), m_pPause(pPause), m_nThreads(std::max(threads, 1u)),
+      m_nBudget(budgetBytes ? budgetBytes : SavePipeline::kBudgetBytesPerWorker * std::max(threads, 1u))
 {
-    threads = std::max(threads, 1u);
-    m_threads.reserve(threads);
-    for (unsigned i = 0; i < threads; ++i)
-        m_threads.emplace_back([this] { Run(); });
+    m_threads.reserve(m_nThreads);
 }
 
 ParallelItemWriter::~ParallelItemWriter()
@@ -96,7 +95,6 @@ ParallelItemWriter::~ParallelItemWriter()
         std::lock_guard lock(m_mutex);
         m_bClosing = true;
         m_queue.clear();
-        m_nQueuedBytes = 0;
     }
     m_jobQueued.notify_all();
     m_turnChanged.notify_all();
@@ -108,17 +106,23 @@ void ParallelItemWriter::Submit(ItemWriteJob job)
 {
     std::unique_lock lock(m_mutex);
     const size_t bytes = job.message.size();
-    m_jobTaken.wait(lock,
-                    [&]
-                    {
-                        return m_queue.empty() ||
-                               (m_queue.size() < kMaxQueuedJobs && m_nQueuedBytes + bytes <= kMaxQueuedBytes);
-                    });
+    m_roomMade.wait(lock, [&] { return m_queue.size() < kMaxQueuedJobs && HasRoomLocked(bytes); });
     m_queue.push_back(std::move(job));
-    m_nQueuedBytes += bytes;
+    m_nInFlightBytes += bytes;
     ++m_nSubmitted;
+    // Invariant 5: a writer more when none waits for a job and not all have started.
+    const bool start = m_nIdleThreads == 0 && m_threads.size() < m_nThreads;
     lock.unlock();
-    m_jobQueued.notify_one();
+    if (start)
+        m_threads.emplace_back([this] { Run(); });
+    else
+        m_jobQueued.notify_one();
+}
+
+void ParallelItemWriter::WaitForRoom(size_t bytes)
+{
+    std::unique_lock lock(m_mutex);
+    m_roomMade.wait(lock, [&] { return HasRoomLocked(bytes); });
 }
 
 std::vector<ItemWriteResult> ParallelItemWriter::TakeReadyLocked()
@@ -204,11 +208,14 @@ void ParallelItemWriter::Run()
             m_pPause->WaitWhilePaused();
         ItemWriteJob job;
         ItemNamingTurn turn;
+        size_t bytes = 0; // the job's message bytes when it was submitted
         {
             std::unique_lock lock(m_mutex);
             while (true)
             {
+                ++m_nIdleThreads;
                 m_jobQueued.wait(lock, [&] { return m_bClosing || !m_queue.empty(); });
+                --m_nIdleThreads;
                 if (m_bClosing)
                     return;
                 if (m_deferred.size() < kMaxDeferredJobs)
@@ -218,14 +225,18 @@ void ParallelItemWriter::Run()
             }
             job = std::move(m_queue.front());
             m_queue.pop_front();
-            m_nQueuedBytes -= job.message.size();
+            bytes = job.message.size();
             turn.m_pWriter = this;
             turn.m_nSequence = m_nNextToStart++;
             turn.m_bStartedAfterStop = m_pStop && m_pStop->load();
         }
-        m_jobTaken.notify_one();
+        m_roomMade.notify_all();
         ItemWriteResult result = RunJob(job, turn);
+        // The message's memory goes before its bytes leave the budget (invariant 4).
+        std::string().swap(job.message);
         std::unique_lock lock(m_mutex);
+        m_nInFlightBytes -= bytes;
+        m_roomMade.notify_all();
         if (!turn.m_bTaken)
         {
             // Invariant 1: a job that neither took nor passed its turn leaves it to be passed in order,

@@ -14,10 +14,17 @@
 //     saw the request when passing its turn, is abandoned before it chooses a name: it names nothing
 //     (a deferred step is dropped unrun) and is not counted. A job already past its turn completes, as
 //     the mail in hand does in a one-thread save.
-//  4. Memory stays bounded: at most kMaxQueuedJobs jobs and kMaxQueuedBytes message bytes wait in the
-//     queue (one larger message is still taken when the queue is empty); Submit blocks meanwhile. Jobs
-//     whose deferred steps wait for their turn hold only their finished files (open, unnamed): at most
-//     kMaxDeferredJobs of them, after which the writers wait for the turns to catch up.
+//  4. Memory stays bounded as in the store save (SavePipeline's invariant 2): the message bytes of the
+//     jobs submitted and not yet done by their writer (queued or being written) stay within the budget,
+//     and at most kMaxQueuedJobs jobs wait in the queue; Submit blocks meanwhile, and WaitForRoom lets the
+//     walking thread wait before it reads the next message at all. A message larger than the budget is
+//     taken when nothing else is in flight, and goes alone: several big mails are never held at once,
+//     one by each writer. Jobs whose deferred steps wait for their turn hold only their finished files
+//     (open, unnamed): at most kMaxDeferredJobs of them, after which the writers wait for the turns to
+//     catch up.
+//  5. Writer threads are started as jobs come and none is idle, up to their number: a folder of no mail
+//     or of one starts none or one (a tree of a thousand small folders does not start and end every
+//     writer a thousand times).
 #pragma once
 
 #include "output/CSavetoAll.h"
@@ -108,14 +115,14 @@ public:
     using Work = std::function<ItemWriteResult(ItemWriteJob& job, ItemNamingTurn& turn)>;
 
     static constexpr size_t kMaxQueuedJobs = 16;
-    static constexpr size_t kMaxQueuedBytes = size_t(64) << 20;
     static constexpr size_t kMaxDeferredJobs = 64;
     static constexpr unsigned kMaxDefaultThreads = 6;
 
-    // Starts threads writers (at least one); pStop is the save's stop flag, pPause its pause (either may
-    // be null): while paused, no writer starts another job.
+    // Up to threads writers (at least one, started as jobs come: invariant 5); pStop is the save's stop
+    // flag, pPause its pause (either may be null): while paused, no writer starts another job.
+    // budgetBytes: the message bytes in flight at once (invariant 4); 0 for the store save's, per writer.
     ParallelItemWriter(unsigned threads, Work work, const std::atomic<bool>* pStop,
-                       const JobPause* pPause = nullptr);
+                       const JobPause* pPause = nullptr, size_t budgetBytes = 0);
     // Abandons jobs not started and joins every thread.
     ~ParallelItemWriter();
     ParallelItemWriter(const ParallelItemWriter&) = delete;
@@ -126,14 +133,17 @@ public:
     // walking thread cannot keep more busy).
     static unsigned DefaultThreadCount();
 
-    // Queues a job; blocks while the queue is full (invariant 4).
+    // Queues a job; blocks while the queue is full or its bytes do not fit the budget (invariant 4).
     void Submit(ItemWriteJob job);
+    // Blocks until a message of bytes fits the budget beside the ones in flight (or none is in flight),
+    // so that it is not read while it could not be submitted.
+    void WaitForRoom(size_t bytes);
     // The results finished so far that follow every earlier one, in order; does not wait.
     std::vector<ItemWriteResult> TakeReady();
     // Waits until every submitted job has finished; the remaining results, in order.
     std::vector<ItemWriteResult> Finish();
 
-    unsigned ThreadCount() const { return unsigned(m_threads.size()); }
+    unsigned ThreadCount() const { return m_nThreads; }
 
 private:
     friend class ItemNamingTurn;
@@ -153,25 +163,34 @@ private:
     // (unlocking around each) and wakes those waiting for a turn or a result.
     void AdvanceTurnLocked(std::unique_lock<std::mutex>& lock);
 
+    // With the lock held: a message of bytes may go in flight now (invariant 4).
+    bool HasRoomLocked(size_t bytes) const
+    {
+        return m_nInFlightBytes == 0 || m_nInFlightBytes + bytes <= m_nBudget;
+    }
+
     Work m_work;
     const std::atomic<bool>* m_pStop;
     const JobPause* m_pPause;
+    const unsigned m_nThreads; // writers at most (invariant 5)
+    const size_t m_nBudget;
     std::mutex m_mutex;
     std::condition_variable m_jobQueued;   // a job was queued, or the writer closes
-    std::condition_variable m_jobTaken;    // room in the queue
+    std::condition_variable m_roomMade;    // a job left the queue or was done: room in queue or budget
     std::condition_variable m_turnChanged; // a turn was passed, so deferred jobs may have left
     std::condition_variable m_resultAdded;
     std::deque<ItemWriteJob> m_queue;
-    size_t m_nQueuedBytes = 0;
+    size_t m_nInFlightBytes = 0; // of the jobs queued or being written (invariant 4)
     size_t m_nSubmitted = 0;
     size_t m_nNextToStart = 0;   // sequence of the next job taken from the queue
     size_t m_nNextTurn = 0;      // sequence of the job whose turn it is
     size_t m_nNextDelivered = 0; // sequence of the next result to hand back
     bool m_bStopLatched = false;
     bool m_bClosing = false;
+    unsigned m_nIdleThreads = 0; // writers waiting for a job
     std::map<size_t, ItemWriteResult> m_finished;
     std::map<size_t, Deferred> m_deferred; // steps waiting for their turn, by sequence
-    std::vector<std::thread> m_threads;
+    std::vector<std::thread> m_threads;    // started so far; only the submitting thread adds to them
 };
 
 } // namespace velquin

@@ -5,6 +5,7 @@
 #include "output/CSavetoAll.h"
 #include "output/MailSources.h"
 #include "output/SaveThreads.h"
+#include "platform/FileWrite.h"
 #include "pst/PstProbe.h"
 #include "records/MailClientTable.h"
 #include "res/StringTable.h"
@@ -135,6 +136,8 @@ bool RunSaveJob(ConversionState& state, IFrameServices& frame,
 {
     state.m_outcome.m_saveOutcome = SaveOutcome();
     state.m_output.m_nPstIndex = 0;
+    // A PST past the file-size limit must fail as on a full disk, not end the program unannounced.
+    IgnoreFileSizeSignal();
     FolderTreeModel* tree = frame.FolderTree();
     if (!tree || tree->GetCheck(state.m_scan.m_hScanRootItem) == CheckState::Unchecked)
         return true; // nothing ticked: nothing to save

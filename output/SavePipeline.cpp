@@ -7,12 +7,11 @@ namespace velquin
 {
 
 SavePipeline::SavePipeline(unsigned workers, const std::atomic<bool>* pStop, size_t budgetBytes)
-    : m_pStop(pStop), m_nBudget(budgetBytes ? budgetBytes : kBudgetBytesPerWorker * std::max(workers, 1u))
+    : m_pStop(pStop), m_nWorkers(workers),
+      m_nBudget(budgetBytes ? budgetBytes : kBudgetBytesPerWorker * std::max(workers, 1u))
 {
     m_trash.resize(workers);
     m_threads.reserve(workers);
-    for (unsigned i = 0; i < workers; ++i)
-        m_threads.emplace_back([this, i] { Run(i); });
 }
 
 SavePipeline::~SavePipeline()
@@ -28,7 +27,7 @@ SavePipeline::~SavePipeline()
 
 void SavePipeline::Submit(size_t bytes, Work work, Deliver deliver, std::shared_ptr<void> held)
 {
-    if (m_threads.empty())
+    if (m_nWorkers == 0)
     {
         // Invariant 4: the work and its delivery at once, on this thread.
         Item item{bytes, std::move(work), std::move(deliver), std::move(held), {}, StopRequested(), false, 0};
@@ -76,9 +75,16 @@ void SavePipeline::Submit(size_t bytes, Work work, Deliver deliver, std::shared_
     m_items.push_back({bytes, std::move(work), std::move(deliver), std::move(held), {}, false, false, 0});
     ++m_nSubmitted;
     const bool wake = m_nIdleWorkers > 0; // invariant 7: a busy worker takes it when it is done
+    // Invariant 5: a worker more when none waits for work and not all have started.
+    const bool start = !wake && m_threads.size() < m_nWorkers;
     lock.unlock();
     if (wake)
         m_workQueued.notify_one();
+    if (start)
+    {
+        const unsigned worker = unsigned(m_threads.size());
+        m_threads.emplace_back([this, worker] { Run(worker); });
+    }
     DeliverReady();
 }
 
@@ -186,7 +192,7 @@ void SavePipeline::DeliverOne(Item& item)
     // back, so the budget counts it until then.
     item.work = nullptr;
     item.deliver = nullptr;
-    if (m_threads.empty())
+    if (m_nWorkers == 0)
     {
         item = Item{};
         return;

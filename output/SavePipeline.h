@@ -16,7 +16,10 @@
 //     delivered completes, as the mail in hand does on one thread.
 //  4. Without workers (one thread) Submit runs the work and the delivery at once on the calling thread:
 //     the save is then exactly the one-thread save.
-//  5. Every worker is joined by the destructor; items not delivered by then are abandoned.
+//  5. Every worker is joined by the destructor; items not delivered by then are abandoned. Workers are
+//     started as items come and none is idle, up to their number: a folder of no mail or of one starts
+//     none or one, so that a tree of a thousand small folders does not start and end every worker a
+//     thousand times.
 //  6. Each thread frees what it made, so that no thread takes another's allocator lock for every mail
 //     (the cost of one such free is small; one per mail on every worker made the allocator the lock
 //     every thread queued for). The item's closures, made by the writer, are freed by the writer; what
@@ -75,9 +78,9 @@ public:
     // Waits for every submitted item and runs the remaining delivery steps, in order.
     void Finish();
 
-    unsigned WorkerCount() const { return unsigned(m_threads.size()); }
+    unsigned WorkerCount() const { return m_nWorkers; }
     // True for an item of bytes that goes alone (invariant 2): nothing else is in flight while it is.
-    bool GoesAlone(size_t bytes) const { return !m_threads.empty() && bytes > m_nBudget; }
+    bool GoesAlone(size_t bytes) const { return m_nWorkers != 0 && bytes > m_nBudget; }
     // The most bytes that were in flight at once (for the memory measurements).
     size_t PeakInFlightBytes() const { return m_nPeakBytes; }
 
@@ -120,6 +123,7 @@ private:
     bool StopRequested() const { return m_pStop && m_pStop->load(); }
 
     const std::atomic<bool>* m_pStop;
+    const unsigned m_nWorkers; // started as needed (invariant 5); 0: one thread (invariant 4)
     size_t m_nBudget;
     std::mutex m_mutex;
     std::condition_variable m_workQueued;   // an item was queued, or the pipeline closes
@@ -139,7 +143,7 @@ private:
     size_t m_nPeakBytes = 0;
     bool m_bStopLatched = false;
     bool m_bClosing = false;
-    std::vector<std::thread> m_threads;
+    std::vector<std::thread> m_threads; // the workers started so far; only the writer adds to them
 };
 
 } // namespace velquin

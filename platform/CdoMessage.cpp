@@ -84,18 +84,21 @@ std::vector<std::string> RawHeaderValues(GMimeObject* object, const char* name)
     return out;
 }
 
-std::string PartFileName(GMimeObject* part)
+std::string PartFileName(GMimeObject* part, size_t* nulsReplaced)
 {
-    // Read from the raw headers: GMime joins adjacent encoded words before decoding them, and cuts a
-    // name at the padding of a word that is not the last.
+    // Read from the raw headers: GMime joins adjacent encoded words before decoding them, cuts a name
+    // at the padding of a word that is not the last, and at a NUL of an RFC 2231 value.
     for (const auto& [header, parameter] :
          {std::pair{"Content-Disposition", "filename"}, std::pair{"Content-Type", "name"}})
     {
         const std::vector<std::string> raw = RawHeaderValues(part, header);
-        std::string name = raw.empty() ? std::string() : HeaderParameter(raw.front(), parameter);
+        std::string name =
+            raw.empty() ? std::string() : HeaderParameter(raw.front(), parameter, nulsReplaced);
         if (!name.empty())
             return name;
     }
+    if (nulsReplaced)
+        *nulsReplaced = 0;
     return {};
 }
 

@@ -107,9 +107,9 @@ private:
 std::vector<std::string> RawHeaderValues(GMimeObject* object, const char* name);
 
 // The name a part gives itself: Content-Disposition "filename" first, then Content-Type "name", each
-// read by HeaderParameter (RFC 2231 and RFC 2047 decoded, also from a Content-Type GMime rejects);
-// empty when it names none.
-std::string PartFileName(GMimeObject* part);
+// read by HeaderParameter (RFC 2231 and RFC 2047 decoded, also from a Content-Type GMime rejects, a NUL
+// become U+FFFD and counted in nulsReplaced when given); empty when it names none.
+std::string PartFileName(GMimeObject* part, size_t* nulsReplaced = nullptr);
 
 // The part's "type/subtype" in lower case; "text/plain" when it has no Content-Type or one that is not
 // "type/subtype" (RFC 2045 5.2).

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <csignal>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <system_error>
@@ -76,6 +77,11 @@ void WriteFault::Disarm()
 uint64_t WriteFault::BytesWritten()
 {
     return g_bytesWritten.load(std::memory_order_relaxed);
+}
+
+void IgnoreFileSizeSignal()
+{
+    std::signal(SIGXFSZ, SIG_IGN);
 }
 
 int OpenForWriting(const std::filesystem::path& file, bool exclusive, int mode)

@@ -16,6 +16,11 @@
 namespace velquin
 {
 
+// Makes a write past the file-size limit (ulimit -f) fail with EFBIG, as a full disk fails with ENOSPC,
+// instead of ending the process by SIGXFSZ, whose default is to end it without a word: the writer then
+// reports the failure with the file's name. For the whole process: call it before writing output.
+void IgnoreFileSizeSignal();
+
 // Opens a file for writing, truncated, without following a symbolic link at its place (O_NOFOLLOW);
 // with exclusive set it fails when the name exists. Returns the descriptor or -1 (errno set).
 int OpenForWriting(const std::filesystem::path& file, bool exclusive, int mode = 0644);

@@ -19,42 +19,108 @@ std::string Because(const char* what, int error)
     return std::string(what) + " (" + std::strerror(error) + ")";
 }
 
+// Creates (when missing) and opens the folder part below the open folder fd without following a link;
+// the new descriptor, or -1 with error saying why.
+int EnterPart(int fd, const std::string& part, std::string& error)
+{
+    if (part.empty() || part == "." || part == ".." || part.find('/') != std::string::npos)
+    {
+        error = Because("not a single folder name", EINVAL);
+        return -1;
+    }
+    if (::mkdirat(fd, part.c_str(), 0777) != 0 && errno != EEXIST)
+    {
+        error = Because("the folder could not be created", errno);
+        return -1;
+    }
+    const int next = ::openat(fd, part.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (next < 0)
+    {
+        // O_NOFOLLOW answers ELOOP for a link; ENOTDIR for a file in the folder's place.
+        const int e = errno;
+        error = e == ELOOP || e == ENOTDIR
+                    ? Because("something other than a folder stands there and was left alone", e)
+                    : Because("the folder could not be opened", e);
+    }
+    return next;
+}
+
 } // namespace
+
+OutputFolderChain::OutputFolderChain(fs::path base) : m_base(base.empty() ? fs::path(".") : std::move(base))
+{
+}
+
+OutputFolderChain::~OutputFolderChain()
+{
+    LeaveBelow(0);
+    if (!m_fds.empty() && m_fds[0] >= 0)
+        ::close(m_fds[0]);
+}
+
+void OutputFolderChain::LeaveBelow(size_t level)
+{
+    while (m_fds.size() > level + 1)
+    {
+        if (m_fds.back() >= 0)
+            ::close(m_fds.back());
+        m_fds.pop_back();
+    }
+    if (m_parts.size() > level)
+        m_parts.resize(level);
+}
+
+std::string OutputFolderChain::Enter(const std::vector<std::string>& parts, fs::path& folder)
+{
+    folder = m_base;
+    if (m_fds.empty())
+    {
+        const int fd = ::open(m_base.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (fd < 0)
+            return Because("the output folder cannot be opened", errno);
+        m_fds.push_back(fd);
+    }
+    size_t common = 0;
+    while (common < parts.size() && common < m_parts.size() && parts[common] == m_parts[common])
+        ++common;
+    LeaveBelow(common);
+    // The nearest folder of the common part that is still open, and the way down from it again.
+    size_t open = common;
+    while (m_fds[open] < 0)
+        --open;
+    for (size_t level = 0; level < parts.size(); ++level)
+    {
+        folder /= parts[level];
+        if (level < open)
+            continue;
+        std::string error;
+        const int fd = EnterPart(m_fds[level], parts[level], error);
+        if (fd < 0)
+        {
+            LeaveBelow(level);
+            return error;
+        }
+        if (level < common)
+        {
+            m_fds[level + 1] = fd; // open again on the way down
+            continue;
+        }
+        m_fds.push_back(fd);
+        m_parts.push_back(parts[level]);
+    }
+    // Only the deepest few stay open (and the base).
+    for (size_t level = 1; level + kOpenLevels < m_fds.size(); ++level)
+        if (m_fds[level] >= 0)
+        {
+            ::close(m_fds[level]);
+            m_fds[level] = -1;
+        }
+    return {};
+}
 
 std::string MakeFolderChain(const fs::path& base, const std::vector<std::string>& parts, fs::path& folder)
 {
-    folder = base.empty() ? fs::path(".") : base;
-    int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0)
-        return Because("the output folder cannot be opened", errno);
-    for (const std::string& part : parts)
-    {
-        folder /= part;
-        if (part.empty() || part == "." || part == ".." || part.find('/') != std::string::npos)
-        {
-            ::close(fd);
-            return Because("not a single folder name", EINVAL);
-        }
-        if (::mkdirat(fd, part.c_str(), 0777) != 0 && errno != EEXIST)
-        {
-            const int error = errno;
-            ::close(fd);
-            return Because("the folder could not be created", error);
-        }
-        const int next = ::openat(fd, part.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-        const int error = errno;
-        ::close(fd);
-        if (next < 0)
-        {
-            // O_NOFOLLOW answers ELOOP for a link; ENOTDIR for a file in the folder's place.
-            return error == ELOOP || error == ENOTDIR
-                       ? Because("something other than a folder stands there and was left alone", error)
-                       : Because("the folder could not be opened", error);
-        }
-        fd = next;
-    }
-    ::close(fd);
-    return {};
+    return OutputFolderChain(base).Enter(parts, folder);
 }
 
 namespace

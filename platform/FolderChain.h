@@ -18,6 +18,34 @@ namespace velquin
                                           const std::vector<std::string>& parts,
                                           std::filesystem::path& folder);
 
+// The folders of one save's output entered as MakeFolderChain enters them, each chain from where the
+// one before it left off. A save goes through its tree depth first, so a folder's chain is mostly the
+// one before plus a step: a tree a thousand folders deep costs a step per folder, not its whole chain
+// from the base each time (which cost time with the square of the depth). The deepest few folders of
+// the last chain stay open; a folder left earlier is entered again from the nearest open one above it.
+class OutputFolderChain
+{
+public:
+    explicit OutputFolderChain(std::filesystem::path base);
+    ~OutputFolderChain();
+    OutputFolderChain(const OutputFolderChain&) = delete;
+    OutputFolderChain& operator=(const OutputFolderChain&) = delete;
+
+    // MakeFolderChain(base, parts, folder), with the same checks, results and texts.
+    [[nodiscard]] std::string Enter(const std::vector<std::string>& parts, std::filesystem::path& folder);
+
+    // How many folders below the base stay open at most.
+    static constexpr size_t kOpenLevels = 8;
+
+private:
+    // Leaves every folder below level (0 is the base), closing those open.
+    void LeaveBelow(size_t level);
+
+    std::filesystem::path m_base;
+    std::vector<std::string> m_parts; // of the chain entered last
+    std::vector<int> m_fds;           // m_fds[i]: the folder of m_parts' first i parts (-1: closed)
+};
+
 // Creates the folder (one level) and checks it is a real folder, not a link to one. Empty text on
 // success, else what failed.
 [[nodiscard]] std::string MakeRealFolder(const std::filesystem::path& folder);

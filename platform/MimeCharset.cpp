@@ -8,6 +8,7 @@
 #include <array>
 #include <cerrno>
 #include <iconv.h>
+#include <map>
 #include <mutex>
 #include <optional>
 
@@ -146,7 +147,7 @@ std::string Quote(std::string_view text)
 
 } // namespace
 
-std::string DecodeHeaderText(std::string_view raw, bool addressSyntax)
+std::string DecodeHeaderText(std::string_view raw, bool addressSyntax, std::string* fallbackCharset)
 {
     // Most header text is plain ASCII without encoded words: unfolding is all it needs.
     if (raw.find("=?") == std::string_view::npos &&
@@ -209,8 +210,21 @@ std::string DecodeHeaderText(std::string_view raw, bool addressSyntax)
         if (runWords.size() == 1 || !ConvertDeclared(joined, runCharset, decoded))
         {
             decoded.clear();
+            std::string word;
             for (const std::string& bytes : runWords)
+            {
+                if (ConvertDeclared(bytes, runCharset, word))
+                {
+                    decoded += word;
+                    continue;
+                }
+                // ASCII reads alike in every charset mail uses: only other bytes are a guess.
+                const bool ascii = std::all_of(bytes.begin(), bytes.end(),
+                                               [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+                if (fallbackCharset && fallbackCharset->empty() && !ascii)
+                    *fallbackCharset = runCharset;
                 decoded += DecodeToUtf8(bytes, runCharset);
+            }
         }
         if (addressSyntax && !runQuoted && HasAddressSpecials(decoded))
             out += Quote(decoded);
@@ -304,14 +318,111 @@ void AppendAddress(InternetAddress* address, std::string& out)
 
 } // namespace
 
-std::string HeaderParameter(std::string_view rawValue, std::string_view name)
+namespace
+{
+
+std::string ParameterValue(std::string_view rawValue, std::string_view name);
+
+// A parameter value without its double quotes and backslash escapes.
+std::string Unquoted(std::string value)
+{
+    if (value.size() < 2 || value.front() != '"' || value.back() != '"')
+        return value;
+    std::string unquoted;
+    for (size_t k = 1; k + 1 < value.size(); ++k)
+    {
+        if (value[k] == '\\' && k + 2 < value.size())
+            ++k;
+        unquoted += value[k];
+    }
+    return unquoted;
+}
+
+// The bytes of an RFC 2231 value piece: "%XX" becomes its byte, a "%" without two hex digits stays.
+std::string PercentDecoded(std::string_view text)
+{
+    std::string out;
+    out.reserve(text.size());
+    for (size_t i = 0; i < text.size(); ++i)
+    {
+        if (text[i] == '%' && i + 2 < text.size() && HexDigitValue(text[i + 1]) >= 0 &&
+            HexDigitValue(text[i + 2]) >= 0)
+        {
+            out += static_cast<char>(HexDigitValue(text[i + 1]) * 16 + HexDigitValue(text[i + 2]));
+            i += 2;
+        }
+        else
+            out += text[i];
+    }
+    return out;
+}
+
+// One piece of an RFC 2231 parameter ("name*", "name*N" or "name*N*"), as written.
+struct ValuePiece
+{
+    bool bEncoded = false; // the key ends in "*": charset'language' (first piece) and %XX bytes
+    std::string strValue;
+};
+
+// The RFC 2231 pieces joined in number order (RFC 2231 3, 4): the encoded ones percent-decoded, the
+// charset named before the first "'" of the first piece decoded to UTF-8 as every header text is. The
+// bytes are kept whatever they are: a NUL (%00) stays, for the caller to name and replace, where a C string
+// would end the name there. Pieces written plain, none of them encoded, are decoded as a plain value
+// (RFC 2047 words included).
+std::string JoinPieces(const std::map<unsigned, ValuePiece>& pieces)
+{
+    std::string bytes;
+    std::string charset;
+    bool encoded = false;
+    for (const auto& [number, piece] : pieces)
+    {
+        if (!piece.bEncoded)
+        {
+            bytes += piece.strValue;
+            continue;
+        }
+        std::string_view text = piece.strValue;
+        if (!encoded && number == pieces.begin()->first)
+        {
+            // charset'language'text; a first piece without the two quotes names no charset.
+            const size_t first = text.find('\'');
+            const size_t second = first == std::string_view::npos ? first : text.find('\'', first + 1);
+            if (second != std::string_view::npos)
+            {
+                charset = std::string(text.substr(0, first));
+                text = text.substr(second + 1);
+            }
+        }
+        encoded = true;
+        bytes += PercentDecoded(text);
+    }
+    if (!encoded)
+        return TrimAscii(DecodeHeaderText(bytes), " \t");
+    return DecodeToUtf8(bytes, charset);
+}
+
+} // namespace
+
+std::string HeaderParameter(std::string_view rawValue, std::string_view name, size_t* nulsReplaced)
+{
+    std::string value = ParameterValue(rawValue, name);
+    const size_t nuls = ReplaceNulCharacters(value);
+    if (nulsReplaced)
+        *nulsReplaced = nuls;
+    return value;
+}
+
+namespace
+{
+
+std::string ParameterValue(std::string_view rawValue, std::string_view name)
 {
     const size_t firstSemicolon = rawValue.find(';');
     if (firstSemicolon == std::string_view::npos)
         return {};
     const std::string_view params = rawValue.substr(firstSemicolon + 1);
     std::optional<std::string> plain;
-    bool extended = false;
+    std::map<unsigned, ValuePiece> pieces; // the RFC 2231 pieces by number ("name*" is number 0)
     size_t start = 0;
     bool quoted = false;
     for (size_t i = 0; i <= params.size(); ++i)
@@ -331,39 +442,44 @@ std::string HeaderParameter(std::string_view rawValue, std::string_view name)
         if (eq == std::string_view::npos)
             continue;
         const std::string key = TrimAscii(segment.substr(0, eq), " \t\r\n");
-        if (key.size() > name.size() && key[name.size()] == '*' &&
-            g_ascii_strncasecmp(key.c_str(), std::string(name).c_str(), name.size()) == 0)
-            extended = true;
-        if (plain || key.size() != name.size() ||
+        if (key.size() < name.size() ||
             g_ascii_strncasecmp(key.c_str(), std::string(name).c_str(), name.size()) != 0)
             continue;
         std::string value = TrimAscii(segment.substr(eq + 1), " \t\r\n");
-        if (value.size() >= 2 && value.front() == '"' && value.back() == '"')
+        if (key.size() == name.size())
         {
-            std::string unquoted;
-            for (size_t k = 1; k + 1 < value.size(); ++k)
-            {
-                if (value[k] == '\\' && k + 2 < value.size())
-                    ++k;
-                unquoted += value[k];
-            }
-            value = std::move(unquoted);
+            if (!plain)
+                plain = Unquoted(std::move(value));
+            continue;
         }
-        plain = std::move(value);
+        // "name*", "name*N" or "name*N*"; any other key only begins like the name.
+        std::string_view rest = std::string_view(key).substr(name.size());
+        if (rest.front() != '*')
+            continue;
+        rest.remove_prefix(1);
+        ValuePiece piece;
+        piece.bEncoded = rest.empty() || rest.back() == '*';
+        if (!rest.empty() && rest.back() == '*')
+            rest.remove_suffix(1);
+        unsigned number = 0;
+        if (!rest.empty() &&
+            (rest.size() > 4 || rest.find_first_not_of("0123456789") != std::string_view::npos))
+            continue;
+        for (char digit : rest)
+            number = number * 10 + unsigned(digit - '0');
+        piece.strValue = Unquoted(std::move(value));
+        pieces.emplace(number, std::move(piece)); // the first piece of a number counts
     }
-    if (plain && !extended)
-        return TrimAscii(DecodeHeaderText(*plain), " \t");
-    // RFC 2231 continuations and charsets are GMime's to join and decode.
-    std::string out;
-    const std::string rest(params);
-    if (GMimeParamList* list = g_mime_param_list_parse(GMimeReaderOptions(), rest.c_str()))
+    if (!pieces.empty())
     {
-        if (GMimeParam* param = g_mime_param_list_get_parameter(list, std::string(name).c_str()))
-            out = g_mime_param_get_value(param) ? g_mime_param_get_value(param) : "";
-        g_object_unref(list);
+        std::string joined = JoinPieces(pieces);
+        if (!joined.empty() || !plain)
+            return joined;
     }
-    return DecodeToUtf8(out, "");
+    return plain ? TrimAscii(DecodeHeaderText(*plain), " \t") : std::string();
 }
+
+} // namespace
 
 std::string FormatAddressHeaders(const std::vector<std::string>& rawValues)
 {

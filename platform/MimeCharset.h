@@ -27,13 +27,19 @@ std::string DecodeToUtf8(std::string_view bytes, std::string_view charset);
 // strings, as broken mailers write them) and undeclared 8-bit text, each through DecodeToUtf8, so an
 // encoded word in a charset nobody knows still keeps its letters. With addressSyntax, a decoded word
 // that holds address specials ("," "<" "@"...) is quoted, so decoding never splits or merges addresses.
-std::string DecodeHeaderText(std::string_view raw, bool addressSyntax = false);
+// fallbackCharset (when given and empty) is set to the declared charset of the first encoded word whose
+// bytes beyond ASCII are not in that charset (broken UTF-8, an unknown charset) and were read by the
+// fallbacks instead: a guess the caller names.
+std::string DecodeHeaderText(std::string_view raw, bool addressSyntax = false,
+                             std::string* fallbackCharset = nullptr);
 
 // The value of one parameter of a raw Content-Type or Content-Disposition value ("type; name=value"),
 // decoded: a plain value's RFC 2047 words each on its own (as DecodeHeaderText), the RFC 2231 forms
-// ("name*=", "name*0*=") through GMime's parameter parser. Also reads the parameters of a value whose
-// type GMime rejects. Empty when the parameter is missing.
-std::string HeaderParameter(std::string_view rawValue, std::string_view name);
+// ("name*=", "name*0*=", "name*1=") joined in number order, percent-decoded and read in their charset.
+// Also reads the parameters of a value whose type GMime rejects. Empty when the parameter is missing. A
+// NUL the value decodes to ("%00", "=00") becomes U+FFFD, so that the rest of a name is never lost to it;
+// nulsReplaced (when given) says how many.
+std::string HeaderParameter(std::string_view rawValue, std::string_view name, size_t* nulsReplaced = nullptr);
 
 // Room enough for the bytes of size characters of base64.
 constexpr size_t Base64DecodedBound(size_t size)

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <map>
 #include <unordered_map>
 
 namespace velquin
@@ -193,7 +194,8 @@ private:
     void TakeList(const MorkDocument::Row& row)
     {
         ContactList list;
-        std::vector<std::pair<int, std::string>> members;
+        // By N: a list of many thousand members is read in time linear in its cells.
+        std::map<int, std::string> members;
         for (const MorkDocument::Cell& cell : row.arrCells)
         {
             const ColumnRole& role = Role(cell.nColumn);
@@ -211,21 +213,18 @@ private:
             case ColumnRole::Member:
             {
                 // A later cell of the same N replaces the earlier one; a removal takes the member out.
-                auto same = std::find_if(members.begin(), members.end(),
-                                         [&](const auto& m) { return m.first == role.nMember; });
-                if (same != members.end())
-                    members.erase(same);
-                if (!cell.bRemoval)
-                    members.emplace_back(role.nMember, Text(cell));
+                if (cell.bRemoval)
+                    members.erase(role.nMember);
+                else
+                    members[role.nMember] = Text(cell);
                 break;
             }
             default:
                 break;
             }
         }
-        std::stable_sort(members.begin(), members.end(),
-                         [](const auto& a, const auto& b) { return a.first < b.first; });
-        m_pendingMembers.push_back(std::move(members));
+        m_pendingMembers.emplace_back(std::make_move_iterator(members.begin()),
+                                      std::make_move_iterator(members.end()));
         m_out.arrLists.push_back(std::move(list));
     }
 

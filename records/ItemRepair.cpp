@@ -147,8 +147,51 @@ bool IsFileIssueCode(RepairCode code)
     return code >= RepairCode::NoColon;
 }
 
+void CountRepairAgain(ItemRepair& repair, const ItemRepair& again)
+{
+    repair.nCount += again.nCount;
+    const auto keep = [&](uint64_t place)
+    {
+        if (place == kNoRepairOffset || repair.arrMorePlaces.size() + 1 >= kRepairPlacesKept)
+            return;
+        const uint64_t last = repair.arrMorePlaces.empty() ? repair.nOffset : repair.arrMorePlaces.back();
+        if (place != last)
+            repair.arrMorePlaces.push_back(place);
+    };
+    keep(again.nOffset);
+    for (uint64_t place : again.arrMorePlaces)
+        keep(place);
+}
+
+void AddRepair(std::vector<ItemRepair>& repairs, ItemRepair repair)
+{
+    for (ItemRepair& known : repairs)
+        if (known.code == repair.code)
+        {
+            CountRepairAgain(known, repair);
+            return;
+        }
+    repairs.push_back(std::move(repair));
+}
+
+std::string CountedText(const ItemRepair& repair)
+{
+    std::string text =
+        std::string(RepairCodeName(repair.code)) + " " + std::to_string(repair.nCount) + " times";
+    if (repair.nOffset != kNoRepairOffset)
+    {
+        text += repair.arrMorePlaces.empty() ? ", first at byte " : ", first at bytes ";
+        text += std::to_string(repair.nOffset);
+        for (uint64_t place : repair.arrMorePlaces)
+            text += ", " + std::to_string(place);
+    }
+    return text + (repair.strDetail.empty() ? "" : ": " + repair.strDetail);
+}
+
 std::string RepairText(const ItemRepair& repair)
 {
+    if (repair.nCount > 1)
+        return CountedText(repair);
     if (IsFileIssueCode(repair.code))
         return IssueText(repair.code, repair.nOffset, repair.strDetail);
     return std::string(RepairCodeName(repair.code)) + ": " + repair.strDetail;

@@ -1,7 +1,8 @@
 // The codes of every repair and loss the readers and the save name, and the one table that turns a code
 // into the name the log, the completion dialog and the conversion report show.
 //
-// Two wordings use the names (both kept exactly as users and their scripts read them):
+// Two wordings use the names (both kept exactly as users and their scripts read them), and a third for a
+// kind met many times (CountedText):
 //  - a repair of a saved mail or calendar item: "code: detail" ("emlx-count-short: the file declares 10
 //    message bytes, ..."), joined with "; " after the item in "Saved with repairs: ..." (RepairText);
 //  - an issue a parser met in a file: "Code at byte N: detail" ("CardNotEnded at byte 120: the text ends
@@ -106,15 +107,32 @@ const char* RepairCodeName(RepairCode code);
 constexpr uint64_t kNoRepairOffset = std::numeric_limits<uint64_t>::max();
 
 // One repair or loss of one item, found while reading it: its code, where in the source file
-// (kNoRepairOffset when nowhere in particular), and what was found and done, in the log's words.
+// (kNoRepairOffset when nowhere in particular), and what was found and done, in the log's words. A kind
+// of repair made many times in one file (or one item) is one record: how often, and where after
+// nOffset (the first few places), the detail being that of the first. A line that is wrong a million
+// times then costs one record and one line of the log, not a million.
 struct ItemRepair
 {
     RepairCode code = RepairCode::NotUtf8;
     std::string strDetail;
     uint64_t nOffset = kNoRepairOffset;
+    uint64_t nCount = 1;
+    std::vector<uint64_t> arrMorePlaces = {};
 
     bool operator==(const ItemRepair&) const = default;
 };
+
+// How many places of one kind a record names, the first one included.
+constexpr size_t kRepairPlacesKept = 5;
+
+// Counts again, the one way every reader groups its repairs: adds the occurrences that again stands for
+// to the count of repair, and keeps the first kRepairPlacesKept places of both in the order met (a place
+// equal to the last one kept is one place: several faults of one line or record are one place). The
+// detail of repair stays.
+void CountRepairAgain(ItemRepair& repair, const ItemRepair& again);
+
+// Adds repair to repairs, or counts it again with the record of the same code already there.
+void AddRepair(std::vector<ItemRepair>& repairs, ItemRepair repair);
 
 // True for the codes of issues a parser meets in a file (from NoColon on), worded with their offset.
 bool IsFileIssueCode(RepairCode code);
@@ -128,5 +146,10 @@ std::vector<std::string> RepairTexts(const std::vector<ItemRepair>& repairs);
 // "Code at byte N: detail" (without ": detail" when there is none), the wording of an issue a parser
 // met in a file.
 std::string IssueText(RepairCode code, uint64_t offset, const std::string& detail);
+
+// The wording of a record of count occurrences (count above 1): "Code 5000 times, first at bytes 120,
+// 300, 512: detail" (a repair of a saved item the same with its code's name, "from-line-joined 2 times,
+// first at bytes 10, 90: ..."); without places (kNoRepairOffset) "Code 5000 times: detail".
+std::string CountedText(const ItemRepair& repair);
 
 } // namespace velquin

@@ -12,6 +12,7 @@
 #include "sources/CMacMBOX.h"
 #include "sources/MessageFolderTree.h"
 
+#include <algorithm>
 #include <filesystem>
 
 namespace velquin
@@ -21,6 +22,8 @@ namespace fs = std::filesystem;
 namespace
 {
 constexpr char kSeparator = static_cast<char>(fs::path::preferred_separator);
+// Marks a walked folder that holds no messages in or below it, until the walk drops it.
+constexpr int32_t kNoMessages = -1;
 
 std::string ChildPath(const std::string& folder, const std::string& name)
 {
@@ -43,7 +46,10 @@ void CMacLiveMail::StartScan(const std::string& path)
         std::string folder = path;
         while (folder.size() > 1 && folder.back() == kSeparator)
             folder.pop_back();
-        if (!HasEmlxFiles(folder))
+        const bool emlx = HasEmlxFiles(folder, &m_reader.stop);
+        if (m_reader.stop)
+            return;
+        if (!emlx)
         {
             // The mbox layout: its folders are walked, listed and loaded as Mac MBOX folders are.
             m_browse.selection.m_bAppleMailAsMbox = 1;
@@ -61,30 +67,51 @@ void CMacLiveMail::StartScan(const std::string& path)
     }
 }
 
-bool CMacLiveMail::HasEmlxFiles(const std::string& folder)
+bool CMacLiveMail::HasOwnEmlxFiles(const std::string& folder)
 {
     // A link named like a message is no message here: links are never followed.
     std::error_code ec;
     for (const InputEntry& entry : ListInputFolder(folder, &ec))
         if (entry.nKind == InputEntryKind::File && IsEmlxFileName(entry.strName))
             return true;
-    if (ec)
-        return true;
-    for (const std::string& name : SubFolderNames(folder))
-        if (HasEmlxFiles(ChildPath(folder, name)))
+    return bool(ec);
+}
+
+bool CMacLiveMail::HasEmlxFiles(const std::string& folder, const std::atomic<bool>* stop)
+{
+    // One walk, without recursion: a chain of folders thousands deep costs one listing a folder.
+    std::vector<std::string> pending = {folder};
+    while (!pending.empty() && !(stop && *stop))
+    {
+        const std::string current = std::move(pending.back());
+        pending.pop_back();
+        if (HasOwnEmlxFiles(current))
             return true;
+        for (const std::string& name : SubFolderNames(current))
+            pending.push_back(ChildPath(current, name));
+    }
     return false;
 }
 
 void CMacLiveMail::CollectEmlxFolders(const std::string& folder)
 {
+    // Each sub-folder is recorded where the walk meets it, before its own sub-folders, and dropped
+    // again when nothing below it holds messages: so the walk lists each folder once, where asking every
+    // folder about its whole subtree cost time with the square of the depth.
+    const size_t first = m_browse.scan.m_arrHierarchy.size();
     CollectEmlxFolders(folder, IsMailboxFolderName(GetLastPathPart(folder)));
+    std::vector<stParentChildHierarchy>& entries = m_browse.scan.m_arrHierarchy;
+    entries.erase(std::remove_if(entries.begin() + std::ptrdiff_t(first), entries.end(),
+                                 [](const stParentChildHierarchy& entry)
+                                 { return entry.nKind == kNoMessages; }),
+                  entries.end());
 }
 
-void CMacLiveMail::CollectEmlxFolders(const std::string& folder, bool insideMailbox)
+bool CMacLiveMail::CollectEmlxFolders(const std::string& folder, bool insideMailbox)
 {
     m_reader.frame.UpdateProgress();
     const bool root = !folder.empty() && folder.back() == kSeparator;
+    bool found = HasOwnEmlxFiles(folder);
     std::string error;
     const std::vector<std::string> names =
         SubFolderNames(folder, ReportLinksPassedOver(m_browse.scan, m_reader.frame), &error);
@@ -95,14 +122,19 @@ void CMacLiveMail::CollectEmlxFolders(const std::string& folder, bool insideMail
     {
         if (m_reader.stop)
             break;
+        const std::string child = ChildPath(folder, name);
         // The attachment files of partial messages are read through their messages, not as mail.
         if (name == "Attachments")
+        {
+            found = found || HasEmlxFiles(child, &m_reader.stop);
             continue;
-        const std::string child = ChildPath(folder, name);
+        }
         // A folder inside a mailbox that is no mailbox itself (an account or store id, "Data", its
         // numbered shards, "Messages") holds that mailbox's messages: no node of its own.
         const bool mailbox = IsMailboxFolderName(name);
-        if (!root && (mailbox || !insideMailbox) && HasEmlxFiles(child))
+        const bool node = !root && (mailbox || !insideMailbox);
+        const size_t at = m_browse.scan.m_arrHierarchy.size();
+        if (node)
         {
             stParentChildHierarchy entry;
             entry.strParent = folder;
@@ -110,8 +142,12 @@ void CMacLiveMail::CollectEmlxFolders(const std::string& folder, bool insideMail
             entry.nKind = kFolderMail;
             m_browse.scan.m_arrHierarchy.push_back(entry);
         }
-        CollectEmlxFolders(child, insideMailbox || mailbox);
+        const bool below = CollectEmlxFolders(child, insideMailbox || mailbox);
+        if (node && !below)
+            m_browse.scan.m_arrHierarchy[at].nKind = kNoMessages;
+        found = found || below;
     }
+    return found;
 }
 
 void CMacLiveMail::BuildEmlxFolderTree()

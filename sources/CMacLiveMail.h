@@ -33,12 +33,12 @@ public:
     void StartScan(const std::string& path) override;
     // True when an .emlx file lies in the folder or below it (links to folders are not followed), and
     // when a folder on the way cannot be listed: what it holds is not known, so it is kept, for the scan
-    // to name and a save to count as lost.
-    static bool HasEmlxFiles(const std::string& folder);
+    // to name and a save to count as lost. False when the stop is set before one is found.
+    static bool HasEmlxFiles(const std::string& folder, const std::atomic<bool>* stop = nullptr);
     // Records every sub-folder with .emlx files in or below it, in name order, as a mail folder, except
     // the folders inside a mailbox ("<name>.mbox") that are no mailbox themselves: they hold that
-    // mailbox's messages. "Attachments" (exact case) is neither recorded nor walked. A folder that
-    // cannot be listed gets a log line.
+    // mailbox's messages. "Attachments" (exact case) is not recorded, nor walked but for messages. A
+    // folder that cannot be listed gets a log line. Ends early at a stop.
     void CollectEmlxFolders(const std::string& folder);
     // Inserts the recorded folders; a mailbox is shown by its name without ".mbox".
     void BuildEmlxFolderTree();
@@ -63,7 +63,11 @@ public:
     void PreviewMessage() override;
 
 private:
-    void CollectEmlxFolders(const std::string& folder, bool insideMailbox);
+    // True when an .emlx file lies in the folder itself, or when it cannot be listed.
+    static bool HasOwnEmlxFiles(const std::string& folder);
+    // Records the sub-folders of folder (CollectEmlxFolders), marking those without messages below
+    // them; true when an .emlx file lies in folder or below it (or a folder there cannot be listed).
+    bool CollectEmlxFolders(const std::string& folder, bool insideMailbox);
     // A node under the scan root for the chosen folder when it holds messages of its own.
     void AddChosenMailbox(const std::string& folder);
 

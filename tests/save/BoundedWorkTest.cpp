@@ -11,6 +11,7 @@
 #include "records/MailClientTable.h"
 #include "support/LocalHttpsServer.h"
 #include "support/MailFixtures.h"
+#include "support/PeakResident.h"
 #include "support/RunTool.h"
 #include "support/Sanitizers.h"
 #include "support/TempDir.h"
@@ -188,16 +189,6 @@ TEST(BoundedWork, BigInputsSaveInTimeAndMemoryLinearInTheirSize)
         EXPECT_LE(run.frame.log.size(), c.logLines) << said;
         run.ExpectNothingOutsideTouched(inBefore);
     }
-}
-
-// The peak of this process's resident memory so far (VmHWM), in bytes.
-size_t PeakResidentBytes()
-{
-    std::ifstream status("/proc/self/status");
-    for (std::string line; std::getline(status, line);)
-        if (line.rfind("VmHWM:", 0) == 0)
-            return size_t(std::stoull(line.substr(6))) << 10;
-    return 0;
 }
 
 constexpr const char* kCsvChildFolder = "VELQUIN_BIG_CSV_CHILD";

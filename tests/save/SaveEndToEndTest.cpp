@@ -89,24 +89,6 @@ std::string JsonText(const std::string& text)
     return out + "\"";
 }
 
-// The outcome of a save as the completion dialog counts it, then every line of its list: the result, the
-// number of items it stands for and the text naming the item and the reason, tab-separated.
-std::string OutcomeText(const ConversionState& state)
-{
-    const SaveOutcome& outcome = state.m_outcome.m_saveOutcome;
-    std::string text = "saved: " + std::to_string(outcome.nSaved) +
-                       "\nsaved with repairs: " + std::to_string(outcome.nRepaired) +
-                       "\nnot saved: " + std::to_string(outcome.nFailed) +
-                       "\nnot supported: " + std::to_string(outcome.nUnsupported) +
-                       "\nfiltered: " + std::to_string(outcome.nFiltered) +
-                       "\nended early: " + (outcome.bEndedOnError ? outcome.strError : "no") + "\n";
-    for (size_t row = 0; row < outcome.arrLines.size(); ++row)
-        text += SaveListCell(outcome, row, SaveListColumn::Result) + "\t" +
-                SaveListCell(outcome, row, SaveListColumn::Items) + "\t" +
-                SaveListCell(outcome, row, SaveListColumn::Text) + "\n";
-    return text;
-}
-
 // Texts split over several encoded words where a word other than the last ends in padding, and a
 // character split between two words.
 const char* const kSplitSubject =

@@ -6,6 +6,7 @@
 #include "mapi/CRdoError.h"
 #include "mapi/MemoryMessageStore.h"
 #include "output/CSavetoAll.h"
+#include "output/SaveCompletion.h"
 #include "records/FolderTreeModel.h"
 #include "records/IFrameServices.h"
 #include "records/MailClientTable.h"
@@ -285,9 +286,10 @@ inline std::unique_ptr<ConversionState> OneMailboxSave(RecordingFrame& frame, in
 }
 
 // Scans the chosen folder in as client through the worker, as the start dialog's Convert does, ticks
-// every node and saves them through the worker into a new out/Outlook.pst with the program's own writers.
-inline void ScanAndSaveIntoNewPst(ConversionState& state, RecordingFrame& frame, int client,
-                                  const std::filesystem::path& in, const std::filesystem::path& out)
+// every node and saves them through the worker as kind into out (a new out/Outlook.pst for a PST) with
+// the program's own writers.
+inline void ScanAndSave(ConversionState& state, RecordingFrame& frame, int client,
+                        const std::filesystem::path& in, const std::filesystem::path& out, int kind)
 {
     frame.state = &state;
     state.m_selection.m_nChosenClient = client;
@@ -296,12 +298,36 @@ inline void ScanAndSaveIntoNewPst(ConversionState& state, RecordingFrame& frame,
     scan.m_nMode = kModeScan;
     scan.Run();
     frame.tree.SetCheck(state.m_scan.m_hScanRootItem, CheckState::Checked);
-    state.m_output.m_nOutputType = kOutputPst;
-    state.m_output.m_bNewPst = true;
+    state.m_output.m_nOutputType = kind;
+    state.m_output.m_bNewPst = kind == kOutputPst;
     state.m_output.m_strOutputFolder = out.string();
     CProgressThread save(state, frame);
     save.m_nMode = kModeSave;
     save.Run();
+}
+
+inline void ScanAndSaveIntoNewPst(ConversionState& state, RecordingFrame& frame, int client,
+                                  const std::filesystem::path& in, const std::filesystem::path& out)
+{
+    ScanAndSave(state, frame, client, in, out, kOutputPst);
+}
+
+// The outcome of a save as the completion dialog counts it, then every line of its list: the result, the
+// number of items it stands for and the text naming the item and the reason, tab-separated.
+inline std::string OutcomeText(const ConversionState& state)
+{
+    const SaveOutcome& outcome = state.m_outcome.m_saveOutcome;
+    std::string text = "saved: " + std::to_string(outcome.nSaved) +
+                       "\nsaved with repairs: " + std::to_string(outcome.nRepaired) +
+                       "\nnot saved: " + std::to_string(outcome.nFailed) +
+                       "\nnot supported: " + std::to_string(outcome.nUnsupported) +
+                       "\nfiltered: " + std::to_string(outcome.nFiltered) +
+                       "\nended early: " + (outcome.bEndedOnError ? outcome.strError : "no") + "\n";
+    for (size_t row = 0; row < outcome.arrLines.size(); ++row)
+        text += SaveListCell(outcome, row, SaveListColumn::Result) + "\t" +
+                SaveListCell(outcome, row, SaveListColumn::Items) + "\t" +
+                SaveListCell(outcome, row, SaveListColumn::Text) + "\n";
+    return text;
 }
 
 // A stand-in for the store's importer: the item gets the message's Subject and From lines only.

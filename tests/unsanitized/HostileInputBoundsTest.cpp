@@ -1,0 +1,232 @@
+// Hostile inputs cost time and memory in proportion to their size. Each row generates its input, scans it
+// through the program's own worker and saves it through the real writers, then checks the time or the
+// peak memory it took against a bound that the quadratic (or all-at-once) way breaks many times over, and
+// what the outcome says. A sanitizer multiplies both, so these rows live here (tests/unsanitized); the
+// sanitized suite runs the same inputs small (tests/save/HostileInputSaveTest.cpp).
+#include "save/HostileInputs.h"
+#include "support/PeakResident.h"
+#include "support/RunTool.h"
+#include "support/TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <fstream>
+#include <thread>
+
+namespace velquin::test::save
+{
+namespace
+{
+namespace fs = std::filesystem;
+
+double SecondsSince(std::chrono::steady_clock::time_point start)
+{
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+struct TimedRow
+{
+    const char* name;
+    int client;
+    int kind;
+    std::function<void(const fs::path& in)> make;
+    int64_t written; // items the save writes
+    double seconds;  // at most, scan and save together
+};
+
+std::function<void(const fs::path& in)> MailsOfOneSubject(const std::string& subject)
+{
+    return [subject](const fs::path& in)
+    {
+        std::string mbox;
+        for (int n = 0; n < 10000; ++n)
+            mbox += PlainMail(subject);
+        WriteFile(in / "Mail" / "Local Folders" / "Inbox", mbox);
+    };
+}
+
+// Many colliding output names, a big distribution list and deep folder chains each save in a few
+// seconds in a build without optimization, on a busy machine: every step is linear in the input (the
+// old ways took from half a minute to many minutes there). One test per row, so that each can be run
+// (and timed) alone.
+const TimedRow kTimedRows[] = {
+    {"TenThousandMailsOfOneSubjectAsEml", kClientThunderbird, kOutputEml, MailsOfOneSubject("Same"), 10000,
+     10},
+    {"TenThousandMailsWithoutASubjectAsMsg", kClientThunderbird, kOutputMsg, MailsOfOneSubject(""), 10000,
+     10},
+    {"AMorkListOfEightThousandMembers", kClientThunderbird, kOutputPst,
+     [](const fs::path& in) { WriteFile(in / "abook.mab", MorkBookWithList(8000)); }, 8001, 10},
+    {"AppleMailFoldersAThousandDeep", kClientAppleMail, kOutputEml,
+     [](const fs::path& in) { MakeDeepFolders(in, 1000, true); }, 2, 10},
+    {"ClawsMailFoldersAThousandDeep", kClientClawsMail, kOutputEml,
+     [](const fs::path& in) { MakeDeepFolders(in, 1000, false); }, 2, 10},
+};
+
+void PrintTo(const TimedRow& row, std::ostream* out)
+{
+    *out << row.name;
+}
+
+class BigInputsSaveInLinearTime : public testing::TestWithParam<TimedRow>
+{
+};
+
+TEST_P(BigInputsSaveInLinearTime, Row)
+{
+    const TimedRow& row = GetParam();
+    TempDir dir;
+    row.make(dir / "in");
+    fs::create_directories(dir / "out");
+    ConversionState state;
+    RecordingFrame frame;
+    const auto start = std::chrono::steady_clock::now();
+    ScanAndSave(state, frame, row.client, dir / "in", dir / "out", row.kind);
+    const double seconds = SecondsSince(start);
+    RecordProperty("seconds", std::to_string(seconds));
+    const std::string outcome = OutcomeText(state);
+    EXPECT_EQ(state.m_outcome.m_saveOutcome.Written(), row.written) << outcome.substr(0, 1000);
+    EXPECT_EQ(state.m_outcome.m_saveOutcome.nFailed, 0) << outcome.substr(0, 1000);
+    EXPECT_LT(seconds, row.seconds);
+}
+
+INSTANTIATE_TEST_SUITE_P(HostileInputBounds, BigInputsSaveInLinearTime, testing::ValuesIn(kTimedRows),
+                         [](const testing::TestParamInfo<TimedRow>& info)
+                         { return std::string(info.param.name); });
+
+// A stop asked for while an Apple Mail tree of 10,000 small folders is being walked ends the scan at
+// once: the walk looks at the stop before each folder it lists (where it listed the whole tree first,
+// twice), and the message beyond them is not reached.
+TEST(HostileInputBounds, AStopEndsTheWalkOfABigAppleMailTree)
+{
+    TempDir dir;
+    for (int n = 0; n < 10000; ++n)
+        fs::create_directories(dir / "in" / "big" / std::to_string(n / 100) / std::to_string(n % 100));
+    WriteFile(dir / "in" / "z" / "1.emlx", EmlxFile("Beyond"));
+    ConversionState state;
+    RecordingFrame frame;
+    frame.state = &state;
+    state.m_selection.m_nChosenClient = kClientAppleMail;
+    state.m_selection.m_strSelectedPath = (dir / "in").string();
+    CProgressThread scan(state, frame);
+    scan.m_nMode = kModeScan;
+    std::chrono::steady_clock::time_point stopped;
+    std::thread stopper(
+        [&]
+        {
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            stopped = std::chrono::steady_clock::now();
+            state.m_job.m_bStopProcess = true;
+        });
+    scan.Run();
+    const auto ended = std::chrono::steady_clock::now();
+    stopper.join();
+    const double afterStop = std::chrono::duration<double>(ended - stopped).count();
+    RecordProperty("seconds after the stop", std::to_string(afterStop));
+    EXPECT_LT(afterStop, 0.2) << "the scan went on after the stop";
+    for (TreeItem item : frame.tree.Walk(state.m_scan.m_hScanRootItem))
+        if (const auto node = frame.tree.GetNode(item))
+            EXPECT_NE(node->text, "z") << "the walk was not stopped before its end";
+}
+
+// The save of one measured row, in a process of its own: VELQUIN_BOUNDS_CHILD names the folder that
+// holds in/, out/ and the row's client and kind in row.txt; the peak memory before and after the save go
+// into measured.txt and the outcome into out/outcome.txt.
+constexpr const char* kChildFolder = "VELQUIN_BOUNDS_CHILD";
+
+TEST(HostileInputBounds, MemoryChild)
+{
+    const char* folder = std::getenv(kChildFolder);
+    if (!folder)
+        GTEST_SKIP() << "run by PeakMemoryStaysNearOneMailOrAFewTimesTheFile";
+    const fs::path dir = folder;
+    int client = 0, kind = 0;
+    unsigned threads = 0;
+    std::ifstream(dir / "row.txt") >> client >> kind >> threads;
+    ConversionState state;
+    RecordingFrame frame;
+    state.m_output.m_nSaveThreads = threads;
+    fs::create_directories(dir / "out");
+    const size_t before = PeakResidentBytes();
+    ScanAndSave(state, frame, client, dir / "in", dir / "out", kind);
+    std::ofstream(dir / "measured.txt") << before << " " << PeakResidentBytes() << "\n";
+    std::string log;
+    for (const std::string& line : frame.log)
+        log += line + "\n";
+    WriteFile(dir / "out" / "outcome.txt", OutcomeText(state));
+    WriteFile(dir / "out" / "log.txt", log);
+}
+
+struct MemoryRow
+{
+    const char* name;
+    int client;
+    int kind;
+    unsigned threads;
+    std::function<size_t(const fs::path& in)> make; // returns the bytes of the input
+    std::string said;                               // a text the outcome holds
+    size_t perInputByte;                            // the peak may grow by at most this many times the input
+};
+
+// Several big mails into EML or MSG files on four threads take about the memory of one at a time, as the
+// PST save does; repairs of one kind in one file are one record, however often they occur.
+TEST(HostileInputBounds, PeakMemoryStaysNearOneMailOrAFewTimesTheFile)
+{
+    // Eight mails of 40 MB (a text body): each in flight holds its bytes, its import and its file.
+    const auto bigMails = [](const fs::path& in)
+    {
+        std::string mbox;
+        const std::string line = std::string(76, 'x') + "\n";
+        std::string body;
+        while (body.size() < (size_t(40) << 20))
+            body += line;
+        for (int n = 0; n < 8; ++n)
+            mbox += PlainMail("Big " + std::to_string(n), body);
+        WriteFile(in / "Mail" / "Local Folders" / "Inbox", mbox);
+        return mbox.size() / 8;
+    };
+    const MemoryRow rows[] = {
+        {"eight mails of 40 MB as EML", kClientThunderbird, kOutputEml, 4, bigMails, "saved: 8\n", 4},
+        {"eight mails of 40 MB as MSG", kClientThunderbird, kOutputMsg, 4, bigMails, "saved: 8\n", 4},
+        {"a mail with 500,000 lines like a message start", kClientThunderbird, kOutputEml, 4,
+         [](const fs::path& in)
+         {
+             const std::string mbox = MailWithFromLikeLines(500000);
+             WriteFile(in / "Mail" / "Local Folders" / "Inbox", mbox);
+             return mbox.size();
+         },
+         "from-line-joined 500000 times, first at bytes ", 3},
+        {"a calendar with a million junk lines", kClientGoogleTakeout, kOutputPst, 4,
+         [](const fs::path& in)
+         {
+             const std::string ics = CalendarWithJunkLines(1000000);
+             WriteFile(in / "Calendar" / "junk.ics", ics);
+             return ics.size();
+         },
+         "saved: 1\n", 3},
+    };
+    for (const MemoryRow& row : rows)
+    {
+        SCOPED_TRACE(row.name);
+        TempDir dir;
+        const size_t bytes = row.make(dir / "in");
+        std::ofstream(dir / "row.txt") << row.client << " " << row.kind << " " << row.threads << "\n";
+        const fs::path self = fs::read_symlink("/proc/self/exe");
+        const ToolOutput child =
+            RunTool(std::string(kChildFolder) + "=" + ShellQuote(dir.Path()) + " " + ShellQuote(self) +
+                    " --gtest_filter=HostileInputBounds.MemoryChild 2>&1");
+        ASSERT_EQ(child.m_nExit, 0) << child.m_strOut;
+        size_t before = 0, after = 0;
+        std::ifstream(dir / "measured.txt") >> before >> after;
+        RecordProperty(std::string(row.name) + " peak growth bytes", std::to_string(after - before));
+        EXPECT_LT(after - before, row.perInputByte * bytes) << "input " << bytes << " bytes";
+        const std::string outcome = ReadFileText(dir / "out" / "outcome.txt");
+        EXPECT_NE(outcome.find(row.said), std::string::npos) << outcome.substr(0, 1000);
+        EXPECT_LT(outcome.size(), 4000u) << outcome.substr(0, 1000);
+        EXPECT_LT(fs::file_size(dir / "out" / "log.txt"), 4000u);
+    }
+}
+
+} // namespace
+} // namespace velquin::test::save
