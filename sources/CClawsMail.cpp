@@ -79,7 +79,7 @@ CClawsMail::MessageFileListing CClawsMail::ListMessageFileDetails(const std::str
     const auto keep = [&](const std::string& path)
     {
         const MailFileProbe probe = ProbeMailFile(path);
-        if (probe.IsMail() || probe.kind == MailFileKind::Empty)
+        if (probe.IsMessageFile())
             return true;
         listing.arrPassedOver.push_back({path, probe.Why()});
         return false;

@@ -40,7 +40,7 @@ void Search(const std::string& folder, bool mozilla, const std::atomic<bool>* st
         const auto takeMail = [&]
         {
             const MailFileProbe probe = ProbeMailFile(file);
-            if (probe.IsMail() || probe.kind == MailFileKind::Empty)
+            if (probe.IsMessageFile())
                 found.arrMail.push_back(file);
             else
                 found.arrPassedOver.push_back({file, probe.Why()});
