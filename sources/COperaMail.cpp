@@ -72,13 +72,6 @@ void Search(const std::string& folder, bool mozilla, const std::atomic<bool>* st
     }
 }
 
-int64_t FileSizeOrUnknown(const std::string& path)
-{
-    std::error_code ec;
-    const auto size = fs::file_size(path, ec);
-    return ec ? -1 : int64_t(size);
-}
-
 // What a book's log row says it is.
 std::string BookFormatText(const std::string& book, bool mozilla)
 {
@@ -234,7 +227,7 @@ void COperaMail::StartScan(const std::string& path)
             AddContactNodes(found.arrAddressBooks);
         for (const std::string& book : found.arrAddressBooks)
             m_reader.frame.AddLogItemsLine({"Address book \"" + FileNameFromPath(book) + "\"", book,
-                                            FileSizeOrUnknown(book), BookFormatText(book, mozilla)});
+                                            FileBytes(book), BookFormatText(book, mozilla)});
     }
     catch (const std::exception&)
     {
