@@ -113,11 +113,6 @@ size_t CClawsMail::MessageStart(std::string_view head)
     }
 }
 
-int CClawsMail::IsMailHeaderFile(const std::string& file)
-{
-    return ProbeMailFile(file).IsMail() ? 1 : 0;
-}
-
 // --- messages and preview -------------------------------------------------------------------------
 
 void CClawsMail::LoadFolderItems(TreeItem)

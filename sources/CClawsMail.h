@@ -51,8 +51,6 @@ public:
     // The files of ListMessageFileDetails. Stops early when stop is set.
     static std::vector<std::string> ListMessageFiles(const std::string& folder,
                                                      const std::atomic<bool>* stop = nullptr);
-    // 1 when the file is mail by the one test (a header field or a From_ line first); else 0.
-    static int IsMailHeaderFile(const std::string& file);
     // Where the message of a file that starts with head begins: after a UTF-8 byte order mark, blank
     // lines and an mbox From_ line, which tools that copy mail put in front; std::string_view::npos when
     // the head is no mail.

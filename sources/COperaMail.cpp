@@ -98,11 +98,6 @@ std::string COperaMail::MailNodeName(bool mozilla)
     return mozilla ? "MozillaMail" : "OperaMail";
 }
 
-int COperaMail::IsMailFile(const std::string& path)
-{
-    return ProbeMailFile(path).IsMail() ? 1 : 0;
-}
-
 bool COperaMail::IsOperaAddressBook(const std::string& path)
 {
     if (EqualsAsciiNoCase(FileNameFromPath(path), "contacts.adr"))
