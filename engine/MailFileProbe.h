@@ -39,6 +39,9 @@ struct MailFileProbe
     size_t nMessageStart = 0; // Message: where its header begins
 
     bool IsMail() const { return kind == MailFileKind::Mailbox || kind == MailFileKind::Message; }
+    // What the clients that keep one message per file take as a message file: mail, or no bytes (an
+    // empty message, which the save still names).
+    bool IsMessageFile() const { return IsMail() || kind == MailFileKind::Empty; }
     // Why a file that is not taken as mail was passed over, in the log's and the outcome's words.
     std::string Why() const;
 };

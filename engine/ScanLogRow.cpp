@@ -8,9 +8,6 @@
 
 namespace velquin
 {
-namespace
-{
-
 int64_t FileBytes(const std::string& path)
 {
     struct stat st
@@ -18,8 +15,6 @@ int64_t FileBytes(const std::string& path)
     };
     return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) ? int64_t(st.st_size) : -1;
 }
-
-} // namespace
 
 void LogScannedMailbox(ConversionState& state, IFrameServices& frame, const std::string& path, int64_t bytes,
                        int64_t mails)

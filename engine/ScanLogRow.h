@@ -30,6 +30,9 @@ void LogMailboxFile(ConversionState& state, IFrameServices& frame, const std::st
 void LogMailboxFile(ConversionOutcome& log, IFrameServices& frame, const std::string& path,
                     int64_t mails = 0);
 
+// The size of a regular file, as a log row shows it; -1 when there is none at path.
+int64_t FileBytes(const std::string& path);
+
 // The bytes of the files together; a file that cannot be read adds nothing.
 int64_t TotalFileBytes(const std::vector<std::string>& files);
 

@@ -47,7 +47,7 @@ bool MboxCutAhead::Cut(FileScanDetail2& out)
         m_end.nBytesRead = m_splitter.BytesRead();
         return false;
     }
-    out = {extent.nLength, extent.nStart, extent.strLabel, m_strPath, {}};
+    out = {extent.nLength, extent.nStart, extent.strLabel, m_strPath, {}, {}};
     // A kept line is found before the message holding it is given out, and no line of a later message
     // is: what the splitter holds now is this message's. Taken, so that a file of many such messages is
     // not held as their lines.

@@ -321,8 +321,6 @@ void AppendAddress(InternetAddress* address, std::string& out)
 namespace
 {
 
-std::string ParameterValue(std::string_view rawValue, std::string_view name);
-
 // A parameter value without its double quotes and backslash escapes.
 std::string Unquoted(std::string value)
 {
@@ -401,20 +399,7 @@ std::string JoinPieces(const std::map<unsigned, ValuePiece>& pieces)
     return DecodeToUtf8(bytes, charset);
 }
 
-} // namespace
-
-std::string HeaderParameter(std::string_view rawValue, std::string_view name, size_t* nulsReplaced)
-{
-    std::string value = ParameterValue(rawValue, name);
-    const size_t nuls = ReplaceNulCharacters(value);
-    if (nulsReplaced)
-        *nulsReplaced = nuls;
-    return value;
-}
-
-namespace
-{
-
+// HeaderParameter's value, NULs and all.
 std::string ParameterValue(std::string_view rawValue, std::string_view name)
 {
     const size_t firstSemicolon = rawValue.find(';');
@@ -480,6 +465,15 @@ std::string ParameterValue(std::string_view rawValue, std::string_view name)
 }
 
 } // namespace
+
+std::string HeaderParameter(std::string_view rawValue, std::string_view name, size_t* nulsReplaced)
+{
+    std::string value = ParameterValue(rawValue, name);
+    const size_t nuls = ReplaceNulCharacters(value);
+    if (nulsReplaced)
+        *nulsReplaced = nuls;
+    return value;
+}
 
 std::string FormatAddressHeaders(const std::vector<std::string>& rawValues)
 {

@@ -79,13 +79,10 @@ CClawsMail::MessageFileListing CClawsMail::ListMessageFileDetails(const std::str
     const auto keep = [&](const std::string& path)
     {
         const MailFileProbe probe = ProbeMailFile(path);
-        if (!probe.IsMail() && probe.kind != MailFileKind::Empty)
-        {
-            listing.arrPassedOver.push_back({path, probe.Why()});
-            return false;
-        }
-        listing.arrStarts.push_back(probe.kind == MailFileKind::Message ? probe.nMessageStart : 0);
-        return true;
+        if (probe.IsMessageFile())
+            return true;
+        listing.arrPassedOver.push_back({path, probe.Why()});
+        return false;
     };
     listing.arrFiles = ListFolderFiles(folder, keep, stop, &listing.strError);
     return listing;
@@ -114,11 +111,6 @@ size_t CClawsMail::MessageStart(std::string_view head)
     default:
         return std::string_view::npos;
     }
-}
-
-int CClawsMail::IsMailHeaderFile(const std::string& file)
-{
-    return ProbeMailFile(file).IsMail() ? 1 : 0;
 }
 
 // --- messages and preview -------------------------------------------------------------------------

@@ -43,7 +43,6 @@ public:
         // hidden index files, that are mail by the one test (engine/MailFileProbe.h), whatever their
         // size, or hold no bytes (an empty message).
         std::vector<std::string> arrFiles;
-        std::vector<size_t> arrStarts;              // where each file's message begins (MessageStart)
         std::vector<PassedOverInput> arrPassedOver; // each file that is no mail or could not be read
         std::string strError;                       // why the folder could not be listed; empty when it was
     };
@@ -52,8 +51,6 @@ public:
     // The files of ListMessageFileDetails. Stops early when stop is set.
     static std::vector<std::string> ListMessageFiles(const std::string& folder,
                                                      const std::atomic<bool>* stop = nullptr);
-    // 1 when the file is mail by the one test (a header field or a From_ line first); else 0.
-    static int IsMailHeaderFile(const std::string& file);
     // Where the message of a file that starts with head begins: after a UTF-8 byte order mark, blank
     // lines and an mbox From_ line, which tools that copy mail put in front; std::string_view::npos when
     // the head is no mail.

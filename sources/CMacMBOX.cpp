@@ -42,14 +42,14 @@ void CMacMBOX::StartScan(const std::string& path)
             m_reader, m_browse,
             [this, appleMail](const std::string& child)
             {
-                std::vector<std::string> files = ListScannedMboxFiles(child);
+                std::vector<std::string> files = ListMboxFiles(child);
                 const int64_t count = int64_t(files.size());
                 return FolderContent{count, std::move(files), -1,
                                      appleMail ? MailboxFolderName(child) : std::string()};
             },
             rule);
         // Mailboxes that lie in the chosen folder itself: nothing in the chosen folder is left out.
-        for (const std::string& file : ListScannedMboxFiles(folder))
+        for (const std::string& file : ListMboxFiles(folder))
         {
             stParentChildRelationShip node;
             node.strName = GetLastPathPart(file);
@@ -66,31 +66,24 @@ void CMacMBOX::StartScan(const std::string& path)
     }
 }
 
-std::vector<std::string> CMacMBOX::ListMboxFiles(const std::string& folder, const std::atomic<bool>* stop,
-                                                 std::vector<PassedOverInput>* passedOver)
+std::vector<std::string> CMacMBOX::ListMboxFiles(const std::string& folder)
 {
+    // One look at each file decides it, names it when passed over and keeps its state for the save.
     return ListFolderFiles(
         folder,
-        [passedOver](const std::string& file)
+        [this](const std::string& file)
         {
             const MailFileProbe probe = ProbeMailFile(file);
-            if (probe.kind != MailFileKind::Mailbox && passedOver &&
-                (probe.kind == MailFileKind::Unreadable || probe.kind == MailFileKind::Message))
-                passedOver->push_back({file, probe.Why()});
-            return probe.kind == MailFileKind::Mailbox;
+            if (probe.kind == MailFileKind::Mailbox)
+            {
+                RecordScannedFile(m_browse.scan, file, probe.state);
+                return true;
+            }
+            if (probe.kind == MailFileKind::Unreadable || probe.kind == MailFileKind::Message)
+                NotePassedOver(m_browse.scan, m_reader.frame, file, probe.Why());
+            return false;
         },
-        stop);
-}
-
-std::vector<std::string> CMacMBOX::ListScannedMboxFiles(const std::string& folder)
-{
-    std::vector<PassedOverInput> passedOver;
-    std::vector<std::string> files = ListMboxFiles(folder, &m_reader.stop, &passedOver);
-    for (const PassedOverInput& input : passedOver)
-        NotePassedOver(m_browse.scan, m_reader.frame, input.strPath, input.strWhy);
-    for (const std::string& file : files)
-        RecordScannedFile(m_browse.scan, file, ProbeMailFile(file).state);
-    return files;
+        &m_reader.stop);
 }
 
 int CMacMBOX::IsMboxFile(const std::string& path)

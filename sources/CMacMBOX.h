@@ -8,7 +8,6 @@
 #include "records/IMailSource.h"
 #include "records/ReaderHandles.h"
 
-#include <atomic>
 #include <string>
 #include <vector>
 
@@ -31,12 +30,6 @@ public:
     // Mail's mbox layout (m_bAppleMailAsMbox).
     void StartScan(const std::string& path) override;
 
-    // The mailbox files of a folder in name order (regular files, no links, no hidden files): those that
-    // begin with a From_ line (engine/MailFileProbe.h), whatever their size. A file that could not be read,
-    // or that holds one message without a From_ line, goes to passedOver (when given): it may be mail.
-    static std::vector<std::string> ListMboxFiles(const std::string& folder,
-                                                  const std::atomic<bool>* stop = nullptr,
-                                                  std::vector<PassedOverInput>* passedOver = nullptr);
     // 1 when the file begins with a From_ line, whatever its size; else 0.
     static int IsMboxFile(const std::string& path);
 
@@ -45,8 +38,11 @@ public:
     void LoadFolderItems(TreeItem item) override;
 
 private:
-    // ListMboxFiles for the scan: what it passes over is named, and the mailboxes kept for the save.
-    std::vector<std::string> ListScannedMboxFiles(const std::string& folder);
+    // The mailbox files of a folder in name order (regular files, no links, no hidden files): those that
+    // begin with a From_ line (engine/MailFileProbe.h), whatever their size, each kept with its state for
+    // the save. A file that could not be read, or that holds one message without a From_ line, is passed
+    // over by name (NotePassedOver): it may be mail.
+    std::vector<std::string> ListMboxFiles(const std::string& folder);
 
     ReaderHandles m_reader;
     BrowseSections m_browse;

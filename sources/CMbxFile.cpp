@@ -162,7 +162,7 @@ void CMbxFile::CollectFoldersIn(const std::string& path)
                 // Message files are read one by one when their folder is loaded or saved; one of no bytes is
                 // an empty message, one that is no mail is named.
                 const MailFileProbe probe = ProbeMailFile(full);
-                if (!probe.IsMail() && probe.kind != MailFileKind::Empty)
+                if (!probe.IsMessageFile())
                 {
                     NotePassedOver(m_browse.scan, m_reader.frame, full, probe.Why());
                     continue;

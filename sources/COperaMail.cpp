@@ -40,7 +40,7 @@ void Search(const std::string& folder, bool mozilla, const std::atomic<bool>* st
         const auto takeMail = [&]
         {
             const MailFileProbe probe = ProbeMailFile(file);
-            if (probe.IsMail() || probe.kind == MailFileKind::Empty)
+            if (probe.IsMessageFile())
                 found.arrMail.push_back(file);
             else
                 found.arrPassedOver.push_back({file, probe.Why()});
@@ -72,13 +72,6 @@ void Search(const std::string& folder, bool mozilla, const std::atomic<bool>* st
     }
 }
 
-int64_t FileSizeOrUnknown(const std::string& path)
-{
-    std::error_code ec;
-    const auto size = fs::file_size(path, ec);
-    return ec ? -1 : int64_t(size);
-}
-
 // What a book's log row says it is.
 std::string BookFormatText(const std::string& book, bool mozilla)
 {
@@ -103,11 +96,6 @@ COperaMail::COperaMail(ReaderHandles reader, BrowseSections browse)
 std::string COperaMail::MailNodeName(bool mozilla)
 {
     return mozilla ? "MozillaMail" : "OperaMail";
-}
-
-int COperaMail::IsMailFile(const std::string& path)
-{
-    return ProbeMailFile(path).IsMail() ? 1 : 0;
 }
 
 bool COperaMail::IsOperaAddressBook(const std::string& path)
@@ -234,7 +222,7 @@ void COperaMail::StartScan(const std::string& path)
             AddContactNodes(found.arrAddressBooks);
         for (const std::string& book : found.arrAddressBooks)
             m_reader.frame.AddLogItemsLine({"Address book \"" + FileNameFromPath(book) + "\"", book,
-                                            FileSizeOrUnknown(book), BookFormatText(book, mozilla)});
+                                            FileBytes(book), BookFormatText(book, mozilla)});
     }
     catch (const std::exception&)
     {

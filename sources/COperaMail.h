@@ -51,8 +51,6 @@ public:
                                     const LinkPassedOver& onLink = {});
     // True when an Opera hotlist file is an address book (see FindFiles).
     static bool IsOperaAddressBook(const std::string& path);
-    // 1 when a Mozilla ".txt" file is mail by the one test; else 0.
-    static int IsMailFile(const std::string& path);
 
     // The name of the mail node: "MozillaMail" or "OperaMail".
     static std::string MailNodeName(bool mozilla);
