@@ -128,7 +128,11 @@ bool CICalendarParser::Next(ICalComponent& component)
         ICalIssueCode code = ICalIssueCode::NoColon;
         if (!ParseICalContentLine(text, property, &code, m_limits.nMaxParameters))
         {
-            Issue(code, line.nOffset, std::string(text.substr(0, 60)));
+            std::string detail(text.substr(0, 60));
+            if ((code == ICalIssueCode::NoColon || code == ICalIssueCode::EmptyName) &&
+                UpperAscii(detail).starts_with("BEGIN"))
+                m_lost.push_back({code, detail, line.nOffset});
+            Issue(code, line.nOffset, std::move(detail));
             continue;
         }
         if (code == ICalIssueCode::TooManyParameters)
@@ -145,7 +149,10 @@ bool CICalendarParser::Next(ICalComponent& component)
         if (begin)
         {
             if (skipped++ == 0)
+            {
+                m_lost.push_back({ICalIssueCode::NestingTooDeep, kind, line.nOffset});
                 Issue(ICalIssueCode::NestingTooDeep, line.nOffset, kind);
+            }
             continue;
         }
         if (skipped > 0)

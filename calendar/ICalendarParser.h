@@ -100,6 +100,11 @@ public:
     bool Next(ICalComponent& component);
 
     const std::vector<ICalIssue>& Issues() const { return m_issues; }
+    // The issues that lost a component whole, one record each and never counted together (Issues
+    // counts them with the others of their kind): a component nested past nMaxDepth (NestingTooDeep,
+    // its name), and one whose BEGIN line could not be read (NoColon or EmptyName, the line's text), so
+    // that its properties went to the component around it.
+    const std::vector<ICalIssue>& LostComponents() const { return m_lost; }
 
 private:
     bool ReadLine(CFoldedLineReader::Line& line);
@@ -108,6 +113,7 @@ private:
     ICalLimits m_limits;
     CFoldedLineReader m_lines;
     std::vector<ICalIssue> m_issues;
+    std::vector<ICalIssue> m_lost;
 };
 
 // Splits one unfolded content line into property; false (with the issue's code) when it is no property.

@@ -269,17 +269,15 @@ void CollectNestedEvents(const ICalComponent& component, bool topLevel, std::vec
     }
 }
 
-// The parser's issues that lost a component whole: one past the nesting limit, and one whose BEGIN line
-// could not be read (its properties then went to the component around it).
-void CollectLostComponents(const std::vector<ICalIssue>& issues, std::vector<std::string>& passedOver)
+// The components the parser lost whole (CICalendarParser::LostComponents), one name each.
+void CollectLostComponents(const std::vector<ICalIssue>& lost, std::vector<std::string>& passedOver)
 {
-    for (const ICalIssue& issue : issues)
+    for (const ICalIssue& issue : lost)
     {
         if (issue.code == ICalIssueCode::NestingTooDeep)
             passedOver.push_back("a " + issue.strDetail + " at byte " + std::to_string(issue.nOffset) +
                                  ", nested deeper than the reader goes, was not read");
-        else if ((issue.code == ICalIssueCode::NoColon || issue.code == ICalIssueCode::EmptyName) &&
-                 UpperAscii(issue.strDetail).starts_with("BEGIN"))
+        else
             passedOver.push_back("a component at byte " + std::to_string(issue.nOffset) +
                                  " whose BEGIN line could not be read (\"" + issue.strDetail +
                                  "\") was not read");
@@ -338,7 +336,7 @@ ICalendarContents ReadICalendarText(std::string_view text, const ICalLimits& lim
     }
     for (const ICalIssue& issue : parser.Issues())
         contents.arrIssues.push_back(RepairText(issue));
-    CollectLostComponents(parser.Issues(), contents.arrPassedOver);
+    CollectLostComponents(parser.LostComponents(), contents.arrPassedOver);
     AttachChangedOccurrences(contents.arrEvents);
     return contents;
 }

@@ -280,12 +280,6 @@ void CProfileReader::ReadCalendarRegistry(const std::string& prefsPath)
     m_vecCalendarRegistry.insert(m_vecCalendarRegistry.end(), entries.begin(), entries.end());
 }
 
-void CProfileReader::ReadCalendarRegistryEx(const std::string& prefsPath)
-{
-    const auto entries = CalendarRegistrationsByIdValues(ReadUserPrefs(prefsPath));
-    m_vecCalendarRegistry.insert(m_vecCalendarRegistry.end(), entries.begin(), entries.end());
-}
-
 void CProfileReader::ReadAddressBookRegistry(const std::string& prefsPath)
 {
     const auto entries = AddressBookRegistrations(ReadUserPrefs(prefsPath));
@@ -301,12 +295,6 @@ void CProfileReader::ReadAddressBookPrefs(const std::string& prefsPath)
 void CProfileReader::ReadProfilePrefs(const std::string& prefsPath)
 {
     ReadCalendarRegistry(prefsPath);
-    ReadAddressBookRegistry(prefsPath);
-}
-
-void CProfileReader::ReadProfilePrefsEx(const std::string& prefsPath)
-{
-    ReadCalendarRegistryEx(prefsPath);
     ReadAddressBookRegistry(prefsPath);
 }
 

@@ -90,10 +90,8 @@ public:
     void BuildMorkFolderTree();
 
     // --- preference-file registrations (each appends, none empties) ---
-    void ReadProfilePrefs(const std::string& prefsPath);   // calendars by key, then address books
-    void ReadProfilePrefsEx(const std::string& prefsPath); // Spicebird's calendars, then address books
+    void ReadProfilePrefs(const std::string& prefsPath); // calendars by key, then address books
     void ReadCalendarRegistry(const std::string& prefsPath);
-    void ReadCalendarRegistryEx(const std::string& prefsPath);
     void ReadAddressBookRegistry(const std::string& prefsPath);
     // The MBX source's form: the two standard Mork books, then (id, file name) of every registration.
     void ReadAddressBookPrefs(const std::string& prefsPath);

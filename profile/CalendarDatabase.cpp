@@ -403,12 +403,4 @@ CalendarData ReadCalendarDatabase(const fs::path& path, const CalendarReadOption
     return data;
 }
 
-std::string FindCalendarIdByName(const std::vector<CalendarRegistryEntry>& registry, const std::string& name)
-{
-    for (const CalendarRegistryEntry& entry : registry)
-        if (entry.Name == name)
-            return entry.Id;
-    return std::string();
-}
-
 } // namespace velquin

@@ -29,8 +29,4 @@ struct CalendarReadOptions
 // database without some child table (older schemas lack cal_attachments) reads without it.
 CalendarData ReadCalendarDatabase(const std::filesystem::path& path, const CalendarReadOptions& options = {});
 
-// The first registered calendar of that exact name; empty when none is. Calendar and task nodes, the
-// views and the savers all find their calendar through it.
-std::string FindCalendarIdByName(const std::vector<CalendarRegistryEntry>& registry, const std::string& name);
-
 } // namespace velquin

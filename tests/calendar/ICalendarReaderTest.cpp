@@ -273,6 +273,44 @@ TEST(ICalendarReaderTest, ChangedOccurrenceBeforeItsSeries)
     EXPECT_EQ(c.arrEvents[1].Overrides[0].Title, "Moved");
 }
 
+// Each component the reader could not take is named once, however many other faulty lines of the same
+// kind the file holds: a save counts every name as an item not saved.
+TEST(ICalendarReaderTest, EveryComponentLostWholeIsNamed)
+{
+    const std::string lostBegin = "BEGIN VEVENT\r\nSUMMARY:Lost\r\nEND:VEVENT\r\n";
+    const std::string deep =
+        "BEGIN:X-A\r\nBEGIN:X-B\r\n" + Event("SUMMARY:Deep\r\n") + "END:X-B\r\nEND:X-A\r\n";
+    const struct
+    {
+        const char* id;
+        std::string text;
+        std::vector<std::string> named; // the start of each name, in order
+    } cases[] = {
+        {"a BEGIN line without its colon",
+         Calendar(lostBegin),
+         {"a component at byte 81 whose BEGIN line could not be read"}},
+        {"the same after another line without a colon",
+         Calendar("X-NOTE\r\n" + lostBegin),
+         {"a component at byte 89 whose BEGIN line could not be read"}},
+        {"two BEGIN lines without their colon",
+         Calendar(lostBegin + lostBegin),
+         {"a component at byte 81 whose", "a component at byte 121 whose"}},
+        {"two components nested too deep",
+         Calendar(deep + deep),
+         {"a VEVENT at byte 103, nested deeper", "a VEVENT at byte 183, nested deeper"}},
+    };
+    ICalLimits limits;
+    limits.nMaxDepth = 3;
+    for (const auto& c : cases)
+    {
+        const ICalendarContents contents = ReadICalendarText(c.text, limits);
+        ASSERT_EQ(contents.arrPassedOver.size(), c.named.size()) << c.id;
+        for (size_t i = 0; i < c.named.size(); ++i)
+            EXPECT_TRUE(contents.arrPassedOver[i].starts_with(c.named[i]))
+                << c.id << ": " << contents.arrPassedOver[i];
+    }
+}
+
 // Every calendar of the corpus reads to the component counts of its manifest, in bounded time; the
 // fuzzer's pathological file (year 1864, COUNT=0, INTERVAL=0 and -1) reads without hanging.
 TEST(ICalendarReaderTest, CorpusCalendarsReadToTheirCounts)
