@@ -1,10 +1,10 @@
 // Attachments saved beside their mail's document.
 #include "output/AttachmentsBeside.h"
 
-#include "mapi/AtomicFile.h"
 #include "mapi/CRdoError.h"
 #include "mapi/PropTags.h"
 #include "mime/MessageRenderer.h"
+#include "output/FreeNameFile.h"
 #include "output/OutputNames.h"
 #include "records/ConversionState.h"
 
@@ -44,38 +44,6 @@ AttachmentFileName SplitExtension(const std::string& name)
         name.find(' ', dot) != std::string::npos)
         return {name, ""};
     return {name.substr(0, dot), name.substr(dot)};
-}
-
-// bytes written as a new file of folder under the first free name of name + extension, whole or not at
-// all. Throws CRdoError when it cannot be written.
-fs::path CommitNewFile(const fs::path& folder, const std::string& name, const std::string& extension,
-                       std::string_view bytes)
-{
-    UnnamedOutputFile file;
-    if (file.Create(folder, bytes, kOperation))
-    {
-        fs::path taken;
-        ClaimOutputPath(folder, name, extension,
-                        [&](const fs::path& candidate)
-                        {
-                            taken = candidate;
-                            return file.TakeName(candidate) ? 0 : EEXIST;
-                        });
-        return taken;
-    }
-    // No unnamed files here: the name is reserved empty first, then filled whole.
-    const fs::path path = MakeOutputPath(folder, name, extension);
-    try
-    {
-        CommitFileAtomically(path, bytes, kOperation);
-    }
-    catch (const CRdoError&)
-    {
-        std::error_code ec;
-        fs::remove(path, ec);
-        throw;
-    }
-    return path;
 }
 
 ItemRepair NotKept(const std::string& name, const std::string& reason)
@@ -145,10 +113,12 @@ BesideResult WriteAttachmentsBeside(const fs::path& folder,
         try
         {
             if (a.embedded)
-                CommitNewFile(folder, file.strName, file.strExtension, RenderMime(*a.embedded));
+                WriteFileAtFreeName(folder, file.strName, file.strExtension, RenderMime(*a.embedded),
+                                    kOperation);
             else if (const Bytes* data = a.props.GetBinary(PR_ATTACH_DATA_BIN))
-                CommitNewFile(folder, file.strName, file.strExtension,
-                              std::string_view(reinterpret_cast<const char*>(data->data()), data->size()));
+                WriteFileAtFreeName(
+                    folder, file.strName, file.strExtension,
+                    std::string_view(reinterpret_cast<const char*>(data->data()), data->size()), kOperation);
             else
             {
                 result.arrNotKept.push_back(NotKept(shown, "it holds no data"));

@@ -183,6 +183,15 @@ std::string CSavetoAll::FindMboxDataFile(const std::string& folder)
     return std::min(candidates.begin(), candidates.end())->string();
 }
 
+std::string CSavetoAll::AppleMboxDataFile(const std::string& path)
+{
+    if (path.size() < 5)
+        return path;
+    std::string tail = path.substr(path.size() - 5);
+    std::transform(tail.begin(), tail.end(), tail.begin(), [](unsigned char c) { return std::tolower(c); });
+    return tail == ".mbox" ? FindMboxDataFile(path) : path;
+}
+
 CSavetoAll::CSavetoAll(ConversionState& state, IFrameServices& frame, FolderTreeModel& tree)
     : CSavetoAll(state, frame, tree, DefaultSaveOperations(state, frame))
 {
@@ -280,15 +289,7 @@ void CSavetoAll::CollectMboxExtents(const std::string& path)
 
 void CSavetoAll::CollectAppleMboxExtents(const std::string& path)
 {
-    std::string file = path;
-    if (file.size() >= 5)
-    {
-        std::string tail = file.substr(file.size() - 5);
-        std::transform(tail.begin(), tail.end(), tail.begin(),
-                       [](unsigned char c) { return std::tolower(c); });
-        if (tail == ".mbox")
-            file = FindMboxDataFile(file);
-    }
+    const std::string file = AppleMboxDataFile(path);
     if (file.empty())
     {
         m_arrExtents.clear();

@@ -183,6 +183,9 @@ public:
     // The mbox data file inside an Apple Mail ".mbox" folder: the first file without a "."; empty when
     // none.
     static std::string FindMboxDataFile(const std::string& folder);
+    // The mbox file an Apple Mail mailbox node stands for: the data file of a ".mbox" folder
+    // (FindMboxDataFile, empty when it holds none), else path itself.
+    static std::string AppleMboxDataFile(const std::string& path);
     // MboxFilePath under the name the savers use.
     static std::string GetMboxFilePath(const std::string& path);
     // A name for the appointment and task writers: unsafe characters become "_", the comma stays.

@@ -9,9 +9,6 @@
 #include "sources/CMacLiveMail.h"
 #include "sources/COperaMail.h"
 
-#include <algorithm>
-#include <cctype>
-
 namespace velquin
 {
 namespace fs = std::filesystem;
@@ -45,15 +42,6 @@ int64_t CountCut(const std::string& path, bool wholeFileWithoutSeparator, const 
     return messages;
 }
 
-bool EndsWithMboxFolder(const std::string& path)
-{
-    if (path.size() < 5)
-        return false;
-    std::string tail = path.substr(path.size() - 5);
-    std::transform(tail.begin(), tail.end(), tail.begin(), [](unsigned char c) { return std::tolower(c); });
-    return tail == ".mbox";
-}
-
 } // namespace
 
 int64_t CountMailFolderItems(const ConversionState& state, const stParentChildRelationShip& record,
@@ -82,7 +70,7 @@ int64_t CountMailFolderItems(const ConversionState& state, const stParentChildRe
     }
     case MailFolderLayout::AppleMbox:
     {
-        const std::string file = EndsWithMboxFolder(path) ? CSavetoAll::FindMboxDataFile(path) : path;
+        const std::string file = CSavetoAll::AppleMboxDataFile(path);
         return file.empty() ? 1 : CountCut(file, true, cancel);
     }
     case MailFolderLayout::OperaFiles:

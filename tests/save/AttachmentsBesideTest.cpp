@@ -96,15 +96,6 @@ std::string OtherMails()
            MboxMessage("ann@example.org", "Plain");
 }
 
-std::map<std::string, std::string> FilesBelow(const fs::path& root)
-{
-    std::map<std::string, std::string> files;
-    for (const auto& entry : fs::recursive_directory_iterator(root))
-        if (entry.is_regular_file())
-            files[fs::relative(entry.path(), root).string()] = ReadFileText(entry.path());
-    return files;
-}
-
 class AttachmentsBesideTest : public ::testing::Test
 {
 protected:
@@ -154,7 +145,7 @@ TEST_F(AttachmentsBesideTest, EveryAttachmentTheDocumentCannotHoldIsAFileBesideI
             };
             if (k.pictureBeside)
                 expected["Inbox/Report attachments/chart.png"] = kPicture;
-            std::map<std::string, std::string> files = FilesBelow(out);
+            std::map<std::string, std::string> files = FileBytesBelow(out);
             const std::string eml = "Inbox/Report attachments/Forwarded plan.eml";
             ASSERT_TRUE(files.count(eml)) << "the forwarded message is not beside its document";
             for (const auto& [path, bytes] : expected)

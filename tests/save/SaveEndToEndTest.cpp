@@ -730,16 +730,6 @@ TEST_P(SaveEndToEndTest, InputIsLeftAsItWas)
         EXPECT_TRUE(inputBefore.count(path)) << path << " was added to the input";
 }
 
-// Every file under root by its path below root, with its bytes.
-std::map<std::string, std::string> FilesUnder(const fs::path& root)
-{
-    std::map<std::string, std::string> files;
-    for (const auto& entry : fs::recursive_directory_iterator(root))
-        if (entry.is_regular_file())
-            files[fs::relative(entry.path(), root).string()] = ReadFileText(entry.path());
-    return files;
-}
-
 // The save on the workers writes the same bytes as the save on one thread: the same PST, the same MSG and
 // EML files under the same names, on every client's road. The clock is fixed, so that creation times and
 // store ids are the same in both runs.
@@ -772,7 +762,7 @@ TEST_P(SaveEndToEndTest, WorkersWriteWhatOneThreadWrites)
             ASSERT_FALSE(state.m_outcome.m_saveOutcome.bEndedOnError)
                 << state.m_outcome.m_saveOutcome.strError;
             EXPECT_GT(state.m_outcome.m_saveOutcome.Written(), 0);
-            written[run] = FilesUnder(out);
+            written[run] = FileBytesBelow(out);
         }
         ASSERT_FALSE(written[0].empty()) << kind;
         EXPECT_EQ(written[0].size(), written[1].size()) << kind;

@@ -28,6 +28,16 @@ inline void WriteFileText(const std::filesystem::path& path, const std::string& 
     std::ofstream(path, std::ios::binary) << bytes;
 }
 
+// Every regular file below root by its path below root, with its bytes: what a save wrote there.
+inline std::map<std::string, std::string> FileBytesBelow(const std::filesystem::path& root)
+{
+    std::map<std::string, std::string> files;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(root))
+        if (entry.is_regular_file())
+            files[std::filesystem::relative(entry.path(), root).string()] = ReadFileText(entry.path());
+    return files;
+}
+
 // Every entry below the folder with its bytes (a file's) and its modification time: equal before and
 // after only when nothing there was written, made, removed or even touched.
 inline std::map<std::string, std::string> FolderState(const std::filesystem::path& folder)

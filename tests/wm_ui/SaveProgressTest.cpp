@@ -11,6 +11,7 @@
 #include "scan/ui/CProgressControl.h"
 #include "support/DialogDriver.h"
 #include "support/GuiTestSupport.h"
+#include "support/ProgressDialogs.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -34,16 +35,9 @@ using namespace std::chrono_literals;
 using test::DialogDriver;
 using test::Drive;
 using test::OnUi;
+using test::ShownProgressDialog;
 
 constexpr int kMails = 60;
-
-CProgressControl* ShownProgressDialog()
-{
-    for (wxWindow* window : wxTopLevelWindows)
-        if (auto* dialog = dynamic_cast<CProgressControl*>(window); dialog && dialog->IsModal())
-            return dialog;
-    return nullptr;
-}
 
 // The dialog's text with its line breaks as spaces: the dialog wraps long lines where it likes.
 std::string Flat(std::string text)
@@ -119,27 +113,8 @@ protected:
     // Presses Stop and waits for its question; the files written when it was up.
     size_t AskToStop(DialogDriver& d)
     {
-        test::PostToUi(
-            []
-            {
-                if (CProgressControl* dialog = ShownProgressDialog())
-                {
-                    wxCommandEvent press(wxEVT_BUTTON, dialog->StopButton()->GetId());
-                    press.SetEventObject(dialog->StopButton());
-                    dialog->StopButton()->GetEventHandler()->ProcessEvent(press);
-                }
-            });
-        EXPECT_TRUE(d.WaitUntil(
-            []
-            {
-                return OnUi(
-                    []
-                    {
-                        CProgressControl* dialog = ShownProgressDialog();
-                        return dialog && dialog->StopQuestion() && dialog->StopQuestion()->IsModal();
-                    });
-            },
-            "the Stop question"));
+        test::PressStop();
+        EXPECT_TRUE(d.WaitUntil(test::StopQuestionUp, "the Stop question"));
         return FilesIn(out);
     }
 

@@ -10,6 +10,7 @@
 #include "support/DialogDriver.h"
 #include "support/GuiTestSupport.h"
 #include "support/MailFixtures.h"
+#include "support/ProgressDialogs.h"
 #include "support/TempDir.h"
 #include "views/CLeftTreeCtrl.h"
 
@@ -29,15 +30,7 @@ namespace fs = std::filesystem;
 using test::DialogDriver;
 using test::Drive;
 using test::OnUi;
-
-// The modal progress dialog that is up, or null. UI thread only.
-CProgressControl* ShownProgressDialog()
-{
-    for (wxWindow* window : wxTopLevelWindows)
-        if (auto* dialog = dynamic_cast<CProgressControl*>(window); dialog && dialog->IsModal())
-            return dialog;
-    return nullptr;
-}
+using test::ShownProgressDialog;
 
 class SaveTicksTest : public ::testing::Test
 {
@@ -171,23 +164,8 @@ TEST_F(SaveTicksTest, AStoppedSaveKeepsTheTicksOfFoldersNotReached)
                       return dialog && dialog->Model().FolderLine().find("Archive") != std::string::npos;
                   },
                   "the save in its first folder"));
-              test::PostToUi(
-                  []
-                  {
-                      if (CProgressControl* dialog = ShownProgressDialog())
-                      {
-                          wxCommandEvent press(wxEVT_BUTTON, dialog->StopButton()->GetId());
-                          press.SetEventObject(dialog->StopButton());
-                          dialog->StopButton()->GetEventHandler()->ProcessEvent(press);
-                      }
-                  });
-              ASSERT_TRUE(d.WaitUntil(
-                  []
-                  {
-                      auto* dialog = ShownProgressDialog();
-                      return dialog && dialog->StopQuestion() && dialog->StopQuestion()->IsModal();
-                  },
-                  "the stop question"));
+              test::PressStop();
+              ASSERT_TRUE(d.WaitUntil(test::StopQuestionUp, "the stop question"));
               OnUi([] { ShownProgressDialog()->StopQuestion()->EndModal(wxID_YES); });
               // A stopped save ends with the completion dialog, which says what was written and where.
               ASSERT_TRUE(d.WaitUntil([] { return ShownProgressDialog() == nullptr; }, "the job's end"));
