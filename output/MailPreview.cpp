@@ -57,8 +57,7 @@ std::string PreviewAttachmentName(const MapiAttachment& attachment)
     return name.empty() ? "Untitled" : name;
 }
 
-PreviewResult ComposeMailPreview(std::string_view message, PreviewRecords& preview,
-                                 const std::atomic<bool>& stop)
+PreviewResult ComposeMailPreview(std::string message, PreviewRecords& preview, const std::atomic<bool>& stop)
 {
     PreviewResult result;
     result.pItem = preview.m_pPreviewItem;
@@ -68,9 +67,8 @@ PreviewResult ComposeMailPreview(std::string_view message, PreviewRecords& previ
     MapiMessage item;
     try
     {
-        std::string bytes(message);
-        PrepareMessageForImport(bytes);
-        item = ImportMailItem(bytes);
+        PrepareMessageForImport(message);
+        item = ImportMailItem(message);
     }
     catch (const CRdoError&)
     {
