@@ -3,27 +3,20 @@
 #include "engine/CMailboxEngine.h"
 #include "platform/TempFolders.h"
 #include "records/ConversionState.h"
+#include "support/FileText.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
 
 #include <fstream>
-#include <sstream>
 
 using namespace velquin;
+using velquin::test::ReadFileText;
 using velquin::test::mime::MimeFixture;
 using velquin::test::mime::RecordingFrame;
 
 namespace
 {
-
-std::string Read(const std::filesystem::path& file)
-{
-    std::ifstream in(file, std::ios::binary);
-    std::ostringstream out;
-    out << in.rdbuf();
-    return out.str();
-}
 
 class PreviewExportTest : public ::testing::Test
 {
@@ -145,6 +138,6 @@ TEST_F(PreviewExportTest, ExportRecordsAttachmentsWithoutOverwriting)
         EXPECT_TRUE(paths.insert(entry.strPath).second) << entry.strPath;
         EXPECT_TRUE(std::filesystem::is_regular_file(entry.strPath));
     }
-    EXPECT_EQ(Read(m_state.m_preview.m_arrPreviewAttachments[1].strPath), "second report");
-    EXPECT_EQ(Read(m_state.m_preview.m_arrPreviewAttachments[6].strPath), "second report");
+    EXPECT_EQ(ReadFileText(m_state.m_preview.m_arrPreviewAttachments[1].strPath), "second report");
+    EXPECT_EQ(ReadFileText(m_state.m_preview.m_arrPreviewAttachments[6].strPath), "second report");
 }
