@@ -35,9 +35,6 @@ protected:
         m_state.m_scan.m_pSelectedFolder = folder;
         m_state.m_preview.m_nPreviewOffset = static_cast<int64_t>(before.size());
         m_state.m_preview.m_nPreviewSize = static_cast<int>(message.size());
-        m_item.strAttachmentNames = "kept/";
-        m_item.nHasAttachment = 0; // the row's quick read found no named attachment
-        m_item.nAttachmentCount = 0;
         m_state.m_preview.m_pPreviewItem = &m_item;
         m_engine.PreviewMessage();
     }
