@@ -94,8 +94,8 @@ public:
     // gives no row (false), and the log names it with the reason.
     bool ReadMessageFile(const std::filesystem::path& file, int number);
     // The same from the bytes of such a file, already read (and unwrapped where the client wraps its
-    // messages).
-    void ReadOwnMessage(std::string_view message, const std::filesystem::path& file, int number);
+    // messages); they are prepared in their own storage, so a listing copies no message.
+    void ReadOwnMessage(std::string message, const std::filesystem::path& file, int number);
 
     // Copies one message of a mailbox into "Temp.eml" of the work folder, flattening nested Apple Mail
     // multiparts, and returns that path (also left in m_strTempEmlPath). Empty, with the state's path
@@ -116,8 +116,8 @@ public:
     // The message to preview: its bytes and its raw text into the state's preview fields, the bodies and
     // attachments of the last preview emptied. The preview worker then makes the bodies and attachments
     // from the bytes as the save imports them and tells the window (IFrameServices::PreviewReady). For
-    // the sources whose messages are files of their own too.
-    void PreviewMessageBytes(std::string_view message);
+    // the sources whose messages are files of their own too. The bytes are kept, not copied.
+    void PreviewMessageBytes(std::string message);
     // Loads an extracted message for the HTML and PDF savers: saves its attachments (recorded in
     // m_arrPreviewAttachments) and returns the body; kind 1 HTML, 2 plain text, 0 nothing to write.
     std::string GetHtmlBodyForExport(const std::filesystem::path& emlFile, int& kind);

@@ -106,22 +106,22 @@ void CMailboxEngine::PreviewMessage()
                               bytes))
             bytes.clear();
     }
-    PreviewMessageBytes(bytes);
+    PreviewMessageBytes(std::move(bytes));
 }
 
-void CMailboxEngine::PreviewMessageBytes(std::string_view bytes)
+void CMailboxEngine::PreviewMessageBytes(std::string bytes)
 {
     // Every field is set afresh, so a message that cannot be read never shows the previous one.
     m_state.m_preview.m_strPreviewHtml.clear();
     m_state.m_preview.m_strPreviewText.clear();
     m_state.m_preview.m_arrPreviewAttachmentPaths.clear();
     m_state.m_message.m_arrAttachmentNames.clear();
-    m_state.m_preview.m_strPreviewMessage.assign(bytes);
     // The raw view shows the message up to its first zero byte, as text viewers do, without the
     // separator line the mailbox keeps in front of it.
     const std::string_view message = SkipSeparatorLine(bytes);
     m_state.m_preview.m_strPreviewRaw = std::string(message.substr(0, message.find('\0')));
     m_nCurrentLength = static_cast<int64_t>(bytes.size());
+    m_state.m_preview.m_strPreviewMessage = std::move(bytes);
 }
 
 std::string CMailboxEngine::GetHtmlBodyForExport(const std::filesystem::path& emlFile, int& kind)

@@ -88,11 +88,10 @@ bool CMailboxEngine::ReadMessageFile(const std::filesystem::path& file, int numb
     return true;
 }
 
-void CMailboxEngine::ReadOwnMessage(std::string_view message, const std::filesystem::path& file, int number)
+void CMailboxEngine::ReadOwnMessage(std::string message, const std::filesystem::path& file, int number)
 {
-    std::string bytes(message);
-    PrepareMessageForImport(bytes);
-    ReadLoaded(SummarizeMessage(bytes), number, true, file);
+    PrepareMessageForImport(message);
+    ReadLoaded(SummarizeMessage(message), number, true, file);
 }
 
 void CMailboxEngine::ReadLoaded(const MessageSummary& message, int number, bool ownFile,

@@ -7,9 +7,9 @@
 #include "mapi/CRdoError.h"
 #include "mime/MessageRenderer.h"
 #include "output/CSavetoAll.h"
+#include "platform/AsciiText.h"
 #include "platform/FileWrite.h"
 
-#include <cctype>
 #include <new>
 #include <set>
 
@@ -17,16 +17,6 @@ namespace velquin
 {
 namespace
 {
-
-bool EndsWithNoCase(std::string_view text, std::string_view tail)
-{
-    if (text.size() < tail.size())
-        return false;
-    for (size_t i = 0; i < tail.size(); ++i)
-        if (std::tolower(static_cast<unsigned char>(text[text.size() - tail.size() + i])) != tail[i])
-            return false;
-    return true;
-}
 
 // The bytes the pane opens an attachment from: a file's own, or an attached message as the message the
 // save keeps of it, which any mail program opens.
@@ -48,7 +38,7 @@ std::string PreviewAttachmentName(const MapiAttachment& attachment)
         std::string name = SafeAttachmentName(p.GetText(PR_DISPLAY_NAME));
         if (name.empty())
             name = "Untitled";
-        return EndsWithNoCase(name, ".eml") ? name : SafeAttachmentName(name + ".eml");
+        return LowerAscii(name).ends_with(".eml") ? name : SafeAttachmentName(name + ".eml");
     }
     for (uint32_t tag : {PR_ATTACH_LONG_FILENAME, PR_ATTACH_FILENAME, PR_DISPLAY_NAME})
         if (std::string name = SafeAttachmentName(p.GetText(tag)); !name.empty())
@@ -57,8 +47,7 @@ std::string PreviewAttachmentName(const MapiAttachment& attachment)
     return name.empty() ? "Untitled" : name;
 }
 
-PreviewResult ComposeMailPreview(std::string_view message, PreviewRecords& preview,
-                                 const std::atomic<bool>& stop)
+PreviewResult ComposeMailPreview(std::string message, PreviewRecords& preview, const std::atomic<bool>& stop)
 {
     PreviewResult result;
     result.pItem = preview.m_pPreviewItem;
@@ -68,9 +57,8 @@ PreviewResult ComposeMailPreview(std::string_view message, PreviewRecords& previ
     MapiMessage item;
     try
     {
-        std::string bytes(message);
-        PrepareMessageForImport(bytes);
-        item = ImportMailItem(bytes);
+        PrepareMessageForImport(message);
+        item = ImportMailItem(message);
     }
     catch (const CRdoError&)
     {

@@ -9,7 +9,6 @@
 
 #include <atomic>
 #include <string>
-#include <string_view>
 
 namespace velquin
 {
@@ -26,7 +25,6 @@ std::string PreviewAttachmentName(const MapiAttachment& attachment);
 // message the save keeps of it; their paths into m_arrPreviewAttachmentPaths. Returns the result that
 // names them, in the item's order, for the row (PreviewResult::ApplyToRow). Bytes that hold no message
 // show no body and list nothing. Stops listing at stop.
-PreviewResult ComposeMailPreview(std::string_view message, PreviewRecords& preview,
-                                 const std::atomic<bool>& stop);
+PreviewResult ComposeMailPreview(std::string message, PreviewRecords& preview, const std::atomic<bool>& stop);
 
 } // namespace velquin

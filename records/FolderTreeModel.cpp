@@ -113,26 +113,6 @@ TreeItem FolderTreeModel::FindChild(TreeItem parent, const std::string& text, bo
     return 0;
 }
 
-std::vector<std::pair<TreeItem, CheckState>> FolderTreeModel::CheckStates() const
-{
-    std::lock_guard lock(m_mutex);
-    std::vector<std::pair<TreeItem, CheckState>> states;
-    states.reserve(m_nodes.size());
-    for (const auto& [id, node] : m_nodes)
-        if (id != 0)
-            states.emplace_back(id, node.check);
-    return states;
-}
-
-void FolderTreeModel::RestoreCheckStates(const std::vector<std::pair<TreeItem, CheckState>>& states)
-{
-    std::lock_guard lock(m_mutex);
-    // The states were taken together, so they agree with each other as they are.
-    for (const auto& [id, check] : states)
-        if (auto it = m_nodes.find(id); it != m_nodes.end() && id != 0)
-            it->second.check = check;
-}
-
 bool FolderTreeModel::Exists(TreeItem id) const
 {
     std::lock_guard lock(m_mutex);

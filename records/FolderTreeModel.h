@@ -88,10 +88,6 @@ public:
     // ancestor in line. False when the node does not exist.
     bool SetCheck(TreeItem id, CheckState state);
 
-    // Every node's check state, and the same states put back (nodes gone since are skipped).
-    std::vector<std::pair<TreeItem, CheckState>> CheckStates() const;
-    void RestoreCheckStates(const std::vector<std::pair<TreeItem, CheckState>>& states);
-
     // Nodes in tree order (depth first, parents before children) below and including root (0: all).
     std::vector<TreeItem> Walk(TreeItem root = 0) const;
     // first, its following siblings and all their descendants, in tree order: the folders a save from

@@ -21,7 +21,7 @@ void CPreviewThread::Run()
         source->PreviewMessage();
         PreviewRecords& preview = m_state.m_preview;
         const PreviewResult result =
-            ComposeMailPreview(preview.m_strPreviewMessage, preview, m_state.m_job.m_bStopProcess);
+            ComposeMailPreview(std::move(preview.m_strPreviewMessage), preview, m_state.m_job.m_bStopProcess);
         // The bytes are not held while the mail is shown: the pane has its raw text.
         std::string().swap(preview.m_strPreviewMessage);
         m_frame.PreviewReady(result);

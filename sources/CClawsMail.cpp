@@ -135,9 +135,9 @@ void CClawsMail::ReadMessage(const std::string& file, int index)
         m_reader.frame.AddLogWarning("Message file " + file + " not listed: " + read.Reason());
         return;
     }
-    const size_t start = MessageStart(bytes);
-    m_engine.ReadOwnMessage(std::string_view(bytes).substr(start == std::string_view::npos ? 0 : start), file,
-                            index);
+    if (const size_t start = MessageStart(bytes); start != std::string_view::npos)
+        bytes.erase(0, start);
+    m_engine.ReadOwnMessage(std::move(bytes), file, index);
 }
 
 void CClawsMail::PreviewMessage()
@@ -156,7 +156,7 @@ void CClawsMail::PreviewMessage()
             bytes.clear(); // the pane shows an empty message rather than the one before
         }
     }
-    m_engine.PreviewMessageBytes(bytes);
+    m_engine.PreviewMessageBytes(std::move(bytes));
 }
 
 } // namespace velquin

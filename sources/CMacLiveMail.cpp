@@ -231,7 +231,7 @@ void CMacLiveMail::ReadMessage(const std::string& file, int index)
     std::string error;
     if (!ReadEmlxFile(file, emlx, error))
         return;
-    m_engine.ReadOwnMessage(emlx.strMessage, file, index);
+    m_engine.ReadOwnMessage(std::move(emlx.strMessage), file, index);
 }
 
 void CMacLiveMail::PreviewMessage()
@@ -259,7 +259,7 @@ void CMacLiveMail::PreviewMessage()
             }
         }
     }
-    m_engine.PreviewMessageBytes(bytes);
+    m_engine.PreviewMessageBytes(std::move(bytes));
 }
 
 } // namespace velquin

@@ -3,27 +3,20 @@
 #include "engine/CMailboxEngine.h"
 #include "platform/TempFolders.h"
 #include "records/ConversionState.h"
+#include "support/FileText.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
 
 #include <fstream>
-#include <sstream>
 
 using namespace velquin;
+using velquin::test::ReadFileText;
 using velquin::test::mime::MimeFixture;
 using velquin::test::mime::RecordingFrame;
 
 namespace
 {
-
-std::string Read(const std::filesystem::path& file)
-{
-    std::ifstream in(file, std::ios::binary);
-    std::ostringstream out;
-    out << in.rdbuf();
-    return out.str();
-}
 
 class PreviewExportTest : public ::testing::Test
 {
@@ -42,9 +35,6 @@ protected:
         m_state.m_scan.m_pSelectedFolder = folder;
         m_state.m_preview.m_nPreviewOffset = static_cast<int64_t>(before.size());
         m_state.m_preview.m_nPreviewSize = static_cast<int>(message.size());
-        m_item.strAttachmentNames = "kept/";
-        m_item.nHasAttachment = 0; // the row's quick read found no named attachment
-        m_item.nAttachmentCount = 0;
         m_state.m_preview.m_pPreviewItem = &m_item;
         m_engine.PreviewMessage();
     }
@@ -145,6 +135,6 @@ TEST_F(PreviewExportTest, ExportRecordsAttachmentsWithoutOverwriting)
         EXPECT_TRUE(paths.insert(entry.strPath).second) << entry.strPath;
         EXPECT_TRUE(std::filesystem::is_regular_file(entry.strPath));
     }
-    EXPECT_EQ(Read(m_state.m_preview.m_arrPreviewAttachments[1].strPath), "second report");
-    EXPECT_EQ(Read(m_state.m_preview.m_arrPreviewAttachments[6].strPath), "second report");
+    EXPECT_EQ(ReadFileText(m_state.m_preview.m_arrPreviewAttachments[1].strPath), "second report");
+    EXPECT_EQ(ReadFileText(m_state.m_preview.m_arrPreviewAttachments[6].strPath), "second report");
 }

@@ -139,30 +139,6 @@ TEST(FolderTreeModel, CheckStatesPropagateBothWays)
     EXPECT_FALSE(tree.SetCheck(4242, S::Checked));
 }
 
-// The ticks taken before a save come back whole after it, mixed states included; a node removed in
-// between is skipped.
-TEST(FolderTreeModel, CheckStatesComeBackAfterASave)
-{
-    FolderTreeModel tree;
-    const stParentChildRelationShip data;
-    const TreeItem root = tree.InsertItem(0, "root", 9, data);
-    const TreeItem a = tree.InsertItem(root, "a", 8, data), b = tree.InsertItem(root, "b", 8, data);
-    const TreeItem a1 = tree.InsertItem(a, "a1", 8, data), a2 = tree.InsertItem(a, "a2", 8, data);
-    tree.SetCheck(root, CheckState::Checked);
-    tree.SetCheck(a2, CheckState::Unchecked);
-    tree.SetCheck(b, CheckState::Unchecked);
-    const auto before = tree.CheckStates();
-    for (TreeItem item : tree.Walk(root)) // a save marks what it wrote
-        tree.SetCheck(item, CheckState::Unchecked);
-    tree.DeleteItem(b);
-    tree.RestoreCheckStates(before);
-    EXPECT_EQ(tree.GetCheck(root), CheckState::Mixed);
-    EXPECT_EQ(tree.GetCheck(a), CheckState::Mixed);
-    EXPECT_EQ(tree.GetCheck(a1), CheckState::Checked);
-    EXPECT_EQ(tree.GetCheck(a2), CheckState::Unchecked);
-    EXPECT_FALSE(tree.Exists(b));
-}
-
 // Tree items for saving: the start item, its descendants, then its following siblings, depth first,
 // appended to what the list holds.
 TEST(FolderTreeModel, CollectTreeItemsInTreeOrder)

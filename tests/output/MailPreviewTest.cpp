@@ -8,26 +8,17 @@
 #include "output/CSavetoAll.h"
 #include "platform/TempFolders.h"
 #include "support/Corpus.h"
+#include "support/FileText.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <sstream>
-
 using namespace velquin;
+using velquin::test::ReadFileText;
 using velquin::test::mime::MimeFixture;
 
 namespace
 {
-
-std::string Read(const std::filesystem::path& file)
-{
-    std::ifstream in(file, std::ios::binary);
-    std::ostringstream out;
-    out << in.rdbuf();
-    return out.str();
-}
 
 class MailPreviewTest : public ::testing::Test
 {
@@ -102,22 +93,22 @@ TEST_F(MailPreviewTest, ListsTheSavedItemsAttachments)
         std::vector<std::string> contents; // "" where the bytes are not checked
     } cases[] = {
         {"duplicate-names",
-         Read(MimeFixture("duplicate-names.eml")),
+         ReadFileText(MimeFixture("duplicate-names.eml")),
          {"report.txt", "report (2).txt"},
          {"first report", "second report"}},
         {"unsafe-names",
-         Read(MimeFixture("unsafe-names.eml")),
+         ReadFileText(MimeFixture("unsafe-names.eml")),
          {"escape.txt", "win.txt", "Untitled"},
          {"one", "two", "three"}},
         {"embedded-unnamed",
-         Read(MimeFixture("embedded-unnamed.eml")),
+         ReadFileText(MimeFixture("embedded-unnamed.eml")),
          {"Inner message.eml", "pic.png"},
          {"", ""}},
         {"delivery-report",
-         Read(MimeFixture("delivery-report.eml")),
+         ReadFileText(MimeFixture("delivery-report.eml")),
          {"ATT00001.dat", "The original.eml"},
          {"", ""}},
-        {"html-only", Read(MimeFixture("html-only.eml")), {}, {}},
+        {"html-only", ReadFileText(MimeFixture("html-only.eml")), {}, {}},
         {"invalid type", invalidType, {}, {}},
         {"three attached messages", threeMessages, {"First.eml", "Second.eml", "Third.eml"}, {"", "", ""}},
     };
@@ -142,7 +133,7 @@ TEST_F(MailPreviewTest, ListsTheSavedItemsAttachments)
             EXPECT_EQ(saved.parent_path(), folder);
             ASSERT_TRUE(std::filesystem::is_regular_file(saved)) << saved;
             if (!c.contents[i].empty())
-                EXPECT_EQ(Read(saved), c.contents[i]);
+                EXPECT_EQ(ReadFileText(saved), c.contents[i]);
         }
     }
     // Nothing escaped the attachments folder.
@@ -153,14 +144,14 @@ TEST_F(MailPreviewTest, ListsTheSavedItemsAttachments)
 // message the save keeps of it. Bytes that hold no message leave the row as it was.
 TEST_F(MailPreviewTest, BodiesAndAttachedMessagesAreTheSavedItems)
 {
-    Preview(Read(MimeFixture("html-only.eml")));
+    Preview(ReadFileText(MimeFixture("html-only.eml")));
     EXPECT_NE(m_preview.m_strPreviewHtml.find("<p>Price: 5 €</p>"), std::string::npos);
     EXPECT_EQ(m_preview.m_strPreviewText, "");
 
-    Preview(Read(MimeFixture("embedded-unnamed.eml")));
+    Preview(ReadFileText(MimeFixture("embedded-unnamed.eml")));
     EXPECT_EQ(m_preview.m_strPreviewHtml, "");
     EXPECT_EQ(m_preview.m_strPreviewText, "See below.");
-    const std::string inner = Read(m_preview.m_arrPreviewAttachmentPaths[0]);
+    const std::string inner = ReadFileText(m_preview.m_arrPreviewAttachmentPaths[0]);
     EXPECT_NE(inner.find("Subject: Inner message"), std::string::npos);
     EXPECT_NE(inner.find("inner.txt"), std::string::npos) << "the attached message keeps its own attachment";
 
@@ -179,7 +170,7 @@ TEST_F(MailPreviewTest, ReportsShowTheirReadablePartAndAttachTheRest)
     if (!std::filesystem::is_directory(folder))
         GTEST_SKIP() << "no corpus at " << folder;
     const std::string takeout = "X-GM-THRID: 1722950426347862245\nX-Gmail-Labels: Inbox,Opened\n";
-    std::string headersOnly = Read(folder / "disposition-notification.txt");
+    std::string headersOnly = ReadFileText(folder / "disposition-notification.txt");
     headersOnly.replace(headersOnly.rfind("content-type: message/rfc822"), 28,
                         "content-type: text/rfc822-headers");
     const struct
@@ -188,10 +179,11 @@ TEST_F(MailPreviewTest, ReportsShowTheirReadablePartAndAttachTheRest)
         std::string message;
         const char* bodyStart;
     } cases[] = {
-        {"bounce", Read(folder / "bounce.txt"), "This is the mail system at host https://urldefense"},
-        {"bounce in a Takeout mailbox", takeout + Read(folder / "bounce.txt"),
+        {"bounce", ReadFileText(folder / "bounce.txt"), "This is the mail system at host https://urldefense"},
+        {"bounce in a Takeout mailbox", takeout + ReadFileText(folder / "bounce.txt"),
          "This is the mail system at host https://urldefense"},
-        {"read receipt", Read(folder / "disposition-notification.txt"), "The message sent on 1995 Sep 19"},
+        {"read receipt", ReadFileText(folder / "disposition-notification.txt"),
+         "The message sent on 1995 Sep 19"},
         {"returned header only", headersOnly, "The message sent on 1995 Sep 19"},
     };
     for (const auto& c : cases)

@@ -10,13 +10,13 @@
 #include "output/ui/DialogHelpers.h"
 #include "support/DialogDriver.h"
 #include "support/GuiTestSupport.h"
+#include "support/MailFixtures.h"
 #include "support/StartDialogDriver.h"
 #include "views/CContactCardsCtrl.h"
 #include "views/CContactFormView.h"
 #include "views/CLeftTreeCtrl.h"
 
 #include <dlfcn.h>
-#include <fstream>
 #include <gtest/gtest.h>
 #include <set>
 #include <wx/dirdlg.h>
@@ -32,16 +32,11 @@ namespace
 
 namespace fs = std::filesystem;
 using test::PumpUntil;
+using test::WriteFixtureFile;
 
 fs::path Home()
 {
     return std::getenv("HOME");
-}
-
-void WriteFile(const fs::path& path, const std::string& bytes)
-{
-    fs::create_directories(path.parent_path());
-    std::ofstream(path, std::ios::binary) << bytes;
 }
 
 std::string Message(int i)
@@ -121,13 +116,14 @@ protected:
 // folder chosen instead has folders but no mail: "Invalid Folder", never "Conversion Complete".
 TEST_F(ClientFoldersTest, ClawsMailStartsAtItsMailboxAndAnEmptyScanIsNoSuccess)
 {
-    WriteFile(Home() / ".claws-mail" / "folderlist.xml",
-              "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<folderlist config_version=\"5\">\n"
-              "<folder type=\"mh\" name=\"Mailbox\" path=\"Mail\" collapsed=\"0\">\n"
-              "<folderitem type=\"inbox\" name=\"inbox\" path=\"inbox\"/>\n</folder>\n</folderlist>\n");
-    WriteFile(Home() / ".claws-mail" / "addrbook" / "addrbook--index.xml", "<addressbook/>\n");
+    WriteFixtureFile(
+        Home() / ".claws-mail" / "folderlist.xml",
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<folderlist config_version=\"5\">\n"
+        "<folder type=\"mh\" name=\"Mailbox\" path=\"Mail\" collapsed=\"0\">\n"
+        "<folderitem type=\"inbox\" name=\"inbox\" path=\"inbox\"/>\n</folder>\n</folderlist>\n");
+    WriteFixtureFile(Home() / ".claws-mail" / "addrbook" / "addrbook--index.xml", "<addressbook/>\n");
     for (int i = 1; i <= 3; ++i)
-        WriteFile(Home() / "Mail" / "inbox" / std::to_string(i), Message(i));
+        WriteFixtureFile(Home() / "Mail" / "inbox" / std::to_string(i), Message(i));
     fs::create_directories(Home() / "Mail" / "trash");
 
     {
@@ -156,11 +152,12 @@ TEST_F(ClientFoldersTest, ClawsMailStartsAtItsMailboxAndAnEmptyScanIsNoSuccess)
 TEST_F(ClientFoldersTest, OperaDefaultFolderScansToASelectedFolderWithItsBook)
 {
     for (int i = 1; i <= 2; ++i)
-        WriteFile(Home() / ".opera" / "mail" / "store" / "account1" / (std::to_string(i) + ".mbs"),
-                  Message(i));
-    WriteFile(Home() / ".opera" / "contacts.adr",
-              "Opera Hotlist version 2.0\n\n#CONTACT\n\tNAME=Ann Lee\n\tMAIL=ann@example.com\n\n");
-    WriteFile(Home() / ".opera" / "bookmarks.adr", "Opera Hotlist version 2.0\n\n#URL\n\tNAME=Example\n\n");
+        WriteFixtureFile(Home() / ".opera" / "mail" / "store" / "account1" / (std::to_string(i) + ".mbs"),
+                         Message(i));
+    WriteFixtureFile(Home() / ".opera" / "contacts.adr",
+                     "Opera Hotlist version 2.0\n\n#CONTACT\n\tNAME=Ann Lee\n\tMAIL=ann@example.com\n\n");
+    WriteFixtureFile(Home() / ".opera" / "bookmarks.adr",
+                     "Opera Hotlist version 2.0\n\n#URL\n\tNAME=Example\n\n");
 
     ShotBoxes boxes("opera");
     EXPECT_EQ(Convert(12, std::string(), "opera-start-dialog"), (Home() / ".opera" / "mail").string());
@@ -191,10 +188,11 @@ TEST_F(ClientFoldersTest, ATakeoutExportKeepsItsFoldersAndLabelsAndOpensOnItsInb
                (labels.empty() ? "" : "X-Gmail-Labels: " + labels + "\n") + Message(i);
     };
     const fs::path takeout = Home() / "Takeout";
-    WriteFile(takeout / "New" / "Inbox", mbox(1, ""));
-    WriteFile(takeout / "Old" / "Inbox", mbox(2, "") + mbox(3, ""));
-    WriteFile(takeout / "Mail" / "All mail.mbox",
-              mbox(4, "Junk") + mbox(5, "Draft") + mbox(6, "Work") + mbox(7, "work") + mbox(8, "inbox"));
+    WriteFixtureFile(takeout / "New" / "Inbox", mbox(1, ""));
+    WriteFixtureFile(takeout / "Old" / "Inbox", mbox(2, "") + mbox(3, ""));
+    WriteFixtureFile(takeout / "Mail" / "All mail.mbox", mbox(4, "Junk") + mbox(5, "Draft") +
+                                                             mbox(6, "Work") + mbox(7, "work") +
+                                                             mbox(8, "inbox"));
 
     ShotBoxes boxes("takeout");
     Convert(2, takeout.string(), "takeout-start-dialog");
@@ -229,17 +227,18 @@ TEST_F(ClientFoldersTest, ATakeoutExportKeepsItsFoldersAndLabelsAndOpensOnItsInb
 TEST_F(ClientFoldersTest, MozillaBooksShowAsCards)
 {
     const fs::path folder = Home() / "Mail" / "Mozilla";
-    WriteFile(folder / "Inbox" / "1.txt", Message(1));
-    WriteFile(folder / "abook.ldif",
-              "version: 1\n\ndn: cn=Ann Lee,mail=ann@example.com\nobjectclass: top\n"
-              "givenName: Ann\nsn: Lee\ncn: Ann Lee\nmail: ann@example.com\n"
-              "telephoneNumber: 555-0101\n\n"
-              "dn: cn=J\xC3\xBCrgen Kraus,mail=jk@example.org\ncn:: SsO8cmdlbiBLcmF1cw==\n"
-              "mail: jk@example.org\nmozillaHomeLocalityName: K\xC3\xB6ln\n\n"
-              "dn: cn=Team\nobjectclass: groupOfNames\ncn: Team\n"
-              "member: cn=Ann Lee,mail=ann@example.com\n"
-              "member: cn=J\xC3\xBCrgen Kraus,mail=jk@example.org\n");
-    WriteFile(folder / "friends.txt", "Bo\tChen\tBo Chen\t\tbo@example.org" + std::string(32, '\t') + "\n");
+    WriteFixtureFile(folder / "Inbox" / "1.txt", Message(1));
+    WriteFixtureFile(folder / "abook.ldif",
+                     "version: 1\n\ndn: cn=Ann Lee,mail=ann@example.com\nobjectclass: top\n"
+                     "givenName: Ann\nsn: Lee\ncn: Ann Lee\nmail: ann@example.com\n"
+                     "telephoneNumber: 555-0101\n\n"
+                     "dn: cn=J\xC3\xBCrgen Kraus,mail=jk@example.org\ncn:: SsO8cmdlbiBLcmF1cw==\n"
+                     "mail: jk@example.org\nmozillaHomeLocalityName: K\xC3\xB6ln\n\n"
+                     "dn: cn=Team\nobjectclass: groupOfNames\ncn: Team\n"
+                     "member: cn=Ann Lee,mail=ann@example.com\n"
+                     "member: cn=J\xC3\xBCrgen Kraus,mail=jk@example.org\n");
+    WriteFixtureFile(folder / "friends.txt",
+                     "Bo\tChen\tBo Chen\t\tbo@example.org" + std::string(32, '\t') + "\n");
 
     ShotBoxes boxes("mozilla");
     Convert(13, folder.string(), "mozilla-start-dialog");
@@ -407,7 +406,7 @@ TEST_F(ClientFoldersTest, TheDesktopChooserOpensAtTheStartFolder)
 {
     const fs::path start = Home() / "Mail" / "Archive";
     fs::create_directories(start / "Old mail");
-    WriteFile(start / "marker-file.txt", "x");
+    WriteFixtureFile(start / "marker-file.txt", "x");
     bool shot = false;
     std::string shownPath;
     const auto chooser = [] { return dynamic_cast<wxDirDialog*>(test::ModalStack::Instance().Top()); };

@@ -16,6 +16,7 @@
 #include "frame/PlannerDays.h"
 #include "platform/DateTimeStyle.h"
 #include "support/GuiTestSupport.h"
+#include "support/MailFixtures.h"
 #include "support/StartDialogDriver.h"
 #include "views/CCalendarView.h"
 #include "views/CContactCardsCtrl.h"
@@ -24,7 +25,6 @@
 #include "views/CPlannerCtrl.h"
 #include "views/CReadingPaneFormView.h"
 
-#include <fstream>
 #include <gtest/gtest.h>
 
 // Xlib last: its macros (None, Bool, Status) would break the headers above.
@@ -37,16 +37,11 @@ namespace
 
 namespace fs = std::filesystem;
 using test::PumpUntil;
+using test::WriteFixtureFile;
 
 fs::path Home()
 {
     return std::getenv("HOME");
-}
-
-void WriteFile(const fs::path& path, const std::string& bytes)
-{
-    fs::create_directories(path.parent_path());
-    std::ofstream(path, std::ios::binary) << bytes;
 }
 
 int64_t Day(int y, int m, int d)
@@ -107,11 +102,12 @@ protected:
 TEST_F(ShownAsSavedTest, MailRowsAndReadingPane)
 {
     const fs::path inbox = Home() / "Mail" / "inbox";
-    WriteFile(inbox / "1", "From: a@example.org\nTo: b@example.org\nSubject: No date\n\n"
-                           "Undated body, long enough for a message file.\n");
-    WriteFile(inbox / "2", "From: a@example.org\nTo: b@example.org\nSubject: Received only\n"
-                           "Received: from mx by mail; Tue, 2 Jan 2024 11:00:00 +0000\n\nReceived body.\n");
-    WriteFile(
+    WriteFixtureFile(inbox / "1", "From: a@example.org\nTo: b@example.org\nSubject: No date\n\n"
+                                  "Undated body, long enough for a message file.\n");
+    WriteFixtureFile(inbox / "2",
+                     "From: a@example.org\nTo: b@example.org\nSubject: Received only\n"
+                     "Received: from mx by mail; Tue, 2 Jan 2024 11:00:00 +0000\n\nReceived body.\n");
+    WriteFixtureFile(
         inbox / "3",
         "From: a@example.org\nTo: b@example.org\nSubject: Three forwarded\n"
         "Date: Wed, 3 Jan 2024 12:00:00 +0000\nMIME-Version: 1.0\n"
@@ -119,9 +115,10 @@ TEST_F(ShownAsSavedTest, MailRowsAndReadingPane)
         "--m\nContent-Type: message/rfc822\n\nSubject: First\n\none\n"
         "--m\nContent-Type: message/rfc822\n\nSubject: Second\n\ntwo\n"
         "--m\nContent-Type: message/rfc822\n\nSubject: Third\n\nthree\n--m--\n");
-    WriteFile(inbox / "4", "From: someone@example.org\nTo: b@example.org\nSubject: Invalid type\n"
-                           "Date: Tue, 29 Dec 2015 09:06:17 -0400\nMIME-Version: 1.0\n"
-                           "Content-Type: application-x-gzip; name=\"document.xml.gz\"\n\nblah blah blah\n");
+    WriteFixtureFile(inbox / "4",
+                     "From: someone@example.org\nTo: b@example.org\nSubject: Invalid type\n"
+                     "Date: Tue, 29 Dec 2015 09:06:17 -0400\nMIME-Version: 1.0\n"
+                     "Content-Type: application-x-gzip; name=\"document.xml.gz\"\n\nblah blah blah\n");
     {
         OkBoxes boxes;
         test::StartDialogDriver driver(frame, 11, (Home() / "Mail").string());
