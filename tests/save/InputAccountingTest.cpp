@@ -60,6 +60,19 @@ std::string TinyMessage(const std::string& subject)
     return "From: foo\nSubject: " + subject + "\n\nHello\n";
 }
 
+// The shared corpus's mailbox that starts with a UTF-8 byte order mark before its first From_ line; its
+// bodies hold unescaped "From Russia with love" lines that start no message.
+std::string BomMailbox()
+{
+    const std::string text = ReadFileText(CorpusFolder() / "mimekit/mbox/unmunged.mbox.txt");
+    EXPECT_TRUE(text.starts_with("\xEF\xBB\xBF"
+                                 "From "))
+        << "the corpus mailbox is missing";
+    return text;
+}
+const char* const kBomFirst = "This is a test message with an unmunged From line";
+const char* const kBomSecond = "Another test message with an unmunged From line";
+
 std::string Emlx(const std::string& message)
 {
     return std::to_string(message.size()) + "\n" + message +
@@ -430,6 +443,16 @@ std::vector<Row> Rows()
          {2, 0},
          {}},
 
+        {"Mac MBOX: a mailbox that starts with a byte order mark is read whole",
+         kClientEntourage,
+         [](InputRun& r) { WriteFixtureFile(r.in / "Entourage" / "Inbox", BomMailbox()); },
+         {{kBomFirst, "Entourage/Inbox"}, {kBomSecond, "Entourage/Inbox"}},
+         {2, 0},
+         {},
+         {},
+         {},
+         "Entourage"},
+
         // --- Apple Mail -----------------------------------------------------------------------------------
         {"Apple Mail: an .emlx replaced by a link after the scan",
          kClientAppleMail,
@@ -462,6 +485,32 @@ std::vector<Row> Rows()
          nullptr,
          nullptr,
          {kOutputEml, kOutputPst}},
+
+        {"Google Takeout: a mailbox file without an extension that starts with a byte order mark",
+         kClientGoogleTakeout,
+         [](InputRun& r) { WriteFixtureFile(r.in / "Mail" / "Inbox", BomMailbox()); },
+         {{kBomFirst, "Mail/Inbox"}, {kBomSecond, "Mail/Inbox"}},
+         {2, 0},
+         {},
+         {},
+         {},
+         "Inbox"},
+        {"Google Takeout: an .mbox file that starts with a byte order mark",
+         kClientGoogleTakeout,
+         [](InputRun& r) { WriteFixtureFile(r.in / "Mail" / "Old mail.mbox", BomMailbox()); },
+         {{kBomFirst, "Mail/Old mail.mbox"}, {kBomSecond, "Mail/Old mail.mbox"}},
+         {2, 0},
+         {}},
+        {"Google Takeout: an .mbox file that starts with a byte order mark chosen with Select File",
+         kClientGoogleTakeout,
+         [](InputRun& r) { WriteFixtureFile(r.in / "Old mail.mbox", BomMailbox()); },
+         {{kBomFirst, "Old mail.mbox"}, {kBomSecond, "Old mail.mbox"}},
+         {2, 0},
+         {},
+         {},
+         {},
+         nullptr,
+         "Old mail.mbox"},
 
         // --- the Thunderbird and Evolution families -------------------------------------------------------
         {"Thunderbird: a mailbox of 80 bytes or less is read",
