@@ -11,6 +11,7 @@
 // completion dialog says "saved successfully" only when every message was read back.
 #include "SaveTestFrame.h"
 #include "frame/FolderInsertion.h"
+#include "output/SaveCensus.h"
 #include "output/SaveCompletion.h"
 #include "platform/SettingsStore.h"
 #include "platform/TempFolders.h"
@@ -209,6 +210,22 @@ struct InputRun
         worker.join();
         done = false;
         return inTime;
+    }
+
+    // What the save's census counts in the mail folders of the tree, as the save's walk names them.
+    int64_t CountMail() const
+    {
+        int64_t items = 0;
+        for (TreeItem item : frame.tree.Walk(state.m_scan.m_hScanRootItem))
+            if (const auto node = frame.tree.GetNode(item); node && item != state.m_scan.m_hScanRootItem &&
+                                                            node->data.nKind == kFolderMail &&
+                                                            !node->data.strName.empty())
+                items += CountMailFolderItems(state, node->data,
+                                              state.m_selection.m_bFileChosen
+                                                  ? fs::path(node->data.strName).filename().string()
+                                                  : node->data.strName,
+                                              nullptr);
+        return items;
     }
 
     TempDir dir;
@@ -746,6 +763,15 @@ TEST(InputAccountingTest, EveryMessageOfTheInputIsSavedOrNamed)
             EXPECT_FALSE(outcome.bEndedOnError) << outcome.strError;
             EXPECT_EQ(outcome.Written(), row.expected.written);
             EXPECT_EQ(outcome.nFailed, row.expected.failed);
+            // The save's count of the messages of its folders (its progress and what a stop owes) is what
+            // it handles of them, when nothing changed since the scan. What the scan passed over is named
+            // beside the folders' messages, not counted with them.
+            int64_t passedOver = 0;
+            for (const SaveOutcomeLine& line : outcome.arrLines)
+                if (line.strText.starts_with("passed over: "))
+                    passedOver += line.nItems;
+            if (!row.after)
+                EXPECT_EQ(run.CountMail(), outcome.Handled() - passedOver) << "the save's count";
             const std::string in = run.in.string() + "/";
             for (const std::string& text : row.named)
                 EXPECT_NE(lines.find(Replaced(text, "IN/", in)), std::string::npos) << text;
