@@ -61,7 +61,9 @@ int64_t CountMailFolderItems(const ConversionState& state, const stParentChildRe
     case MailFolderLayout::AppleMbox:
     {
         const std::string file = CSavetoAll::AppleMboxDataFile(path);
-        return file.empty() ? 1 : CountCut(file, true, cancel);
+        if (file.empty())
+            return CSavetoAll::PassedOverIn(state.m_scan.m_inputs, path) ? 0 : 1;
+        return CountCut(file, true, cancel);
     }
     case MailFolderLayout::OperaFiles:
     {

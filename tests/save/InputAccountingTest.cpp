@@ -272,9 +272,14 @@ std::vector<Row> Rows()
             mbox += Mbox("Cut " + std::to_string(i));
         return mbox;
     };
-    std::vector<Mail> twentyMails;
-    for (int i = 1; i <= 20; ++i)
-        twentyMails.push_back({"Cut " + std::to_string(i), "Mail/Local Folders/Inbox"});
+    const auto twentyInbox = [](const std::string& file)
+    {
+        std::vector<Mail> mails;
+        for (int i = 1; i <= 20; ++i)
+            mails.push_back({"Cut " + std::to_string(i), file});
+        return mails;
+    };
+    const std::vector<Mail> twentyMails = twentyInbox("Mail/Local Folders/Inbox");
     const std::string gmail = [&]
     {
         // Gmail's export separator: an id and "@xxx", no date.
@@ -483,6 +488,55 @@ std::vector<Row> Rows()
          {"IN/INBOX.mbox/Messages/2.emlx"},
          {},
          [](InputRun& r) { r.LinkInstead(r.in / "INBOX.mbox" / "Messages" / "2.emlx", "canary.emlx"); }},
+
+        {"Apple Mail in mbox form: every message of each mailbox folder, a short one too",
+         kClientAppleMail,
+         [](InputRun& r)
+         {
+             WriteFixtureFile(r.in / "INBOX.mbox" / "mbox", Mbox("Apple mbox one") + Mbox("Apple mbox two"));
+             WriteFixtureFile(r.in / "INBOX.mbox" / "table_of_contents", std::string("\x01\x00\x02toc", 6));
+             WriteFixtureFile(r.in / "Tiny.mbox" / "mbox", "From a@example.org Mon Mar  4 10:00:00 2024\n" +
+                                                               TinyMessage("Apple mbox tiny"));
+         },
+         {{"Apple mbox one", "INBOX.mbox/mbox"},
+          {"Apple mbox two", "INBOX.mbox/mbox"},
+          {"Apple mbox tiny", "Tiny.mbox/mbox"}},
+         {3, 0},
+         {},
+         {},
+         {},
+         "INBOX"},
+        {"Apple Mail in mbox form: a mailbox file that cannot be read is named once",
+         kClientAppleMail,
+         [](InputRun& r)
+         {
+             WriteFixtureFile(r.in / "INBOX.mbox" / "mbox", Mbox("Apple mbox kept"));
+             WriteFixtureFile(r.in / "Sent.mbox" / "mbox", Mbox("Apple mbox locked"));
+             WriteFixtureFile(r.in / "Sent.mbox" / "table_of_contents", std::string("\x01\x00\x02toc", 6));
+             r.Lock(r.in / "Sent.mbox" / "mbox");
+         },
+         {{"Apple mbox kept", "INBOX.mbox/mbox"}, {"Apple mbox locked", "Sent.mbox/mbox"}},
+         {1, 1},
+         {"IN/Sent.mbox/mbox", "Permission denied"}},
+        {"Apple Mail in mbox form: a mailbox file holding one message without a From_ line",
+         kClientAppleMail,
+         [](InputRun& r)
+         {
+             WriteFixtureFile(r.in / "INBOX.mbox" / "mbox", Mbox("Apple mbox first"));
+             WriteFixtureFile(r.in / "Notes.mbox" / "mbox", Message("Apple mbox bare"));
+         },
+         {{"Apple mbox first", "INBOX.mbox/mbox"}, {"Apple mbox bare", "Notes.mbox/mbox"}},
+         {2, 0},
+         {}},
+        {"Apple Mail in mbox form: a listed mailbox cut in half after the scan",
+         kClientAppleMail,
+         [twenty](InputRun& r) { WriteFixtureFile(r.in / "INBOX.mbox" / "mbox", twenty()); },
+         twentyInbox("INBOX.mbox/mbox"),
+         {10, 10},
+         {"IN/INBOX.mbox/mbox at offset", "changed after"},
+         {},
+         [](InputRun& r) { InputRun::CutInHalf(r.in / "INBOX.mbox" / "mbox"); },
+         "INBOX"},
 
         // --- Google Takeout -------------------------------------------------------------------------------
         {"Google Takeout: the mailbox replaced by a pipe after the scan",
