@@ -96,6 +96,32 @@ std::string MailFileProbe::Why() const
     return "it is a mailbox, not one message";
 }
 
+int64_t CountMailboxItems(const std::string& path, const MboxSplitOptions& options)
+{
+    MboxSplitter splitter(options);
+    if (!splitter.Open(path))
+        return 1;
+    int64_t messages = 0;
+    FileScanDetail extent;
+    while (splitter.Next(extent))
+        ++messages;
+    if (splitter.LastError().code != MboxSplitter::ErrorCode::None)
+        return messages + 1;
+    if (messages == 0 && !splitter.Stopped() && splitter.BytesRead() > 0)
+        return 1;
+    return messages;
+}
+
+int64_t CountMessageFileItems(const std::string& path, bool followLink, const std::atomic<bool>* stop)
+{
+    if (ProbeMailFile(path, followLink).kind != MailFileKind::Mailbox)
+        return 1;
+    MboxSplitOptions options;
+    options.pStop = stop;
+    options.bFollowLink = followLink;
+    return CountMailboxItems(path, options);
+}
+
 bool IsChosenInput(const SourceSelection& selection, const std::string& path)
 {
     if (path == selection.m_strSelectedPath)

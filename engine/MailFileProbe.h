@@ -12,12 +12,16 @@
 #include "platform/InputFolder.h"
 #include "records/ConversionSections.h"
 
+#include <atomic>
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 
 namespace velquin
 {
+
+struct MboxSplitOptions;
 
 enum class MailFileKind
 {
@@ -52,6 +56,17 @@ MailFileKind ClassifyMailStart(std::string_view head, size_t* messageStart = nul
 
 // Opens and looks at the file at path (see the top of this file).
 MailFileProbe ProbeMailFile(const std::string& path, bool followLink = false);
+
+// The items a save hands out for the mailbox at path, counted with the cut the save makes (MboxSplitter
+// with these options): its messages, and one more for a failure the save names instead of what it could
+// not cut (a file that cannot be opened, a read that fails on the way, bytes without any message start).
+// Stopped early (options.pStop), the messages cut so far.
+int64_t CountMailboxItems(const std::string& path, const MboxSplitOptions& options);
+
+// The items a save hands out for a file of a folder kept as message files (its messages, as the save
+// takes each file by ProbeMailFile): a file in mbox form as many as CountMailboxItems gives, any other file
+// one (a message, or the failure that names it).
+int64_t CountMessageFileItems(const std::string& path, bool followLink, const std::atomic<bool>* stop);
 
 // True for the path the user chose (the single path or one of the chosen files): it is taken as it is,
 // also when it is a link; every path found below it is read only where it lies.

@@ -173,14 +173,23 @@ std::string CSavetoAll::GetMboxFilePath(const std::string& path)
 std::string CSavetoAll::FindMboxDataFile(const std::string& folder)
 {
     // A link is no data file, whatever it leads to: nothing outside the chosen folder is read.
-    std::vector<fs::path> candidates;
+    std::vector<std::string> candidates;
     for (const InputEntry& entry : ListInputFolder(folder))
         if (entry.nKind == InputEntryKind::File && entry.strName.find('.') == std::string::npos)
-            candidates.push_back(fs::path(folder) / entry.strName);
-    // Directory order is arbitrary on Linux; the sorted first keeps the choice stable between runs.
-    if (candidates.empty())
-        return {};
-    return std::min(candidates.begin(), candidates.end())->string();
+            candidates.push_back((fs::path(folder) / entry.strName).string());
+    // Directory order is arbitrary on Linux; name order keeps the choice stable between runs.
+    std::sort(candidates.begin(), candidates.end());
+    for (const std::string& candidate : candidates)
+        if (ProbeMailFile(candidate).IsMail())
+            return candidate;
+    return {};
+}
+
+bool CSavetoAll::PassedOverIn(const ScannedInputs& inputs, const std::string& folder)
+{
+    return std::any_of(inputs.arrPassedOver.begin(), inputs.arrPassedOver.end(),
+                       [&](const PassedOverInput& input)
+                       { return fs::path(input.strPath).parent_path() == fs::path(folder); });
 }
 
 std::string CSavetoAll::AppleMboxDataFile(const std::string& path)
@@ -293,8 +302,10 @@ void CSavetoAll::CollectAppleMboxExtents(const std::string& path)
     if (file.empty())
     {
         m_arrExtents.clear();
-        m_state.m_outcome.m_saveOutcome.ItemsFailed("no data: " + path +
-                                                    ": the mailbox folder holds no mbox file");
+        // A data file the scan could not read is named by the scan's own line, once.
+        if (!PassedOverIn(m_state.m_scan.m_inputs, path))
+            m_state.m_outcome.m_saveOutcome.ItemsFailed("no data: " + path +
+                                                        ": the mailbox folder holds no mbox file");
         return;
     }
     CollectSplitExtents(file, true);

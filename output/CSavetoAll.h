@@ -180,9 +180,12 @@ public:
     // One Gmail label's messages, from the label index of the scan.
     void CollectLabelExtents(const std::string& path, const std::string& label);
 
-    // The mbox data file inside an Apple Mail ".mbox" folder: the first file without a "."; empty when
-    // none.
+    // The mbox data file inside an Apple Mail ".mbox" folder: the first file without a "." in name order
+    // that the scan's own test takes as mail (ProbeMailFile: a mailbox, or one message without a From_
+    // line); empty when none. An index or a property list beside it is never read as mail.
     static std::string FindMboxDataFile(const std::string& folder);
+    // True when the scan passed over a file that lies directly in folder: its own line names it.
+    static bool PassedOverIn(const ScannedInputs& inputs, const std::string& folder);
     // The mbox file an Apple Mail mailbox node stands for: the data file of a ".mbox" folder
     // (FindMboxDataFile, empty when it holds none), else path itself.
     static std::string AppleMboxDataFile(const std::string& path);

@@ -2,6 +2,7 @@
 #include "output/SaveCensus.h"
 
 #include "engine/GmailLabelIndex.h"
+#include "engine/MailFileProbe.h"
 #include "engine/MboxSplitter.h"
 #include "output/CSavetoAll.h"
 #include "records/MailClientTable.h"
@@ -28,18 +29,7 @@ int64_t CountCut(const std::string& path, bool wholeFileWithoutSeparator, const 
     MboxSplitOptions options;
     options.bWholeFileWithoutSeparator = wholeFileWithoutSeparator;
     options.pStop = cancel;
-    MboxSplitter splitter(options);
-    if (!splitter.Open(path))
-        return 1;
-    int64_t messages = 0;
-    FileScanDetail extent;
-    while (splitter.Next(extent))
-        ++messages;
-    if (splitter.LastError().code != MboxSplitter::ErrorCode::None)
-        return messages + 1;
-    if (messages == 0 && !splitter.Stopped() && splitter.BytesRead() > 0)
-        return 1;
-    return messages;
+    return CountMailboxItems(path, options);
 }
 
 } // namespace
@@ -71,11 +61,19 @@ int64_t CountMailFolderItems(const ConversionState& state, const stParentChildRe
     case MailFolderLayout::AppleMbox:
     {
         const std::string file = CSavetoAll::AppleMboxDataFile(path);
-        return file.empty() ? 1 : CountCut(file, true, cancel);
+        if (file.empty())
+            return CSavetoAll::PassedOverIn(state.m_scan.m_inputs, path) ? 0 : 1;
+        return CountCut(file, true, cancel);
     }
     case MailFolderLayout::OperaFiles:
-        return int64_t(
-            COperaMail::FindFiles(path, KeepsMozillaMailFiles(state.m_selection), cancel).arrMail.size());
+    {
+        // A file in mbox form is as many messages as the save cuts from it.
+        int64_t items = 0;
+        for (const std::string& file :
+             COperaMail::FindFiles(path, KeepsMozillaMailFiles(state.m_selection), cancel).arrMail)
+            items += CountMessageFileItems(file, IsChosenInput(state.m_selection, file), cancel);
+        return items;
+    }
     case MailFolderLayout::Takeout:
     {
         std::error_code ec;

@@ -68,13 +68,17 @@ void CMacMBOX::StartScan(const std::string& path)
 
 std::vector<std::string> CMacMBOX::ListMboxFiles(const std::string& folder)
 {
-    // One look at each file decides it, names it when passed over and keeps its state for the save.
+    // One look at each file decides it, names it when passed over and keeps its state for the save. Apple
+    // Mail's reader takes a data file without a From_ line as one message, and so do its listing and its
+    // save: such a file is a mailbox of that one message, not a file passed over.
+    const bool oneMessageMailbox = AppleMailInMboxLayout(m_browse.selection);
     return ListFolderFiles(
         folder,
-        [this](const std::string& file)
+        [this, oneMessageMailbox](const std::string& file)
         {
             const MailFileProbe probe = ProbeMailFile(file);
-            if (probe.kind == MailFileKind::Mailbox)
+            if (probe.kind == MailFileKind::Mailbox ||
+                (oneMessageMailbox && probe.kind == MailFileKind::Message))
             {
                 RecordScannedFile(m_browse.scan, file, probe.state);
                 return true;

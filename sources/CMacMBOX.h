@@ -40,8 +40,9 @@ public:
 private:
     // The mailbox files of a folder in name order (regular files, no links, no hidden files): those that
     // begin with a From_ line (engine/MailFileProbe.h), whatever their size, each kept with its state for
-    // the save. A file that could not be read, or that holds one message without a From_ line, is passed
-    // over by name (NotePassedOver): it may be mail.
+    // the save. A file that holds one message without a From_ line is one too in Apple Mail's mbox layout
+    // (as its reader takes it); elsewhere it is passed over by name (NotePassedOver), as is a file that
+    // could not be read: it may be mail.
     std::vector<std::string> ListMboxFiles(const std::string& folder);
 
     ReaderHandles m_reader;

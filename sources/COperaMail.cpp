@@ -198,7 +198,10 @@ void COperaMail::StartScan(const std::string& path)
         for (const PassedOverInput& input : found.arrPassedOver)
             NotePassedOver(m_browse.scan, m_reader.frame, input.strPath, input.strWhy);
         RecordFolderFiles(m_browse.scan, path, found.arrMail);
-        const int64_t count = int64_t(found.arrMail.size());
+        // The messages, as the save takes them: a file in mbox form holds as many as the save cuts from it.
+        int64_t count = 0;
+        for (const std::string& file : found.arrMail)
+            count += CountMessageFileItems(file, IsChosenInput(m_browse.selection, file), &m_reader.stop);
         if (count > 0)
             LogScannedMailbox(m_browse.log, m_reader.frame, path, TotalFileBytes(found.arrMail), count);
         m_browse.scan.m_arrLogDetails.push_back({MailNodeName(mozilla), count});

@@ -11,6 +11,7 @@
 // completion dialog says "saved successfully" only when every message was read back.
 #include "SaveTestFrame.h"
 #include "frame/FolderInsertion.h"
+#include "output/SaveCensus.h"
 #include "output/SaveCompletion.h"
 #include "platform/SettingsStore.h"
 #include "platform/TempFolders.h"
@@ -59,6 +60,19 @@ std::string TinyMessage(const std::string& subject)
 {
     return "From: foo\nSubject: " + subject + "\n\nHello\n";
 }
+
+// The shared corpus's mailbox that starts with a UTF-8 byte order mark before its first From_ line; its
+// bodies hold unescaped "From Russia with love" lines that start no message.
+std::string BomMailbox()
+{
+    const std::string text = ReadFileText(CorpusFolder() / "mimekit/mbox/unmunged.mbox.txt");
+    EXPECT_TRUE(text.starts_with("\xEF\xBB\xBF"
+                                 "From "))
+        << "the corpus mailbox is missing";
+    return text;
+}
+const char* const kBomFirst = "This is a test message with an unmunged From line";
+const char* const kBomSecond = "Another test message with an unmunged From line";
 
 std::string Emlx(const std::string& message)
 {
@@ -198,6 +212,22 @@ struct InputRun
         return inTime;
     }
 
+    // What the save's census counts in the mail folders of the tree, as the save's walk names them.
+    int64_t CountMail() const
+    {
+        int64_t items = 0;
+        for (TreeItem item : frame.tree.Walk(state.m_scan.m_hScanRootItem))
+            if (const auto node = frame.tree.GetNode(item); node && item != state.m_scan.m_hScanRootItem &&
+                                                            node->data.nKind == kFolderMail &&
+                                                            !node->data.strName.empty())
+                items += CountMailFolderItems(state, node->data,
+                                              state.m_selection.m_bFileChosen
+                                                  ? fs::path(node->data.strName).filename().string()
+                                                  : node->data.strName,
+                                              nullptr);
+        return items;
+    }
+
     TempDir dir;
     fs::path in = dir / "in";
     fs::path outside = dir / "outside";
@@ -242,9 +272,14 @@ std::vector<Row> Rows()
             mbox += Mbox("Cut " + std::to_string(i));
         return mbox;
     };
-    std::vector<Mail> twentyMails;
-    for (int i = 1; i <= 20; ++i)
-        twentyMails.push_back({"Cut " + std::to_string(i), "Mail/Local Folders/Inbox"});
+    const auto twentyInbox = [](const std::string& file)
+    {
+        std::vector<Mail> mails;
+        for (int i = 1; i <= 20; ++i)
+            mails.push_back({"Cut " + std::to_string(i), file});
+        return mails;
+    };
+    const std::vector<Mail> twentyMails = twentyInbox("Mail/Local Folders/Inbox");
     const std::string gmail = [&]
     {
         // Gmail's export separator: an id and "@xxx", no date.
@@ -430,6 +465,16 @@ std::vector<Row> Rows()
          {2, 0},
          {}},
 
+        {"Mac MBOX: a mailbox that starts with a byte order mark is read whole",
+         kClientEntourage,
+         [](InputRun& r) { WriteFixtureFile(r.in / "Entourage" / "Inbox", BomMailbox()); },
+         {{kBomFirst, "Entourage/Inbox"}, {kBomSecond, "Entourage/Inbox"}},
+         {2, 0},
+         {},
+         {},
+         {},
+         "Entourage"},
+
         // --- Apple Mail -----------------------------------------------------------------------------------
         {"Apple Mail: an .emlx replaced by a link after the scan",
          kClientAppleMail,
@@ -443,6 +488,55 @@ std::vector<Row> Rows()
          {"IN/INBOX.mbox/Messages/2.emlx"},
          {},
          [](InputRun& r) { r.LinkInstead(r.in / "INBOX.mbox" / "Messages" / "2.emlx", "canary.emlx"); }},
+
+        {"Apple Mail in mbox form: every message of each mailbox folder, a short one too",
+         kClientAppleMail,
+         [](InputRun& r)
+         {
+             WriteFixtureFile(r.in / "INBOX.mbox" / "mbox", Mbox("Apple mbox one") + Mbox("Apple mbox two"));
+             WriteFixtureFile(r.in / "INBOX.mbox" / "table_of_contents", std::string("\x01\x00\x02toc", 6));
+             WriteFixtureFile(r.in / "Tiny.mbox" / "mbox", "From a@example.org Mon Mar  4 10:00:00 2024\n" +
+                                                               TinyMessage("Apple mbox tiny"));
+         },
+         {{"Apple mbox one", "INBOX.mbox/mbox"},
+          {"Apple mbox two", "INBOX.mbox/mbox"},
+          {"Apple mbox tiny", "Tiny.mbox/mbox"}},
+         {3, 0},
+         {},
+         {},
+         {},
+         "INBOX"},
+        {"Apple Mail in mbox form: a mailbox file that cannot be read is named once",
+         kClientAppleMail,
+         [](InputRun& r)
+         {
+             WriteFixtureFile(r.in / "INBOX.mbox" / "mbox", Mbox("Apple mbox kept"));
+             WriteFixtureFile(r.in / "Sent.mbox" / "mbox", Mbox("Apple mbox locked"));
+             WriteFixtureFile(r.in / "Sent.mbox" / "table_of_contents", std::string("\x01\x00\x02toc", 6));
+             r.Lock(r.in / "Sent.mbox" / "mbox");
+         },
+         {{"Apple mbox kept", "INBOX.mbox/mbox"}, {"Apple mbox locked", "Sent.mbox/mbox"}},
+         {1, 1},
+         {"IN/Sent.mbox/mbox", "Permission denied"}},
+        {"Apple Mail in mbox form: a mailbox file holding one message without a From_ line",
+         kClientAppleMail,
+         [](InputRun& r)
+         {
+             WriteFixtureFile(r.in / "INBOX.mbox" / "mbox", Mbox("Apple mbox first"));
+             WriteFixtureFile(r.in / "Notes.mbox" / "mbox", Message("Apple mbox bare"));
+         },
+         {{"Apple mbox first", "INBOX.mbox/mbox"}, {"Apple mbox bare", "Notes.mbox/mbox"}},
+         {2, 0},
+         {}},
+        {"Apple Mail in mbox form: a listed mailbox cut in half after the scan",
+         kClientAppleMail,
+         [twenty](InputRun& r) { WriteFixtureFile(r.in / "INBOX.mbox" / "mbox", twenty()); },
+         twentyInbox("INBOX.mbox/mbox"),
+         {10, 10},
+         {"IN/INBOX.mbox/mbox at offset", "changed after"},
+         {},
+         [](InputRun& r) { InputRun::CutInHalf(r.in / "INBOX.mbox" / "mbox"); },
+         "INBOX"},
 
         // --- Google Takeout -------------------------------------------------------------------------------
         {"Google Takeout: the mailbox replaced by a pipe after the scan",
@@ -462,6 +556,32 @@ std::vector<Row> Rows()
          nullptr,
          nullptr,
          {kOutputEml, kOutputPst}},
+
+        {"Google Takeout: a mailbox file without an extension that starts with a byte order mark",
+         kClientGoogleTakeout,
+         [](InputRun& r) { WriteFixtureFile(r.in / "Mail" / "Inbox", BomMailbox()); },
+         {{kBomFirst, "Mail/Inbox"}, {kBomSecond, "Mail/Inbox"}},
+         {2, 0},
+         {},
+         {},
+         {},
+         "Inbox"},
+        {"Google Takeout: an .mbox file that starts with a byte order mark",
+         kClientGoogleTakeout,
+         [](InputRun& r) { WriteFixtureFile(r.in / "Mail" / "Old mail.mbox", BomMailbox()); },
+         {{kBomFirst, "Mail/Old mail.mbox"}, {kBomSecond, "Mail/Old mail.mbox"}},
+         {2, 0},
+         {}},
+        {"Google Takeout: an .mbox file that starts with a byte order mark chosen with Select File",
+         kClientGoogleTakeout,
+         [](InputRun& r) { WriteFixtureFile(r.in / "Old mail.mbox", BomMailbox()); },
+         {{kBomFirst, "Old mail.mbox"}, {kBomSecond, "Old mail.mbox"}},
+         {2, 0},
+         {},
+         {},
+         {},
+         nullptr,
+         "Old mail.mbox"},
 
         // --- the Thunderbird and Evolution families -------------------------------------------------------
         {"Thunderbird: a mailbox of 80 bytes or less is read",
@@ -697,6 +817,15 @@ TEST(InputAccountingTest, EveryMessageOfTheInputIsSavedOrNamed)
             EXPECT_FALSE(outcome.bEndedOnError) << outcome.strError;
             EXPECT_EQ(outcome.Written(), row.expected.written);
             EXPECT_EQ(outcome.nFailed, row.expected.failed);
+            // The save's count of the messages of its folders (its progress and what a stop owes) is what
+            // it handles of them, when nothing changed since the scan. What the scan passed over is named
+            // beside the folders' messages, not counted with them.
+            int64_t passedOver = 0;
+            for (const SaveOutcomeLine& line : outcome.arrLines)
+                if (line.strText.starts_with("passed over: "))
+                    passedOver += line.nItems;
+            if (!row.after)
+                EXPECT_EQ(run.CountMail(), outcome.Handled() - passedOver) << "the save's count";
             const std::string in = run.in.string() + "/";
             for (const std::string& text : row.named)
                 EXPECT_NE(lines.find(Replaced(text, "IN/", in)), std::string::npos) << text;

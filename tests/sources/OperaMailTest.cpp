@@ -119,6 +119,39 @@ TEST(OperaMailTest, ScanMakesTheMailNodeAndTheEngineReadsItsRows)
     EXPECT_EQ(frame.m_rows[1].strSourceFile, (root / "Sent" / "b.txt").string());
 }
 
+// The scan counts the messages of the mail node as the save takes them: an .mbs file in mbox form is as
+// many messages as its From_ lines start, in the scan's log row as in what the scan found.
+TEST(OperaMailTest, ScanCountsTheMessagesOfAFileInMboxForm)
+{
+    class CountingFrame : public ProfileTestFrame
+    {
+    public:
+        using ProfileTestFrame::ProfileTestFrame;
+        void AddLogLine(const std::string& text) override
+        {
+            m_counts.push_back(m_state.m_outcome.m_nLogMailCount);
+            ProfileTestFrame::AddLogLine(text);
+        }
+        std::vector<int64_t> m_counts;
+    };
+    TempDir dir;
+    const fs::path root = dir / "mail";
+    const std::string from = "From anna@example.org Mon Mar  4 10:00:00 2024";
+    WriteFixtureFile(root / "1.mbs", Mail(from, "first") + Mail(from, "second") + Mail(from, "third"));
+    WriteFixtureFile(root / "2.mbs", Mail("Received: x", "alone"));
+
+    ConversionState state;
+    CountingFrame frame{state};
+    state.m_selection.m_nChosenClient = kClientOperaMail;
+    state.m_selection.m_strSelectedPath = root.string();
+    frame.AddScanRootItem();
+    SourceOnState<COperaMail>(state, frame).StartScan(root.string());
+
+    EXPECT_EQ(frame.m_counts, std::vector<int64_t>{4});
+    ASSERT_EQ(state.m_scan.m_arrLogDetails.size(), 1u);
+    EXPECT_EQ(state.m_scan.m_arrLogDetails[0].nCount, 4);
+}
+
 // An Opera address book: "Contacts" for the contacts outside folders, a node per folder nested as in
 // the book (two folders of one name both shown, a folder named with "-" too); each node loads its own
 // contacts through the address-book readers.
