@@ -13,6 +13,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <type_traits>
 
 namespace velquin
 {
@@ -222,46 +223,22 @@ bool ParseIntegers(const std::string& text, std::vector<int32_t>& out)
     return true;
 }
 
-// How the save names a monthly or yearly series on a weekday: "monthly on the last Friday", "every 2 years
-// on the fourth Thursday of November".
-std::string DescribeWeekdaySeries(bool yearly, int32_t interval, int32_t mask, int32_t instance,
-                                  int32_t month)
-{
-    static const char* const kPlaces[] = {"", "first", "second", "third", "fourth", "last"};
-    static const char* const kDays[] = {"Sunday",   "Monday", "Tuesday", "Wednesday",
-                                        "Thursday", "Friday", "Saturday"};
-    static const char* const kMonths[] = {"January",   "February", "March",    "April",
-                                          "May",       "June",     "July",     "August",
-                                          "September", "October",  "November", "December"};
-    std::string text = interval > 1 ? "every " + std::to_string(interval) + (yearly ? " years" : " months")
-                                    : std::string(yearly ? "yearly" : "monthly");
-    text += std::string(" on the ") + kPlaces[std::clamp(instance, 1, 5)];
-    std::string days;
-    for (int i = 0; i < 7; ++i)
-        if (mask & (1 << i))
-            days += (days.empty() ? " " : " or ") + std::string(kDays[i]);
-    text += days;
-    if (yearly)
-        text += std::string(" of ") + kMonths[std::clamp(month, 1, 12) - 1];
-    return text;
-}
-
 // A monthly or yearly rule on weekdays. Outlook's "nth" series holds one set of days, their place in the
 // month (first to fourth, or last) and, yearly, one month: what BYDAY=2TU, BYDAY=-1FR or
 // BYDAY=MO,TU;BYSETPOS=1 say (a yearly rule without BYMONTH counts in the year: its first days are in
 // January, its last in December). A rule on every such weekday that skips no month is a weekly series.
-// Any other shape (-2FR, 5TU, several ordinals, weekdays together with days of the month or with
-// several months) becomes the nth series of the start's own weekday, so the first occurrence stays
-// where it is, and the save names the change.
+// No series holds any other shape (-2FR, 5TU, several ordinals, weekdays together with days of the
+// month or with several months): a near one would add occurrences the source does not have and leave
+// out some it has. The item is saved alone at its own start, and the save names the rule.
 template <typename Details>
-void ApplyWeekdayRule(const CalendarRecurrenceRecord& r, const OleDate& start, Details& d)
+void ApplyWeekdayRule(const CalendarRecurrenceRecord& r, Details& d)
 {
     const bool yearly = d.m_nFrequency == 4;
     std::vector<RuleDay> days;
     std::vector<int32_t> setPositions, months;
     bool readable = ParseIntegers(r.BySetPos, setPositions) && ParseIntegers(r.ByMonth, months);
     int32_t mask = 0;
-    bool ordinals = false, fromEnd = false;
+    bool ordinals = false;
     for (const std::string& entry : r.ByDay)
     {
         RuleDay day;
@@ -269,10 +246,7 @@ void ApplyWeekdayRule(const CalendarRecurrenceRecord& r, const OleDate& start, D
         days.push_back(day);
         mask |= day.bit;
         ordinals = ordinals || day.ordinal != 0;
-        fromEnd = fromEnd || day.ordinal < 0;
     }
-    for (int32_t p : setPositions)
-        fromEnd = fromEnd || p < 0;
     for (int32_t m : months)
         readable = readable && m >= 1 && m <= 12;
 
@@ -290,31 +264,22 @@ void ApplyWeekdayRule(const CalendarRecurrenceRecord& r, const OleDate& start, D
             return;
         }
     }
-    int32_t instance = place >= 1 && place <= 4 ? place : place == -1 ? 5 : 0;
-    int32_t month = months.empty() ? (instance == 5 ? 12 : 1) : months[0];
+    const int32_t instance = place >= 1 && place <= 4 ? place : place == -1 ? 5 : 0;
     if (instance == 0)
     {
-        std::tm local{};
-        if (!start.GetLocal(local))
-            return; // without a start there is no series to write; the writer says so
-        static const int kMonthDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-        const int year = local.tm_year + 1900;
-        const bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
-        const int monthDays = kMonthDays[local.tm_mon] + (local.tm_mon == 1 && leap ? 1 : 0);
-        mask = 1 << local.tm_wday;
-        instance = (local.tm_mday - 1) / 7 + 1;
-        if (fromEnd && local.tm_mday + 7 > monthDays)
-            instance = 5;
-        month = local.tm_mon + 1;
         std::string rule = r.RuleText;
         while (!rule.empty() && std::isspace(static_cast<unsigned char>(rule.back())))
             rule.pop_back();
-        d.m_recurrenceRepair = ItemRepair{
-            RepairCode::RecurrenceChanged,
-            "the rule" + (rule.empty() ? std::string() : " \"" + rule + "\"") +
-                " cannot be kept in an Outlook series; saved as " +
-                DescribeWeekdaySeries(yearly, std::max(1, LeadingInt(r.Interval)), mask, instance, month)};
+        d.m_bRecurring = 0;
+        d.m_nFrequency = 0;
+        d.m_recurrenceRepair =
+            ItemRepair{RepairCode::RecurrenceDropped,
+                       "the rule" + (rule.empty() ? std::string() : " \"" + rule + "\"") +
+                           " was not kept (no Outlook series holds it); saved as a single " +
+                           (std::is_same_v<Details, TaskSaveDetails> ? "task" : "appointment")};
+        return;
     }
+    const int32_t month = months.empty() ? (instance == 5 ? 12 : 1) : months[0];
     d.m_pattern.DayOfWeekMask = mask;
     d.m_pattern.Instance = instance;
     if (yearly)
@@ -363,7 +328,7 @@ void ApplyRecurrence(const CalendarRecurrenceRecord& r, const OleDate& start, co
         p.DayOfWeekMask = mask;
     }
     else if ((d.m_nFrequency == 3 || d.m_nFrequency == 4) && !r.ByDay.empty())
-        ApplyWeekdayRule(r, start, d);
+        ApplyWeekdayRule(r, d);
     p.RecurrenceType = std::max(0, RecurrenceTypeOf(d.m_nFrequency, p.Instance));
 }
 

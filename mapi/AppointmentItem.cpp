@@ -63,9 +63,9 @@ void SetAppointmentDetails(MapiMessage& item, const AppointmentSaveDetails& a)
         if (!recurring)
             item.AddRepairNote({RepairCode::RecurrenceLost,
                                 "the recurrence could not be written; saved as a single appointment"});
-        else if (a.m_recurrenceRepair)
-            item.AddRepairNote(*a.m_recurrenceRepair);
     }
+    if (a.m_recurrenceRepair)
+        item.AddRepairNote(*a.m_recurrenceRepair);
     if (recurring)
     {
         item.SetNamed(ByLid(PidLidRecurrenceType), MapiValue::Long(a.m_nFrequency));

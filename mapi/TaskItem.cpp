@@ -68,12 +68,10 @@ void SetTaskDetails(MapiMessage& item, const TaskSaveDetails& t)
             item.AddRepairNote(
                 {RepairCode::RecurrenceLost, "the recurrence could not be written; saved as a single task"});
         else
-        {
             item.SetNamed(ByLid(PidLidTaskFRecurring), MapiValue::Boolean(true));
-            if (t.m_recurrenceRepair)
-                item.AddRepairNote(*t.m_recurrenceRepair);
-        }
     }
+    if (t.m_recurrenceRepair)
+        item.AddRepairNote(*t.m_recurrenceRepair);
     if (t.m_nPriority == 2)
         item.Props().SetLong(PR_IMPORTANCE, kImportanceHigh);
     else if (t.m_nPriority == 4)

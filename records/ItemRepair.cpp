@@ -38,8 +38,6 @@ const char* RepairCodeName(RepairCode code)
         return "attachment-not-kept";
     case RepairCode::RecurrenceDropped:
         return "recurrence-dropped";
-    case RepairCode::RecurrenceChanged:
-        return "recurrence-changed";
     case RepairCode::RecurrenceLost:
         return "recurrence-lost";
     case RepairCode::AttachmentNotDownloaded:

@@ -40,8 +40,8 @@ enum class RepairCode : uint8_t
                        // could not be saved beside it either
 
     // Calendars and tasks: what of the source's item the saved item could not hold.
-    RecurrenceDropped,       // "recurrence-dropped": a rule that could not be read; saved as one item
-    RecurrenceChanged,       // "recurrence-changed": a rule Outlook cannot hold, saved as the nearest
+    RecurrenceDropped,       // "recurrence-dropped": a rule that could not be read, or that no Outlook
+                             // series holds; saved as one item
     RecurrenceLost,          // "recurrence-lost": the series could not be written; saved as one item
     AttachmentNotDownloaded, // "attachment-not-downloaded": a linked attachment left out
     AttachmentLocalFile,     // "attachment-local-file": a file of this computer named, never read

@@ -95,8 +95,8 @@ struct AppointmentSaveDetails
     // m_dtPatternEnd), interval and count (m_strInterval, m_strOccurrences, as numbers), the weekdays with
     // their place in the month and the month, the local days taken out of it, the first occurrence's times.
     RecurrencePattern m_pattern;
-    std::optional<ItemRepair> m_recurrenceRepair; // what of the source's rule the series could not keep;
-                                                  // none: all
+    std::optional<ItemRepair> m_recurrenceRepair; // the source's rule that no series could keep (the item
+                                                  // is then saved alone); none: the rule is kept
     std::vector<ItemRepair> m_arrRepairNotes;     // what else of the source's event the item does not hold
 };
 

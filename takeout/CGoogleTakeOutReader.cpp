@@ -267,16 +267,32 @@ void CGoogleTakeOutReader::AddExportNodes(const std::vector<ExportFolder>& folde
         else if (file.nKind == kFolderTasks)
             AddTaskListNodes(file.strPath, here);
         else
+        {
             AddNode({.strName = file.strName,
                      .strPath = file.strPath,
                      .strText = file.strPath,
                      .nKind = file.nKind},
                     here);
+            LogItemsFile(file);
+        }
         // What the scan found: an export without any of it is no Takeout folder.
         scan.m_arrHierarchy.push_back({folder.strPath, file.strPath, 0, file.nKind});
     }
     for (size_t child : folder.arrChildren)
         AddExportNodes(folders, child, here);
+}
+
+void CGoogleTakeOutReader::LogItemsFile(const ExportFile& file)
+{
+    // The scan reads neither file: only a file that cannot even be opened is known not to be read.
+    const bool book = file.nKind == kFolderContacts;
+    const std::string why = UnreadableReason(file.strPath);
+    const std::string holds = !why.empty()                       ? "not read: " + why
+                              : !book                            ? std::string()
+                              : Extension(file.strName) == "vcf" ? "Format: vCard"
+                                                                 : "Format: CSV export";
+    m_frame.AddLogItemsLine({std::string(book ? "Address book" : "Calendar") + " \"" + file.strName + "\"",
+                             file.strPath, FileBytes(file.strPath), holds});
 }
 
 void CGoogleTakeOutReader::NoteInitialFolder(const std::string& name, TreeItem item)
@@ -338,6 +354,8 @@ void CGoogleTakeOutReader::AddTaskListNodes(const std::string& file, TreeItem pa
                  .strText = std::string(),
                  .nKind = kFolderTasks},
                 parent);
+        m_frame.AddLogItemsLine({"Task list \"" + GetLastPathPart(file) + "\"", file, FileBytes(file),
+                                 "not read: " + tasks.strError});
     }
     for (const std::string& skipped : tasks.arrSkipped)
         m_frame.AddLogWarning("Task file " + file + ": skipped " + skipped);
@@ -348,6 +366,8 @@ void CGoogleTakeOutReader::AddTaskListNodes(const std::string& file, TreeItem pa
         // A list without a title still needs a name to be shown and saved under.
         const std::string name = (list.strTitle.empty() ? "Tasks" : list.strTitle) + kTaskSuffix;
         AddNode({.strName = name, .strPath = file, .strText = list.strTitle, .nKind = kFolderTasks}, parent);
+        m_frame.AddLogItemsLine({"Task list \"" + name + "\"", file, FileBytes(file),
+                                 "Total tasks: " + std::to_string(list.arrTasks.size())});
     }
 }
 

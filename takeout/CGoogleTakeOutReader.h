@@ -150,6 +150,9 @@ private:
     // The node of that name, just inserted, becomes the folder selected after the scan by the export's
     // rule: the last named exactly "Inbox", else the first named "Sent" in any case.
     void NoteInitialFolder(const std::string& name, TreeItem item);
+    // The log row of a contacts or calendar file the scan made a node of, as the profile's books and
+    // calendars have theirs.
+    void LogItemsFile(const ExportFile& file);
     void AddMailboxNodes(const std::string& file, bool labelled, TreeItem parent);
     void AddTaskListNodes(const std::string& file, TreeItem parent);
     void LoadContacts(const stParentChildRelationShip& node);

@@ -742,8 +742,8 @@ TEST(CalendarConversion, AppointmentsCarryReminderRecurrenceAndAttachments)
 }
 
 // Monthly and yearly rules on weekdays become Outlook's series on the nth weekday (index 5 the last);
-// a rule no such series holds becomes the series of the start's own weekday, and the request says so.
-// Events and to-dos take the same fields.
+// a rule no such series holds is no series at all (a near one would put occurrences where the source
+// has none), and the request names the rule. Events and to-dos take the same fields.
 TEST(CalendarConversion, RulesOnTheNthWeekdayOfTheMonth)
 {
     ScopedTimeZone zone("Europe/Berlin");
@@ -752,41 +752,37 @@ TEST(CalendarConversion, RulesOnTheNthWeekdayOfTheMonth)
         const char* rule;
         int y, m, d; // the floating start, at 10:00
         int32_t frequency, mask, index, month;
-        const char* repair; // empty: the rule is kept as it is
+        bool dropped = false; // no series holds the rule: the item is saved alone
     };
     const int32_t su = 1, mo = 2, tu = 4, we = 8, th = 16, fr = 32;
     const Case cases[] = {
-        {"RRULE:FREQ=MONTHLY;BYDAY=2TU", 2024, 1, 9, 3, tu, 2, 0, ""},
-        {"RRULE:FREQ=MONTHLY;COUNT=5;BYDAY=-1FR", 2024, 1, 26, 3, fr, 5, 0, ""},
-        {"RRULE:FREQ=YEARLY;BYMONTH=11;BYDAY=4TH", 2024, 11, 28, 4, th, 4, 11, ""},
-        {"RRULE:FREQ=YEARLY;BYDAY=-1SU;BYMONTH=10", 2024, 10, 27, 4, su, 5, 10, ""},
-        {"RRULE:FREQ=MONTHLY;BYDAY=TU;BYSETPOS=2", 2024, 1, 9, 3, tu, 2, 0, ""},
-        {"RRULE:FREQ=MONTHLY;BYDAY=MO,TU,WE,TH,FR;BYSETPOS=-1", 2024, 1, 31, 3, mo | tu | we | th | fr, 5, 0,
-         ""},
+        {"RRULE:FREQ=MONTHLY;BYDAY=2TU", 2024, 1, 9, 3, tu, 2, 0},
+        {"RRULE:FREQ=MONTHLY;COUNT=5;BYDAY=-1FR", 2024, 1, 26, 3, fr, 5, 0},
+        {"RRULE:FREQ=YEARLY;BYMONTH=11;BYDAY=4TH", 2024, 11, 28, 4, th, 4, 11},
+        {"RRULE:FREQ=YEARLY;BYDAY=-1SU;BYMONTH=10", 2024, 10, 27, 4, su, 5, 10},
+        {"RRULE:FREQ=MONTHLY;BYDAY=TU;BYSETPOS=2", 2024, 1, 9, 3, tu, 2, 0},
+        {"RRULE:FREQ=MONTHLY;BYDAY=MO,TU,WE,TH,FR;BYSETPOS=-1", 2024, 1, 31, 3, mo | tu | we | th | fr, 5, 0},
         // The libical corpus's recur-errors.ics: the third of Tuesday, Wednesday or Thursday.
-        {"RRULE:FREQ=MONTHLY;COUNT=6;INTERVAL=1;BYDAY=TU,WE,TH;BYSETPOS=3", 1997, 9, 4, 3, tu | we | th, 3, 0,
-         ""},
+        {"RRULE:FREQ=MONTHLY;COUNT=6;INTERVAL=1;BYDAY=TU,WE,TH;BYSETPOS=3", 1997, 9, 4, 3, tu | we | th, 3,
+         0},
         // A yearly rule without months counts in the year: its first Monday is January's.
-        {"RRULE:FREQ=YEARLY;BYDAY=1MO", 2024, 1, 1, 4, mo, 1, 1, ""},
+        {"RRULE:FREQ=YEARLY;BYDAY=1MO", 2024, 1, 1, 4, mo, 1, 1},
         // Every Tuesday of every month is every Tuesday.
-        {"RRULE:FREQ=MONTHLY;BYDAY=TU", 2024, 1, 2, 2, tu, 0, 0, ""},
-        {"RRULE:FREQ=MONTHLY;BYDAY=2tu;WKST=MO", 2024, 1, 9, 3, tu, 2, 0, ""},
-        // The libical corpus's second-to-last weekday: no series holds it.
-        {"RRULE:FREQ=MONTHLY;COUNT=10;INTERVAL=1;BYDAY=MO,TU,WE,TH,FR;BYSETPOS=-2", 1997, 9, 29, 3, mo, 5, 0,
-         "saved as monthly on the last Monday"},
-        {"RRULE:FREQ=MONTHLY;BYDAY=-2FR", 2024, 1, 19, 3, fr, 3, 0, "saved as monthly on the third Friday"},
-        {"RRULE:FREQ=MONTHLY;BYDAY=1MO,3MO", 2024, 1, 1, 3, mo, 1, 0, "saved as monthly on the first Monday"},
-        {"RRULE:FREQ=MONTHLY;BYDAY=5TU", 2024, 4, 30, 3, tu, 5, 0, "saved as monthly on the last Tuesday"},
-        {"RRULE:FREQ=MONTHLY;BYDAY=FR;BYMONTHDAY=13", 2024, 9, 13, 3, fr, 2, 0,
-         "saved as monthly on the second Friday"},
-        {"RRULE:FREQ=MONTHLY;INTERVAL=2;BYDAY=TU", 2024, 1, 2, 3, tu, 1, 0,
-         "saved as every 2 months on the first Tuesday"},
-        {"RRULE:FREQ=YEARLY;INTERVAL=2;BYMONTH=3,9;BYDAY=1SU", 2024, 3, 3, 4, su, 1, 3,
-         "saved as every 2 years on the first Sunday of March"},
-        {"RRULE:FREQ=YEARLY;BYMONTH=11;BYDAY=TH", 2024, 11, 7, 4, th, 1, 11,
-         "saved as yearly on the first Thursday of November"},
-        {"RRULE:FREQ=MONTHLY;BYDAY=2XX", 2024, 1, 9, 3, tu, 2, 0, "saved as monthly on the second Tuesday"},
-        {"RRULE:FREQ=MONTHLY;BYDAY=0TU", 2024, 1, 9, 3, tu, 2, 0, "saved as monthly on the second Tuesday"},
+        {"RRULE:FREQ=MONTHLY;BYDAY=TU", 2024, 1, 2, 2, tu, 0, 0},
+        {"RRULE:FREQ=MONTHLY;BYDAY=2tu;WKST=MO", 2024, 1, 9, 3, tu, 2, 0},
+        // The libical corpus's second-to-last weekday: no series holds it, and the last Monday (the
+        // nearest one) would be another rule.
+        {"RRULE:FREQ=MONTHLY;COUNT=10;INTERVAL=1;BYDAY=MO,TU,WE,TH,FR;BYSETPOS=-2", 1997, 9, 29, 0, 0, 0, 0,
+         true},
+        {"RRULE:FREQ=MONTHLY;BYDAY=-2FR", 2024, 1, 19, 0, 0, 0, 0, true},
+        {"RRULE:FREQ=MONTHLY;BYDAY=1MO,3MO", 2024, 1, 1, 0, 0, 0, 0, true},
+        {"RRULE:FREQ=MONTHLY;BYDAY=5TU", 2024, 4, 30, 0, 0, 0, 0, true},
+        {"RRULE:FREQ=MONTHLY;BYDAY=FR;BYMONTHDAY=13", 2024, 9, 13, 0, 0, 0, 0, true},
+        {"RRULE:FREQ=MONTHLY;INTERVAL=2;BYDAY=TU", 2024, 1, 2, 0, 0, 0, 0, true},
+        {"RRULE:FREQ=YEARLY;INTERVAL=2;BYMONTH=3,9;BYDAY=1SU", 2024, 3, 3, 0, 0, 0, 0, true},
+        {"RRULE:FREQ=YEARLY;BYMONTH=11;BYDAY=TH", 2024, 11, 7, 0, 0, 0, 0, true},
+        {"RRULE:FREQ=MONTHLY;BYDAY=2XX", 2024, 1, 9, 0, 0, 0, 0, true},
+        {"RRULE:FREQ=MONTHLY;BYDAY=0TU", 2024, 1, 9, 0, 0, 0, 0, true},
     };
     for (const Case& c : cases)
     {
@@ -818,18 +814,25 @@ TEST(CalendarConversion, RulesOnTheNthWeekdayOfTheMonth)
         EXPECT_EQ(a.m_pattern.Instance, c.index);
         EXPECT_EQ(a.m_pattern.MonthOfYear, c.month);
         const std::string repair = a.m_recurrenceRepair ? RepairText(*a.m_recurrenceRepair) : std::string();
-        if (*c.repair)
+        const std::string taskRepair =
+            t.m_recurrenceRepair ? RepairText(*t.m_recurrenceRepair) : std::string();
+        EXPECT_EQ(a.m_bRecurring, c.dropped ? 0 : 1);
+        EXPECT_EQ(t.m_bRecurring, a.m_bRecurring);
+        if (c.dropped)
         {
-            EXPECT_EQ(a.m_recurrenceRepair->code, RepairCode::RecurrenceChanged);
-            EXPECT_NE(repair.find(std::string("\"") + c.rule + "\""), std::string::npos) << repair;
-            EXPECT_NE(repair.find(c.repair), std::string::npos) << repair;
+            EXPECT_EQ(a.m_recurrenceRepair->code, RepairCode::RecurrenceDropped);
+            EXPECT_EQ(repair,
+                      std::string("recurrence-dropped: the rule \"") + c.rule +
+                          "\" was not kept (no Outlook series holds it); saved as a single appointment");
+            EXPECT_EQ(taskRepair, std::string("recurrence-dropped: the rule \"") + c.rule +
+                                      "\" was not kept (no Outlook series holds it); saved as a single task");
         }
         else
-            EXPECT_EQ(repair, "");
+            EXPECT_EQ(repair + taskRepair, "");
         EXPECT_EQ(std::make_tuple(t.m_nFrequency, t.m_pattern.DayOfWeekMask, t.m_pattern.Instance,
-                                  t.m_pattern.MonthOfYear, t.m_recurrenceRepair),
+                                  t.m_pattern.MonthOfYear),
                   std::make_tuple(a.m_nFrequency, a.m_pattern.DayOfWeekMask, a.m_pattern.Instance,
-                                  a.m_pattern.MonthOfYear, a.m_recurrenceRepair));
+                                  a.m_pattern.MonthOfYear));
     }
 }
 

@@ -161,7 +161,7 @@ TEST(BoundedWork, BigInputsSaveInTimeAndMemoryLinearInTheirSize)
          2000,
          120,
          {},
-         0},
+         2000}, // each list's row
         {"Opera contact with 200,000 addresses",
          kClientOperaMail,
          [](const fs::path& in) { WriteFixtureFile(in / "contacts.adr", OperaContactWithAddresses(200000)); },

@@ -467,9 +467,10 @@ TEST(CalendarSave, SeriesOnTheNthWeekdayKeepTheirDays)
     ASSERT_EQ(repaired.size(), 3u);
     const std::string named = repaired[0] + "\n" + repaired[1] + "\n" + repaired[2];
     EXPECT_NE(named.find("Second to last Friday"), std::string::npos) << named;
-    EXPECT_NE(named.find("recurrence-changed: the rule \"RRULE:FREQ=MONTHLY;COUNT=3;BYDAY=-2FR\" cannot be "
-                         "kept in an Outlook series; saved as monthly on the third Friday"),
-              std::string::npos)
+    EXPECT_NE(
+        named.find("recurrence-dropped: the rule \"RRULE:FREQ=MONTHLY;COUNT=3;BYDAY=-2FR\" was not kept "
+                   "(no Outlook series holds it); saved as a single appointment"),
+        std::string::npos)
         << named;
 
     const fs::path pst = run.dir / "out" / "Outlook.pst";
@@ -479,12 +480,13 @@ TEST(CalendarSave, SeriesOnTheNthWeekdayKeepTheirDays)
              "Board meeting\trecurrence=FREQ=MONTHLY;INTERVAL=1;BYDAY=2TU;COUNT=6;START=20240109",
              "Thanksgiving\trecurrence=FREQ=YEARLY;INTERVAL=1;BYDAY=4TH;BYMONTH=11;COUNT=3;START=20241128",
              "Last Friday drinks\trecurrence=FREQ=MONTHLY;INTERVAL=1;BYDAY=-1FR;COUNT=4;START=20240126",
-             "Second to last Friday\trecurrence=FREQ=MONTHLY;INTERVAL=1;BYDAY=3FR;COUNT=3;START=20240119",
              "Month-end close\trecurrence=FREQ=MONTHLY;INTERVAL=1;BYDAY=MO,TU,WE,TH,FR;BYSETPOS=-1;COUNT=3;"
              "START=20240131",
          })
         EXPECT_NE(facts.output.find(std::string(fact) + "\n"), std::string::npos) << fact << "\nin\n"
                                                                                   << facts.output;
+    // A second-to-last Friday is no series Outlook holds: the item stands alone, not as another series.
+    EXPECT_EQ(facts.output.find("Second to last Friday\trecurrence="), std::string::npos) << facts.output;
 
     const std::string calendar = ReadpstCalendar(pst, run.dir.Path());
     const std::vector<std::pair<std::string, std::string>> lines = {

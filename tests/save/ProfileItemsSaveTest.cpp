@@ -147,6 +147,21 @@ fs::path TakeoutCalendars(const fs::path& dir)
     return root;
 }
 
+// A Takeout export with an address book, a calendar and a task file of two lists.
+fs::path TakeoutBooksCalendarsTasks(const fs::path& dir)
+{
+    const fs::path root = dir / "Takeout";
+    WriteFixtureFile(root / "Contacts" / "Friends.vcf",
+                     "BEGIN:VCARD\r\nVERSION:3.0\r\nFN:Ann Lee\r\nEMAIL:ann@example.org\r\nEND:VCARD\r\n");
+    WriteFixtureFile(root / "Calendar" / "Home.ics",
+                     "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nBEGIN:VEVENT\r\nUID:s1\r\nSUMMARY:Standup\r\n"
+                     "DTSTART:20240305T090000Z\r\nDTEND:20240305T093000Z\r\nEND:VEVENT\r\nEND:VCALENDAR\r\n");
+    WriteFixtureFile(root / "Tasks" / "Tasks.json", R"({"items": [
+        {"title": "Work", "items": [{"title": "File expenses"}, {"title": "Book travel"}]},
+        {"title": "Home", "items": [{"title": "Home chore"}]}]})");
+    return root;
+}
+
 // A profile whose calendar holds an event without start or end (a damaged row), one whose start lies
 // beyond the years Outlook keeps, and a sound one.
 fs::path UntimedEvents(const fs::path& dir)
@@ -384,6 +399,17 @@ TEST(ProfileItemsSave, NothingOfTheBooksCalendarsAndTaskListsIsLost)
           .named = {"an event (VEVENT at byte ", ") inside a X-ARCHIVE, where no calendar keeps events"},
           .items = {{"Holidays.ics" + kAppointment, {"Christmas Day", "New Year", "Standup"}}},
           .readpst = {{"Christmas Day", "DTSTART;VALUE=DATE-TIME:20241225T000000Z"}}}},
+        {"a Takeout export: each address book, calendar and task list has its row in the log report",
+         kClientGoogleTakeout,
+         TakeoutBooksCalendarsTasks,
+         {.saved = 1 + 1 + 3,
+          .report = {"Address book \"Friends.vcf\"  ", "Format: vCard", "Calendar \"Home.ics\"  ",
+                     "Task list \"Work Task\"  ", "Total tasks: 2", "Task list \"Home Task\"  ",
+                     "Total tasks: 1"},
+          .items = {{"Friends.vcf" + kContact, {"Ann Lee"}},
+                    {"Home.ics" + kAppointment, {"Standup"}},
+                    {"Work Task" + kTask, {"File expenses", "Book travel"}},
+                    {"Home Task" + kTask, {"Home chore"}}}}},
         {"events without a start, or with one Outlook cannot hold, saved at a sound time of theirs",
          kClientThunderbird,
          UntimedEvents,

@@ -462,10 +462,10 @@ TEST(TakeoutSave, EventsEndAndChangedOccurrencesJoinTheirSeries)
     const std::vector<std::string> repaired = outcome.Lines(ItemFate::Repaired);
     ASSERT_EQ(repaired.size(), 1u) << ::testing::PrintToString(repaired);
     EXPECT_NE(repaired[0].find("\"Close\""), std::string::npos) << repaired[0];
-    EXPECT_NE(
-        repaired[0].find("recurrence-changed: the rule \"RRULE:FREQ=MONTHLY;COUNT=10;BYDAY=MO,TU,WE,TH,FR;"
-                         "BYSETPOS=-2\" cannot be kept in an Outlook series"),
-        std::string::npos)
+    EXPECT_NE(repaired[0].find(
+                  "recurrence-dropped: the rule \"RRULE:FREQ=MONTHLY;COUNT=10;BYDAY=MO,TU,WE,TH,FR;"
+                  "BYSETPOS=-2\" was not kept (no Outlook series holds it); saved as a single appointment"),
+              std::string::npos)
         << repaired[0];
 
     const fs::path pst = dir / "out" / "Outlook.pst";
@@ -485,6 +485,8 @@ TEST(TakeoutSave, EventsEndAndChangedOccurrencesJoinTheirSeries)
         facts.output.find("Gym\trecurrence=FREQ=DAILY;INTERVAL=1;COUNT=5;START=20240304;EXDATE=20240306\n"),
         std::string::npos)
         << facts.output;
+    // The second-to-last weekday is no series Outlook holds; the last Monday would be another one.
+    EXPECT_EQ(facts.output.find("Close\trecurrence="), std::string::npos) << facts.output;
 }
 
 // The machine's settings name a local HTTPS server as the file-hosting service and trust its
