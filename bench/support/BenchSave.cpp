@@ -12,36 +12,35 @@
 namespace velquin::bench
 {
 
-namespace
+TreeItem BenchFrame::AddFolderToTree(const stParentChildRelationShip& folder)
 {
+    const TreeItem parent = folder.hParent ? folder.hParent : m_state.m_scan.m_hScanRootItem;
+    return m_state.m_scan.m_hLastInsertedItem = tree.AddFolderToTree(folder, parent);
+}
 
-class QuietFrame : public IFrameServices
+TreeItem BenchFrame::AddScanRootItem()
 {
-public:
-    TreeItem AddFolderToTree(const stParentChildRelationShip&) override { return 0; }
-    TreeItem AddScanRootItem() override { return 0; }
-    void AddLogLine(const std::string& line) override { std::fprintf(stderr, "%s\n", line.c_str()); }
-    void AddLogWarning(const std::string& line) override
-    {
-        std::fprintf(stderr, "Warning: %s\n", line.c_str());
-    }
-    void UpdateProgress() override {}
-    void AddMailRow(std::unique_ptr<MailItemDetail>, int) override {}
-    void PreviewReady(const PreviewResult&) override {}
-    int ShowMessageBox(const std::string&, const std::string&, MessageIcon, bool) override { return 1; }
-    void ShowMessageDialog(const std::string&, const std::string&, MessageIcon) override {}
-    void JobFinished(JobEnd) override {}
-    FolderTreeModel* FolderTree() override { return &tree; }
-    FolderTreeModel tree;
-};
+    stParentChildRelationShip root;
+    root.strName = "Root";
+    root.strPath = m_state.m_selection.m_strSelectedPath;
+    return m_state.m_scan.m_hScanRootItem = tree.InsertItem(0, root.strName, 0, root);
+}
 
-} // namespace
+void BenchFrame::AddLogLine(const std::string& line)
+{
+    std::fprintf(stderr, "%s\n", line.c_str());
+}
+
+void BenchFrame::AddLogWarning(const std::string& line)
+{
+    std::fprintf(stderr, "Warning: %s\n", line.c_str());
+}
 
 BenchSaveResult SaveMailboxAsInbox(const std::filesystem::path& mbox, const std::filesystem::path& outDir,
                                    int outputType)
 {
     ConversionState state;
-    QuietFrame frame;
+    BenchFrame frame(state);
     stParentChildRelationShip root, inbox;
     root.strName = "Root";
     inbox.strName = "Inbox";

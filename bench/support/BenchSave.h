@@ -2,11 +2,38 @@
 // Thunderbird profile, and measures the run.
 #pragma once
 
+#include "records/ConversionState.h"
+#include "records/FolderTreeModel.h"
+#include "records/IFrameServices.h"
+
 #include <cstdint>
 #include <filesystem>
 
 namespace velquin::bench
 {
+
+// The frame of a scan or save without a window: the log goes to stderr, dialogs answer their first
+// button, and the folders a scan finds go into the tree (below the state's scan root).
+class BenchFrame : public IFrameServices
+{
+public:
+    explicit BenchFrame(ConversionState& state) : m_state(state) {}
+    TreeItem AddFolderToTree(const stParentChildRelationShip& folder) override;
+    TreeItem AddScanRootItem() override;
+    void AddLogLine(const std::string& line) override;
+    void AddLogWarning(const std::string& line) override;
+    void UpdateProgress() override {}
+    void AddMailRow(std::unique_ptr<MailItemDetail>, int) override {}
+    void PreviewReady(const PreviewResult&) override {}
+    int ShowMessageBox(const std::string&, const std::string&, MessageIcon, bool) override { return 1; }
+    void ShowMessageDialog(const std::string&, const std::string&, MessageIcon) override {}
+    void JobFinished(JobEnd) override {}
+    FolderTreeModel* FolderTree() override { return &tree; }
+    FolderTreeModel tree;
+
+private:
+    ConversionState& m_state;
+};
 
 struct BenchSaveResult
 {
