@@ -363,6 +363,9 @@ private:
                                  const std::string& why, int64_t items);
     // ": " and why the last CreateStoreFolder made none, when it said; empty otherwise.
     std::string FolderErrorText() const;
+    // An item writer's start: the item's file name made safe, and a new item of the class with the
+    // request's flags.
+    MapiMessage NewItem(const char* messageClass, ItemSaveRequest& request);
     // The common part of both item writers (subject, sender, received date, categories, plain body) and
     // the save.
     void ApplyItemContext(MapiMessage& item, const SaveItemContext& context);
