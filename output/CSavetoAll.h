@@ -29,6 +29,7 @@
 #include "output/SaveCensus.h"
 #include "platform/ByteSink.h"
 #include "platform/FolderChain.h"
+#include "platform/ProgressThrottle.h"
 #include "records/ConversionState.h"
 #include "records/FolderTreeModel.h"
 #include "records/IFrameServices.h"
@@ -404,7 +405,7 @@ private:
     ConversionState& m_state;
     IFrameServices& m_frame;
     FolderTreeModel& m_tree;
-    int64_t m_nLastProgressMs = 0;
+    ProgressThrottle m_progressThrottle;
     std::string m_strFolderError; // why the last CreateStoreFolder made no folder
     // The kind of the tree folder being saved (1 mail, 2 calendar, 3 contacts, 4 tasks; 0 between
     // folders); it chooses the container class of the store folder that is made for it.
