@@ -368,21 +368,32 @@ bool CPreviewContact::SaveContactsAndLists(const std::vector<ContactCard>& cards
     return true;
 }
 
-AddressBookContents CPreviewContact::ReadAddressBookDatabase(const std::filesystem::path& path)
+AddressBookContents StashBook(AddressBookContents book, std::vector<ContactCard>& cards,
+                              std::vector<ContactList>& lists)
 {
-    AddressBookContents book = ReadAddressBookDatabaseFile(path);
-    m_vecSqliteContacts = std::move(book.arrCards);
-    m_vecSqliteLists = std::move(book.arrLists);
+    cards = std::move(book.arrCards);
+    lists = std::move(book.arrLists);
     book.arrCards.clear();
     book.arrLists.clear();
     return book;
 }
 
+void CPreviewContact::SaveStashedBook(std::vector<ContactCard>& cards, std::vector<ContactList>& lists,
+                                      IMessageFolder& folder, const ContactSaveRun& run)
+{
+    SaveContactsAndLists(cards, lists, folder, run);
+    lists.clear();
+    cards.clear();
+}
+
+AddressBookContents CPreviewContact::ReadAddressBookDatabase(const std::filesystem::path& path)
+{
+    return StashBook(ReadAddressBookDatabaseFile(path), m_vecSqliteContacts, m_vecSqliteLists);
+}
+
 void CPreviewContact::SaveAddressBookContacts(IMessageFolder& folder, const ContactSaveRun& run)
 {
-    SaveContactsAndLists(m_vecSqliteContacts, m_vecSqliteLists, folder, run);
-    m_vecSqliteLists.clear();
-    m_vecSqliteContacts.clear();
+    SaveStashedBook(m_vecSqliteContacts, m_vecSqliteLists, folder, run);
 }
 
 } // namespace velquin

@@ -38,6 +38,11 @@ void ReportBookReading(const AddressBookContents& book, const std::string& what,
 // The items a save of the book accounts for: each card (and each list, withLists), and the failures
 // ReportBookReading names for what could not be read.
 int64_t BookItemCount(const AddressBookContents& book, bool withLists);
+// A book read now and saved or shown later is held as its cards and lists: takes them out of the book
+// into cards and lists (replacing what those held) and returns the rest, the issues met and, when the
+// book could not be read at all, its error.
+AddressBookContents StashBook(AddressBookContents book, std::vector<ContactCard>& cards,
+                              std::vector<ContactList>& lists);
 
 class CPreviewContact
 {
@@ -62,6 +67,10 @@ public:
     // that fails is counted with its reason and the next one is written. False when the run was stopped.
     bool SaveContactsAndLists(const std::vector<ContactCard>& cards, const std::vector<ContactList>& lists,
                               IMessageFolder& folder, const ContactSaveRun& run);
+    // Writes a stashed book's cards and then its lists into the folder and empties both, so that a
+    // second save writes nothing without a new reading.
+    void SaveStashedBook(std::vector<ContactCard>& cards, std::vector<ContactList>& lists,
+                         IMessageFolder& folder, const ContactSaveRun& run);
 
     // The request parts of one card: its property set, and its subject (the card's title) and body (its
     // notes, then whatever the card holds that no contact field takes, one "label: value" line each).

@@ -119,17 +119,11 @@ bool CMailboxEngine::CutMailbox(const std::string& path, TreeItem item, CutRule 
                            .bFollowLink = IsChosenInput(m_state.m_selection, path)});
     if (!splitter.Open(path))
         return false;
-    // About one progress notice per percent of the file: a notice per message would flood the window.
-    int64_t step = std::max<int64_t>(size / 100, 1), nextNotice = step;
     FileScanDetail extent;
     while (splitter.Next(extent))
     {
         m_arrExtents.push_back(extent);
-        if (extent.nStart + extent.nLength >= nextNotice)
-        {
-            m_frame.UpdateProgress();
-            nextNotice = extent.nStart + extent.nLength + step;
-        }
+        UpdateReadProgress();
     }
     // What the user was shown is what a later save holds the mailbox against: a listing cut to its end.
     if (splitter.LastError().code == MboxSplitter::ErrorCode::None && !splitter.Stopped())
@@ -243,8 +237,7 @@ void CMailboxEngine::ListLabelFolderMessages(const std::string& path, TreeItem i
                                                     [this](const FileScanDetail& extent)
                                                     {
                                                         m_arrExtents.push_back(extent);
-                                                        if (m_arrExtents.size() % 100 == 0)
-                                                            m_frame.UpdateProgress();
+                                                        UpdateReadProgress();
                                                     });
     if (listed == 0)
         return;

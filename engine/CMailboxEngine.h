@@ -4,6 +4,7 @@
 #pragma once
 
 #include "engine/GmailLabelIndex.h"
+#include "platform/ProgressThrottle.h"
 #include "records/ConversionSections.h"
 #include "records/IFrameServices.h"
 #include "records/IMailSource.h"
@@ -172,8 +173,10 @@ private:
 
     void ReadLoaded(const struct MessageSummary& message, int number, bool ownFile,
                     const std::filesystem::path& file);
+    // Tells the window how far the scan or read is, as often as the throttle lets it.
     void UpdateReadProgress();
-    std::chrono::steady_clock::time_point m_tLastProgress{};
+    ProgressThrottle m_progressThrottle;
+    int m_nShownPhase = 0; // the progress phase of the last report
 };
 
 } // namespace velquin

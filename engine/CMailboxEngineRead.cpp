@@ -23,8 +23,6 @@ namespace
 // A subject this long is cut, so the grid and the progress dialog stay readable.
 constexpr size_t kSubjectCutAt = 256;
 constexpr size_t kSubjectKept = 250;
-// The progress dialog is told about the message being read at most this often.
-constexpr auto kProgressInterval = std::chrono::milliseconds(100);
 
 std::string Trim(std::string_view text)
 {
@@ -47,11 +45,14 @@ std::string FirstGmailLabel(const std::string& value)
 
 void CMailboxEngine::UpdateReadProgress()
 {
-    const auto now = std::chrono::steady_clock::now();
-    if (now - m_tLastProgress < kProgressInterval)
-        return;
-    m_tLastProgress = now;
-    m_frame.UpdateProgress();
+    // A new phase (the cut of a mailbox, then the reading of its messages) is shown at once.
+    if (m_state.m_job.m_nProgressPhase != m_nShownPhase)
+    {
+        m_nShownPhase = m_state.m_job.m_nProgressPhase;
+        m_progressThrottle.Restart();
+    }
+    if (m_progressThrottle.Due())
+        m_frame.UpdateProgress();
 }
 
 // A listing reads thousands of messages: the row needs header fields and attachment names only, so

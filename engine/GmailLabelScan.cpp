@@ -483,11 +483,9 @@ int CMailboxEngine::ScanGmailLabelsInChunks(const std::string& path, std::set<st
         extent.strLabel = LabelsOfExtent(splitter, fd, extent);
         list.push_back(std::move(extent));
         filer.File(list.back().strLabel, static_cast<int>(list.size()) - 1);
-        if (++index.m_nLabelScanMessages % 100 == 0)
-        {
-            m_state.m_job.m_nProgressPhase = 1;
-            m_frame.UpdateProgress();
-        }
+        ++index.m_nLabelScanMessages;
+        m_state.m_job.m_nProgressPhase = 1;
+        UpdateReadProgress();
     }
     ::close(fd);
     if (splitter.BytesRead() == 0 || splitter.LastError().code != MboxSplitter::ErrorCode::None)

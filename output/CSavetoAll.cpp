@@ -700,13 +700,8 @@ void CSavetoAll::UpdateProgressThrottled()
 {
     // Every step of the save passes here: while the Stop question is open, it waits here.
     WaitWhilePaused();
-    // The dialog redraws on a synchronous call; ten a second is all the eye can follow.
-    const int64_t now = std::chrono::duration_cast<std::chrono::milliseconds>(
-                            std::chrono::steady_clock::now().time_since_epoch())
-                            .count();
-    if (now - m_nLastProgressMs < 100)
+    if (!m_progressThrottle.Due())
         return;
-    m_nLastProgressMs = now;
     m_state.m_job.m_nSaveItemsDone = m_state.m_outcome.m_saveOutcome.Handled();
     m_state.m_job.m_nSaveItemsTotal = m_pCensus ? m_pCensus->Total() : -1;
     m_frame.UpdateProgress();

@@ -29,6 +29,7 @@
 #include "output/SaveCensus.h"
 #include "platform/ByteSink.h"
 #include "platform/FolderChain.h"
+#include "platform/ProgressThrottle.h"
 #include "records/ConversionState.h"
 #include "records/FolderTreeModel.h"
 #include "records/IFrameServices.h"
@@ -366,6 +367,9 @@ private:
                                  const std::string& why, int64_t items);
     // ": " and why the last CreateStoreFolder made none, when it said; empty otherwise.
     std::string FolderErrorText() const;
+    // An item writer's start: the item's file name made safe, and a new item of the class with the
+    // request's flags.
+    MapiMessage NewItem(const char* messageClass, ItemSaveRequest& request);
     // The common part of both item writers (subject, sender, received date, categories, plain body) and
     // the save.
     void ApplyItemContext(MapiMessage& item, const SaveItemContext& context);
@@ -404,7 +408,7 @@ private:
     ConversionState& m_state;
     IFrameServices& m_frame;
     FolderTreeModel& m_tree;
-    int64_t m_nLastProgressMs = 0;
+    ProgressThrottle m_progressThrottle;
     std::string m_strFolderError; // why the last CreateStoreFolder made no folder
     // The kind of the tree folder being saved (1 mail, 2 calendar, 3 contacts, 4 tasks; 0 between
     // folders); it chooses the container class of the store folder that is made for it.

@@ -108,16 +108,19 @@ void CSavetoAll::SaveItem(IMessageFolder& folder, MapiMessage& item, const std::
     }
 }
 
+MapiMessage CSavetoAll::NewItem(const char* messageClass, ItemSaveRequest& request)
+{
+    std::string& name = m_state.m_output.m_strItemFileName;
+    name = SanitizeFileName(name.empty() ? std::string("unknown") : name);
+    MapiMessage item;
+    item.Props().SetText(PR_MESSAGE_CLASS, messageClass);
+    item.Props().SetLong(PR_MESSAGE_FLAGS, MessageFlags(request));
+    return item;
+}
+
 void CSavetoAll::SaveAppointmentItems(IMessageFolder& folder, ItemSaveRequest& request)
 {
-    if (m_state.m_output.m_strItemFileName.empty())
-        m_state.m_output.m_strItemFileName = "unknown";
-    m_state.m_output.m_strItemFileName = SanitizeFileName(m_state.m_output.m_strItemFileName);
-
-    MapiMessage item;
-    item.Props().SetText(PR_MESSAGE_CLASS, "IPM.Appointment");
-    item.Props().SetLong(PR_MESSAGE_FLAGS, MessageFlags(request));
-
+    MapiMessage item = NewItem("IPM.Appointment", request);
     if (const AppointmentSaveDetails* a = request.m_pAppointment)
         SetAppointmentDetails(item, *a);
     if (request.m_pContext)
@@ -149,14 +152,7 @@ void CSavetoAll::SaveAppointmentItems(IMessageFolder& folder, ItemSaveRequest& r
 
 void CSavetoAll::SaveTaskItems(IMessageFolder& folder, ItemSaveRequest& request)
 {
-    if (m_state.m_output.m_strItemFileName.empty())
-        m_state.m_output.m_strItemFileName = "unknown";
-    m_state.m_output.m_strItemFileName = SanitizeFileName(m_state.m_output.m_strItemFileName);
-
-    MapiMessage item;
-    item.Props().SetText(PR_MESSAGE_CLASS, "IPM.Task");
-    item.Props().SetLong(PR_MESSAGE_FLAGS, MessageFlags(request));
-
+    MapiMessage item = NewItem("IPM.Task", request);
     if (TaskSaveDetails* t = request.m_pTask)
     {
         SetTaskDetails(item, *t);

@@ -8,20 +8,12 @@ namespace velquin
 
 AddressBookContents CProfileReader::ParseMorkAddressBook(const std::string& path)
 {
-    AddressBookContents book = ReadMorkAddressBookFile(path);
-    m_vecMorkContacts = std::move(book.arrCards);
-    m_vecMorkLists = std::move(book.arrLists);
-    book.arrCards.clear();
-    book.arrLists.clear();
-    return book;
+    return StashBook(ReadMorkAddressBookFile(path), m_vecMorkContacts, m_vecMorkLists);
 }
 
 void CProfileReader::SaveMorkContacts(IMessageFolder& folder, const ContactSaveRun& run)
 {
-    CPreviewContact writer;
-    writer.SaveContactsAndLists(m_vecMorkContacts, m_vecMorkLists, folder, run);
-    m_vecMorkLists.clear();
-    m_vecMorkContacts.clear();
+    CPreviewContact().SaveStashedBook(m_vecMorkContacts, m_vecMorkLists, folder, run);
 }
 
 void CProfileReader::SaveDistributionList(IMessageFolder& folder, ItemSaveRequest& request)

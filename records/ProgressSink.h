@@ -1,7 +1,9 @@
-// Where a reader or saver tells how far it is through a known number of items. A report is passed on at
-// most once per whole percent (every item of a run of 100 or fewer), because each report waits on the
-// window: a calendar of 100,000 events reports 100 times, not 100,000.
+// Where a reader or saver tells how far it is through a run of items. Reports go through the one
+// progress throttle (the first item at once, then at most one each 100 ms), and the run's last item is
+// always reported, so the dialog's item line ends on it.
 #pragma once
+
+#include "platform/ProgressThrottle.h"
 
 #include <cstddef>
 #include <functional>
@@ -17,15 +19,21 @@ public:
     using Report = std::function<void(const std::string& item)>;
 
     ProgressSink() = default; // reports nothing
-    explicit ProgressSink(Report report) : m_report(std::move(report)) {}
+    // now: where the throttle reads the time (tests pass their own clock).
+    explicit ProgressSink(Report report, ProgressThrottle::Now now = &ProgressThrottle::Clock::now)
+        : m_report(std::move(report)), m_throttle(now)
+    {
+    }
 
-    // A new run of total items.
+    // A new run of total items; its first item is reported.
     void Begin(size_t total)
     {
         m_nTotal = total;
         m_nDone = 0;
+        m_throttle.Restart();
     }
-    // One more item of the run is done; reported when it completes another whole percent of the run.
+    // One more item of the run is done; reported when the throttle lets it through, or when it is the
+    // run's last.
     void Step(const std::string& item);
 
     // The reports passed on since the sink was made.
@@ -33,6 +41,7 @@ public:
 
 private:
     Report m_report;
+    ProgressThrottle m_throttle;
     size_t m_nTotal = 0;
     size_t m_nDone = 0;
     size_t m_nReports = 0;

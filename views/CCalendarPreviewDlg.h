@@ -12,13 +12,6 @@ class CCalendarPreviewDlg : public CItemPreviewDlg
 public:
     CCalendarPreviewDlg(wxWindow* parent, const CalendarItem* item, FileTypeIcons& icons,
                         wxImageList* fileTypeImages);
-
-protected:
-    ItemPreviewText LoadItem() override;
-    std::vector<std::string> RowValues(const ItemPreviewText& text) const override;
-
-private:
-    const CalendarItem* m_pItem;
 };
 
 } // namespace velquin

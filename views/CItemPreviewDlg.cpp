@@ -14,10 +14,10 @@ namespace velquin
 {
 
 CItemPreviewDlg::CItemPreviewDlg(wxWindow* parent, const wxString& title, const std::vector<wxString>& labels,
-                                 FileTypeIcons& icons, wxImageList* fileTypeImages)
+                                 Load load, Rows rows, FileTypeIcons& icons, wxImageList* fileTypeImages)
     : wxDialog(parent, wxID_ANY, title, wxDefaultPosition, wxDefaultSize,
                wxDEFAULT_DIALOG_STYLE | wxRESIZE_BORDER),
-      m_icons(icons)
+      m_load(std::move(load)), m_rows(rows), m_icons(icons)
 {
     SetBackgroundColour(*wxWHITE);
     auto* fields = new wxFlexGridSizer(2, wxSize(FromDIP(8), FromDIP(4)));
@@ -83,9 +83,9 @@ void CItemPreviewDlg::Fill()
     if (m_bFilled)
         return;
     m_bFilled = true;
-    const ItemPreviewText text = LoadItem();
+    const ItemPreviewText text = m_load();
     SetTitle(wxString::FromUTF8(text.strTitle));
-    const std::vector<std::string> values = RowValues(text);
+    const std::vector<std::string> values = m_rows(text);
     for (size_t i = 0; i < m_values.size() && i < values.size(); ++i)
         m_values[i]->ChangeValue(wxString::FromUTF8(values[i]));
     m_strShownPage = text.page.html;

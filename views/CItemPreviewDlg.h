@@ -1,8 +1,8 @@
-// The frame of the calendar and task preview dialogs: bold labels with their values, the attachment
-// list, the body in an HTML window that runs no scripts and loads nothing from outside, and a Close
-// button. The item is filled in once the dialog is up (a one-shot timer), so the dialog shows at once.
-// Enter and Esc do not close it, nor does Ctrl+C do anything; the Close button and the window's close
-// box do.
+// The frame of the calendar and task preview dialogs, which give it only their title, labels and item:
+// bold labels with their values, the attachment list, the body in an HTML window that runs no scripts and
+// loads nothing from outside, and a Close button. The item is filled in once the dialog is up (a one-shot
+// timer), so the dialog shows at once. Enter and Esc do not close it, nor does Ctrl+C do anything; the Close
+// button and the window's close box do.
 #pragma once
 
 #include "frame/FileTypeIcons.h"
@@ -28,9 +28,14 @@ class CPreviewHtmlWindow;
 class CItemPreviewDlg : public wxDialog
 {
 public:
+    // Builds the texts of the item; called once, after the dialog is shown.
+    using Load = std::function<ItemPreviewText()>;
+    // The row values of the texts, in the order of the labels.
+    using Rows = std::vector<std::string> (*)(const ItemPreviewText& text);
+
     // labels: the texts of the value rows, in order ("Subject:", ...).
-    CItemPreviewDlg(wxWindow* parent, const wxString& title, const std::vector<wxString>& labels,
-                    FileTypeIcons& icons, wxImageList* fileTypeImages);
+    CItemPreviewDlg(wxWindow* parent, const wxString& title, const std::vector<wxString>& labels, Load load,
+                    Rows rows, FileTypeIcons& icons, wxImageList* fileTypeImages);
 
     // The value shown in a row, the page of the body and the listed attachment names, for tests.
     wxString FieldText(size_t row) const;
@@ -44,17 +49,13 @@ public:
     // Tells the user (caption, text) that an attachment could not be opened.
     std::function<void(const std::string&, const std::string&)> m_onNotice;
 
-protected:
-    // Builds the texts of the item; called once, after the dialog is shown.
-    virtual ItemPreviewText LoadItem() = 0;
-    // The row values of the texts, in the order of the labels.
-    virtual std::vector<std::string> RowValues(const ItemPreviewText& text) const = 0;
-
 private:
     void Fill();
     void OnCharHook(wxKeyEvent& event);
     void OnAttachmentActivated(wxListEvent& event);
 
+    Load m_load;
+    Rows m_rows;
     FileTypeIcons& m_icons;
     std::vector<wxTextCtrl*> m_values;
     wxStaticText* m_pAttachmentLabel = nullptr;

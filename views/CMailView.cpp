@@ -2,7 +2,6 @@
 #include "views/CMailView.h"
 
 #include "res/StringTable.h"
-#include "views/GridImages.h"
 
 #include <wx/menu.h>
 #include <wx/sizer.h>
@@ -20,8 +19,7 @@ constexpr int kBatchMs = 100;
 } // namespace
 
 CMailReportCtrl::CMailReportCtrl(wxWindow* parent, wxWindowID id, MailGridModel& model)
-    : wxListCtrl(parent, id, wxDefaultPosition, wxDefaultSize, wxLC_REPORT | wxLC_VIRTUAL | wxLC_SINGLE_SEL),
-      m_model(model)
+    : CModelReportCtrl(parent, id, model)
 {
     m_headerAttr.SetBackgroundColour(wxColour(230, 236, 245));
     m_headerAttr.SetFont(GetFont().Bold());
@@ -60,10 +58,9 @@ wxItemAttr* CMailReportCtrl::OnGetItemAttr(long item) const
 }
 
 CMailView::CMailView(wxWindow* parent, wxWindowID id, bool showInGroups, int displayScale)
-    : wxPanel(parent, id), m_batchTimer(this)
+    : CModelGridView(parent, id), m_batchTimer(this)
 {
-    m_pGrid = new CMailReportCtrl(this, wxID_ANY, m_model);
-    m_pGrid->AssignImageList(MakeRowImages(GridImageSize(displayScale)), wxIMAGE_LIST_SMALL);
+    MakeGrid(displayScale);
     const std::vector<int> widths = MailGridModel::ColumnWidths(MailGridModel::kBaseGridWidth);
     for (int c = 0; c < MailGridModel::kColumnCount; ++c)
     {

@@ -4,10 +4,9 @@
 #pragma once
 
 #include "frame/MailGridModel.h"
+#include "views/ModelGridView.h"
 
 #include <functional>
-#include <wx/listctrl.h>
-#include <wx/panel.h>
 #include <wx/timer.h>
 
 class wxTextCtrl;
@@ -15,8 +14,8 @@ class wxTextCtrl;
 namespace velquin
 {
 
-// The report list: asks the model for every cell it draws.
-class CMailReportCtrl : public wxListCtrl
+// The report list: group headers in bold on a tinted row.
+class CMailReportCtrl : public CModelReportCtrl<MailGridModel>
 {
 public:
     CMailReportCtrl(wxWindow* parent, wxWindowID id, MailGridModel& model);
@@ -26,11 +25,10 @@ public:
     wxItemAttr* OnGetItemAttr(long item) const override;
 
 private:
-    MailGridModel& m_model;
     mutable wxItemAttr m_headerAttr;
 };
 
-class CMailView : public wxPanel
+class CMailView : public CModelGridView<MailGridModel, CMailReportCtrl>
 {
 public:
     // Its pictures are sized for the display scale in percent.
@@ -59,8 +57,6 @@ public:
     void OnArrangeBy(int command);
     void OnShowInGroups();
 
-    MailGridModel& Model() { return m_model; }
-    CMailReportCtrl& Grid() { return *m_pGrid; }
     int m_nArrangeCmd = 32873;
 
     // A row was selected by the user (not during a folder load; the frame decides).
@@ -79,8 +75,6 @@ private:
     void OnColumnRightClick(wxListEvent& event);
     void OnSelected(wxListEvent& event);
 
-    MailGridModel m_model;
-    CMailReportCtrl* m_pGrid = nullptr;
     wxTextCtrl* m_pFilter[4] = {};
     wxTimer m_batchTimer;
     bool m_bQuietSelection = false; // the selection follows its mail after a new order or filter

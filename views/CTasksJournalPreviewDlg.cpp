@@ -6,19 +6,14 @@ namespace velquin
 
 CTasksJournalPreviewDlg::CTasksJournalPreviewDlg(wxWindow* parent, const TasksItem* task,
                                                  FileTypeIcons& icons, wxImageList* fileTypeImages)
-    : CItemPreviewDlg(parent, "Task", {"Subject:", "Due Date:", "Start Date:"}, icons, fileTypeImages),
-      m_pTask(task)
+    : CItemPreviewDlg(
+          parent, "Task", {"Subject:", "Due Date:", "Start Date:"},
+          [task] { return task ? BuildTaskPreview(*task) : ItemPreviewText(); },
+          [](const ItemPreviewText& text) -> std::vector<std::string> {
+              return {text.strSubject, text.strFirst, text.strSecond};
+          },
+          icons, fileTypeImages)
 {
-}
-
-ItemPreviewText CTasksJournalPreviewDlg::LoadItem()
-{
-    return m_pTask ? BuildTaskPreview(*m_pTask) : ItemPreviewText();
-}
-
-std::vector<std::string> CTasksJournalPreviewDlg::RowValues(const ItemPreviewText& text) const
-{
-    return {text.strSubject, text.strFirst, text.strSecond};
 }
 
 } // namespace velquin

@@ -12,13 +12,6 @@ class CTasksJournalPreviewDlg : public CItemPreviewDlg
 public:
     CTasksJournalPreviewDlg(wxWindow* parent, const TasksItem* task, FileTypeIcons& icons,
                             wxImageList* fileTypeImages);
-
-protected:
-    ItemPreviewText LoadItem() override;
-    std::vector<std::string> RowValues(const ItemPreviewText& text) const override;
-
-private:
-    const TasksItem* m_pTask;
 };
 
 } // namespace velquin

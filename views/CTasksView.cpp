@@ -13,8 +13,7 @@ namespace velquin
 {
 
 CTasksReportCtrl::CTasksReportCtrl(wxWindow* parent, wxWindowID id, TaskGridModel& model)
-    : wxListCtrl(parent, id, wxDefaultPosition, wxDefaultSize, wxLC_REPORT | wxLC_VIRTUAL | wxLC_SINGLE_SEL),
-      m_model(model)
+    : CModelReportCtrl(parent, id, model)
 {
     m_doneAttr.SetTextColour(wxColour(128, 128, 128));
     m_doneAttr.SetFont(GetFont().Strikethrough());
@@ -67,12 +66,10 @@ void CTasksReportCtrl::OnLeftUp(wxMouseEvent& event)
 
 CTasksView::CTasksView(wxWindow* parent, wxWindowID id, ConversionState& state, FileTypeIcons& icons,
                        wxImageList* fileTypeImages, int displayScale)
-    : wxPanel(parent, id), m_state(state), m_icons(icons), m_pFileTypeImages(fileTypeImages)
+    : CModelGridView(parent, id), m_state(state), m_icons(icons), m_pFileTypeImages(fileTypeImages)
 {
     m_pFilterBar = new wxPanel(this, wxID_ANY);
-    m_pGrid = new CTasksReportCtrl(this, wxID_ANY, m_model);
-    m_pRowImages = MakeRowImages(GridImageSize(displayScale));
-    m_pGrid->SetImageList(m_pRowImages, wxIMAGE_LIST_SMALL);
+    MakeGrid(displayScale);
     struct ColumnInfo
     {
         const char* header;
@@ -117,12 +114,6 @@ CTasksView::CTasksView(wxWindow* parent, wxWindowID id, ConversionState& state, 
              CallAfter([this] { FitFilterBoxes(); });
          });
     m_pGrid->m_onRowClicked = [this](long row) { OpenPreview(row); };
-}
-
-CTasksView::~CTasksView()
-{
-    m_pGrid->SetImageList(nullptr, wxIMAGE_LIST_SMALL);
-    delete m_pRowImages;
 }
 
 void CTasksView::FitFilterBoxes()

@@ -6,10 +6,9 @@
 #include "frame/FileTypeIcons.h"
 #include "frame/TaskGridModel.h"
 #include "records/ConversionState.h"
+#include "views/ModelGridView.h"
 
 #include <functional>
-#include <wx/listctrl.h>
-#include <wx/panel.h>
 
 class wxTextCtrl;
 class wxImageList;
@@ -17,8 +16,8 @@ class wxImageList;
 namespace velquin
 {
 
-// The report grid: asks the model for every cell it draws.
-class CTasksReportCtrl : public wxListCtrl
+// The report grid: a completed task's row greyed, and a click on the selected row heard.
+class CTasksReportCtrl : public CModelReportCtrl<TaskGridModel>
 {
 public:
     CTasksReportCtrl(wxWindow* parent, wxWindowID id, TaskGridModel& model);
@@ -35,16 +34,14 @@ public:
 private:
     void OnLeftUp(wxMouseEvent& event);
 
-    TaskGridModel& m_model;
     mutable wxItemAttr m_doneAttr;
 };
 
-class CTasksView : public wxPanel
+class CTasksView : public CModelGridView<TaskGridModel, CTasksReportCtrl>
 {
 public:
     CTasksView(wxWindow* parent, wxWindowID id, ConversionState& state, FileTypeIcons& icons,
                wxImageList* fileTypeImages, int displayScale = 100);
-    ~CTasksView() override;
 
     // Rebuilds the rows from the state's tasks and shows the count.
     void FillTasks();
@@ -57,8 +54,6 @@ public:
     // The task preview of a row's task, modal.
     void OpenPreview(long row);
 
-    TaskGridModel& Model() { return m_model; }
-    CTasksReportCtrl& Grid() { return *m_pGrid; }
     wxTextCtrl& FilterBox(int box) { return *m_pFilter[box]; }
 
     std::function<void(int)> m_onItemCount;
@@ -71,9 +66,6 @@ private:
     ConversionState& m_state;
     FileTypeIcons& m_icons;
     wxImageList* m_pFileTypeImages;
-    wxImageList* m_pRowImages = nullptr;
-    TaskGridModel m_model;
-    CTasksReportCtrl* m_pGrid = nullptr;
     wxPanel* m_pFilterBar = nullptr;
     wxTextCtrl* m_pFilter[2] = {};
 };

@@ -17,6 +17,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <ctime>
 #include <functional>
 #include <gtest/gtest.h>
@@ -399,10 +400,10 @@ TEST(TakeoutReader, CorpusContactFilesAgreeWithPython)
         }
 }
 
-// A save waits on the window at most once per percent of a list's tasks, however long the list: every
-// task is written and the progress names the task it reached; a stop request ends the save before the
-// next task.
-TEST(TakeoutReader, SavesReportProgressAtMostEveryPercent)
+// A save waits on the window at most ten times a second, however long the list: every task is written,
+// the progress names the first task at once and the last at the end; a stop request ends the save
+// before the next task.
+TEST(TakeoutReader, SavesReportProgressThrottled)
 {
     test::TempDir dir;
     std::string json = R"({"items": [{"title": "Many", "items": [)";
@@ -425,10 +426,13 @@ TEST(TakeoutReader, SavesReportProgressAtMostEveryPercent)
     const auto write = [&](IMessageFolder&, ItemSaveRequest& request)
     { written.push_back(request.m_pContext->m_strSubject); };
 
+    const auto start = std::chrono::steady_clock::now();
     reader.SaveTasks(node, folder, write);
+    const auto elapsed = std::chrono::steady_clock::now() - start;
     EXPECT_EQ(written.size(), 1000u);
-    ASSERT_EQ(reported.size(), 100u);
-    EXPECT_EQ(reported.front(), "task 9");
+    ASSERT_GE(reported.size(), 2u);
+    EXPECT_LE(reported.size(), 2u + static_cast<size_t>(elapsed / ProgressThrottle::kInterval));
+    EXPECT_EQ(reported.front(), "task 0");
     EXPECT_EQ(reported.back(), "task 999");
 
     stop = true;
