@@ -5,9 +5,9 @@
 
 #include "contacts/AddressBookDatabase.h"
 #include "contacts/ContactRows.h"
-#include "mapi/CRdoError.h"
 #include "mapi/ContactItem.h"
 #include "platform/AsciiText.h"
+#include "platform/CRdoError.h"
 
 #include <algorithm>
 #include <cmath>

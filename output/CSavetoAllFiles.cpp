@@ -2,13 +2,13 @@
 // appointment and task, in a folder tree under the output folder that repeats the mailbox's.
 #include "output/CSavetoAll.h"
 
-#include "mapi/AtomicFile.h"
-#include "mapi/CRdoError.h"
 #include "output/AttachmentsBeside.h"
 #include "output/MsgFileFolder.h"
 #include "output/OutputNames.h"
 #include "output/ParallelItemWriter.h"
 #include "output/PdfWriter.h"
+#include "platform/AtomicFile.h"
+#include "platform/CRdoError.h"
 #include "platform/FolderChain.h"
 #include "platform/TextConv.h"
 #include "records/MailClientTable.h"

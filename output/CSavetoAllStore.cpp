@@ -3,9 +3,9 @@
 #include "output/CSavetoAll.h"
 
 #include "engine/PstSizeLimit.h"
-#include "mapi/CRdoError.h"
 #include "mapi/PropTags.h"
 #include "output/SavePipeline.h"
+#include "platform/CRdoError.h"
 
 #include <new>
 

@@ -1,7 +1,7 @@
 // Attachments of an item.
 #include "store/CRdoAttachments.h"
 
-#include "mapi/CRdoError.h"
+#include "platform/CRdoError.h"
 #include "store/RdoObjects.h"
 
 #include <fstream>

@@ -1,7 +1,7 @@
 // Folders, subfolder collections and item collections of our store.
 #include "store/CRdoFolder.h"
 
-#include "mapi/CRdoError.h"
+#include "platform/CRdoError.h"
 #include "store/RdoObjects.h"
 
 namespace velquin

@@ -1,11 +1,11 @@
 // Items of our store.
 #include "store/CRdoMail.h"
 
-#include "mapi/AtomicFile.h"
-#include "mapi/CRdoError.h"
 #include "mime/EmlImporter.h"
 #include "mime/MessageRenderer.h"
 #include "msg/MsgWriter.h"
+#include "platform/AtomicFile.h"
+#include "platform/CRdoError.h"
 #include "store/RdoObjects.h"
 
 #include <cstdio>

@@ -1,7 +1,7 @@
 // Sessions of our store and the loader that hands them out.
 #include "store/CRdoSession.h"
 
-#include "mapi/CRdoError.h"
+#include "platform/CRdoError.h"
 #include "pst/PstProbe.h"
 #include "store/RdoObjects.h"
 

@@ -1,7 +1,7 @@
 // Stores of a session.
 #include "store/CRdoStore.h"
 
-#include "mapi/CRdoError.h"
+#include "platform/CRdoError.h"
 #include "store/RdoObjects.h"
 
 namespace velquin

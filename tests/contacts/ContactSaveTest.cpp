@@ -2,8 +2,8 @@
 // and the saving of a whole book, where one refused item costs that item alone.
 #include "contacts/CPreviewContact.h"
 #include "contacts/ContactRows.h"
-#include "mapi/CRdoError.h"
 #include "mapi/MemoryMessageStore.h"
+#include "platform/CRdoError.h"
 #include "platform/DateTimeStyle.h"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 // The wrapper classes: the empty-wrapper rule, errors raised as CRdoError, the store road of the savers
 // on the in-memory store, items over .msg files and the loader.
-#include "mapi/CRdoError.h"
 #include "mapi/MemoryMessageStore.h"
+#include "platform/CRdoError.h"
 #include "store/CRdoSession.h"
 #include "support/TempDir.h"
 

@@ -1,7 +1,7 @@
 // The item operations of the wrapper classes: contact fields, list members and recurrence put on an item
 // of a store folder, and what Save completes from them.
-#include "mapi/CRdoError.h"
 #include "mapi/MemoryMessageStore.h"
+#include "platform/CRdoError.h"
 #include "store/CRdoSession.h"
 
 #include <gtest/gtest.h>
