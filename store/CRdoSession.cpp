@@ -158,19 +158,6 @@ CRdoStore CRdoSession::LogonPstStore(const std::filesystem::path& path, const st
     return CRdoStore(store);
 }
 
-CRdoMail CRdoSession::CreateMessageFromMsgFile(const std::filesystem::path& path,
-                                               const std::string& messageClass, int32_t format)
-{
-    if (!m_state)
-        return {};
-    if (path.empty() || path.filename().empty())
-        throw CRdoError(CRdoError::Code::BadArgument, "CreateMessageFromMsgFile", "no file name");
-    auto state = std::make_shared<RdoMailState>();
-    state->file = path;
-    state->message.Props().SetText(PR_MESSAGE_CLASS, messageClass.empty() ? "IPM.Note" : messageClass);
-    return CRdoMail(state);
-}
-
 CRdoCollection CRdoSession::GetAccounts() const
 {
     if (!m_state)
