@@ -1,11 +1,11 @@
 // Fuzzes the import of an RFC 822 message into the message model and every output made from it: the
 // .msg file, the HTML, RTF, text and MIME renderings, and the compressed RTF body read back.
 #include "fuzz/FuzzSupport.h"
-#include "mapi/CRdoError.h"
 #include "mapi/CompressedRtf.h"
 #include "mime/EmlImporter.h"
 #include "mime/MessageRenderer.h"
 #include "msg/MsgWriter.h"
+#include "platform/CRdoError.h"
 
 #include <cstdint>
 #include <cstdlib>

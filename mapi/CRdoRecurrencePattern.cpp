@@ -2,9 +2,9 @@
 // [MS-OXOCAL] structures that describe them.
 #include "mapi/CRdoRecurrencePattern.h"
 
-#include "mapi/CRdoError.h"
 #include "mapi/LocalTimeZone.h"
 #include "mapi/NamedProperties.h"
+#include "platform/CRdoError.h"
 #include "platform/LittleEndian.h"
 
 #include <algorithm>

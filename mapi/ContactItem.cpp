@@ -1,7 +1,7 @@
 // Contact and distribution-list properties of [MS-OXOCNTC] on our item model.
 #include "mapi/ContactItem.h"
 
-#include "mapi/CRdoError.h"
+#include "platform/CRdoError.h"
 #include "platform/Crc32.h"
 #include "platform/LittleEndian.h"
 #include "platform/TextConv.h"

@@ -1,5 +1,5 @@
-// The seam between the session/store/folder wrappers that the savers call and a concrete store (our
-// PST writer, or the in-memory store of the tests).
+// The seam between the savers and a concrete store (our PST writer, or the in-memory store of the tests):
+// the savers write into its folders, which store/CRdoFolder.h names, and reach it through the session.
 //
 // Contract every implementation keeps:
 //  1. A store is made by a StoreOpener (below) for one file path; it is logged on until LogOff.
@@ -100,7 +100,7 @@ using StoreOpener = std::function<std::unique_ptr<IMessageStore>(const std::file
 void SetStoreOpener(StoreOpener opener);
 StoreOpener GetStoreOpener();
 
-// Our PST writer's opener (defined in store/OpenPstStore.cpp, by the PST writer).
+// Our PST writer's opener (defined in pst/OpenPstStore.cpp, by the PST writer).
 std::unique_ptr<IMessageStore> OpenPstStore(const std::filesystem::path& path, const std::string& password);
 
 } // namespace velquin

@@ -1,7 +1,7 @@
 // Property values, bags and the message model.
 #include "mapi/MapiMessage.h"
 
-#include "mapi/CRdoError.h"
+#include "platform/CRdoError.h"
 #include "platform/TextConv.h"
 
 #include <cstdio>

@@ -1,7 +1,7 @@
 // Folders and items of the in-memory store.
 #include "mapi/MemoryMessageStore.h"
 
-#include "mapi/CRdoError.h"
+#include "platform/CRdoError.h"
 
 #include <strings.h>
 

@@ -1,5 +1,5 @@
-// A store kept in memory: folders and copies of the saved items. It backs the wrappers in tests and
-// stands for a store whose content is inspected rather than written to disk.
+// A store kept in memory: folders and copies of the saved items. It backs the session and the savers in
+// tests and stands for a store whose content is inspected rather than written to disk.
 #pragma once
 
 #include "mapi/IMessageStore.h"

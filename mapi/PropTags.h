@@ -144,6 +144,15 @@ constexpr uint32_t PR_ATTACHMENT_HIDDEN = 0x7FFE000B;
 constexpr uint32_t PR_ATTACHMENT_CONTACTPHOTO = 0x7FFF000B; // [MS-OXOCNTC] 2.2.1.8.2
 constexpr uint32_t PR_ATTACHMENT_FLAGS = 0x7FFD0003;
 
+// --- Folders and their tables ----------------------------------------------------------------------
+constexpr uint32_t PR_CONTENT_COUNT = 0x36020003;
+constexpr uint32_t PR_CONTENT_UNREAD = 0x36030003;
+constexpr uint32_t PR_SUBFOLDERS = 0x360A000B;
+constexpr uint32_t PR_CONTAINER_CLASS = 0x3613001F;
+// The two columns every PST table context has first ([MS-PST] 2.3.4.4): the row's id and version.
+constexpr uint32_t PR_LTP_ROW_ID = 0x67F20003;
+constexpr uint32_t PR_LTP_ROW_VER = 0x67F30003;
+
 // --- Values ----------------------------------------------------------------------------------------
 // PR_MESSAGE_FLAGS bits ([MS-OXCMSG] 2.2.1.6).
 constexpr int32_t MSGFLAG_READ = 0x0001;

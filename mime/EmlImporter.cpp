@@ -11,11 +11,11 @@
 // hidden attachments rendered in the body.
 #include "mime/EmlImporter.h"
 
-#include "mapi/CRdoError.h"
 #include "mapi/CompressedRtf.h"
 #include "mime/CharsetText.h"
 #include "mime/HtmlText.h"
 #include "mime/RtfBody.h"
+#include "platform/CRdoError.h"
 #include "platform/CdoMessage.h"
 #include "platform/MailDate.h"
 #include "platform/MimeCharset.h"

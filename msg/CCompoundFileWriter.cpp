@@ -19,8 +19,8 @@
 #include "platform/LittleEndianCursor.h"
 #include "platform/TextConv.h"
 
-#include "mapi/CRdoError.h"
 #include "msg/CompoundFileHeader.h"
+#include "platform/CRdoError.h"
 
 #include <algorithm>
 #include <array>

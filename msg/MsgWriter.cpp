@@ -18,12 +18,12 @@
 //     size 0xFFFFFFFF.
 #include "msg/MsgWriter.h"
 
-#include "mapi/AtomicFile.h"
-#include "mapi/CRdoError.h"
 #include "mapi/NamedPropertyStreams.h"
 #include "mapi/PropertyValueBytes.h"
 #include "msg/CCompoundFileWriter.h"
 #include "msg/MsgPropertyStreamHeader.h"
+#include "platform/AtomicFile.h"
+#include "platform/CRdoError.h"
 #include "platform/Crc32.h"
 #include "platform/LittleEndian.h"
 #include "platform/TextConv.h"

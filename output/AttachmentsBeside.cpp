@@ -1,11 +1,11 @@
 // Attachments saved beside their mail's document.
 #include "output/AttachmentsBeside.h"
 
-#include "mapi/CRdoError.h"
 #include "mapi/PropTags.h"
 #include "mime/MessageRenderer.h"
 #include "output/FreeNameFile.h"
 #include "output/OutputNames.h"
+#include "platform/CRdoError.h"
 #include "records/ConversionState.h"
 
 #include <cerrno>

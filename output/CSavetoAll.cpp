@@ -13,11 +13,11 @@
 #include "engine/MboxSplitter.h"
 #include "engine/MimeRepair.h"
 #include "engine/ScanInputNotes.h"
-#include "mapi/CRdoError.h"
 #include "output/MailboxSinceScan.h"
 #include "output/MboxCutAhead.h"
 #include "output/OutputNames.h"
 #include "output/SaveThreads.h"
+#include "platform/CRdoError.h"
 #include "platform/InputFolder.h"
 #include "platform/MemoryTuning.h"
 #include "profile/CProfileReader.h"
@@ -95,18 +95,18 @@ void ReleaseImportedMessage(std::string& message)
         std::string().swap(message);
 }
 
-std::string ExtentText(const FileScanDetail2& extent)
+std::string ExtentText(const MessageToSave& extent)
 {
     return extent.strSourceFile + " at offset " + std::to_string(extent.nStart) + " (" +
            std::to_string(extent.nLength) + " bytes)";
 }
 
-std::string MailText(const FileScanDetail2& extent, const std::string& subject)
+std::string MailText(const MessageToSave& extent, const std::string& subject)
 {
     return ExtentText(extent) + ", \"" + subject + "\"";
 }
 
-void CountWrittenMail(SaveOutcome& outcome, const FileScanDetail2& extent, const std::string& subject,
+void CountWrittenMail(SaveOutcome& outcome, const MessageToSave& extent, const std::string& subject,
                       const std::vector<ItemRepair>& repairs)
 {
     if (repairs.empty())
@@ -115,7 +115,7 @@ void CountWrittenMail(SaveOutcome& outcome, const FileScanDetail2& extent, const
         outcome.ItemSaved(MailText(extent, subject), repairs);
 }
 
-std::vector<ItemRepair> RepairsOf(const FileScanDetail2& extent, const MapiMessage& item)
+std::vector<ItemRepair> RepairsOf(const MessageToSave& extent, const MapiMessage& item)
 {
     std::vector<ItemRepair> repairs = extent.arrRepairs;
     repairs.insert(repairs.end(), item.RepairNotes().begin(), item.RepairNotes().end());
@@ -135,7 +135,7 @@ bool IsEmptyMessage(std::string_view message)
     return message.find_first_not_of(" \t\r\n") == std::string_view::npos;
 }
 
-void StandInForEmptyMessage(FileScanDetail2& extent, std::string& message)
+void StandInForEmptyMessage(MessageToSave& extent, std::string& message)
 {
     // A message with neither header nor body is one all the same (a mail reader lists it): it is saved as
     // an empty item, so that the folder holds as many items as the mailbox messages, and the outcome
@@ -256,13 +256,13 @@ void CSavetoAll::AppendCutExtents(const std::string& path, bool wholeFileWithout
                                   MailboxSinceScan* since)
 {
     MboxCutAhead cut(path, SplitOptions(wholeFileWithoutSeparator, path), MboxCutAhead::Where::Inline);
-    FileScanDetail2 extent;
+    MessageToSave extent;
     while (cut.Next(extent))
         if (!since || since->Take(extent))
             m_arrExtents.push_back(std::move(extent));
     NoteCutEnd(path, cut.Ended());
     if (since && CutRanToEnd(cut.Ended()))
-        for (FileScanDetail2& lost : since->Missing())
+        for (MessageToSave& lost : since->Missing())
             m_arrExtents.push_back(std::move(lost));
 }
 
@@ -533,7 +533,7 @@ void CSavetoAll::CollectMailExtents(stParentChildRelationShip& record, const std
 }
 
 void CSavetoAll::SaveCollectedMails(const MailSaver& save, const std::function<void()>& settle,
-                                    const std::function<void(const FileScanDetail2& extent)>& beforeRead)
+                                    const std::function<void(const MessageToSave& extent)>& beforeRead)
 {
     // One buffer for every message of the folder: a fresh one per message of a few MB costs a zero fill
     // and a page fault per page each time, as much as the copy out of the mailbox itself.
@@ -543,7 +543,7 @@ void CSavetoAll::SaveCollectedMails(const MailSaver& save, const std::function<v
         WaitWhilePaused();
         if (m_state.m_job.m_bStopProcess || m_state.m_outcome.m_saveOutcome.bEndedOnError)
             break;
-        FileScanDetail2& extent = m_arrExtents[n];
+        MessageToSave& extent = m_arrExtents[n];
         if (beforeRead)
             beforeRead(extent);
         if (const std::string unread = ExtractMail(extent, message); !unread.empty())
@@ -580,7 +580,7 @@ void CSavetoAll::SaveCollectedMails(const MailSaver& save, const std::function<v
     m_arrExtents.clear();
 }
 
-std::string CSavetoAll::ExtractMail(FileScanDetail2& extent, std::string& message) const
+std::string CSavetoAll::ExtractMail(MessageToSave& extent, std::string& message) const
 {
     if (!extent.strUnreadable.empty())
     {
@@ -656,7 +656,7 @@ void CSavetoAll::NamePassedOver(TreeItem item)
             m_state.m_outcome.m_saveOutcome.ItemsFailed(PassedOverText(passed[i]));
 }
 
-void CSavetoAll::RecordFailure(const FileScanDetail2& extent, const std::string& why)
+void CSavetoAll::RecordFailure(const MessageToSave& extent, const std::string& why)
 {
     m_state.m_outcome.m_saveOutcome.ItemsFailed(ExtentText(extent) + ": " + why);
 }

@@ -21,10 +21,10 @@
 #include "mapi/IMessageStore.h"
 #include "mapi/MapiMessage.h"
 #include "mapi/TaskItem.h"
-#include "output/FileScanDetail2.h"
 #include "output/FolderOnFirstItem.h"
 #include "output/MailboxSinceScan.h"
 #include "output/MboxCutAhead.h"
+#include "output/MessageToSave.h"
 #include "output/OutputNames.h"
 #include "output/SaveCensus.h"
 #include "platform/ByteSink.h"
@@ -113,20 +113,20 @@ ItemWriteResult WriteMailFile(const SaveOperations& ops, int outputType, bool re
 void ReleaseImportedMessage(std::string& message);
 
 // Where a message came from, for its line in the outcome: "FILE at offset N (L bytes)".
-std::string ExtentText(const FileScanDetail2& extent);
+std::string ExtentText(const MessageToSave& extent);
 // The line of a saved mail: where it came from and its subject.
-std::string MailText(const FileScanDetail2& extent, const std::string& subject);
+std::string MailText(const MessageToSave& extent, const std::string& subject);
 // Counts a written mail: saved, or saved with its repairs, whose line (MailText) is only made then.
-void CountWrittenMail(SaveOutcome& outcome, const FileScanDetail2& extent, const std::string& subject,
+void CountWrittenMail(SaveOutcome& outcome, const MessageToSave& extent, const std::string& subject,
                       const std::vector<ItemRepair>& repairs);
 // What had to be repaired in a mail: the cut's notes, then the import's.
-std::vector<ItemRepair> RepairsOf(const FileScanDetail2& extent, const MapiMessage& item);
+std::vector<ItemRepair> RepairsOf(const MessageToSave& extent, const MapiMessage& item);
 
 // True for a message with neither header nor body: nothing but blank lines after its mbox separator
 // line (or none), or no bytes at all.
 bool IsEmptyMessage(std::string_view message);
 // An empty message stands in as an empty header (what the importer reads), named in the extent's repairs.
-void StandInForEmptyMessage(FileScanDetail2& extent, std::string& message);
+void StandInForEmptyMessage(MessageToSave& extent, std::string& message);
 
 // The failure line of a mail whose save ended in an exception other than the store's own.
 std::string UnhandledText(const std::exception& e);
@@ -246,7 +246,7 @@ public:
     // null: no source saves anything.
     IMailSource* m_pSource = nullptr;
 
-    std::vector<FileScanDetail2> m_arrExtents;
+    std::vector<MessageToSave> m_arrExtents;
     // An mbox the store save cuts on a thread of its own while its workers read the first messages.
     struct DeferredCut
     {
@@ -313,13 +313,13 @@ private:
     // before a mail that could not be read is counted, so that the results of mails before it still
     // being written come first. beforeRead, when given, runs before each mail is read (to wait until
     // its bytes may be held).
-    using MailSaver = std::function<void(const FileScanDetail2& extent, std::string& message, size_t number)>;
+    using MailSaver = std::function<void(const MessageToSave& extent, std::string& message, size_t number)>;
     void SaveCollectedMails(const MailSaver& save, const std::function<void()>& settle = {},
-                            const std::function<void(const FileScanDetail2& extent)>& beforeRead = {});
+                            const std::function<void(const MessageToSave& extent)>& beforeRead = {});
     // The bytes of one extent's mail: cut from its mailbox by m_ops.extract, or unwrapped from an Apple
     // Mail message file, whose notes join the extent's repairs. False when it cannot be read.
     // Returns why it could not be read, empty when it was.
-    std::string ExtractMail(FileScanDetail2& extent, std::string& message) const;
+    std::string ExtractMail(MessageToSave& extent, std::string& message) const;
 
     // The mails of m_arrExtents as files in folder: on the writer threads (PDF and the Mac mail repair
     // among them), or on this thread for a one-thread save.
@@ -331,7 +331,7 @@ private:
     // A mail of the store save on its way from the workers to the store.
     struct StoreMail
     {
-        FileScanDetail2 extent;                         // where it is read from, and its repairs
+        MessageToSave extent;                           // where it is read from, and its repairs
         std::string strUnread;                          // why it could not be read; empty when it was
         bool bFiltered = false;                         // the save filter leaves it out
         bool bDrafts = false;                           // the store folder is a drafts folder
@@ -360,7 +360,7 @@ private:
     // one is full. False when the part could not be started (the outcome's error says why).
     bool CountTowardSplit(IMessageFolder*& folder);
 
-    void RecordFailure(const FileScanDetail2& extent, const std::string& why);
+    void RecordFailure(const MessageToSave& extent, const std::string& why);
     // Counts the items of a ticked calendar, address book or task list as not saved, naming it and why;
     // items -1: they could not be counted (the folder stands as one). No line for a folder of no items.
     void RecordUnsupportedFolder(const stParentChildRelationShip& record, const std::string& name,

@@ -2,13 +2,13 @@
 // appointment and task, in a folder tree under the output folder that repeats the mailbox's.
 #include "output/CSavetoAll.h"
 
-#include "mapi/AtomicFile.h"
-#include "mapi/CRdoError.h"
 #include "output/AttachmentsBeside.h"
 #include "output/MsgFileFolder.h"
 #include "output/OutputNames.h"
 #include "output/ParallelItemWriter.h"
 #include "output/PdfWriter.h"
+#include "platform/AtomicFile.h"
+#include "platform/CRdoError.h"
 #include "platform/FolderChain.h"
 #include "platform/TextConv.h"
 #include "records/MailClientTable.h"
@@ -184,7 +184,7 @@ void CSavetoAll::SaveMailsAsFiles(const fs::path& folder)
     if (threads == 1)
     {
         SaveCollectedMails(
-            [&](const FileScanDetail2& extent, std::string& message, size_t number)
+            [&](const MessageToSave& extent, std::string& message, size_t number)
             {
                 m_state.m_job.m_strProgressItem = std::to_string(number);
                 ItemWriteJob job{extent, {}, number, folder};
@@ -208,7 +208,7 @@ void CSavetoAll::SaveMailsAsFiles(const fs::path& folder)
             DeliverMailFileResult(result);
     };
     SaveCollectedMails(
-        [&](const FileScanDetail2& extent, std::string& message, size_t number)
+        [&](const MessageToSave& extent, std::string& message, size_t number)
         {
             // The job takes the bytes; the loop reads the next mail into a fresh string.
             ItemWriteJob job{extent, {}, number, folder};
@@ -219,7 +219,7 @@ void CSavetoAll::SaveMailsAsFiles(const fs::path& folder)
         // A mail that could not be read is logged after the mails before it.
         [&] { deliver(writer.Finish()); },
         // A big mail is read only once the ones in flight leave room for it.
-        [&](const FileScanDetail2& extent)
+        [&](const MessageToSave& extent)
         { writer.WaitForRoom(size_t(std::max<int64_t>(extent.nLength, 0))); });
     deliver(writer.Finish());
 }

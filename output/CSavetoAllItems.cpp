@@ -4,8 +4,8 @@
 #include "output/CSavetoAll.h"
 
 #include "mapi/AppointmentItem.h"
-#include "mapi/CRdoError.h"
 #include "mapi/TaskItem.h"
+#include "platform/CRdoError.h"
 #include "platform/FileWrite.h"
 #include "platform/TempFolders.h"
 

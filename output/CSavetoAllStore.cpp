@@ -3,9 +3,9 @@
 #include "output/CSavetoAll.h"
 
 #include "engine/PstSizeLimit.h"
-#include "mapi/CRdoError.h"
 #include "mapi/PropTags.h"
 #include "output/SavePipeline.h"
+#include "platform/CRdoError.h"
 
 #include <new>
 
@@ -187,7 +187,7 @@ void CSavetoAll::SaveMailsToStore(IMessageFolder*& folder)
         IMessageFolder** folder;
     } const targetFields{this, &folder};
     const Target* const target = &targetFields;
-    const auto submit = [&](FileScanDetail2& extent)
+    const auto submit = [&](MessageToSave& extent)
     {
         auto mail = std::make_shared<StoreMail>();
         mail->extent = std::move(extent);
@@ -222,14 +222,14 @@ void CSavetoAll::SaveMailsToStore(IMessageFolder*& folder)
         MboxCutAhead cut(deferred.strPath,
                          SplitOptions(deferred.bWholeFileWithoutSeparator, deferred.strPath),
                          MboxCutAhead::Where::OwnThread);
-        FileScanDetail2 extent;
+        MessageToSave extent;
         while (going())
         {
             if (!cut.Next(extent))
             {
                 NoteCutEnd(deferred.strPath, cut.Ended());
                 if (CutRanToEnd(cut.Ended()))
-                    for (FileScanDetail2& lost : deferred.pSince->Missing())
+                    for (MessageToSave& lost : deferred.pSince->Missing())
                         submit(lost);
                 break;
             }
@@ -240,7 +240,7 @@ void CSavetoAll::SaveMailsToStore(IMessageFolder*& folder)
     }
     else
     {
-        for (FileScanDetail2& extent : m_arrExtents)
+        for (MessageToSave& extent : m_arrExtents)
         {
             if (!going())
                 break;
@@ -297,7 +297,7 @@ void CSavetoAll::SaveMailToStore(StoreMail& mail, std::exception_ptr importError
     // A save that ended on an error counts nothing after the mail it ended at.
     if (m_state.m_outcome.m_saveOutcome.bEndedOnError)
         return;
-    const FileScanDetail2& extent = mail.extent;
+    const MessageToSave& extent = mail.extent;
     if (!mail.strUnread.empty())
     {
         RecordFailure(extent, mail.strUnread);

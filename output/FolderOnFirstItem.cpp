@@ -1,7 +1,7 @@
 // The store folder made at the first item written into it.
 #include "output/FolderOnFirstItem.h"
 
-#include "mapi/CRdoError.h"
+#include "platform/CRdoError.h"
 
 namespace velquin
 {

@@ -1,8 +1,8 @@
 // Whole files under the first free name.
 #include "output/FreeNameFile.h"
 
-#include "mapi/AtomicFile.h"
-#include "mapi/CRdoError.h"
+#include "platform/AtomicFile.h"
+#include "platform/CRdoError.h"
 
 #include <cerrno>
 

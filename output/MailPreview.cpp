@@ -4,10 +4,10 @@
 #include "engine/AttachmentNames.h"
 #include "engine/MimeRepair.h"
 #include "engine/WorkFolder.h"
-#include "mapi/CRdoError.h"
 #include "mime/MessageRenderer.h"
 #include "output/CSavetoAll.h"
 #include "platform/AsciiText.h"
+#include "platform/CRdoError.h"
 #include "platform/FileWrite.h"
 
 #include <new>

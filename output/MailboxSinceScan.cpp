@@ -60,7 +60,7 @@ int64_t MailboxSinceScan::LostItems() const
     return Listed() && !m_pListed->arrExtents.empty() ? int64_t(m_pListed->arrExtents.size()) : 1;
 }
 
-bool MailboxSinceScan::Take(FileScanDetail2& extent)
+bool MailboxSinceScan::Take(MessageToSave& extent)
 {
     if (!m_bChanged)
         return true;
@@ -99,9 +99,9 @@ bool MailboxSinceScan::Take(FileScanDetail2& extent)
     return true;
 }
 
-std::vector<FileScanDetail2> MailboxSinceScan::Missing()
+std::vector<MessageToSave> MailboxSinceScan::Missing()
 {
-    std::vector<FileScanDetail2> missing;
+    std::vector<MessageToSave> missing;
     if (!m_bChanged)
         return missing;
     if (Listed())
@@ -109,7 +109,7 @@ std::vector<FileScanDetail2> MailboxSinceScan::Missing()
         for (size_t i = 0; i < m_arrListedGiven.size(); ++i)
             if (!m_arrListedGiven[i])
             {
-                FileScanDetail2 lost{
+                MessageToSave lost{
                     m_pListed->arrExtents[i].second, m_pListed->arrExtents[i].first, {}, m_strPath, {}, {}};
                 lost.strUnreadable =
                     "its folder showed this message, which is no longer there: the mailbox was "
@@ -120,7 +120,7 @@ std::vector<FileScanDetail2> MailboxSinceScan::Missing()
     }
     if (m_pScanned && m_now.nSize < m_pScanned->nSize)
     {
-        FileScanDetail2 lost{m_pScanned->nSize - m_now.nSize, m_now.nSize, {}, m_strPath, {}, {}};
+        MessageToSave lost{m_pScanned->nSize - m_now.nSize, m_now.nSize, {}, m_strPath, {}, {}};
         lost.strUnreadable =
             "the scan saw these last bytes of the mailbox, which are gone: it was changed after "
             "the scan, and the messages in them (not counted, since the folder was not shown) "

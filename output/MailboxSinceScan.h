@@ -17,7 +17,7 @@
 //     counted).
 #pragma once
 
-#include "output/FileScanDetail2.h"
+#include "output/MessageToSave.h"
 #include "records/ScannedInputs.h"
 
 #include <cstdint>
@@ -48,10 +48,10 @@ public:
     // Decides one message of the cut (in file order): true to hand it to the save as it is, or marked with
     // why it cannot be saved (its strUnreadable), so that the save names it in its turn; false to leave it
     // out, when it lies where listed messages are named by Missing (3 above).
-    bool Take(FileScanDetail2& extent);
+    bool Take(MessageToSave& extent);
     // What the listing or the scan saw that the cut did not give, as messages that cannot be read (each
     // naming where it was and why), in file order. Called once the cut has run to its end.
-    std::vector<FileScanDetail2> Missing();
+    std::vector<MessageToSave> Missing();
 
 private:
     bool Listed() const { return m_pListed != nullptr; }

@@ -37,7 +37,7 @@ bool MboxCutAhead::Open()
     return false;
 }
 
-bool MboxCutAhead::Cut(FileScanDetail2& out)
+bool MboxCutAhead::Cut(MessageToSave& out)
 {
     FileScanDetail extent;
     if (!m_splitter.Next(extent))
@@ -63,9 +63,9 @@ void MboxCutAhead::Run()
     bool more = Open();
     while (more)
     {
-        std::vector<FileScanDetail2> batch;
+        std::vector<MessageToSave> batch;
         batch.reserve(m_nBatchSize);
-        FileScanDetail2 extent;
+        MessageToSave extent;
         // A batch also ends at kBatchBytes of mail: a mailbox of big mails would otherwise be cut whole
         // before the first of them is handed over, with every worker waiting for it.
         int64_t bytes = 0;
@@ -93,7 +93,7 @@ void MboxCutAhead::Run()
     m_changed.notify_all();
 }
 
-bool MboxCutAhead::Next(FileScanDetail2& extent)
+bool MboxCutAhead::Next(MessageToSave& extent)
 {
     if (m_bFinished)
         return false;

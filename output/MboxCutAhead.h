@@ -6,7 +6,7 @@
 #pragma once
 
 #include "engine/MboxSplitter.h"
-#include "output/FileScanDetail2.h"
+#include "output/MessageToSave.h"
 
 #include <atomic>
 #include <condition_variable>
@@ -51,7 +51,7 @@ public:
     MboxCutAhead& operator=(const MboxCutAhead&) = delete;
 
     // The next message in file order; false at the end of the file, at a stop or after an error (Ended).
-    bool Next(FileScanDetail2& extent);
+    bool Next(MessageToSave& extent);
     // Valid once Next has returned false.
     const End& Ended() const { return m_end; }
 
@@ -59,7 +59,7 @@ private:
     // Opens the splitter on first use; false when it cannot be opened.
     bool Open();
     // The splitter's next extent with its rejected lines; false at its end, with m_end filled.
-    bool Cut(FileScanDetail2& extent);
+    bool Cut(MessageToSave& extent);
     // The thread's loop: cuts batches and queues them.
     void Run();
 
@@ -74,10 +74,10 @@ private:
     const size_t m_nMaxBatches;
     std::mutex m_mutex;
     std::condition_variable m_changed; // a batch was queued or taken, the cut ended or was cancelled
-    std::deque<std::vector<FileScanDetail2>> m_batches;
-    bool m_bDone = false;                // the thread queued its last batch (under m_mutex)
-    std::atomic<bool> m_bCancel{false};  // the caller went away early
-    std::vector<FileScanDetail2> m_take; // the batch the caller takes from
+    std::deque<std::vector<MessageToSave>> m_batches;
+    bool m_bDone = false;               // the thread queued its last batch (under m_mutex)
+    std::atomic<bool> m_bCancel{false}; // the caller went away early
+    std::vector<MessageToSave> m_take;  // the batch the caller takes from
     size_t m_nTakeAt = 0;
     std::thread m_thread;
 };

@@ -1,11 +1,11 @@
 // Items saved as .msg files at the first free name of their subject.
 #include "output/MsgFileFolder.h"
 
-#include "mapi/CRdoError.h"
 #include "mapi/PropTags.h"
 #include "msg/MsgWriter.h"
 #include "output/FreeNameFile.h"
 #include "output/OutputNames.h"
+#include "platform/CRdoError.h"
 
 namespace velquin
 {

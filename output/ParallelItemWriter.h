@@ -50,7 +50,7 @@ class ParallelItemWriter;
 // One mail to write as a file.
 struct ItemWriteJob
 {
-    FileScanDetail2 extent;
+    MessageToSave extent;
     std::string message; // the extracted bytes
     size_t nNumber = 0;  // its number in the folder
     std::filesystem::path folder;
@@ -66,7 +66,7 @@ struct ItemWriteResult
         Abandoned // stopped before its name was chosen; nothing written, not counted
     };
     Status status = Status::Abandoned;
-    FileScanDetail2 extent;
+    MessageToSave extent;
     std::string strSubject;  // for the progress text; empty when the import failed
     std::string strFileName; // the file-name text made from the subject
     std::string strFailure;

@@ -1,8 +1,8 @@
 // The rules of the profile and PST dialog.
 #include "output/ProfilePstChoice.h"
 
-#include "mapi/CRdoError.h"
 #include "mapi/IMessageStore.h"
+#include "platform/CRdoError.h"
 #include "store/OutlookProfiles.h"
 
 #include <algorithm>

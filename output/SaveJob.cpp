@@ -1,10 +1,10 @@
 // The save job of the worker.
 #include "output/SaveJob.h"
 
-#include "mapi/CRdoError.h"
 #include "output/CSavetoAll.h"
 #include "output/MailSources.h"
 #include "output/SaveThreads.h"
+#include "platform/CRdoError.h"
 #include "platform/FileWrite.h"
 #include "pst/PstProbe.h"
 #include "records/MailClientTable.h"

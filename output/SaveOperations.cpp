@@ -4,11 +4,11 @@
 
 #include "engine/CMailboxEngine.h"
 #include "engine/WorkFolder.h"
-#include "mapi/CRdoError.h"
 #include "mime/EmlFileText.h"
 #include "mime/EmlImporter.h"
 #include "mime/MessageRenderer.h"
 #include "msg/MsgWriter.h"
+#include "platform/CRdoError.h"
 
 #include <algorithm>
 #include <cstdlib>

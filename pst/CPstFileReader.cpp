@@ -2,6 +2,7 @@
 #include "pst/CPstFileReader.h"
 
 #include "platform/ReadFully.h"
+#include "pst/PstHeader.h"
 
 #include <cerrno>
 #include <cstring>
@@ -14,14 +15,6 @@ namespace velquin
 namespace
 {
 
-// Header offsets of the Unicode format, [MS-PST] 2.2.2.6.
-constexpr size_t kHeaderSize = 564;
-constexpr size_t kOffVer = 0x0A;
-constexpr size_t kOffRgnid = 0x2C;
-constexpr size_t kOffNbt = 0xD8;
-constexpr size_t kOffBbt = 0xE8;
-constexpr size_t kOffCrypt = 0x201;
-constexpr size_t kOffCrcFull = 0x20C;
 // A B-tree deeper than this is a loop or garbage; Outlook's are a handful of levels.
 constexpr int kMaxTreeDepth = 16;
 
@@ -64,35 +57,34 @@ void CPstFileReader::CheckFile()
         Fail(PstReadError::Kind::Io, "not a regular file");
     m_fileSize = static_cast<uint64_t>(st.st_size);
 
-    uint8_t h[kHeaderSize] = {};
-    if (m_fileSize < kHeaderSize)
+    std::array<uint8_t, PstHeader::kSize> bytes{};
+    if (m_fileSize < bytes.size())
         Fail(PstReadError::Kind::NotPst, "the file is too short for a PST header");
-    ReadAt(0, h, sizeof h);
-    if (std::memcmp(h, "!BDN", 4) != 0)
+    ReadAt(0, bytes.data(), bytes.size());
+    if (!PstHeader::HasMagic(bytes))
         Fail(PstReadError::Kind::NotPst, "no PST header (\"!BDN\") at offset 0");
-    const uint16_t ver = pst::Get16(h + kOffVer);
-    if (ver == 14 || ver == 15)
+    const PstHeader h = PstHeader::Decode(bytes);
+    if (h.version == 14 || h.version == 15)
         Fail(PstReadError::Kind::Ansi, "an ANSI (32-bit) PST, which cannot be added to");
-    if (ver != 23)
+    if (h.version != 23)
         Fail(PstReadError::Kind::Unsupported,
-             "PST format version " + std::to_string(ver) + " is not supported");
-    if (pst::Get32(h + 4) != pst::ComputeCrc(0, {h + 8, 471}) ||
-        pst::Get32(h + kOffCrcFull) != pst::ComputeCrc(0, {h + 8, 516}))
+             "PST format version " + std::to_string(h.version) + " is not supported");
+    if (!PstHeader::ChecksumsMatch(bytes))
         Fail(PstReadError::Kind::Damaged, "the header checksum does not match");
-    m_crypt = h[kOffCrypt];
+    m_crypt = h.cryptMethod;
     if (m_crypt > 1)
         Fail(PstReadError::Kind::Unsupported, "the file uses high (cyclic) encryption");
-    for (int t = 0; t < 32; ++t)
-        m_nextNidIndex = std::max(m_nextNidIndex, pst::Get32(h + kOffRgnid + 4 * t));
-    // ibFileEof: a file shorter than its header says lost its end (a cut copy or a full disk).
-    if (pst::Get64(h + 0xB8) > m_fileSize)
+    for (uint32_t next : h.nextNidIndex)
+        m_nextNidIndex = std::max(m_nextNidIndex, next);
+    // A file shorter than its header says lost its end (a cut copy or a full disk).
+    if (h.fileEof > m_fileSize)
         Fail(PstReadError::Kind::Damaged, "the file is shorter than its header says (" +
-                                              std::to_string(m_fileSize) + " of " +
-                                              std::to_string(pst::Get64(h + 0xB8)) + " bytes)");
-    m_nbtBid = pst::Get64(h + kOffNbt);
-    m_nbtIb = pst::Get64(h + kOffNbt + 8);
-    m_bbtBid = pst::Get64(h + kOffBbt);
-    m_bbtIb = pst::Get64(h + kOffBbt + 8);
+                                              std::to_string(m_fileSize) + " of " + std::to_string(h.fileEof) +
+                                              " bytes)");
+    m_nbtBid = h.nodeBTree.bid;
+    m_nbtIb = h.nodeBTree.ib;
+    m_bbtBid = h.blockBTree.bid;
+    m_bbtIb = h.blockBTree.ib;
     ReadPage(m_nbtIb, m_nbtBid, pst::kPageNBT);
     ReadPage(m_bbtIb, m_bbtBid, pst::kPageBBT);
 }

@@ -1,7 +1,7 @@
 // The store seam implemented over our PST writer.
 #include "pst/CPstMessageStore.h"
 
-#include "mapi/CRdoError.h"
+#include "platform/CRdoError.h"
 
 #include <algorithm>
 #include <map>

@@ -1,6 +1,7 @@
 // Messaging layer of the PST writer: how messages, folders and the store become nodes.
 #include "pst/CPstStoreWriter.h"
 
+#include "mapi/PropTags.h"
 #include "mapi/PropertyValueBytes.h"
 #include "platform/SaveClock.h"
 #include "platform/TextConv.h"
@@ -29,11 +30,6 @@ constexpr uint32_t kSpamSearchIndex = 0x111;
 constexpr uint32_t kNidSpamSearchFolder = pst::MakeNid(pst::kNidTypeSearchFolder, kSpamSearchIndex);
 constexpr uint32_t kTagSearchFolderFlags = 0x660B0003;
 
-constexpr uint32_t kTagLtpRowVer = 0x67F30003;
-constexpr uint32_t kTagContentCount = 0x36020003;
-constexpr uint32_t kTagContentUnread = 0x36030003;
-constexpr uint32_t kTagSubfolders = 0x360A000B;
-constexpr uint32_t kTagContainerClass = 0x3613001F;
 constexpr uint32_t kTagIpmSubtreeEntryId = 0x35E00102;
 constexpr uint32_t kTagWastebasketEntryId = 0x35E30102;
 constexpr uint32_t kTagFinderEntryId = 0x35E70102;
@@ -42,8 +38,8 @@ constexpr uint32_t kTagPstPassword = 0x67FF0003;
 // FOLDER_IPM_SUBTREE_VALID | FOLDER_IPM_WASTEBASKET_VALID | FOLDER_FINDER_VALID
 constexpr uint32_t kValidFolders = 0x1 | 0x8 | 0x80;
 
-const std::vector<uint32_t> kHierarchyColumns = {PR_DISPLAY_NAME, kTagContentCount, kTagContentUnread,
-                                                 kTagSubfolders, kTagContainerClass};
+const std::vector<uint32_t> kHierarchyColumns = {PR_DISPLAY_NAME, PR_CONTENT_COUNT, PR_CONTENT_UNREAD,
+                                                 PR_SUBFOLDERS, PR_CONTAINER_CLASS};
 } // namespace
 
 namespace
@@ -298,12 +294,12 @@ std::vector<PstProperty> CPstStoreWriter::FolderProps(const Folder& f) const
     std::vector<PstProperty> props;
     if (!f.name.empty() || f.nid != pst::kNidRootFolder)
         props.push_back(pst::MakeUnicode(PR_DISPLAY_NAME, f.name));
-    props.push_back(pst::MakeInt32(kTagContentCount, static_cast<uint32_t>(FolderCount(f))));
+    props.push_back(pst::MakeInt32(PR_CONTENT_COUNT, static_cast<uint32_t>(FolderCount(f))));
     props.push_back(
-        pst::MakeInt32(kTagContentUnread, static_cast<uint32_t>(f.oldUnread + f.unreadNids.size())));
-    props.push_back(pst::MakeBool(kTagSubfolders, !f.children.empty()));
+        pst::MakeInt32(PR_CONTENT_UNREAD, static_cast<uint32_t>(f.oldUnread + f.unreadNids.size())));
+    props.push_back(pst::MakeBool(PR_SUBFOLDERS, !f.children.empty()));
     if (!f.containerClass.empty())
-        props.push_back(pst::MakeUnicode(kTagContainerClass, f.containerClass));
+        props.push_back(pst::MakeUnicode(PR_CONTAINER_CLASS, f.containerClass));
     return props;
 }
 
@@ -367,8 +363,8 @@ void CPstStoreWriter::WriteStoreAndTemplates()
 
 std::vector<PstProperty> CPstStoreWriter::SpamSearchFolderProps()
 {
-    return {pst::MakeUnicode(PR_DISPLAY_NAME, "SPAM Search Folder 2"), pst::MakeInt32(kTagContentCount, 0),
-            pst::MakeInt32(kTagContentUnread, 0), pst::MakeBool(kTagSubfolders, false)};
+    return {pst::MakeUnicode(PR_DISPLAY_NAME, "SPAM Search Folder 2"), pst::MakeInt32(PR_CONTENT_COUNT, 0),
+            pst::MakeInt32(PR_CONTENT_UNREAD, 0), pst::MakeBool(PR_SUBFOLDERS, false)};
 }
 
 void CPstStoreWriter::Close()

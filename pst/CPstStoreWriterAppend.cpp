@@ -3,6 +3,7 @@
 // written again from their old properties and rows plus what was added.
 #include "pst/CPstStoreWriter.h"
 
+#include "mapi/PropTags.h"
 #include "platform/TextConv.h"
 #include "pst/CPstPropertyContext.h"
 #include "pst/PstLtpReader.h"
@@ -23,13 +24,6 @@ namespace
 constexpr uint32_t kFirstFreeIndex = 0x404;
 // Folder trees and subnode trees deeper than this are loops in a damaged file.
 constexpr int kMaxDepth = 64;
-constexpr uint32_t kTagLtpRowId = 0x67F20003;
-constexpr uint32_t kTagLtpRowVer = 0x67F30003;
-constexpr uint16_t kIdContentCount = 0x3602;
-constexpr uint16_t kIdContentUnread = 0x3603;
-constexpr uint16_t kIdSubfolders = 0x360A;
-constexpr uint16_t kIdDisplayName = 0x3001;
-constexpr uint16_t kIdContainerClass = 0x3613;
 
 [[noreturn]] void Damaged(const CPstFileReader& file, const std::string& what)
 {
@@ -69,7 +63,7 @@ void OverrideCounts(std::vector<PstProperty>& props, const std::vector<PstProper
     for (const PstProperty& c : current)
     {
         const uint16_t id = pst::TagId(c.tag);
-        if (id != kIdContentCount && id != kIdContentUnread && id != kIdSubfolders)
+        if (id != PROP_ID(PR_CONTENT_COUNT) && id != PROP_ID(PR_CONTENT_UNREAD) && id != PROP_ID(PR_SUBFOLDERS))
             continue;
         auto it = std::find_if(props.begin(), props.end(),
                                [id](const PstProperty& p) { return pst::TagId(p.tag) == id; });
@@ -85,7 +79,7 @@ std::vector<uint32_t> UnionColumns(const std::vector<uint32_t>& ours, const PstT
 {
     std::vector<uint32_t> out = ours;
     for (const PstTableColumn& c : old.columns)
-        if (c.tag != kTagLtpRowId && c.tag != kTagLtpRowVer &&
+        if (c.tag != PR_LTP_ROW_ID && c.tag != PR_LTP_ROW_VER &&
             std::find(out.begin(), out.end(), c.tag) == out.end())
             out.push_back(c.tag);
     return out;
@@ -175,11 +169,11 @@ void CPstStoreWriter::LoadFolder(uint32_t nid, uint32_t parent, int depth)
     Folder f;
     f.nid = nid;
     f.parent = parent;
-    f.name = TextOf(props, kIdDisplayName);
-    f.containerClass = TextOf(props, kIdContainerClass);
+    f.name = TextOf(props, PROP_ID(PR_DISPLAY_NAME));
+    f.containerClass = TextOf(props, PROP_ID(PR_CONTAINER_CLASS));
     f.existing = true;
-    f.oldCount = IntOf(props, kIdContentCount);
-    f.oldUnread = IntOf(props, kIdContentUnread);
+    f.oldCount = IntOf(props, PROP_ID(PR_CONTENT_COUNT));
+    f.oldUnread = IntOf(props, PROP_ID(PR_CONTENT_UNREAD));
     m_folders.emplace(nid, std::move(f));
     if (nid != parent)
         m_folders.at(parent).children.push_back(nid);

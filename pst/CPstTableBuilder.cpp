@@ -2,6 +2,7 @@
 // bitmap; TCOLDESCs sorted by tag.
 #include "pst/CPstTableBuilder.h"
 
+#include "mapi/PropTags.h"
 #include "platform/TextConv.h"
 
 #include <algorithm>
@@ -10,17 +11,9 @@
 
 namespace velquin
 {
-namespace
-{
-
-constexpr uint32_t kTagLtpRowId = 0x67F20003;
-constexpr uint32_t kTagLtpRowVer = 0x67F30003;
-
-} // namespace
-
 CPstTableBuilder::CPstTableBuilder(std::vector<uint32_t> columnTags, CPstNdbWriter* spill) : m_spill(spill)
 {
-    std::vector<uint32_t> tags{kTagLtpRowId, kTagLtpRowVer};
+    std::vector<uint32_t> tags{PR_LTP_ROW_ID, PR_LTP_ROW_VER};
     for (uint32_t tag : columnTags)
         if (std::find(tags.begin(), tags.end(), tag) == tags.end())
             tags.push_back(tag);
@@ -37,7 +30,7 @@ CPstTableBuilder::CPstTableBuilder(std::vector<uint32_t> columnTags, CPstNdbWrit
             ib = static_cast<uint16_t>(ib + cb);
         }
     };
-    auto fixed = [](uint32_t tag) { return tag == kTagLtpRowId || tag == kTagLtpRowVer; };
+    auto fixed = [](uint32_t tag) { return tag == PR_LTP_ROW_ID || tag == PR_LTP_ROW_VER; };
     place([&](uint32_t tag, uint8_t) { return fixed(tag); });
     place([&](uint32_t tag, uint8_t cb) { return !fixed(tag) && cb == 8; });
     place([&](uint32_t tag, uint8_t cb) { return !fixed(tag) && cb == 4; });

@@ -1,6 +1,6 @@
 // The PST store opener: a new Unicode PST, or an existing one that is added to.
-#include "mapi/CRdoError.h"
 #include "mapi/IMessageStore.h"
+#include "platform/CRdoError.h"
 #include "pst/CPstMessageStore.h"
 #include "pst/PstProbe.h"
 

@@ -1,66 +1,154 @@
-// Encoding of the Unicode PST header.
+// Encoding and decoding of the Unicode PST header.
 #include "pst/PstHeader.h"
 
 #include "platform/LittleEndianCursor.h"
 #include "pst/PstFormat.h"
 
 #include <cassert>
+#include <cstring>
 
 namespace velquin
 {
+namespace
+{
+
+constexpr size_t kCrcStart = 0x08;
+constexpr size_t kPartialCrcBytes = 471;
+constexpr size_t kFullCrcBytes = 516;
+constexpr size_t kSentinelOffset = 0x200;
+
+// Reads a fixed-size record field after field, lowest byte first: the mirror of LittleEndianCursor, so that
+// one walk over the fields both writes and reads the header.
+class HeaderReader
+{
+public:
+    explicit HeaderReader(const uint8_t* start) : m_start(start), m_at(start) {}
+
+    void Field(uint8_t& v) { v = *m_at++; }
+    void Field(uint16_t& v) { v = Get16(m_at), m_at += 2; }
+    void Field(uint32_t& v) { v = Get32(m_at), m_at += 4; }
+    void Field(uint64_t& v) { v = Get64(m_at), m_at += 8; }
+    template <typename T, size_t N>
+    void Field(std::array<T, N>& values)
+    {
+        for (T& v : values)
+            Field(v);
+    }
+    void Skip(size_t bytes) { m_at += bytes; }
+    size_t Offset() const { return static_cast<size_t>(m_at - m_start); }
+
+private:
+    const uint8_t* m_start;
+    const uint8_t* m_at;
+};
+
+class HeaderWriter
+{
+public:
+    explicit HeaderWriter(uint8_t* start) : m_out(start) {}
+
+    void Field(uint8_t v) { m_out.Put8(v); }
+    void Field(uint16_t v) { m_out.Put16(v); }
+    void Field(uint32_t v) { m_out.Put32(v); }
+    void Field(uint64_t v) { m_out.Put64(v); }
+    template <typename T, size_t N>
+    void Field(const std::array<T, N>& values)
+    {
+        for (T v : values)
+            Field(v);
+    }
+    // The bytes skipped are the magic, the CRCs and the sentinel, which Encode() fills in afterwards.
+    void Skip(size_t bytes)
+    {
+        for (size_t i = 0; i < bytes; ++i)
+            m_out.Put8(0);
+    }
+    size_t Offset() const { return m_out.Offset(); }
+
+private:
+    LittleEndianCursor<uint8_t> m_out;
+};
+
+// Every field in its on-disk order: the one place the layout is written down. Header is PstHeader when
+// reading and const PstHeader when writing.
+template <typename Header, typename Io>
+void WalkFields(Header& h, Io& io)
+{
+    io.Skip(4); // dwMagic
+    io.Skip(4); // dwCRCPartial
+    io.Field(h.magicClient);
+    io.Field(h.version);
+    io.Field(h.clientVersion);
+    io.Field(h.platformCreate);
+    io.Field(h.platformAccess);
+    io.Field(h.reserved1);
+    io.Field(h.reserved2);
+    io.Field(h.unusedBid);
+    io.Field(h.nextPageBid);
+    io.Field(h.unique);
+    io.Field(h.nextNidIndex);
+    io.Field(h.unused);
+    io.Field(h.rootReserved);
+    io.Field(h.fileEof);
+    io.Field(h.lastAMap);
+    io.Field(h.amapFree);
+    io.Field(h.pmapFree);
+    io.Field(h.nodeBTree.bid);
+    io.Field(h.nodeBTree.ib);
+    io.Field(h.blockBTree.bid);
+    io.Field(h.blockBTree.ib);
+    io.Field(h.amapValid);
+    io.Field(h.rootReservedByte);
+    io.Field(h.rootReservedWord);
+    io.Field(h.align);
+    io.Field(h.freeMap);
+    io.Field(h.freePageMap);
+    io.Skip(1); // bSentinel
+    io.Field(h.cryptMethod);
+    io.Field(h.reservedAfterCrypt);
+    io.Field(h.nextBid);
+    assert(io.Offset() == kCrcStart + kFullCrcBytes);
+    io.Skip(4); // dwCRCFull
+    io.Field(h.reservedAfterCrc);
+    io.Field(h.reservedByte);
+    io.Field(h.reservedTail);
+    assert(io.Offset() == PstHeader::kSize);
+}
+
+} // namespace
 
 std::array<uint8_t, PstHeader::kSize> PstHeader::Encode() const
 {
-    constexpr size_t kCrcStart = 0x08;
-    constexpr size_t kPartialCrcBytes = 471;
-    constexpr size_t kFullCrcBytes = 516;
-
     std::array<uint8_t, kSize> h{};
-    LittleEndianCursor<uint8_t> out(h.data());
-    out.PutBytes(std::array<uint8_t, 4>{'!', 'B', 'D', 'N'});
-    out.Put32(0); // dwCRCPartial, below
-    out.Put16(magicClient);
-    out.Put16(version);
-    out.Put16(clientVersion);
-    out.Put8(platformCreate);
-    out.Put8(platformAccess);
-    out.Put32(reserved1);
-    out.Put32(reserved2);
-    out.Put64(unusedBid);
-    out.Put64(nextPageBid);
-    out.Put32(unique);
-    out.Put32s(nextNidIndex);
-    out.Put64(unused);
-    out.Put32(rootReserved);
-    out.Put64(fileEof);
-    out.Put64(lastAMap);
-    out.Put64(amapFree);
-    out.Put64(pmapFree);
-    out.Put64(nodeBTree.bid);
-    out.Put64(nodeBTree.ib);
-    out.Put64(blockBTree.bid);
-    out.Put64(blockBTree.ib);
-    out.Put8(amapValid);
-    out.Put8(rootReservedByte);
-    out.Put16(rootReservedWord);
-    out.Put32(align);
-    out.PutBytes(freeMap);
-    out.PutBytes(freePageMap);
-    out.Put8(0x80); // bSentinel
-    out.Put8(cryptMethod);
-    out.Put16(reservedAfterCrypt);
-    out.Put64(nextBid);
-    assert(out.Offset() == kCrcStart + kFullCrcBytes);
-    out.Put32(0); // dwCRCFull, below
-    out.PutBytes(reservedAfterCrc);
-    out.Put8(reservedByte);
-    out.PutBytes(reservedTail);
-    assert(out.Offset() == kSize);
+    HeaderWriter out(h.data());
+    WalkFields(*this, out);
+    std::memcpy(h.data(), "!BDN", 4);
+    h[kSentinelOffset] = 0x80;
 
     // Both CRCs start after themselves, at wMagicClient; dwCRCFull sits right after the bytes it covers.
     Put32(h.data() + 4, pst::ComputeCrc(0, {h.data() + kCrcStart, kPartialCrcBytes}));
     Put32(h.data() + kCrcStart + kFullCrcBytes, pst::ComputeCrc(0, {h.data() + kCrcStart, kFullCrcBytes}));
     return h;
+}
+
+PstHeader PstHeader::Decode(const std::array<uint8_t, kSize>& bytes)
+{
+    PstHeader h;
+    HeaderReader in(bytes.data());
+    WalkFields(h, in);
+    return h;
+}
+
+bool PstHeader::HasMagic(const std::array<uint8_t, kSize>& bytes)
+{
+    return std::memcmp(bytes.data(), "!BDN", 4) == 0;
+}
+
+bool PstHeader::ChecksumsMatch(const std::array<uint8_t, kSize>& bytes)
+{
+    return Get32(bytes.data() + 4) == pst::ComputeCrc(0, {bytes.data() + kCrcStart, kPartialCrcBytes}) &&
+           Get32(bytes.data() + kCrcStart + kFullCrcBytes) ==
+               pst::ComputeCrc(0, {bytes.data() + kCrcStart, kFullCrcBytes});
 }
 
 } // namespace velquin

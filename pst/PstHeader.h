@@ -1,4 +1,4 @@
-// The 564-byte header at the start of a Unicode PST file, field by field, and its encoding.
+// The 564-byte header at the start of a Unicode PST file, field by field, and its encoding and decoding.
 #pragma once
 
 #include <array>
@@ -16,7 +16,8 @@ struct PstBlockRef
 };
 
 // HEADER of the Unicode (64-bit) format, [MS-PST] 2.2.2.6, in on-disk order; every integer little-endian.
-// The magic, the two CRCs and the sentinel are not fields: Encode() writes them.
+// The magic, the two CRCs and the sentinel are not fields: Encode() writes them, HasMagic() and
+// ChecksumsMatch() check them.
 struct PstHeader
 {
     static constexpr size_t kSize = 564;
@@ -62,6 +63,13 @@ struct PstHeader
 
     // The header's bytes, CRCs included.
     std::array<uint8_t, kSize> Encode() const;
+    // The fields of bytes, taken as they stand: whether they make a valid header is for the checks below
+    // and the caller's (the version, the crypt method).
+    static PstHeader Decode(const std::array<uint8_t, kSize>& bytes);
+    // Whether bytes start with the magic "!BDN".
+    static bool HasMagic(const std::array<uint8_t, kSize>& bytes);
+    // Whether both CRCs match the bytes they cover.
+    static bool ChecksumsMatch(const std::array<uint8_t, kSize>& bytes);
 };
 
 } // namespace velquin

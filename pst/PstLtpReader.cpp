@@ -1,6 +1,8 @@
 // Heap, BTree-on-heap, property context and table context reading.
 #include "pst/PstLtpReader.h"
 
+#include "mapi/PropTags.h"
+
 #include <algorithm>
 #include <map>
 #include <set>
@@ -10,8 +12,6 @@ namespace velquin
 namespace
 {
 
-constexpr uint32_t kTagLtpRowId = 0x67F20003;
-constexpr uint32_t kTagLtpRowVer = 0x67F30003;
 constexpr int kMaxBthLevels = 8;
 
 [[noreturn]] void Damaged(const CPstFileReader& file, const std::string& what)
@@ -205,7 +205,7 @@ PstTable ReadTableContext(CPstFileReader& file, uint64_t bidData, uint64_t bidSu
         PstTableColumn c{pst::Get32(d), pst::Get16(d + 4), d[6], d[7]};
         if (size_t(c.ib) + c.cb > endFixed || c.bit / 8 + endFixed >= rowSize + 0u)
             Damaged(file, "a table column lies outside its row");
-        if (c.tag == kTagLtpRowId)
+        if (c.tag == PR_LTP_ROW_ID)
             rowIdIb = c.ib;
         table.columns.push_back(c);
     }
@@ -227,7 +227,7 @@ PstTable ReadTableContext(CPstFileReader& file, uint64_t bidData, uint64_t bidSu
             r.rowId = pst::Get32(row + rowIdIb);
             for (const PstTableColumn& c : table.columns)
             {
-                if (c.tag == kTagLtpRowId || c.tag == kTagLtpRowVer ||
+                if (c.tag == PR_LTP_ROW_ID || c.tag == PR_LTP_ROW_VER ||
                     !(ceb[c.bit / 8] & (0x80 >> (c.bit % 8))))
                     continue;
                 const uint16_t type = pst::TagType(c.tag);

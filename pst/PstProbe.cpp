@@ -1,7 +1,7 @@
 // Existing-PST checks: header, message store, password, then the B-trees, name map and folder tree.
 #include "pst/PstProbe.h"
 
-#include "mapi/CRdoError.h"
+#include "platform/CRdoError.h"
 #include "pst/CPstStoreWriter.h"
 #include "pst/PstLtpReader.h"
 

@@ -120,8 +120,7 @@ struct TaskSaveDetails
 };
 
 // The property set of one contact, as the contact savers fill it for CPreviewContact::SaveContact. Only
-// the fields some saver fills are here; an empty text or an invalid or zero date is not written. The
-// m_strProp... fields carry contact properties the savers name only by Outlook's object model.
+// the fields some saver fills are here; an empty text or an invalid or zero date is not written.
 struct ContactSaveDetails
 {
     OleDate m_dtBirthday;
@@ -137,18 +136,18 @@ struct ContactSaveDetails
     std::string m_strHomeWebsite;       // the personal home page
     std::string m_strWorkPhone;         // the business telephone
     std::string m_strBusinessTelephone; // the second business telephone
-    std::string m_strProp60040014;      // business post office box
+    std::string m_strBusinessPoBox;
     std::string m_strBusinessPostalCode;
     std::string m_strBusinessState;
     std::string m_strBusinessStreet;
     std::string m_strCompany;
-    std::string m_strProp600400E3; // display name of the first e-mail address
-    std::string m_strProp6004003F; // display name of the second e-mail address
+    std::string m_strEmail1DisplayName; // display name of the first e-mail address
+    std::string m_strEmail2DisplayName; // display name of the second e-mail address
     std::string m_strEmail1;
     std::string m_strEmail2;
     std::string m_strEmail3;
     std::string m_strWebPage;
-    std::string m_strProp60040024; // children
+    std::string m_strChildren;
     std::string m_strDepartment;
     std::string m_strFirstName;
     std::string m_strDisplayName; // what the contact is filed as
@@ -156,32 +155,32 @@ struct ContactSaveDetails
     std::string m_strHomeAddress; // home street as one text
     std::string m_strHomeCity;
     std::string m_strHomeCountry;
-    std::string m_strProp6004006B; // home fax
+    std::string m_strHomeFax;
     std::string m_strHomePhone;
     std::string m_strHomePhone2;
-    std::string m_strProp60040065; // home post office box
+    std::string m_strHomePoBox;
     std::string m_strHomePostalCode;
     std::string m_strHomeState;
     std::string m_strHomeStreet;
     std::string m_strJobTitle;
-    std::string m_strProfession;   // a card's role
-    std::string m_strProp6004006F; // instant messaging address
-    std::string m_strProp60040094; // manager's name
+    std::string m_strProfession; // a card's role
+    std::string m_strImAddress;  // instant messaging address
+    std::string m_strManagerName;
     std::string m_strMiddleName;
     std::string m_strMobilePhone;
     std::string m_strNickname;
     std::string m_strPostalAddress; // the other address's street, or a whole postal address as one text
-    std::string m_strProp600400A6;  // other address: city
-    std::string m_strProp600400A8;  // other address: country
-    std::string m_strPhone;         // the other telephone
-    std::string m_strProp600400AC;  // other address: post office box
-    std::string m_strProp600400AA;  // other address: postal code
-    std::string m_strProp600400AE;  // other address: state
-    std::string m_strExtra1;        // other address: street
+    std::string m_strOtherCity;
+    std::string m_strOtherCountry;
+    std::string m_strPhone; // the other telephone
+    std::string m_strOtherPoBox;
+    std::string m_strOtherPostalCode;
+    std::string m_strOtherState;
+    std::string m_strExtra1; // other address: street
     std::string m_strFax;
     std::string m_strPager;
-    std::string m_strProp600400C0; // referred by
-    std::string m_strProp600400BA; // primary telephone
+    std::string m_strReferredBy;
+    std::string m_strPrimaryPhone;
     std::string m_strSpouse;
     std::string m_strSuffix;
     std::string m_strExtra2; // a text of the Google contacts reader that no contact property holds
@@ -189,8 +188,8 @@ struct ContactSaveDetails
     std::string m_strCustom2;
     std::string m_strCustom3;
     std::string m_strCustom4;
-    std::string m_strProp600400DC; // phonetic first name
-    std::string m_strProp600400DE; // phonetic last name
+    std::string m_strPhoneticFirstName;
+    std::string m_strPhoneticLastName;
     std::string m_strLastName;
     std::string m_strPrefix;
     std::string m_strPicture;                 // the contact's picture, an image's bytes; empty: none
@@ -218,9 +217,7 @@ struct ItemSaveRequest
     ContactSaveDetails* m_pContact = nullptr;
     AppointmentSaveDetails* m_pAppointment = nullptr;
     TaskSaveDetails* m_pTask = nullptr;
-    void* m_pAttendees = nullptr;
     int32_t m_nItemKind = 0;
-    int32_t m_bProp65 = 0;
     int32_t m_nMessageFlags = 0;
     // An appointment's attachments, in order. The writer attaches each file and deletes those in the
     // program's own work folder (downloads, shortcuts it wrote); the others are the user's.

@@ -6,8 +6,8 @@
 #include "engine/PathParts.h"
 #include "engine/ScanInputNotes.h"
 #include "engine/WholeFile.h"
-#include "mapi/CRdoError.h"
 #include "mime/EmlImporter.h"
+#include "platform/CRdoError.h"
 #include "sources/MessageFolderTree.h"
 
 #include <filesystem>

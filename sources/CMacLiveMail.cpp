@@ -7,8 +7,8 @@
 #include "engine/PathParts.h"
 #include "engine/ScanInputNotes.h"
 #include "engine/ScanLogRow.h"
-#include "mapi/CRdoError.h"
 #include "mime/EmlImporter.h"
+#include "platform/CRdoError.h"
 #include "sources/CMacMBOX.h"
 #include "sources/MessageFolderTree.h"
 

@@ -1,7 +1,7 @@
 // Sessions of our store and the loader that hands them out.
 #include "store/CRdoSession.h"
 
-#include "mapi/CRdoError.h"
+#include "platform/CRdoError.h"
 #include "pst/PstProbe.h"
 #include "store/RdoObjects.h"
 
@@ -156,19 +156,6 @@ CRdoStore CRdoSession::LogonPstStore(const std::filesystem::path& path, const st
     m_state->stores.push_back(store);
     m_state->loggedOn = true;
     return CRdoStore(store);
-}
-
-CRdoMail CRdoSession::CreateMessageFromMsgFile(const std::filesystem::path& path,
-                                               const std::string& messageClass, int32_t format)
-{
-    if (!m_state)
-        return {};
-    if (path.empty() || path.filename().empty())
-        throw CRdoError(CRdoError::Code::BadArgument, "CreateMessageFromMsgFile", "no file name");
-    auto state = std::make_shared<RdoMailState>();
-    state->file = path;
-    state->message.Props().SetText(PR_MESSAGE_CLASS, messageClass.empty() ? "IPM.Note" : messageClass);
-    return CRdoMail(state);
 }
 
 CRdoCollection CRdoSession::GetAccounts() const

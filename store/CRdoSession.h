@@ -1,9 +1,8 @@
-// The session of our store: logs on to a profile or a PST, opens stores, makes items over .msg files.
+// The session of our store: logs on to a profile or a PST and opens stores.
 // It stands where the savers had the Redemption session; its operations keep their names.
 #pragma once
 
 #include "store/CRdoCollection.h"
-#include "store/CRdoMail.h"
 #include "store/CRdoStore.h"
 
 #include <filesystem>
@@ -76,9 +75,6 @@ public:
     std::string GetOutlookVersion() const;
     // Opens (or creates) the PST at path with an optional password and logs the session on.
     CRdoStore LogonPstStore(const std::filesystem::path& path, const std::string& password = {});
-    // A new item of the message class backed by the .msg file at path (written by Save).
-    CRdoMail CreateMessageFromMsgFile(const std::filesystem::path& path, const std::string& messageClass,
-                                      int32_t format);
     // One element per account of the logged-on profile, with PR_DISPLAY_TYPE 0 for a Microsoft 365
     // account (what the savers' profile check looks for).
     CRdoCollection GetAccounts() const;

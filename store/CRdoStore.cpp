@@ -1,23 +1,22 @@
 // Stores of a session.
 #include "store/CRdoStore.h"
 
-#include "mapi/CRdoError.h"
-#include "store/RdoObjects.h"
+#include "platform/CRdoError.h"
 
 namespace velquin
 {
 
-CRdoFolder CRdoStore::GetRootFolder() const
+CRdoFolder* CRdoStore::GetRootFolder() const
 {
     if (!m_store)
-        return {};
+        return nullptr;
     if (!m_store->IsLoggedOn())
         throw CRdoError(CRdoError::Code::NotLoggedOn, "GetRootFolder",
                         "store " + m_store->FilePath().string());
     IMessageFolder* root = m_store->RootFolder();
     if (!root)
         throw CRdoError(CRdoError::Code::NotFound, "GetRootFolder", "store " + m_store->FilePath().string());
-    return CRdoFolder(std::make_shared<RdoFolderRef>(RdoFolderRef{m_store, root}));
+    return root;
 }
 
 uint64_t CRdoStore::GetFileSize() const

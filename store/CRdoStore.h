@@ -20,7 +20,8 @@ public:
     explicit CRdoStore(std::shared_ptr<IMessageStore> store) : m_store(std::move(store)) {}
 
     bool IsEmpty() const { return !m_store; }
-    CRdoFolder GetRootFolder() const;
+    // The folder under which the savers build their tree; null for an empty store.
+    CRdoFolder* GetRootFolder() const;
     // Bytes the store's file takes now.
     uint64_t GetFileSize() const;
     // Every store of ours is a PST file.

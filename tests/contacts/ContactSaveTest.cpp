@@ -2,8 +2,8 @@
 // and the saving of a whole book, where one refused item costs that item alone.
 #include "contacts/CPreviewContact.h"
 #include "contacts/ContactRows.h"
-#include "mapi/CRdoError.h"
 #include "mapi/MemoryMessageStore.h"
+#include "platform/CRdoError.h"
 #include "platform/DateTimeStyle.h"
 
 #include <gtest/gtest.h>
@@ -126,11 +126,11 @@ TEST(ContactSave, FillsThePropertySetOfACard)
     const Case cases[] = {
         {"fax", Card({{CardField::Fax, "555"}}), &ContactSaveDetails::m_strFax, "555"},
         {"work fax", Card({{CardField::WorkFax, "556"}}), &ContactSaveDetails::m_strBusinessFax, "556"},
-        {"home fax", Card({{CardField::HomeFax, "557"}}), &ContactSaveDetails::m_strProp6004006B, "557"},
+        {"home fax", Card({{CardField::HomeFax, "557"}}), &ContactSaveDetails::m_strHomeFax, "557"},
         {"other street", Card({{CardField::OtherStreet, "3 Other Ln"}}), &ContactSaveDetails::m_strExtra1,
          "3 Other Ln"},
-        {"main phone", Card({{CardField::MainPhone, "100"}}), &ContactSaveDetails::m_strProp600400BA, "100"},
-        {"chat address", Card({{CardField::IMAddress, "xmpp:a@b"}}), &ContactSaveDetails::m_strProp6004006F,
+        {"main phone", Card({{CardField::MainPhone, "100"}}), &ContactSaveDetails::m_strPrimaryPhone, "100"},
+        {"chat address", Card({{CardField::IMAddress, "xmpp:a@b"}}), &ContactSaveDetails::m_strImAddress,
          "xmpp:a@b"},
         {"role", Card({{CardField::Role, "Lead"}}), &ContactSaveDetails::m_strProfession, "Lead"},
         {"web page from the work page", Card({{CardField::WorkWebPage, "http://w"}}),
@@ -140,9 +140,9 @@ TEST(ContactSave, FillsThePropertySetOfACard)
          "note\n\nE-mail: d@x"},
         {"a birthday without a year stays in the body", Card({{CardField::Birthday, "--02-03"}}), nullptr,
          "Birthday: --02-03"},
-        {"manager", Card({{CardField::Manager, "Bob"}}), &ContactSaveDetails::m_strProp60040094, "Bob"},
-        {"referred by", Card({{CardField::ReferredBy, "Cy"}}), &ContactSaveDetails::m_strProp600400C0, "Cy"},
-        {"child", Card({{CardField::Children, "Dee"}}), &ContactSaveDetails::m_strProp60040024, "Dee"},
+        {"manager", Card({{CardField::Manager, "Bob"}}), &ContactSaveDetails::m_strManagerName, "Bob"},
+        {"referred by", Card({{CardField::ReferredBy, "Cy"}}), &ContactSaveDetails::m_strReferredBy, "Cy"},
+        {"child", Card({{CardField::Children, "Dee"}}), &ContactSaveDetails::m_strChildren, "Dee"},
     };
     for (const Case& c : cases)
     {

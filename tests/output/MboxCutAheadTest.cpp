@@ -53,10 +53,10 @@ private:
     fs::path m_path;
 };
 
-std::vector<FileScanDetail2> CutAll(MboxCutAhead& cut)
+std::vector<MessageToSave> CutAll(MboxCutAhead& cut)
 {
-    std::vector<FileScanDetail2> all;
-    FileScanDetail2 extent;
+    std::vector<MessageToSave> all;
+    MessageToSave extent;
     while (cut.Next(extent))
         all.push_back(extent);
     EXPECT_FALSE(cut.Next(extent)) << "the end stays the end";
@@ -67,10 +67,10 @@ TEST(MboxCutAhead, AheadGivesWhatTheInlineCutGives)
 {
     const TempFile box(Mailbox(1000));
     MboxCutAhead inlineCut(box.Path(), {}, MboxCutAhead::Where::Inline);
-    const std::vector<FileScanDetail2> expected = CutAll(inlineCut);
+    const std::vector<MessageToSave> expected = CutAll(inlineCut);
     ASSERT_EQ(expected.size(), 1000u);
     size_t repaired = 0;
-    for (const FileScanDetail2& extent : expected)
+    for (const MessageToSave& extent : expected)
         repaired += extent.arrRepairs.size();
     EXPECT_EQ(repaired, 143u); // messages 3, 10, 17 ... 997
     EXPECT_EQ(inlineCut.Ended().nExtents, 1000u);
@@ -85,7 +85,7 @@ TEST(MboxCutAhead, AheadGivesWhatTheInlineCutGives)
     {
         SCOPED_TRACE("batch " + std::to_string(c.batch) + ", at most " + std::to_string(c.maxBatches));
         MboxCutAhead ahead(box.Path(), {}, MboxCutAhead::Where::OwnThread, c.batch, c.maxBatches);
-        const std::vector<FileScanDetail2> got = CutAll(ahead);
+        const std::vector<MessageToSave> got = CutAll(ahead);
         ASSERT_EQ(got.size(), expected.size());
         for (size_t i = 0; i < got.size(); ++i)
         {
@@ -107,7 +107,7 @@ TEST(MboxCutAhead, EndsTheCutWhenTheCallerStopsEarly)
     for (size_t taken : {0u, 1u, 3u, 700u})
     {
         MboxCutAhead ahead(box.Path(), {}, MboxCutAhead::Where::OwnThread, 2, 1);
-        FileScanDetail2 extent;
+        MessageToSave extent;
         for (size_t i = 0; i < taken; ++i)
             ASSERT_TRUE(ahead.Next(extent));
         // Leaving the scope with the thread waiting for room must neither hang nor leak.

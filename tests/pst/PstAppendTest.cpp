@@ -2,8 +2,8 @@
 // samples, read back by readpst, pffexport and pst-extractor), passwords are checked, and files we cannot add
 // to safely are refused and left exactly as they were.
 #include "PstReadBack.h"
-#include "mapi/CRdoError.h"
 #include "mapi/IMessageStore.h"
+#include "platform/CRdoError.h"
 #include "pst/CPstFileReader.h"
 #include "pst/CPstNameMap.h"
 #include "pst/PstProbe.h"

@@ -1,6 +1,8 @@
 // The PST checksum: the slicing CRC against a bit-by-bit reference at every length and split point, and
-// the copy that encodes and checksums in one pass against the separate steps.
+// the copy that encodes and checksums in one pass against the separate steps; the header read back.
+#include "platform/LittleEndian.h"
 #include "pst/PstFormat.h"
+#include "pst/PstHeader.h"
 
 #include <gtest/gtest.h>
 
@@ -82,4 +84,48 @@ TEST(PstFormat, CrcMatchesTheBitwiseDefinition)
                 ASSERT_TRUE(std::equal(got.begin(), got.end(), part.begin(), part.end()));
             }
         }
+}
+
+// The header the reader decodes is the one the writer encoded: every field lands where the format puts it
+// and comes back, and a changed byte breaks a checksum.
+TEST(PstFormat, HeaderDecodesWhatItEncodes)
+{
+    PstHeader h;
+    h.nextPageBid = 0x1111;
+    h.unique = 7;
+    for (size_t t = 0; t < h.nextNidIndex.size(); ++t)
+        h.nextNidIndex[t] = static_cast<uint32_t>(0x400 + t);
+    h.fileEof = 0x123456789;
+    h.lastAMap = 0x4400;
+    h.amapFree = 0x2222;
+    h.nodeBTree = {0x33, 0x5500};
+    h.blockBTree = {0x44, 0x6600};
+    h.freeMap[5] = 0x7F;
+    h.cryptMethod = 1;
+    h.nextBid = 0x88;
+    const auto bytes = h.Encode();
+
+    EXPECT_TRUE(PstHeader::HasMagic(bytes));
+    EXPECT_TRUE(PstHeader::ChecksumsMatch(bytes));
+    EXPECT_EQ(Get16(bytes.data() + 0x0A), 23);
+    EXPECT_EQ(Get64(bytes.data() + 0xB8), h.fileEof);
+    EXPECT_EQ(Get64(bytes.data() + 0xE0), h.nodeBTree.ib);
+    EXPECT_EQ(Get64(bytes.data() + 0xE8), h.blockBTree.bid);
+    EXPECT_EQ(bytes[0x200], 0x80);
+    EXPECT_EQ(bytes[0x201], 1);
+
+    const PstHeader back = PstHeader::Decode(bytes);
+    EXPECT_EQ(back.Encode(), bytes);
+    EXPECT_EQ(back.nextNidIndex, h.nextNidIndex);
+    EXPECT_EQ(back.blockBTree.ib, h.blockBTree.ib);
+
+    for (size_t at : {size_t{0x0A}, size_t{0x1F0}, size_t{0x204}})
+    {
+        auto changed = bytes;
+        changed[at] ^= 1;
+        EXPECT_FALSE(PstHeader::ChecksumsMatch(changed)) << at;
+    }
+    auto notPst = bytes;
+    notPst[1] = 'X';
+    EXPECT_FALSE(PstHeader::HasMagic(notPst));
 }

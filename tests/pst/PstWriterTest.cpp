@@ -2,8 +2,8 @@
 // pst-extractor: every folder, message, recipient, body and attachment comes back, and nothing is
 // reported corrupt.
 #include "PstReadBack.h"
-#include "mapi/CRdoError.h"
 #include "mapi/IMessageStore.h"
+#include "platform/CRdoError.h"
 #include "pst/PstFormat.h"
 #include "support/MailFixtures.h"
 #include "support/TempDir.h"

@@ -1,8 +1,8 @@
 // The file save through the save job with a stand-in writer: output names, the folder tree under the
 // output folder with every part made safe, and no file left for a mail that failed.
 #include "SaveTestFrame.h"
-#include "mapi/AtomicFile.h"
 #include "output/SaveJob.h"
+#include "platform/AtomicFile.h"
 #include "records/MailClientTable.h"
 #include "support/TempDir.h"
 

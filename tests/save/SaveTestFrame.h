@@ -3,10 +3,10 @@
 // mailbox builders.
 #pragma once
 
-#include "mapi/CRdoError.h"
 #include "mapi/MemoryMessageStore.h"
 #include "output/CSavetoAll.h"
 #include "output/SaveCompletion.h"
+#include "platform/CRdoError.h"
 #include "records/FolderTreeModel.h"
 #include "records/IFrameServices.h"
 #include "records/MailClientTable.h"

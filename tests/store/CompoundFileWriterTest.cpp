@@ -2,8 +2,8 @@
 // (every stream's bytes), python's olefile in strict mode (listing, sizes, CRCs and sibling order) and
 // olecfinfo; plus the header facts that decide the layout (version, FAT and DIFAT sector counts).
 #include "RunTool.h"
-#include "mapi/CRdoError.h"
 #include "msg/CCompoundFileWriter.h"
+#include "platform/CRdoError.h"
 #include "support/TempDir.h"
 
 #include <algorithm>

@@ -1,7 +1,7 @@
 // Import of RFC 822 messages: the properties Outlook shows, the repairs reported, no input that breaks it.
 #include "mime/EmlImporter.h"
-#include "mapi/CRdoError.h"
 #include "mapi/CompressedRtf.h"
+#include "platform/CRdoError.h"
 
 #include <cstring>
 #include <fstream>

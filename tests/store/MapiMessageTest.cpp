@@ -1,6 +1,6 @@
 // The message model: values keep their types, named properties map to stable ids, copies are deep.
 #include "mapi/MapiMessage.h"
-#include "mapi/CRdoError.h"
+#include "platform/CRdoError.h"
 
 #include <gtest/gtest.h>
 #include <stdexcept>

@@ -1,8 +1,8 @@
 // The .msg layout read back through libgsf's compound-file reader: property stream headers, value
 // streams, the named property map; and writes that fail leave the old file alone.
 #include "msg/MsgWriter.h"
-#include "mapi/CRdoError.h"
 #include "mime/EmlImporter.h"
+#include "platform/CRdoError.h"
 #include "platform/TextConv.h"
 #include "support/MailFixtures.h"
 #include "support/TempDir.h"

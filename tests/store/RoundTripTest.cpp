@@ -1,7 +1,11 @@
 // Every output of an imported RFC 822 message, read back by readers that are not ours: the .msg by
 // Email::Outlook::Message, olecfinfo and msgconvert, the .rtf by unrtf, the .html by python's parser.
 #include "RunTool.h"
-#include "store/CRdoSession.h"
+#include "mime/EmlImporter.h"
+#include "mime/MessageRenderer.h"
+#include "msg/MsgWriter.h"
+#include "platform/AtomicFile.h"
+#include "store/CRdoMail.h"
 #include "support/Python3.h"
 #include "support/TempDir.h"
 
@@ -25,8 +29,7 @@ struct Case
 
 } // namespace
 
-// The savers' road for one mail: an item over a numbered temporary .msg, import, save, then SaveAs in
-// each form and the removal of the temporary item file.
+// The savers' road for one mail: the item imported, then written in each form.
 TEST(RoundTrip, OutputsReadBackByIndependentReaders)
 {
     const Case cases[] = {
@@ -45,27 +48,19 @@ TEST(RoundTrip, OutputsReadBackByIndependentReaders)
         {"no-date.eml", ""},
     };
     test::TempDir dir;
-    CRdoSession session = LoadRedemption(kRdoSessionClassId);
-    ASSERT_FALSE(session.IsEmpty());
-    int n = 0;
     std::vector<std::pair<const char*, std::future<test::ToolResult>>> checks;
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.fixture);
-        const auto item = dir / (std::to_string(n++) + "Temp.msg");
         const auto base = dir / std::filesystem::path(c.fixture).stem();
-        CRdoMail mail = session.CreateMessageFromMsgFile(item, "IPM.Note", 2);
-        mail.SetMessageClass("IPM.Note");
-        mail.Import(kFixtures / c.fixture, kRdoFormatRfc822);
-        mail.Save();
-        ASSERT_TRUE(std::filesystem::exists(item));
-        mail.SaveAs(base.string() + ".msg", kRdoFormatMsgUnicode);
-        mail.SaveAs(base.string() + ".rtf", kRdoFormatRtf);
-        mail.SaveAs(base.string() + ".html", kRdoFormatHtml);
-        mail.SaveAs(base.string() + ".txt", kRdoFormatText);
-        mail.SaveAs(base.string() + ".eml", kRdoFormatRfc822);
-        mail.CallMethod55(2);
-        EXPECT_FALSE(std::filesystem::exists(item));
+        CRdoMail mail = EmlImporter().Import(ReadMessageFile(kFixtures / c.fixture));
+        mail.Props().SetText(PR_MESSAGE_CLASS, "IPM.Note");
+        WriteMsgFile(mail, base.string() + ".msg");
+        CommitFileAtomically(
+            base.string() + ".rtf", [&](ByteSink& out) { RenderRtfTo(mail, out); }, "SaveAs");
+        CommitFileAtomically(
+            base.string() + ".html", [&](ByteSink& out) { RenderHtmlTo(mail, out); }, "SaveAs");
+        CommitFileAtomically(base.string() + ".txt", RenderText(mail), "SaveAs");
 
         std::vector<std::string> argv = {test::Python3(), kChecker.string(),
                                          (kFixtures / c.fixture).string()};

@@ -97,12 +97,12 @@ TEST(ContactWriterTest, FieldsReachTheirPropertiesAndTheLaterWriteWins)
          [](ContactSaveDetails& c)
          {
              c.m_strEmail2 = "b@example.org";
-             c.m_strProp6004003F = "b@example.org";
+             c.m_strEmail2DisplayName = "b@example.org";
          },
          0, 0x8090, "b@example.org"},
         {"a fax without owner is the primary fax", [](ContactSaveDetails& c) { c.m_strFax = "+1 555"; },
          0x3A23001F, 0, "+1 555"},
-        {"instant messaging address", [](ContactSaveDetails& c) { c.m_strProp6004006F = "xmpp:zoë@x"; }, 0,
+        {"instant messaging address", [](ContactSaveDetails& c) { c.m_strImAddress = "xmpp:zoë@x"; }, 0,
          0x8062, "xmpp:zoë@x"},
         {"second home phone", [](ContactSaveDetails& c) { c.m_strHomePhone2 = "+49 2"; }, 0x3A2F001F, 0,
          "+49 2"},

@@ -1,7 +1,10 @@
-// The item operations of the wrapper classes: contact fields, list members and recurrence put on an item
-// of a store folder, and what Save completes from them.
-#include "mapi/CRdoError.h"
+// Contact fields, list members and recurrence put on an item of a store folder, and what the item
+// writers complete from them before it is saved.
+#include "mapi/CRdoRecurrencePattern.h"
+#include "mapi/ContactItem.h"
 #include "mapi/MemoryMessageStore.h"
+#include "platform/CRdoError.h"
+#include "store/CRdoMail.h"
 #include "store/CRdoSession.h"
 
 #include <gtest/gtest.h>
@@ -29,35 +32,34 @@ protected:
                 return store;
             });
         m_session = LoadRedemption(kRdoSessionClassId);
-        m_folder = m_session.LogonPstStore("/out/Outlook.pst")
-                       .GetRootFolder()
-                       .GetFolders()
-                       .Add("Items", "IPF.Contact");
+        m_folder =
+            m_session.LogonPstStore("/out/Outlook.pst").GetRootFolder()->AddSubfolder("Items", "IPF.Contact");
     }
     ~ItemWrappersTest() override { SetStoreOpener({}); }
 
-    CRdoMail NewItem(const std::string& messageClass)
+    static CRdoMail NewItem(const std::string& messageClass)
     {
-        CRdoMail item = m_folder.GetItems().Add(messageClass);
-        item.SetMessageClass(messageClass);
+        CRdoMail item;
+        item.Props().SetText(PR_MESSAGE_CLASS, messageClass);
         return item;
     }
     const MapiMessage& Saved() { return m_store->Root().Subfolders()[0]->Items().rbegin()->second; }
 
     MemoryMessageStore* m_store = nullptr;
     CRdoSession m_session;
-    CRdoFolder m_folder;
+    CRdoFolder* m_folder = nullptr;
 };
 
 TEST_F(ItemWrappersTest, ContactIsCompletedOnSave)
 {
     CRdoMail contact = NewItem("IPM.Contact");
-    contact.SetContactField(ContactField::FirstName, "Zoë");
-    contact.SetContactField(ContactField::LastName, "Ørsted");
-    contact.SetContactField(ContactField::Email1Address, "zoe@example.org");
-    contact.SetBirthday(OleDate::FromLocal(1980, 12, 31, 15));
-    EXPECT_THROW(contact.SetBirthday(OleDate::Invalid()), CRdoError);
-    contact.Save();
+    SetContactField(contact, ContactField::FirstName, "Zoë");
+    SetContactField(contact, ContactField::LastName, "Ørsted");
+    SetContactField(contact, ContactField::Email1Address, "zoe@example.org");
+    SetContactBirthday(contact, OleDate::FromLocal(1980, 12, 31, 15));
+    EXPECT_THROW(SetContactBirthday(contact, OleDate::Invalid()), CRdoError);
+    CompleteContact(contact);
+    m_folder->SaveMessage(contact, 0);
 
     EXPECT_EQ(Saved().Props().GetText(PR_DISPLAY_NAME), "Zoë Ørsted");
     EXPECT_EQ(Saved().FindNamed(Lid(PSETID_Address, 0x8005))->AsText(), "Ørsted, Zoë");
@@ -71,10 +73,11 @@ TEST_F(ItemWrappersTest, ContactIsCompletedOnSave)
 TEST_F(ItemWrappersTest, ListMembersAndTheirChecksum)
 {
     CRdoMail list = NewItem("IPM.DistList");
-    list.AddMember("Ann", "ann@example.org");
-    list.AddMember("", "bob@example.org");
-    list.SetDistListName("Freunde");
-    list.Save();
+    AddDistListMember(list, "Ann", "ann@example.org");
+    AddDistListMember(list, "", "bob@example.org");
+    SetDistListName(list, "Freunde");
+    CompleteDistList(list);
+    m_folder->SaveMessage(list, 0);
 
     const std::vector<Bytes> members = Saved().FindNamed(Lid(PSETID_Address, 0x8055))->AsBinaries();
     ASSERT_EQ(members.size(), 2u);
@@ -96,27 +99,27 @@ TEST_F(ItemWrappersTest, RecurrenceGoesWhereTheItemKeepsIt)
     weekly.EndTime = OleDate::FromLocal(2024, 3, 4, 10);
 
     CRdoMail task = NewItem("IPM.Task");
-    task.SetRecurrencePattern(weekly);
-    EXPECT_EQ(task.Message().FindNamed(Lid(PSETID_Task, 0x8116))->AsBytes(), weekly.BuildPattern());
-    EXPECT_EQ(task.Message().FindNamed(Lid(PSETID_Appointment, 0x8216)), nullptr);
+    weekly.WriteToTask(task);
+    EXPECT_EQ(task.FindNamed(Lid(PSETID_Task, 0x8116))->AsBytes(), weekly.BuildPattern());
+    EXPECT_EQ(task.FindNamed(Lid(PSETID_Appointment, 0x8216)), nullptr);
 
     CRdoMail appointment = NewItem("IPM.Appointment");
-    appointment.SetRecurrencePattern(weekly);
-    const Bytes blob = appointment.Message().FindNamed(Lid(PSETID_Appointment, 0x8216))->AsBytes();
+    weekly.WriteToAppointment(appointment);
+    const Bytes blob = appointment.FindNamed(Lid(PSETID_Appointment, 0x8216))->AsBytes();
     EXPECT_EQ(blob, weekly.BuildAppointmentPattern());
     // StartTimeOffset and EndTimeOffset: minutes after midnight.
     const size_t offsets = weekly.BuildPattern().size() + 8;
     EXPECT_EQ(blob[offsets] | blob[offsets + 1] << 8, 540);
     EXPECT_EQ(blob[offsets + 4] | blob[offsets + 5] << 8, 600);
-    EXPECT_TRUE(appointment.Message().FindNamed(Lid(PSETID_Appointment, 0x8223))->AsInt());
-    EXPECT_NE(appointment.Message().FindNamed(Lid(PSETID_Appointment, 0x8233)), nullptr) << "time zone";
+    EXPECT_TRUE(appointment.FindNamed(Lid(PSETID_Appointment, 0x8223))->AsInt());
+    EXPECT_NE(appointment.FindNamed(Lid(PSETID_Appointment, 0x8233)), nullptr) << "time zone";
 
     CRdoRecurrencePattern broken = weekly;
     broken.Interval = 0;
     CRdoMail other = NewItem("IPM.Appointment");
-    const MapiMessage before = other.Message();
-    EXPECT_THROW(other.SetRecurrencePattern(broken), CRdoError);
-    EXPECT_TRUE(other.Message() == before);
+    const MapiMessage before = other;
+    EXPECT_THROW(broken.WriteToAppointment(other), CRdoError);
+    EXPECT_TRUE(other == before);
 }
 
 } // namespace

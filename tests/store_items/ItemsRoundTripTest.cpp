@@ -282,7 +282,7 @@ const std::vector<Case>& Cases()
              c.m_strBusinessCity = "Köln";
              c.m_strBusinessState = "NRW";
              c.m_strBusinessPostalCode = "50667";
-             c.m_strProp600400A6 = "Paris";
+             c.m_strOtherCity = "Paris";
              c.m_strJobTitle = "Chefin";
              c.m_strCompany = "Ørsted & Söhne";
              c.m_strDepartment = "Forschung";

@@ -1,8 +1,8 @@
 // The RecurrencePattern structure our store writes: frequency, period, the day fields, the three kinds
 // of end with an end date and count that describe the same last occurrence, and refusals that leave the
 // item untouched.
-#include "mapi/CRdoError.h"
 #include "mapi/CRdoRecurrencePattern.h"
+#include "platform/CRdoError.h"
 
 #include <gtest/gtest.h>
 

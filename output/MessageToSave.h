@@ -13,7 +13,7 @@ namespace velquin
 // One message to save. Unlike the listing's extent it names the file it was cut from, since a folder
 // of message files gives one extent per file, and an empty or unreadable file in such a list must not
 // shift the others onto the wrong file.
-struct FileScanDetail2
+struct MessageToSave
 {
     int64_t nLength = 0;
     int64_t nStart = 0;

@@ -1,4 +1,5 @@
-// The error that every failed call of our store raises: a code, the operation and a readable text.
+// The error a failed operation raises, from the file helpers up through the store and the savers: a code,
+// the operation and a readable text.
 #pragma once
 
 #include <stdexcept>

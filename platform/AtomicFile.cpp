@@ -1,7 +1,7 @@
 // Commit of output files: whole under their name, or not there at all.
-#include "mapi/AtomicFile.h"
+#include "platform/AtomicFile.h"
 
-#include "mapi/CRdoError.h"
+#include "platform/CRdoError.h"
 #include "platform/FileWrite.h"
 
 #include <cerrno>

@@ -1,7 +1,7 @@
 // Committing an output file: whatever stood under the name before, the name ends up holding exactly the new
 // bytes and nothing temporary is left beside it.
-#include "mapi/AtomicFile.h"
-#include "mapi/CRdoError.h"
+#include "platform/AtomicFile.h"
+#include "platform/CRdoError.h"
 #include "support/FileText.h"
 #include "support/TempDir.h"
 
