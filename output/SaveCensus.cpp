@@ -1,13 +1,7 @@
 // The count of a save's items.
 #include "output/SaveCensus.h"
 
-#include "engine/GmailLabelIndex.h"
 #include "engine/MboxSplitter.h"
-#include "output/CSavetoAll.h"
-#include "records/MailClientTable.h"
-#include "sources/CClawsMail.h"
-#include "sources/CMacLiveMail.h"
-#include "sources/COperaMail.h"
 
 namespace velquin
 {
@@ -44,51 +38,23 @@ int64_t CountCut(const std::string& path, bool wholeFileWithoutSeparator, const 
 
 } // namespace
 
-int64_t CountMailFolderItems(const ConversionState& state, const stParentChildRelationShip& record,
+int64_t CountMailFolderItems(const IMailSource& source, const stParentChildRelationShip& record,
                              const std::string& name, const std::atomic<bool>* cancel)
 {
-    // Each case as CSavetoAll::CollectMailExtents and its collectors hand the folder's mails out.
-    const std::string& path = record.strPath;
-    switch (SaveMailFolderLayout(state.m_selection))
+    // From the same answer CSavetoAll::CollectMailExtents reads the folder's mails from.
+    const NodeMails mails = source.ListNodeMails(record, name, cancel);
+    switch (mails.kind)
     {
-    case MailFolderLayout::MbxFolder:
-        if (const FolderEmlFiles* entry = state.m_scan.m_lstFolderEmlFiles.FindFolderEmlFiles(path))
-            return int64_t(entry->arrFiles.size());
-        return CountCut(path, true, cancel);
-    case MailFolderLayout::MessageFiles:
-    {
-        const CClawsMail::MessageFileListing listing =
-            CClawsMail::ListMessageFileDetails(record.strText.empty() ? path : record.strText, cancel);
-        return int64_t(listing.arrFiles.size()) + (listing.strError.empty() ? 0 : 1);
-    }
-    case MailFolderLayout::Emlx:
-    {
-        std::string error;
-        const auto files =
-            CMacLiveMail::ListEmlxFiles(record.strText.empty() ? path : record.strText, cancel, &error);
-        return int64_t(files.size()) + (error.empty() ? 0 : 1);
-    }
-    case MailFolderLayout::AppleMbox:
-    {
-        const std::string file = CSavetoAll::AppleMboxDataFile(path);
-        return file.empty() ? 1 : CountCut(file, true, cancel);
-    }
-    case MailFolderLayout::OperaFiles:
-        return int64_t(
-            COperaMail::FindFiles(path, KeepsMozillaMailFiles(state.m_selection), cancel).arrMail.size());
-    case MailFolderLayout::Takeout:
-    {
-        std::error_code ec;
-        if (record.strText.empty() && record.nEmpty)
-            return 0;
-        if (record.strText.empty() && fs::is_regular_file(path, ec))
-            return CountCut(path, false, cancel);
-        return int64_t(ForEachLabelFolderMessage(state.m_scan.m_labelIndex, MboxFilePath(path), path,
-                                                 record.strText.empty() ? name : record.strText,
-                                                 [](const FileScanDetail&) {}));
-    }
-    case MailFolderLayout::Mbox:
-        return CountCut(path, false, cancel);
+    case NodeMails::Kind::None:
+        return 0;
+    case NodeMails::Kind::Mailbox:
+        return CountCut(mails.strPath, mails.bWholeFileWithoutSeparator, cancel);
+    case NodeMails::Kind::Listed:
+        return int64_t(mails.arrListed.size());
+    case NodeMails::Kind::Files:
+        return int64_t(mails.arrFiles.size()) + (mails.strListError.empty() ? 0 : 1);
+    case NodeMails::Kind::Unread:
+        return 1;
     }
     return 0;
 }

@@ -73,6 +73,11 @@ public:
     // is the selected tree item, unused: the node record carries everything.
     void LoadFolderItems(TreeItem item) override;
 
+    // The messages of a mail node as the save reads them: its mailbox file; the Evolution family's may
+    // start without a separator line.
+    NodeMails ListNodeMails(const stParentChildRelationShip& node, const std::string& name,
+                            const std::atomic<bool>* stop) const override;
+
     // --- the walk ---
     // Walks the folder and its sub-folders into m_arrHierarchy, records the preference file and logs
     // every mailbox file; ends with the check for a folder of MBX mailboxes.
