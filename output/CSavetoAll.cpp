@@ -1,11 +1,7 @@
 // The saving engine object, its collectors and the small helpers the item writers share.
 #include "output/CSavetoAll.h"
 
-#include "contacts/AddressBookDatabase.h"
 #include "contacts/CPreviewContact.h"
-#include "contacts/ContactTextExport.h"
-#include "contacts/MozillaAddressBook.h"
-#include "contacts/OperaAddressBook.h"
 #include "engine/CollectTreePathNames.h"
 #include "engine/GmailLabelIndex.h"
 #include "engine/MailFileProbe.h"
@@ -18,8 +14,7 @@
 #include "output/SaveThreads.h"
 #include "platform/InputFolder.h"
 #include "platform/MemoryTuning.h"
-#include "profile/CProfileReader.h"
-#include "profile/MorkAddressBook.h"
+#include "profile/AddressBookNode.h"
 #include "records/MailClientTable.h"
 
 #include <algorithm>
@@ -607,22 +602,7 @@ int64_t CSavetoAll::CountItemFolder(const stParentChildRelationShip& record)
     if (record.nKind != kFolderContacts)
         return -1;
     // As SaveAddressBookFolder reads the book.
-    if (record.nEmpty != 0 && record.strPath.empty())
-        return 0;
-    switch (ContactsReaderFor(m_state, record.strPath))
-    {
-    case ContactsReader::SqliteDatabase:
-        return BookItemCount(ReadAddressBookDatabaseFile(record.strPath), true);
-    case ContactsReader::Mork:
-        return BookItemCount(ReadMorkAddressBookFile(record.strPath), true);
-    case ContactsReader::TextFile:
-        return BookItemCount(ReadContactTextFile(record.strPath, record.strText), false);
-    case ContactsReader::OperaHotlist:
-        return BookItemCount(ReadOperaAddressBookFile(record.strPath, record.strText), false);
-    case ContactsReader::MozillaExport:
-        return BookItemCount(ReadMozillaAddressBookFile(record.strPath), true);
-    }
-    return -1;
+    return BookItemCount(ReadAddressBookNode(m_state, record), true);
 }
 
 void CSavetoAll::BeginCensus(const std::vector<TreeItem>& ticked)

@@ -145,8 +145,6 @@ public:
     // Reads a Mork book into m_vecMorkContacts and m_vecMorkLists (replacing what they held). Returns the
     // issues met and, when the book could not be read at all, its error.
     AddressBookContents ParseMorkAddressBook(const std::string& path);
-    // Writes the cards and then the lists just parsed into the folder and empties both vectors.
-    void SaveMorkContacts(IMessageFolder& folder, const ContactSaveRun& run);
     // The cards and lists of the book parsed last (the records MorkContactRecord and MorkListRecord are
     // these cards and lists).
     std::vector<ContactCard> m_vecMorkContacts;

@@ -16,14 +16,6 @@ AddressBookContents CProfileReader::ParseMorkAddressBook(const std::string& path
     return book;
 }
 
-void CProfileReader::SaveMorkContacts(IMessageFolder& folder, const ContactSaveRun& run)
-{
-    CPreviewContact writer;
-    writer.SaveContactsAndLists(m_vecMorkContacts, m_vecMorkLists, folder, run);
-    m_vecMorkLists.clear();
-    m_vecMorkContacts.clear();
-}
-
 void CProfileReader::SaveDistributionList(IMessageFolder& folder, ItemSaveRequest& request)
 {
     const int output = m_state.m_output.m_nOutputType;
