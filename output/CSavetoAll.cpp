@@ -1,17 +1,11 @@
 // The saving engine object, its collectors and the small helpers the item writers share.
 #include "output/CSavetoAll.h"
 
-#include "contacts/AddressBookDatabase.h"
 #include "contacts/CPreviewContact.h"
-#include "contacts/ContactTextExport.h"
-#include "contacts/MozillaAddressBook.h"
-#include "contacts/OperaAddressBook.h"
 #include "engine/CollectTreePathNames.h"
-#include "engine/EmlxMessage.h"
 #include "engine/GmailLabelIndex.h"
 #include "engine/MailFileProbe.h"
 #include "engine/MboxSplitter.h"
-#include "engine/MimeRepair.h"
 #include "engine/ScanInputNotes.h"
 #include "output/MailboxSinceScan.h"
 #include "output/MboxCutAhead.h"
@@ -20,12 +14,8 @@
 #include "platform/CRdoError.h"
 #include "platform/InputFolder.h"
 #include "platform/MemoryTuning.h"
-#include "profile/CProfileReader.h"
-#include "profile/MorkAddressBook.h"
+#include "profile/AddressBookNode.h"
 #include "records/MailClientTable.h"
-#include "sources/CClawsMail.h"
-#include "sources/CMacLiveMail.h"
-#include "sources/COperaMail.h"
 
 #include <algorithm>
 #include <cctype>
@@ -170,35 +160,11 @@ std::string CSavetoAll::GetMboxFilePath(const std::string& path)
     return MboxFilePath(path);
 }
 
-std::string CSavetoAll::FindMboxDataFile(const std::string& folder)
-{
-    // A link is no data file, whatever it leads to: nothing outside the chosen folder is read.
-    std::vector<std::string> candidates;
-    for (const InputEntry& entry : ListInputFolder(folder))
-        if (entry.nKind == InputEntryKind::File && entry.strName.find('.') == std::string::npos)
-            candidates.push_back((fs::path(folder) / entry.strName).string());
-    // Directory order is arbitrary on Linux; name order keeps the choice stable between runs.
-    std::sort(candidates.begin(), candidates.end());
-    for (const std::string& candidate : candidates)
-        if (ProbeMailFile(candidate).IsMail())
-            return candidate;
-    return {};
-}
-
 bool CSavetoAll::PassedOverIn(const ScannedInputs& inputs, const std::string& folder)
 {
     return std::any_of(inputs.arrPassedOver.begin(), inputs.arrPassedOver.end(),
                        [&](const PassedOverInput& input)
                        { return fs::path(input.strPath).parent_path() == fs::path(folder); });
-}
-
-std::string CSavetoAll::AppleMboxDataFile(const std::string& path)
-{
-    if (path.size() < 5)
-        return path;
-    std::string tail = path.substr(path.size() - 5);
-    std::transform(tail.begin(), tail.end(), tail.begin(), [](unsigned char c) { return std::tolower(c); });
-    return tail == ".mbox" ? FindMboxDataFile(path) : path;
 }
 
 CSavetoAll::CSavetoAll(ConversionState& state, IFrameServices& frame, FolderTreeModel& tree)
@@ -291,46 +257,6 @@ void CSavetoAll::NoteCutEnd(const std::string& path, const MboxCutAhead::End& en
     m_state.m_job.m_strProgressItem.clear();
 }
 
-void CSavetoAll::CollectMboxExtents(const std::string& path)
-{
-    CollectSplitExtents(path, false);
-}
-
-void CSavetoAll::CollectAppleMboxExtents(const std::string& path)
-{
-    const std::string file = AppleMboxDataFile(path);
-    if (file.empty())
-    {
-        m_arrExtents.clear();
-        // A data file the scan could not read is named by the scan's own line, once.
-        if (!PassedOverIn(m_state.m_scan.m_inputs, path))
-            m_state.m_outcome.m_saveOutcome.ItemsFailed("no data: " + path +
-                                                        ": the mailbox folder holds no mbox file");
-        return;
-    }
-    CollectSplitExtents(file, true);
-}
-
-void CSavetoAll::CollectMbxFolderExtents(const std::string& path)
-{
-    const FolderEmlFiles* entry = m_state.m_scan.m_lstFolderEmlFiles.FindFolderEmlFiles(path);
-    if (!entry)
-    {
-        CollectSplitExtents(path, true);
-        return;
-    }
-    CollectFileExtents(entry->arrFiles);
-}
-
-void CSavetoAll::CollectMessageFileExtents(const std::string& folder)
-{
-    const CClawsMail::MessageFileListing listing =
-        CClawsMail::ListMessageFileDetails(folder, &m_state.m_job.m_bStopProcess);
-    CollectFileExtents(WithScannedFiles(folder, listing.arrFiles));
-    if (!listing.strError.empty())
-        NoteUnlistedFolder(folder, listing.strError);
-}
-
 std::vector<std::string> CSavetoAll::WithScannedFiles(const std::string& folder,
                                                       std::vector<std::string> files) const
 {
@@ -367,9 +293,9 @@ void CSavetoAll::CollectFileExtents(const std::vector<std::string>& files)
         const auto fail = [&](const std::string& why)
         { m_state.m_outcome.m_saveOutcome.ItemsFailed("open failed: " + file + ": message file " + why); };
         const bool chosen = IsChosenInput(m_state.m_selection, file);
-        if (IsEmlxFileName(file))
+        if (MailSource().WrapsMessage(file))
         {
-            // An Apple Mail message file: its reader unwraps it (ExtractMail).
+            // A file that wraps its message: its source unwraps it (ExtractMail).
             int error = 0;
             InputFileState state;
             if (const int fd = OpenInputFile(file, chosen, error, &state); fd >= 0)
@@ -411,18 +337,6 @@ void CSavetoAll::CollectFileExtents(const std::vector<std::string>& files)
         }
         }
     }
-}
-
-void CSavetoAll::CollectLabelExtents(const std::string& path, const std::string& label)
-{
-    m_arrExtents.clear();
-    // As the label listing finds them (LabelFolderPositions).
-    const std::string mbox = MboxFilePath(path);
-    ForEachLabelFolderMessage(
-        m_state.m_scan.m_labelIndex, mbox, path, label,
-        [&](const FileScanDetail& extent) {
-            m_arrExtents.push_back({extent.nLength, extent.nStart, extent.strLabel, mbox, {}});
-        });
 }
 
 } // namespace velquin
@@ -476,60 +390,42 @@ void CSavetoAll::SaveItemFolder(const stParentChildRelationShip& record, const s
         outcome.ItemsFailed(name + ": " + folder.Error());
 }
 
-void CSavetoAll::CollectMailExtents(stParentChildRelationShip& record, const std::string& name)
+void CSavetoAll::CollectMailExtents(const stParentChildRelationShip& record, const std::string& name)
 {
     m_arrExtents.clear();
     m_deferredCut.reset();
-    const std::string& path = record.strPath;
-    switch (SaveMailFolderLayout(m_state.m_selection))
+    NodeMails mails = MailSource().ListNodeMails(record, name, &m_state.m_job.m_bStopProcess);
+    switch (mails.kind)
     {
-    case MailFolderLayout::MbxFolder:
-        CollectMbxFolderExtents(path);
+    case NodeMails::Kind::None:
         break;
-    case MailFolderLayout::MessageFiles:
-        CollectMessageFileExtents(record.strText.empty() ? path : record.strText);
+    case NodeMails::Kind::Mailbox:
+        CollectSplitExtents(mails.strPath, mails.bWholeFileWithoutSeparator);
         break;
-    case MailFolderLayout::Emlx:
-    {
-        const std::string folder = record.strText.empty() ? path : record.strText;
-        std::string error;
-        CollectFileExtents(WithScannedFiles(
-            folder, CMacLiveMail::ListEmlxFiles(folder, &m_state.m_job.m_bStopProcess, &error)));
-        if (!error.empty())
-            NoteUnlistedFolder(folder, error);
+    case NodeMails::Kind::Listed:
+        for (const FileScanDetail& extent : mails.arrListed)
+            m_arrExtents.push_back({extent.nLength, extent.nStart, extent.strLabel, mails.strPath, {}});
+        break;
+    case NodeMails::Kind::Files:
+        CollectFileExtents(mails.strFolder.empty()
+                               ? mails.arrFiles
+                               : WithScannedFiles(mails.strFolder, std::move(mails.arrFiles)));
+        if (!mails.strListError.empty())
+            NoteUnlistedFolder(mails.strFolder, mails.strListError);
+        break;
+    case NodeMails::Kind::Unread:
+        // What the scan could not read there is named by the scan's own line, once.
+        if (!PassedOverIn(m_state.m_scan.m_inputs, record.strPath))
+            m_state.m_outcome.m_saveOutcome.ItemsFailed(mails.strFailure);
         break;
     }
-    case MailFolderLayout::AppleMbox:
-        CollectAppleMboxExtents(path);
-        break;
-    case MailFolderLayout::OperaFiles:
-        CollectFileExtents(
-            WithScannedFiles(path, COperaMail::FindFiles(path, KeepsMozillaMailFiles(m_state.m_selection),
-                                                         &m_state.m_job.m_bStopProcess)
-                                       .arrMail));
-        break;
-    case MailFolderLayout::Takeout:
-    {
-        std::error_code ec;
-        // The node of an export's labelled mailbox file holds only its label folders; a mailbox file
-        // without labels stands for the whole file.
-        if (record.strText.empty() && record.nEmpty)
-            m_arrExtents.clear();
-        else if (record.strText.empty() && fs::is_regular_file(path, ec))
-            CollectMboxExtents(path);
-        else
-        {
-            // A label node keeps its whole label apart from the shown name ("Sent" for "sent", the last
-            // part of a nested label).
-            CollectLabelExtents(path, record.strText.empty() ? name : record.strText);
-            record.strPath = GetMboxFilePath(path);
-        }
-        break;
-    }
-    case MailFolderLayout::Mbox:
-        CollectMboxExtents(path);
-        break;
-    }
+}
+
+IMailSource& CSavetoAll::MailSource() const
+{
+    // Without a source of its own, a mail node is the one mailbox file at its path.
+    static IMailSource mailboxes;
+    return m_pMailSource ? *m_pMailSource : mailboxes;
 }
 
 void CSavetoAll::SaveCollectedMails(const MailSaver& save, const std::function<void()>& settle,
@@ -587,29 +483,18 @@ std::string CSavetoAll::ExtractMail(MessageToSave& extent, std::string& message)
         message.clear();
         return extent.strUnreadable;
     }
+    const IMailSource& source = MailSource();
+    const bool wrapped = source.WrapsMessage(extent.strSourceFile);
     // A message file of no bytes: nothing to read, and nothing that failed.
-    if (extent.nLength == 0 && extent.nStart == 0 && !IsEmlxFileName(extent.strSourceFile))
+    if (extent.nLength == 0 && extent.nStart == 0 && !wrapped)
     {
         message.clear();
         return {};
     }
-    if (!IsEmlxFileName(extent.strSourceFile))
-        return m_ops.extract ? m_ops.extract(extent.strSourceFile, extent.nStart, extent.nLength, message)
-                             : "the message could not be read";
-    // An Apple Mail message file: the message between its byte count and its property list, with the
-    // attachments of a partial file put back; what could not be put back is named with the mail.
-    EmlxMessage emlx;
-    std::string error;
-    message.clear();
-    if (!ReadEmlxFile(extent.strSourceFile, emlx, error))
-    {
-        extent.arrRepairs.push_back({RepairCode::EmlxUnreadable, error});
-        return "the message could not be read: " + error;
-    }
-    message.swap(emlx.strMessage);
-    PrepareMessageForImport(message);
-    extent.arrRepairs.insert(extent.arrRepairs.end(), emlx.arrRepairs.begin(), emlx.arrRepairs.end());
-    return {};
+    if (wrapped)
+        return source.ReadWrappedMessage(extent.strSourceFile, message, extent.arrRepairs);
+    return m_ops.extract ? m_ops.extract(extent.strSourceFile, extent.nStart, extent.nLength, message)
+                         : "the message could not be read";
 }
 
 void CSavetoAll::NamePassedOver(TreeItem item)
@@ -721,22 +606,7 @@ int64_t CSavetoAll::CountItemFolder(const stParentChildRelationShip& record)
     if (record.nKind != kFolderContacts)
         return -1;
     // As SaveAddressBookFolder reads the book.
-    if (record.nEmpty != 0 && record.strPath.empty())
-        return 0;
-    switch (ContactsReaderFor(m_state, record.strPath))
-    {
-    case ContactsReader::SqliteDatabase:
-        return BookItemCount(ReadAddressBookDatabaseFile(record.strPath), true);
-    case ContactsReader::Mork:
-        return BookItemCount(ReadMorkAddressBookFile(record.strPath), true);
-    case ContactsReader::TextFile:
-        return BookItemCount(ReadContactTextFile(record.strPath, record.strText), false);
-    case ContactsReader::OperaHotlist:
-        return BookItemCount(ReadOperaAddressBookFile(record.strPath, record.strText), false);
-    case ContactsReader::MozillaExport:
-        return BookItemCount(ReadMozillaAddressBookFile(record.strPath), true);
-    }
-    return -1;
+    return BookItemCount(ReadAddressBookNode(m_state, record), true);
 }
 
 void CSavetoAll::BeginCensus(const std::vector<TreeItem>& ticked)
@@ -769,8 +639,10 @@ void CSavetoAll::BeginCensus(const std::vector<TreeItem>& ticked)
     }
     m_pCensus = std::make_unique<SaveCensus>(
         ticked.size(), std::move(onThread),
-        [this, mail = std::move(mail)](size_t folder, const std::atomic<bool>& cancel)
-        { return CountMailFolderItems(m_state, mail[folder].first, mail[folder].second, &cancel); });
+        [this, mail = std::move(mail)](size_t folder, const std::atomic<bool>& cancel) {
+            return CountMailFolderItems(m_state, MailSource(), mail[folder].first, mail[folder].second,
+                                        &cancel);
+        });
     for (const auto& [folder, items] : counted)
         m_pCensus->SetCount(folder, items);
 }

@@ -156,16 +156,11 @@ public:
 
     // --- collectors: each empties m_arrExtents and refills it, in file order ---------------------------
 
-    // An mbox file of the Thunderbird family or Mac MBOX, cut as their listings cut it.
-    void CollectMboxExtents(const std::string& path);
-    // An Apple Mail mailbox in mbox layout: an mbox file or a ".mbox" folder holding one.
-    void CollectAppleMboxExtents(const std::string& path);
-    // An MBX-family folder: one extent per non-empty message file when m_lstFolderEmlFiles lists the
-    // folder (a file that cannot be opened is logged as failed and passed over), else the mbox at path.
-    void CollectMbxFolderExtents(const std::string& path);
-    // A Claws Mail or Sylpheed folder: the message files the client's listing finds, with those the scan
-    // listed there (WithScannedFiles); a folder that cannot be listed is named as lost.
-    void CollectMessageFileExtents(const std::string& folder);
+    // The messages of a mail node (name: its shown name) where its source says they are
+    // (IMailSource::ListNodeMails): a mailbox cut as its listing cuts it, the messages listed, or the
+    // message files with those the scan listed in their folder (WithScannedFiles); a folder that could not
+    // be listed, or mail that cannot be reached, is named as lost.
+    void CollectMailExtents(const stParentChildRelationShip& record, const std::string& name);
     // A folder of message files that could not be listed: one failure naming it and the reason, unless the
     // scan passed it over or listed its files, which are then named.
     void NoteUnlistedFolder(const std::string& folder, const std::string& why);
@@ -178,18 +173,8 @@ public:
     // files, then each message file the scan listed in folder that files lack (gone since the scan).
     std::vector<std::string> WithScannedFiles(const std::string& folder,
                                               std::vector<std::string> files) const;
-    // One Gmail label's messages, from the label index of the scan.
-    void CollectLabelExtents(const std::string& path, const std::string& label);
-
-    // The mbox data file inside an Apple Mail ".mbox" folder: the first file without a "." in name order
-    // that the scan's own test takes as mail (ProbeMailFile: a mailbox, or one message without a From_
-    // line); empty when none. An index or a property list beside it is never read as mail.
-    static std::string FindMboxDataFile(const std::string& folder);
     // True when the scan passed over a file that lies directly in folder: its own line names it.
     static bool PassedOverIn(const ScannedInputs& inputs, const std::string& folder);
-    // The mbox file an Apple Mail mailbox node stands for: the data file of a ".mbox" folder
-    // (FindMboxDataFile, empty when it holds none), else path itself.
-    static std::string AppleMboxDataFile(const std::string& path);
     // MboxFilePath under the name the savers use.
     static std::string GetMboxFilePath(const std::string& path);
     // A name for the appointment and task writers: unsafe characters become "_", the comma stays.
@@ -245,6 +230,10 @@ public:
     // calendar or task list nobody saves is counted as not supported and makes no folder. Not owned;
     // null: no source saves anything.
     IMailSource* m_pSource = nullptr;
+    // The chosen client's source the save asks where the messages of each mail node are
+    // (IMailSource::ListNodeMails), for the save and for its count. Not owned; null: every mail node is
+    // the mailbox file at its path.
+    IMailSource* m_pMailSource = nullptr;
 
     std::vector<MessageToSave> m_arrExtents;
     // An mbox the store save cuts on a thread of its own while its workers read the first messages.
@@ -282,8 +271,8 @@ private:
     // Fills m_arrPathParts for the record (tree path, or the file name for chosen files); false when the
     // folder has no name to save under.
     bool CollectPathParts(TreeItem item, const stParentChildRelationShip& record, std::string& name);
-    // Picks the collector of the family for a mail folder.
-    void CollectMailExtents(stParentChildRelationShip& record, const std::string& name);
+    // m_pMailSource, else a source whose every mail node is the mailbox file at its path.
+    IMailSource& MailSource() const;
     // What a calendar, contacts or tasks folder is handed to: (record, output folder).
     using ItemFolderSaver =
         std::function<void(const stParentChildRelationShip& folder, IMessageFolder& output)>;

@@ -1,14 +1,9 @@
 // The count of a save's items.
 #include "output/SaveCensus.h"
 
-#include "engine/GmailLabelIndex.h"
 #include "engine/MailFileProbe.h"
 #include "engine/MboxSplitter.h"
 #include "output/CSavetoAll.h"
-#include "records/MailClientTable.h"
-#include "sources/CClawsMail.h"
-#include "sources/CMacLiveMail.h"
-#include "sources/COperaMail.h"
 
 namespace velquin
 {
@@ -34,59 +29,34 @@ int64_t CountCut(const std::string& path, bool wholeFileWithoutSeparator, const 
 
 } // namespace
 
-int64_t CountMailFolderItems(const ConversionState& state, const stParentChildRelationShip& record,
-                             const std::string& name, const std::atomic<bool>* cancel)
+int64_t CountMailFolderItems(const ConversionState& state, const IMailSource& source,
+                             const stParentChildRelationShip& record, const std::string& name,
+                             const std::atomic<bool>* cancel)
 {
-    // Each case as CSavetoAll::CollectMailExtents and its collectors hand the folder's mails out.
-    const std::string& path = record.strPath;
-    switch (SaveMailFolderLayout(state.m_selection))
+    // From the same answer CSavetoAll::CollectMailExtents reads the folder's mails from.
+    const NodeMails mails = source.ListNodeMails(record, name, cancel);
+    switch (mails.kind)
     {
-    case MailFolderLayout::MbxFolder:
-        if (const FolderEmlFiles* entry = state.m_scan.m_lstFolderEmlFiles.FindFolderEmlFiles(path))
-            return int64_t(entry->arrFiles.size());
-        return CountCut(path, true, cancel);
-    case MailFolderLayout::MessageFiles:
+    case NodeMails::Kind::None:
+        return 0;
+    case NodeMails::Kind::Mailbox:
+        return CountCut(mails.strPath, mails.bWholeFileWithoutSeparator, cancel);
+    case NodeMails::Kind::Listed:
+        return int64_t(mails.arrListed.size());
+    case NodeMails::Kind::Files:
     {
-        const CClawsMail::MessageFileListing listing =
-            CClawsMail::ListMessageFileDetails(record.strText.empty() ? path : record.strText, cancel);
-        return int64_t(listing.arrFiles.size()) + (listing.strError.empty() ? 0 : 1);
-    }
-    case MailFolderLayout::Emlx:
-    {
-        std::string error;
-        const auto files =
-            CMacLiveMail::ListEmlxFiles(record.strText.empty() ? path : record.strText, cancel, &error);
-        return int64_t(files.size()) + (error.empty() ? 0 : 1);
-    }
-    case MailFolderLayout::AppleMbox:
-    {
-        const std::string file = CSavetoAll::AppleMboxDataFile(path);
-        if (file.empty())
-            return CSavetoAll::PassedOverIn(state.m_scan.m_inputs, path) ? 0 : 1;
-        return CountCut(file, true, cancel);
-    }
-    case MailFolderLayout::OperaFiles:
-    {
-        // A file in mbox form is as many messages as the save cuts from it.
-        int64_t items = 0;
-        for (const std::string& file :
-             COperaMail::FindFiles(path, KeepsMozillaMailFiles(state.m_selection), cancel).arrMail)
-            items += CountMessageFileItems(file, IsChosenInput(state.m_selection, file), cancel);
+        // As CSavetoAll::CollectFileExtents takes each file: a wrapped message is one, a file in mbox
+        // form as many messages as the save cuts from it.
+        int64_t items = mails.strListError.empty() ? 0 : 1;
+        for (const std::string& file : mails.arrFiles)
+            items += source.WrapsMessage(file)
+                         ? 1
+                         : CountMessageFileItems(file, IsChosenInput(state.m_selection, file), cancel);
         return items;
     }
-    case MailFolderLayout::Takeout:
-    {
-        std::error_code ec;
-        if (record.strText.empty() && record.nEmpty)
-            return 0;
-        if (record.strText.empty() && fs::is_regular_file(path, ec))
-            return CountCut(path, false, cancel);
-        return int64_t(ForEachLabelFolderMessage(state.m_scan.m_labelIndex, MboxFilePath(path), path,
-                                                 record.strText.empty() ? name : record.strText,
-                                                 [](const FileScanDetail&) {}));
-    }
-    case MailFolderLayout::Mbox:
-        return CountCut(path, false, cancel);
+    case NodeMails::Kind::Unread:
+        // The scan's own line already names what it passed over there.
+        return CSavetoAll::PassedOverIn(state.m_scan.m_inputs, record.strPath) ? 0 : 1;
     }
     return 0;
 }

@@ -1,8 +1,9 @@
 // How many items the folders of a save hold, so that the progress of the save can say how far it has come
 // and a stop can say how many items it did not reach. The mail folders are counted on a thread of their
-// own while the save runs, the way the save itself finds their messages (the same cut of each mailbox,
-// the same listings), and a memchr-speed pass runs far ahead of the save; the other folders (address books,
-// calendars, task lists) are counted by the save's own thread, which alone may use the sources.
+// own while the save runs, from the same answer of the node's source the save reads them by (the same cut
+// of each mailbox, the same listings), and a memchr-speed pass runs far ahead of the save; the other
+// folders (address books, calendars, task lists) are counted by the save's own thread, which alone may
+// use the sources beyond their listing of a mail node.
 //
 // A count is the number of items the save hands out for the folder, and the failures it names for what
 // it cannot hand out (an mbox that cannot be opened is one): so a folder's count and what its save
@@ -10,6 +11,7 @@
 #pragma once
 
 #include "records/ConversionState.h"
+#include "records/IMailSource.h"
 
 #include <atomic>
 #include <condition_variable>
@@ -23,11 +25,12 @@
 namespace velquin
 {
 
-// The items a save finds in one mail folder (record and name as the save's walk has them), counted
-// without saving anything and without a mark on the state. cancel ends the count early (its result is
-// then partial).
-int64_t CountMailFolderItems(const ConversionState& state, const stParentChildRelationShip& record,
-                             const std::string& name, const std::atomic<bool>* cancel);
+// The items a save of state finds in one mail folder (record and name as the save's walk has them) where
+// source lists them, counted without saving anything and without a mark on the state. cancel ends the
+// count early (its result is then partial).
+int64_t CountMailFolderItems(const ConversionState& state, const IMailSource& source,
+                             const stParentChildRelationShip& record, const std::string& name,
+                             const std::atomic<bool>* cancel);
 
 class SaveCensus
 {

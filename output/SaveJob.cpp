@@ -157,6 +157,17 @@ bool RunSaveJob(ConversionState& state, IFrameServices& frame,
     if (const auto key = ItemSaveSource(state.m_selection))
         source = MakeMailSource(*key, state, frame);
     saver.m_pSource = source.get();
+    // The mail nodes are read through the client's own source, the same object when it also saves the
+    // other nodes.
+    std::unique_ptr<IMailSource> mailSource;
+    const SourceKey mailKey = MailSaveSource(state.m_selection);
+    if (source && ItemSaveSource(state.m_selection) == mailKey)
+        saver.m_pMailSource = source.get();
+    else
+    {
+        mailSource = MakeMailSource(mailKey, state, frame);
+        saver.m_pMailSource = mailSource.get();
+    }
     if (prepare)
         prepare(saver);
     if (HasClientFamily(state))

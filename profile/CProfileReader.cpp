@@ -298,4 +298,12 @@ void CProfileReader::ReadProfilePrefs(const std::string& prefsPath)
     ReadAddressBookRegistry(prefsPath);
 }
 
+NodeMails CProfileReader::ListNodeMails(const stParentChildRelationShip& node, const std::string&,
+                                        const std::atomic<bool>*) const
+{
+    return {.kind = NodeMails::Kind::Mailbox,
+            .strPath = node.strPath,
+            .bWholeFileWithoutSeparator = ChosenStoreKind(m_state.m_selection) == MailStoreKind::Evolution};
+}
+
 } // namespace velquin

@@ -73,6 +73,11 @@ public:
     // is the selected tree item, unused: the node record carries everything.
     void LoadFolderItems(TreeItem item) override;
 
+    // The messages of a mail node as the save reads them: its mailbox file; the Evolution family's may
+    // start without a separator line.
+    NodeMails ListNodeMails(const stParentChildRelationShip& node, const std::string& name,
+                            const std::atomic<bool>* stop) const override;
+
     // --- the walk ---
     // Walks the folder and its sub-folders into m_arrHierarchy, records the preference file and logs
     // every mailbox file; ends with the check for a folder of MBX mailboxes.
@@ -140,8 +145,6 @@ public:
     // Reads a Mork book into m_vecMorkContacts and m_vecMorkLists (replacing what they held). Returns the
     // issues met and, when the book could not be read at all, its error.
     AddressBookContents ParseMorkAddressBook(const std::string& path);
-    // Writes the cards and then the lists just parsed into the folder and empties both vectors.
-    void SaveMorkContacts(IMessageFolder& folder, const ContactSaveRun& run);
     // The cards and lists of the book parsed last (the records MorkContactRecord and MorkListRecord are
     // these cards and lists).
     std::vector<ContactCard> m_vecMorkContacts;

@@ -11,11 +11,6 @@ AddressBookContents CProfileReader::ParseMorkAddressBook(const std::string& path
     return StashBook(ReadMorkAddressBookFile(path), m_vecMorkContacts, m_vecMorkLists);
 }
 
-void CProfileReader::SaveMorkContacts(IMessageFolder& folder, const ContactSaveRun& run)
-{
-    CPreviewContact().SaveStashedBook(m_vecMorkContacts, m_vecMorkLists, folder, run);
-}
-
 void CProfileReader::SaveDistributionList(IMessageFolder& folder, ItemSaveRequest& request)
 {
     const int output = m_state.m_output.m_nOutputType;

@@ -6,11 +6,14 @@
 // nothing, as a client whose files hold nothing of that kind.
 #pragma once
 
+#include "records/ItemRepair.h"
 #include "records/ItemSaveRequest.h"
 #include "records/MailRecords.h"
 
+#include <atomic>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace velquin
 {
@@ -30,6 +33,33 @@ public:
     virtual void SaveTaskItems(IMessageFolder& folder, ItemSaveRequest& request) = 0;
 };
 
+// Where the messages of one mail node are, as the node's source lists them for a save: the save reads
+// them from here alone, and counts them from the same answer.
+struct NodeMails
+{
+    enum class Kind
+    {
+        None,    // the node holds no mail of its own (a folder of folders, an export file of labels)
+        Mailbox, // one mailbox file, cut at its separator lines
+        Listed,  // the messages of strPath listed in arrListed (a label of an export's mailbox)
+        Files,   // message files, one message each (or, a file in mbox form, as many as it starts)
+        Unread,  // the node's mail cannot be reached: strFailure names it and why, as one loss
+    };
+    Kind kind = Kind::None;
+    // Mailbox: the file; Listed: the mailbox the listed messages are of.
+    std::string strPath;
+    // Mailbox: a file that may start without a separator line holds one message from its first byte.
+    bool bWholeFileWithoutSeparator = false;
+    std::vector<FileScanDetail> arrListed;
+    // Files: the message files in order, the folder they were listed from (the files the scan saw there
+    // are read too; empty for a list the scan kept itself) and why that folder could not be listed (one
+    // loss; empty when it was).
+    std::vector<std::string> arrFiles;
+    std::string strFolder;
+    std::string strListError;
+    std::string strFailure; // Unread
+};
+
 class IMailSource
 {
 public:
@@ -44,6 +74,26 @@ public:
     // Reads the message of the state's preview item for the reading pane (the preview's bytes and raw
     // text in the state); the preview worker makes the bodies and attachments of it.
     virtual void PreviewMessage() {}
+
+    // Where the messages of a mail node are (name: the node's shown name). Called by the save and, for its
+    // count, on a thread of its own at the same time: it reads the scan's records and the disk only, and
+    // ends early when stop is set. Unless a source says otherwise a node is one mailbox file at its path.
+    virtual NodeMails ListNodeMails(const stParentChildRelationShip& node, const std::string& name,
+                                    const std::atomic<bool>* stop) const
+    {
+        return {.kind = NodeMails::Kind::Mailbox, .strPath = node.strPath};
+    }
+
+    // True for a message file of this source whose bytes wrap its message (Apple Mail's): the save takes
+    // such a file whole and reads it through ReadWrappedMessage rather than as a mail file of its own.
+    virtual bool WrapsMessage(const std::string& file) const { return false; }
+    // The message such a file wraps, into message; what reading it put back or found missing is appended
+    // to repairs. Returns why it could not be read, empty when it was. Called on the save's worker threads.
+    virtual std::string ReadWrappedMessage(const std::string& file, std::string& message,
+                                           std::vector<ItemRepair>& repairs) const
+    {
+        return "the message could not be read";
+    }
 
     // True when this source saves the nodes of a tree folder kind (kFolderCalendar, kFolderContacts,
     // kFolderTasks); the save counts a calendar or task node nobody saves as not supported, and reads an

@@ -177,7 +177,7 @@ struct StoreKindTraits
 };
 
 // What each way of keeping mail takes: the sources of its scan, its file lists, its folder loads, its
-// previews and its item saves, how the save collects a mail folder's messages, and its traits. Adding a
+// previews and its item saves, the source the save reads its mail nodes through, and its traits. Adding a
 // client of a known kind is a row of MailClientList; a new kind is a row here.
 struct StoreKindRow
 {
@@ -187,13 +187,12 @@ struct StoreKindRow
     SourceKey load;                       // the items of a folder
     SourceKey preview;                    // one item
     std::optional<SourceKey> itemSave;    // the calendar, address-book and task nodes
-    MailFolderLayout layout;              // the save's collector of a mail folder
+    SourceKey mailSave;                   // where the save reads the messages of a mail node
     StoreKindTraits traits;
 };
 
 using K = MailStoreKind;
 using S = SourceKey;
-using L = MailFolderLayout;
 using P = MailboxPrefix;
 constexpr auto kNone = std::nullopt;
 
@@ -235,30 +234,31 @@ constexpr StoreKindTraits kTakeoutTraits = {.bRootNamedByChosenPath = true,
                                             .bGmailLabels = true};
 
 const StoreKindRow kStoreKinds[] = {
-    {K::None, kNone, kNone, S::Engine, S::Engine, kNone, L::Mbox, kNoClientTraits},
+    {K::None, kNone, kNone, S::Engine, S::Engine, kNone, S::Engine, kNoClientTraits},
     // The MBX clients' folders are loaded by the profile reader, which knows their layouts; Mulberry's
     // folders are the other MBX clients': ".eml" folders, and mailbox files that may start without a
     // separator line.
-    {K::Mbx, S::MbxFile, FileScanCall::Variant, S::ProfileReader, S::Engine, kNone, L::MbxFolder, kMbxTraits},
+    {K::Mbx, S::MbxFile, FileScanCall::Variant, S::ProfileReader, S::Engine, kNone, S::MbxFile, kMbxTraits},
     {K::MozillaProfile, S::ProfileReader, FileScanCall::Plain, S::ProfileReader, S::Engine, S::ProfileReader,
-     L::Mbox, kMozillaTraits},
-    {K::Evolution, S::ProfileReader, FileScanCall::Variant, S::ProfileReader, S::Engine, kNone, L::MbxFolder,
-     kEvolutionTraits},
-    {K::MacMbox, S::MacMbox, FileScanCall::Plain, S::MacMbox, S::Engine, kNone, L::Mbox, kMacMboxTraits},
-    {K::AppleMail, S::MacLiveMail, kNone, S::MacLiveMail, S::MacLiveMail, kNone, L::Emlx, kAppleMailTraits},
-    {K::MessageFiles, S::ClawsMail, kNone, S::ClawsMail, S::ClawsMail, kNone, L::MessageFiles,
+     S::ProfileReader, kMozillaTraits},
+    {K::Evolution, S::ProfileReader, FileScanCall::Variant, S::ProfileReader, S::Engine, kNone,
+     S::ProfileReader, kEvolutionTraits},
+    {K::MacMbox, S::MacMbox, FileScanCall::Plain, S::MacMbox, S::Engine, kNone, S::MacMbox, kMacMboxTraits},
+    {K::AppleMail, S::MacLiveMail, kNone, S::MacLiveMail, S::MacLiveMail, kNone, S::MacLiveMail,
+     kAppleMailTraits},
+    {K::MessageFiles, S::ClawsMail, kNone, S::ClawsMail, S::ClawsMail, kNone, S::ClawsMail,
      kMessageFileTraits},
     // Opera and Mozilla mail is message files the engine lists itself, previewed the Apple Mail way (one
     // message file each); their address books are loaded by the profile reader (FolderLoadSource).
-    {K::OperaMail, S::OperaMail, kNone, S::Engine, S::MacLiveMail, kNone, L::OperaFiles, kOperaTraits},
+    {K::OperaMail, S::OperaMail, kNone, S::Engine, S::MacLiveMail, kNone, S::OperaMail, kOperaTraits},
     {K::GoogleTakeout, S::GoogleTakeout, FileScanCall::GmailLabels, S::GoogleTakeout, S::Engine,
-     S::GoogleTakeout, L::Takeout, kTakeoutTraits},
+     S::GoogleTakeout, S::GoogleTakeout, kTakeoutTraits},
 };
 
 // An Apple Mail folder whose scan found mbox files ("AppleMailInMboxLayout") is read as Mac mbox; it is
 // still Apple Mail to everything else.
-const StoreKindRow kAppleMailAsMbox = {K::AppleMail, S::MacLiveMail, kNone,        S::MacMbox,
-                                       S::Engine,    kNone,          L::AppleMbox, kAppleMailTraits};
+const StoreKindRow kAppleMailAsMbox = {K::AppleMail, S::MacLiveMail, kNone,          S::MacMbox,
+                                       S::Engine,    kNone,          S::MacLiveMail, kAppleMailTraits};
 
 const StoreKindRow& RowOf(const SourceSelection& selection)
 {
@@ -314,9 +314,9 @@ std::optional<SourceKey> ItemSaveSource(const SourceSelection& selection)
     return RowOf(selection).itemSave;
 }
 
-MailFolderLayout SaveMailFolderLayout(const SourceSelection& selection)
+SourceKey MailSaveSource(const SourceSelection& selection)
 {
-    return RowOf(selection).layout;
+    return RowOf(selection).mailSave;
 }
 
 bool HasClientFamily(const SourceSelection& selection)

@@ -222,18 +222,9 @@ SourceKey PreviewSource(const ConversionState& state);
 // own book readers and nothing else are needed.
 std::optional<SourceKey> ItemSaveSource(const SourceSelection& selection);
 
-// How the save collects the messages of a mail folder of the chosen client.
-enum class MailFolderLayout
-{
-    Mbox,         // one mbox file (the Thunderbird family, Mac MBOX, no client)
-    MbxFolder,    // an MBX-family folder: its ".eml" files, else its mailbox file
-    MessageFiles, // a Claws Mail or Sylpheed folder of numbered message files
-    Emlx,         // an Apple Mail folder of ".emlx" files
-    AppleMbox,    // an Apple Mail mailbox in the mbox layout
-    OperaFiles,   // the message files of Opera Mail or Mozilla Mail
-    Takeout,      // a Takeout mbox file or one of its labels
-};
-MailFolderLayout SaveMailFolderLayout(const SourceSelection& selection);
+// The source the save asks where the messages of each mail node of the chosen client are
+// (IMailSource::ListNodeMails): the class that knows how the client keeps its mail.
+SourceKey MailSaveSource(const SourceSelection& selection);
 
 // --- what else the chosen client's store kind decides ------------------------------------------------
 

@@ -159,4 +159,15 @@ void CClawsMail::PreviewMessage()
     m_engine.PreviewMessageBytes(std::move(bytes));
 }
 
+NodeMails CClawsMail::ListNodeMails(const stParentChildRelationShip& node, const std::string&,
+                                    const std::atomic<bool>* stop) const
+{
+    const std::string& folder = node.strText.empty() ? node.strPath : node.strText;
+    MessageFileListing listing = ListMessageFileDetails(folder, stop);
+    return {.kind = NodeMails::Kind::Files,
+            .arrFiles = std::move(listing.arrFiles),
+            .strFolder = folder,
+            .strListError = std::move(listing.strError)};
+}
+
 } // namespace velquin

@@ -29,6 +29,10 @@ public:
 
     // Walks the chosen folder into the hierarchy, builds the depth table and the folder tree.
     void StartScan(const std::string& path) override;
+    // The messages of a mail node as the save reads them: the message files of its folder
+    // (ListMessageFileDetails).
+    NodeMails ListNodeMails(const stParentChildRelationShip& node, const std::string& name,
+                            const std::atomic<bool>* stop) const override;
     // Depth-first walk in name order: every sub-folder but "Attachments" (exact case) is recorded and
     // walked; links to folders are not followed. A path ending in a separator (a file system root)
     // records nothing for its own sub-folders.

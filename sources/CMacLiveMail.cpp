@@ -3,16 +3,21 @@
 
 #include "engine/CMailboxEngine.h"
 #include "engine/EmlxMessage.h"
+#include "engine/MailFileProbe.h"
+#include "engine/MimeRepair.h"
 #include "engine/PassedOverLinks.h"
 #include "engine/PathParts.h"
 #include "engine/ScanInputNotes.h"
 #include "engine/ScanLogRow.h"
 #include "mime/EmlImporter.h"
 #include "platform/CRdoError.h"
+#include "platform/InputFolder.h"
+#include "records/MailClientTable.h"
 #include "sources/CMacMBOX.h"
 #include "sources/MessageFolderTree.h"
 
 #include <algorithm>
+#include <cctype>
 #include <filesystem>
 
 namespace velquin
@@ -260,6 +265,71 @@ void CMacLiveMail::PreviewMessage()
         }
     }
     m_engine.PreviewMessageBytes(std::move(bytes));
+}
+
+NodeMails CMacLiveMail::ListNodeMails(const stParentChildRelationShip& node, const std::string&,
+                                      const std::atomic<bool>* stop) const
+{
+    if (AppleMailInMboxLayout(m_browse.selection))
+    {
+        const std::string file = AppleMboxDataFile(node.strPath);
+        if (file.empty())
+            return {.kind = NodeMails::Kind::Unread,
+                    .strFailure = "no data: " + node.strPath + ": the mailbox folder holds no mbox file"};
+        return {.kind = NodeMails::Kind::Mailbox, .strPath = file, .bWholeFileWithoutSeparator = true};
+    }
+    const std::string& folder = node.strText.empty() ? node.strPath : node.strText;
+    std::string error;
+    std::vector<std::string> files = ListEmlxFiles(folder, stop, &error);
+    return {.kind = NodeMails::Kind::Files,
+            .arrFiles = std::move(files),
+            .strFolder = folder,
+            .strListError = error};
+}
+
+std::string CMacLiveMail::AppleMboxDataFile(const std::string& path)
+{
+    if (path.size() < 5)
+        return path;
+    std::string tail = path.substr(path.size() - 5);
+    std::transform(tail.begin(), tail.end(), tail.begin(), [](unsigned char c) { return std::tolower(c); });
+    if (tail != ".mbox")
+        return path;
+    // A link is no data file, whatever it leads to: nothing outside the chosen folder is read.
+    std::vector<std::string> candidates;
+    for (const InputEntry& entry : ListInputFolder(path))
+        if (entry.nKind == InputEntryKind::File && entry.strName.find('.') == std::string::npos)
+            candidates.push_back((fs::path(path) / entry.strName).string());
+    // Directory order is arbitrary on Linux; name order keeps the choice stable between runs. An index or
+    // a property list beside the data file is never read as mail: the scan's own test decides.
+    std::sort(candidates.begin(), candidates.end());
+    for (const std::string& candidate : candidates)
+        if (ProbeMailFile(candidate).IsMail())
+            return candidate;
+    return {};
+}
+
+bool CMacLiveMail::WrapsMessage(const std::string& file) const
+{
+    return IsEmlxFileName(file);
+}
+
+std::string CMacLiveMail::ReadWrappedMessage(const std::string& file, std::string& message,
+                                             std::vector<ItemRepair>& repairs) const
+{
+    // The attachments of a partial file are put back; what could not be put back is named with the mail.
+    EmlxMessage emlx;
+    std::string error;
+    message.clear();
+    if (!ReadEmlxFile(file, emlx, error))
+    {
+        repairs.push_back({RepairCode::EmlxUnreadable, error});
+        return "the message could not be read: " + error;
+    }
+    message.swap(emlx.strMessage);
+    PrepareMessageForImport(message);
+    repairs.insert(repairs.end(), emlx.arrRepairs.begin(), emlx.arrRepairs.end());
+    return {};
 }
 
 } // namespace velquin

@@ -51,6 +51,20 @@ public:
                                                   const std::atomic<bool>* stop = nullptr,
                                                   std::string* error = nullptr);
 
+    // The messages of a mail node as the save reads them: its .emlx files (ListEmlxFiles), or, in the
+    // mbox layout, its mailbox's data file (AppleMboxDataFile), which starts without a separator line.
+    NodeMails ListNodeMails(const stParentChildRelationShip& node, const std::string& name,
+                            const std::atomic<bool>* stop) const override;
+    // The mbox data file of an Apple Mail mailbox folder ("<name>.mbox"): its first file without a "." in
+    // name order that the scan's own test takes as mail (ProbeMailFile: a mailbox, or one message without
+    // a From_ line), links not taken; empty when it holds none. Any other path is its own.
+    static std::string AppleMboxDataFile(const std::string& path);
+    // Its ".emlx" files wrap their messages: between a byte count and a property list, the attachments of
+    // a partial file beside it.
+    bool WrapsMessage(const std::string& file) const override;
+    std::string ReadWrappedMessage(const std::string& file, std::string& message,
+                                   std::vector<ItemRepair>& repairs) const override;
+
     // --- messages and preview ------------------------------------------------------------------------
 
     // Reads the .emlx files of the selected folder's record (m_pSelectedFolder) into rows.

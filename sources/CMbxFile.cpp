@@ -479,4 +479,12 @@ void CMbxFile::AddMulberryNode(const BasicInfo& info, const std::string& name, c
     m_browse.scan.m_arrRemoveOne.push_back({name, parentPath, item});
 }
 
+NodeMails CMbxFile::ListNodeMails(const stParentChildRelationShip& node, const std::string&,
+                                  const std::atomic<bool>*) const
+{
+    if (const FolderEmlFiles* entry = m_browse.scan.m_lstFolderEmlFiles.FindFolderEmlFiles(node.strPath))
+        return {.kind = NodeMails::Kind::Files, .arrFiles = entry->arrFiles};
+    return {.kind = NodeMails::Kind::Mailbox, .strPath = node.strPath, .bWholeFileWithoutSeparator = true};
+}
+
 } // namespace velquin

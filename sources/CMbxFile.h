@@ -29,6 +29,10 @@ public:
     // Walks the chosen folder, builds the depth table and the tree: Mulberry's layout (a mailbox X.mbx
     // and a folder X are one node) when Mulberry is the chosen client, else the standard one.
     void StartScan(const std::string& path) override;
+    // The messages of a mail node as the save reads them: the ".eml" files the scan found in its folder, else
+    // its mailbox file, which may start without a separator line.
+    NodeMails ListNodeMails(const stParentChildRelationShip& node, const std::string& name,
+                            const std::atomic<bool>* stop) const override;
 
     // --- the walk ---
 

@@ -233,4 +233,12 @@ void COperaMail::StartScan(const std::string& path)
     }
 }
 
+NodeMails COperaMail::ListNodeMails(const stParentChildRelationShip& node, const std::string&,
+                                    const std::atomic<bool>* stop) const
+{
+    return {.kind = NodeMails::Kind::Files,
+            .arrFiles = FindFiles(node.strPath, KeepsMozillaMailFiles(m_browse.selection), stop).arrMail,
+            .strFolder = node.strPath};
+}
+
 } // namespace velquin

@@ -37,6 +37,9 @@ public:
 
     // Finds the mail files and the address book, fills m_arrMessageFiles and builds the two nodes.
     void StartScan(const std::string& path) override;
+    // The messages of a mail node as the save reads them: the mail files FindFiles finds below it.
+    NodeMails ListNodeMails(const stParentChildRelationShip& node, const std::string& name,
+                            const std::atomic<bool>* stop) const override;
 
     // The mail files and address books below folder. Hidden folders are not entered, and links are
     // neither entered nor read: each link of a searched folder goes to onLink when given. Every book is

@@ -821,4 +821,23 @@ void CGoogleTakeOutReader::SaveCalendar(const stParentChildRelationShip& node, I
     }
 }
 
+NodeMails CGoogleTakeOutReader::ListNodeMails(const stParentChildRelationShip& node, const std::string& name,
+                                              const std::atomic<bool>*) const
+{
+    std::error_code ec;
+    if (node.strText.empty() && node.nEmpty)
+        return {};
+    if (node.strText.empty() && fs::is_regular_file(node.strPath, ec))
+        return {.kind = NodeMails::Kind::Mailbox, .strPath = node.strPath};
+    NodeMails mails{.kind = NodeMails::Kind::Listed, .strPath = MboxFilePath(node.strPath)};
+    if (!m_browse)
+        return mails;
+    // A label node keeps its whole label apart from the shown name ("Sent" for "sent", the last part of
+    // a nested label).
+    ForEachLabelFolderMessage(m_browse->scan.m_labelIndex, mails.strPath, node.strPath,
+                              node.strText.empty() ? name : node.strText,
+                              [&](const FileScanDetail& extent) { mails.arrListed.push_back(extent); });
+    return mails;
+}
+
 } // namespace velquin

@@ -69,6 +69,12 @@ public:
     // scan), as in a file list. A reader made without browse sections scans nothing.
     void StartScan(const std::string& path) override;
 
+    // The messages of a mail node as the save reads them: an export's labelled mailbox file holds only
+    // its label folders (nothing), one without labels stands for the whole file, and a label node lists
+    // its label's messages as the label index of the scan finds them (none without browse sections).
+    NodeMails ListNodeMails(const stParentChildRelationShip& node, const std::string& name,
+                            const std::atomic<bool>* stop) const override;
+
     // The items of the selected node (m_pSelectedFolder): mail rows, the calendar view's events, the
     // contacts view's cards or the tasks view's rows (each view's earlier items replaced). A reader made
     // without browse sections loads nothing.

@@ -11,6 +11,7 @@
 // completion dialog says "saved successfully" only when every message was read back.
 #include "SaveTestFrame.h"
 #include "frame/FolderInsertion.h"
+#include "output/MailSources.h"
 #include "output/SaveCensus.h"
 #include "output/SaveCompletion.h"
 #include "platform/SettingsStore.h"
@@ -213,14 +214,17 @@ struct InputRun
     }
 
     // What the save's census counts in the mail folders of the tree, as the save's walk names them.
-    int64_t CountMail() const
+    int64_t CountMail()
     {
+        // Each mail node where the save reads it from: the chosen client's source.
+        const std::unique_ptr<IMailSource> source =
+            MakeMailSource(MailSaveSource(state.m_selection), state, frame);
         int64_t items = 0;
         for (TreeItem item : frame.tree.Walk(state.m_scan.m_hScanRootItem))
             if (const auto node = frame.tree.GetNode(item); node && item != state.m_scan.m_hScanRootItem &&
                                                             node->data.nKind == kFolderMail &&
                                                             !node->data.strName.empty())
-                items += CountMailFolderItems(state, node->data,
+                items += CountMailFolderItems(state, *source, node->data,
                                               state.m_selection.m_bFileChosen
                                                   ? fs::path(node->data.strName).filename().string()
                                                   : node->data.strName,

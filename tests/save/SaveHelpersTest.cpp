@@ -4,6 +4,7 @@
 #include "engine/CollectTreePathNames.h"
 #include "output/CSavetoAll.h"
 #include "output/ConvertedDataFolder.h"
+#include "output/MailSources.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -99,24 +100,29 @@ TEST(SaveHelpersTest, AppleMailboxFolderIsReadFromItsDataFile)
     TempDir dir;
     ConversionState state;
     RecordingFrame frame;
+    state.m_selection.m_bAppleMailAsMbox = true;
     CSavetoAll saver(state, frame, frame.tree, SaveOperations());
+    const std::unique_ptr<IMailSource> source = MakeMailSource(SourceKey::MacLiveMail, state, frame);
+    saver.m_pMailSource = source.get();
+    const auto collect = [&](const fs::path& path)
+    { saver.CollectMailExtents({.strName = path.filename().string(), .strPath = path.string()}, "Inbox"); };
     WriteFile(dir / "Inbox.mbox" / "Info.plist", "<plist/>");
     WriteFile(dir / "Inbox.mbox" / "mbox",
               MboxMessage("a@example.org", "one") + MboxMessage("b@example.org", "two"));
     WriteFile(dir / "Only.mbox" / "table.toc", "x");
     WriteFile(dir / "single", std::string(900, 'x'));
 
-    saver.CollectAppleMboxExtents((dir / "Inbox.mbox").string());
+    collect(dir / "Inbox.mbox");
     ASSERT_EQ(saver.m_arrExtents.size(), 2u);
     EXPECT_EQ(saver.m_arrExtents[1].strSourceFile, (dir / "Inbox.mbox" / "mbox").string());
     EXPECT_EQ(saver.m_arrExtents[0].nStart, 0);
     EXPECT_EQ(saver.m_arrExtents[1].nStart, saver.m_arrExtents[0].nLength);
 
-    saver.CollectAppleMboxExtents((dir / "single").string());
+    collect(dir / "single");
     ASSERT_EQ(saver.m_arrExtents.size(), 1u);
     EXPECT_EQ(saver.m_arrExtents[0].nLength, 900);
 
-    saver.CollectAppleMboxExtents((dir / "Only.mbox").string());
+    collect(dir / "Only.mbox");
     EXPECT_TRUE(saver.m_arrExtents.empty());
 }
 
