@@ -378,22 +378,9 @@ AddressBookContents StashBook(AddressBookContents book, std::vector<ContactCard>
     return book;
 }
 
-void CPreviewContact::SaveStashedBook(std::vector<ContactCard>& cards, std::vector<ContactList>& lists,
-                                      IMessageFolder& folder, const ContactSaveRun& run)
-{
-    SaveContactsAndLists(cards, lists, folder, run);
-    lists.clear();
-    cards.clear();
-}
-
 AddressBookContents CPreviewContact::ReadAddressBookDatabase(const std::filesystem::path& path)
 {
     return StashBook(ReadAddressBookDatabaseFile(path), m_vecSqliteContacts, m_vecSqliteLists);
-}
-
-void CPreviewContact::SaveAddressBookContacts(IMessageFolder& folder, const ContactSaveRun& run)
-{
-    SaveStashedBook(m_vecSqliteContacts, m_vecSqliteLists, folder, run);
 }
 
 } // namespace velquin

@@ -59,19 +59,10 @@ public:
     // are then empty.
     AddressBookContents ReadAddressBookDatabase(const std::filesystem::path& path);
 
-    // Writes the cards and then the lists of m_vecSqliteContacts and m_vecSqliteLists into the folder and
-    // empties both, so that a second save writes nothing without a new reading.
-    void SaveAddressBookContacts(IMessageFolder& folder, const ContactSaveRun& run);
-
     // Writes every card as a contact and every list as a distribution list, in book order; each item
     // that fails is counted with its reason and the next one is written. False when the run was stopped.
     bool SaveContactsAndLists(const std::vector<ContactCard>& cards, const std::vector<ContactList>& lists,
                               IMessageFolder& folder, const ContactSaveRun& run);
-    // Writes a stashed book's cards and then its lists into the folder and empties both, so that a
-    // second save writes nothing without a new reading.
-    void SaveStashedBook(std::vector<ContactCard>& cards, std::vector<ContactList>& lists,
-                         IMessageFolder& folder, const ContactSaveRun& run);
-
     // The request parts of one card: its property set, and its subject (the card's title) and body (its
     // notes, then whatever the card holds that no contact field takes, one "label: value" line each).
     static void FillContactSave(const ContactCard& card, ContactSaveDetails& details,
