@@ -6,10 +6,10 @@
 #include "frame/FileTypeIcons.h"
 #include "frame/RibbonCustomization.h"
 #include "frame/ScanFinishedPlan.h"
-#include "records/ConversionState.h"
-#include "records/FolderTreeModel.h"
-#include "records/IFrameServices.h"
 #include "scan/WorkerSources.h"
+#include "state/ConversionState.h"
+#include "state/FolderTreeModel.h"
+#include "state/IFrameServices.h"
 
 #include <exception>
 #include <filesystem>

@@ -4,7 +4,7 @@
 #pragma once
 
 #include "output/SaveDestination.h"
-#include "records/IFrameServices.h"
+#include "state/IFrameServices.h"
 
 #include <wx/dialog.h>
 

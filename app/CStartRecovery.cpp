@@ -7,9 +7,9 @@
 #include "frame/StartSelection.h"
 #include "frame/WindowText.h"
 #include "output/ui/DialogHelpers.h"
-#include "records/MailClientTable.h"
 #include "res/StringTable.h"
 #include "scan/ui/CSelectedFilesGridCtrl.h"
+#include "state/MailClientTable.h"
 
 #include <wx/activityindicator.h>
 #include <wx/button.h>

@@ -4,8 +4,8 @@
 // and starts the file check and the scan when ConvertResult() is 1.
 #pragma once
 
-#include "records/ConversionState.h"
 #include "scan/CFindThread.h"
+#include "state/ConversionState.h"
 
 #include <memory>
 #include <wx/dialog.h>

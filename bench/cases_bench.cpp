@@ -20,11 +20,11 @@
 #include "output/MailSources.h"
 #include "output/SaveJob.h"
 #include "platform/MemoryTuning.h"
-#include "records/ConversionState.h"
-#include "records/FolderTreeModel.h"
-#include "records/MailClientTable.h"
 #include "sources/CClawsMail.h"
 #include "sources/CMacLiveMail.h"
+#include "state/ConversionState.h"
+#include "state/FolderTreeModel.h"
+#include "state/MailClientTable.h"
 
 #include <sqlite3.h>
 

@@ -11,7 +11,7 @@
 #include "engine/CMailboxEngine.h"
 #include "engine/MboxSplitter.h"
 #include "platform/MemoryTuning.h"
-#include "records/ConversionState.h"
+#include "state/ConversionState.h"
 
 #include <chrono>
 #include <cstdio>

@@ -7,7 +7,7 @@
 //                                             N failed F seconds S peak_rss_kib R"
 #include "bench/support/BenchSave.h"
 #include "platform/MemoryTuning.h"
-#include "records/ConversionState.h"
+#include "state/ConversionState.h"
 
 #include <cstdio>
 #include <filesystem>

@@ -7,7 +7,7 @@
 #include "bench/support/BenchSave.h"
 #include "bench/support/MboxGenerator.h"
 #include "platform/MemoryTuning.h"
-#include "records/ConversionState.h"
+#include "state/ConversionState.h"
 
 #include <cstdio>
 #include <filesystem>

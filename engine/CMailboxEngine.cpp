@@ -9,9 +9,9 @@
 #include "engine/PathParts.h"
 #include "engine/ScanInputNotes.h"
 #include "platform/ReadFully.h"
-#include "records/ConversionState.h"
-#include "records/MailClientTable.h"
 #include "res/StringTable.h"
+#include "state/ConversionState.h"
+#include "state/MailClientTable.h"
 
 #include <algorithm>
 #include <cerrno>

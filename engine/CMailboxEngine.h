@@ -5,10 +5,10 @@
 
 #include "engine/GmailLabelIndex.h"
 #include "platform/ProgressThrottle.h"
-#include "records/ConversionSections.h"
-#include "records/IFrameServices.h"
-#include "records/IMailSource.h"
 #include "records/MailRecords.h"
+#include "state/ConversionSections.h"
+#include "state/IFrameServices.h"
+#include "state/IMailSource.h"
 
 #include <chrono>
 #include <cstdint>

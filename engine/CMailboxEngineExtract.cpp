@@ -6,7 +6,7 @@
 #include "platform/MemoryTuning.h"
 #include "platform/ReadFully.h"
 #include "platform/TempFolders.h"
-#include "records/ConversionState.h"
+#include "state/ConversionState.h"
 
 #include <cerrno>
 #include <cstring>

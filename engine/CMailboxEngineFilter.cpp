@@ -2,7 +2,7 @@
 #include "engine/CMailboxEngine.h"
 
 #include "platform/CdoMessage.h"
-#include "records/ConversionState.h"
+#include "state/ConversionState.h"
 
 #include <glib.h>
 

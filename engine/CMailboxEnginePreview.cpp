@@ -6,7 +6,7 @@
 #include "platform/CdoMessage.h"
 #include "platform/MailDate.h"
 #include "platform/ReadFully.h"
-#include "records/ConversionState.h"
+#include "state/ConversionState.h"
 
 #include <cerrno>
 #include <cstring>

@@ -7,8 +7,8 @@
 #include "platform/MailDate.h"
 #include "platform/MessageSummary.h"
 #include "platform/TextConv.h"
-#include "records/ConversionState.h"
-#include "records/MailClientTable.h"
+#include "state/ConversionState.h"
+#include "state/MailClientTable.h"
 
 #include <cerrno>
 #include <fcntl.h>

@@ -2,8 +2,8 @@
 // the savers write the folder's mails.
 #pragma once
 
-#include "records/ConversionState.h"
-#include "records/FolderTreeModel.h"
+#include "state/ConversionState.h"
+#include "state/FolderTreeModel.h"
 
 namespace velquin
 {

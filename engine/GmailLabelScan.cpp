@@ -5,7 +5,7 @@
 #include "engine/MboxSplitter.h"
 #include "platform/MemoryTuning.h"
 #include "platform/MimeCharset.h"
-#include "records/ConversionState.h"
+#include "state/ConversionState.h"
 
 #include "platform/ReadFully.h"
 

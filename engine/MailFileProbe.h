@@ -10,7 +10,7 @@
 #pragma once
 
 #include "platform/InputFolder.h"
-#include "records/ConversionSections.h"
+#include "state/ConversionSections.h"
 
 #include <atomic>
 #include <cstddef>

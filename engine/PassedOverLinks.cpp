@@ -1,7 +1,7 @@
 // The scans' report of links passed over.
 #include "engine/PassedOverLinks.h"
 
-#include "records/ConversionState.h"
+#include "state/ConversionState.h"
 
 namespace velquin
 {

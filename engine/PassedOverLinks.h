@@ -4,8 +4,8 @@
 #pragma once
 
 #include "platform/InputFolder.h"
-#include "records/ConversionSections.h"
-#include "records/IFrameServices.h"
+#include "state/ConversionSections.h"
+#include "state/IFrameServices.h"
 
 namespace velquin
 {

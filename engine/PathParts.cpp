@@ -1,7 +1,7 @@
 // Last and parent path parts and the folder depth table.
 #include "engine/PathParts.h"
 
-#include "records/ConversionState.h"
+#include "state/ConversionState.h"
 
 #include <algorithm>
 #include <filesystem>

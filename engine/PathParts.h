@@ -2,7 +2,7 @@
 // the depth table the tree builders read.
 #pragma once
 
-#include "records/ConversionSections.h"
+#include "state/ConversionSections.h"
 
 #include <atomic>
 #include <string>

@@ -2,7 +2,7 @@
 // that defaults to 45 GiB (the limit of current Outlook versions; there is no Outlook here to ask).
 #pragma once
 
-#include "records/ConversionState.h"
+#include "state/ConversionState.h"
 
 #include <cstdint>
 #include <filesystem>

@@ -1,7 +1,7 @@
 // Log rows of scanned mailboxes.
 #include "engine/ScanLogRow.h"
 
-#include "records/ConversionState.h"
+#include "state/ConversionState.h"
 
 #include <algorithm>
 #include <sys/stat.h>

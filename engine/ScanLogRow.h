@@ -3,8 +3,8 @@
 // in m_strLogTime.
 #pragma once
 
-#include "records/ConversionSections.h"
-#include "records/IFrameServices.h"
+#include "state/ConversionSections.h"
+#include "state/IFrameServices.h"
 
 #include <cstdint>
 #include <string>

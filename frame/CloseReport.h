@@ -2,7 +2,7 @@
 // the run, that closing the window stores as UninstallURL under the program's key.
 #pragma once
 
-#include "records/ConversionState.h"
+#include "state/ConversionState.h"
 
 #include <string>
 

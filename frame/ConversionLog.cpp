@@ -3,8 +3,8 @@
 
 #include "frame/FormatFileSize.h"
 #include "platform/OutputFile.h"
-#include "records/MailClientTable.h"
 #include "res/StringTable.h"
+#include "state/MailClientTable.h"
 
 #include <algorithm>
 #include <cctype>

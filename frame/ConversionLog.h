@@ -2,8 +2,8 @@
 // mail count), the lines the log report lists, and the report's text file.
 #pragma once
 
-#include "records/ConversionState.h"
-#include "records/IFrameServices.h"
+#include "state/ConversionState.h"
+#include "state/IFrameServices.h"
 
 #include <ctime>
 #include <filesystem>

@@ -1,7 +1,7 @@
 // Default mail folders of the mail clients.
 #include "frame/DefaultProfilePath.h"
 
-#include "records/MailClientTable.h"
+#include "state/MailClientTable.h"
 
 #include <cstdlib>
 #include <pugixml.hpp>

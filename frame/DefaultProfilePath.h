@@ -3,7 +3,7 @@
 // settings name their mail folder (Claws Mail, Sylpheed), that folder.
 #pragma once
 
-#include "records/ConversionState.h"
+#include "state/ConversionState.h"
 
 #include <filesystem>
 #include <string>

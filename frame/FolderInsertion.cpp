@@ -1,7 +1,7 @@
 // Scanned folders into the folder tree model.
 #include "frame/FolderInsertion.h"
 
-#include "records/MailClientTable.h"
+#include "state/MailClientTable.h"
 
 #include <strings.h>
 

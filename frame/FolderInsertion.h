@@ -3,8 +3,8 @@
 // through the frame from their worker thread; the tree control only mirrors the model.
 #pragma once
 
-#include "records/ConversionState.h"
-#include "records/FolderTreeModel.h"
+#include "state/ConversionState.h"
+#include "state/FolderTreeModel.h"
 
 #include <string>
 

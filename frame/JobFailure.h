@@ -3,7 +3,7 @@
 // never ran. Such a job is never passed over in silence.
 #pragma once
 
-#include "records/ConversionState.h"
+#include "state/ConversionState.h"
 
 #include <exception>
 #include <string>

@@ -1,7 +1,7 @@
 // The answer slots of the program's message boxes: how a box records which button closed it.
 #pragma once
 
-#include "records/ConversionState.h"
+#include "state/ConversionState.h"
 
 namespace velquin
 {

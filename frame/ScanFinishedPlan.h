@@ -3,9 +3,9 @@
 // and testable without a window.
 #pragma once
 
-#include "records/ConversionState.h"
-#include "records/FolderTreeModel.h"
-#include "records/IFrameServices.h"
+#include "state/ConversionState.h"
+#include "state/FolderTreeModel.h"
+#include "state/IFrameServices.h"
 
 #include <string>
 #include <vector>

@@ -2,7 +2,7 @@
 #include "frame/SettingsXml.h"
 
 #include "platform/OutputFile.h"
-#include "records/MailClientTable.h"
+#include "state/MailClientTable.h"
 
 #include "platform/HtmlEscape.h"
 #include <cctype>

@@ -7,7 +7,7 @@
 // the file nor add attributes; older files that hold paths unescaped are still read.
 #pragma once
 
-#include "records/ConversionState.h"
+#include "state/ConversionState.h"
 
 #include <filesystem>
 #include <optional>

@@ -4,7 +4,7 @@
 #include "frame/DefaultProfilePath.h"
 #include "frame/FormatFileSize.h"
 #include "frame/SettingsXml.h"
-#include "records/MailClientTable.h"
+#include "state/MailClientTable.h"
 
 #include <filesystem>
 

@@ -4,7 +4,7 @@
 #pragma once
 
 #include "frame/SelectedFilesGridModel.h"
-#include "records/ConversionState.h"
+#include "state/ConversionState.h"
 
 #include <string>
 

@@ -3,7 +3,7 @@
 // built as a program of its own.
 #pragma once
 
-#include "records/IFrameServices.h"
+#include "state/IFrameServices.h"
 
 #include <glib.h>
 

@@ -4,7 +4,7 @@
 #include "FuzzSupport.h"
 #include "engine/CMailboxEngine.h"
 #include "engine/GmailLabelIndex.h"
-#include "records/ConversionState.h"
+#include "state/ConversionState.h"
 
 #include <cstdint>
 #include <cstdlib>

@@ -9,13 +9,13 @@
 // "..", no separators or control characters, at most 40 bytes) and at most 6 deep; at most 48 records.
 #include "FuzzSupport.h"
 #include "output/MailSources.h"
-#include "records/MailClientTable.h"
 #include "sources/CClawsMail.h"
 #include "sources/CMacLiveMail.h"
 #include "sources/CMacMBOX.h"
 #include "sources/CMbxFile.h"
 #include "sources/COperaMail.h"
 #include "sources/MessageFolderTree.h"
+#include "state/MailClientTable.h"
 
 #include <cstdint>
 #include <cstdlib>

@@ -6,7 +6,7 @@
 #include "output/FreeNameFile.h"
 #include "output/OutputNames.h"
 #include "platform/CRdoError.h"
-#include "records/ConversionState.h"
+#include "state/ConversionState.h"
 
 #include <cerrno>
 #include <cstring>

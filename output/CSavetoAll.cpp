@@ -15,7 +15,7 @@
 #include "platform/InputFolder.h"
 #include "platform/MemoryTuning.h"
 #include "profile/AddressBookNode.h"
-#include "records/MailClientTable.h"
+#include "state/MailClientTable.h"
 
 #include <algorithm>
 #include <cctype>

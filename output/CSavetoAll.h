@@ -30,13 +30,13 @@
 #include "platform/ByteSink.h"
 #include "platform/FolderChain.h"
 #include "platform/ProgressThrottle.h"
-#include "records/ConversionState.h"
-#include "records/FolderTreeModel.h"
-#include "records/IFrameServices.h"
-#include "records/IMailSource.h"
 #include "records/ItemRepair.h"
 #include "records/ItemSaveRequest.h"
 #include "records/MailRecords.h"
+#include "state/ConversionState.h"
+#include "state/FolderTreeModel.h"
+#include "state/IFrameServices.h"
+#include "state/IMailSource.h"
 #include "store/CRdoSession.h"
 
 #include <cstdint>
@@ -142,7 +142,7 @@ std::string OutputKindName(int outputType);
 // The text after the last "." (an extension); empty when there is no ".".
 std::string GetTextAfterLastDot(const std::string& text);
 
-// UtcDateToLocalDate (the same moment as local wall-clock time) is the task builder's: store/TaskItem.h.
+// UtcDateToLocalDate (the same moment as local wall-clock time) is the task builder's: mapi/TaskItem.h.
 
 class CSavetoAll : public IItemWriter
 {

@@ -11,7 +11,7 @@
 #include "platform/CRdoError.h"
 #include "platform/FolderChain.h"
 #include "platform/TextConv.h"
-#include "records/MailClientTable.h"
+#include "state/MailClientTable.h"
 
 #include <algorithm>
 #include <cerrno>

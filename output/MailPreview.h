@@ -4,8 +4,8 @@
 #pragma once
 
 #include "mapi/MapiMessage.h"
-#include "records/ConversionSections.h"
-#include "records/IFrameServices.h"
+#include "state/ConversionSections.h"
+#include "state/IFrameServices.h"
 
 #include <atomic>
 #include <string>

@@ -1,14 +1,14 @@
-// The one place the source classes are made: the client table (records/MailClientTable.h) names the
+// The one place the source classes are made: the client table (state/MailClientTable.h) names the
 // source of each of the chosen client's jobs by its key, and this makes the object of that key. The
 // scan workers and the save ask here; tests hand the workers tables of their own.
 #pragma once
 
 #include "engine/CMailboxEngine.h"
-#include "records/ConversionState.h"
-#include "records/IFrameServices.h"
-#include "records/IMailSource.h"
-#include "records/MailClientTable.h"
-#include "records/ReaderHandles.h"
+#include "state/ConversionState.h"
+#include "state/IFrameServices.h"
+#include "state/IMailSource.h"
+#include "state/MailClientTable.h"
+#include "state/ReaderHandles.h"
 
 #include <concepts>
 #include <memory>

@@ -28,7 +28,7 @@
 #pragma once
 
 #include "output/CSavetoAll.h"
-#include "records/JobPause.h"
+#include "state/JobPause.h"
 
 #include <atomic>
 #include <condition_variable>

@@ -2,7 +2,7 @@
 // followed by the plain body, in lines of at most 80 characters on as many pages as the text needs.
 #pragma once
 
-#include "records/ConversionState.h"
+#include "state/ConversionState.h"
 
 #include <atomic>
 #include <cstddef>

@@ -5,8 +5,8 @@
 #pragma once
 
 #include "pst/PstProbe.h"
-#include "records/ConversionState.h"
-#include "records/IFrameServices.h"
+#include "state/ConversionState.h"
+#include "state/IFrameServices.h"
 
 #include <filesystem>
 #include <functional>

@@ -10,8 +10,8 @@
 // accounts for agree.
 #pragma once
 
-#include "records/ConversionState.h"
-#include "records/IMailSource.h"
+#include "state/ConversionState.h"
+#include "state/IMailSource.h"
 
 #include <atomic>
 #include <condition_variable>

@@ -4,7 +4,7 @@
 // successful that lost items.
 #pragma once
 
-#include "records/ConversionState.h"
+#include "state/ConversionState.h"
 
 #include <filesystem>
 #include <string>

@@ -2,7 +2,7 @@
 // output folder "Converted Data(...)" under the chosen folder, and closing the window cancels.
 #pragma once
 
-#include "records/ConversionState.h"
+#include "state/ConversionState.h"
 
 #include <optional>
 #include <string>

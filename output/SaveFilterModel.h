@@ -3,7 +3,7 @@
 // the dialog found it.
 #pragma once
 
-#include "records/ConversionState.h"
+#include "state/ConversionState.h"
 
 #include <string>
 #include <vector>

@@ -7,8 +7,8 @@
 #include "platform/CRdoError.h"
 #include "platform/FileWrite.h"
 #include "pst/PstProbe.h"
-#include "records/MailClientTable.h"
 #include "res/StringTable.h"
+#include "state/MailClientTable.h"
 
 #include <memory>
 

@@ -3,8 +3,8 @@
 // it reaches the window only through IFrameServices.
 #pragma once
 
-#include "records/ConversionState.h"
-#include "records/IFrameServices.h"
+#include "state/ConversionState.h"
+#include "state/IFrameServices.h"
 
 #include <functional>
 

@@ -3,7 +3,7 @@
 // inherits a value from the option chosen before it.
 #pragma once
 
-#include "records/ConversionState.h"
+#include "state/ConversionState.h"
 
 #include <array>
 

@@ -2,7 +2,7 @@
 // otherwise.
 #pragma once
 
-#include "records/ConversionState.h"
+#include "state/ConversionState.h"
 
 namespace velquin
 {

@@ -3,7 +3,7 @@
 #pragma once
 
 #include "contacts/ContactCard.h"
-#include "records/ConversionState.h"
+#include "state/ConversionState.h"
 
 namespace velquin
 {

@@ -12,7 +12,7 @@
 #include "profile/PrefsRegistrations.h"
 #include "profile/ProfilePaths.h"
 #include "profile/UserPrefs.h"
-#include "records/MailClientTable.h"
+#include "state/MailClientTable.h"
 
 #include <cstring>
 #include <fcntl.h>

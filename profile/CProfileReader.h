@@ -13,12 +13,12 @@
 #include "profile/CalendarDatabase.h"
 #include "profile/PreferenceFileChoice.h"
 #include "profile/ProfileRecords.h"
-#include "records/ConversionState.h"
-#include "records/FolderTreeModel.h"
-#include "records/IFrameServices.h"
-#include "records/IMailSource.h"
 #include "records/ItemSaveRequest.h"
-#include "records/MailClientTable.h"
+#include "state/ConversionState.h"
+#include "state/FolderTreeModel.h"
+#include "state/IFrameServices.h"
+#include "state/IMailSource.h"
+#include "state/MailClientTable.h"
 
 #include <functional>
 #include <map>

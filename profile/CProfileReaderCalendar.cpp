@@ -4,7 +4,7 @@
 #include "profile/CProfileReader.h"
 
 #include "platform/TempFolders.h"
-#include "records/MailClientTable.h"
+#include "state/MailClientTable.h"
 
 #include <algorithm>
 

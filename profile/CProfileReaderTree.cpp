@@ -20,7 +20,7 @@
 #include "profile/CalendarDatabaseIds.h"
 #include "profile/PrefsRegistrations.h"
 #include "profile/ProfilePaths.h"
-#include "records/MailClientTable.h"
+#include "state/MailClientTable.h"
 
 #include <set>
 

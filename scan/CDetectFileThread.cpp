@@ -2,7 +2,7 @@
 #include "scan/CDetectFileThread.h"
 
 #include "engine/MailFileProbe.h"
-#include "records/MailClientTable.h"
+#include "state/MailClientTable.h"
 
 #include <cerrno>
 #include <cstring>

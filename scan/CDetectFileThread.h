@@ -4,8 +4,8 @@
 // that fail are taken out of the list.
 #pragma once
 
-#include "records/ConversionSections.h"
-#include "records/MailClientTable.h"
+#include "state/ConversionSections.h"
+#include "state/MailClientTable.h"
 
 #include <filesystem>
 #include <optional>

@@ -4,7 +4,7 @@
 #include "frame/FormatFileSize.h"
 #include "platform/InputFolder.h"
 #include "profile/CProfileReader.h"
-#include "records/MailClientTable.h"
+#include "state/MailClientTable.h"
 
 #include <algorithm>
 #include <cctype>

@@ -10,8 +10,8 @@
 // and INBOX are two files on this system.
 #pragma once
 
-#include "records/ConversionSections.h"
-#include "records/IFrameServices.h"
+#include "state/ConversionSections.h"
+#include "state/IFrameServices.h"
 
 #include <atomic>
 #include <filesystem>

@@ -3,9 +3,9 @@
 // writes, ComposeMailPreview) while the window shows the progress dialog in its preview form.
 #pragma once
 
-#include "records/ConversionState.h"
-#include "records/IFrameServices.h"
 #include "scan/WorkerSources.h"
+#include "state/ConversionState.h"
+#include "state/IFrameServices.h"
 
 namespace velquin
 {

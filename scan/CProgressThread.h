@@ -3,9 +3,9 @@
 // the job, and ends with the notice that tells the window how the job ended.
 #pragma once
 
-#include "records/ConversionState.h"
-#include "records/IFrameServices.h"
 #include "scan/WorkerSources.h"
+#include "state/ConversionState.h"
+#include "state/IFrameServices.h"
 
 #include <map>
 #include <memory>

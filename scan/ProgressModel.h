@@ -3,7 +3,7 @@
 // three lines and the bar position into its controls.
 #pragma once
 
-#include "records/ConversionState.h"
+#include "state/ConversionState.h"
 
 #include <cstdint>
 #include <string>

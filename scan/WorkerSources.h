@@ -1,14 +1,14 @@
-// The source objects the workers use, by the key the client table (records/MailClientTable.h) gives for
+// The source objects the workers use, by the key the client table (state/MailClientTable.h) gives for
 // the chosen client's scan, load and preview, and the save the worker runs. The program's table makes
 // every key's source class (output/MailSources.h), for each key of the one list kSourceKeys; tests hand in
 // tables of fakes. A key without a
 // maker scans, loads and previews nothing, as a client without a matching row does.
 #pragma once
 
-#include "records/ConversionState.h"
-#include "records/IFrameServices.h"
-#include "records/IMailSource.h"
-#include "records/MailClientTable.h"
+#include "state/ConversionState.h"
+#include "state/IFrameServices.h"
+#include "state/IMailSource.h"
+#include "state/MailClientTable.h"
 
 #include <functional>
 #include <map>

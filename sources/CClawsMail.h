@@ -2,11 +2,11 @@
 // tree of ordinary (MH) folders: the folder walk into the folder tree, the message-file listing and test,
 // the rows of a selected folder and the preview of one message. The saving engine saves its folders
 // through the same listing (CSavetoAll::CollectMessageFileExtents). It works on the narrow handles
-// (records/ReaderHandles.h) and the mailbox engine it is handed, never on the whole conversion state.
+// (state/ReaderHandles.h) and the mailbox engine it is handed, never on the whole conversion state.
 #pragma once
 
-#include "records/IMailSource.h"
-#include "records/ReaderHandles.h"
+#include "state/IMailSource.h"
+#include "state/ReaderHandles.h"
 
 #include <atomic>
 #include <string>

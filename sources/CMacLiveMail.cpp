@@ -12,9 +12,9 @@
 #include "mime/EmlImporter.h"
 #include "platform/CRdoError.h"
 #include "platform/InputFolder.h"
-#include "records/MailClientTable.h"
 #include "sources/CMacMBOX.h"
 #include "sources/MessageFolderTree.h"
+#include "state/MailClientTable.h"
 
 #include <algorithm>
 #include <cctype>

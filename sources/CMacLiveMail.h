@@ -3,12 +3,12 @@
 // tree, the rows of a folder and the preview of one message file; the preview also serves every other
 // source whose rows carry a message file of their own (Opera and Mozilla Mail). A chosen folder without
 // any .emlx file is the mbox layout: the scan sets m_bAppleMailAsMbox and walks it as Mac MBOX folders
-// are walked (CMacMBOX), which also lists them. It works on the narrow handles (records/ReaderHandles.h)
+// are walked (CMacMBOX), which also lists them. It works on the narrow handles (state/ReaderHandles.h)
 // and the mailbox engine it is handed, never on the whole conversion state.
 #pragma once
 
-#include "records/IMailSource.h"
-#include "records/ReaderHandles.h"
+#include "state/IMailSource.h"
+#include "state/ReaderHandles.h"
 
 #include <atomic>
 #include <string>

@@ -6,8 +6,8 @@
 #include "engine/PathParts.h"
 #include "engine/ScanInputNotes.h"
 #include "engine/ScanLogRow.h"
-#include "records/MailClientTable.h"
 #include "sources/MessageFolderTree.h"
+#include "state/MailClientTable.h"
 
 #include <filesystem>
 

@@ -1,12 +1,12 @@
 // The source of Mac MBOX folders (Entourage and the mbox exports of Mac mailers, and Apple Mail in its
 // mbox layout): a tree of folders whose mailbox files begin with "From ". The folder walk into the
 // folder tree, the mailbox-file test and the rows of a selected mailbox; the saving engine saves each
-// node's mailbox file. It works on the narrow handles (records/ReaderHandles.h) and the mailbox engine it
+// node's mailbox file. It works on the narrow handles (state/ReaderHandles.h) and the mailbox engine it
 // is handed, never on the whole conversion state.
 #pragma once
 
-#include "records/IMailSource.h"
-#include "records/ReaderHandles.h"
+#include "state/IMailSource.h"
+#include "state/ReaderHandles.h"
 
 #include <string>
 #include <vector>

@@ -12,8 +12,8 @@
 #include "platform/InputFolder.h"
 #include "profile/PrefsRegistrations.h"
 #include "profile/UserPrefs.h"
-#include "records/MailClientTable.h"
 #include "sources/MessageFolderTree.h"
+#include "state/MailClientTable.h"
 
 #include <algorithm>
 #include <filesystem>

@@ -2,12 +2,12 @@
 // chosen folder into the folder tree. It only scans: the profile reader lists a node's messages (the
 // mailbox file cut by the engine, or the ".eml" files of a folder registered here in m_lstFolderEmlFiles),
 // the engine previews them and the saving engine saves them. It works on the narrow handles
-// (records/ReaderHandles.h), never on the whole conversion state.
+// (state/ReaderHandles.h), never on the whole conversion state.
 #pragma once
 
 #include "profile/PreferenceFileChoice.h"
-#include "records/IMailSource.h"
-#include "records/ReaderHandles.h"
+#include "state/IMailSource.h"
+#include "state/ReaderHandles.h"
 
 #include <string>
 #include <unordered_map>

@@ -10,8 +10,8 @@
 #include "engine/ScanLogRow.h"
 #include "engine/WholeFile.h"
 #include "platform/AsciiText.h"
-#include "records/MailClientTable.h"
 #include "sources/MessageFolderTree.h"
+#include "state/MailClientTable.h"
 
 #include <algorithm>
 #include <filesystem>

@@ -3,12 +3,12 @@
 // "*.adr", Mozilla's LDIF and tab-separated exports) are named by a "Contacts" node, or, when there are
 // several, by one node each below it. Rows are read by the mailbox engine from m_arrMessageFiles, and
 // previewed by the Apple Mail source's preview of message files. It works on the narrow handles
-// (records/ReaderHandles.h), never on the whole conversion state.
+// (state/ReaderHandles.h), never on the whole conversion state.
 #pragma once
 
 #include "platform/InputFolder.h"
-#include "records/IMailSource.h"
-#include "records/ReaderHandles.h"
+#include "state/IMailSource.h"
+#include "state/ReaderHandles.h"
 
 #include <atomic>
 #include <string>

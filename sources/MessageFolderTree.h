@@ -4,8 +4,8 @@
 #pragma once
 
 #include "platform/InputFolder.h"
-#include "records/IFrameServices.h"
-#include "records/ReaderHandles.h"
+#include "state/IFrameServices.h"
+#include "state/ReaderHandles.h"
 
 #include <atomic>
 #include <cstdint>

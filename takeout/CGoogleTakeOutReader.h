@@ -2,7 +2,7 @@
 // contact files (vCard and CSV), its calendar files and the task lists of Tasks.json, each a node of the
 // folder tree; the items of a selected node for the grid or the views, with the download of calendar
 // attachments; and the contact, calendar and task saves of the saving engine, through the program's
-// contact, appointment and task writers. It works on narrow handles (records/ReaderHandles.h), never on
+// contact, appointment and task writers. It works on narrow handles (state/ReaderHandles.h), never on
 // the whole conversion state.
 #pragma once
 
@@ -10,10 +10,10 @@
 #include "contacts/CPreviewContact.h"
 #include "contacts/ContactCard.h"
 #include "mapi/IMessageStore.h"
-#include "records/IFrameServices.h"
-#include "records/IMailSource.h"
 #include "records/ItemSaveRequest.h"
-#include "records/ReaderHandles.h"
+#include "state/IFrameServices.h"
+#include "state/IMailSource.h"
+#include "state/ReaderHandles.h"
 #include "takeout/AttachmentDownload.h"
 #include "takeout/GoogleTasksJson.h"
 

@@ -5,7 +5,7 @@
 
 #include "frame/FileTypeIcons.h"
 #include "frame/PlannerModel.h"
-#include "records/ConversionState.h"
+#include "state/ConversionState.h"
 
 #include <functional>
 #include <wx/panel.h>

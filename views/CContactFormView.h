@@ -2,7 +2,7 @@
 // conversion state. The view frees the records when it is cleared.
 #pragma once
 
-#include "records/ConversionState.h"
+#include "state/ConversionState.h"
 
 #include <functional>
 #include <wx/panel.h>

@@ -3,7 +3,7 @@
 // check box into a model change, and a change of the selected folder into the frame's folder load.
 #pragma once
 
-#include "records/FolderTreeModel.h"
+#include "state/FolderTreeModel.h"
 
 #include <functional>
 #include <unordered_map>

@@ -1,7 +1,7 @@
 // The "Log Report" dialog: the conversion log as lines of text, saved as a UTF-8 text file or cleared.
 #pragma once
 
-#include "records/IFrameServices.h"
+#include "state/IFrameServices.h"
 
 #include <wx/dialog.h>
 

@@ -5,7 +5,7 @@
 #pragma once
 
 #include "frame/FileTypeIcons.h"
-#include "records/ConversionState.h"
+#include "state/ConversionState.h"
 
 #include <filesystem>
 #include <functional>

@@ -5,7 +5,7 @@
 
 #include "frame/FileTypeIcons.h"
 #include "frame/TaskGridModel.h"
-#include "records/ConversionState.h"
+#include "state/ConversionState.h"
 #include "views/ModelGridView.h"
 
 #include <functional>

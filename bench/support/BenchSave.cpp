@@ -2,8 +2,8 @@
 #include "bench/support/BenchSave.h"
 
 #include "output/SaveJob.h"
-#include "records/FolderTreeModel.h"
-#include "records/MailClientTable.h"
+#include "state/FolderTreeModel.h"
+#include "state/MailClientTable.h"
 
 #include <chrono>
 #include <cstdio>

@@ -2,9 +2,9 @@
 // Thunderbird profile, and measures the run.
 #pragma once
 
-#include "records/ConversionState.h"
-#include "records/FolderTreeModel.h"
-#include "records/IFrameServices.h"
+#include "state/ConversionState.h"
+#include "state/FolderTreeModel.h"
+#include "state/IFrameServices.h"
 
 #include <cstdint>
 #include <filesystem>

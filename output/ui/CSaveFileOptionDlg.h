@@ -3,7 +3,7 @@
 #pragma once
 
 #include "output/SaveKindChoice.h"
-#include "records/IFrameServices.h"
+#include "state/IFrameServices.h"
 
 #include <wx/dialog.h>
 

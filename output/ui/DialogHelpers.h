@@ -3,7 +3,7 @@
 // that tests replace, since the desktop's own pickers cannot be driven under a test display.
 #pragma once
 
-#include "records/IFrameServices.h"
+#include "state/IFrameServices.h"
 
 #include <functional>
 #include <optional>

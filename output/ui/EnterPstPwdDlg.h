@@ -2,7 +2,7 @@
 // takes it; the dialog's field is emptied when it closes.
 #pragma once
 
-#include "records/IFrameServices.h"
+#include "state/IFrameServices.h"
 
 #include <optional>
 #include <string>

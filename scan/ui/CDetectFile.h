@@ -2,9 +2,9 @@
 // check has ended; the answer is then in the state's m_nValidMailbox.
 #pragma once
 
-#include "records/ConversionState.h"
 #include "scan/CDetectFileThread.h"
 #include "scan/ui/CJobDialog.h"
+#include "state/ConversionState.h"
 
 namespace velquin
 {

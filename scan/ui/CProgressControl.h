@@ -2,9 +2,9 @@
 // reports, offers Stop, and closes when its job ends. In preview form it shows only a wait line.
 #pragma once
 
-#include "records/ConversionState.h"
 #include "scan/ProgressModel.h"
 #include "scan/ui/CJobDialog.h"
+#include "state/ConversionState.h"
 
 class wxButton;
 class wxGauge;

@@ -3,7 +3,7 @@
 #include "engine/CMailboxEngine.h"
 #include "engine/GmailLabelIndex.h"
 #include "engine/PathParts.h"
-#include "records/MailClientTable.h"
+#include "state/MailClientTable.h"
 
 #include "engine/MboxFixtures.h"
 #include "engine/RecordingFrame.h"

@@ -2,7 +2,7 @@
 // independent reader of the same messages.
 #include "MimeTestFrame.h"
 #include "engine/CMailboxEngine.h"
-#include "records/ConversionState.h"
+#include "state/ConversionState.h"
 #include "support/Corpus.h"
 
 #include <gtest/gtest.h>

@@ -2,8 +2,8 @@
 #include "MimeTestFrame.h"
 #include "engine/CMailboxEngine.h"
 #include "platform/CdoMessage.h"
-#include "records/ConversionState.h"
-#include "records/MailClientTable.h"
+#include "state/ConversionState.h"
+#include "state/MailClientTable.h"
 #include "support/FileText.h"
 
 #include <gtest/gtest.h>

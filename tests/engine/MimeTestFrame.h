@@ -1,7 +1,7 @@
 // A window stand-in for the message reader, preview and filter tests: records rows and previews.
 #pragma once
 
-#include "records/IFrameServices.h"
+#include "state/IFrameServices.h"
 
 #include <memory>
 #include <vector>

@@ -2,9 +2,9 @@
 // rows and progress notices are recorded.
 #pragma once
 
-#include "records/ConversionState.h"
-#include "records/FolderTreeModel.h"
-#include "records/IFrameServices.h"
+#include "state/ConversionState.h"
+#include "state/FolderTreeModel.h"
+#include "state/IFrameServices.h"
 
 #include <memory>
 #include <string>

@@ -2,7 +2,7 @@
 #include "MimeTestFrame.h"
 #include "engine/CMailboxEngine.h"
 #include "platform/CdoMessage.h"
-#include "records/ConversionState.h"
+#include "state/ConversionState.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>

@@ -1,5 +1,5 @@
 // The folder tree model: insertion, parent lookup, icons and tri-state check propagation.
-#include "records/FolderTreeModel.h"
+#include "state/FolderTreeModel.h"
 
 #include <gtest/gtest.h>
 #include <thread>

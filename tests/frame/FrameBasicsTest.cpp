@@ -1,8 +1,8 @@
 // Sizes for the user, the records' defaults and the state's initial values.
 #include "frame/FormatFileSize.h"
 #include "frame/WindowText.h"
-#include "records/ConversionState.h"
 #include "records/MailRecords.h"
+#include "state/ConversionState.h"
 
 #include <gtest/gtest.h>
 

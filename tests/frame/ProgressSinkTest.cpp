@@ -1,5 +1,5 @@
 // The progress sink of readers and savers: the one throttle's rule, and the run's last item always.
-#include "records/ProgressSink.h"
+#include "platform/ProgressSink.h"
 
 #include <gtest/gtest.h>
 

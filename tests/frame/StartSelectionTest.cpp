@@ -8,7 +8,7 @@
 #include "frame/FormatFileSize.h"
 #include "frame/SelectedFilesGridModel.h"
 #include "frame/SettingsXml.h"
-#include "records/MailClientTable.h"
+#include "state/MailClientTable.h"
 #include "support/FileText.h"
 #include "support/TempDir.h"
 

@@ -1,7 +1,7 @@
 // The small decisions of the profile reader: what counts as a mailbox file, which reader a node needs,
 // the order of tree items for saving, dates of date-time texts.
 #include "profile/CProfileReader.h"
-#include "records/MailClientTable.h"
+#include "state/MailClientTable.h"
 #include "tests/profile/ProfileTestFrame.h"
 #include "tests/support/TempDir.h"
 

@@ -1,8 +1,8 @@
 // Plain MBOX files, chosen one by one or as a folder, scan into the tree and load their messages; the
 // counts are checked against python3's mailbox module, an independent reader.
 #include "profile/CProfileReader.h"
-#include "records/MailClientTable.h"
 #include "scan/CProgressThread.h"
+#include "state/MailClientTable.h"
 #include "tests/profile/ProfileTestFrame.h"
 #include "tests/support/AddressBookFixtures.h"
 #include "tests/support/CalendarFixtures.h"

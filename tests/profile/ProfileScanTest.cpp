@@ -1,7 +1,7 @@
 // Golden scans of generated profile trees: the walk, the depth table and the folder tree for every
 // client of the Thunderbird and Evolution families.
 #include "profile/CProfileReader.h"
-#include "records/MailClientTable.h"
+#include "state/MailClientTable.h"
 #include "tests/profile/ProfileTestFrame.h"
 #include "tests/support/TempDir.h"
 

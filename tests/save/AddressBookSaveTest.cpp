@@ -5,7 +5,7 @@
 #include "SaveTestFrame.h"
 #include "output/SaveJob.h"
 #include "profile/CProfileReader.h"
-#include "records/MailClientTable.h"
+#include "state/MailClientTable.h"
 #include "support/AddressBookFixtures.h"
 #include "support/FileText.h"
 #include "support/MailFixtures.h"

@@ -8,7 +8,7 @@
 #include "platform/SettingsStore.h"
 #include "platform/TempFolders.h"
 #include "pst/PstReadBack.h"
-#include "records/MailClientTable.h"
+#include "state/MailClientTable.h"
 #include "support/LocalHttpsServer.h"
 #include "support/MailFixtures.h"
 #include "support/PeakResident.h"

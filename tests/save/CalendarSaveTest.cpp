@@ -7,7 +7,7 @@
 #include "output/SaveJob.h"
 #include "profile/CProfileReader.h"
 #include "pst/PstReadBack.h"
-#include "records/MailClientTable.h"
+#include "state/MailClientTable.h"
 #include "support/CalendarFixtures.h"
 #include "support/MailFixtures.h"
 #include "support/MsgItemFacts.h"

@@ -5,9 +5,9 @@
 #include "output/MailSources.h"
 #include "output/SaveJob.h"
 #include "pst/PstReadBack.h"
-#include "records/MailClientTable.h"
 #include "sources/CMbxFile.h"
 #include "sources/COperaMail.h"
+#include "state/MailClientTable.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>

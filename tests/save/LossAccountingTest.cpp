@@ -6,7 +6,7 @@
 #include "output/SaveCompletion.h"
 #include "output/SaveJob.h"
 #include "platform/SettingsStore.h"
-#include "records/MailClientTable.h"
+#include "state/MailClientTable.h"
 #include "support/AddressBookFixtures.h"
 #include "support/TempDir.h"
 
@@ -470,10 +470,11 @@ TEST(LossAccountingTest, ABookLeftOutOfADocumentSaveCountsItsItems)
     run.Mailbox("Inbox", Mails({"one"}));
     std::vector<std::pair<std::string, std::string>> cards;
     for (int i = 1; i <= 512; ++i)
-        cards.emplace_back("c" + std::to_string(i), "BEGIN:VCARD\r\nVERSION:4.0\r\nFN:Person " + std::to_string(i) +
-                                                        "\r\nEMAIL:p" + std::to_string(i) +
-                                                        "@example.org\r\nEND:VCARD\r\n");
-    test::MakeSqliteBook(run.dir / "abook.sqlite", cards, "INSERT INTO lists VALUES ('l1', 1, 'Team', '', '');");
+        cards.emplace_back("c" + std::to_string(i), "BEGIN:VCARD\r\nVERSION:4.0\r\nFN:Person " +
+                                                        std::to_string(i) + "\r\nEMAIL:p" +
+                                                        std::to_string(i) + "@example.org\r\nEND:VCARD\r\n");
+    test::MakeSqliteBook(run.dir / "abook.sqlite", cards,
+                         "INSERT INTO lists VALUES ('l1', 1, 'Team', '', '');");
     run.frame.Add(run.root, "Personal Address Book", (run.dir / "abook.sqlite").string(), kFolderContacts);
     run.frame.tree.SetCheck(run.root, CheckState::Checked);
     ASSERT_TRUE(RunSaveJob(run.state, run.frame));

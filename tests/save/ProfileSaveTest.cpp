@@ -4,7 +4,7 @@
 #include "SaveTestFrame.h"
 #include "output/SaveJob.h"
 #include "platform/SettingsStore.h"
-#include "records/MailClientTable.h"
+#include "state/MailClientTable.h"
 #include "store/OutlookProfiles.h"
 #include "support/TempDir.h"
 

@@ -3,7 +3,7 @@
 #include "SaveTestFrame.h"
 #include "output/SaveJob.h"
 #include "platform/AtomicFile.h"
-#include "records/MailClientTable.h"
+#include "state/MailClientTable.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -167,21 +167,18 @@ TEST_F(SaveAsFilesTest, UnreadableMessageGivesNoFile)
     WriteFile(dir / "Inbox", MboxMessage("a@example.org", "fine") + MboxMessage("a@example.org", "gone"));
     frame.Add(root, "Inbox", (dir / "Inbox").string());
     frame.tree.SetCheck(root, CheckState::Checked);
-    EXPECT_TRUE(RunSaveJob(state, frame,
-                           [](CSavetoAll& saver)
-                           {
-                               auto extract = saver.m_ops.extract;
-                               saver.m_ops.extract = [extract](const std::string& file, int64_t start,
-                                                               int64_t length, std::string& message)
-                               {
-                                   return start == 0 ? extract(file, start, length, message)
-                                                     : std::string("unreadable");
-                               };
-                               saver.m_ops.import = ImportHeadersOnly;
-                               saver.m_ops.saveAs =
-                                   [](const MapiMessage& item, const std::string&, const fs::path& path, int)
-                               { std::ofstream(path) << item.Subject(); };
-                           }));
+    EXPECT_TRUE(RunSaveJob(
+        state, frame,
+        [](CSavetoAll& saver)
+        {
+            auto extract = saver.m_ops.extract;
+            saver.m_ops.extract =
+                [extract](const std::string& file, int64_t start, int64_t length, std::string& message)
+            { return start == 0 ? extract(file, start, length, message) : std::string("unreadable"); };
+            saver.m_ops.import = ImportHeadersOnly;
+            saver.m_ops.saveAs = [](const MapiMessage& item, const std::string&, const fs::path& path, int)
+            { std::ofstream(path) << item.Subject(); };
+        }));
     EXPECT_EQ(OutputFiles(), (std::set<std::string>{"Inbox/fine.eml"}));
     EXPECT_EQ(state.m_outcome.m_saveOutcome.nFailed, 1);
     EXPECT_FALSE(state.m_outcome.m_saveOutcome.Complete());
@@ -234,9 +231,9 @@ TEST_F(SaveAsFilesTest, WriterThreadsSaveEveryMailOnceInOrder)
                 saver.m_nWriterThreads = 4;
                 auto extract = saver.m_ops.extract;
                 saver.m_ops.extract = [extract, n = 0](const std::string& file, int64_t start, int64_t length,
-                                                       std::string& message) mutable
-                {
-                    return n++ != 156 ? extract(file, start, length, message) : std::string("it could not be read");
+                                                       std::string& message) mutable {
+                    return n++ != 156 ? extract(file, start, length, message)
+                                      : std::string("it could not be read");
                 };
                 saver.m_ops.import = ImportHeadersOnly;
                 BindWriter(saver, road,

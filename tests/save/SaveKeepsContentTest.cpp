@@ -4,7 +4,7 @@
 // unrtf, pdftotext, readpst and pffexport).
 #include "SaveTestFrame.h"
 #include "output/SaveJob.h"
-#include "records/MailClientTable.h"
+#include "state/MailClientTable.h"
 #include "support/Python3.h"
 #include "support/RunTool.h"
 #include "support/TempDir.h"

@@ -7,10 +7,10 @@
 #include "output/CSavetoAll.h"
 #include "output/SaveCompletion.h"
 #include "platform/CRdoError.h"
-#include "records/FolderTreeModel.h"
-#include "records/IFrameServices.h"
-#include "records/MailClientTable.h"
 #include "scan/CProgressThread.h"
+#include "state/FolderTreeModel.h"
+#include "state/IFrameServices.h"
+#include "state/MailClientTable.h"
 #include "support/FileText.h"
 
 #include <fstream>

@@ -5,7 +5,7 @@
 #include "engine/PstSizeLimit.h"
 #include "output/SaveJob.h"
 #include "platform/SettingsStore.h"
-#include "records/MailClientTable.h"
+#include "state/MailClientTable.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>

@@ -6,7 +6,7 @@
 #include "output/SaveJob.h"
 #include "platform/SettingsStore.h"
 #include "pst/PstReadBack.h"
-#include "records/MailClientTable.h"
+#include "state/MailClientTable.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>

@@ -11,7 +11,7 @@
 #include "platform/FileWrite.h"
 #include "platform/SettingsStore.h"
 #include "profile/CProfileReader.h"
-#include "records/MailClientTable.h"
+#include "state/MailClientTable.h"
 #include "support/AddressBookFixtures.h"
 #include "support/CalendarFixtures.h"
 #include "support/FileSizeLimit.h"

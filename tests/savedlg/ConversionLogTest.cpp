@@ -1,7 +1,7 @@
 // The conversion log: size and time texts, the report's lines for each family, and its text file
 // (CR LF after each line, nothing after it, ".txt" added once).
 #include "frame/ConversionLog.h"
-#include "records/MailClientTable.h"
+#include "state/MailClientTable.h"
 #include "support/TempDir.h"
 
 #include <fstream>

@@ -2,9 +2,9 @@
 // calls from start to end notice, Stop during a job, and a Stop left over from an earlier job.
 #include "scan/CProgressThread.h"
 #include "WorkerFakes.h"
-#include "records/MailClientTable.h"
 #include "scan/CPreviewThread.h"
 #include "scan/JobRunner.h"
+#include "state/MailClientTable.h"
 #include "support/RecordingFrameServices.h"
 #include "support/TempDir.h"
 

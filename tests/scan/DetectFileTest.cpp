@@ -1,7 +1,7 @@
 // The mailbox file check: client x first bytes x size, for a single chosen file and for a list, with
 // the same table for both; a chosen folder passes unread; failing list entries are removed.
-#include "records/MailClientTable.h"
 #include "scan/CDetectFileThread.h"
+#include "state/MailClientTable.h"
 #include "support/TempDir.h"
 
 #include <fstream>

@@ -2,8 +2,8 @@
 // order and with which size texts, and that links, FIFOs, hidden entries and letter case cannot fool it.
 #include "frame/FormatFileSize.h"
 #include "platform/InputFolder.h"
-#include "records/MailClientTable.h"
 #include "scan/CFindThread.h"
+#include "state/MailClientTable.h"
 #include "support/RecordingFrameServices.h"
 #include "support/TempDir.h"
 

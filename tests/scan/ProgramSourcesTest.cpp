@@ -2,9 +2,9 @@
 // (Opera and Mozilla Mail) reaches the mailbox engine and lists every message file, in order; a Google
 // Takeout file scans and loads through the engine's label scan and listing.
 #include "output/MailSources.h"
-#include "records/MailClientTable.h"
 #include "scan/CProgressThread.h"
 #include "scan/ProgressModel.h"
+#include "state/MailClientTable.h"
 #include "support/RecordingFrameServices.h"
 #include "support/TempDir.h"
 

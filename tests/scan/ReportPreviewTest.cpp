@@ -3,9 +3,9 @@
 // human-readable part, never the message's source; the status and the returned message are attachments.
 #include "frame/PreviewPage.h"
 #include "platform/TempFolders.h"
-#include "records/MailClientTable.h"
 #include "scan/CPreviewThread.h"
 #include "scan/CProgressThread.h"
+#include "state/MailClientTable.h"
 #include "support/Corpus.h"
 #include "support/MailFixtures.h"
 #include "support/RecordingFrameServices.h"

@@ -5,8 +5,8 @@
 // thread the way a user would, through posted calls.
 #include "app/CMainFrame.h"
 #include "app/SingleLineStartStop.h"
-#include "records/MailClientTable.h"
 #include "scan/ui/CProgressControl.h"
+#include "state/MailClientTable.h"
 #include "support/DialogDriver.h"
 #include "support/TempDir.h"
 

@@ -6,9 +6,9 @@
 #include "output/MailSources.h"
 #include "platform/CdoMessage.h"
 #include "profile/ProfileTestFrame.h"
-#include "records/MailClientTable.h"
 #include "sources/CMacLiveMail.h"
 #include "sources/CMacMBOX.h"
+#include "state/MailClientTable.h"
 #include "support/Corpus.h"
 #include "support/TempDir.h"
 

@@ -3,8 +3,8 @@
 // as Python's mbox reader finds them, whether its separators are "From ???@???" or ordinary From_ lines.
 #include "output/MailSources.h"
 #include "profile/ProfileTestFrame.h"
-#include "records/MailClientTable.h"
 #include "sources/CMacMBOX.h"
+#include "state/MailClientTable.h"
 #include "support/MailFixtures.h"
 #include "support/RunTool.h"
 #include "support/TempDir.h"

@@ -4,9 +4,9 @@
 #include "output/MailSources.h"
 #include "profile/CProfileReader.h"
 #include "profile/ProfileTestFrame.h"
-#include "records/MailClientTable.h"
 #include "scan/WorkerSources.h"
 #include "sources/COperaMail.h"
+#include "state/MailClientTable.h"
 #include "support/MailFixtures.h"
 #include "support/TempDir.h"
 

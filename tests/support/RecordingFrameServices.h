@@ -3,9 +3,9 @@
 // boxes from a queue. Hooks let a test act at a given call (press Stop during a job, for instance).
 #pragma once
 
-#include "records/ConversionState.h"
-#include "records/FolderTreeModel.h"
-#include "records/IFrameServices.h"
+#include "state/ConversionState.h"
+#include "state/FolderTreeModel.h"
+#include "state/IFrameServices.h"
 
 #include <deque>
 #include <functional>

@@ -3,8 +3,8 @@
 // contact dates of the view.
 #include "calendar/CalendarConversion.h"
 #include "mapi/MemoryMessageStore.h"
-#include "records/MailClientTable.h"
 #include "scan/CProgressThread.h"
+#include "state/MailClientTable.h"
 #include "support/AddressBookText.h"
 #include "support/Corpus.h"
 #include "support/MailFixtures.h"

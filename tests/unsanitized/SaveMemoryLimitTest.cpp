@@ -3,9 +3,9 @@
 // limit (RLIMIT_AS). AddressSanitizer reserves terabytes of address space and ends the process when an
 // allocation fails instead of throwing, so this test lives in tests/unsanitized, which scripts/test builds
 // and runs without sanitizers.
-#include "save/SaveTestFrame.h"
 #include "output/SaveJob.h"
-#include "records/MailClientTable.h"
+#include "save/SaveTestFrame.h"
+#include "state/MailClientTable.h"
 #include "support/RunTool.h"
 #include "support/Sanitizers.h"
 #include "support/TempDir.h"

@@ -2,7 +2,7 @@
 #include "frame/FolderInsertion.h"
 #include "frame/MessageBoxAnswer.h"
 #include "frame/ScanFinishedPlan.h"
-#include "records/MailClientTable.h"
+#include "state/MailClientTable.h"
 
 #include <gtest/gtest.h>
 

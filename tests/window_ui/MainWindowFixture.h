@@ -5,7 +5,7 @@
 #include "app/CBiSplitterWnd.h"
 #include "app/CMainFrame.h"
 #include "app/COutlookBar.h"
-#include "records/MailClientTable.h"
+#include "state/MailClientTable.h"
 #include "support/GuiTestSupport.h"
 #include "views/CLeftTreeCtrl.h"
 #include "views/CMailView.h"

@@ -5,8 +5,8 @@
 // under the build folder.
 #include "app/CMainFrame.h"
 #include "platform/SettingsStore.h"
-#include "records/MailClientTable.h"
 #include "scan/ui/CProgressControl.h"
+#include "state/MailClientTable.h"
 #include "support/DialogDriver.h"
 #include "support/GuiTestSupport.h"
 #include "support/MailFixtures.h"

@@ -3,7 +3,7 @@
 // folder. Nothing downloaded is ever run.
 #pragma once
 
-#include "records/IFrameServices.h"
+#include "state/IFrameServices.h"
 #include "update/CAutoUpdater.h"
 
 #include <wx/wizard.h>

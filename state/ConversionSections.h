@@ -8,10 +8,10 @@
 #include "records/FolderEmlFiles.h"
 #include "records/FrameRecords.h"
 #include "records/GmailLabelRecords.h"
-#include "records/JobPause.h"
 #include "records/MailRecords.h"
 #include "records/SaveOutcome.h"
 #include "records/ScannedInputs.h"
+#include "state/JobPause.h"
 
 #include <atomic>
 #include <cstdint>
@@ -70,7 +70,7 @@ struct SourceSelection
     std::string m_strFileState; // "Valid File" or "Invalid File"
     std::string m_strPrefsPath; // the profile's preference file
 
-    // The client chosen in the start dialog: its code (records/MailClientTable.h), kClientNone (0) for the
+    // The client chosen in the start dialog: its code (state/MailClientTable.h), kClientNone (0) for the
     // no-client choice, -1 before any choice. Everything the program does differently for a client is
     // read through the client table from this one value.
     int m_nChosenClient = -1;

@@ -1,8 +1,8 @@
 // The mail client table.
-#include "records/MailClientTable.h"
+#include "state/MailClientTable.h"
 
-#include "records/ConversionState.h"
 #include "res/StringTable.h"
+#include "state/ConversionState.h"
 
 namespace velquin
 {

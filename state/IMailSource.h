@@ -1,7 +1,7 @@
 // What every source class of a mail client answers for: the scan of a chosen folder or file into the
 // folder tree, the items of one tree folder for the grid, the preview of one item, and the save of a
 // calendar, address-book or task-list node, whose items it hands to the saver's writers. Which class
-// answers for the chosen client is the client table's row (records/MailClientTable.h); the classes
+// answers for the chosen client is the client table's row (state/MailClientTable.h); the classes
 // themselves are made in one place (output/MailSources.h). An operation a class does not have does
 // nothing, as a client whose files hold nothing of that kind.
 #pragma once

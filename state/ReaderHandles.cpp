@@ -1,6 +1,6 @@
-#include "records/ReaderHandles.h"
+#include "state/ReaderHandles.h"
 
-#include "records/ConversionState.h"
+#include "state/ConversionState.h"
 
 namespace velquin
 {

@@ -3,10 +3,10 @@
 // scan and a view load, besides, the sections those fill.
 #pragma once
 
-#include "records/ConversionSections.h"
-#include "records/IFrameServices.h"
-#include "records/ItemViewsState.h"
-#include "records/ProgressSink.h"
+#include "platform/ProgressSink.h"
+#include "state/ConversionSections.h"
+#include "state/IFrameServices.h"
+#include "state/ItemViewsState.h"
 
 #include <atomic>
 

@@ -1,5 +1,5 @@
 // The pause of a running job.
-#include "records/JobPause.h"
+#include "state/JobPause.h"
 
 namespace velquin
 {

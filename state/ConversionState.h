@@ -1,4 +1,4 @@
-// The state of the whole conversion, held as one section per concern (records/ConversionSections.h and
+// The state of the whole conversion, held as one section per concern (state/ConversionSections.h and
 // the item views' section): the chosen client and files, the running job, the scanned folder records, the
 // message just read, the preview, the output choices, the save filter, the outcomes and the records of the
 // calendar, contact and task views. The main frame owns one; a worker gets the whole state or only the
@@ -8,8 +8,8 @@
 // Windows, dialogs and store sessions are not here: they belong to the frame and the savers.
 #pragma once
 
-#include "records/ConversionSections.h"
-#include "records/ItemViewsState.h"
+#include "state/ConversionSections.h"
+#include "state/ItemViewsState.h"
 
 #include <string>
 

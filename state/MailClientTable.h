@@ -9,7 +9,7 @@
 // codes 2 to 17.
 #pragma once
 
-#include "records/ConversionSections.h"
+#include "state/ConversionSections.h"
 
 #include <optional>
 #include <string>

@@ -1,5 +1,5 @@
 // The folder tree as data.
-#include "records/FolderTreeModel.h"
+#include "state/FolderTreeModel.h"
 
 #include <algorithm>
 #include <strings.h>

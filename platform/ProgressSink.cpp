@@ -1,4 +1,4 @@
-#include "records/ProgressSink.h"
+#include "platform/ProgressSink.h"
 
 namespace velquin
 {

@@ -1,5 +1,5 @@
 // The conversion state's own operations.
-#include "records/ConversionState.h"
+#include "state/ConversionState.h"
 
 #include "platform/SanitizeFileName.h"
 
