@@ -167,8 +167,7 @@ private:
     std::vector<FileScanDetail> m_arrExtents;
 
     // --- reading, extraction, preview, save filter: fields -------------------------------------------
-    // The shared parts of the file and in-memory forms of the filter and the export body.
-    bool FiltersOut(CdoMessage& message) const;
+    // The shared part of the file and in-memory forms of the export body.
     std::string HtmlBodyForExport(CdoMessage& message, int& kind);
 
     void ReadLoaded(const struct MessageSummary& message, int number, bool ownFile,
@@ -178,5 +177,15 @@ private:
     ProgressThrottle m_progressThrottle;
     int m_nShownPhase = 0; // the progress phase of the last report
 };
+
+// The bytes of the message at [start, start + length) of a mailbox, repaired for import, as the savers
+// read them (a chosen file is opened as it was chosen, a link below a chosen folder never followed).
+// Returns why they could not be read (message then emptied), empty when they were read whole. Reads the
+// selection only, so the savers call it on several threads at once without an engine.
+std::string ReadMessageForSave(const SourceSelection& selection, const std::filesystem::path& mailbox,
+                               int64_t start, uint64_t length, std::string& message);
+
+// True when the save filter leaves the message out; a message that cannot be parsed is kept.
+bool SaveFilterDrops(const SaveFilter& filter, std::string_view message);
 
 } // namespace velquin

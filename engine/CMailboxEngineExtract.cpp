@@ -67,14 +67,13 @@ std::string ReadExtent(const std::filesystem::path& file, bool followLink, int64
 
 } // namespace
 
-std::string CMailboxEngine::ExtractMessage(const std::filesystem::path& mailbox, int64_t start,
-                                           uint64_t length, std::string& message)
+std::string ReadMessageForSave(const SourceSelection& selection, const std::filesystem::path& mailbox,
+                               int64_t start, uint64_t length, std::string& message)
 {
     std::string failure;
     try
     {
-        failure =
-            ReadExtent(mailbox, IsChosenInput(m_state.m_selection, mailbox.string()), start, length, message);
+        failure = ReadExtent(mailbox, IsChosenInput(selection, mailbox.string()), start, length, message);
         if (failure.empty())
         {
             PrepareMessageForImport(message);
@@ -88,6 +87,12 @@ std::string CMailboxEngine::ExtractMessage(const std::filesystem::path& mailbox,
     }
     message.clear();
     return failure;
+}
+
+std::string CMailboxEngine::ExtractMessage(const std::filesystem::path& mailbox, int64_t start,
+                                           uint64_t length, std::string& message)
+{
+    return ReadMessageForSave(m_state.m_selection, mailbox, start, length, message);
 }
 
 std::filesystem::path CMailboxEngine::ExtractMessageToEml(const std::filesystem::path& mailbox, int64_t start,

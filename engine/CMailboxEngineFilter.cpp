@@ -30,56 +30,32 @@ bool IsBlank(const std::string& text)
 
 // Parsing the message is nearly all the filter costs; with neither a date range nor a sender to exclude
 // no message can be left out, so none needs parsing.
-bool FilterHasRules(const ConversionState& state)
+bool FilterHasRules(const SaveFilter& filter)
 {
-    if (!state.m_filter.m_bApplyFilter)
+    if (!filter.m_bApplyFilter)
         return false;
-    if (state.m_filter.m_bDateFilter)
+    if (filter.m_bDateFilter)
         return true;
-    return std::any_of(state.m_filter.m_arrExcludedSenders.begin(), state.m_filter.m_arrExcludedSenders.end(),
+    return std::any_of(filter.m_arrExcludedSenders.begin(), filter.m_arrExcludedSenders.end(),
                        [](const std::string& sender) { return !IsBlank(sender); });
 }
 
-} // namespace
-
-void CMailboxEngine::ApplySaveFilter(const std::filesystem::path& emlFile)
-{
-    m_state.m_filter.m_bSkipItem = 0;
-    if (!FilterHasRules(m_state))
-        return;
-    // The message file is only read; a file that cannot be read is saved, never dropped by the filter.
-    CdoMessage message;
-    if (!message.LoadFromFile(emlFile))
-        return;
-    m_state.m_filter.m_bSkipItem = FiltersOut(message) ? 1 : 0;
-}
-
-bool CMailboxEngine::FiltersOut(std::string_view messageBytes) const
-{
-    if (!FilterHasRules(m_state))
-        return false;
-    CdoMessage message;
-    if (!message.LoadFromMemory(messageBytes))
-        return false;
-    return FiltersOut(message);
-}
-
-bool CMailboxEngine::FiltersOut(CdoMessage& message) const
+bool FilterDrops(const SaveFilter& filter, CdoMessage& message)
 {
     const std::string from = LowerUtf8(message.From());
     OleDate sent = message.SentOn();
     if (!sent.IsValid())
         sent = OleDate(); // a message without a date counts as sent on the zero date
 
-    if (m_state.m_filter.m_bDateFilter)
+    if (filter.m_bDateFilter)
     {
         const double day = sent.Days();
-        const bool inRange = !std::isnan(day) && m_state.m_filter.m_dtFilterFrom.Days() <= day &&
-                             day <= m_state.m_filter.m_dtFilterTo.Days();
+        const bool inRange =
+            !std::isnan(day) && filter.m_dtFilterFrom.Days() <= day && day <= filter.m_dtFilterTo.Days();
         if (!inRange)
             return true;
     }
-    for (const std::string& sender : m_state.m_filter.m_arrExcludedSenders)
+    for (const std::string& sender : filter.m_arrExcludedSenders)
     {
         // An empty entry would be found in every sender and leave every message out.
         if (IsBlank(sender))
@@ -88,6 +64,35 @@ bool CMailboxEngine::FiltersOut(CdoMessage& message) const
             return true;
     }
     return false;
+}
+
+} // namespace
+
+void CMailboxEngine::ApplySaveFilter(const std::filesystem::path& emlFile)
+{
+    m_state.m_filter.m_bSkipItem = 0;
+    if (!FilterHasRules(m_state.m_filter))
+        return;
+    // The message file is only read; a file that cannot be read is saved, never dropped by the filter.
+    CdoMessage message;
+    if (!message.LoadFromFile(emlFile))
+        return;
+    m_state.m_filter.m_bSkipItem = FilterDrops(m_state.m_filter, message) ? 1 : 0;
+}
+
+bool SaveFilterDrops(const SaveFilter& filter, std::string_view messageBytes)
+{
+    if (!FilterHasRules(filter))
+        return false;
+    CdoMessage message;
+    if (!message.LoadFromMemory(messageBytes))
+        return false;
+    return FilterDrops(filter, message);
+}
+
+bool CMailboxEngine::FiltersOut(std::string_view messageBytes) const
+{
+    return SaveFilterDrops(m_state.m_filter, messageBytes);
 }
 
 } // namespace velquin

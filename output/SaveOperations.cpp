@@ -125,12 +125,11 @@ MapiMessage ImportMailItem(std::string_view message)
 
 SaveOperations DefaultSaveOperations(ConversionState& state, IFrameServices& frame)
 {
-    // One engine serves every call of one saver; it keeps no state between messages that matters.
-    auto engine = std::make_shared<CMailboxEngine>(state, frame);
     SaveOperations ops;
-    ops.extract = [engine](const std::string& file, int64_t start, int64_t length, std::string& message)
-    { return engine->ExtractMessage(file, start, length, message); };
-    ops.filteredOut = [engine](const std::string& message) { return engine->FiltersOut(message); };
+    ops.extract = [&state](const std::string& file, int64_t start, int64_t length, std::string& message)
+    { return ReadMessageForSave(state.m_selection, file, start, length, message); };
+    ops.filteredOut = [&state](const std::string& message)
+    { return SaveFilterDrops(state.m_filter, message); };
     ops.import = [](const std::string& message) { return ImportMailItem(message); };
     ops.render = [](const MapiMessage& item, const std::string& message, int outputType, ByteSink& out)
     {
