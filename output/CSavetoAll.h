@@ -81,9 +81,6 @@ struct SaveOperations
     std::function<void(const MapiMessage& item, const std::string& message, const std::filesystem::path& path,
                        int outputType)>
         saveAs;
-    // Mac MBOX mail only: gives the imported item the body and attachments that the message file holds
-    // when the import did not carry them. Empty: nothing is repaired.
-    std::function<void(MapiMessage& item, const std::string& message)> repairMacMbox;
 };
 
 SaveOperations DefaultSaveOperations(ConversionState& state, IFrameServices& frame);
@@ -103,7 +100,7 @@ class ItemNamingTurn;
 // the name reserved in turn through MakeOutputPath and ops.saveAs; counters (when given) are the save's,
 // where each name's search goes on. Runs on a writer thread: touches no shared state but counters. A
 // failure is in the result, with nothing left under any name.
-ItemWriteResult WriteMailFile(const SaveOperations& ops, int outputType, bool repairMacMbox,
+ItemWriteResult WriteMailFile(const SaveOperations& ops, int outputType, const IMailSource* repairer,
                               ItemWriteJob& job, ItemNamingTurn& turn,
                               OutputNameCounters* counters = nullptr);
 

@@ -173,7 +173,9 @@ void CSavetoAll::SaveMailsAsFiles(const fs::path& folder)
 {
     SaveOperations ops = m_ops;
     const int outputType = m_state.m_output.m_nOutputType;
-    const bool repairMacMbox = RepairsMacMbox(m_state.m_selection) && m_ops.repairMacMbox;
+    // Mail whose import can come out short is completed by its own source before it is written.
+    const IMailSource* repairer =
+        m_pMailSource && m_pMailSource->RepairsImportedMail() ? m_pMailSource : nullptr;
     if (outputType == kOutputPdf)
     {
         ops.render = nullptr; // drawn straight into its file
@@ -190,8 +192,7 @@ void CSavetoAll::SaveMailsAsFiles(const fs::path& folder)
                 ItemWriteJob job{extent, {}, number, folder};
                 job.message.swap(message);
                 ItemNamingTurn turn; // without a writer: always free, a deferred naming runs at once
-                ItemWriteResult result =
-                    WriteMailFile(ops, outputType, repairMacMbox, job, turn, &m_nameCounters);
+                ItemWriteResult result = WriteMailFile(ops, outputType, repairer, job, turn, &m_nameCounters);
                 message.swap(job.message); // the loop's buffer back, for the next mail
                 DeliverMailFileResult(result);
             });
@@ -200,7 +201,7 @@ void CSavetoAll::SaveMailsAsFiles(const fs::path& folder)
     ParallelItemWriter writer(
         threads,
         [&](ItemWriteJob& job, ItemNamingTurn& turn)
-        { return WriteMailFile(ops, outputType, repairMacMbox, job, turn, &m_nameCounters); },
+        { return WriteMailFile(ops, outputType, repairer, job, turn, &m_nameCounters); },
         &m_state.m_job.m_bStopProcess, &m_state.m_job.m_pause);
     const auto deliver = [&](std::vector<ItemWriteResult> results)
     {
@@ -259,7 +260,7 @@ void CSavetoAll::DeliverMailFileResult(ItemWriteResult& result)
     }
 }
 
-ItemWriteResult WriteMailFile(const SaveOperations& ops, int outputType, bool repairMacMbox,
+ItemWriteResult WriteMailFile(const SaveOperations& ops, int outputType, const IMailSource* repairer,
                               ItemWriteJob& job, ItemNamingTurn& turn, OutputNameCounters* counters)
 {
     ItemWriteResult result;
@@ -282,8 +283,8 @@ ItemWriteResult WriteMailFile(const SaveOperations& ops, int outputType, bool re
         result.strFailure = std::string("import failed: ") + OutOfMemory().what();
         return result;
     }
-    if (repairMacMbox)
-        ops.repairMacMbox(item, job.message);
+    if (repairer)
+        repairer->RepairImportedMail(item, job.message);
     if (outputType != kOutputEml)
         ReleaseImportedMessage(job.message);
     result.strSubject = item.Subject();

@@ -6,6 +6,7 @@
 #include "engine/PathParts.h"
 #include "engine/ScanInputNotes.h"
 #include "engine/ScanLogRow.h"
+#include "sources/MacMboxRepair.h"
 #include "sources/MessageFolderTree.h"
 #include "state/MailClientTable.h"
 
@@ -110,6 +111,11 @@ void CMacMBOX::LoadFolderItems(TreeItem item)
         m_engine.ListMacMboxMessagesByReader(mailbox, item, std::string());
     else
         m_engine.ListMacMboxMessages(mailbox, item, std::string());
+}
+
+void CMacMBOX::RepairImportedMail(MapiMessage& item, const std::string& message) const
+{
+    RepairMacMboxItem(m_reader.frame, item, message);
 }
 
 } // namespace velquin

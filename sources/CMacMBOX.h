@@ -37,6 +37,10 @@ public:
     // listing, which takes a file without a separator as one message).
     void LoadFolderItems(TreeItem item) override;
 
+    // Mac mailbox mail can be imported without the body or attachments the engine finds in it.
+    bool RepairsImportedMail() const override { return true; }
+    void RepairImportedMail(MapiMessage& item, const std::string& message) const override;
+
 private:
     // The mailbox files of a folder in name order (regular files, no links, no hidden files): those that
     // begin with a From_ line (engine/MailFileProbe.h), whatever their size, each kept with its state for

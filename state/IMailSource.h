@@ -21,6 +21,8 @@ namespace velquin
 // The output folder of a save: a store folder, or a folder of .msg files (mapi/IMessageStore.h). Only
 // passed through here, so that every layer's source can name it.
 class IMessageFolder;
+// A message as the save imported it (mapi/MapiMessage.h), handed to its source for repair.
+class MapiMessage;
 
 // The saver's item writers, which a source hands each appointment and task of a node to.
 class IItemWriter
@@ -94,6 +96,13 @@ public:
     {
         return "the message could not be read";
     }
+
+    // True for a source whose mail the import can read short (Mac mailboxes): a save into message files
+    // hands each imported item to RepairImportedMail before writing it.
+    virtual bool RepairsImportedMail() const { return false; }
+    // Fills what the import of message left out of item. Called on the save's writer threads, several
+    // mails at once.
+    virtual void RepairImportedMail(MapiMessage& item, const std::string& message) const {}
 
     // True when this source saves the nodes of a tree folder kind (kFolderCalendar, kFolderContacts,
     // kFolderTasks); the save counts a calendar or task node nobody saves as not supported, and reads an

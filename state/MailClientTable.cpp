@@ -173,7 +173,6 @@ struct StoreKindTraits
     bool bMailboxesByContent = false;         // the profile walk's extensionless mailbox files
     MailLister lister = MailLister::Mbox;     // a mail node's messages
     bool bGmailLabels = false;                // labelled mailboxes, read at their ".mbox" path
-    bool bRepairMacMbox = false;              // a save into files repairs the messages
 };
 
 // What each way of keeping mail takes: the sources of its scan, its file lists, its folder loads, its
@@ -212,7 +211,7 @@ constexpr StoreKindTraits kEvolutionTraits = {.prefix = P::FromLine,
                                               .bMailboxesByContent = true,
                                               .lister = MailLister::LabelFolder};
 constexpr StoreKindTraits kMacMboxTraits = {
-    .strPickFilter = kMboxFilter, .prefix = P::FromLine, .findMask = FindMask::Mbox, .bRepairMacMbox = true};
+    .strPickFilter = kMboxFilter, .prefix = P::FromLine, .findMask = FindMask::Mbox};
 // Apple Mail, Claws Mail, Opera and Mozilla files have no separator line to test.
 constexpr StoreKindTraits kAppleMailTraits = {.bLogFileSizes = false,
                                               .bLogMailCounts = true,
@@ -377,11 +376,6 @@ MailLister ChosenMailLister(const SourceSelection& selection)
 bool HasGmailLabels(const SourceSelection& selection)
 {
     return TraitsOf(selection).bGmailLabels;
-}
-
-bool RepairsMacMbox(const SourceSelection& selection)
-{
-    return TraitsOf(selection).bRepairMacMbox;
 }
 
 int FolderChooserTitleId(const SourceSelection& selection)

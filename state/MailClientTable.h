@@ -255,8 +255,6 @@ MailLister ChosenMailLister(const SourceSelection& selection);
 // Google Takeout mail: a message row shows the first of its Gmail labels, and a mailbox is read at the
 // part of its node path up to its ".mbox" (the rest names a label).
 bool HasGmailLabels(const SourceSelection& selection);
-// A save into files repairs Mac mbox messages (Entourage; not Apple Mail folders in the mbox layout).
-bool RepairsMacMbox(const SourceSelection& selection);
 
 // --- what the chosen client's own row decides -------------------------------------------------------
 

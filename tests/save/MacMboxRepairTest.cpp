@@ -1,5 +1,6 @@
 // Mac MBOX mail saved as files: the engine's reading of the message fills a body or attachment that the
 // imported item lacks, never adds a second copy, and leaves none of its own files behind.
+#include "sources/MacMboxRepair.h"
 #include "SaveTestFrame.h"
 #include "engine/WorkFolder.h"
 #include "mapi/PropTags.h"
@@ -43,16 +44,14 @@ TEST(MacMboxRepair, FillsWhatTheImportLackedAndNothingTwice)
     for (const Case c : {Case{"complete import", false, false}, Case{"no body", true, false},
                          Case{"no attachment", false, true}, Case{"neither", true, true}})
     {
-        ConversionState state;
         RecordingFrame frame;
-        const SaveOperations ops = DefaultSaveOperations(state, frame);
         MapiMessage item = EmlImporter().Import(message);
         if (c.dropBody)
             item.Props().Remove(PR_BODY);
         if (c.dropAttachments)
             item.Attachments().clear();
 
-        ops.repairMacMbox(item, message);
+        RepairMacMboxItem(frame, item, message);
 
         EXPECT_NE(item.Body().find("See the picture."), std::string::npos) << c.name;
         ASSERT_EQ(item.Attachments().size(), 1u) << c.name;
@@ -61,7 +60,6 @@ TEST(MacMboxRepair, FillsWhatTheImportLackedAndNothingTwice)
         const Bytes* data = a.props.GetBinary(PR_ATTACH_DATA_BIN);
         ASSERT_NE(data, nullptr) << c.name;
         EXPECT_EQ(data->size(), 8u) << c.name;
-        EXPECT_TRUE(state.m_preview.m_arrPreviewAttachments.empty()) << c.name;
         EXPECT_FALSE(std::filesystem::exists(MakeAttachmentFolder() / "pic.png")) << c.name;
     }
 }
@@ -74,14 +72,11 @@ TEST(MacMboxRepair, AddsNoCopyOfTheBodyAsAFile)
     const std::string message = "From: a@example.com\r\nSubject: Invalid type\r\nMIME-Version: 1.0\r\n"
                                 "Content-Type: application-x-gzip; name=\"document.xml.gz\"\r\n\r\n"
                                 "blah blah blah\r\n";
-    ConversionState state;
     RecordingFrame frame;
-    const SaveOperations ops = DefaultSaveOperations(state, frame);
     MapiMessage item = EmlImporter().Import(message);
-    ops.repairMacMbox(item, message);
+    RepairMacMboxItem(frame, item, message);
     EXPECT_NE(item.Body().find("blah blah blah"), std::string::npos);
     EXPECT_TRUE(item.Attachments().empty());
-    EXPECT_TRUE(state.m_preview.m_arrPreviewAttachments.empty());
 }
 
 } // namespace
