@@ -222,10 +222,10 @@ TEST_F(SaveToStoreTest, AnAddressBookIsOneItemTowardTheSplit)
     state.m_output.m_bAutoSplitPst = 1;
     stores.reportedSize = kDefaultPstSizeLimit + 1;
     FakeItemSource contacts;
-    contacts.saves[kFolderContacts] = [&](const stParentChildRelationShip&, IMessageFolder& output)
+    contacts.saves[kFolderContacts] = [&](const stParentChildRelationShip&, NodeItemSink& sink)
     {
         for (const char* name : {"Ann", "Bo", "Cy"})
-            output.SaveMessage(ImportHeadersOnly(std::string("Subject: ") + name + "\n\n"), 0);
+            YieldContact(sink, name);
     };
     EXPECT_TRUE(RunSaveJob(state, frame,
                            [&](CSavetoAll& saver)
@@ -366,10 +366,15 @@ TEST_F(SaveToStoreTest, ItemFoldersGoToTheirReadersInFoldersOfTheirClass)
     for (const auto& [kind, what] :
          {std::pair{kFolderCalendar, "calendar"}, std::pair{kFolderContacts, "contacts"},
           std::pair{kFolderTasks, "tasks"}})
-        source.saves[kind] = [&calls, name = std::string(what)](const stParentChildRelationShip& folder,
-                                                                IMessageFolder& output)
-        { calls.push_back(name + ":" + folder.strPath + ":" + output.ContainerClass()); };
+        source.saves[kind] =
+            [&calls, name = std::string(what)](const stParentChildRelationShip& folder, NodeItemSink&)
+        { calls.push_back(name + ":" + folder.strPath); };
     EXPECT_TRUE(RunSaveJob(state, frame, [&](CSavetoAll& saver) { saver.m_pSource = &source; }));
+    // Each read cleanly: its folder is made, empty.
+    const char* folders[] = {"Calendar", "Contacts", "Tasks"};
+    for (size_t i = 0; i < calls.size() && i < std::size(folders); ++i)
+        if (const MemoryMessageFolder* made = FindFolder(Pst(), folders[i]))
+            calls[i] += ":" + made->ContainerClass();
     EXPECT_EQ(calls,
               (std::vector<std::string>{"calendar:cal.sqlite:IPF.Appointment",
                                         "contacts:abook.sqlite:IPF.Contact", "tasks:tasks.json:IPF.Task"}));
@@ -398,12 +403,12 @@ TEST_F(SaveToStoreTest, AnItemFolderIsMadeForItemsOrACleanRead)
         frame.Add(root, "Contacts", "abook.sqlite", kFolderContacts);
         frame.tree.SetCheck(root, CheckState::Checked);
         FakeItemSource contacts;
-        contacts.saves[kFolderContacts] = [&](const stParentChildRelationShip&, IMessageFolder& output)
+        contacts.saves[kFolderContacts] = [&](const stParentChildRelationShip&, NodeItemSink& sink)
         {
             for (const std::string& subject : c.items)
-                output.SaveMessage(ImportHeadersOnly("Subject: " + subject + "\n\n"), 0);
+                YieldContact(sink, subject);
             if (c.fails)
-                state.m_outcome.m_saveOutcome.ItemsFailed("address book \"Contacts\": not read");
+                sink.Failed("address book \"Contacts\": not read");
         };
         EXPECT_TRUE(RunSaveJob(state, frame, [&](CSavetoAll& saver) { saver.m_pSource = &contacts; }));
         const MemoryMessageFolder* folder = FindFolder(Pst(), "Contacts");
