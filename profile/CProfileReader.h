@@ -122,14 +122,16 @@ public:
     // The same for a task node.
     std::vector<TasksItem> LoadCalendarTasks(const stParentChildRelationShip& node);
 
-    // Hands sink every event of the node's calendar, one appointment request each; a changed occurrence
-    // of a series is an appointment of its own and taken out of the series. A database that cannot be
-    // read is one failure naming it; what was read before is handed on.
-    void YieldCalendarEvents(const stParentChildRelationShip& node, NodeItemSink& sink);
-    // Hands sink every to-do of the task node's calendar, one task request each.
-    void YieldCalendarTasks(const stParentChildRelationShip& node, NodeItemSink& sink);
-    // The reader's part of a save: calendar and task nodes, through YieldCalendarEvents and
-    // YieldCalendarTasks. Address books are read by the saver's book readers. One reader serves a whole
+    // The reader's part of the save of a calendar node: hands sink every event of its calendar, one
+    // appointment request each; a changed occurrence of a series is an appointment of its own and taken out
+    // of the series. A database that cannot be read is one failure naming it; what was read before is handed
+    // on.
+    void SaveCalendarEvents(const stParentChildRelationShip& node, NodeItemSink& sink);
+    // The reader's part of the save of a task node: hands sink every to-do of its calendar, one task
+    // request each.
+    void SaveCalendarTasks(const stParentChildRelationShip& node, NodeItemSink& sink);
+    // The reader's part of a save: calendar and task nodes, through SaveCalendarEvents and
+    // SaveCalendarTasks. Address books are read by the saver's book readers. One reader serves a whole
     // save, so each calendar database is read once however many of its nodes are ticked.
     bool SavesNodeKind(int kind) const override;
     void ReadNodeItems(const stParentChildRelationShip& node, NodeItemSink& sink) override;

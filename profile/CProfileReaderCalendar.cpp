@@ -76,7 +76,7 @@ void CProfileReader::FillTasksView(const stParentChildRelationShip& node)
         m_state.m_views.m_arrTasks.push_back(std::make_unique<TasksItem>(std::move(item)));
 }
 
-void CProfileReader::YieldCalendarEvents(const stParentChildRelationShip& node, NodeItemSink& sink)
+void CProfileReader::SaveCalendarEvents(const stParentChildRelationShip& node, NodeItemSink& sink)
 {
     const CalendarData& data = ReadCalendarNode(node);
     // The rows read before a failure are still saved.
@@ -103,7 +103,7 @@ void CProfileReader::YieldCalendarEvents(const stParentChildRelationShip& node, 
     }
 }
 
-void CProfileReader::YieldCalendarTasks(const stParentChildRelationShip& node, NodeItemSink& sink)
+void CProfileReader::SaveCalendarTasks(const stParentChildRelationShip& node, NodeItemSink& sink)
 {
     const CalendarData& data = ReadCalendarNode(node);
     // The rows read before a failure are still saved.
@@ -132,7 +132,7 @@ int64_t CProfileReader::CountNodeItems(const stParentChildRelationShip& node)
 {
     if (node.nKind != kFolderCalendar && node.nKind != kFolderTasks)
         return -1;
-    // As YieldCalendarEvents and YieldCalendarTasks hand on: the items of the node's calendar and the
+    // As SaveCalendarEvents and SaveCalendarTasks hand on: the items of the node's calendar and the
     // database's failure. The database read here is the one the save then uses.
     const CalendarData& data = ReadCalendarNode(node);
     int64_t items = data.Ok() ? 0 : 1;
@@ -150,9 +150,9 @@ int64_t CProfileReader::CountNodeItems(const stParentChildRelationShip& node)
 void CProfileReader::ReadNodeItems(const stParentChildRelationShip& node, NodeItemSink& sink)
 {
     if (node.nKind == kFolderCalendar)
-        YieldCalendarEvents(node, sink);
+        SaveCalendarEvents(node, sink);
     else if (node.nKind == kFolderTasks)
-        YieldCalendarTasks(node, sink);
+        SaveCalendarTasks(node, sink);
 }
 
 } // namespace velquin

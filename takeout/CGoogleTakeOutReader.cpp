@@ -630,13 +630,13 @@ void CGoogleTakeOutReader::ReadNodeItems(const stParentChildRelationShip& node, 
     switch (node.nKind)
     {
     case kFolderContacts:
-        YieldContacts(node, sink);
+        SaveContacts(node, sink);
         break;
     case kFolderCalendar:
-        YieldCalendar(node, sink);
+        SaveCalendar(node, sink);
         break;
     case kFolderTasks:
-        YieldTasks(node, sink);
+        SaveTasks(node, sink);
         break;
     default:
         break;
@@ -645,7 +645,7 @@ void CGoogleTakeOutReader::ReadNodeItems(const stParentChildRelationShip& node, 
 
 int64_t CGoogleTakeOutReader::CountNodeItems(const stParentChildRelationShip& node)
 {
-    // What YieldContacts, YieldCalendar and YieldTasks hand on, from the files alone: a calendar's
+    // What SaveContacts, SaveCalendar and SaveTasks hand on, from the files alone: a calendar's
     // attachments are not downloaded for it.
     switch (node.nKind)
     {
@@ -684,7 +684,7 @@ int64_t CGoogleTakeOutReader::CountNodeItems(const stParentChildRelationShip& no
     }
 }
 
-void CGoogleTakeOutReader::YieldContacts(const stParentChildRelationShip& node, NodeItemSink& sink)
+void CGoogleTakeOutReader::SaveContacts(const stParentChildRelationShip& node, NodeItemSink& sink)
 {
     const std::string what = "contacts \"" + node.strName + "\" (" + node.strPath + ")";
     const AddressBookContents book = ReadContactFile(node.strPath);
@@ -695,7 +695,7 @@ void CGoogleTakeOutReader::YieldContacts(const stParentChildRelationShip& node, 
                     { m_frame.AddLogWarning("Contacts " + node.strPath + ": " + text); }});
 }
 
-void CGoogleTakeOutReader::YieldTasks(const stParentChildRelationShip& node, NodeItemSink& sink)
+void CGoogleTakeOutReader::SaveTasks(const stParentChildRelationShip& node, NodeItemSink& sink)
 {
     const std::string what = "task list \"" + node.strName + "\" (" + node.strPath + ")";
     const TaskFile& tasks = TasksOf(node.strPath);
@@ -741,7 +741,7 @@ const CGoogleTakeOutReader::TaskFile& CGoogleTakeOutReader::TasksOf(const std::s
     return at->second;
 }
 
-void CGoogleTakeOutReader::YieldCalendar(const stParentChildRelationShip& node, NodeItemSink& sink)
+void CGoogleTakeOutReader::SaveCalendar(const stParentChildRelationShip& node, NodeItemSink& sink)
 {
     const std::string what = "calendar \"" + node.strName + "\" (" + node.strPath + ")";
     std::vector<ICalEvent> events;

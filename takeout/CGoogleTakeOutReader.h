@@ -41,8 +41,8 @@ class CGoogleTakeOutReader : public IMailSource
 {
 public:
     // A reader for saves and calendar reads: log lines and progress go to the handles' frame, every loop
-    // ends at their stop flag. Downloads follow settings
-    // (the product's by default; tests name a local server).
+    // ends at their stop flag. Downloads follow settings (the product's by default; tests name a local
+    // server).
     explicit CGoogleTakeOutReader(ReaderHandles handles,
                                   AttachmentDownloadSettings settings = ReadAttachmentDownloadSettings());
     // A reader that also scans an export into the tree and loads its nodes into the views (browse); the
@@ -97,24 +97,25 @@ public:
         m_downloadSettings = std::move(settings);
     }
 
-    // Hands sink the contacts of a contacts node, one contact request each; a file that cannot be read,
-    // and content that may be missing, are failures named with the file.
-    void YieldContacts(const stParentChildRelationShip& node, NodeItemSink& sink);
+    // The reader's part of the save of a contacts node: hands sink its contacts, one contact request each; a
+    // file that cannot be read, and content that may be missing, are failures named with the file.
+    void SaveContacts(const stParentChildRelationShip& node, NodeItemSink& sink);
 
-    // Hands sink the tasks of a tasks node, one task request each; a file that cannot be read, a skipped
-    // task and a list that is no longer in the file are failures. The file is read once for the life of
-    // the reader, which a save keeps for all its nodes: a Tasks.json of 2,000 lists is parsed once, not
-    // once per list.
-    void YieldTasks(const stParentChildRelationShip& node, NodeItemSink& sink);
+    // The reader's part of the save of a tasks node: hands sink its tasks, one task request each; a file that
+    // cannot be read, a skipped task and a list that is no longer in the file are failures. The file is read
+    // once for the life of the reader, which a save keeps for all its nodes: a Tasks.json of 2,000 lists is
+    // parsed once, not once per list.
+    void SaveTasks(const stParentChildRelationShip& node, NodeItemSink& sink);
 
-    // Hands sink the events of a calendar node, one appointment request each, with the attachments the
-    // load downloaded; an attachment it could not download is left out and the item says so. A file that
-    // cannot be read is a failure, the components that are no events are not supported; what its reading
-    // could not take as written is logged. The downloaded copies are taken away after the last event.
-    void YieldCalendar(const stParentChildRelationShip& node, NodeItemSink& sink);
+    // The reader's part of the save of a calendar node: hands sink its events, one appointment request each,
+    // with the attachments the load downloaded; an attachment it could not download is left out and the item
+    // says so. A file that cannot be read is a failure, the components that are no events are not supported;
+    // what its reading could not take as written is logged. The downloaded copies are taken away after the
+    // last event.
+    void SaveCalendar(const stParentChildRelationShip& node, NodeItemSink& sink);
 
-    // The reader's part of a save: contacts, calendar and task nodes, through YieldContacts (with the
-    // save's progress and stop), YieldCalendar and YieldTasks.
+    // The reader's part of a save: contacts, calendar and task nodes, through SaveContacts (with the
+    // save's progress and stop), SaveCalendar and SaveTasks.
     bool SavesNodeKind(int kind) const override;
     void ReadNodeItems(const stParentChildRelationShip& node, NodeItemSink& sink) override;
     int64_t CountNodeItems(const stParentChildRelationShip& node) override;

@@ -208,7 +208,7 @@ TEST_F(TakeoutCalendarTest, CalendarNodeLoadsEventsAndDownloadsAttachments)
     // files stay for its previews, and nothing more is left in the folder.
     CGoogleTakeOutReader reader(ReaderHandlesOf(state, frame));
     test::RecordingItemSink written;
-    reader.YieldCalendar(*state.m_scan.m_pSelectedFolder, written);
+    reader.SaveCalendar(*state.m_scan.m_pSelectedFolder, written);
     EXPECT_EQ(written.lines.size(), 3u);
     EXPECT_EQ(test::ReadFileText(a), "%PDF report a");
     EXPECT_EQ(test::ReadFileText(c), "%PDF report c");

@@ -425,7 +425,7 @@ TEST(TakeoutReader, SavesReportProgressThrottled)
     test::RecordingItemSink written;
 
     const auto start = std::chrono::steady_clock::now();
-    reader.YieldTasks(node, written);
+    reader.SaveTasks(node, written);
     const auto elapsed = std::chrono::steady_clock::now() - start;
     EXPECT_EQ(written.lines.size(), 1000u);
     ASSERT_GE(reported.size(), 2u);
@@ -435,6 +435,6 @@ TEST(TakeoutReader, SavesReportProgressThrottled)
 
     stop = true;
     written.lines.clear();
-    reader.YieldTasks(node, written);
+    reader.SaveTasks(node, written);
     EXPECT_TRUE(written.lines.empty());
 }
