@@ -422,6 +422,81 @@ TEST_F(SaveToStoreTest, AnItemFolderIsMadeForItemsOrACleanRead)
     }
 }
 
+// What a reader hands on is written where the save decides, in the order it came: each kind of item by
+// its own writer, and each line of what was not saved between them.
+TEST_F(SaveToStoreTest, WhatAReaderHandsOnIsWrittenInItsOrder)
+{
+    using Kind = NodeItemSink::CalendarKind;
+    const auto yieldItem = [](NodeItemSink& sink, Kind kind, const std::string& subject)
+    {
+        SaveItemContext context{.m_strSubject = subject};
+        AppointmentSaveDetails appointment;
+        TaskSaveDetails task;
+        ItemSaveRequest request{.m_pContext = &context};
+        if (kind == Kind::Task)
+            request.m_pTask = &task;
+        else
+            request.m_pAppointment = &appointment;
+        sink.CalendarItem(kind, request);
+    };
+    struct Case
+    {
+        const char* folder;
+        int kind;
+        std::function<void(NodeItemSink&)> read;
+        std::vector<std::string> classes; // of the items written, in order
+    };
+    const Case cases[] = {
+        {"Calendar",
+         kFolderCalendar,
+         [&](NodeItemSink& sink)
+         {
+             sink.Failed("calendar \"Calendar\": row 3 not read");
+             yieldItem(sink, Kind::Appointment, "A");
+             sink.Unsupported("calendar \"Calendar\": its to-dos", 2);
+         },
+         {"IPM.Appointment"}},
+        {"Tasks", kFolderTasks, [&](NodeItemSink& sink) { yieldItem(sink, Kind::Task, "T"); }, {"IPM.Task"}},
+        {"Contacts",
+         kFolderContacts,
+         [&](NodeItemSink& sink)
+         {
+             YieldContact(sink, "Ann");
+             SaveItemContext context{.m_strSubject = "Team"};
+             ItemSaveRequest request{.m_pContext = &context, .m_nItemKind = 14};
+             sink.DistributionList(request, {{"Ann", "ann@example.org", ""}});
+         },
+         {"IPM.Contact", "IPM.DistList"}},
+    };
+    FakeItemSource source;
+    for (const Case& c : cases)
+    {
+        frame.Add(root, c.folder, std::string(c.folder) + ".src", c.kind);
+        source.saves[c.kind] = [&c](const stParentChildRelationShip&, NodeItemSink& sink) { c.read(sink); };
+    }
+    frame.tree.SetCheck(root, CheckState::Checked);
+    EXPECT_TRUE(RunSaveJob(state, frame, [&](CSavetoAll& saver) { saver.m_pSource = &source; }));
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.folder);
+        const MemoryMessageFolder* folder = FindFolder(Pst(), c.folder);
+        ASSERT_NE(folder, nullptr);
+        std::vector<std::string> classes;
+        for (const auto& [id, item] : folder->Items())
+            classes.push_back(item.MessageClass());
+        EXPECT_EQ(classes, c.classes);
+    }
+    const SaveOutcome& outcome = state.m_outcome.m_saveOutcome;
+    EXPECT_EQ(outcome.nSaved, 4);
+    std::vector<std::string> lines;
+    for (const SaveOutcomeLine& line : outcome.arrLines)
+        lines.push_back(std::to_string(line.nItems) + " " + line.strText);
+    EXPECT_EQ(lines, (std::vector<std::string>{"1 calendar \"Calendar\": row 3 not read",
+                                               "2 calendar \"Calendar\": its to-dos"}));
+    EXPECT_EQ(outcome.nFailed, 1);
+    EXPECT_EQ(outcome.nUnsupported, 2);
+}
+
 // A save whose scan root is unticked saves nothing and opens no store.
 TEST_F(SaveToStoreTest, UntickedRootSavesNothing)
 {
