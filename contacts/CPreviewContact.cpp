@@ -144,20 +144,23 @@ MapiMessage CPreviewContact::BuildContact(ItemSaveRequest& request)
     return item;
 }
 
-void ReportBookReading(const AddressBookContents& book, const std::string& what, ContactSaveRun& run,
-                       const std::function<void(const std::string&)>& log)
+bool YieldBookItems(const AddressBookContents& book, const std::string& what, bool withLists,
+                    NodeItemSink& sink, const BookItemsRun& run)
 {
     if (!book.strError.empty())
-        run.outcome.ItemsFailed(what + ": not read: " + book.strError);
+        sink.Failed(what + ": not read: " + book.strError);
+    std::map<size_t, std::vector<ItemRepair>> cardRepairs;
     for (const ContactReadIssue& issue : book.arrIssues)
     {
         if (issue.nCard >= 0)
-            run.mapCardRepairs[size_t(issue.nCard)].push_back(issue.Repair());
+            cardRepairs[size_t(issue.nCard)].push_back(issue.Repair());
         else if (issue.bLoss)
-            run.outcome.ItemsFailed(what + ": " + issue.Text(), std::max<int64_t>(issue.nItems, 1));
-        else
-            log(issue.Text());
+            sink.Failed(what + ": " + issue.Text(), std::max<int64_t>(issue.nItems, 1));
+        else if (run.log)
+            run.log(issue.Text());
     }
+    static const std::vector<ContactList> kNoLists;
+    return YieldContactsAndLists(book.arrCards, withLists ? book.arrLists : kNoLists, cardRepairs, sink, run);
 }
 
 int64_t BookItemCount(const AddressBookContents& book, bool withLists)
@@ -322,9 +325,58 @@ void CPreviewContact::FillContactSave(const ContactCard& card, ContactSaveDetail
         context.m_strBody += (context.m_strBody.empty() ? "" : "\n\n") + more;
 }
 
+namespace
+{
+
+// Writes a book's contacts and lists into one folder, counting each in outcome.
+class BookFolderWriter final : public NodeItemSink
+{
+public:
+    BookFolderWriter(CPreviewContact& writer, IMessageFolder& folder, SaveOutcome& outcome)
+        : m_writer(writer), m_folder(folder), m_outcome(outcome)
+    {
+    }
+    void CalendarItem(CalendarKind, ItemSaveRequest&) override {} // a book holds none
+    void Contact(ItemSaveRequest& request, const std::vector<ItemRepair>& repairs) override
+    {
+        m_writer.SaveContact(m_folder, request, m_outcome, repairs);
+    }
+    void DistributionList(ItemSaveRequest& request, const std::vector<DIST_List>& members) override
+    {
+        m_writer.SaveDistributionList(m_folder, request, members, m_outcome);
+    }
+    void Failed(const std::string& line, int64_t items) override { m_outcome.ItemsFailed(line, items); }
+    void Unsupported(const std::string& line, int64_t items) override
+    {
+        m_outcome.ItemsUnsupported(line, items);
+    }
+
+private:
+    CPreviewContact& m_writer;
+    IMessageFolder& m_folder;
+    SaveOutcome& m_outcome;
+};
+
+} // namespace
+
 bool CPreviewContact::SaveContactsAndLists(const std::vector<ContactCard>& cards,
                                            const std::vector<ContactList>& lists, IMessageFolder& folder,
                                            const ContactSaveRun& run)
+{
+    BookFolderWriter writer(*this, folder, run.outcome);
+    return YieldContactsAndLists(cards, lists, run.mapCardRepairs, writer, {run.progress, run.stopped});
+}
+
+void CPreviewContact::SaveDistributionList(IMessageFolder& folder, ItemSaveRequest& request,
+                                           const std::vector<DIST_List>& members, SaveOutcome& outcome)
+{
+    m_arrDistLists = members;
+    SaveDistributionList(folder, request, outcome);
+}
+
+bool YieldContactsAndLists(const std::vector<ContactCard>& cards, const std::vector<ContactList>& lists,
+                           const std::map<size_t, std::vector<ItemRepair>>& cardRepairs, NodeItemSink& sink,
+                           const BookItemsRun& run)
 {
     static const std::vector<ItemRepair> kNoRepairs;
     for (size_t i = 0; i < cards.size(); ++i)
@@ -333,17 +385,17 @@ bool CPreviewContact::SaveContactsAndLists(const std::vector<ContactCard>& cards
             return false;
         SaveItemContext context;
         ContactSaveDetails details;
-        FillContactSave(cards[i], details, context);
+        CPreviewContact::FillContactSave(cards[i], details, context);
         ItemSaveRequest request;
         request.m_pContext = &context;
         request.m_pContact = &details;
         request.m_nItemKind = 9;
-        const auto repairs = run.mapCardRepairs.find(i);
-        SaveContact(folder, request, run.outcome,
-                    repairs == run.mapCardRepairs.end() ? kNoRepairs : repairs->second);
+        const auto repairs = cardRepairs.find(i);
+        sink.Contact(request, repairs == cardRepairs.end() ? kNoRepairs : repairs->second);
         if (run.progress)
             run.progress();
     }
+    std::vector<DIST_List> members;
     for (const ContactList& list : lists)
     {
         if (run.stopped && run.stopped())
@@ -354,14 +406,14 @@ bool CPreviewContact::SaveContactsAndLists(const std::vector<ContactCard>& cards
         if (!list.strNickName.empty())
             context.m_strBody +=
                 (context.m_strBody.empty() ? "" : "\n") + std::string("Nickname: ") + list.strNickName;
-        m_arrDistLists.clear();
+        members.clear();
         for (uint32_t member : list.arrMembers)
             if (member < cards.size())
-                m_arrDistLists.push_back({cards[member].Title(), MemberAddress(cards[member]), {}});
+                members.push_back({cards[member].Title(), MemberAddress(cards[member]), {}});
         ItemSaveRequest request;
         request.m_pContext = &context;
         request.m_nItemKind = 14;
-        SaveDistributionList(folder, request, run.outcome);
+        sink.DistributionList(request, members);
         if (run.progress)
             run.progress();
     }

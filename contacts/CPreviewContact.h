@@ -7,6 +7,7 @@
 #include "contacts/ContactCard.h"
 #include "mapi/IMessageStore.h"
 #include "records/FrameRecords.h"
+#include "state/IMailSource.h"
 #include "records/ItemSaveRequest.h"
 
 #include <filesystem>
@@ -29,14 +30,29 @@ struct ContactSaveRun
     std::map<size_t, std::vector<ItemRepair>> mapCardRepairs = {};
 };
 
-// Says for a save what the reading of one book (named by what) met: a book that could not be read is a
-// failure; an issue that lost content of the book fails the cards it stands for (nItems); an issue of one
-// card goes into run.mapCardRepairs, to be named with that card when it is saved; every other issue is a
-// repair of the reading and only goes to log.
-void ReportBookReading(const AddressBookContents& book, const std::string& what, ContactSaveRun& run,
-                       const std::function<void(const std::string&)>& log);
+// What handing on the items of one book asks of and tells its caller.
+struct BookItemsRun
+{
+    std::function<void()> progress;                   // after each item
+    std::function<bool()> stopped;                    // asked before each item; true ends the book
+    std::function<void(const std::string&)> log = {}; // a repair of the reading that names no card
+};
+
+// Hands sink the items of one book read for a save (the book named by what), in book order: first what
+// its reading met (a book that could not be read is a failure; an issue that lost content of the book
+// fails the cards it stands for, nItems; an issue of one card is named with that card; every other issue
+// is a repair of the reading and only goes to run.log), then every card as a contact and, withLists,
+// every list as a distribution list. False when the run was stopped.
+bool YieldBookItems(const AddressBookContents& book, const std::string& what, bool withLists,
+                    NodeItemSink& sink, const BookItemsRun& run);
+// Hands sink every card as a contact request, with the repairs cardRepairs holds for it by its position,
+// and every list as a distribution-list request with its members' names and first addresses, in book
+// order. False when the run was stopped.
+bool YieldContactsAndLists(const std::vector<ContactCard>& cards, const std::vector<ContactList>& lists,
+                           const std::map<size_t, std::vector<ItemRepair>>& cardRepairs, NodeItemSink& sink,
+                           const BookItemsRun& run);
 // The items a save of the book accounts for: each card (and each list, withLists), and the failures
-// ReportBookReading names for what could not be read.
+// YieldBookItems names for what could not be read.
 int64_t BookItemCount(const AddressBookContents& book, bool withLists);
 // A book read now and saved or shown later is held as its cards and lists: takes them out of the book
 // into cards and lists (replacing what those held) and returns the rest, the issues met and, when the
@@ -84,6 +100,9 @@ public:
     // and one one-off member per entry of m_arrDistLists (a member without an address is kept with an
     // empty one). Counted as saved, or as failed with the reason, in the outcome.
     void SaveDistributionList(IMessageFolder& folder, ItemSaveRequest& request, SaveOutcome& outcome) const;
+    // The same for a list of these members, which m_arrDistLists keeps.
+    void SaveDistributionList(IMessageFolder& folder, ItemSaveRequest& request,
+                              const std::vector<DIST_List>& members, SaveOutcome& outcome);
 };
 
 } // namespace velquin

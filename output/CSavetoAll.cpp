@@ -364,28 +364,29 @@ bool CSavetoAll::CollectPathParts(TreeItem item, const stParentChildRelationShip
     return !name.empty() && !m_state.m_output.m_arrPathParts.empty();
 }
 
-std::optional<CSavetoAll::ItemFolderSaver> CSavetoAll::ItemFolderSaverFor(int kind)
+std::optional<CSavetoAll::ItemFolderReader> CSavetoAll::ItemFolderReaderFor(int kind)
 {
     if (kind != kFolderCalendar && kind != kFolderContacts && kind != kFolderTasks)
         return std::nullopt;
     if (m_pSource && m_pSource->SavesNodeKind(kind))
-        return [this](const stParentChildRelationShip& folder, IMessageFolder& output)
-        { m_pSource->SaveNodeItems(folder, output, *this); };
+        return [this](const stParentChildRelationShip& folder, NodeItemSink& sink)
+        { m_pSource->ReadNodeItems(folder, sink); };
     if (kind == kFolderContacts)
-        return [this](const stParentChildRelationShip& folder, IMessageFolder& output)
-        { SaveAddressBookFolder(folder, output); };
-    return ItemFolderSaver();
+        return [this](const stParentChildRelationShip& folder, NodeItemSink& sink)
+        { ReadAddressBookFolder(folder, sink); };
+    return ItemFolderReader();
 }
 
 void CSavetoAll::SaveItemFolder(const stParentChildRelationShip& record, const std::string& name,
-                                const ItemFolderSaver& saver, FolderOnFirstItem::Maker make)
+                                const ItemFolderReader& reader, FolderOnFirstItem::Maker make)
 {
     // The folder is made at the first item: a source that cannot be read leaves no empty folder behind,
     // only its failure line. One read whole that holds nothing keeps its folder, as an empty mailbox does.
     SaveOutcome& outcome = m_state.m_outcome.m_saveOutcome;
     const int64_t failedBefore = outcome.nFailed;
     FolderOnFirstItem folder(name, ContainerClassForKind(record.nKind), std::move(make));
-    saver(record, folder);
+    NodeItemWriter writer(*this, folder);
+    reader(record, writer);
     if (!folder.Made() && outcome.nFailed == failedBefore && !m_state.m_job.m_bStopProcess && !folder.Make())
         outcome.ItemsFailed(name + ": " + folder.Error());
 }
@@ -605,7 +606,7 @@ int64_t CSavetoAll::CountItemFolder(const stParentChildRelationShip& record)
         return m_pSource->CountNodeItems(record);
     if (record.nKind != kFolderContacts)
         return -1;
-    // As SaveAddressBookFolder reads the book.
+    // As ReadAddressBookFolder reads the book.
     return BookItemCount(ReadAddressBookNode(m_state, record), true);
 }
 

@@ -141,7 +141,7 @@ std::string GetTextAfterLastDot(const std::string& text);
 
 // UtcDateToLocalDate (the same moment as local wall-clock time) is the task builder's: mapi/TaskItem.h.
 
-class CSavetoAll : public IItemWriter
+class CSavetoAll
 {
 public:
     CSavetoAll(ConversionState& state, IFrameServices& frame, FolderTreeModel& tree);
@@ -210,22 +210,22 @@ public:
     // Writes the request as an "IPM.Appointment" item, with the request's attachments. Counted as saved,
     // or as failed with the reason, in the outcome. Only files in the program's private work folder are
     // deleted after attaching: the others are the user's.
-    void SaveAppointmentItems(IMessageFolder& folder, ItemSaveRequest& request) override;
+    void SaveAppointmentItems(IMessageFolder& folder, ItemSaveRequest& request);
     // Writes the request as an "IPM.Task" item; the task's notes are the context's body.
-    void SaveTaskItems(IMessageFolder& folder, ItemSaveRequest& request) override;
+    void SaveTaskItems(IMessageFolder& folder, ItemSaveRequest& request);
 
     // The address book of a contacts node (a Mork ".mab" or a SQLite book, told by its file type) read and
-    // written into output: every card a contact, every list a distribution list. A book that cannot be
-    // read, and each place where content of it may be missing, count as failed with the book's name and
-    // the reason; repairs are logged. The reading never changes the book.
-    void SaveAddressBookFolder(const stParentChildRelationShip& folder, IMessageFolder& output);
+    // handed to sink: every card a contact, every list a distribution list. A book that cannot be read,
+    // and each place where content of it may be missing, are failures naming the book and the reason;
+    // repairs are logged. The reading never changes the book.
+    void ReadAddressBookFolder(const stParentChildRelationShip& folder, NodeItemSink& sink);
 
-    // The chosen client's source, which the store save and the MSG file save hand each calendar,
-    // contacts or tasks node of a kind it saves to (IMailSource::SavesNodeKind), with the output folder
-    // (a store folder, or a folder of .msg files) made at the first item written into it (or after a
-    // clean read of nothing). An address book it does not save is read by SaveAddressBookFolder; a
-    // calendar or task list nobody saves is counted as not supported and makes no folder. Not owned;
-    // null: no source saves anything.
+    // The chosen client's source, which the store save and the MSG file save ask for the items of each
+    // calendar, contacts or tasks node of a kind it reads (IMailSource::SavesNodeKind); the save writes
+    // them into the output folder (a store folder, or a folder of .msg files) made at the first item
+    // written into it (or after a clean read of nothing). An address book it does not read is read by
+    // ReadAddressBookFolder; a calendar or task list nobody reads is counted as not supported and makes
+    // no folder. Not owned; null: no source reads any.
     IMailSource* m_pSource = nullptr;
     // The chosen client's source the save asks where the messages of each mail node are
     // (IMailSource::ListNodeMails), for the save and for its count. Not owned; null: every mail node is
@@ -270,17 +270,33 @@ private:
     bool CollectPathParts(TreeItem item, const stParentChildRelationShip& record, std::string& name);
     // m_pMailSource, else a source whose every mail node is the mailbox file at its path.
     IMailSource& MailSource() const;
-    // What a calendar, contacts or tasks folder is handed to: (record, output folder).
-    using ItemFolderSaver =
-        std::function<void(const stParentChildRelationShip& folder, IMessageFolder& output)>;
-    // The saver of a calendar, contacts or tasks folder (empty: nothing saves that kind); none for a
+    // Writes what the reader of a node hands on into the node's output folder: appointments and tasks
+    // through the item writers above, contacts and lists through the contact writers, and each line of
+    // what was not saved into the outcome, all in the order they come.
+    class NodeItemWriter final : public NodeItemSink
+    {
+    public:
+        NodeItemWriter(CSavetoAll& saver, IMessageFolder& folder) : m_saver(saver), m_folder(folder) {}
+        void CalendarItem(CalendarKind kind, ItemSaveRequest& request) override;
+        void Contact(ItemSaveRequest& request, const std::vector<ItemRepair>& repairs) override;
+        void DistributionList(ItemSaveRequest& request, const std::vector<DIST_List>& members) override;
+        void Failed(const std::string& line, int64_t items) override;
+        void Unsupported(const std::string& line, int64_t items) override;
+
+    private:
+        CSavetoAll& m_saver;
+        IMessageFolder& m_folder;
+    };
+    // What reads a calendar, contacts or tasks folder for the save: (record, where its items go).
+    using ItemFolderReader = std::function<void(const stParentChildRelationShip& folder, NodeItemSink& sink)>;
+    // The reader of a calendar, contacts or tasks folder (empty: nothing reads that kind); none for a
     // folder of another kind.
-    std::optional<ItemFolderSaver> ItemFolderSaverFor(int kind);
-    // Hands the folder of a calendar, address book or task list to saver, with an output folder that make
-    // makes at the first item written into it (or after a clean read of nothing); a folder that cannot be
-    // made is one failure line, or fails each item that was to go into it.
+    std::optional<ItemFolderReader> ItemFolderReaderFor(int kind);
+    // Has reader read the folder of a calendar, address book or task list and writes its items into an
+    // output folder that make makes at the first item written into it (or after a clean read of nothing);
+    // a folder that cannot be made is one failure line, or fails each item that was to go into it.
     void SaveItemFolder(const stParentChildRelationShip& record, const std::string& name,
-                        const ItemFolderSaver& saver, FolderOnFirstItem::Maker make);
+                        const ItemFolderReader& reader, FolderOnFirstItem::Maker make);
     // The tree path of m_arrPathParts as safe folder names below the output folder, outermost first.
     std::vector<std::string> OutputFolderParts() const;
     // The file save of one ticked folder: its mails, or its items as MSG files; chain goes on from the

@@ -132,8 +132,8 @@ std::vector<std::string> CSavetoAll::OutputFolderParts() const
 void CSavetoAll::SaveItemFolderAsMsgFiles(const stParentChildRelationShip& record, const std::string& name,
                                           OutputFolderChain& chain)
 {
-    const std::optional<ItemFolderSaver> saver = ItemFolderSaverFor(record.nKind);
-    if (!saver)
+    const std::optional<ItemFolderReader> reader = ItemFolderReaderFor(record.nKind);
+    if (!reader)
         return; // a node of no kind holds nothing of its own
     // An address book, a calendar or a task list becomes one .msg per item, the same item a store gets;
     // the other file kinds have no form for them, and the save names each one it left with its items.
@@ -149,7 +149,7 @@ void CSavetoAll::SaveItemFolderAsMsgFiles(const stParentChildRelationShip& recor
                                 items);
         return;
     }
-    if (!*saver)
+    if (!*reader)
     {
         RecordUnsupportedFolder(record, name, "it cannot be saved yet", items);
         return;
@@ -158,7 +158,7 @@ void CSavetoAll::SaveItemFolderAsMsgFiles(const stParentChildRelationShip& recor
     m_frame.UpdateProgress();
     const std::vector<std::string> parts = OutputFolderParts();
     std::optional<MsgFileFolder> output;
-    SaveItemFolder(record, name, *saver,
+    SaveItemFolder(record, name, *reader,
                    [&](std::string& error) -> IMessageFolder*
                    {
                        fs::path folder;

@@ -3,6 +3,7 @@
 // [MS-OXOTASK]; here the item gets its context, body and attachments and is saved.
 #include "output/CSavetoAll.h"
 
+#include "contacts/CPreviewContact.h"
 #include "mapi/AppointmentItem.h"
 #include "mapi/TaskItem.h"
 #include "platform/CRdoError.h"
@@ -165,6 +166,38 @@ void CSavetoAll::SaveTaskItems(IMessageFolder& folder, ItemSaveRequest& request)
     if (request.m_pContext)
         ApplyItemContext(item, *request.m_pContext);
     SaveItem(folder, item, "task");
+}
+
+// --- what a node's reader hands on, written where the save decides ----------------------------------
+
+void CSavetoAll::NodeItemWriter::CalendarItem(CalendarKind kind, ItemSaveRequest& request)
+{
+    if (kind == CalendarKind::Task)
+        m_saver.SaveTaskItems(m_folder, request);
+    else
+        m_saver.SaveAppointmentItems(m_folder, request);
+}
+
+void CSavetoAll::NodeItemWriter::Contact(ItemSaveRequest& request, const std::vector<ItemRepair>& repairs)
+{
+    CPreviewContact().SaveContact(m_folder, request, m_saver.m_state.m_outcome.m_saveOutcome, repairs);
+}
+
+void CSavetoAll::NodeItemWriter::DistributionList(ItemSaveRequest& request,
+                                                  const std::vector<DIST_List>& members)
+{
+    CPreviewContact().SaveDistributionList(m_folder, request, members,
+                                           m_saver.m_state.m_outcome.m_saveOutcome);
+}
+
+void CSavetoAll::NodeItemWriter::Failed(const std::string& line, int64_t items)
+{
+    m_saver.m_state.m_outcome.m_saveOutcome.ItemsFailed(line, items);
+}
+
+void CSavetoAll::NodeItemWriter::Unsupported(const std::string& line, int64_t items)
+{
+    m_saver.m_state.m_outcome.m_saveOutcome.ItemsUnsupported(line, items);
 }
 
 } // namespace velquin

@@ -115,10 +115,10 @@ void CSavetoAll::SaveFolderToStore(TreeItem item)
         SaveMailsToStore(folder);
         return;
     }
-    const std::optional<ItemFolderSaver> saver = ItemFolderSaverFor(record.nKind);
-    if (!saver)
+    const std::optional<ItemFolderReader> reader = ItemFolderReaderFor(record.nKind);
+    if (!reader)
         return; // a node of no kind holds nothing of its own
-    if (!*saver)
+    if (!*reader)
     {
         // Nothing reads this kind of folder for a save yet: no empty store folder stands in for it,
         // and the save says what it left.
@@ -134,7 +134,7 @@ void CSavetoAll::SaveFolderToStore(TreeItem item)
             name + ": not saved: " + m_state.m_outcome.m_saveOutcome.strError);
         return;
     }
-    SaveItemFolder(record, name, *saver,
+    SaveItemFolder(record, name, *reader,
                    [this](std::string& error)
                    {
                        IMessageFolder* made = CreateStoreFolder();

@@ -122,23 +122,19 @@ public:
     // The same for a task node.
     std::vector<TasksItem> LoadCalendarTasks(const stParentChildRelationShip& node);
 
-    // What an appointment or task is handed to: (output folder, request); the request carries all of
-    // the item.
-    using CalendarItemWriter = std::function<void(IMessageFolder& folder, ItemSaveRequest& request)>;
-    // Saves every event of the node's calendar through write, one appointment each; a changed occurrence
-    // of a series is saved as an appointment of its own and taken out of the series. A database that
-    // cannot be read is one failure line in the save outcome naming it; what was read before is saved.
-    void SaveCalendarEvents(IMessageFolder& folder, const stParentChildRelationShip& node,
-                            const CalendarItemWriter& write);
-    // Saves every to-do of the task node's calendar through write, one task each.
-    void SaveCalendarTasks(IMessageFolder& folder, const stParentChildRelationShip& node,
-                           const CalendarItemWriter& write);
+    // The reader's part of the save of a calendar node: hands sink every event of its calendar, one
+    // appointment request each; a changed occurrence of a series is an appointment of its own and taken out
+    // of the series. A database that cannot be read is one failure naming it; what was read before is handed
+    // on.
+    void SaveCalendarEvents(const stParentChildRelationShip& node, NodeItemSink& sink);
+    // The reader's part of the save of a task node: hands sink every to-do of its calendar, one task
+    // request each.
+    void SaveCalendarTasks(const stParentChildRelationShip& node, NodeItemSink& sink);
     // The reader's part of a save: calendar and task nodes, through SaveCalendarEvents and
-    // SaveCalendarTasks into writer. Address books are read by the saver's book readers. One reader
-    // serves a whole save, so each calendar database is read once however many of its nodes are ticked.
+    // SaveCalendarTasks. Address books are read by the saver's book readers. One reader serves a whole
+    // save, so each calendar database is read once however many of its nodes are ticked.
     bool SavesNodeKind(int kind) const override;
-    void SaveNodeItems(const stParentChildRelationShip& node, IMessageFolder& output,
-                       IItemWriter& writer) override;
+    void ReadNodeItems(const stParentChildRelationShip& node, NodeItemSink& sink) override;
     int64_t CountNodeItems(const stParentChildRelationShip& node) override;
 
     // --- Mork address books ---

@@ -1,6 +1,7 @@
 // The profile's calendars and task lists: a calendar or task node's items for the views, and its events
-// and to-dos saved as appointments and tasks. Reading the database and building items are apart: the
-// database is read once into a CalendarData kept by the reader, and each operation builds from that.
+// and to-dos read for a save as appointment and task requests. Reading the database and building items
+// are apart: the database is read once into a CalendarData kept by the reader, and each operation builds
+// from that.
 #include "profile/CProfileReader.h"
 
 #include "platform/TempFolders.h"
@@ -75,21 +76,19 @@ void CProfileReader::FillTasksView(const stParentChildRelationShip& node)
         m_state.m_views.m_arrTasks.push_back(std::make_unique<TasksItem>(std::move(item)));
 }
 
-void CProfileReader::SaveCalendarEvents(IMessageFolder& folder, const stParentChildRelationShip& node,
-                                        const CalendarItemWriter& write)
+void CProfileReader::SaveCalendarEvents(const stParentChildRelationShip& node, NodeItemSink& sink)
 {
-    SaveOutcome& outcome = m_state.m_outcome.m_saveOutcome;
     const CalendarData& data = ReadCalendarNode(node);
     // The rows read before a failure are still saved.
     if (!data.Ok())
-        outcome.ItemsFailed("calendar \"" + node.strName + "\": " + data.strError);
+        sink.Failed("calendar \"" + node.strName + "\": " + data.strError);
     const std::filesystem::path links = TempFolders::Instance().WorkFolder(kSaverFolderName);
-    auto saveOne = [&](const CalendarEventRecord& event)
+    auto yieldOne = [&](const CalendarEventRecord& event)
     {
         CalendarSaveRequest request;
         MakeAppointmentRequest(event, request, links);
         m_state.m_job.m_strProgressItem = event.Title;
-        write(folder, request.request);
+        sink.CalendarItem(NodeItemSink::CalendarKind::Appointment, request.request);
     };
     for (const CalendarEventRecord& event : data.arrEvents)
     {
@@ -97,21 +96,19 @@ void CProfileReader::SaveCalendarEvents(IMessageFolder& folder, const stParentCh
             break;
         if (!BelongsToNode(node, event.CalendarId))
             continue;
-        saveOne(event);
+        yieldOne(event);
         for (const CalendarEventRecord& changed : event.Overrides)
-            saveOne(changed);
+            yieldOne(changed);
         m_frame.StepProgress();
     }
 }
 
-void CProfileReader::SaveCalendarTasks(IMessageFolder& folder, const stParentChildRelationShip& node,
-                                       const CalendarItemWriter& write)
+void CProfileReader::SaveCalendarTasks(const stParentChildRelationShip& node, NodeItemSink& sink)
 {
-    SaveOutcome& outcome = m_state.m_outcome.m_saveOutcome;
     const CalendarData& data = ReadCalendarNode(node);
     // The rows read before a failure are still saved.
     if (!data.Ok())
-        outcome.ItemsFailed("task list \"" + node.strName + "\": " + data.strError);
+        sink.Failed("task list \"" + node.strName + "\": " + data.strError);
     for (const CalendarTodoRecord& todo : data.arrTodos)
     {
         if (m_state.m_job.m_bStopProcess)
@@ -121,7 +118,7 @@ void CProfileReader::SaveCalendarTasks(IMessageFolder& folder, const stParentChi
         CalendarSaveRequest request;
         MakeTaskRequest(todo, request);
         m_state.m_job.m_strProgressItem = todo.Title;
-        write(folder, request.request);
+        sink.CalendarItem(NodeItemSink::CalendarKind::Task, request.request);
         m_frame.StepProgress();
     }
 }
@@ -135,7 +132,7 @@ int64_t CProfileReader::CountNodeItems(const stParentChildRelationShip& node)
 {
     if (node.nKind != kFolderCalendar && node.nKind != kFolderTasks)
         return -1;
-    // As SaveCalendarEvents and SaveCalendarTasks count: the items of the node's calendar and the
+    // As SaveCalendarEvents and SaveCalendarTasks hand on: the items of the node's calendar and the
     // database's failure. The database read here is the one the save then uses.
     const CalendarData& data = ReadCalendarNode(node);
     int64_t items = data.Ok() ? 0 : 1;
@@ -150,17 +147,12 @@ int64_t CProfileReader::CountNodeItems(const stParentChildRelationShip& node)
     return items;
 }
 
-void CProfileReader::SaveNodeItems(const stParentChildRelationShip& node, IMessageFolder& output,
-                                   IItemWriter& writer)
+void CProfileReader::ReadNodeItems(const stParentChildRelationShip& node, NodeItemSink& sink)
 {
     if (node.nKind == kFolderCalendar)
-        SaveCalendarEvents(output, node,
-                           [&](IMessageFolder& folder, ItemSaveRequest& request)
-                           { writer.SaveAppointmentItems(folder, request); });
+        SaveCalendarEvents(node, sink);
     else if (node.nKind == kFolderTasks)
-        SaveCalendarTasks(output, node,
-                          [&](IMessageFolder& folder, ItemSaveRequest& request)
-                          { writer.SaveTaskItems(folder, request); });
+        SaveCalendarTasks(node, sink);
 }
 
 } // namespace velquin

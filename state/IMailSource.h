@@ -1,6 +1,6 @@
 // What every source class of a mail client answers for: the scan of a chosen folder or file into the
-// folder tree, the items of one tree folder for the grid, the preview of one item, and the save of a
-// calendar, address-book or task-list node, whose items it hands to the saver's writers. Which class
+// folder tree, the items of one tree folder for the grid, the preview of one item, and the items of a
+// calendar, address-book or task-list node read for a save, handed on for the save to write. Which class
 // answers for the chosen client is the client table's row (state/MailClientTable.h); the classes
 // themselves are made in one place (output/MailSources.h). An operation a class does not have does
 // nothing, as a client whose files hold nothing of that kind.
@@ -18,21 +18,32 @@
 namespace velquin
 {
 
-// The output folder of a save: a store folder, or a folder of .msg files (mapi/IMessageStore.h). Only
-// passed through here, so that every layer's source can name it.
-class IMessageFolder;
 // A message as the save imported it (mapi/MapiMessage.h), handed to its source for repair.
 class MapiMessage;
 
-// The saver's item writers, which a source hands each appointment and task of a node to.
-class IItemWriter
+// What a source hands a save of one calendar, address-book or task-list node, in the order it reads the
+// node: each item as a plain request, and each line naming items of it that are not saved. The save
+// decides where and how each item is written and counts it; a source writes nothing itself.
+class NodeItemSink
 {
 public:
-    virtual ~IItemWriter() = default;
-    // Writes the request as an "IPM.Appointment" item into folder; counted in the save's outcome.
-    virtual void SaveAppointmentItems(IMessageFolder& folder, ItemSaveRequest& request) = 0;
-    // Writes the request as an "IPM.Task" item into folder; counted in the save's outcome.
-    virtual void SaveTaskItems(IMessageFolder& folder, ItemSaveRequest& request) = 0;
+    enum class CalendarKind
+    {
+        Appointment, // written as an "IPM.Appointment" item
+        Task,        // written as an "IPM.Task" item
+    };
+    virtual ~NodeItemSink() = default;
+    // An appointment or task: request holds all of it.
+    virtual void CalendarItem(CalendarKind kind, ItemSaveRequest& request) = 0;
+    // A contact (request's context and contact details), with what reading its card repaired or left out.
+    virtual void Contact(ItemSaveRequest& request, const std::vector<ItemRepair>& repairs) = 0;
+    // A distribution list (request's context: its name and body) with its members.
+    virtual void DistributionList(ItemSaveRequest& request, const std::vector<DIST_List>& members) = 0;
+    // items of the node that were not saved because they could not be read or were lost in reading, the
+    // line naming them and why.
+    virtual void Failed(const std::string& line, int64_t items = 1) = 0;
+    // items of the node of a kind that is not saved, the line naming them and why.
+    virtual void Unsupported(const std::string& line, int64_t items) = 0;
 };
 
 // Where the messages of one mail node are, as the node's source lists them for a save: the save reads
@@ -104,20 +115,17 @@ public:
     // mails at once.
     virtual void RepairImportedMail(MapiMessage& item, const std::string& message) const {}
 
-    // True when this source saves the nodes of a tree folder kind (kFolderCalendar, kFolderContacts,
-    // kFolderTasks); the save counts a calendar or task node nobody saves as not supported, and reads an
-    // address book nobody else saves with its own book readers.
+    // True when this source reads the nodes of a tree folder kind (kFolderCalendar, kFolderContacts,
+    // kFolderTasks) for a save; the save counts a calendar or task node nobody reads as not supported, and
+    // reads an address book nobody else reads with its own book readers.
     virtual bool SavesNodeKind(int kind) const { return false; }
-    // Saves the items of one such node into output, appointments and tasks through writer. Each item
-    // counts in the save's outcome; the output folder is made at the first item written into it.
-    virtual void SaveNodeItems(const stParentChildRelationShip& node, IMessageFolder& output,
-                               IItemWriter& writer)
-    {
-    }
-    // The items SaveNodeItems would account for on such a node (those it writes, the failures it names for
-    // what it cannot read, the components it does not save), counted without writing, downloading or
-    // reporting anything; -1 when this source does not count them. A save measures by it how far it has
-    // come, what it did not reach when stopped, and what an output kind without such items left out.
+    // Reads one such node and hands its items to sink as it reads them, with a line for what it cannot
+    // read or does not save. Each item and line counts in the save's outcome.
+    virtual void ReadNodeItems(const stParentChildRelationShip& node, NodeItemSink& sink) {}
+    // The items ReadNodeItems hands on for such a node (those it yields and those its lines name),
+    // counted without downloading or reporting anything; -1 when this source does not count them. A save
+    // measures by it how far it has come, what it did not reach when stopped, and what an output kind
+    // without such items left out.
     virtual int64_t CountNodeItems(const stParentChildRelationShip& node) { return -1; }
 };
 

@@ -1,5 +1,5 @@
 // The Google Takeout source: the export walk, its nodes, the loads of a selected node (calendar
-// attachments downloaded on the way) and the contact and task saves.
+// attachments downloaded on the way) and the items of its nodes read for a save.
 #include "takeout/CGoogleTakeOutReader.h"
 
 #include "calendar/CalendarConversion.h"
@@ -125,8 +125,8 @@ std::atomic<size_t> g_nDownloadNumber{0};
 } // namespace
 
 CGoogleTakeOutReader::CGoogleTakeOutReader(ReaderHandles handles, AttachmentDownloadSettings settings)
-    : m_frame(handles.frame), m_bStop(handles.stop), m_outcome(handles.outcome),
-      m_progress(std::move(handles.progress)), m_downloadSettings(std::move(settings))
+    : m_frame(handles.frame), m_bStop(handles.stop), m_progress(std::move(handles.progress)),
+      m_downloadSettings(std::move(settings))
 {
 }
 
@@ -625,24 +625,18 @@ bool CGoogleTakeOutReader::SavesNodeKind(int kind) const
     return kind == kFolderContacts || kind == kFolderCalendar || kind == kFolderTasks;
 }
 
-void CGoogleTakeOutReader::SaveNodeItems(const stParentChildRelationShip& node, IMessageFolder& output,
-                                         IItemWriter& writer)
+void CGoogleTakeOutReader::ReadNodeItems(const stParentChildRelationShip& node, NodeItemSink& sink)
 {
-    const auto write = [&](bool task)
-    {
-        return [&writer, task](IMessageFolder& folder, ItemSaveRequest& request)
-        { task ? writer.SaveTaskItems(folder, request) : writer.SaveAppointmentItems(folder, request); };
-    };
     switch (node.nKind)
     {
     case kFolderContacts:
-        SaveContacts(node, output);
+        SaveContacts(node, sink);
         break;
     case kFolderCalendar:
-        SaveCalendar(node, output, write(false));
+        SaveCalendar(node, sink);
         break;
     case kFolderTasks:
-        SaveTasks(node, output, write(true));
+        SaveTasks(node, sink);
         break;
     default:
         break;
@@ -651,7 +645,7 @@ void CGoogleTakeOutReader::SaveNodeItems(const stParentChildRelationShip& node, 
 
 int64_t CGoogleTakeOutReader::CountNodeItems(const stParentChildRelationShip& node)
 {
-    // What SaveContacts, SaveCalendar and SaveTasks account for, from the files alone: a calendar's
+    // What SaveContacts, SaveCalendar and SaveTasks hand on, from the files alone: a calendar's
     // attachments are not downloaded for it.
     switch (node.nKind)
     {
@@ -690,41 +684,37 @@ int64_t CGoogleTakeOutReader::CountNodeItems(const stParentChildRelationShip& no
     }
 }
 
-void CGoogleTakeOutReader::SaveContacts(const stParentChildRelationShip& node, IMessageFolder& folder)
+void CGoogleTakeOutReader::SaveContacts(const stParentChildRelationShip& node, NodeItemSink& sink)
 {
     const std::string what = "contacts \"" + node.strName + "\" (" + node.strPath + ")";
     const AddressBookContents book = ReadContactFile(node.strPath);
     m_progress.Begin(book.arrCards.size());
-    ContactSaveRun bookRun{m_outcome, [this] { m_progress.Step(std::string()); },
-                           [this] { return bool(m_bStop); }};
-    ReportBookReading(book, what, bookRun,
-                      [&](const std::string& text)
-                      { m_frame.AddLogWarning("Contacts " + node.strPath + ": " + text); });
-    CPreviewContact().SaveContactsAndLists(book.arrCards, {}, folder, bookRun);
+    YieldBookItems(book, what, false, sink,
+                   {[this] { m_progress.Step(std::string()); }, [this] { return bool(m_bStop); },
+                    [&](const std::string& text)
+                    { m_frame.AddLogWarning("Contacts " + node.strPath + ": " + text); }});
 }
 
-void CGoogleTakeOutReader::SaveTasks(const stParentChildRelationShip& node, IMessageFolder& folder,
-                                     const ItemWriter& write)
+void CGoogleTakeOutReader::SaveTasks(const stParentChildRelationShip& node, NodeItemSink& sink)
 {
-    SaveOutcome& outcome = m_outcome;
     const std::string what = "task list \"" + node.strName + "\" (" + node.strPath + ")";
     const TaskFile& tasks = TasksOf(node.strPath);
     const GoogleTasksFile& file = tasks.file;
     if (!file.strError.empty())
     {
-        outcome.ItemsFailed(what + ": not read: " + file.strError);
+        sink.Failed(what + ": not read: " + file.strError);
         return;
     }
     // A malformed task of this list was skipped by the reader: it is a task not saved.
     const std::string ownList = "task list \"" + node.strText + "\",";
     for (const std::string& skipped : file.arrSkipped)
         if (skipped.starts_with(ownList))
-            outcome.ItemsFailed(what + ": " + skipped);
+            sink.Failed(what + ": " + skipped);
     const auto at = tasks.mapByTitle.find(node.strText);
     const GoogleTaskList* list = at == tasks.mapByTitle.end() ? nullptr : &file.arrLists[at->second];
     if (!list)
     {
-        outcome.ItemsFailed(what + ": the file holds no list of that title any more");
+        sink.Failed(what + ": the file holds no list of that title any more");
         return;
     }
     m_progress.Begin(list->arrTasks.size());
@@ -734,7 +724,7 @@ void CGoogleTakeOutReader::SaveTasks(const stParentChildRelationShip& node, IMes
             break;
         CalendarSaveRequest request;
         MakeTaskRequest(GoogleTaskTodo(task), request);
-        write(folder, request.request);
+        sink.CalendarItem(NodeItemSink::CalendarKind::Task, request.request);
         m_progress.Step(task.strTitle);
     }
 }
@@ -751,26 +741,24 @@ const CGoogleTakeOutReader::TaskFile& CGoogleTakeOutReader::TasksOf(const std::s
     return at->second;
 }
 
-void CGoogleTakeOutReader::SaveCalendar(const stParentChildRelationShip& node, IMessageFolder& folder,
-                                        const ItemWriter& write)
+void CGoogleTakeOutReader::SaveCalendar(const stParentChildRelationShip& node, NodeItemSink& sink)
 {
-    SaveOutcome& outcome = m_outcome;
     const std::string what = "calendar \"" + node.strName + "\" (" + node.strPath + ")";
     std::vector<ICalEvent> events;
     CalendarFileCounts counts;
     const std::string error = LoadCalendar(node.strPath, events, &counts);
     if (!error.empty())
     {
-        outcome.ItemsFailed(what + ": not read: " + error);
+        sink.Failed(what + ": not read: " + error);
         return;
     }
     for (const auto& [name, kind] : kUnreadComponents)
         if (const auto found = counts.mapComponents.find(name); found != counts.mapComponents.end())
-            outcome.ItemsUnsupported(what + ": " + UnreadComponentsText(name, kind, found->second) +
-                                         ": only the events of an iCalendar file are saved",
-                                     int64_t(found->second));
+            sink.Unsupported(what + ": " + UnreadComponentsText(name, kind, found->second) +
+                                 ": only the events of an iCalendar file are saved",
+                             int64_t(found->second));
     for (const std::string& passed : counts.arrPassedOver)
-        outcome.ItemsFailed(what + ": " + passed);
+        sink.Failed(what + ": " + passed);
     // Replies and cancellations hold no event of their own: saved, each would be an appointment without
     // a subject or a time. They are named, counted by their method.
     size_t messages = 0;
@@ -781,18 +769,18 @@ void CGoogleTakeOutReader::SaveCalendar(const stParentChildRelationShip& node, I
         methods += (methods.empty() ? "" : ", ") + method + " " + std::to_string(count);
     }
     if (messages > 0)
-        outcome.ItemsUnsupported(what + ": " + std::to_string(messages) + " scheduling messages (" + methods +
-                                     ") answer for events by their UID and hold no event of their own (no "
-                                     "start, no subject); they were not saved as appointments",
-                                 int64_t(messages));
-    auto saveOne = [&](const CalendarEventRecord& event, const std::vector<ItemRepair>& repairs)
+        sink.Unsupported(what + ": " + std::to_string(messages) + " scheduling messages (" + methods +
+                             ") answer for events by their UID and hold no event of their own (no start, no "
+                             "subject); they were not saved as appointments",
+                         int64_t(messages));
+    auto yieldOne = [&](const CalendarEventRecord& event, const std::vector<ItemRepair>& repairs)
     {
         CalendarSaveRequest request;
         // The export's attachments are links; what the load could not download is left out.
         MakeAppointmentRequest(event, request, {}, UncopiedAttachment::Left);
         request.appointment.m_arrRepairNotes.insert(request.appointment.m_arrRepairNotes.end(),
                                                     repairs.begin(), repairs.end());
-        write(folder, request.request);
+        sink.CalendarItem(NodeItemSink::CalendarKind::Appointment, request.request);
     };
     // A series is followed by its changed occurrences, as the profile's calendars are saved.
     m_progress.Begin(events.size());
@@ -800,9 +788,9 @@ void CGoogleTakeOutReader::SaveCalendar(const stParentChildRelationShip& node, I
     {
         if (m_bStop)
             break;
-        saveOne(event, event.arrRepairs);
+        yieldOne(event, event.arrRepairs);
         for (size_t i = 0; i < event.Overrides.size(); ++i)
-            saveOne(event.Overrides[i], event.arrOverrideRepairs[i]);
+            yieldOne(event.Overrides[i], event.arrOverrideRepairs[i]);
         m_progress.Step(event.Title);
     }
     // The copies were downloaded for this save alone; a calendar on screen keeps its own.

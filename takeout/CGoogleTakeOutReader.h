@@ -1,15 +1,14 @@
 // The source of a Google Takeout export folder: its mbox files with their Gmail label folders, its
 // contact files (vCard and CSV), its calendar files and the task lists of Tasks.json, each a node of the
 // folder tree; the items of a selected node for the grid or the views, with the download of calendar
-// attachments; and the contact, calendar and task saves of the saving engine, through the program's
-// contact, appointment and task writers. It works on narrow handles (state/ReaderHandles.h), never on
-// the whole conversion state.
+// attachments; and the contacts, calendar and task nodes read for a save, whose items it hands on for the
+// save to write. It works on narrow handles (state/ReaderHandles.h), never on the whole conversion
+// state.
 #pragma once
 
 #include "calendar/CalendarRecords.h"
 #include "contacts/CPreviewContact.h"
 #include "contacts/ContactCard.h"
-#include "mapi/IMessageStore.h"
 #include "records/ItemSaveRequest.h"
 #include "state/IFrameServices.h"
 #include "state/IMailSource.h"
@@ -19,7 +18,6 @@
 
 #include <chrono>
 #include <filesystem>
-#include <functional>
 #include <map>
 #include <optional>
 #include <string>
@@ -42,9 +40,9 @@ struct CalendarFileCounts
 class CGoogleTakeOutReader : public IMailSource
 {
 public:
-    // A reader for saves and calendar reads: log lines and progress go to the handles' frame, a save's
-    // items are counted in their outcome, every loop ends at their stop flag. Downloads follow settings
-    // (the product's by default; tests name a local server).
+    // A reader for saves and calendar reads: log lines and progress go to the handles' frame, every loop
+    // ends at their stop flag. Downloads follow settings (the product's by default; tests name a local
+    // server).
     explicit CGoogleTakeOutReader(ReaderHandles handles,
                                   AttachmentDownloadSettings settings = ReadAttachmentDownloadSettings());
     // A reader that also scans an export into the tree and loads its nodes into the views (browse); the
@@ -99,30 +97,27 @@ public:
         m_downloadSettings = std::move(settings);
     }
 
-    // Saves the contacts of a contacts node into folder, every contact counted in the outcome; a file
-    // that cannot be read, and content that may be missing, count as failed with the file's name.
-    void SaveContacts(const stParentChildRelationShip& node, IMessageFolder& folder);
+    // The reader's part of the save of a contacts node: hands sink its contacts, one contact request each; a
+    // file that cannot be read, and content that may be missing, are failures named with the file.
+    void SaveContacts(const stParentChildRelationShip& node, NodeItemSink& sink);
 
-    // The appointment or task writer a save hands each item's request to.
-    using ItemWriter = std::function<void(IMessageFolder&, ItemSaveRequest&)>;
-
-    // Saves the tasks of a tasks node through write, one task request each; a file that cannot be read,
-    // a skipped task and a list that is no longer in the file count as failed. The file is read once for
-    // the life of the reader, which a save keeps for all its nodes: a Tasks.json of 2,000 lists is
+    // The reader's part of the save of a tasks node: hands sink its tasks, one task request each; a file that
+    // cannot be read, a skipped task and a list that is no longer in the file are failures. The file is read
+    // once for the life of the reader, which a save keeps for all its nodes: a Tasks.json of 2,000 lists is
     // parsed once, not once per list.
-    void SaveTasks(const stParentChildRelationShip& node, IMessageFolder& folder, const ItemWriter& write);
+    void SaveTasks(const stParentChildRelationShip& node, NodeItemSink& sink);
 
-    // Saves the events of a calendar node through write, one appointment request each, with the
-    // attachments the load downloaded; an attachment it could not download is left out and the item
-    // says so. A file that cannot be read counts as failed; what its reading could not take as written
-    // is logged.
-    void SaveCalendar(const stParentChildRelationShip& node, IMessageFolder& folder, const ItemWriter& write);
+    // The reader's part of the save of a calendar node: hands sink its events, one appointment request each,
+    // with the attachments the load downloaded; an attachment it could not download is left out and the item
+    // says so. A file that cannot be read is a failure, the components that are no events are not supported;
+    // what its reading could not take as written is logged. The downloaded copies are taken away after the
+    // last event.
+    void SaveCalendar(const stParentChildRelationShip& node, NodeItemSink& sink);
 
-    // The reader's part of a save: contacts, calendar and task nodes, through SaveContacts (counted in the
-    // save's outcome, with the save's progress and stop), SaveCalendar and SaveTasks into writer.
+    // The reader's part of a save: contacts, calendar and task nodes, through SaveContacts (with the
+    // save's progress and stop), SaveCalendar and SaveTasks.
     bool SavesNodeKind(int kind) const override;
-    void SaveNodeItems(const stParentChildRelationShip& node, IMessageFolder& output,
-                       IItemWriter& writer) override;
+    void ReadNodeItems(const stParentChildRelationShip& node, NodeItemSink& sink) override;
     int64_t CountNodeItems(const stParentChildRelationShip& node) override;
 
     // The cards of a contact file, by its extension ("vcf" or "csv"); strError when it is neither or
@@ -177,7 +172,6 @@ private:
 
     IFrameServices& m_frame;
     const std::atomic<bool>& m_bStop;
-    SaveOutcome& m_outcome;
     ProgressSink m_progress;                // a save's items
     std::optional<BrowseSections> m_browse; // a scan's and a load's sections; none for a save
     CMailboxEngine* m_pEngine = nullptr;    // with m_browse

@@ -390,10 +390,9 @@ TEST(CalendarSave, TheDatabaseIsReadOncePerSave)
         IMailSource* inner = nullptr;
         std::function<void()> after;
         bool SavesNodeKind(int kind) const override { return inner->SavesNodeKind(kind); }
-        void SaveNodeItems(const stParentChildRelationShip& node, IMessageFolder& output,
-                           IItemWriter& writer) override
+        void ReadNodeItems(const stParentChildRelationShip& node, NodeItemSink& sink) override
         {
-            inner->SaveNodeItems(node, output, writer);
+            inner->ReadNodeItems(node, sink);
             after();
         }
     } thenRemove;

@@ -137,17 +137,27 @@ struct StoreRecorder
 };
 
 // Installs an opener for the test's lifetime.
-// A source that saves the node kinds it has a function for, with that function: (node, output folder).
+// A source that reads the node kinds it has a function for, with that function: (node, where the items go).
 struct FakeItemSource : IMailSource
 {
-    using Save = std::function<void(const stParentChildRelationShip& node, IMessageFolder& output)>;
-    std::map<int, Save> saves; // by node kind
+    using Read = std::function<void(const stParentChildRelationShip& node, NodeItemSink& sink)>;
+    std::map<int, Read> saves; // by node kind
     bool SavesNodeKind(int kind) const override { return saves.count(kind) != 0; }
-    void SaveNodeItems(const stParentChildRelationShip& node, IMessageFolder& output, IItemWriter&) override
+    void ReadNodeItems(const stParentChildRelationShip& node, NodeItemSink& sink) override
     {
-        saves.at(node.nKind)(node, output);
+        saves.at(node.nKind)(node, sink);
     }
 };
+
+// Hands sink a contact of that name, as a book's reader does.
+inline void YieldContact(NodeItemSink& sink, const std::string& name)
+{
+    SaveItemContext context{.m_strSubject = name};
+    ContactSaveDetails details;
+    details.m_strFullName = name;
+    ItemSaveRequest request{.m_pContext = &context, .m_pContact = &details, .m_nItemKind = 9};
+    sink.Contact(request, {});
+}
 
 struct ScopedOpener
 {

@@ -222,10 +222,10 @@ TEST_F(SaveToStoreTest, AnAddressBookIsOneItemTowardTheSplit)
     state.m_output.m_bAutoSplitPst = 1;
     stores.reportedSize = kDefaultPstSizeLimit + 1;
     FakeItemSource contacts;
-    contacts.saves[kFolderContacts] = [&](const stParentChildRelationShip&, IMessageFolder& output)
+    contacts.saves[kFolderContacts] = [&](const stParentChildRelationShip&, NodeItemSink& sink)
     {
         for (const char* name : {"Ann", "Bo", "Cy"})
-            output.SaveMessage(ImportHeadersOnly(std::string("Subject: ") + name + "\n\n"), 0);
+            YieldContact(sink, name);
     };
     EXPECT_TRUE(RunSaveJob(state, frame,
                            [&](CSavetoAll& saver)
@@ -366,10 +366,15 @@ TEST_F(SaveToStoreTest, ItemFoldersGoToTheirReadersInFoldersOfTheirClass)
     for (const auto& [kind, what] :
          {std::pair{kFolderCalendar, "calendar"}, std::pair{kFolderContacts, "contacts"},
           std::pair{kFolderTasks, "tasks"}})
-        source.saves[kind] = [&calls, name = std::string(what)](const stParentChildRelationShip& folder,
-                                                                IMessageFolder& output)
-        { calls.push_back(name + ":" + folder.strPath + ":" + output.ContainerClass()); };
+        source.saves[kind] =
+            [&calls, name = std::string(what)](const stParentChildRelationShip& folder, NodeItemSink&)
+        { calls.push_back(name + ":" + folder.strPath); };
     EXPECT_TRUE(RunSaveJob(state, frame, [&](CSavetoAll& saver) { saver.m_pSource = &source; }));
+    // Each read cleanly: its folder is made, empty.
+    const char* folders[] = {"Calendar", "Contacts", "Tasks"};
+    for (size_t i = 0; i < calls.size() && i < std::size(folders); ++i)
+        if (const MemoryMessageFolder* made = FindFolder(Pst(), folders[i]))
+            calls[i] += ":" + made->ContainerClass();
     EXPECT_EQ(calls,
               (std::vector<std::string>{"calendar:cal.sqlite:IPF.Appointment",
                                         "contacts:abook.sqlite:IPF.Contact", "tasks:tasks.json:IPF.Task"}));
@@ -398,12 +403,12 @@ TEST_F(SaveToStoreTest, AnItemFolderIsMadeForItemsOrACleanRead)
         frame.Add(root, "Contacts", "abook.sqlite", kFolderContacts);
         frame.tree.SetCheck(root, CheckState::Checked);
         FakeItemSource contacts;
-        contacts.saves[kFolderContacts] = [&](const stParentChildRelationShip&, IMessageFolder& output)
+        contacts.saves[kFolderContacts] = [&](const stParentChildRelationShip&, NodeItemSink& sink)
         {
             for (const std::string& subject : c.items)
-                output.SaveMessage(ImportHeadersOnly("Subject: " + subject + "\n\n"), 0);
+                YieldContact(sink, subject);
             if (c.fails)
-                state.m_outcome.m_saveOutcome.ItemsFailed("address book \"Contacts\": not read");
+                sink.Failed("address book \"Contacts\": not read");
         };
         EXPECT_TRUE(RunSaveJob(state, frame, [&](CSavetoAll& saver) { saver.m_pSource = &contacts; }));
         const MemoryMessageFolder* folder = FindFolder(Pst(), "Contacts");
@@ -415,6 +420,81 @@ TEST_F(SaveToStoreTest, AnItemFolderIsMadeForItemsOrACleanRead)
         }
         EXPECT_EQ(state.m_outcome.m_saveOutcome.nFailed, c.fails ? 1 : 0) << "no line for a folder not made";
     }
+}
+
+// What a reader hands on is written where the save decides, in the order it came: each kind of item by
+// its own writer, and each line of what was not saved between them.
+TEST_F(SaveToStoreTest, WhatAReaderHandsOnIsWrittenInItsOrder)
+{
+    using Kind = NodeItemSink::CalendarKind;
+    const auto yieldItem = [](NodeItemSink& sink, Kind kind, const std::string& subject)
+    {
+        SaveItemContext context{.m_strSubject = subject};
+        AppointmentSaveDetails appointment;
+        TaskSaveDetails task;
+        ItemSaveRequest request{.m_pContext = &context};
+        if (kind == Kind::Task)
+            request.m_pTask = &task;
+        else
+            request.m_pAppointment = &appointment;
+        sink.CalendarItem(kind, request);
+    };
+    struct Case
+    {
+        const char* folder;
+        int kind;
+        std::function<void(NodeItemSink&)> read;
+        std::vector<std::string> classes; // of the items written, in order
+    };
+    const Case cases[] = {
+        {"Calendar",
+         kFolderCalendar,
+         [&](NodeItemSink& sink)
+         {
+             sink.Failed("calendar \"Calendar\": row 3 not read");
+             yieldItem(sink, Kind::Appointment, "A");
+             sink.Unsupported("calendar \"Calendar\": its to-dos", 2);
+         },
+         {"IPM.Appointment"}},
+        {"Tasks", kFolderTasks, [&](NodeItemSink& sink) { yieldItem(sink, Kind::Task, "T"); }, {"IPM.Task"}},
+        {"Contacts",
+         kFolderContacts,
+         [&](NodeItemSink& sink)
+         {
+             YieldContact(sink, "Ann");
+             SaveItemContext context{.m_strSubject = "Team"};
+             ItemSaveRequest request{.m_pContext = &context, .m_nItemKind = 14};
+             sink.DistributionList(request, {{"Ann", "ann@example.org", ""}});
+         },
+         {"IPM.Contact", "IPM.DistList"}},
+    };
+    FakeItemSource source;
+    for (const Case& c : cases)
+    {
+        frame.Add(root, c.folder, std::string(c.folder) + ".src", c.kind);
+        source.saves[c.kind] = [&c](const stParentChildRelationShip&, NodeItemSink& sink) { c.read(sink); };
+    }
+    frame.tree.SetCheck(root, CheckState::Checked);
+    EXPECT_TRUE(RunSaveJob(state, frame, [&](CSavetoAll& saver) { saver.m_pSource = &source; }));
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.folder);
+        const MemoryMessageFolder* folder = FindFolder(Pst(), c.folder);
+        ASSERT_NE(folder, nullptr);
+        std::vector<std::string> classes;
+        for (const auto& [id, item] : folder->Items())
+            classes.push_back(item.MessageClass());
+        EXPECT_EQ(classes, c.classes);
+    }
+    const SaveOutcome& outcome = state.m_outcome.m_saveOutcome;
+    EXPECT_EQ(outcome.nSaved, 4);
+    std::vector<std::string> lines;
+    for (const SaveOutcomeLine& line : outcome.arrLines)
+        lines.push_back(std::to_string(line.nItems) + " " + line.strText);
+    EXPECT_EQ(lines, (std::vector<std::string>{"1 calendar \"Calendar\": row 3 not read",
+                                               "2 calendar \"Calendar\": its to-dos"}));
+    EXPECT_EQ(outcome.nFailed, 1);
+    EXPECT_EQ(outcome.nUnsupported, 2);
 }
 
 // A save whose scan root is unticked saves nothing and opens no store.

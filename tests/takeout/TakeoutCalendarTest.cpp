@@ -10,6 +10,7 @@
 #include "support/FileText.h"
 #include "support/LocalHttpsServer.h"
 #include "support/RecordingFrameServices.h"
+#include "support/RecordingItemSink.h"
 #include "support/ScopedTimeZone.h"
 #include "support/TempDir.h"
 #include "takeout/AttachmentDownload.h"
@@ -206,11 +207,9 @@ TEST_F(TakeoutCalendarTest, CalendarNodeLoadsEventsAndDownloadsAttachments)
     // Saving the calendar on screen downloads copies of its own and takes them away after: the view's
     // files stay for its previews, and nothing more is left in the folder.
     CGoogleTakeOutReader reader(ReaderHandlesOf(state, frame));
-    MemoryMessageFolder folder("Calendar", "IPF.Appointment", nullptr);
-    size_t written = 0;
-    reader.SaveCalendar(*state.m_scan.m_pSelectedFolder, folder,
-                        [&](IMessageFolder&, ItemSaveRequest&) { ++written; });
-    EXPECT_EQ(written, 3u);
+    test::RecordingItemSink written;
+    reader.SaveCalendar(*state.m_scan.m_pSelectedFolder, written);
+    EXPECT_EQ(written.lines.size(), 3u);
     EXPECT_EQ(test::ReadFileText(a), "%PDF report a");
     EXPECT_EQ(test::ReadFileText(c), "%PDF report c");
     files = 0;

@@ -9,6 +9,7 @@
 #include "support/Corpus.h"
 #include "support/MailFixtures.h"
 #include "support/RecordingFrameServices.h"
+#include "support/RecordingItemSink.h"
 #include "support/TakeoutFixture.h"
 #include "support/TempDir.h"
 #include "takeout/CGoogleTakeOutReader.h"
@@ -421,22 +422,19 @@ TEST(TakeoutReader, SavesReportProgressThrottled)
                                          .strPath = (dir / "Tasks.json").string(),
                                          .strText = "Many",
                                          .nKind = kFolderTasks};
-    MemoryMessageFolder folder("Tasks", "IPF.Task", nullptr);
-    std::vector<std::string> written;
-    const auto write = [&](IMessageFolder&, ItemSaveRequest& request)
-    { written.push_back(request.m_pContext->m_strSubject); };
+    test::RecordingItemSink written;
 
     const auto start = std::chrono::steady_clock::now();
-    reader.SaveTasks(node, folder, write);
+    reader.SaveTasks(node, written);
     const auto elapsed = std::chrono::steady_clock::now() - start;
-    EXPECT_EQ(written.size(), 1000u);
+    EXPECT_EQ(written.lines.size(), 1000u);
     ASSERT_GE(reported.size(), 2u);
     EXPECT_LE(reported.size(), 2u + static_cast<size_t>(elapsed / ProgressThrottle::kInterval));
     EXPECT_EQ(reported.front(), "task 0");
     EXPECT_EQ(reported.back(), "task 999");
 
     stop = true;
-    written.clear();
-    reader.SaveTasks(node, folder, write);
-    EXPECT_TRUE(written.empty());
+    written.lines.clear();
+    reader.SaveTasks(node, written);
+    EXPECT_TRUE(written.lines.empty());
 }
