@@ -243,7 +243,7 @@ const StoreKindRow kStoreKinds[] = {
      S::ProfileReader, kMozillaTraits},
     {K::Evolution, S::ProfileReader, FileScanCall::Variant, S::ProfileReader, S::Engine, kNone,
      S::ProfileReader, kEvolutionTraits},
-    {K::MacMbox, S::MacMbox, FileScanCall::Plain, S::MacMbox, S::Engine, kNone, S::MacMbox, kMacMboxTraits},
+    {K::MacMbox, S::MacMbox, FileScanCall::Plain, S::MacMbox, S::MacMbox, kNone, S::MacMbox, kMacMboxTraits},
     {K::AppleMail, S::MacLiveMail, kNone, S::MacLiveMail, S::MacLiveMail, kNone, S::MacLiveMail,
      kAppleMailTraits},
     {K::MessageFiles, S::ClawsMail, kNone, S::ClawsMail, S::ClawsMail, kNone, S::ClawsMail,

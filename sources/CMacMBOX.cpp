@@ -112,4 +112,14 @@ void CMacMBOX::LoadFolderItems(TreeItem item)
         m_engine.ListMacMboxMessages(mailbox, item, std::string());
 }
 
+void CMacMBOX::ScanChosenFile(const std::string& path, int index)
+{
+    m_engine.ScanChosenFile(path, index);
+}
+
+void CMacMBOX::PreviewMessage()
+{
+    m_engine.PreviewMessage();
+}
+
 } // namespace velquin

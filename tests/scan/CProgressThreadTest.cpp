@@ -181,7 +181,7 @@ TEST_F(WorkerTest, FolderLoadAndPreviewReachTheRightSource)
         {kClientClawsMail, false, "ClawsMail", "ClawsMail"},
         {kClientPocoMail, false, "ProfileReader", "Engine"},
         {kClientThunderbird, false, "ProfileReader", "Engine"},
-        {kClientEntourage, false, "MacMbox", "Engine"},
+        {kClientEntourage, false, "MacMbox", "MacMbox"},
         {kClientGoogleTakeout, false, "GoogleTakeout", "Engine"},
         {-1, false, "Engine", "Engine"},
     };
