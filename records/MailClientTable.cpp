@@ -251,7 +251,7 @@ const StoreKindRow kStoreKinds[] = {
     // Opera and Mozilla mail is message files the engine lists itself, previewed the Apple Mail way (one
     // message file each); their address books are loaded by the profile reader (FolderLoadSource).
     {K::OperaMail, S::OperaMail, kNone, S::Engine, S::MacLiveMail, kNone, S::OperaMail, kOperaTraits},
-    {K::GoogleTakeout, S::GoogleTakeout, FileScanCall::GmailLabels, S::GoogleTakeout, S::Engine,
+    {K::GoogleTakeout, S::GoogleTakeout, FileScanCall::GmailLabels, S::GoogleTakeout, S::GoogleTakeout,
      S::GoogleTakeout, S::GoogleTakeout, kTakeoutTraits},
 };
 

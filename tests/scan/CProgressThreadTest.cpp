@@ -182,7 +182,7 @@ TEST_F(WorkerTest, FolderLoadAndPreviewReachTheRightSource)
         {kClientPocoMail, false, "ProfileReader", "Engine"},
         {kClientThunderbird, false, "ProfileReader", "Engine"},
         {kClientEntourage, false, "MacMbox", "MacMbox"},
-        {kClientGoogleTakeout, false, "GoogleTakeout", "Engine"},
+        {kClientGoogleTakeout, false, "GoogleTakeout", "GoogleTakeout"},
         {-1, false, "Engine", "Engine"},
     };
     for (const auto& c : cases)
