@@ -174,6 +174,7 @@ struct StoreKindTraits
     MailLister lister = MailLister::Mbox;     // a mail node's messages
     bool bGmailLabels = false;                // labelled mailboxes, read at their ".mbox" path
     bool bRepairMacMbox = false;              // a save into files repairs the messages
+    bool bSavesCalendarDatabases = false;     // the source saves the calendar database's nodes
 };
 
 // What each way of keeping mail takes: the sources of its scan, its file lists, its folder loads, its
@@ -205,8 +206,10 @@ constexpr StoreKindTraits kMbxTraits = {.strPickFilter = kMbxFilter,
                                         .prefix = P::FromLineOrHeader,
                                         .findMask = FindMask::Mbx,
                                         .lister = MailLister::MboxByReader};
-constexpr StoreKindTraits kMozillaTraits = {
-    .prefix = P::FromLine, .findMask = FindMask::NoExtensionMbox, .bMailboxesByContent = true};
+constexpr StoreKindTraits kMozillaTraits = {.prefix = P::FromLine,
+                                            .findMask = FindMask::NoExtensionMbox,
+                                            .bMailboxesByContent = true,
+                                            .bSavesCalendarDatabases = true};
 constexpr StoreKindTraits kEvolutionTraits = {.prefix = P::FromLine,
                                               .findMask = FindMask::NoExtensionMbox,
                                               .bMailboxesByContent = true,
@@ -239,10 +242,10 @@ const StoreKindRow kStoreKinds[] = {
     // folders are the other MBX clients': ".eml" folders, and mailbox files that may start without a
     // separator line.
     {K::Mbx, S::MbxFile, FileScanCall::Variant, S::ProfileReader, S::Engine, kNone, S::MbxFile, kMbxTraits},
-    {K::MozillaProfile, S::ProfileReader, FileScanCall::Plain, S::ProfileReader, S::Engine, S::ProfileReader,
-     S::ProfileReader, kMozillaTraits},
-    {K::Evolution, S::ProfileReader, FileScanCall::Variant, S::ProfileReader, S::Engine, kNone,
-     S::ProfileReader, kEvolutionTraits},
+    {K::MozillaProfile, S::ProfileReader, FileScanCall::Plain, S::ProfileReader, S::ProfileReader,
+     S::ProfileReader, S::ProfileReader, kMozillaTraits},
+    {K::Evolution, S::ProfileReader, FileScanCall::Variant, S::ProfileReader, S::ProfileReader,
+     S::ProfileReader, S::ProfileReader, kEvolutionTraits},
     {K::MacMbox, S::MacMbox, FileScanCall::Plain, S::MacMbox, S::MacMbox, kNone, S::MacMbox, kMacMboxTraits},
     {K::AppleMail, S::MacLiveMail, kNone, S::MacLiveMail, S::MacLiveMail, kNone, S::MacLiveMail,
      kAppleMailTraits},
@@ -377,6 +380,11 @@ MailLister ChosenMailLister(const SourceSelection& selection)
 bool HasGmailLabels(const SourceSelection& selection)
 {
     return TraitsOf(selection).bGmailLabels;
+}
+
+bool SavesCalendarDatabases(const SourceSelection& selection)
+{
+    return TraitsOf(selection).bSavesCalendarDatabases;
 }
 
 bool RepairsMacMbox(const SourceSelection& selection)

@@ -255,6 +255,9 @@ MailLister ChosenMailLister(const SourceSelection& selection);
 // Google Takeout mail: a message row shows the first of its Gmail labels, and a mailbox is read at the
 // part of its node path up to its ".mbox" (the rest names a label).
 bool HasGmailLabels(const SourceSelection& selection);
+// The profile reader saves the calendar and task nodes of the profile's calendar databases (the
+// Thunderbird family); the Evolution family shows them, and a save counts them as not supported.
+bool SavesCalendarDatabases(const SourceSelection& selection);
 // A save into files repairs Mac mbox messages (Entourage; not Apple Mail folders in the mbox layout).
 bool RepairsMacMbox(const SourceSelection& selection);
 

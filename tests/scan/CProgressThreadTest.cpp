@@ -180,7 +180,7 @@ TEST_F(WorkerTest, FolderLoadAndPreviewReachTheRightSource)
         {kClientOperaMail, false, "Engine", "MacLiveMail"},
         {kClientClawsMail, false, "ClawsMail", "ClawsMail"},
         {kClientPocoMail, false, "ProfileReader", "Engine"},
-        {kClientThunderbird, false, "ProfileReader", "Engine"},
+        {kClientThunderbird, false, "ProfileReader", "ProfileReader"},
         {kClientEntourage, false, "MacMbox", "MacMbox"},
         {kClientGoogleTakeout, false, "GoogleTakeout", "GoogleTakeout"},
         {-1, false, "Engine", "Engine"},
@@ -247,7 +247,7 @@ TEST_F(WorkerTest, AStopLeftFromAnEarlierJobDoesNotAbortTheNext)
         Probe(ConversionState& s, bool& b) : state(s), seen(b) {}
         void PreviewMessage() override { seen = state.m_job.m_bStopProcess; }
     };
-    table.sources[SourceKey::Engine] = [&](ConversionState& s, IFrameServices&)
+    table.sources[SourceKey::ProfileReader] = [&](ConversionState& s, IFrameServices&)
     { return std::make_unique<Probe>(s, stoppedDuringPreview); };
     m_state.m_job.m_bStopProcess = true;
     CPreviewThread(m_state, m_frame, table).Run();

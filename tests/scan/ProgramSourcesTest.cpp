@@ -117,7 +117,7 @@ TEST(ProgramSources, TheSaveHandsItemNodesToTheClientsSource)
         {kClientThunderbird, SourceKey::ProfileReader, true, false, true},
         {kClientSeaMonkey, SourceKey::ProfileReader, true, false, true},
         {kClientGoogleTakeout, SourceKey::GoogleTakeout, true, true, true},
-        {kClientEvolution, std::nullopt, false, false, false},
+        {kClientEvolution, SourceKey::ProfileReader, false, false, false},
         {kClientEudora, std::nullopt, false, false, false},
         {kClientOperaMail, std::nullopt, false, false, false},
         {kClientNone, std::nullopt, false, false, false},
