@@ -258,16 +258,9 @@ const StoreKindRow kStoreKinds[] = {
      S::GoogleTakeout, S::GoogleTakeout, kTakeoutTraits},
 };
 
-// An Apple Mail folder whose scan found mbox files ("AppleMailInMboxLayout") is read as Mac mbox; it is
-// still Apple Mail to everything else.
-const StoreKindRow kAppleMailAsMbox = {K::AppleMail, S::MacLiveMail, kNone,          S::MacMbox,
-                                       S::Engine,    kNone,          S::MacLiveMail, kAppleMailTraits};
-
 const StoreKindRow& RowOf(const SourceSelection& selection)
 {
     const MailStoreKind kind = ChosenStoreKind(selection);
-    if (kind == K::AppleMail && selection.m_bAppleMailAsMbox)
-        return kAppleMailAsMbox;
     for (const StoreKindRow& row : kStoreKinds)
         if (row.kind == kind)
             return row;

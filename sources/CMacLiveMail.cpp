@@ -218,8 +218,13 @@ std::vector<std::string> CMacLiveMail::ListEmlxFiles(const std::string& folder, 
     return files;
 }
 
-void CMacLiveMail::LoadFolderItems(TreeItem)
+void CMacLiveMail::LoadFolderItems(TreeItem item)
 {
+    if (AppleMailInMboxLayout(m_browse.selection))
+    {
+        CMacMBOX(m_reader, m_browse, m_engine).LoadFolderItems(item);
+        return;
+    }
     if (!m_browse.scan.m_pSelectedFolder || m_browse.scan.m_pSelectedFolder->nKind != kFolderMail)
         return;
     const stParentChildRelationShip& folder = *m_browse.scan.m_pSelectedFolder;
@@ -241,6 +246,12 @@ void CMacLiveMail::ReadMessage(const std::string& file, int index)
 
 void CMacLiveMail::PreviewMessage()
 {
+    // A row of a mailbox in the mbox layout is a part of its mailbox file, which the engine reads.
+    if (AppleMailInMboxLayout(m_browse.selection))
+    {
+        m_engine.PreviewMessage();
+        return;
+    }
     std::string bytes;
     if (m_browse.preview.m_pPreviewItem)
     {

@@ -175,7 +175,7 @@ TEST_F(WorkerTest, FolderLoadAndPreviewReachTheRightSource)
         std::string loader, previewer;
     };
     const Case cases[] = {
-        {kClientAppleMail, true, "MacMbox", "Engine"},
+        {kClientAppleMail, true, "MacLiveMail", "MacLiveMail"},
         {kClientAppleMail, false, "MacLiveMail", "MacLiveMail"},
         {kClientOperaMail, false, "Engine", "MacLiveMail"},
         {kClientClawsMail, false, "ClawsMail", "ClawsMail"},
