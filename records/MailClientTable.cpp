@@ -251,9 +251,7 @@ const StoreKindRow kStoreKinds[] = {
      kAppleMailTraits},
     {K::MessageFiles, S::ClawsMail, kNone, S::ClawsMail, S::ClawsMail, kNone, S::ClawsMail,
      kMessageFileTraits},
-    // Opera and Mozilla mail is message files the engine lists itself, previewed the Apple Mail way (one
-    // message file each); their address books are loaded by the profile reader (FolderLoadSource).
-    {K::OperaMail, S::OperaMail, kNone, S::Engine, S::MacLiveMail, kNone, S::OperaMail, kOperaTraits},
+    {K::OperaMail, S::OperaMail, kNone, S::OperaMail, S::OperaMail, kNone, S::OperaMail, kOperaTraits},
     {K::GoogleTakeout, S::GoogleTakeout, FileScanCall::GmailLabels, S::GoogleTakeout, S::GoogleTakeout,
      S::GoogleTakeout, S::GoogleTakeout, kTakeoutTraits},
 };
@@ -293,11 +291,7 @@ std::optional<FileScanCall> FileListScanCall(const ConversionState& state)
 
 SourceKey FolderLoadSource(const ConversionState& state)
 {
-    const StoreKindRow& row = RowOf(state.m_selection);
-    if (row.kind == K::OperaMail && state.m_scan.m_pSelectedFolder &&
-        state.m_scan.m_pSelectedFolder->nKind == kFolderContacts)
-        return S::ProfileReader;
-    return row.load;
+    return RowOf(state.m_selection).load;
 }
 
 SourceKey PreviewSource(const ConversionState& state)

@@ -252,10 +252,15 @@ void CMacLiveMail::PreviewMessage()
         m_engine.PreviewMessage();
         return;
     }
+    PreviewMessageFile(m_browse.preview, m_engine);
+}
+
+void PreviewMessageFile(const PreviewRecords& preview, CMailboxEngine& engine)
+{
     std::string bytes;
-    if (m_browse.preview.m_pPreviewItem)
+    if (preview.m_pPreviewItem)
     {
-        const std::string& file = m_browse.preview.m_pPreviewItem->strSourceFile;
+        const std::string& file = preview.m_pPreviewItem->strSourceFile;
         EmlxMessage emlx;
         std::string error;
         if (IsEmlxFileName(file))
@@ -275,7 +280,7 @@ void CMacLiveMail::PreviewMessage()
             }
         }
     }
-    m_engine.PreviewMessageBytes(std::move(bytes));
+    engine.PreviewMessageBytes(std::move(bytes));
 }
 
 NodeMails CMacLiveMail::ListNodeMails(const stParentChildRelationShip& node, const std::string&,

@@ -177,7 +177,7 @@ TEST_F(WorkerTest, FolderLoadAndPreviewReachTheRightSource)
     const Case cases[] = {
         {kClientAppleMail, true, "MacLiveMail", "MacLiveMail"},
         {kClientAppleMail, false, "MacLiveMail", "MacLiveMail"},
-        {kClientOperaMail, false, "Engine", "MacLiveMail"},
+        {kClientOperaMail, false, "OperaMail", "OperaMail"},
         {kClientClawsMail, false, "ClawsMail", "ClawsMail"},
         {kClientPocoMail, false, "ProfileReader", "Engine"},
         {kClientThunderbird, false, "ProfileReader", "ProfileReader"},
