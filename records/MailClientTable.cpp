@@ -238,10 +238,10 @@ constexpr StoreKindTraits kTakeoutTraits = {.bRootNamedByChosenPath = true,
 
 const StoreKindRow kStoreKinds[] = {
     {K::None, kNone, kNone, S::Engine, S::Engine, kNone, S::Engine, kNoClientTraits},
-    // The MBX clients' folders are loaded by the profile reader, which knows their layouts; Mulberry's
+    // The MBX source loads its folders through the profile reader, which knows their layouts; Mulberry's
     // folders are the other MBX clients': ".eml" folders, and mailbox files that may start without a
     // separator line.
-    {K::Mbx, S::MbxFile, FileScanCall::Variant, S::ProfileReader, S::Engine, kNone, S::MbxFile, kMbxTraits},
+    {K::Mbx, S::MbxFile, FileScanCall::Variant, S::MbxFile, S::MbxFile, kNone, S::MbxFile, kMbxTraits},
     {K::MozillaProfile, S::ProfileReader, FileScanCall::Plain, S::ProfileReader, S::ProfileReader,
      S::ProfileReader, S::ProfileReader, kMozillaTraits},
     {K::Evolution, S::ProfileReader, FileScanCall::Variant, S::ProfileReader, S::ProfileReader,

@@ -179,7 +179,7 @@ TEST_F(WorkerTest, FolderLoadAndPreviewReachTheRightSource)
         {kClientAppleMail, false, "MacLiveMail", "MacLiveMail"},
         {kClientOperaMail, false, "OperaMail", "OperaMail"},
         {kClientClawsMail, false, "ClawsMail", "ClawsMail"},
-        {kClientPocoMail, false, "ProfileReader", "Engine"},
+        {kClientPocoMail, false, "MbxFile", "MbxFile"},
         {kClientThunderbird, false, "ProfileReader", "ProfileReader"},
         {kClientEntourage, false, "MacMbox", "MacMbox"},
         {kClientGoogleTakeout, false, "GoogleTakeout", "GoogleTakeout"},
