@@ -223,17 +223,15 @@ public:
     // the reason; repairs are logged. The reading never changes the book.
     void SaveAddressBookFolder(const stParentChildRelationShip& folder, IMessageFolder& output);
 
-    // The chosen client's source, which the store save and the MSG file save hand each calendar,
-    // contacts or tasks node of a kind it saves to (IMailSource::SavesNodeKind), with the output folder
-    // (a store folder, or a folder of .msg files) made at the first item written into it (or after a
-    // clean read of nothing). An address book it does not save is read by SaveAddressBookFolder; a
-    // calendar or task list nobody saves is counted as not supported and makes no folder. Not owned;
-    // null: no source saves anything.
+    // The chosen client's source. The save asks it where the messages of each mail node are
+    // (IMailSource::ListNodeMails), for the save and for its count; the store save and the MSG file save
+    // hand it each calendar, contacts or tasks node of a kind it saves (IMailSource::SavesNodeKind), with
+    // the output folder (a store folder, or a folder of .msg files) made at the first item written into
+    // it (or after a clean read of nothing). An address book it does not save is read by
+    // SaveAddressBookFolder; a calendar or task list nobody saves is counted as not supported and makes no
+    // folder. Not owned; null: every mail node is the mailbox file at its path, and no source saves
+    // anything else.
     IMailSource* m_pSource = nullptr;
-    // The chosen client's source the save asks where the messages of each mail node are
-    // (IMailSource::ListNodeMails), for the save and for its count. Not owned; null: every mail node is
-    // the mailbox file at its path.
-    IMailSource* m_pMailSource = nullptr;
 
     std::vector<MessageToSave> m_arrExtents;
     // An mbox the store save cuts on a thread of its own while its workers read the first messages.
@@ -271,7 +269,7 @@ private:
     // Fills m_arrPathParts for the record (tree path, or the file name for chosen files); false when the
     // folder has no name to save under.
     bool CollectPathParts(TreeItem item, const stParentChildRelationShip& record, std::string& name);
-    // m_pMailSource, else a source whose every mail node is the mailbox file at its path.
+    // m_pSource, else a source whose every mail node is the mailbox file at its path.
     IMailSource& MailSource() const;
     // What a calendar, contacts or tasks folder is handed to: (record, output folder).
     using ItemFolderSaver =

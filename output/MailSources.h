@@ -1,5 +1,5 @@
 // The one place the source classes are made: the client table (records/MailClientTable.h) names the
-// source of each of the chosen client's jobs by its key, and this makes the object of that key. The
+// chosen client's one source by its key (ClientSource), and this makes the object of that key. The
 // scan workers and the save ask here; tests hand the workers tables of their own.
 #pragma once
 

@@ -177,18 +177,15 @@ struct StoreKindTraits
     bool bSavesCalendarDatabases = false;     // the source saves the calendar database's nodes
 };
 
-// What each way of keeping mail takes: the sources of its scan, its file lists, its folder loads, its
-// previews and its item saves, the source the save reads its mail nodes through, and its traits. Adding a
-// client of a known kind is a row of MailClientList; a new kind is a row here.
+// What each way of keeping mail takes: the one source class that answers every job of its clients (the
+// scan, the chosen files, the folder loads, the previews and the save), the engine scan of its chosen
+// files, and its traits. Adding a client of a known kind is a row of MailClientList; a new kind is a row
+// here.
 struct StoreKindRow
 {
     MailStoreKind kind;
-    std::optional<SourceKey> scan;        // of a chosen folder or profile
+    SourceKey source;
     std::optional<FileScanCall> fileList; // the engine scan of each file of a chosen file list
-    SourceKey load;                       // the items of a folder
-    SourceKey preview;                    // one item
-    std::optional<SourceKey> itemSave;    // the calendar, address-book and task nodes
-    SourceKey mailSave;                   // where the save reads the messages of a mail node
     StoreKindTraits traits;
 };
 
@@ -237,23 +234,18 @@ constexpr StoreKindTraits kTakeoutTraits = {.bRootNamedByChosenPath = true,
                                             .bGmailLabels = true};
 
 const StoreKindRow kStoreKinds[] = {
-    {K::None, kNone, kNone, S::Engine, S::Engine, kNone, S::Engine, kNoClientTraits},
-    // The MBX source loads its folders through the profile reader, which knows their layouts; Mulberry's
-    // folders are the other MBX clients': ".eml" folders, and mailbox files that may start without a
-    // separator line.
-    {K::Mbx, S::MbxFile, FileScanCall::Variant, S::MbxFile, S::MbxFile, kNone, S::MbxFile, kMbxTraits},
-    {K::MozillaProfile, S::ProfileReader, FileScanCall::Plain, S::ProfileReader, S::ProfileReader,
-     S::ProfileReader, S::ProfileReader, kMozillaTraits},
-    {K::Evolution, S::ProfileReader, FileScanCall::Variant, S::ProfileReader, S::ProfileReader,
-     S::ProfileReader, S::ProfileReader, kEvolutionTraits},
-    {K::MacMbox, S::MacMbox, FileScanCall::Plain, S::MacMbox, S::MacMbox, kNone, S::MacMbox, kMacMboxTraits},
-    {K::AppleMail, S::MacLiveMail, kNone, S::MacLiveMail, S::MacLiveMail, kNone, S::MacLiveMail,
-     kAppleMailTraits},
-    {K::MessageFiles, S::ClawsMail, kNone, S::ClawsMail, S::ClawsMail, kNone, S::ClawsMail,
-     kMessageFileTraits},
-    {K::OperaMail, S::OperaMail, kNone, S::OperaMail, S::OperaMail, kNone, S::OperaMail, kOperaTraits},
-    {K::GoogleTakeout, S::GoogleTakeout, FileScanCall::GmailLabels, S::GoogleTakeout, S::GoogleTakeout,
-     S::GoogleTakeout, S::GoogleTakeout, kTakeoutTraits},
+    {K::None, S::Engine, kNone, kNoClientTraits},
+    // Mulberry's folders are the other MBX clients': ".eml" folders, and mailbox files that may start
+    // without a separator line.
+    {K::Mbx, S::MbxFile, FileScanCall::Variant, kMbxTraits},
+    {K::MozillaProfile, S::ProfileReader, FileScanCall::Plain, kMozillaTraits},
+    {K::Evolution, S::ProfileReader, FileScanCall::Variant, kEvolutionTraits},
+    {K::MacMbox, S::MacMbox, FileScanCall::Plain, kMacMboxTraits},
+    // Also an Apple Mail folder whose scan found mbox files (AppleMailInMboxLayout).
+    {K::AppleMail, S::MacLiveMail, kNone, kAppleMailTraits},
+    {K::MessageFiles, S::ClawsMail, kNone, kMessageFileTraits},
+    {K::OperaMail, S::OperaMail, kNone, kOperaTraits},
+    {K::GoogleTakeout, S::GoogleTakeout, FileScanCall::GmailLabels, kTakeoutTraits},
 };
 
 const StoreKindRow& RowOf(const SourceSelection& selection)
@@ -279,34 +271,14 @@ const ClientTraits& ClientTraitsOf(const SourceSelection& selection)
 
 } // namespace
 
-std::optional<SourceKey> FolderScanSource(const ConversionState& state)
+SourceKey ClientSource(const SourceSelection& selection)
 {
-    return RowOf(state.m_selection).scan;
+    return RowOf(selection).source;
 }
 
 std::optional<FileScanCall> FileListScanCall(const ConversionState& state)
 {
     return RowOf(state.m_selection).fileList;
-}
-
-SourceKey FolderLoadSource(const ConversionState& state)
-{
-    return RowOf(state.m_selection).load;
-}
-
-SourceKey PreviewSource(const ConversionState& state)
-{
-    return RowOf(state.m_selection).preview;
-}
-
-std::optional<SourceKey> ItemSaveSource(const SourceSelection& selection)
-{
-    return RowOf(selection).itemSave;
-}
-
-SourceKey MailSaveSource(const SourceSelection& selection)
-{
-    return RowOf(selection).mailSave;
 }
 
 bool HasClientFamily(const SourceSelection& selection)
