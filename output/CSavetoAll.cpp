@@ -426,7 +426,7 @@ IMailSource& CSavetoAll::MailSource() const
 {
     // Without a source of its own, a mail node is the one mailbox file at its path.
     static IMailSource mailboxes;
-    return m_pMailSource ? *m_pMailSource : mailboxes;
+    return m_pSource ? *m_pSource : mailboxes;
 }
 
 void CSavetoAll::SaveCollectedMails(const MailSaver& save, const std::function<void()>& settle,

@@ -220,17 +220,15 @@ public:
     // repairs are logged. The reading never changes the book.
     void ReadAddressBookFolder(const stParentChildRelationShip& folder, NodeItemSink& sink);
 
-    // The chosen client's source, which the store save and the MSG file save ask for the items of each
-    // calendar, contacts or tasks node of a kind it reads (IMailSource::SavesNodeKind); the save writes
-    // them into the output folder (a store folder, or a folder of .msg files) made at the first item
-    // written into it (or after a clean read of nothing). An address book it does not read is read by
-    // ReadAddressBookFolder; a calendar or task list nobody reads is counted as not supported and makes
-    // no folder. Not owned; null: no source reads any.
+    // The chosen client's source. The save asks it where the messages of each mail node are
+    // (IMailSource::ListNodeMails), for the save and for its count; the store save and the MSG file save
+    // ask it for the items of each calendar, contacts or tasks node of a kind it reads
+    // (IMailSource::SavesNodeKind) and write them into the output folder (a store folder, or a folder of
+    // .msg files) made at the first item written into it (or after a clean read of nothing). An address
+    // book it does not read is read by ReadAddressBookFolder; a calendar or task list nobody reads is
+    // counted as not supported and makes no folder. Not owned; null: every mail node is the mailbox file
+    // at its path, and no source reads anything else.
     IMailSource* m_pSource = nullptr;
-    // The chosen client's source the save asks where the messages of each mail node are
-    // (IMailSource::ListNodeMails), for the save and for its count. Not owned; null: every mail node is
-    // the mailbox file at its path.
-    IMailSource* m_pMailSource = nullptr;
 
     std::vector<MessageToSave> m_arrExtents;
     // An mbox the store save cuts on a thread of its own while its workers read the first messages.
@@ -268,7 +266,7 @@ private:
     // Fills m_arrPathParts for the record (tree path, or the file name for chosen files); false when the
     // folder has no name to save under.
     bool CollectPathParts(TreeItem item, const stParentChildRelationShip& record, std::string& name);
-    // m_pMailSource, else a source whose every mail node is the mailbox file at its path.
+    // m_pSource, else a source whose every mail node is the mailbox file at its path.
     IMailSource& MailSource() const;
     // Writes what the reader of a node hands on into the node's output folder: appointments and tasks
     // through the item writers above, contacts and lists through the contact writers, and each line of

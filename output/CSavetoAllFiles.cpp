@@ -174,8 +174,7 @@ void CSavetoAll::SaveMailsAsFiles(const fs::path& folder)
     SaveOperations ops = m_ops;
     const int outputType = m_state.m_output.m_nOutputType;
     // Mail whose import can come out short is completed by its own source before it is written.
-    const IMailSource* repairer =
-        m_pMailSource && m_pMailSource->RepairsImportedMail() ? m_pMailSource : nullptr;
+    const IMailSource* repairer = m_pSource && m_pSource->RepairsImportedMail() ? m_pSource : nullptr;
     if (outputType == kOutputPdf)
     {
         ops.render = nullptr; // drawn straight into its file

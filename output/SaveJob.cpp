@@ -151,23 +151,10 @@ bool RunSaveJob(ConversionState& state, IFrameServices& frame,
     if (state.m_output.m_nSaveThreads == 0)
         state.m_output.m_nSaveThreads = ReadSaveThreadsSetting();
     CSavetoAll saver(state, frame, *tree);
-    // One source serves the whole save: a calendar database or a Tasks.json whose lists are many nodes
-    // is read once.
-    std::unique_ptr<IMailSource> source;
-    if (const auto key = ItemSaveSource(state.m_selection))
-        source = MakeMailSource(*key, state, frame);
+    // The client's one source serves the whole save, its mail nodes and the others: a calendar database
+    // or a Tasks.json whose lists are many nodes is read once.
+    const std::unique_ptr<IMailSource> source = MakeMailSource(ClientSource(state.m_selection), state, frame);
     saver.m_pSource = source.get();
-    // The mail nodes are read through the client's own source, the same object when it also saves the
-    // other nodes.
-    std::unique_ptr<IMailSource> mailSource;
-    const SourceKey mailKey = MailSaveSource(state.m_selection);
-    if (source && ItemSaveSource(state.m_selection) == mailKey)
-        saver.m_pMailSource = source.get();
-    else
-    {
-        mailSource = MakeMailSource(mailKey, state, frame);
-        saver.m_pMailSource = mailSource.get();
-    }
     if (prepare)
         prepare(saver);
     if (HasClientFamily(state))

@@ -210,6 +210,16 @@ void CProfileReader::LoadFolderItems(TreeItem)
     }
 }
 
+void CProfileReader::ScanChosenFile(const std::string& path, int index)
+{
+    m_engine.ScanChosenFile(path, index);
+}
+
+void CProfileReader::PreviewMessage()
+{
+    m_engine.PreviewMessage();
+}
+
 void CProfileReader::ListMailNode(const stParentChildRelationShip& node)
 {
     switch (MailListerFor(m_state, node.strPath))

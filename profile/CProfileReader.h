@@ -72,6 +72,10 @@ public:
     // Load entry of mode 4: lists the items of the node in m_pSelectedFolder by its kind. The argument
     // is the selected tree item, unused: the node record carries everything.
     void LoadFolderItems(TreeItem item) override;
+    // A chosen mailbox file of a file list, scanned by the engine as the client table says, and the
+    // previewed row's message, read from its mailbox by the engine.
+    void ScanChosenFile(const std::string& path, int index) override;
+    void PreviewMessage() override;
 
     // The messages of a mail node as the save reads them: its mailbox file; the Evolution family's may
     // start without a separator line.
@@ -130,8 +134,9 @@ public:
     // The reader's part of the save of a task node: hands sink every to-do of its calendar, one task
     // request each.
     void SaveCalendarTasks(const stParentChildRelationShip& node, NodeItemSink& sink);
-    // The reader's part of a save: calendar and task nodes, through SaveCalendarEvents and
-    // SaveCalendarTasks. Address books are read by the saver's book readers. One reader serves a whole
+    // The reader's part of a save: calendar and task nodes of a client whose calendar databases it reads
+    // (SavesCalendarDatabases), through SaveCalendarEvents and SaveCalendarTasks. Address books are read
+    // by the saver's book readers. One reader serves a whole
     // save, so each calendar database is read once however many of its nodes are ticked.
     bool SavesNodeKind(int kind) const override;
     void ReadNodeItems(const stParentChildRelationShip& node, NodeItemSink& sink) override;

@@ -125,7 +125,7 @@ void CProfileReader::SaveCalendarTasks(const stParentChildRelationShip& node, No
 
 bool CProfileReader::SavesNodeKind(int kind) const
 {
-    return kind == kFolderCalendar || kind == kFolderTasks;
+    return (kind == kFolderCalendar || kind == kFolderTasks) && SavesCalendarDatabases(m_state.m_selection);
 }
 
 int64_t CProfileReader::CountNodeItems(const stParentChildRelationShip& node)

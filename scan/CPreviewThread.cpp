@@ -16,7 +16,7 @@ void CPreviewThread::Run()
 {
     // A preview offers no Stop, but a Stop left over from an earlier job must not cut it short.
     m_state.m_job.m_bStopProcess = false;
-    if (auto source = m_table.Make(PreviewSource(m_state), m_state, m_frame))
+    if (auto source = m_table.Make(ClientSource(m_state.m_selection), m_state, m_frame))
     {
         source->PreviewMessage();
         PreviewRecords& preview = m_state.m_preview;

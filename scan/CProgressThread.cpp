@@ -15,12 +15,14 @@ CProgressThread::CProgressThread(ConversionState& state, IFrameServices& frame,
 {
 }
 
-IMailSource* CProgressThread::Source(SourceKey key)
+IMailSource* CProgressThread::Source()
 {
-    auto it = m_sources.find(key);
-    if (it == m_sources.end())
-        it = m_sources.emplace(key, m_table.Make(key, m_state, m_frame)).first;
-    return it->second.get();
+    if (!m_bSourceMade)
+    {
+        m_pSource = m_table.Make(ClientSource(m_state.m_selection), m_state, m_frame);
+        m_bSourceMade = true;
+    }
+    return m_pSource.get();
 }
 
 void CProgressThread::Run()
@@ -48,11 +50,12 @@ void CProgressThread::Run()
 
 void CProgressThread::ScanChosenFile(const std::string& path, int index)
 {
-    // Only the clients whose chosen files are mailbox files have them scanned, by the engine.
+    // Only the clients whose chosen files are mailbox files have them scanned (their source hands them to
+    // its engine).
     if (!FileListScanCall(m_state))
         return;
-    if (IMailSource* engine = Source(SourceKey::Engine))
-        engine->ScanChosenFile(path, index);
+    if (IMailSource* source = Source())
+        source->ScanChosenFile(path, index);
 }
 
 void CProgressThread::LogScannedFile(const std::string& path)
@@ -73,8 +76,9 @@ void CProgressThread::RunScan()
     if (!m_state.m_selection.m_bUseFileList)
     {
         m_state.m_outcome.m_strLogTime = GetCurrentTimeText();
-        if (auto key = FolderScanSource(m_state))
-            if (IMailSource* source = Source(*key))
+        // Without a client there is nothing to walk a folder for.
+        if (HasClientFamily(m_state.m_selection))
+            if (IMailSource* source = Source())
                 source->StartScan(m_state.m_selection.m_strSelectedPath);
         if (m_state.m_selection.m_bFileChosen)
             LogScannedFile(m_state.m_selection.m_strSelectedPath);
@@ -108,7 +112,7 @@ void CProgressThread::RunLoadFolder()
 {
     m_state.m_job.m_bClearMailGrid = 1;
     m_state.m_job.m_nItemsLoaded = 0;
-    if (IMailSource* source = Source(FolderLoadSource(m_state)))
+    if (IMailSource* source = Source())
         source->LoadFolderItems(m_state.m_scan.m_hSelectedFolderItem);
     m_state.m_job.m_bStopProcess = false;
     m_state.m_job.m_nRunningMode = kModeNone;

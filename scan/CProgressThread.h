@@ -1,5 +1,5 @@
 // The worker of every scan, folder load and save: one Run per job, on the job's own thread, while the
-// window waits in the progress dialog. It chooses the source object by the client table, does
+// window waits in the progress dialog. It takes the chosen client's source object from the client table, does
 // the job, and ends with the notice that tells the window how the job ended.
 #pragma once
 
@@ -7,7 +7,6 @@
 #include "state/ConversionState.h"
 #include "state/IFrameServices.h"
 
-#include <map>
 #include <memory>
 
 namespace velquin
@@ -34,13 +33,15 @@ private:
     void RunLoadFolder();
     void RunSave();
     void ScanChosenFile(const std::string& path, int index);
-    // The run's source object of the family, made on first use; null when the class does not exist yet.
-    IMailSource* Source(SourceKey key);
+    // The run's source object of the chosen client (ClientSource), made on first use; null when the
+    // table has no maker for it.
+    IMailSource* Source();
 
     ConversionState& m_state;
     IFrameServices& m_frame;
     WorkerSourceTable m_table; // a copy: a caller's table may be a temporary
-    std::map<SourceKey, std::unique_ptr<IMailSource>> m_sources;
+    std::unique_ptr<IMailSource> m_pSource;
+    bool m_bSourceMade = false;
 };
 
 } // namespace velquin

@@ -218,8 +218,13 @@ std::vector<std::string> CMacLiveMail::ListEmlxFiles(const std::string& folder, 
     return files;
 }
 
-void CMacLiveMail::LoadFolderItems(TreeItem)
+void CMacLiveMail::LoadFolderItems(TreeItem item)
 {
+    if (AppleMailInMboxLayout(m_browse.selection))
+    {
+        CMacMBOX(m_reader, m_browse, m_engine).LoadFolderItems(item);
+        return;
+    }
     if (!m_browse.scan.m_pSelectedFolder || m_browse.scan.m_pSelectedFolder->nKind != kFolderMail)
         return;
     const stParentChildRelationShip& folder = *m_browse.scan.m_pSelectedFolder;
@@ -241,10 +246,21 @@ void CMacLiveMail::ReadMessage(const std::string& file, int index)
 
 void CMacLiveMail::PreviewMessage()
 {
-    std::string bytes;
-    if (m_browse.preview.m_pPreviewItem)
+    // A row of a mailbox in the mbox layout is a part of its mailbox file, which the engine reads.
+    if (AppleMailInMboxLayout(m_browse.selection))
     {
-        const std::string& file = m_browse.preview.m_pPreviewItem->strSourceFile;
+        m_engine.PreviewMessage();
+        return;
+    }
+    PreviewMessageFile(m_browse.preview, m_engine);
+}
+
+void PreviewMessageFile(const PreviewRecords& preview, CMailboxEngine& engine)
+{
+    std::string bytes;
+    if (preview.m_pPreviewItem)
+    {
+        const std::string& file = preview.m_pPreviewItem->strSourceFile;
         EmlxMessage emlx;
         std::string error;
         if (IsEmlxFileName(file))
@@ -264,7 +280,7 @@ void CMacLiveMail::PreviewMessage()
             }
         }
     }
-    m_engine.PreviewMessageBytes(std::move(bytes));
+    engine.PreviewMessageBytes(std::move(bytes));
 }
 
 NodeMails CMacLiveMail::ListNodeMails(const stParentChildRelationShip& node, const std::string&,

@@ -1,10 +1,12 @@
 // The source of Apple Mail folders in the .emlx layout (one message per ".emlx" or ".partial.emlx"
 // file, in "<mailbox>.mbox/.../Messages" folders): the layout test, the folder walk into the folder
-// tree, the rows of a folder and the preview of one message file; the preview also serves every other
-// source whose rows carry a message file of their own (Opera and Mozilla Mail). A chosen folder without
+// tree, the rows of a folder and the preview of one message file; the preview of a message file
+// (PreviewMessageFile) also serves the other source whose rows carry a file of their own (Opera and Mozilla
+// Mail). A chosen folder without
 // any .emlx file is the mbox layout: the scan sets m_bAppleMailAsMbox and walks it as Mac MBOX folders
-// are walked (CMacMBOX), which also lists them. It works on the narrow handles (state/ReaderHandles.h)
-// and the mailbox engine it is handed, never on the whole conversion state.
+// are walked (CMacMBOX), which also lists them for this class; the engine previews them. It works on the
+// narrow handles (state/ReaderHandles.h) and the mailbox engine it is handed, never on the whole conversion
+// state.
 #pragma once
 
 #include "state/IMailSource.h"
@@ -67,13 +69,14 @@ public:
 
     // --- messages and preview ------------------------------------------------------------------------
 
-    // Reads the .emlx files of the selected folder's record (m_pSelectedFolder) into rows.
+    // Reads the .emlx files of the selected folder's record (m_pSelectedFolder) into rows; in the mbox
+    // layout, the messages of its mailbox file, as the Mac mbox source lists them.
     void LoadFolderItems(TreeItem folder) override;
     // One .emlx file, unwrapped, into one row that keeps the file's path; no row when it is unreadable
     // or no .emlx file.
     void ReadMessage(const std::string& file, int index);
     // Previews the row's message file: an .emlx file unwrapped (a partial one with its attachments put
-    // back), any other file as the message it is.
+    // back), any other file as the message it is; in the mbox layout, the row's part of its mailbox.
     void PreviewMessage() override;
 
 private:
@@ -89,5 +92,10 @@ private:
     BrowseSections m_browse;
     CMailboxEngine& m_engine;
 };
+
+// Reads the previewed row's own message file (preview.m_pPreviewItem) for the reading pane through
+// engine: an .emlx file unwrapped (a partial one with its attachments put back), any other file as the
+// message it is; a file that cannot be read shows an empty message rather than the one before.
+void PreviewMessageFile(const PreviewRecords& preview, CMailboxEngine& engine);
 
 } // namespace velquin

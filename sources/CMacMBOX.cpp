@@ -118,4 +118,14 @@ void CMacMBOX::RepairImportedMail(MapiMessage& item, const std::string& message)
     RepairMacMboxItem(m_reader.frame, item, message);
 }
 
+void CMacMBOX::ScanChosenFile(const std::string& path, int index)
+{
+    m_engine.ScanChosenFile(path, index);
+}
+
+void CMacMBOX::PreviewMessage()
+{
+    m_engine.PreviewMessage();
+}
+
 } // namespace velquin

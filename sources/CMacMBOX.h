@@ -1,8 +1,9 @@
 // The source of Mac MBOX folders (Entourage and the mbox exports of Mac mailers, and Apple Mail in its
 // mbox layout): a tree of folders whose mailbox files begin with "From ". The folder walk into the
-// folder tree, the mailbox-file test and the rows of a selected mailbox; the saving engine saves each
-// node's mailbox file. It works on the narrow handles (state/ReaderHandles.h) and the mailbox engine it
-// is handed, never on the whole conversion state.
+// folder tree, the engine's scan of chosen mailbox files, the mailbox-file test, the rows of a selected
+// mailbox and the preview of one of them; the saving engine saves each node's mailbox file. It works on the
+// narrow handles (state/ReaderHandles.h) and the mailbox engine it is handed, never on the whole conversion
+// state.
 #pragma once
 
 #include "state/IMailSource.h"
@@ -29,6 +30,8 @@ public:
     // mailbox file of the chosen folder itself. "Attachments" folders are left out, except in Apple
     // Mail's mbox layout (m_bAppleMailAsMbox).
     void StartScan(const std::string& path) override;
+    // A chosen mailbox file of a file list, scanned by the engine as the client table says.
+    void ScanChosenFile(const std::string& path, int index) override;
 
     // 1 when the file begins with a From_ line, whatever its size; else 0.
     static int IsMboxFile(const std::string& path);
@@ -36,6 +39,8 @@ public:
     // Lists the messages of the selected node's mailbox file (Apple Mail's files by the reader's
     // listing, which takes a file without a separator as one message).
     void LoadFolderItems(TreeItem item) override;
+    // The previewed row's message, read from its mailbox by the engine.
+    void PreviewMessage() override;
 
     // Mac mailbox mail can be imported without the body or attachments the engine finds in it.
     bool RepairsImportedMail() const override { return true; }

@@ -10,6 +10,7 @@
 #include "engine/WholeFile.h"
 #include "platform/AsciiText.h"
 #include "platform/InputFolder.h"
+#include "profile/CProfileReader.h"
 #include "profile/PrefsRegistrations.h"
 #include "profile/UserPrefs.h"
 #include "sources/MessageFolderTree.h"
@@ -63,9 +64,24 @@ bool IsAtOrBelow(const std::string& path, const std::string& top)
 
 } // namespace
 
-CMbxFile::CMbxFile(ReaderHandles reader, BrowseSections browse)
-    : m_reader(std::move(reader)), m_browse(browse)
+CMbxFile::CMbxFile(ReaderHandles reader, BrowseSections browse, CProfileReader& folders)
+    : m_reader(std::move(reader)), m_browse(browse), m_folders(folders)
 {
+}
+
+void CMbxFile::ScanChosenFile(const std::string& path, int index)
+{
+    m_folders.ScanChosenFile(path, index);
+}
+
+void CMbxFile::LoadFolderItems(TreeItem folder)
+{
+    m_folders.LoadFolderItems(folder);
+}
+
+void CMbxFile::PreviewMessage()
+{
+    m_folders.PreviewMessage();
 }
 
 void CMbxFile::StartScan(const std::string& path)

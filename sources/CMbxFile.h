@@ -1,7 +1,8 @@
 // The source of the clients that keep their mail in MBX files (PocoMail, Eudora, Mulberry): the walk of a
-// chosen folder into the folder tree. It only scans: the profile reader lists a node's messages (the
-// mailbox file cut by the engine, or the ".eml" files of a folder registered here in m_lstFolderEmlFiles),
-// the engine previews them and the saving engine saves them. It works on the narrow handles
+// chosen folder into the folder tree, and where the save reads a node's messages. The profile reader it
+// is handed knows the MBX layouts' loads: it lists a node's items (the mailbox file cut by its engine, or
+// the ".eml" files of a folder registered here in m_lstFolderEmlFiles, or an address book's cards), and its
+// engine scans chosen mailbox files and previews the rows. It works on the narrow handles
 // (state/ReaderHandles.h), never on the whole conversion state.
 #pragma once
 
@@ -18,11 +19,13 @@
 namespace velquin
 {
 
+class CProfileReader;
+
 class CMbxFile : public IMailSource
 {
 public:
-    // The scan's sections.
-    CMbxFile(ReaderHandles reader, BrowseSections browse);
+    // The scan's sections; the profile reader lists, scans chosen files and previews.
+    CMbxFile(ReaderHandles reader, BrowseSections browse, CProfileReader& folders);
     CMbxFile(const CMbxFile&) = delete;
     CMbxFile& operator=(const CMbxFile&) = delete;
 
@@ -33,6 +36,11 @@ public:
     // its mailbox file, which may start without a separator line.
     NodeMails ListNodeMails(const stParentChildRelationShip& node, const std::string& name,
                             const std::atomic<bool>* stop) const override;
+    // Through the profile reader: a chosen mailbox file of a file list, the selected node's items, the
+    // previewed row's message.
+    void ScanChosenFile(const std::string& path, int index) override;
+    void LoadFolderItems(TreeItem folder) override;
+    void PreviewMessage() override;
 
     // --- the walk ---
 
@@ -107,6 +115,7 @@ private:
 
     ReaderHandles m_reader;
     BrowseSections m_browse;
+    CProfileReader& m_folders;
     std::string m_strRoot;
     std::string m_strFirstMailboxName; // name of the first mailbox file of the walk
     PreferenceFileChoice m_prefsChoice;

@@ -3,6 +3,7 @@
 
 #include "contacts/MozillaAddressBook.h"
 #include "contacts/OperaAddressBook.h"
+#include "engine/CMailboxEngine.h"
 #include "engine/MailFileProbe.h"
 #include "engine/PassedOverLinks.h"
 #include "engine/PathParts.h"
@@ -10,6 +11,8 @@
 #include "engine/ScanLogRow.h"
 #include "engine/WholeFile.h"
 #include "platform/AsciiText.h"
+#include "profile/CProfileReader.h"
+#include "sources/CMacLiveMail.h"
 #include "sources/MessageFolderTree.h"
 #include "state/MailClientTable.h"
 
@@ -88,9 +91,23 @@ std::string FileNameFromPath(const std::string& path)
     return GetLastPathPart(path);
 }
 
-COperaMail::COperaMail(ReaderHandles reader, BrowseSections browse)
-    : m_reader(std::move(reader)), m_browse(browse)
+COperaMail::COperaMail(ReaderHandles reader, BrowseSections browse, CMailboxEngine& engine,
+                       CProfileReader& books)
+    : m_reader(std::move(reader)), m_browse(browse), m_engine(engine), m_books(books)
 {
+}
+
+void COperaMail::LoadFolderItems(TreeItem folder)
+{
+    if (m_browse.scan.m_pSelectedFolder && m_browse.scan.m_pSelectedFolder->nKind == kFolderContacts)
+        m_books.LoadFolderItems(folder);
+    else
+        m_engine.LoadFolderItems(folder);
+}
+
+void COperaMail::PreviewMessage()
+{
+    PreviewMessageFile(m_browse.preview, m_engine);
 }
 
 std::string COperaMail::MailNodeName(bool mozilla)

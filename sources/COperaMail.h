@@ -1,9 +1,10 @@
 // The source of Opera Mail ("*.mbs") and Mozilla Mail ("*.txt") folders: every mail file below the chosen
 // folder is one message, and all of them hang under one mail node; the address books (Opera's hotlist
 // "*.adr", Mozilla's LDIF and tab-separated exports) are named by a "Contacts" node, or, when there are
-// several, by one node each below it. Rows are read by the mailbox engine from m_arrMessageFiles, and
-// previewed by the Apple Mail source's preview of message files. It works on the narrow handles
-// (state/ReaderHandles.h), never on the whole conversion state.
+// several, by one node each below it. Rows are read by the mailbox engine from m_arrMessageFiles and
+// previewed as message files, as Apple Mail's are (PreviewMessageFile); an address book is loaded by the
+// profile reader's book readers. It works on the narrow handles (state/ReaderHandles.h), the engine and
+// the profile reader it is handed, never on the whole conversion state.
 #pragma once
 
 #include "platform/InputFolder.h"
@@ -16,6 +17,9 @@
 
 namespace velquin
 {
+
+class CMailboxEngine;
+class CProfileReader;
 
 // What one scan of an Opera or Mozilla folder finds.
 struct OperaMailFiles
@@ -30,8 +34,9 @@ struct OperaMailFiles
 class COperaMail : public IMailSource
 {
 public:
-    // The scan's sections.
-    COperaMail(ReaderHandles reader, BrowseSections browse);
+    // The scan's, the load's and the preview's sections; the engine reads the rows and the preview, the
+    // profile reader an address-book node's cards.
+    COperaMail(ReaderHandles reader, BrowseSections browse, CMailboxEngine& engine, CProfileReader& books);
     COperaMail(const COperaMail&) = delete;
     COperaMail& operator=(const COperaMail&) = delete;
 
@@ -40,6 +45,11 @@ public:
     // The messages of a mail node as the save reads them: the mail files FindFiles finds below it.
     NodeMails ListNodeMails(const stParentChildRelationShip& node, const std::string& name,
                             const std::atomic<bool>* stop) const override;
+    // The selected node's items: an address book's cards through the profile reader's book readers, the
+    // mail node's rows through the engine, from the files the scan found.
+    void LoadFolderItems(TreeItem folder) override;
+    // The previewed row's message file.
+    void PreviewMessage() override;
 
     // The mail files and address books below folder. Hidden folders are not entered, and links are
     // neither entered nor read: each link of a searched folder goes to onLink when given. Every book is
@@ -67,6 +77,8 @@ private:
 
     ReaderHandles m_reader;
     BrowseSections m_browse;
+    CMailboxEngine& m_engine;
+    CProfileReader& m_books;
 };
 
 // The text after the last separator of the path; the whole path when it has none; empty when it ends

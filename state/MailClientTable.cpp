@@ -173,20 +173,18 @@ struct StoreKindTraits
     bool bMailboxesByContent = false;         // the profile walk's extensionless mailbox files
     MailLister lister = MailLister::Mbox;     // a mail node's messages
     bool bGmailLabels = false;                // labelled mailboxes, read at their ".mbox" path
+    bool bSavesCalendarDatabases = false;     // the source saves the calendar database's nodes
 };
 
-// What each way of keeping mail takes: the sources of its scan, its file lists, its folder loads, its
-// previews and its item saves, the source the save reads its mail nodes through, and its traits. Adding a
-// client of a known kind is a row of MailClientList; a new kind is a row here.
+// What each way of keeping mail takes: the one source class that answers every job of its clients (the
+// scan, the chosen files, the folder loads, the previews and the save), the engine scan of its chosen
+// files, and its traits. Adding a client of a known kind is a row of MailClientList; a new kind is a row
+// here.
 struct StoreKindRow
 {
     MailStoreKind kind;
-    std::optional<SourceKey> scan;        // of a chosen folder or profile
+    SourceKey source;
     std::optional<FileScanCall> fileList; // the engine scan of each file of a chosen file list
-    SourceKey load;                       // the items of a folder
-    SourceKey preview;                    // one item
-    std::optional<SourceKey> itemSave;    // the calendar, address-book and task nodes
-    SourceKey mailSave;                   // where the save reads the messages of a mail node
     StoreKindTraits traits;
 };
 
@@ -204,8 +202,10 @@ constexpr StoreKindTraits kMbxTraits = {.strPickFilter = kMbxFilter,
                                         .prefix = P::FromLineOrHeader,
                                         .findMask = FindMask::Mbx,
                                         .lister = MailLister::MboxByReader};
-constexpr StoreKindTraits kMozillaTraits = {
-    .prefix = P::FromLine, .findMask = FindMask::NoExtensionMbox, .bMailboxesByContent = true};
+constexpr StoreKindTraits kMozillaTraits = {.prefix = P::FromLine,
+                                            .findMask = FindMask::NoExtensionMbox,
+                                            .bMailboxesByContent = true,
+                                            .bSavesCalendarDatabases = true};
 constexpr StoreKindTraits kEvolutionTraits = {.prefix = P::FromLine,
                                               .findMask = FindMask::NoExtensionMbox,
                                               .bMailboxesByContent = true,
@@ -233,37 +233,23 @@ constexpr StoreKindTraits kTakeoutTraits = {.bRootNamedByChosenPath = true,
                                             .bGmailLabels = true};
 
 const StoreKindRow kStoreKinds[] = {
-    {K::None, kNone, kNone, S::Engine, S::Engine, kNone, S::Engine, kNoClientTraits},
-    // The MBX clients' folders are loaded by the profile reader, which knows their layouts; Mulberry's
-    // folders are the other MBX clients': ".eml" folders, and mailbox files that may start without a
-    // separator line.
-    {K::Mbx, S::MbxFile, FileScanCall::Variant, S::ProfileReader, S::Engine, kNone, S::MbxFile, kMbxTraits},
-    {K::MozillaProfile, S::ProfileReader, FileScanCall::Plain, S::ProfileReader, S::Engine, S::ProfileReader,
-     S::ProfileReader, kMozillaTraits},
-    {K::Evolution, S::ProfileReader, FileScanCall::Variant, S::ProfileReader, S::Engine, kNone,
-     S::ProfileReader, kEvolutionTraits},
-    {K::MacMbox, S::MacMbox, FileScanCall::Plain, S::MacMbox, S::Engine, kNone, S::MacMbox, kMacMboxTraits},
-    {K::AppleMail, S::MacLiveMail, kNone, S::MacLiveMail, S::MacLiveMail, kNone, S::MacLiveMail,
-     kAppleMailTraits},
-    {K::MessageFiles, S::ClawsMail, kNone, S::ClawsMail, S::ClawsMail, kNone, S::ClawsMail,
-     kMessageFileTraits},
-    // Opera and Mozilla mail is message files the engine lists itself, previewed the Apple Mail way (one
-    // message file each); their address books are loaded by the profile reader (FolderLoadSource).
-    {K::OperaMail, S::OperaMail, kNone, S::Engine, S::MacLiveMail, kNone, S::OperaMail, kOperaTraits},
-    {K::GoogleTakeout, S::GoogleTakeout, FileScanCall::GmailLabels, S::GoogleTakeout, S::Engine,
-     S::GoogleTakeout, S::GoogleTakeout, kTakeoutTraits},
+    {K::None, S::Engine, kNone, kNoClientTraits},
+    // Mulberry's folders are the other MBX clients': ".eml" folders, and mailbox files that may start
+    // without a separator line.
+    {K::Mbx, S::MbxFile, FileScanCall::Variant, kMbxTraits},
+    {K::MozillaProfile, S::ProfileReader, FileScanCall::Plain, kMozillaTraits},
+    {K::Evolution, S::ProfileReader, FileScanCall::Variant, kEvolutionTraits},
+    {K::MacMbox, S::MacMbox, FileScanCall::Plain, kMacMboxTraits},
+    // Also an Apple Mail folder whose scan found mbox files (AppleMailInMboxLayout).
+    {K::AppleMail, S::MacLiveMail, kNone, kAppleMailTraits},
+    {K::MessageFiles, S::ClawsMail, kNone, kMessageFileTraits},
+    {K::OperaMail, S::OperaMail, kNone, kOperaTraits},
+    {K::GoogleTakeout, S::GoogleTakeout, FileScanCall::GmailLabels, kTakeoutTraits},
 };
-
-// An Apple Mail folder whose scan found mbox files ("AppleMailInMboxLayout") is read as Mac mbox; it is
-// still Apple Mail to everything else.
-const StoreKindRow kAppleMailAsMbox = {K::AppleMail, S::MacLiveMail, kNone,          S::MacMbox,
-                                       S::Engine,    kNone,          S::MacLiveMail, kAppleMailTraits};
 
 const StoreKindRow& RowOf(const SourceSelection& selection)
 {
     const MailStoreKind kind = ChosenStoreKind(selection);
-    if (kind == K::AppleMail && selection.m_bAppleMailAsMbox)
-        return kAppleMailAsMbox;
     for (const StoreKindRow& row : kStoreKinds)
         if (row.kind == kind)
             return row;
@@ -284,38 +270,14 @@ const ClientTraits& ClientTraitsOf(const SourceSelection& selection)
 
 } // namespace
 
-std::optional<SourceKey> FolderScanSource(const ConversionState& state)
+SourceKey ClientSource(const SourceSelection& selection)
 {
-    return RowOf(state.m_selection).scan;
+    return RowOf(selection).source;
 }
 
 std::optional<FileScanCall> FileListScanCall(const ConversionState& state)
 {
     return RowOf(state.m_selection).fileList;
-}
-
-SourceKey FolderLoadSource(const ConversionState& state)
-{
-    const StoreKindRow& row = RowOf(state.m_selection);
-    if (row.kind == K::OperaMail && state.m_scan.m_pSelectedFolder &&
-        state.m_scan.m_pSelectedFolder->nKind == kFolderContacts)
-        return S::ProfileReader;
-    return row.load;
-}
-
-SourceKey PreviewSource(const ConversionState& state)
-{
-    return RowOf(state.m_selection).preview;
-}
-
-std::optional<SourceKey> ItemSaveSource(const SourceSelection& selection)
-{
-    return RowOf(selection).itemSave;
-}
-
-SourceKey MailSaveSource(const SourceSelection& selection)
-{
-    return RowOf(selection).mailSave;
 }
 
 bool HasClientFamily(const SourceSelection& selection)
@@ -376,6 +338,11 @@ MailLister ChosenMailLister(const SourceSelection& selection)
 bool HasGmailLabels(const SourceSelection& selection)
 {
     return TraitsOf(selection).bGmailLabels;
+}
+
+bool SavesCalendarDatabases(const SourceSelection& selection)
+{
+    return TraitsOf(selection).bSavesCalendarDatabases;
 }
 
 int FolderChooserTitleId(const SourceSelection& selection)

@@ -1,7 +1,7 @@
 // The mail clients of the start dialog's list and what each one is to the rest of the program: its list
 // text and icon, the client code by which the program names a client (Setting.xml, m_nEmailClient), and
-// the way it keeps its mail, which decides the source class that scans, loads and previews it, the masks
-// and tests of its files and the collector of the save, and what sets it apart from the other clients
+// the way it keeps its mail, which decides the one source class that scans, loads, previews and saves
+// it, and the masks and tests of its files, and what sets it apart from the other clients
 // of that way (its default folders, its book reader, its folder tree). The chosen client is one value,
 // SourceSelection::m_nChosenClient; every question about it is answered here, from its row, so no other
 // file asks which client was chosen to decide what to do.
@@ -58,17 +58,17 @@ enum class MailStoreKind
     GoogleTakeout,  // a Google Takeout export, or one of its mbox files
 };
 
-// The source objects of the workers, one per kind of source class, and the mailbox engine.
+// The source classes, one per client, and the mailbox engine.
 enum class SourceKey
 {
     MbxFile,       // Eudora, Mulberry and the plain MBX client
     ProfileReader, // the Thunderbird and Evolution families
-    MacMbox,       // Entourage, and Apple Mail folders that hold mbox files
-    MacLiveMail,   // Apple Mail in the .emlx layout; also previews Opera and Mozilla Mail
+    MacMbox,       // Entourage
+    MacLiveMail,   // Apple Mail, in the .emlx layout and in the mbox layout
     ClawsMail,     // Claws Mail and Sylpheed
     OperaMail,     // Opera Mail and Mozilla Mail
     GoogleTakeout,
-    Engine, // the mailbox engine: chosen files, fallback load and preview
+    Engine, // the mailbox engine: no client chosen
 };
 
 // Every key once, in the enum's order: the one list the program's source table is made from, with the
@@ -196,10 +196,12 @@ bool KeepsMorkAddressBooks(const SourceSelection& selection);
 // The scan of the chosen Apple Mail folder found the mbox layout (m_bAppleMailAsMbox).
 bool AppleMailInMboxLayout(const SourceSelection& selection);
 
-// --- the sources of the chosen client: the row of its store kind -----------------------------------
+// --- the source of the chosen client: the row of its store kind -------------------------------------
 
-// Scan of a chosen folder or profile (not a file list); none when no client is chosen.
-std::optional<SourceKey> FolderScanSource(const ConversionState& state);
+// The one source class of the chosen client, which answers every job of it: the scan of a chosen folder
+// or profile and of each chosen file, the folder loads, the previews, and the save's reading of every
+// node; the engine when no client is chosen.
+SourceKey ClientSource(const SourceSelection& selection);
 
 // Which engine scan takes each file of a chosen file list; none for the clients whose files are not
 // mailbox files (Apple Mail, Claws Mail, Opera and Mozilla Mail).
@@ -210,21 +212,6 @@ enum class FileScanCall
     GmailLabels, // Google Takeout
 };
 std::optional<FileScanCall> FileListScanCall(const ConversionState& state);
-
-// The loader of a folder's items; the engine when no client matches.
-SourceKey FolderLoadSource(const ConversionState& state);
-
-// The source that previews an item; the engine for the mbox and MBX families and Google Takeout.
-SourceKey PreviewSource(const ConversionState& state);
-
-// The source that saves the calendar, address-book and task nodes of the chosen client's tree (the
-// Thunderbird family's calendars and task lists, everything of a Takeout export); none when the save's
-// own book readers and nothing else are needed.
-std::optional<SourceKey> ItemSaveSource(const SourceSelection& selection);
-
-// The source the save asks where the messages of each mail node of the chosen client are
-// (IMailSource::ListNodeMails): the class that knows how the client keeps its mail.
-SourceKey MailSaveSource(const SourceSelection& selection);
 
 // --- what else the chosen client's store kind decides ------------------------------------------------
 
@@ -255,6 +242,9 @@ MailLister ChosenMailLister(const SourceSelection& selection);
 // Google Takeout mail: a message row shows the first of its Gmail labels, and a mailbox is read at the
 // part of its node path up to its ".mbox" (the rest names a label).
 bool HasGmailLabels(const SourceSelection& selection);
+// The profile reader saves the calendar and task nodes of the profile's calendar databases (the
+// Thunderbird family); the Evolution family shows them, and a save counts them as not supported.
+bool SavesCalendarDatabases(const SourceSelection& selection);
 
 // --- what the chosen client's own row decides -------------------------------------------------------
 

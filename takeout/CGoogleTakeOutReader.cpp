@@ -371,6 +371,18 @@ void CGoogleTakeOutReader::AddTaskListNodes(const std::string& file, TreeItem pa
     }
 }
 
+void CGoogleTakeOutReader::ScanChosenFile(const std::string& path, int index)
+{
+    if (m_pEngine)
+        m_pEngine->ScanChosenFile(path, index);
+}
+
+void CGoogleTakeOutReader::PreviewMessage()
+{
+    if (m_pEngine)
+        m_pEngine->PreviewMessage();
+}
+
 void CGoogleTakeOutReader::LoadFolderItems(TreeItem item)
 {
     if (!m_browse || !m_browse->scan.m_pSelectedFolder)

@@ -77,6 +77,10 @@ public:
     // contacts view's cards or the tasks view's rows (each view's earlier items replaced). A reader made
     // without browse sections loads nothing.
     void LoadFolderItems(TreeItem item) override;
+    // A chosen mbox file of a file list, label-scanned by the engine, and the previewed row's message,
+    // read by the engine. A reader made without browse sections does neither.
+    void ScanChosenFile(const std::string& path, int index) override;
+    void PreviewMessage() override;
 
     // Reads the calendar file at path: its events are appended to events in file order; then each web
     // attachment is downloaded into the run's download folder under a name of its own, and its LocalPath

@@ -389,6 +389,11 @@ TEST(CalendarSave, TheDatabaseIsReadOncePerSave)
     {
         IMailSource* inner = nullptr;
         std::function<void()> after;
+        NodeMails ListNodeMails(const stParentChildRelationShip& node, const std::string& name,
+                                const std::atomic<bool>* stop) const override
+        {
+            return inner->ListNodeMails(node, name, stop);
+        }
         bool SavesNodeKind(int kind) const override { return inner->SavesNodeKind(kind); }
         void ReadNodeItems(const stParentChildRelationShip& node, NodeItemSink& sink) override
         {

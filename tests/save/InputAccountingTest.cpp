@@ -218,7 +218,7 @@ struct InputRun
     {
         // Each mail node where the save reads it from: the chosen client's source.
         const std::unique_ptr<IMailSource> source =
-            MakeMailSource(MailSaveSource(state.m_selection), state, frame);
+            MakeMailSource(ClientSource(state.m_selection), state, frame);
         int64_t items = 0;
         for (TreeItem item : frame.tree.Walk(state.m_scan.m_hScanRootItem))
             if (const auto node = frame.tree.GetNode(item); node && item != state.m_scan.m_hScanRootItem &&

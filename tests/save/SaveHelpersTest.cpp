@@ -103,7 +103,7 @@ TEST(SaveHelpersTest, AppleMailboxFolderIsReadFromItsDataFile)
     state.m_selection.m_bAppleMailAsMbox = true;
     CSavetoAll saver(state, frame, frame.tree, SaveOperations());
     const std::unique_ptr<IMailSource> source = MakeMailSource(SourceKey::MacLiveMail, state, frame);
-    saver.m_pMailSource = source.get();
+    saver.m_pSource = source.get();
     const auto collect = [&](const fs::path& path)
     { saver.CollectMailExtents({.strName = path.filename().string(), .strPath = path.string()}, "Inbox"); };
     WriteFile(dir / "Inbox.mbox" / "Info.plist", "<plist/>");

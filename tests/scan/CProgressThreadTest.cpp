@@ -49,25 +49,26 @@ protected:
 
 } // namespace
 
-// Each chosen file goes to the engine, which scans it the way the client table says for the family, and
-// is logged whatever the family; families whose files are not mailbox files scan nothing but still log
-// and finish.
+// Each chosen file goes to the client's source, whose engine scans it the way the client table says for
+// the family, and is logged whatever the family; families whose files are not mailbox files scan nothing
+// but still log and finish.
 TEST_F(WorkerTest, FileListScanCallsTheFamilysEngineScanAndLogsEveryFile)
 {
     struct Case
     {
         int client;
         std::optional<FileScanCall> scan; // the engine's scan of each file; none: no scan
+        std::string source;               // that scans it
     };
     const Case cases[] = {
-        {kClientPocoMail, FileScanCall::Variant},
-        {kClientEvolution, FileScanCall::Variant},
-        {kClientThunderbird, FileScanCall::Plain},
-        {kClientEntourage, FileScanCall::Plain},
-        {kClientGoogleTakeout, FileScanCall::GmailLabels},
-        {kClientClawsMail, std::nullopt},
-        {kClientAppleMail, std::nullopt},
-        {-1, std::nullopt},
+        {kClientPocoMail, FileScanCall::Variant, "MbxFile"},
+        {kClientEvolution, FileScanCall::Variant, "ProfileReader"},
+        {kClientThunderbird, FileScanCall::Plain, "ProfileReader"},
+        {kClientEntourage, FileScanCall::Plain, "MacMbox"},
+        {kClientGoogleTakeout, FileScanCall::GmailLabels, "GoogleTakeout"},
+        {kClientClawsMail, std::nullopt, ""},
+        {kClientAppleMail, std::nullopt, ""},
+        {-1, std::nullopt, ""},
     };
     for (const auto& c : cases)
     {
@@ -87,7 +88,7 @@ TEST_F(WorkerTest, FileListScanCallsTheFamilysEngineScanAndLogsEveryFile)
         for (const auto& [file, index] : {std::pair{"/m/a", "0"}, std::pair{"/m/b", "1"}})
         {
             if (c.scan)
-                expected.push_back(std::string("Engine.ScanChosenFile ") + file + " " + index);
+                expected.push_back(c.source + ".ScanChosenFile " + file + " " + index);
             expected.push_back(std::string("AddLogLine ") + file);
         }
         expected.push_back("JobFinished ScanFinished");
@@ -175,14 +176,14 @@ TEST_F(WorkerTest, FolderLoadAndPreviewReachTheRightSource)
         std::string loader, previewer;
     };
     const Case cases[] = {
-        {kClientAppleMail, true, "MacMbox", "Engine"},
+        {kClientAppleMail, true, "MacLiveMail", "MacLiveMail"},
         {kClientAppleMail, false, "MacLiveMail", "MacLiveMail"},
-        {kClientOperaMail, false, "Engine", "MacLiveMail"},
+        {kClientOperaMail, false, "OperaMail", "OperaMail"},
         {kClientClawsMail, false, "ClawsMail", "ClawsMail"},
-        {kClientPocoMail, false, "ProfileReader", "Engine"},
-        {kClientThunderbird, false, "ProfileReader", "Engine"},
-        {kClientEntourage, false, "MacMbox", "Engine"},
-        {kClientGoogleTakeout, false, "GoogleTakeout", "Engine"},
+        {kClientPocoMail, false, "MbxFile", "MbxFile"},
+        {kClientThunderbird, false, "ProfileReader", "ProfileReader"},
+        {kClientEntourage, false, "MacMbox", "MacMbox"},
+        {kClientGoogleTakeout, false, "GoogleTakeout", "GoogleTakeout"},
         {-1, false, "Engine", "Engine"},
     };
     for (const auto& c : cases)
@@ -221,7 +222,7 @@ TEST_F(WorkerTest, StopDuringAFileListScanEndsBeforeTheNextFile)
                 m_state.m_job.m_bStopProcess = true;
         });
     RunMode(kModeScan, LoggingTable(m_log));
-    EXPECT_EQ(m_log, (Log{"AddScanRootItem", "Engine.ScanChosenFile /m/a 0", "AddLogLine /m/a",
+    EXPECT_EQ(m_log, (Log{"AddScanRootItem", "ProfileReader.ScanChosenFile /m/a 0", "AddLogLine /m/a",
                           "JobFinished Stopped"}));
     EXPECT_FALSE(m_state.m_job.m_bStopProcess);
 }
@@ -247,7 +248,7 @@ TEST_F(WorkerTest, AStopLeftFromAnEarlierJobDoesNotAbortTheNext)
         Probe(ConversionState& s, bool& b) : state(s), seen(b) {}
         void PreviewMessage() override { seen = state.m_job.m_bStopProcess; }
     };
-    table.sources[SourceKey::Engine] = [&](ConversionState& s, IFrameServices&)
+    table.sources[SourceKey::ProfileReader] = [&](ConversionState& s, IFrameServices&)
     { return std::make_unique<Probe>(s, stoppedDuringPreview); };
     m_state.m_job.m_bStopProcess = true;
     CPreviewThread(m_state, m_frame, table).Run();

@@ -102,37 +102,45 @@ TEST(ProgramSources, EveryKeyMakesASource)
     EXPECT_FALSE(MakeMailSource(SourceKey(std::size(kSourceKeys)), state, frame));
 }
 
-// Which source a save hands the calendar, address-book and task nodes of each client to, and which of
-// those kinds it saves itself: the rest are the saver's (address books read by its book readers) or
-// counted as not supported.
-TEST(ProgramSources, TheSaveHandsItemNodesToTheClientsSource)
+// Each client's one source, which its scan, loads, previews and save all go to (the engine when no client
+// is chosen), and which of the calendar, address-book and task nodes it saves itself: the rest are the
+// saver's (address books read by its book readers) or counted as not supported.
+TEST(ProgramSources, EachClientHasOneSourceThatSavesItsItemNodes)
 {
     struct Case
     {
-        int client;
-        std::optional<SourceKey> source;
+        int client; // -1: none chosen
+        bool appleMailAsMbox;
+        SourceKey source;
         bool calendar, contacts, tasks;
     };
     const Case cases[] = {
-        {kClientThunderbird, SourceKey::ProfileReader, true, false, true},
-        {kClientSeaMonkey, SourceKey::ProfileReader, true, false, true},
-        {kClientGoogleTakeout, SourceKey::GoogleTakeout, true, true, true},
-        {kClientEvolution, std::nullopt, false, false, false},
-        {kClientEudora, std::nullopt, false, false, false},
-        {kClientOperaMail, std::nullopt, false, false, false},
-        {kClientNone, std::nullopt, false, false, false},
+        {kClientThunderbird, false, SourceKey::ProfileReader, true, false, true},
+        {kClientSeaMonkey, false, SourceKey::ProfileReader, true, false, true},
+        {kClientGoogleTakeout, false, SourceKey::GoogleTakeout, true, true, true},
+        {kClientEvolution, false, SourceKey::ProfileReader, false, false, false},
+        {kClientMutt, false, SourceKey::ProfileReader, false, false, false},
+        {kClientEudora, false, SourceKey::MbxFile, false, false, false},
+        {kClientMulberry, false, SourceKey::MbxFile, false, false, false},
+        {kClientEntourage, false, SourceKey::MacMbox, false, false, false},
+        {kClientAppleMail, false, SourceKey::MacLiveMail, false, false, false},
+        {kClientAppleMail, true, SourceKey::MacLiveMail, false, false, false},
+        {kClientClawsMail, false, SourceKey::ClawsMail, false, false, false},
+        {kClientSylpheed, false, SourceKey::ClawsMail, false, false, false},
+        {kClientOperaMail, false, SourceKey::OperaMail, false, false, false},
+        {kClientMozillaMail, false, SourceKey::OperaMail, false, false, false},
+        {kClientNone, false, SourceKey::Engine, false, false, false},
+        {-1, false, SourceKey::Engine, false, false, false},
     };
     for (const Case& c : cases)
     {
-        SCOPED_TRACE(c.client);
+        SCOPED_TRACE(std::to_string(c.client) + (c.appleMailAsMbox ? " mbox layout" : ""));
         ConversionState state;
         state.m_selection.m_nChosenClient = c.client;
+        state.m_selection.m_bAppleMailAsMbox = c.appleMailAsMbox;
         test::RecordingFrameServices frame(state);
-        const auto key = ItemSaveSource(state.m_selection);
-        ASSERT_EQ(key, c.source);
-        if (!key)
-            continue;
-        const auto source = MakeMailSource(*key, state, frame);
+        ASSERT_EQ(ClientSource(state.m_selection), c.source);
+        const auto source = MakeMailSource(c.source, state, frame);
         ASSERT_TRUE(source);
         EXPECT_EQ(source->SavesNodeKind(kFolderCalendar), c.calendar);
         EXPECT_EQ(source->SavesNodeKind(kFolderContacts), c.contacts);

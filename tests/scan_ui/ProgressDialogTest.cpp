@@ -108,7 +108,8 @@ private:
 WorkerSourceTable ScanTable(std::function<void()> during = nullptr)
 {
     WorkerSourceTable table;
-    table.sources[SourceKey::Engine] = [during](ConversionState& s, IFrameServices& f)
+    // The Thunderbird client's source, which scans its chosen files.
+    table.sources[SourceKey::ProfileReader] = [during](ConversionState& s, IFrameServices& f)
     { return std::make_unique<FileScanSource>(s, f, during); };
     return table;
 }

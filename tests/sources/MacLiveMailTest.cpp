@@ -7,8 +7,6 @@
 #include "platform/CdoMessage.h"
 #include "profile/ProfileTestFrame.h"
 #include "sources/CMacLiveMail.h"
-#include "sources/CMacMBOX.h"
-#include "state/MailClientTable.h"
 #include "support/Corpus.h"
 #include "support/TempDir.h"
 
@@ -265,9 +263,17 @@ TEST(MacLiveMailLayoutTest, FolderWithoutEmlxIsTheMboxLayout)
 
     const TreeItem inbox = frame.m_tree.Walk(state.m_scan.m_hScanRootItem).back();
     state.m_scan.m_pSelectedFolder = frame.m_tree.GetNode(inbox)->data;
-    SourceOnState<CMacMBOX>(state, frame).LoadFolderItems(inbox);
+    SourceOnState<CMacLiveMail>(state, frame).LoadFolderItems(inbox);
     ASSERT_EQ(frame.m_rows.size(), 2u);
     EXPECT_EQ(frame.m_rows[1].strSubject, "two");
+    // The preview reads the row's part of the mailbox file.
+    MailItemDetail row = frame.m_rows[1];
+    state.m_preview.m_pPreviewItem = &row;
+    state.m_preview.m_nPreviewOffset = row.nStartOffset;
+    state.m_preview.m_nPreviewSize = row.nLength;
+    SourceOnState<CMacLiveMail>(state, frame).PreviewMessage();
+    EXPECT_NE(state.m_preview.m_strPreviewRaw.find("Subject: two"), std::string::npos);
+    EXPECT_EQ(state.m_preview.m_strPreviewRaw.find("Subject: one"), std::string::npos);
 }
 
 // The folder layouts of Apple Mail's versions: a mailbox "<name>.mbox" is one node "<name>" that holds

@@ -113,10 +113,15 @@ TEST(OperaMailTest, ScanMakesTheMailNodeAndTheEngineReadsItsRows)
     ASSERT_EQ(state.m_scan.m_arrMessageFiles.size(), 2u);
 
     state.m_scan.m_pSelectedFolder = node->data;
-    CMailboxEngine(state, frame).LoadFolderItems(children[0]);
+    SourceOnState<COperaMail>(state, frame).LoadFolderItems(children[0]);
     ASSERT_EQ(frame.m_rows.size(), 2u);
     EXPECT_EQ(frame.m_rows[0].strSubject, "first");
     EXPECT_EQ(frame.m_rows[1].strSourceFile, (root / "Sent" / "b.txt").string());
+    // A row's preview reads its own file.
+    MailItemDetail row = frame.m_rows[1];
+    state.m_preview.m_pPreviewItem = &row;
+    SourceOnState<COperaMail>(state, frame).PreviewMessage();
+    EXPECT_NE(state.m_preview.m_strPreviewRaw.find("Return-Path: <me@x>"), std::string::npos);
 }
 
 // The scan counts the messages of the mail node as the save takes them: an .mbs file in mbox form is as
@@ -176,11 +181,17 @@ TEST(OperaMailTest, AddressBookFoldersAreNodesThatLoadTheirOwnContacts)
                                 "    Team [3]\n"
                                 "  Team [3]\n");
     EXPECT_EQ(frame.ContactNodesText(1), "Contacts: Ann\nWork-Private: Bob\nTeam: Cy\nTeam: Di\n");
-    // The window loads a contacts node through the address-book readers, a mail node through the engine.
-    EXPECT_EQ(FolderLoadSource(state), SourceKey::ProfileReader);
-    state.m_scan.m_pSelectedFolder =
-        frame.m_tree.GetNode(frame.m_tree.GetChildren(state.m_scan.m_hScanRootItem)[0])->data;
-    EXPECT_EQ(FolderLoadSource(state), SourceKey::Engine);
+    // The source loads a contacts node through the address-book readers, a mail node through the engine.
+    const auto nodes = frame.m_tree.GetChildren(state.m_scan.m_hScanRootItem);
+    state.m_scan.m_pSelectedFolder = frame.m_tree.GetNode(nodes[1])->data;
+    SourceOnState<COperaMail>(state, frame).LoadFolderItems(nodes[1]);
+    ASSERT_EQ(state.m_views.m_arrContacts.size(), 1u);
+    EXPECT_EQ(state.m_views.m_arrContacts[0].m_strName, "Ann");
+    EXPECT_TRUE(frame.m_rows.empty());
+    state.m_scan.m_pSelectedFolder = frame.m_tree.GetNode(nodes[0])->data;
+    SourceOnState<COperaMail>(state, frame).LoadFolderItems(nodes[0]);
+    ASSERT_EQ(frame.m_rows.size(), 1u);
+    EXPECT_EQ(frame.m_rows[0].strSubject, "first");
 }
 
 // Two Mozilla books: "Contacts" only holds them, one node each named by its file, each loading its own
