@@ -17,9 +17,8 @@
 // scan_seconds S" and, with a save, the save's fields after it.
 #include "bench/support/BenchSave.h"
 #include "bench/support/MboxGenerator.h"
-#include "output/MailSources.h"
-#include "output/SaveJob.h"
 #include "platform/MemoryTuning.h"
+#include "scan/MailSources.h"
 #include "sources/CClawsMail.h"
 #include "sources/CMacLiveMail.h"
 #include "state/ConversionState.h"
@@ -240,7 +239,7 @@ int SaveTree(ConversionState& state, BenchFrame& frame, const fs::path& outDir, 
     state.m_output.m_strOutputFolder = outDir.string();
     fs::create_directories(outDir);
     const auto t0 = std::chrono::steady_clock::now();
-    RunSaveJob(state, frame);
+    RunClientSaveJob(state, frame);
     const double seconds = Since(t0);
     const SaveOutcome& outcome = state.m_outcome.m_saveOutcome;
     PrintSave(outcome.Written(), outcome.nFailed, seconds);

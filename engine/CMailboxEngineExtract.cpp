@@ -1,6 +1,7 @@
 // Extraction of one message of a mailbox into "Temp.eml" for the savers, with the MIME repair.
 #include "engine/CMailboxEngine.h"
 #include "engine/MailFileProbe.h"
+#include "engine/MessageForSave.h"
 #include "engine/MimeRepair.h"
 #include "engine/WorkFolder.h"
 #include "platform/MemoryTuning.h"

@@ -1,5 +1,6 @@
 // The save filter: whether the user's date range or excluded senders leave a message out of a save.
 #include "engine/CMailboxEngine.h"
+#include "engine/MessageForSave.h"
 
 #include "platform/CdoMessage.h"
 #include "state/ConversionState.h"

@@ -8,7 +8,7 @@
 // relative path up to the first line feed, then the file's bytes. Path parts are made safe (no "." or
 // "..", no separators or control characters, at most 40 bytes) and at most 6 deep; at most 48 records.
 #include "FuzzSupport.h"
-#include "output/MailSources.h"
+#include "scan/MailSources.h"
 #include "sources/CClawsMail.h"
 #include "sources/CMacLiveMail.h"
 #include "sources/CMacMBOX.h"

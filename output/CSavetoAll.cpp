@@ -14,7 +14,6 @@
 #include "platform/CRdoError.h"
 #include "platform/InputFolder.h"
 #include "platform/MemoryTuning.h"
-#include "profile/AddressBookNode.h"
 #include "state/MailClientTable.h"
 
 #include <algorithm>
@@ -371,9 +370,6 @@ std::optional<CSavetoAll::ItemFolderReader> CSavetoAll::ItemFolderReaderFor(int 
     if (m_pSource && m_pSource->SavesNodeKind(kind))
         return [this](const stParentChildRelationShip& folder, NodeItemSink& sink)
         { m_pSource->ReadNodeItems(folder, sink); };
-    if (kind == kFolderContacts)
-        return [this](const stParentChildRelationShip& folder, NodeItemSink& sink)
-        { ReadAddressBookFolder(folder, sink); };
     return ItemFolderReader();
 }
 
@@ -604,10 +600,7 @@ int64_t CSavetoAll::CountItemFolder(const stParentChildRelationShip& record)
 {
     if (m_pSource && m_pSource->SavesNodeKind(record.nKind))
         return m_pSource->CountNodeItems(record);
-    if (record.nKind != kFolderContacts)
-        return -1;
-    // As ReadAddressBookFolder reads the book.
-    return BookItemCount(ReadAddressBookNode(m_state, record), true);
+    return -1;
 }
 
 void CSavetoAll::BeginCensus(const std::vector<TreeItem>& ticked)

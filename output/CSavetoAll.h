@@ -214,20 +214,13 @@ public:
     // Writes the request as an "IPM.Task" item; the task's notes are the context's body.
     void SaveTaskItems(IMessageFolder& folder, ItemSaveRequest& request);
 
-    // The address book of a contacts node (a Mork ".mab" or a SQLite book, told by its file type) read and
-    // handed to sink: every card a contact, every list a distribution list. A book that cannot be read,
-    // and each place where content of it may be missing, are failures naming the book and the reason;
-    // repairs are logged. The reading never changes the book.
-    void ReadAddressBookFolder(const stParentChildRelationShip& folder, NodeItemSink& sink);
-
     // The chosen client's source. The save asks it where the messages of each mail node are
     // (IMailSource::ListNodeMails), for the save and for its count; the store save and the MSG file save
     // ask it for the items of each calendar, contacts or tasks node of a kind it reads
     // (IMailSource::SavesNodeKind) and write them into the output folder (a store folder, or a folder of
-    // .msg files) made at the first item written into it (or after a clean read of nothing). An address
-    // book it does not read is read by ReadAddressBookFolder; a calendar or task list nobody reads is
-    // counted as not supported and makes no folder. Not owned; null: every mail node is the mailbox file
-    // at its path, and no source reads anything else.
+    // .msg files) made at the first item written into it (or after a clean read of nothing). A calendar,
+    // address book or task list nobody reads is counted as not supported and makes no folder. Not owned;
+    // null: every mail node is the mailbox file at its path, and no source reads anything else.
     IMailSource* m_pSource = nullptr;
 
     std::vector<MessageToSave> m_arrExtents;

@@ -181,6 +181,7 @@ void CSavetoAll::NodeItemWriter::CalendarItem(CalendarKind kind, ItemSaveRequest
 void CSavetoAll::NodeItemWriter::Contact(ItemSaveRequest& request, const std::vector<ItemRepair>& repairs)
 {
     CPreviewContact().SaveContact(m_folder, request, m_saver.m_state.m_outcome.m_saveOutcome, repairs);
+    m_saver.UpdateProgressThrottled();
 }
 
 void CSavetoAll::NodeItemWriter::DistributionList(ItemSaveRequest& request,
@@ -188,6 +189,7 @@ void CSavetoAll::NodeItemWriter::DistributionList(ItemSaveRequest& request,
 {
     CPreviewContact().SaveDistributionList(m_folder, request, members,
                                            m_saver.m_state.m_outcome.m_saveOutcome);
+    m_saver.UpdateProgressThrottled();
 }
 
 void CSavetoAll::NodeItemWriter::Failed(const std::string& line, int64_t items)

@@ -2,7 +2,6 @@
 #include "output/SaveJob.h"
 
 #include "output/CSavetoAll.h"
-#include "output/MailSources.h"
 #include "output/SaveThreads.h"
 #include "platform/CRdoError.h"
 #include "platform/FileWrite.h"
@@ -131,7 +130,7 @@ bool SaveIntoOffice365Profile(ConversionState& state, IFrameServices& frame, CSa
 
 } // namespace
 
-bool RunSaveJob(ConversionState& state, IFrameServices& frame,
+bool RunSaveJob(ConversionState& state, IFrameServices& frame, IMailSource* source,
                 const std::function<void(CSavetoAll&)>& prepare)
 {
     state.m_outcome.m_saveOutcome = SaveOutcome();
@@ -151,10 +150,7 @@ bool RunSaveJob(ConversionState& state, IFrameServices& frame,
     if (state.m_output.m_nSaveThreads == 0)
         state.m_output.m_nSaveThreads = ReadSaveThreadsSetting();
     CSavetoAll saver(state, frame, *tree);
-    // The client's one source serves the whole save, its mail nodes and the others: a calendar database
-    // or a Tasks.json whose lists are many nodes is read once.
-    const std::unique_ptr<IMailSource> source = MakeMailSource(ClientSource(state.m_selection), state, frame);
-    saver.m_pSource = source.get();
+    saver.m_pSource = source;
     if (prepare)
         prepare(saver);
     if (HasClientFamily(state))

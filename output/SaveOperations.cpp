@@ -2,7 +2,7 @@
 // the store's EML import and message writers.
 #include "output/CSavetoAll.h"
 
-#include "engine/CMailboxEngine.h"
+#include "engine/MessageForSave.h"
 #include "mime/EmlFileText.h"
 #include "mime/EmlImporter.h"
 #include "mime/MessageRenderer.h"

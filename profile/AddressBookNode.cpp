@@ -2,6 +2,7 @@
 #include "profile/AddressBookNode.h"
 
 #include "contacts/AddressBookDatabase.h"
+#include "contacts/CPreviewContact.h"
 #include "contacts/ContactTextExport.h"
 #include "contacts/MozillaAddressBook.h"
 #include "contacts/OperaAddressBook.h"
@@ -37,6 +38,23 @@ AddressBookContents ReadAddressBookNode(const ConversionState& state, const stPa
         return ReadMozillaAddressBookFile(node.strPath);
     }
     return {};
+}
+
+void ReadAddressBookItems(const ConversionState& state, IFrameServices& frame,
+                          const stParentChildRelationShip& node, NodeItemSink& sink)
+{
+    // Every book's cards, and its lists when it keeps them, are handed on the same way whatever read them;
+    // the save that writes them reports its progress.
+    YieldBookItems(ReadAddressBookNode(state, node),
+                   "address book \"" + node.strName + "\" (" + node.strPath + ")", true, sink,
+                   {[] {}, [&state] { return bool(state.m_job.m_bStopProcess); },
+                    [&](const std::string& text)
+                    { frame.AddLogWarning("Address book " + node.strPath + ": " + text); }});
+}
+
+int64_t AddressBookItemCount(const ConversionState& state, const stParentChildRelationShip& node)
+{
+    return BookItemCount(ReadAddressBookNode(state, node), true);
 }
 
 } // namespace velquin

@@ -134,9 +134,9 @@ public:
     // The reader's part of the save of a task node: hands sink every to-do of its calendar, one task
     // request each.
     void SaveCalendarTasks(const stParentChildRelationShip& node, NodeItemSink& sink);
-    // The reader's part of a save: calendar and task nodes of a client whose calendar databases it reads
-    // (SavesCalendarDatabases), through SaveCalendarEvents and SaveCalendarTasks. Address books are read
-    // by the saver's book readers. One reader serves a whole
+    // The reader's part of a save: address books (ReadAddressBookItems), and calendar and task nodes of a
+    // client whose calendar databases it reads (SavesCalendarDatabases), through SaveCalendarEvents and
+    // SaveCalendarTasks. One reader serves a whole
     // save, so each calendar database is read once however many of its nodes are ticked.
     bool SavesNodeKind(int kind) const override;
     void ReadNodeItems(const stParentChildRelationShip& node, NodeItemSink& sink) override;

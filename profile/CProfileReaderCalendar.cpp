@@ -5,6 +5,7 @@
 #include "profile/CProfileReader.h"
 
 #include "platform/TempFolders.h"
+#include "profile/AddressBookNode.h"
 #include "state/MailClientTable.h"
 
 #include <algorithm>
@@ -125,11 +126,14 @@ void CProfileReader::SaveCalendarTasks(const stParentChildRelationShip& node, No
 
 bool CProfileReader::SavesNodeKind(int kind) const
 {
-    return (kind == kFolderCalendar || kind == kFolderTasks) && SavesCalendarDatabases(m_state.m_selection);
+    return kind == kFolderContacts ||
+           ((kind == kFolderCalendar || kind == kFolderTasks) && SavesCalendarDatabases(m_state.m_selection));
 }
 
 int64_t CProfileReader::CountNodeItems(const stParentChildRelationShip& node)
 {
+    if (node.nKind == kFolderContacts)
+        return AddressBookItemCount(m_state, node);
     if (node.nKind != kFolderCalendar && node.nKind != kFolderTasks)
         return -1;
     // As SaveCalendarEvents and SaveCalendarTasks hand on: the items of the node's calendar and the
@@ -149,7 +153,9 @@ int64_t CProfileReader::CountNodeItems(const stParentChildRelationShip& node)
 
 void CProfileReader::ReadNodeItems(const stParentChildRelationShip& node, NodeItemSink& sink)
 {
-    if (node.nKind == kFolderCalendar)
+    if (node.nKind == kFolderContacts)
+        ReadAddressBookItems(m_state, m_frame, node, sink);
+    else if (node.nKind == kFolderCalendar)
         SaveCalendarEvents(node, sink);
     else if (node.nKind == kFolderTasks)
         SaveCalendarTasks(node, sink);

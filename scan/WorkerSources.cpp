@@ -1,8 +1,7 @@
 // The program's table of the workers' sources.
 #include "scan/WorkerSources.h"
 
-#include "output/MailSources.h"
-#include "output/SaveJob.h"
+#include "scan/MailSources.h"
 
 namespace velquin
 {
@@ -15,7 +14,7 @@ WorkerSourceTable MakeProgramTable()
     for (SourceKey key : kSourceKeys)
         table.sources[key] = [key](ConversionState& state, IFrameServices& frame)
         { return MakeMailSource(key, state, frame); };
-    table.save = [](ConversionState& state, IFrameServices& frame) { return RunSaveJob(state, frame); };
+    table.save = [](ConversionState& state, IFrameServices& frame) { return RunClientSaveJob(state, frame); };
     return table;
 }
 

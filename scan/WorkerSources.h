@@ -1,6 +1,6 @@
 // The source objects the workers use, by the key the client table (state/MailClientTable.h) gives for
 // the chosen client (ClientSource), which scans, loads and previews, and the save the worker runs. The
-// program's table makes every key's source class (output/MailSources.h), for each key of the one list
+// program's table makes every key's source class (scan/MailSources.h), for each key of the one list
 // kSourceKeys; tests hand in tables of fakes. A key without a maker scans, loads and previews nothing.
 #pragma once
 

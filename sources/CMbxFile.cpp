@@ -503,4 +503,20 @@ NodeMails CMbxFile::ListNodeMails(const stParentChildRelationShip& node, const s
     return {.kind = NodeMails::Kind::Mailbox, .strPath = node.strPath, .bWholeFileWithoutSeparator = true};
 }
 
+bool CMbxFile::SavesNodeKind(int kind) const
+{
+    return kind == kFolderContacts;
+}
+
+void CMbxFile::ReadNodeItems(const stParentChildRelationShip& node, NodeItemSink& sink)
+{
+    if (node.nKind == kFolderContacts)
+        m_folders.ReadNodeItems(node, sink);
+}
+
+int64_t CMbxFile::CountNodeItems(const stParentChildRelationShip& node)
+{
+    return node.nKind == kFolderContacts ? m_folders.CountNodeItems(node) : -1;
+}
+
 } // namespace velquin

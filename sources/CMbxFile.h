@@ -42,6 +42,11 @@ public:
     void LoadFolderItems(TreeItem folder) override;
     void PreviewMessage() override;
 
+    // The client's address books, read for a save by the profile reader's book readers.
+    bool SavesNodeKind(int kind) const override;
+    void ReadNodeItems(const stParentChildRelationShip& node, NodeItemSink& sink) override;
+    int64_t CountNodeItems(const stParentChildRelationShip& node) override;
+
     // --- the walk ---
 
     // Records below path, depth first in name order: every mailbox file, every folder with an ".mbx" file

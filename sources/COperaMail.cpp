@@ -258,4 +258,20 @@ NodeMails COperaMail::ListNodeMails(const stParentChildRelationShip& node, const
             .strFolder = node.strPath};
 }
 
+bool COperaMail::SavesNodeKind(int kind) const
+{
+    return kind == kFolderContacts;
+}
+
+void COperaMail::ReadNodeItems(const stParentChildRelationShip& node, NodeItemSink& sink)
+{
+    if (node.nKind == kFolderContacts)
+        m_books.ReadNodeItems(node, sink);
+}
+
+int64_t COperaMail::CountNodeItems(const stParentChildRelationShip& node)
+{
+    return node.nKind == kFolderContacts ? m_books.CountNodeItems(node) : -1;
+}
+
 } // namespace velquin

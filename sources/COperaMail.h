@@ -51,6 +51,11 @@ public:
     // The previewed row's message file.
     void PreviewMessage() override;
 
+    // The client's address books, read for a save by the profile reader's book readers.
+    bool SavesNodeKind(int kind) const override;
+    void ReadNodeItems(const stParentChildRelationShip& node, NodeItemSink& sink) override;
+    int64_t CountNodeItems(const stParentChildRelationShip& node) override;
+
     // The mail files and address books below folder. Hidden folders are not entered, and links are
     // neither entered nor read: each link of a searched folder goes to onLink when given. Every book is
     // told by its content: an Opera ".adr" hotlist is one when it holds contacts (or is named

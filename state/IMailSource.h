@@ -2,7 +2,7 @@
 // folder tree, the items of one tree folder for the grid, the preview of one item, and the items of a
 // calendar, address-book or task-list node read for a save, handed on for the save to write. Which class
 // answers for the chosen client is the client table's row (state/MailClientTable.h); the classes
-// themselves are made in one place (output/MailSources.h). An operation a class does not have does
+// themselves are made in one place (scan/MailSources.h). An operation a class does not have does
 // nothing, as a client whose files hold nothing of that kind.
 #pragma once
 

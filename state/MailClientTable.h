@@ -72,7 +72,7 @@ enum class SourceKey
 };
 
 // Every key once, in the enum's order: the one list the program's source table is made from, with the
-// source the maker (output/MailSources.h) gives for each. A key added to the enum goes here as well; a
+// source the maker (scan/MailSources.h) gives for each. A key added to the enum goes here as well; a
 // test fails while the maker answers a key the list lacks, which would have no source in the table.
 inline constexpr SourceKey kSourceKeys[] = {
     SourceKey::MbxFile,   SourceKey::ProfileReader, SourceKey::MacMbox,       SourceKey::MacLiveMail,

@@ -1,7 +1,7 @@
 // One save of a benchmark mailbox through the save job, with a frame that shows nothing.
 #include "bench/support/BenchSave.h"
 
-#include "output/SaveJob.h"
+#include "scan/MailSources.h"
 #include "state/FolderTreeModel.h"
 #include "state/MailClientTable.h"
 
@@ -55,7 +55,7 @@ BenchSaveResult SaveMailboxAsInbox(const std::filesystem::path& mbox, const std:
     std::filesystem::create_directories(outDir);
 
     const auto t0 = std::chrono::steady_clock::now();
-    RunSaveJob(state, frame);
+    RunClientSaveJob(state, frame);
     BenchSaveResult result;
     result.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
     rusage usage{};

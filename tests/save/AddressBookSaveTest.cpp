@@ -3,8 +3,8 @@
 // pffexport and pypff for the PST, olefile and msgconvert for the MSG files). A book that breaks off is
 // reported and costs only itself; the profile is never written to.
 #include "SaveTestFrame.h"
-#include "output/SaveJob.h"
 #include "profile/CProfileReader.h"
+#include "scan/MailSources.h"
 #include "state/MailClientTable.h"
 #include "support/AddressBookFixtures.h"
 #include "support/FileText.h"
@@ -48,7 +48,7 @@ protected:
         state.m_output.m_nOutputType = kind;
         state.m_output.m_bNewPst = kind == kOutputPst;
         state.m_output.m_strOutputFolder = out.string();
-        ASSERT_TRUE(RunSaveJob(state, frame));
+        ASSERT_TRUE(RunClientSaveJob(state, frame));
     }
 
     TempDir dir;
@@ -226,7 +226,7 @@ TEST(AddressBookSave, BrokenBooksAreNamedAndTheSaveGoesOn)
         state.m_output.m_nOutputType = kOutputPst;
         state.m_output.m_bNewPst = 1;
         state.m_output.m_strOutputFolder = dir.Path().string();
-        ASSERT_TRUE(RunSaveJob(state, frame));
+        ASSERT_TRUE(RunClientSaveJob(state, frame));
         const SaveOutcome& outcome = state.m_outcome.m_saveOutcome;
         EXPECT_FALSE(outcome.bEndedOnError);
         EXPECT_EQ(outcome.nSaved, c.saved);

@@ -3,8 +3,7 @@
 // and by msgconvert for MSG); a partial message whose attachment files are gone is saved with the
 // missing ones named, never silently short.
 #include "SaveTestFrame.h"
-#include "output/MailSources.h"
-#include "output/SaveJob.h"
+#include "scan/MailSources.h"
 #include "sources/CMacLiveMail.h"
 #include "state/MailClientTable.h"
 #include "support/Corpus.h"
@@ -47,7 +46,7 @@ TEST(AppleMailPartialSaveTest, AttachmentsComeBackFromTheAttachmentsTree)
         fs::create_directories(out);
         state.m_output.m_nOutputType = type;
         state.m_output.m_strOutputFolder = out.string();
-        ASSERT_TRUE(RunSaveJob(state, frame));
+        ASSERT_TRUE(RunClientSaveJob(state, frame));
 
         const SaveOutcome& outcome = state.m_outcome.m_saveOutcome;
         EXPECT_EQ(outcome.Written(), 3);

@@ -6,7 +6,7 @@
 #include "output/AttachmentsBeside.h"
 #include "SaveTestFrame.h"
 #include "output/SaveCompletion.h"
-#include "output/SaveJob.h"
+#include "scan/MailSources.h"
 #include "support/FileSizeLimit.h"
 #include "support/RunTool.h"
 #include "support/TempDir.h"
@@ -103,7 +103,8 @@ protected:
     void Save(int kind, unsigned threads)
     {
         state = OneMailboxSave(frame, kind, true, out, dir / "Inbox");
-        ASSERT_TRUE(RunSaveJob(*state, frame, [&](CSavetoAll& saver) { saver.m_nWriterThreads = threads; }));
+        ASSERT_TRUE(
+            RunClientSaveJob(*state, frame, [&](CSavetoAll& saver) { saver.m_nWriterThreads = threads; }));
         ASSERT_FALSE(state->m_outcome.m_saveOutcome.bEndedOnError) << state->m_outcome.m_saveOutcome.strError;
     }
 

@@ -4,9 +4,9 @@
 // failure, and the rest of the save goes on; the profile's files are never changed.
 #include "SaveTestFrame.h"
 #include "output/CSavetoAll.h"
-#include "output/SaveJob.h"
 #include "profile/CProfileReader.h"
 #include "pst/PstReadBack.h"
+#include "scan/MailSources.h"
 #include "state/MailClientTable.h"
 #include "support/CalendarFixtures.h"
 #include "support/MailFixtures.h"
@@ -65,7 +65,7 @@ struct ProfileSave
         state.m_output.m_nOutputType = output;
         state.m_output.m_bNewPst = output == kOutputPst;
         state.m_output.m_strOutputFolder = (dir / "out").string();
-        ASSERT_TRUE(RunSaveJob(state, frame, prepare));
+        ASSERT_TRUE(RunClientSaveJob(state, frame, prepare));
     }
 
     TempDir dir;

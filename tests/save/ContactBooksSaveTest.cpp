@@ -2,9 +2,8 @@
 // by the save job: readpst and pffexport each find every contact exactly once, in the folder of its
 // node, with what the book gave it.
 #include "SaveTestFrame.h"
-#include "output/MailSources.h"
-#include "output/SaveJob.h"
 #include "pst/PstReadBack.h"
+#include "scan/MailSources.h"
 #include "sources/CMbxFile.h"
 #include "sources/COperaMail.h"
 #include "state/MailClientTable.h"
@@ -145,7 +144,7 @@ TEST(ContactBooksSave, EveryContactOnceInTheFolderOfItsNode)
         state.m_output.m_bNewPst = 1;
         state.m_output.m_strOutputFolder = (dir.Path() / "out").string();
         fs::create_directories(dir.Path() / "out");
-        ASSERT_TRUE(RunSaveJob(state, frame));
+        ASSERT_TRUE(RunClientSaveJob(state, frame));
         EXPECT_TRUE(state.m_outcome.m_saveOutcome.Complete()) << state.m_outcome.m_saveOutcome.strError;
 
         const fs::path pst = dir.Path() / "out" / "Outlook.pst";
@@ -192,7 +191,7 @@ TEST(ContactBooksSave, MozillaBooksIntoAPstAndAsMsgFiles)
         state.m_output.m_nOutputType = kind;
         state.m_output.m_bNewPst = kind == kOutputPst;
         state.m_output.m_strOutputFolder = out.string();
-        ASSERT_TRUE(RunSaveJob(state, frame));
+        ASSERT_TRUE(RunClientSaveJob(state, frame));
         EXPECT_TRUE(state.m_outcome.m_saveOutcome.Complete()) << state.m_outcome.m_saveOutcome.strError;
         for (const SaveOutcomeLine& line : state.m_outcome.m_saveOutcome.arrLines)
             ADD_FAILURE() << SaveOutcomeLogLine(line);

@@ -5,8 +5,8 @@
 #include "SaveTestFrame.h"
 #include "output/ConvertedDataFolder.h"
 #include "output/SaveCompletion.h"
-#include "output/SaveJob.h"
 #include "platform/SettingsStore.h"
+#include "scan/MailSources.h"
 #include "support/TempDir.h"
 #include "support/Watchdog.h"
 
@@ -50,7 +50,7 @@ protected:
     void Save(int kind, bool newPst, const fs::path& target, bool nested = false)
     {
         state = OneMailboxSave(frame, kind, newPst, target, dir / "in" / "Inbox", nested);
-        ASSERT_TRUE(RunSaveJob(*state, frame));
+        ASSERT_TRUE(RunClientSaveJob(*state, frame));
     }
 
     // A PST outside the output folder, made by a clean save.

@@ -4,8 +4,8 @@
 // save that lost anything is never "successful".
 #include "SaveTestFrame.h"
 #include "output/SaveCompletion.h"
-#include "output/SaveJob.h"
 #include "platform/SettingsStore.h"
+#include "scan/MailSources.h"
 #include "state/MailClientTable.h"
 #include "support/AddressBookFixtures.h"
 #include "support/TempDir.h"
@@ -415,7 +415,7 @@ TEST(LossAccountingTest, EveryLossIsCountedShownAndLogged)
         run.frame.tree.SetCheck(run.root, CheckState::Checked);
 
         const auto outsideBefore = Snapshot(run.dir.Path(), "out");
-        ASSERT_TRUE(RunSaveJob(run.state, run.frame, c.prepare));
+        ASSERT_TRUE(RunClientSaveJob(run.state, run.frame, c.prepare));
         EXPECT_EQ(Snapshot(run.dir.Path(), "out"), outsideBefore)
             << "something outside the output folder changed";
 
@@ -477,7 +477,7 @@ TEST(LossAccountingTest, ABookLeftOutOfADocumentSaveCountsItsItems)
                          "INSERT INTO lists VALUES ('l1', 1, 'Team', '', '');");
     run.frame.Add(run.root, "Personal Address Book", (run.dir / "abook.sqlite").string(), kFolderContacts);
     run.frame.tree.SetCheck(run.root, CheckState::Checked);
-    ASSERT_TRUE(RunSaveJob(run.state, run.frame));
+    ASSERT_TRUE(RunClientSaveJob(run.state, run.frame));
     const SaveOutcome& outcome = run.state.m_outcome.m_saveOutcome;
     EXPECT_EQ(outcome.Written(), 1);
     EXPECT_EQ(outcome.nUnsupported, 513);
@@ -505,12 +505,13 @@ TEST(LossAccountingTest, TheLogIsNotCut)
         mbox += MboxMessage("a@example.org", "m" + std::to_string(i));
     run.Mailbox("Inbox", mbox);
     run.frame.tree.SetCheck(run.root, CheckState::Checked);
-    ASSERT_TRUE(RunSaveJob(run.state, run.frame,
-                           [](CSavetoAll& saver)
-                           {
-                               saver.m_ops.import = [](const std::string&) -> MapiMessage
-                               { throw CRdoError(CRdoError::Code::ImportFailed, "Import", "bad MIME"); };
-                           }));
+    ASSERT_TRUE(RunClientSaveJob(run.state, run.frame,
+                                 [](CSavetoAll& saver)
+                                 {
+                                     saver.m_ops.import = [](const std::string&) -> MapiMessage {
+                                         throw CRdoError(CRdoError::Code::ImportFailed, "Import", "bad MIME");
+                                     };
+                                 }));
     EXPECT_EQ(run.state.m_outcome.m_saveOutcome.nFailed, 1500);
     ASSERT_EQ(run.frame.log.size(), 1500u);
     EXPECT_NE(run.frame.log.back().find("bad MIME"), std::string::npos);

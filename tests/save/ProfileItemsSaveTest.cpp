@@ -4,10 +4,9 @@
 // lists what the scan found. One row per input that once lost items or named them wrongly.
 #include "SaveTestFrame.h"
 #include "frame/ConversionLog.h"
-#include "output/MailSources.h"
-#include "output/SaveJob.h"
 #include "profile/CProfileReader.h"
 #include "pst/PstReadBack.h"
+#include "scan/MailSources.h"
 #include "sources/COperaMail.h"
 #include "state/MailClientTable.h"
 #include "support/AddressBookFixtures.h"
@@ -314,7 +313,7 @@ void RunCase(const Case& c)
     state.m_output.m_nOutputType = kOutputPst;
     state.m_output.m_bNewPst = true;
     state.m_output.m_strOutputFolder = (dir / "out").string();
-    ASSERT_TRUE(RunSaveJob(state, frame));
+    ASSERT_TRUE(RunClientSaveJob(state, frame));
 
     const SaveOutcome& outcome = state.m_outcome.m_saveOutcome;
     std::string lines;

@@ -2,8 +2,8 @@
 // settings store resolves the profile, the save logs on, checks that it is a Microsoft 365 profile, and
 // writes into its default store; a profile that is not one is refused and nothing is written.
 #include "SaveTestFrame.h"
-#include "output/SaveJob.h"
 #include "platform/SettingsStore.h"
+#include "scan/MailSources.h"
 #include "state/MailClientTable.h"
 #include "store/OutlookProfiles.h"
 #include "support/TempDir.h"
@@ -41,7 +41,8 @@ protected:
     }
     bool Run()
     {
-        return RunSaveJob(state, frame, [](CSavetoAll& saver) { saver.m_ops.import = ImportHeadersOnly; });
+        return RunClientSaveJob(state, frame,
+                                [](CSavetoAll& saver) { saver.m_ops.import = ImportHeadersOnly; });
     }
 
     TempDir dir;

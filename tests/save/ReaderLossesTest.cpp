@@ -4,10 +4,9 @@
 // and every item saved without something of it counts as saved with a repair that names what.
 #include "SaveTestFrame.h"
 #include "engine/CMailboxEngine.h"
-#include "output/MailSources.h"
-#include "output/SaveJob.h"
 #include "platform/SettingsStore.h"
 #include "profile/CProfileReader.h"
+#include "scan/MailSources.h"
 #include "sources/CClawsMail.h"
 #include "sources/CMacLiveMail.h"
 #include "state/MailClientTable.h"
@@ -477,7 +476,7 @@ TEST(ReaderLossesTest, EverySkipIsNamedAndEveryLossCounted)
         run.state.m_output.m_bNewPst = 1;
         run.state.m_output.m_strOutputFolder = (run.dir / "out").string();
         fs::create_directories(run.dir / "out");
-        ASSERT_TRUE(RunSaveJob(run.state, run.frame));
+        ASSERT_TRUE(RunClientSaveJob(run.state, run.frame));
 
         const SaveOutcome& outcome = run.state.m_outcome.m_saveOutcome;
         std::string lines;

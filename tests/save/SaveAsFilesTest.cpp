@@ -1,8 +1,8 @@
 // The file save through the save job with a stand-in writer: output names, the folder tree under the
 // output folder with every part made safe, and no file left for a mail that failed.
 #include "SaveTestFrame.h"
-#include "output/SaveJob.h"
 #include "platform/AtomicFile.h"
+#include "scan/MailSources.h"
 #include "state/MailClientTable.h"
 #include "support/TempDir.h"
 
@@ -62,19 +62,19 @@ protected:
     // The stand-in writer puts the subject into the file and fails for the subject "unwritable".
     bool Run(Road road = Road::Render)
     {
-        return RunSaveJob(state, frame,
-                          [road](CSavetoAll& saver)
-                          {
-                              saver.m_ops.import = ImportHeadersOnly;
-                              BindWriter(saver, road,
-                                         [](const MapiMessage& item)
-                                         {
-                                             if (item.Subject() == "unwritable")
-                                                 throw CRdoError(CRdoError::Code::WriteFailed, "SaveAs",
-                                                                 "disk full");
-                                             return item.Subject();
-                                         });
-                          });
+        return RunClientSaveJob(state, frame,
+                                [road](CSavetoAll& saver)
+                                {
+                                    saver.m_ops.import = ImportHeadersOnly;
+                                    BindWriter(saver, road,
+                                               [](const MapiMessage& item)
+                                               {
+                                                   if (item.Subject() == "unwritable")
+                                                       throw CRdoError(CRdoError::Code::WriteFailed, "SaveAs",
+                                                                       "disk full");
+                                                   return item.Subject();
+                                               });
+                                });
     }
 
     // Every file below the output folder, as relative paths.
@@ -167,7 +167,7 @@ TEST_F(SaveAsFilesTest, UnreadableMessageGivesNoFile)
     WriteFile(dir / "Inbox", MboxMessage("a@example.org", "fine") + MboxMessage("a@example.org", "gone"));
     frame.Add(root, "Inbox", (dir / "Inbox").string());
     frame.tree.SetCheck(root, CheckState::Checked);
-    EXPECT_TRUE(RunSaveJob(
+    EXPECT_TRUE(RunClientSaveJob(
         state, frame,
         [](CSavetoAll& saver)
         {
@@ -189,18 +189,19 @@ TEST_F(SaveAsFilesTest, StopKeepsTheTicksOfFoldersNotReached)
 {
     const auto folders = AddMboxFolders(frame, root, dir.Path(), {{"A", {"a1", "a2"}}, {"B", {"b1"}}});
     const TreeItem a = folders[0], b = folders[1];
-    EXPECT_TRUE(RunSaveJob(state, frame,
-                           [this](CSavetoAll& saver)
-                           {
-                               saver.m_ops.import = [this](const std::string& message)
-                               {
-                                   state.m_job.m_bStopProcess = true; // the user stops during the first mail
-                                   return ImportHeadersOnly(message);
-                               };
-                               saver.m_ops.saveAs =
-                                   [](const MapiMessage& item, const std::string&, const fs::path& path, int)
-                               { std::ofstream(path) << item.Subject(); };
-                           }));
+    EXPECT_TRUE(RunClientSaveJob(state, frame,
+                                 [this](CSavetoAll& saver)
+                                 {
+                                     saver.m_ops.import = [this](const std::string& message)
+                                     {
+                                         state.m_job.m_bStopProcess =
+                                             true; // the user stops during the first mail
+                                         return ImportHeadersOnly(message);
+                                     };
+                                     saver.m_ops.saveAs = [](const MapiMessage& item, const std::string&,
+                                                             const fs::path& path, int)
+                                     { std::ofstream(path) << item.Subject(); };
+                                 }));
     EXPECT_EQ(OutputFiles(), (std::set<std::string>{"A/a1.eml"}));
     EXPECT_EQ(frame.tree.GetCheck(b), CheckState::Checked);
     EXPECT_EQ(frame.tree.GetCheck(a), CheckState::Unchecked);
@@ -224,7 +225,7 @@ TEST_F(SaveAsFilesTest, WriterThreadsSaveEveryMailOnceInOrder)
         fs::remove_all(dir / "out" / "Inbox");
         state.m_outcome.m_saveOutcome = {};
         frame.tree.SetCheck(root, CheckState::Checked);
-        EXPECT_TRUE(RunSaveJob(
+        EXPECT_TRUE(RunClientSaveJob(
             state, frame,
             [road](CSavetoAll& saver)
             {
@@ -282,20 +283,20 @@ TEST_F(SaveAsFilesTest, StopOnWriterThreadsLeavesOnlyWholeFilesOfTheFirstMails)
         state.m_outcome.m_saveOutcome = {};
         state.m_job.m_bStopProcess = false;
         frame.tree.SetCheck(root, CheckState::Checked);
-        EXPECT_TRUE(RunSaveJob(state, frame,
-                               [this, road](CSavetoAll& saver)
-                               {
-                                   saver.m_nWriterThreads = 4;
-                                   saver.m_ops.import = [this](const std::string& message)
-                                   {
-                                       MapiMessage item = ImportHeadersOnly(message);
-                                       if (item.Subject() == "m1080")
-                                           state.m_job.m_bStopProcess = true;
-                                       return item;
-                                   };
-                                   BindWriter(saver, road,
-                                              [](const MapiMessage& item) { return item.Subject(); });
-                               }));
+        EXPECT_TRUE(RunClientSaveJob(state, frame,
+                                     [this, road](CSavetoAll& saver)
+                                     {
+                                         saver.m_nWriterThreads = 4;
+                                         saver.m_ops.import = [this](const std::string& message)
+                                         {
+                                             MapiMessage item = ImportHeadersOnly(message);
+                                             if (item.Subject() == "m1080")
+                                                 state.m_job.m_bStopProcess = true;
+                                             return item;
+                                         };
+                                         BindWriter(saver, road,
+                                                    [](const MapiMessage& item) { return item.Subject(); });
+                                     }));
         std::set<std::string> files = OutputFiles();
         ASSERT_FALSE(files.empty()) << RoadName(road);
         ASSERT_LE(files.size(), 81u) << RoadName(road);

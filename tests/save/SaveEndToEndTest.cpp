@@ -23,12 +23,11 @@
 #include "contacts/OperaAddressBook.h"
 #include "engine/CMailboxEngine.h"
 #include "engine/GmailLabelIndex.h"
-#include "output/MailSources.h"
 #include "output/OutputNames.h"
 #include "output/SaveCompletion.h"
-#include "output/SaveJob.h"
 #include "profile/CProfileReader.h"
 #include "profile/MorkAddressBook.h"
+#include "scan/MailSources.h"
 #include "sources/CClawsMail.h"
 #include "sources/CMacLiveMail.h"
 #include "sources/CMacMBOX.h"
@@ -633,7 +632,7 @@ protected:
         state.m_output.m_nOutputType = kinds.at(kind);
         state.m_output.m_bNewPst = kind == "pst";
         state.m_output.m_strOutputFolder = out.string();
-        ASSERT_TRUE(RunSaveJob(state, frame));
+        ASSERT_TRUE(RunClientSaveJob(state, frame));
         const SaveOutcome& outcome = state.m_outcome.m_saveOutcome;
         // What the save said, for a check from outside: the outcome and the conversion log.
         WriteFile(out / "outcome.txt", OutcomeText(state));
@@ -714,7 +713,7 @@ TEST_P(SaveEndToEndTest, InputIsLeftAsItWas)
         state.m_output.m_nOutputType = kinds.at(kind);
         state.m_output.m_bNewPst = kinds.at(kind) == kOutputPst;
         state.m_output.m_strOutputFolder = out.string();
-        ASSERT_TRUE(RunSaveJob(state, frame));
+        ASSERT_TRUE(RunClientSaveJob(state, frame));
         EXPECT_GT(state.m_outcome.m_saveOutcome.Written(), 0);
     }
     const std::map<std::string, std::string> after = InputState(input);
@@ -757,8 +756,8 @@ TEST_P(SaveEndToEndTest, WorkersWriteWhatOneThreadWrites)
             state.m_output.m_nOutputType = type;
             state.m_output.m_bNewPst = type == kOutputPst;
             state.m_output.m_strOutputFolder = out.string();
-            ASSERT_TRUE(
-                RunSaveJob(state, frame, [&](CSavetoAll& saver) { saver.m_nWriterThreads = threads[run]; }));
+            ASSERT_TRUE(RunClientSaveJob(state, frame,
+                                         [&](CSavetoAll& saver) { saver.m_nWriterThreads = threads[run]; }));
             ASSERT_FALSE(state.m_outcome.m_saveOutcome.bEndedOnError)
                 << state.m_outcome.m_saveOutcome.strError;
             EXPECT_GT(state.m_outcome.m_saveOutcome.Written(), 0);

@@ -4,7 +4,7 @@
 #include "engine/CollectTreePathNames.h"
 #include "output/CSavetoAll.h"
 #include "output/ConvertedDataFolder.h"
-#include "output/MailSources.h"
+#include "scan/MailSources.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>

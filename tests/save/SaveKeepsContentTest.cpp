@@ -3,7 +3,7 @@
 // is read back by readers that are not ours (check_text_kept.py: Python's email package, msgconvert,
 // unrtf, pdftotext, readpst and pffexport).
 #include "SaveTestFrame.h"
-#include "output/SaveJob.h"
+#include "scan/MailSources.h"
 #include "state/MailClientTable.h"
 #include "support/Python3.h"
 #include "support/RunTool.h"
@@ -42,7 +42,7 @@ protected:
         const TreeItem root = state.m_scan.m_hScanRootItem = frame.Add(0, "Root", "");
         frame.Add(root, "Inbox", input.string());
         frame.tree.SetCheck(root, CheckState::Checked);
-        EXPECT_TRUE(RunSaveJob(state, frame));
+        EXPECT_TRUE(RunClientSaveJob(state, frame));
         // Written, with or without a named repair (an EML file keeps the bytes as they were read).
         EXPECT_EQ(state.m_outcome.m_saveOutcome.Written(), 1);
         EXPECT_TRUE(state.m_outcome.m_saveOutcome.Complete());

@@ -3,8 +3,8 @@
 // failures that must never pass for a complete save.
 #include "SaveTestFrame.h"
 #include "engine/PstSizeLimit.h"
-#include "output/SaveJob.h"
 #include "platform/SettingsStore.h"
+#include "scan/MailSources.h"
 #include "state/MailClientTable.h"
 #include "support/TempDir.h"
 
@@ -35,7 +35,8 @@ protected:
     // The program's extraction and filter, with the importer standing in for the store's.
     bool Run()
     {
-        return RunSaveJob(state, frame, [](CSavetoAll& saver) { saver.m_ops.import = ImportHeadersOnly; });
+        return RunClientSaveJob(state, frame,
+                                [](CSavetoAll& saver) { saver.m_ops.import = ImportHeadersOnly; });
     }
     const MemoryMessageFolder& Pst(const std::string& name = "Outlook.pst")
     {
@@ -227,12 +228,12 @@ TEST_F(SaveToStoreTest, AnAddressBookIsOneItemTowardTheSplit)
         for (const char* name : {"Ann", "Bo", "Cy"})
             YieldContact(sink, name);
     };
-    EXPECT_TRUE(RunSaveJob(state, frame,
-                           [&](CSavetoAll& saver)
-                           {
-                               saver.m_ops.import = ImportHeadersOnly;
-                               saver.m_pSource = &contacts;
-                           }));
+    EXPECT_TRUE(RunClientSaveJob(state, frame,
+                                 [&](CSavetoAll& saver)
+                                 {
+                                     saver.m_ops.import = ImportHeadersOnly;
+                                     saver.m_pSource = &contacts;
+                                 }));
     std::map<std::string, std::string> parts;
     for (const auto& [name, store] : stores.stores)
         for (const char* folder : {"Inbox", "Kontakte", "Later"})
@@ -282,7 +283,7 @@ TEST_F(SaveToStoreTest, FailuresAreCountedAndEndTheSaveWhenTheStoreIsLost)
 
     // 1. the PST itself cannot be opened: nothing saved, the error names the path.
     stores.failing = {"Outlook.pst"};
-    EXPECT_TRUE(RunSaveJob(state, frame, importFailingOnBroken));
+    EXPECT_TRUE(RunClientSaveJob(state, frame, importFailingOnBroken));
     EXPECT_TRUE(state.m_outcome.m_saveOutcome.bEndedOnError);
     EXPECT_NE(state.m_outcome.m_saveOutcome.strError.find((dir / "out" / "Outlook.pst").string()),
               std::string::npos);
@@ -293,7 +294,7 @@ TEST_F(SaveToStoreTest, FailuresAreCountedAndEndTheSaveWhenTheStoreIsLost)
     frame.tree.SetCheck(root, CheckState::Checked);
     stores.failing = {"Outlook1.pst"};
     stores.reportedSize = kDefaultPstSizeLimit + 1;
-    EXPECT_TRUE(RunSaveJob(state, frame, importFailingOnBroken));
+    EXPECT_TRUE(RunClientSaveJob(state, frame, importFailingOnBroken));
     EXPECT_TRUE(state.m_outcome.m_saveOutcome.bEndedOnError);
     EXPECT_NE(state.m_outcome.m_saveOutcome.strError.find("Outlook1.pst"), std::string::npos);
     EXPECT_EQ(state.m_outcome.m_saveOutcome.nSaved, 498)
@@ -310,18 +311,18 @@ TEST_F(SaveToStoreTest, StopDuringAnImportSavesThatMailAndNoneAfter)
 {
     const auto folders = AddMboxFolders(frame, root, dir.Path(), {{"A", {"a1", "a2", "a3"}}, {"B", {"b1"}}});
     const TreeItem a = folders[0], b = folders[1];
-    EXPECT_TRUE(RunSaveJob(state, frame,
-                           [this](CSavetoAll& saver)
-                           {
-                               saver.m_nWriterThreads = 1;
-                               saver.m_ops.import = [this](const std::string& message)
-                               {
-                                   MapiMessage item = ImportHeadersOnly(message);
-                                   if (item.Subject() == "a2")
-                                       state.m_job.m_bStopProcess = true;
-                                   return item;
-                               };
-                           }));
+    EXPECT_TRUE(RunClientSaveJob(state, frame,
+                                 [this](CSavetoAll& saver)
+                                 {
+                                     saver.m_nWriterThreads = 1;
+                                     saver.m_ops.import = [this](const std::string& message)
+                                     {
+                                         MapiMessage item = ImportHeadersOnly(message);
+                                         if (item.Subject() == "a2")
+                                             state.m_job.m_bStopProcess = true;
+                                         return item;
+                                     };
+                                 }));
     EXPECT_EQ(Subjects(FindFolder(Pst(), "A")), (std::vector<std::string>{"a1", "a2"}));
     EXPECT_EQ(FindFolder(Pst(), "B"), nullptr);
     EXPECT_EQ(state.m_outcome.m_saveOutcome.nSaved, 2);
@@ -369,7 +370,7 @@ TEST_F(SaveToStoreTest, ItemFoldersGoToTheirReadersInFoldersOfTheirClass)
         source.saves[kind] =
             [&calls, name = std::string(what)](const stParentChildRelationShip& folder, NodeItemSink&)
         { calls.push_back(name + ":" + folder.strPath); };
-    EXPECT_TRUE(RunSaveJob(state, frame, [&](CSavetoAll& saver) { saver.m_pSource = &source; }));
+    EXPECT_TRUE(RunClientSaveJob(state, frame, [&](CSavetoAll& saver) { saver.m_pSource = &source; }));
     // Each read cleanly: its folder is made, empty.
     const char* folders[] = {"Calendar", "Contacts", "Tasks"};
     for (size_t i = 0; i < calls.size() && i < std::size(folders); ++i)
@@ -410,7 +411,7 @@ TEST_F(SaveToStoreTest, AnItemFolderIsMadeForItemsOrACleanRead)
             if (c.fails)
                 sink.Failed("address book \"Contacts\": not read");
         };
-        EXPECT_TRUE(RunSaveJob(state, frame, [&](CSavetoAll& saver) { saver.m_pSource = &contacts; }));
+        EXPECT_TRUE(RunClientSaveJob(state, frame, [&](CSavetoAll& saver) { saver.m_pSource = &contacts; }));
         const MemoryMessageFolder* folder = FindFolder(Pst(), "Contacts");
         ASSERT_EQ(folder != nullptr, c.folderMade);
         if (folder)
@@ -475,7 +476,7 @@ TEST_F(SaveToStoreTest, WhatAReaderHandsOnIsWrittenInItsOrder)
         source.saves[c.kind] = [&c](const stParentChildRelationShip&, NodeItemSink& sink) { c.read(sink); };
     }
     frame.tree.SetCheck(root, CheckState::Checked);
-    EXPECT_TRUE(RunSaveJob(state, frame, [&](CSavetoAll& saver) { saver.m_pSource = &source; }));
+    EXPECT_TRUE(RunClientSaveJob(state, frame, [&](CSavetoAll& saver) { saver.m_pSource = &source; }));
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.folder);

@@ -4,10 +4,10 @@
 // shows the date the saved item carries (none when it carries none), and the reading pane lists the
 // saved item's attachments, an attached message by its subject.
 #include "SaveTestFrame.h"
-#include "output/SaveJob.h"
 #include "platform/TempFolders.h"
 #include "scan/CPreviewThread.h"
 #include "scan/CProgressThread.h"
+#include "scan/MailSources.h"
 #include "state/MailClientTable.h"
 #include "support/MailFixtures.h"
 #include "support/RecordingFrameServices.h"
@@ -208,7 +208,7 @@ TEST(ShownAsSaved, RowsAndPaneShowWhatTheSaveWrites)
         state.m_output.m_bNewPst = true;
         state.m_output.m_strOutputFolder = (dir / "pst").string();
         fs::create_directories(dir / "pst");
-        ASSERT_TRUE(RunSaveJob(state, frame));
+        ASSERT_TRUE(RunClientSaveJob(state, frame));
         EXPECT_EQ(state.m_outcome.m_saveOutcome.nFailed, 0);
         EXPECT_EQ(Facts(kPstFacts, dir / "pst" / "Outlook.pst"), shown);
 
@@ -218,7 +218,7 @@ TEST(ShownAsSaved, RowsAndPaneShowWhatTheSaveWrites)
         state.m_output.m_nOutputType = kOutputEml;
         state.m_output.m_strOutputFolder = (dir / "eml").string();
         fs::create_directories(dir / "eml");
-        ASSERT_TRUE(RunSaveJob(state, frame));
+        ASSERT_TRUE(RunClientSaveJob(state, frame));
         std::map<std::string, std::string> sentShown;
         for (const auto& row : frame.MailRows())
             sentShown[row->strSubject] =

@@ -5,11 +5,10 @@
 // tasks saved as MSG files through olefile and msgconvert.
 #include "SaveTestFrame.h"
 #include "engine/CMailboxEngine.h"
-#include "output/MailSources.h"
-#include "output/SaveJob.h"
 #include "platform/SettingsStore.h"
 #include "platform/TempFolders.h"
 #include "pst/PstReadBack.h"
+#include "scan/MailSources.h"
 #include "state/MailClientTable.h"
 #include "support/LocalHttpsServer.h"
 #include "support/MailFixtures.h"
@@ -73,7 +72,7 @@ TEST(TakeoutSave, EveryMessageOnceInEachFolderOfItsLabels)
     state.m_output.m_nOutputType = kOutputEml;
     state.m_output.m_strOutputFolder = (dir / "out").string();
     fs::create_directories(dir / "out");
-    ASSERT_TRUE(RunSaveJob(state, frame));
+    ASSERT_TRUE(RunClientSaveJob(state, frame));
 
     std::set<std::string> files;
     for (const auto& entry : fs::recursive_directory_iterator(dir / "out"))
@@ -101,7 +100,7 @@ void SaveTakeoutToPst(const fs::path& takeout, const fs::path& out, ConversionSt
     state.m_output.m_nOutputType = output;
     state.m_output.m_bNewPst = output == kOutputPst;
     state.m_output.m_strOutputFolder = out.string();
-    ASSERT_TRUE(RunSaveJob(state, frame));
+    ASSERT_TRUE(RunClientSaveJob(state, frame));
 }
 
 // A Takeout save that left out one attachment it could not download: nothing failed, written items

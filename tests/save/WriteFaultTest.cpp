@@ -7,10 +7,10 @@
 #include "frame/ConversionLog.h"
 #include "frame/SettingsXml.h"
 #include "output/SaveCompletion.h"
-#include "output/SaveJob.h"
 #include "platform/FileWrite.h"
 #include "platform/SettingsStore.h"
 #include "profile/CProfileReader.h"
+#include "scan/MailSources.h"
 #include "state/MailClientTable.h"
 #include "support/AddressBookFixtures.h"
 #include "support/CalendarFixtures.h"
@@ -140,7 +140,7 @@ protected:
     {
         state = OneMailboxSave(frame, OutputKind(writer), writer != Writer::AddedPst, target,
                                dir / "in" / "Inbox");
-        ASSERT_TRUE(RunSaveJob(*state, frame));
+        ASSERT_TRUE(RunClientSaveJob(*state, frame));
     }
 
     // Writes what the writer writes under the row's name in folder; the text of a reported failure, or
@@ -314,7 +314,7 @@ TEST_F(WriteFaultTest, ItemWritersLeaveNoPartialFileAndCountEveryItem)
         state->m_output.m_nOutputType = kind;
         state->m_output.m_bNewPst = kind == kOutputPst;
         state->m_output.m_strOutputFolder = out.string();
-        ASSERT_TRUE(RunSaveJob(*state, frame));
+        ASSERT_TRUE(RunClientSaveJob(*state, frame));
     };
     int folders = 0;
     for (const int kind : {kOutputPst, kOutputMsg})
@@ -415,18 +415,18 @@ TEST_F(WriteFaultTest, KilledRunLeavesNoFileBehind)
     if (child == 0)
     {
         state = OneMailboxSave(frame, kOutputPst, true, out, dir / "in" / "Inbox");
-        RunSaveJob(*state, frame,
-                   [this](CSavetoAll& saver)
-                   {
-                       const auto import = DefaultSaveOperations(*state, frame).import;
-                       saver.m_ops.import = [import](const std::string& message)
-                       {
-                           static int imported = 0;
-                           if (++imported == 3)
-                               ::raise(SIGKILL); // two mails are in the PST by now
-                           return import(message);
-                       };
-                   });
+        RunClientSaveJob(*state, frame,
+                         [this](CSavetoAll& saver)
+                         {
+                             const auto import = DefaultSaveOperations(*state, frame).import;
+                             saver.m_ops.import = [import](const std::string& message)
+                             {
+                                 static int imported = 0;
+                                 if (++imported == 3)
+                                     ::raise(SIGKILL); // two mails are in the PST by now
+                                 return import(message);
+                             };
+                         });
         ::_exit(0); // not reached when the kill came
     }
     int status = 0;

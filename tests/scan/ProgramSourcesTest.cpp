@@ -1,8 +1,8 @@
 // The program's own source table: the folder load of a family whose messages are files of their own
 // (Opera and Mozilla Mail) reaches the mailbox engine and lists every message file, in order; a Google
 // Takeout file scans and loads through the engine's label scan and listing.
-#include "output/MailSources.h"
 #include "scan/CProgressThread.h"
+#include "scan/MailSources.h"
 #include "scan/ProgressModel.h"
 #include "state/MailClientTable.h"
 #include "support/RecordingFrameServices.h"
@@ -103,8 +103,8 @@ TEST(ProgramSources, EveryKeyMakesASource)
 }
 
 // Each client's one source, which its scan, loads, previews and save all go to (the engine when no client
-// is chosen), and which of the calendar, address-book and task nodes it saves itself: the rest are the
-// saver's (address books read by its book readers) or counted as not supported.
+// is chosen), and which of the calendar, address-book and task nodes it reads for a save: the rest are
+// counted as not supported.
 TEST(ProgramSources, EachClientHasOneSourceThatSavesItsItemNodes)
 {
     struct Case
@@ -115,20 +115,20 @@ TEST(ProgramSources, EachClientHasOneSourceThatSavesItsItemNodes)
         bool calendar, contacts, tasks;
     };
     const Case cases[] = {
-        {kClientThunderbird, false, SourceKey::ProfileReader, true, false, true},
-        {kClientSeaMonkey, false, SourceKey::ProfileReader, true, false, true},
+        {kClientThunderbird, false, SourceKey::ProfileReader, true, true, true},
+        {kClientSeaMonkey, false, SourceKey::ProfileReader, true, true, true},
         {kClientGoogleTakeout, false, SourceKey::GoogleTakeout, true, true, true},
-        {kClientEvolution, false, SourceKey::ProfileReader, false, false, false},
-        {kClientMutt, false, SourceKey::ProfileReader, false, false, false},
-        {kClientEudora, false, SourceKey::MbxFile, false, false, false},
-        {kClientMulberry, false, SourceKey::MbxFile, false, false, false},
+        {kClientEvolution, false, SourceKey::ProfileReader, false, true, false},
+        {kClientMutt, false, SourceKey::ProfileReader, false, true, false},
+        {kClientEudora, false, SourceKey::MbxFile, false, true, false},
+        {kClientMulberry, false, SourceKey::MbxFile, false, true, false},
         {kClientEntourage, false, SourceKey::MacMbox, false, false, false},
         {kClientAppleMail, false, SourceKey::MacLiveMail, false, false, false},
         {kClientAppleMail, true, SourceKey::MacLiveMail, false, false, false},
         {kClientClawsMail, false, SourceKey::ClawsMail, false, false, false},
         {kClientSylpheed, false, SourceKey::ClawsMail, false, false, false},
-        {kClientOperaMail, false, SourceKey::OperaMail, false, false, false},
-        {kClientMozillaMail, false, SourceKey::OperaMail, false, false, false},
+        {kClientOperaMail, false, SourceKey::OperaMail, false, true, false},
+        {kClientMozillaMail, false, SourceKey::OperaMail, false, true, false},
         {kClientNone, false, SourceKey::Engine, false, false, false},
         {-1, false, SourceKey::Engine, false, false, false},
     };

@@ -1,8 +1,8 @@
 // The Claws Mail and Sylpheed source on a tree that Python's MH writer makes: which files count as
 // messages, the folder tree with its counts, the rows of a folder and the preview of one message.
 #include "output/MailPreview.h"
-#include "output/MailSources.h"
 #include "profile/ProfileTestFrame.h"
+#include "scan/MailSources.h"
 #include "sources/CClawsMail.h"
 #include "state/MailClientTable.h"
 #include "support/MailFixtures.h"

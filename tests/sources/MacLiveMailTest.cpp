@@ -3,9 +3,9 @@
 // them.
 #include "engine/EmlxMessage.h"
 #include "output/MailPreview.h"
-#include "output/MailSources.h"
 #include "platform/CdoMessage.h"
 #include "profile/ProfileTestFrame.h"
+#include "scan/MailSources.h"
 #include "sources/CMacLiveMail.h"
 #include "support/Corpus.h"
 #include "support/TempDir.h"

@@ -1,8 +1,8 @@
 // The Mac MBOX source on a generated export: which files are mailboxes, one node per folder and one per
 // further mailbox file of a folder, and every message of every file listed, as many and in the same order
 // as Python's mbox reader finds them, whether its separators are "From ???@???" or ordinary From_ lines.
-#include "output/MailSources.h"
 #include "profile/ProfileTestFrame.h"
+#include "scan/MailSources.h"
 #include "sources/CMacMBOX.h"
 #include "state/MailClientTable.h"
 #include "support/MailFixtures.h"

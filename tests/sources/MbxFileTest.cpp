@@ -1,9 +1,9 @@
 // The MBX source (PocoMail, Eudora, Mulberry) on generated folders: which files are mailboxes, the two
 // tree layouts, address books by their registered names, and every message of every node loaded by the
 // profile reader, as many as Python's mbox reader finds in the same file.
-#include "output/MailSources.h"
 #include "profile/CProfileReader.h"
 #include "profile/ProfileTestFrame.h"
+#include "scan/MailSources.h"
 #include "sources/CMbxFile.h"
 #include "state/MailClientTable.h"
 #include "support/MailFixtures.h"

@@ -1,9 +1,9 @@
 // Opera Mail and Mozilla Mail folders: which files are mail, which ones are address books, the nodes of
 // the tree, and the rows the engine reads from the scan's file list.
 #include "engine/CMailboxEngine.h"
-#include "output/MailSources.h"
 #include "profile/CProfileReader.h"
 #include "profile/ProfileTestFrame.h"
+#include "scan/MailSources.h"
 #include "scan/WorkerSources.h"
 #include "sources/COperaMail.h"
 #include "state/MailClientTable.h"

@@ -3,8 +3,8 @@
 // limit (RLIMIT_AS). AddressSanitizer reserves terabytes of address space and ends the process when an
 // allocation fails instead of throwing, so this test lives in tests/unsanitized, which scripts/test builds
 // and runs without sanitizers.
-#include "output/SaveJob.h"
 #include "save/SaveTestFrame.h"
+#include "scan/MailSources.h"
 #include "state/MailClientTable.h"
 #include "support/RunTool.h"
 #include "support/Sanitizers.h"
@@ -110,7 +110,7 @@ TEST(SaveMemoryLimit, Child)
     const TreeItem root = state.m_scan.m_hScanRootItem = frame.Add(0, "Root", "");
     frame.Add(root, "Inbox", (dir / "Inbox").string());
     frame.tree.SetCheck(root, CheckState::Checked);
-    RunSaveJob(state, frame);
+    RunClientSaveJob(state, frame);
     std::ofstream out(dir / "outcome.txt");
     out << state.m_outcome.m_saveOutcome.nSaved << "\n" << state.m_outcome.m_saveOutcome.nFailed << "\n";
     for (const std::string& failure : state.m_outcome.m_saveOutcome.Lines(ItemFate::Failed))

@@ -6,7 +6,7 @@
 // kept under the build folder.
 #include "app/CMainFrame.h"
 #include "output/CSavetoAll.h"
-#include "output/SaveJob.h"
+#include "scan/MailSources.h"
 #include "scan/ui/CProgressControl.h"
 #include "state/MailClientTable.h"
 #include "support/DialogDriver.h"
@@ -66,19 +66,19 @@ WorkerSourceTable SlowSave(std::chrono::milliseconds perMail)
     WorkerSourceTable table = DefaultWorkerSources();
     table.save = [perMail](ConversionState& state, IFrameServices& frame)
     {
-        return RunSaveJob(state, frame,
-                          [perMail](CSavetoAll& saver)
-                          {
-                              saver.m_nWriterThreads = 1;
-                              auto render = saver.m_ops.render;
-                              saver.m_ops.render = [render, perMail](const MapiMessage& item,
-                                                                     const std::string& message, int type,
-                                                                     ByteSink& out)
-                              {
-                                  std::this_thread::sleep_for(perMail);
-                                  render(item, message, type, out);
-                              };
-                          });
+        return RunClientSaveJob(state, frame,
+                                [perMail](CSavetoAll& saver)
+                                {
+                                    saver.m_nWriterThreads = 1;
+                                    auto render = saver.m_ops.render;
+                                    saver.m_ops.render = [render, perMail](const MapiMessage& item,
+                                                                           const std::string& message,
+                                                                           int type, ByteSink& out)
+                                    {
+                                        std::this_thread::sleep_for(perMail);
+                                        render(item, message, type, out);
+                                    };
+                                });
     };
     return table;
 }

@@ -1,6 +1,7 @@
 // The source classes by key.
-#include "output/MailSources.h"
+#include "scan/MailSources.h"
 
+#include "output/SaveJob.h"
 #include "profile/CProfileReader.h"
 #include "sources/CClawsMail.h"
 #include "sources/CMacLiveMail.h"
@@ -34,6 +35,13 @@ std::unique_ptr<IMailSource> MakeMailSource(SourceKey key, ConversionState& stat
         return std::make_unique<CMailboxEngine>(state, frame);
     }
     return nullptr;
+}
+
+bool RunClientSaveJob(ConversionState& state, IFrameServices& frame,
+                      const std::function<void(CSavetoAll&)>& prepare)
+{
+    const std::unique_ptr<IMailSource> source = MakeMailSource(ClientSource(state.m_selection), state, frame);
+    return RunSaveJob(state, frame, source.get(), prepare);
 }
 
 } // namespace velquin

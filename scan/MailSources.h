@@ -1,6 +1,7 @@
 // The one place the source classes are made: the client table (state/MailClientTable.h) names the
 // chosen client's one source by its key (ClientSource), and this makes the object of that key. The
-// scan workers and the save ask here; tests hand the workers tables of their own.
+// scan workers ask here, and RunClientSaveJob hands the save its source; tests hand the workers tables
+// of their own.
 #pragma once
 
 #include "engine/CMailboxEngine.h"
@@ -12,6 +13,7 @@
 #include "state/ReaderHandles.h"
 
 #include <concepts>
+#include <functional>
 #include <memory>
 
 namespace velquin
@@ -20,6 +22,12 @@ namespace velquin
 // A fresh source object of the class the key names, working on state and reporting to frame. Every key
 // has one (a test asks for each key of kSourceKeys).
 std::unique_ptr<IMailSource> MakeMailSource(SourceKey key, ConversionState& state, IFrameServices& frame);
+
+class CSavetoAll;
+// The program's save (output/SaveJob.h) through a fresh source of the chosen client (ClientSource), which
+// serves the whole save: its mail nodes and the others.
+bool RunClientSaveJob(ConversionState& state, IFrameServices& frame,
+                      const std::function<void(CSavetoAll&)>& prepare = {});
 
 // The engine a source class reads its messages with, made before the class that borrows it (a base is
 // built before the class's own members).
