@@ -130,7 +130,7 @@ int main(int argc, char** argv)
             ParallelItemWriter writer(
                 threads,
                 [&](ItemWriteJob& job, ItemNamingTurn& turn)
-                { return WriteMailFile(ops, kOutputMsg, false, job, turn); },
+                { return WriteMailFile(ops, kOutputMsg, nullptr, job, turn); },
                 nullptr);
             size_t number = 0;
             for (const fs::path& in : inputs)
