@@ -127,9 +127,6 @@ public:
 
     // Sets m_bSkipItem when the save filter leaves the message file out.
     void ApplySaveFilter(const std::filesystem::path& emlFile);
-    // True when the save filter leaves the message out. Reads the filter only: the savers call it on
-    // several threads at once.
-    bool FiltersOut(std::string_view message) const;
 
     // The folder GetHtmlBodyForExport saves attachments into instead of the shared attachments folder:
     // engines that export on several threads at once each take their own, so that two messages'

@@ -91,9 +91,4 @@ bool SaveFilterDrops(const SaveFilter& filter, std::string_view messageBytes)
     return FilterDrops(filter, message);
 }
 
-bool CMailboxEngine::FiltersOut(std::string_view messageBytes) const
-{
-    return SaveFilterDrops(m_state.m_filter, messageBytes);
-}
-
 } // namespace velquin

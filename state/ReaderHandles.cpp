@@ -7,7 +7,7 @@ namespace velquin
 
 ReaderHandles ReaderHandlesOf(ConversionState& state, IFrameServices& frame)
 {
-    return {frame, state.m_job.m_bStopProcess, state.m_outcome.m_saveOutcome,
+    return {frame, state.m_job.m_bStopProcess,
             ProgressSink(
                 [&state, &frame](const std::string& item)
                 {

@@ -1,6 +1,7 @@
 // The narrow handles a source's reader takes instead of the whole conversion state, so that what it may
-// touch is plain from its signature: for its saves the outcome, the stop flag and a progress sink; for a
-// scan and a view load, besides, the sections those fill.
+// touch is plain from its signature: for its reads for a save the stop flag and a progress sink (what it
+// reads it hands to the save, which counts it); for a scan and a view load, besides, the sections those
+// fill.
 #pragma once
 
 #include "platform/ProgressSink.h"
@@ -15,12 +16,11 @@ namespace velquin
 
 class ConversionState;
 
-// What a reader's reads and saves use.
+// What a reader's reads use.
 struct ReaderHandles
 {
     IFrameServices& frame;         // log rows and warnings, tree nodes, progress reports
     const std::atomic<bool>& stop; // the user's stop request: a walk, a download or a save ends at it
-    SaveOutcome& outcome;          // where a save counts every item: saved, repaired or failed
     ProgressSink progress;         // a save's progress through a node's items
 };
 

@@ -413,11 +413,10 @@ TEST(TakeoutReader, SavesReportProgressThrottled)
     test::WriteFixtureFile(dir / "Tasks.json", json + "]}]}");
     ConversionState state; // the recording frame's; the reader sees only its handles
     test::RecordingFrameServices frame{state};
-    SaveOutcome outcome;
     std::atomic<bool> stop{false};
     std::vector<std::string> reported;
     CGoogleTakeOutReader reader(
-        {frame, stop, outcome, ProgressSink([&](const std::string& item) { reported.push_back(item); })});
+        {frame, stop, ProgressSink([&](const std::string& item) { reported.push_back(item); })});
     const stParentChildRelationShip node{.strName = "Many Task",
                                          .strPath = (dir / "Tasks.json").string(),
                                          .strText = "Many",
