@@ -176,6 +176,9 @@ void CSavetoAll::NodeItemWriter::CalendarItem(CalendarKind kind, ItemSaveRequest
         m_saver.SaveTaskItems(m_folder, request);
     else
         m_saver.SaveAppointmentItems(m_folder, request);
+    // Every item handed on is a step of the save: its count moves, and the Stop question holds the
+    // next write, whoever read the item.
+    m_saver.UpdateProgressThrottled();
 }
 
 void CSavetoAll::NodeItemWriter::Contact(ItemSaveRequest& request, const std::vector<ItemRepair>& repairs)
