@@ -137,7 +137,7 @@ int main(int argc, char** argv)
             {
                 // The walking thread reads the next mail while the writers work, as the saver extracts.
                 writer.Submit(
-                    {MessageToSave{0, 0, {}, in.string(), {}}, ReadMessageFile(in), number++, outDir});
+                    {MessageToSave{.strSourceFile = in.string()}, ReadMessageFile(in), number++, outDir});
                 count(writer.TakeReady());
             }
             count(writer.Finish());

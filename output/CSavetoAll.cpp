@@ -14,7 +14,6 @@
 #include "platform/CRdoError.h"
 #include "platform/InputFolder.h"
 #include "platform/MemoryTuning.h"
-#include "state/MailClientTable.h"
 
 #include <algorithm>
 #include <cctype>
@@ -24,7 +23,6 @@
 #include <new>
 #include <set>
 #include <sys/stat.h>
-#include <unistd.h>
 #include <unordered_map>
 
 namespace velquin
@@ -256,86 +254,27 @@ void CSavetoAll::NoteCutEnd(const std::string& path, const MboxCutAhead::End& en
     m_state.m_job.m_strProgressItem.clear();
 }
 
-std::vector<std::string> CSavetoAll::WithScannedFiles(const std::string& folder,
-                                                      std::vector<std::string> files) const
-{
-    // Every message file the scan listed is read or named: one gone since is named by its own failure.
-    const auto scanned = m_state.m_scan.m_inputs.mapFolderFiles.find(folder);
-    if (scanned == m_state.m_scan.m_inputs.mapFolderFiles.end())
-        return files;
-    const std::set<std::string> found(files.begin(), files.end());
-    for (const std::string& file : scanned->second)
-        if (!found.count(file))
-            files.push_back(file);
-    return files;
-}
-
-void CSavetoAll::NoteUnlistedFolder(const std::string& folder, const std::string& why)
-{
-    // A folder the scan passed over is named with what it passed over; the message files the scan listed
-    // in it are named one by one.
-    const ScannedInputs& inputs = m_state.m_scan.m_inputs;
-    if (inputs.setPassedOver.count(folder) || inputs.mapFolderFiles.count(folder))
-        return;
-    // How many messages it holds cannot be known: the folder is one loss, named.
-    m_state.m_outcome.m_saveOutcome.ItemsFailed("list failed: " + folder +
-                                                ": the folder could not be listed (" + why +
-                                                "); the messages in it were not saved");
-}
-
-void CSavetoAll::CollectFileExtents(const std::vector<std::string>& files)
+void CSavetoAll::CollectFileExtents(const std::vector<MessageFile>& files)
 {
     m_arrExtents.clear();
-    for (const std::string& file : files)
-    {
-        // One unreadable file is one lost message, not the end of the folder.
-        const auto fail = [&](const std::string& why)
-        { m_state.m_outcome.m_saveOutcome.ItemsFailed("open failed: " + file + ": message file " + why); };
-        const bool chosen = IsChosenInput(m_state.m_selection, file);
-        if (MailSource().WrapsMessage(file))
+    for (const MessageFile& file : files)
+        switch (file.holds)
         {
-            // A file that wraps its message: its source unwraps it (ExtractMail).
-            int error = 0;
-            InputFileState state;
-            if (const int fd = OpenInputFile(file, chosen, error, &state); fd >= 0)
-            {
-                ::close(fd);
-                m_arrExtents.push_back({state.nSize, 0, {}, file, {}, {}});
-            }
-            else
-                fail("could not be opened: " + InputFileOpenError(error));
-            continue;
-        }
-        // The one test decides what the file holds now: one message from where its header begins, or, in
-        // mbox form, as many as its From_ lines start.
-        const MailFileProbe probe = ProbeMailFile(file, chosen);
-        switch (probe.kind)
-        {
-        case MailFileKind::Unreadable:
-            fail("could not be opened: " + InputFileOpenError(probe.nError));
+        case MessageFile::Holds::Failed:
+            // One unreadable file is one lost message, not the end of the folder.
+            m_state.m_outcome.m_saveOutcome.ItemsFailed(file.strFailure);
             break;
-        case MailFileKind::NoMail:
-            fail("holds no mail: " + probe.Why());
+        case MessageFile::Holds::Message:
+        case MessageFile::Holds::Wrapped:
+            m_arrExtents.push_back({.nLength = file.nLength,
+                                    .nStart = file.nStart,
+                                    .strSourceFile = file.strPath,
+                                    .bWrapped = file.holds == MessageFile::Holds::Wrapped});
             break;
-        case MailFileKind::Empty:
-            // A file of no bytes is still a message of the folder (an empty one): the save names it.
-            m_arrExtents.push_back({0, 0, {}, file, {}, {}});
-            break;
-        case MailFileKind::Message:
-            m_arrExtents.push_back({probe.state.nSize - int64_t(probe.nMessageStart),
-                                    int64_t(probe.nMessageStart),
-                                    {},
-                                    file,
-                                    {},
-                                    {}});
-            break;
-        case MailFileKind::Mailbox:
-        {
-            AppendCutExtents(file, false, nullptr);
+        case MessageFile::Holds::Mailbox:
+            AppendCutExtents(file.strPath, false, nullptr);
             break;
         }
-        }
-    }
 }
 
 } // namespace velquin
@@ -401,14 +340,18 @@ void CSavetoAll::CollectMailExtents(const stParentChildRelationShip& record, con
         break;
     case NodeMails::Kind::Listed:
         for (const FileScanDetail& extent : mails.arrListed)
-            m_arrExtents.push_back({extent.nLength, extent.nStart, extent.strLabel, mails.strPath, {}});
+            m_arrExtents.push_back({.nLength = extent.nLength,
+                                    .nStart = extent.nStart,
+                                    .strLabel = extent.strLabel,
+                                    .strSourceFile = mails.strPath});
         break;
     case NodeMails::Kind::Files:
-        CollectFileExtents(mails.strFolder.empty()
-                               ? mails.arrFiles
-                               : WithScannedFiles(mails.strFolder, std::move(mails.arrFiles)));
+        CollectFileExtents(mails.arrFiles);
+        // How many messages a folder that could not be listed holds cannot be known: it is one loss.
         if (!mails.strListError.empty())
-            NoteUnlistedFolder(mails.strFolder, mails.strListError);
+            m_state.m_outcome.m_saveOutcome.ItemsFailed(
+                "list failed: " + mails.strFolder + ": the folder could not be listed (" +
+                mails.strListError + "); the messages in it were not saved");
         break;
     case NodeMails::Kind::Unread:
         // What the scan could not read there is named by the scan's own line, once.
@@ -480,16 +423,14 @@ std::string CSavetoAll::ExtractMail(MessageToSave& extent, std::string& message)
         message.clear();
         return extent.strUnreadable;
     }
-    const IMailSource& source = MailSource();
-    const bool wrapped = source.WrapsMessage(extent.strSourceFile);
+    if (extent.bWrapped)
+        return MailSource().ReadWrappedMessage(extent.strSourceFile, message, extent.arrRepairs);
     // A message file of no bytes: nothing to read, and nothing that failed.
-    if (extent.nLength == 0 && extent.nStart == 0 && !wrapped)
+    if (extent.nLength == 0 && extent.nStart == 0)
     {
         message.clear();
         return {};
     }
-    if (wrapped)
-        return source.ReadWrappedMessage(extent.strSourceFile, message, extent.arrRepairs);
     return m_ops.extract ? m_ops.extract(extent.strSourceFile, extent.nStart, extent.nLength, message)
                          : "the message could not be read";
 }

@@ -155,21 +155,13 @@ public:
 
     // The messages of a mail node (name: its shown name) where its source says they are
     // (IMailSource::ListNodeMails): a mailbox cut as its listing cuts it, the messages listed, or the
-    // message files with those the scan listed in their folder (WithScannedFiles); a folder that could not
-    // be listed, or mail that cannot be reached, is named as lost.
+    // message files as the source found them; a folder that could not be listed, or mail that cannot be
+    // reached, is named as lost.
     void CollectMailExtents(const stParentChildRelationShip& record, const std::string& name);
-    // A folder of message files that could not be listed: one failure naming it and the reason, unless the
-    // scan passed it over or listed its files, which are then named.
-    void NoteUnlistedFolder(const std::string& folder, const std::string& why);
-    // The extents of the message files of the list, in order, as the one test (engine/MailFileProbe.h)
-    // finds each now: one message from where its header begins, an empty message for a file of no
-    // bytes, every message of a file in mbox form; an Apple Mail file whole. A file that cannot be
-    // opened (gone, a link or a pipe put in its place) or that holds no mail is counted as failed and
-    // named; the others go on.
-    void CollectFileExtents(const std::vector<std::string>& files);
-    // files, then each message file the scan listed in folder that files lack (gone since the scan).
-    std::vector<std::string> WithScannedFiles(const std::string& folder,
-                                              std::vector<std::string> files) const;
+    // The extents of the message files of the list, in order, as their source found each: its one
+    // message (or the file whole, for the source to unwrap), every message of a file in mbox form, or the
+    // failure that names it; the others go on.
+    void CollectFileExtents(const std::vector<MessageFile>& files);
     // True when the scan passed over a file that lies directly in folder: its own line names it.
     static bool PassedOverIn(const ScannedInputs& inputs, const std::string& folder);
     // MboxFilePath under the name the savers use.

@@ -11,7 +11,6 @@
 #include "platform/CRdoError.h"
 #include "platform/FolderChain.h"
 #include "platform/TextConv.h"
-#include "state/MailClientTable.h"
 
 #include <algorithm>
 #include <cerrno>

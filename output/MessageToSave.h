@@ -23,6 +23,8 @@ struct MessageToSave
     // Why the save cannot take this message, found before it is read (its mailbox changed since the scan
     // saw it); empty for a message to read.
     std::string strUnreadable;
+    // The whole file is one message in its source's own wrapping (MessageFile::Holds::Wrapped).
+    bool bWrapped = false;
 };
 
 } // namespace velquin

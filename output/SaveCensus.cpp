@@ -14,15 +14,18 @@ namespace
 
 constexpr int64_t kNotYet = -2;
 
-// The messages the save's cut of an mbox gives (CollectSplitExtents), and the one failure it names when
-// the file cannot be opened, cannot be read to its end, or holds bytes but no message.
-int64_t CountCut(const std::string& path, bool wholeFileWithoutSeparator, const std::atomic<bool>* cancel)
+// The messages the save's cut of an mbox gives (CSavetoAll::SplitOptions: through a link only for a file
+// the user chose), and the one failure it names when the file cannot be opened, cannot be read to its
+// end, or holds bytes but no message.
+int64_t CountCut(const std::string& path, bool wholeFileWithoutSeparator, bool chosen,
+                 const std::atomic<bool>* cancel)
 {
     std::error_code ec;
     if (path.empty() || fs::is_directory(path, ec))
         return 0;
     MboxSplitOptions options;
     options.bWholeFileWithoutSeparator = wholeFileWithoutSeparator;
+    options.bFollowLink = chosen;
     options.pStop = cancel;
     return CountMailboxItems(path, options);
 }
@@ -40,18 +43,20 @@ int64_t CountMailFolderItems(const ConversionState& state, const IMailSource& so
     case NodeMails::Kind::None:
         return 0;
     case NodeMails::Kind::Mailbox:
-        return CountCut(mails.strPath, mails.bWholeFileWithoutSeparator, cancel);
+        return CountCut(mails.strPath, mails.bWholeFileWithoutSeparator,
+                        IsChosenInput(state.m_selection, mails.strPath), cancel);
     case NodeMails::Kind::Listed:
         return int64_t(mails.arrListed.size());
     case NodeMails::Kind::Files:
     {
-        // As CSavetoAll::CollectFileExtents takes each file: a wrapped message is one, a file in mbox
-        // form as many messages as the save cuts from it.
+        // As CSavetoAll::CollectFileExtents takes each file: a file in mbox form as many messages as the
+        // save cuts from it, any other one (a message, or the failure that names it).
         int64_t items = mails.strListError.empty() ? 0 : 1;
-        for (const std::string& file : mails.arrFiles)
-            items += source.WrapsMessage(file)
-                         ? 1
-                         : CountMessageFileItems(file, IsChosenInput(state.m_selection, file), cancel);
+        for (const MessageFile& file : mails.arrFiles)
+            items +=
+                file.holds == MessageFile::Holds::Mailbox
+                    ? CountCut(file.strPath, false, IsChosenInput(state.m_selection, file.strPath), cancel)
+                    : 1;
         return items;
     }
     case NodeMails::Kind::Unread:

@@ -3,6 +3,7 @@
 
 #include "engine/CMailboxEngine.h"
 #include "engine/MailFileProbe.h"
+#include "engine/MessageFiles.h"
 #include "engine/PathParts.h"
 #include "engine/ScanInputNotes.h"
 #include "engine/WholeFile.h"
@@ -164,10 +165,8 @@ NodeMails CClawsMail::ListNodeMails(const stParentChildRelationShip& node, const
 {
     const std::string& folder = node.strText.empty() ? node.strPath : node.strText;
     MessageFileListing listing = ListMessageFileDetails(folder, stop);
-    return {.kind = NodeMails::Kind::Files,
-            .arrFiles = std::move(listing.arrFiles),
-            .strFolder = folder,
-            .strListError = std::move(listing.strError)};
+    return MessageFilesNode(m_browse.scan, m_browse.selection, std::move(listing.arrFiles), folder,
+                            std::move(listing.strError));
 }
 
 } // namespace velquin

@@ -4,6 +4,7 @@
 #include "engine/CMailboxEngine.h"
 #include "engine/EmlxMessage.h"
 #include "engine/MailFileProbe.h"
+#include "engine/MessageFiles.h"
 #include "engine/MimeRepair.h"
 #include "engine/PassedOverLinks.h"
 #include "engine/PathParts.h"
@@ -297,10 +298,9 @@ NodeMails CMacLiveMail::ListNodeMails(const stParentChildRelationShip& node, con
     const std::string& folder = node.strText.empty() ? node.strPath : node.strText;
     std::string error;
     std::vector<std::string> files = ListEmlxFiles(folder, stop, &error);
-    return {.kind = NodeMails::Kind::Files,
-            .arrFiles = std::move(files),
-            .strFolder = folder,
-            .strListError = error};
+    // An .emlx file wraps its message: it is taken whole and unwrapped by ReadWrappedMessage.
+    return MessageFilesNode(m_browse.scan, m_browse.selection, std::move(files), folder, error,
+                            IsEmlxFileName);
 }
 
 std::string CMacLiveMail::AppleMboxDataFile(const std::string& path)
@@ -323,11 +323,6 @@ std::string CMacLiveMail::AppleMboxDataFile(const std::string& path)
         if (ProbeMailFile(candidate).IsMail())
             return candidate;
     return {};
-}
-
-bool CMacLiveMail::WrapsMessage(const std::string& file) const
-{
-    return IsEmlxFileName(file);
 }
 
 std::string CMacLiveMail::ReadWrappedMessage(const std::string& file, std::string& message,

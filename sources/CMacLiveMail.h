@@ -61,9 +61,8 @@ public:
     // name order that the scan's own test takes as mail (ProbeMailFile: a mailbox, or one message without
     // a From_ line), links not taken; empty when it holds none. Any other path is its own.
     static std::string AppleMboxDataFile(const std::string& path);
-    // Its ".emlx" files wrap their messages: between a byte count and a property list, the attachments of
-    // a partial file beside it.
-    bool WrapsMessage(const std::string& file) const override;
+    // Its ".emlx" files wrap their messages (ListNodeMails lists them so): between a byte count and a
+    // property list, the attachments of a partial file beside it.
     std::string ReadWrappedMessage(const std::string& file, std::string& message,
                                    std::vector<ItemRepair>& repairs) const override;
 

@@ -3,6 +3,7 @@
 
 #include "contacts/ContactTextExport.h"
 #include "engine/MailFileProbe.h"
+#include "engine/MessageFiles.h"
 #include "engine/PassedOverLinks.h"
 #include "engine/PathParts.h"
 #include "engine/ScanInputNotes.h"
@@ -499,7 +500,7 @@ NodeMails CMbxFile::ListNodeMails(const stParentChildRelationShip& node, const s
                                   const std::atomic<bool>*) const
 {
     if (const FolderEmlFiles* entry = m_browse.scan.m_lstFolderEmlFiles.FindFolderEmlFiles(node.strPath))
-        return {.kind = NodeMails::Kind::Files, .arrFiles = entry->arrFiles};
+        return MessageFilesNode(m_browse.scan, m_browse.selection, entry->arrFiles);
     return {.kind = NodeMails::Kind::Mailbox, .strPath = node.strPath, .bWholeFileWithoutSeparator = true};
 }
 

@@ -5,6 +5,7 @@
 #include "contacts/OperaAddressBook.h"
 #include "engine/CMailboxEngine.h"
 #include "engine/MailFileProbe.h"
+#include "engine/MessageFiles.h"
 #include "engine/PassedOverLinks.h"
 #include "engine/PathParts.h"
 #include "engine/ScanInputNotes.h"
@@ -253,9 +254,9 @@ void COperaMail::StartScan(const std::string& path)
 NodeMails COperaMail::ListNodeMails(const stParentChildRelationShip& node, const std::string&,
                                     const std::atomic<bool>* stop) const
 {
-    return {.kind = NodeMails::Kind::Files,
-            .arrFiles = FindFiles(node.strPath, KeepsMozillaMailFiles(m_browse.selection), stop).arrMail,
-            .strFolder = node.strPath};
+    return MessageFilesNode(m_browse.scan, m_browse.selection,
+                            FindFiles(node.strPath, KeepsMozillaMailFiles(m_browse.selection), stop).arrMail,
+                            node.strPath);
 }
 
 bool COperaMail::SavesNodeKind(int kind) const

@@ -46,6 +46,24 @@ public:
     virtual void Unsupported(const std::string& line, int64_t items) = 0;
 };
 
+// One file of a folder kept as message files, as the source found it when it listed the folder.
+struct MessageFile
+{
+    enum class Holds
+    {
+        Message, // one message, nLength bytes from nStart (both 0 for a file of no bytes: an empty message)
+        Mailbox, // mbox form: as many messages as its From_ lines start, cut by the save
+        Wrapped, // one message wrapped in the source's own form (nLength: the file's size), which the
+                 // source unwraps (IMailSource::ReadWrappedMessage)
+        Failed,  // no message can be had of it: strFailure names it and why, as one loss
+    };
+    Holds holds = Holds::Message;
+    std::string strPath;
+    int64_t nStart = 0;
+    int64_t nLength = 0;
+    std::string strFailure;
+};
+
 // Where the messages of one mail node are, as the node's source lists them for a save: the save reads
 // them from here alone, and counts them from the same answer.
 struct NodeMails
@@ -64,10 +82,11 @@ struct NodeMails
     // Mailbox: a file that may start without a separator line holds one message from its first byte.
     bool bWholeFileWithoutSeparator = false;
     std::vector<FileScanDetail> arrListed;
-    // Files: the message files in order, the folder they were listed from (the files the scan saw there
-    // are read too; empty for a list the scan kept itself) and why that folder could not be listed (one
-    // loss; empty when it was).
-    std::vector<std::string> arrFiles;
+    // Files: the message files in order, each as what it holds now (with those the scan saw in the
+    // folder and that are gone since, each named as lost), the folder they were listed from (empty for a
+    // list the scan kept itself) and why that folder could not be listed: one loss, unless the scan
+    // passed the folder over or listed its files, which are then named (empty when it was listed).
+    std::vector<MessageFile> arrFiles;
     std::string strFolder;
     std::string strListError;
     std::string strFailure; // Unread
@@ -97,11 +116,9 @@ public:
         return {.kind = NodeMails::Kind::Mailbox, .strPath = node.strPath};
     }
 
-    // True for a message file of this source whose bytes wrap its message (Apple Mail's): the save takes
-    // such a file whole and reads it through ReadWrappedMessage rather than as a mail file of its own.
-    virtual bool WrapsMessage(const std::string& file) const { return false; }
-    // The message such a file wraps, into message; what reading it put back or found missing is appended
-    // to repairs. Returns why it could not be read, empty when it was. Called on the save's worker threads.
+    // The message a file listed as MessageFile::Holds::Wrapped wraps, into message; what reading it put back
+    // or found missing is appended to repairs. Returns why it could not be read, empty when it was. Called on
+    // the save's worker threads.
     virtual std::string ReadWrappedMessage(const std::string& file, std::string& message,
                                            std::vector<ItemRepair>& repairs) const
     {

@@ -822,13 +822,16 @@ TEST(InputAccountingTest, EveryMessageOfTheInputIsSavedOrNamed)
             EXPECT_EQ(outcome.Written(), row.expected.written);
             EXPECT_EQ(outcome.nFailed, row.expected.failed);
             // The save's count of the messages of its folders (its progress and what a stop owes) is what
-            // it handles of them, when nothing changed since the scan. What the scan passed over is named
-            // beside the folders' messages, not counted with them.
+            // it handles of them, also when files changed since the scan: message files gone or replaced
+            // are counted as the save names them. Not so a mailbox cut since its folder was listed (the
+            // save names each message the listing showed, the count cuts the file as it is now), or one
+            // whose loss is named as one. What the scan passed over is named beside the folders'
+            // messages, not counted with them.
             int64_t passedOver = 0;
             for (const SaveOutcomeLine& line : outcome.arrLines)
                 if (line.strText.starts_with("passed over: "))
                     passedOver += line.nItems;
-            if (!row.after)
+            if (!row.listed && row.lossCounted)
                 EXPECT_EQ(run.CountMail(), outcome.Handled() - passedOver) << "the save's count";
             const std::string in = run.in.string() + "/";
             for (const std::string& text : row.named)
