@@ -153,17 +153,8 @@ bool RunSaveJob(ConversionState& state, IFrameServices& frame, IMailSource* sour
     saver.m_pSource = source;
     if (prepare)
         prepare(saver);
-    if (HasClientFamily(state))
-    {
-        if (!state.m_job.m_bStopProcess)
-            tree->CollectTreeItems(state.m_scan.m_hScanRootItem, state.m_output.m_arrSaveFolders);
-    }
-    else
-    {
-        // No family chosen: the previewed folder alone, as the engine saves it.
-        if (state.m_scan.m_hPreviewFolderItem != 0)
-            state.m_output.m_arrSaveFolders.push_back(state.m_scan.m_hPreviewFolderItem);
-    }
+    if (!state.m_job.m_bStopProcess)
+        state.m_output.m_arrSaveFolders = FoldersToSave(state, *tree);
 
     SaveOutcome& outcome = state.m_outcome.m_saveOutcome;
     outcome.strDestination =

@@ -285,6 +285,16 @@ bool HasClientFamily(const SourceSelection& selection)
     return ChosenStoreKind(selection) != MailStoreKind::None;
 }
 
+std::vector<TreeItem> FoldersToSave(const ConversionState& state, const FolderTreeModel& tree)
+{
+    std::vector<TreeItem> folders;
+    if (HasClientFamily(state.m_selection))
+        tree.CollectTreeItems(state.m_scan.m_hScanRootItem, folders);
+    else if (state.m_scan.m_hPreviewFolderItem != 0)
+        folders.push_back(state.m_scan.m_hPreviewFolderItem);
+    return folders;
+}
+
 bool SortsScannedFolders(const SourceSelection& selection)
 {
     return TraitsOf(selection).bSortedFolders;

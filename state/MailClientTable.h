@@ -10,6 +10,7 @@
 #pragma once
 
 #include "state/ConversionSections.h"
+#include "state/FolderTreeModel.h"
 
 #include <optional>
 #include <string>
@@ -214,6 +215,10 @@ enum class FileScanCall
 std::optional<FileScanCall> FileListScanCall(const ConversionState& state);
 
 // --- what else the chosen client's store kind decides ------------------------------------------------
+
+// The tree folders a save walks: the folders below the scan's root (CollectTreeItems), or, with no client
+// chosen, the previewed folder alone, as the engine saves it.
+std::vector<TreeItem> FoldersToSave(const ConversionState& state, const FolderTreeModel& tree);
 
 // A client is chosen (the no-client choice is not a client).
 bool HasClientFamily(const SourceSelection& selection);
