@@ -1,6 +1,6 @@
 // The contact writer: the fields of a contact save request onto the contact properties of our store, in
 // a fixed order, so that where two fields feed one property the later one wins; the list writer; and the
-// saver of a whole address book's cards and lists.
+// handing on of a whole address book's cards and lists, in book order, to the sink that writes them.
 #include "contacts/CPreviewContact.h"
 
 #include "contacts/AddressBookDatabase.h"
@@ -323,48 +323,6 @@ void CPreviewContact::FillContactSave(const ContactCard& card, ContactSaveDetail
     context.m_strBody = card.Get(CardField::Notes);
     if (!more.empty())
         context.m_strBody += (context.m_strBody.empty() ? "" : "\n\n") + more;
-}
-
-namespace
-{
-
-// Writes a book's contacts and lists into one folder, counting each in outcome.
-class BookFolderWriter final : public NodeItemSink
-{
-public:
-    BookFolderWriter(CPreviewContact& writer, IMessageFolder& folder, SaveOutcome& outcome)
-        : m_writer(writer), m_folder(folder), m_outcome(outcome)
-    {
-    }
-    void CalendarItem(CalendarKind, ItemSaveRequest&) override {} // a book holds none
-    void Contact(ItemSaveRequest& request, const std::vector<ItemRepair>& repairs) override
-    {
-        m_writer.SaveContact(m_folder, request, m_outcome, repairs);
-    }
-    void DistributionList(ItemSaveRequest& request, const std::vector<DIST_List>& members) override
-    {
-        m_writer.SaveDistributionList(m_folder, request, members, m_outcome);
-    }
-    void Failed(const std::string& line, int64_t items) override { m_outcome.ItemsFailed(line, items); }
-    void Unsupported(const std::string& line, int64_t items) override
-    {
-        m_outcome.ItemsUnsupported(line, items);
-    }
-
-private:
-    CPreviewContact& m_writer;
-    IMessageFolder& m_folder;
-    SaveOutcome& m_outcome;
-};
-
-} // namespace
-
-bool CPreviewContact::SaveContactsAndLists(const std::vector<ContactCard>& cards,
-                                           const std::vector<ContactList>& lists, IMessageFolder& folder,
-                                           const ContactSaveRun& run)
-{
-    BookFolderWriter writer(*this, folder, run.outcome);
-    return YieldContactsAndLists(cards, lists, run.mapCardRepairs, writer, {run.progress, run.stopped});
 }
 
 void CPreviewContact::SaveDistributionList(IMessageFolder& folder, ItemSaveRequest& request,

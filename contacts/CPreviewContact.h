@@ -1,14 +1,14 @@
 // The contacts object shared by every contact source: the reader of SQLite address books with the
 // cards and lists it read, the contact writer, which turns one contact save request into an Outlook
-// contact item ("IPM.Contact"), the distribution-list writer ("IPM.DistList"), and the saver that writes
-// a whole book's cards and lists through them.
+// contact item ("IPM.Contact"), and the distribution-list writer ("IPM.DistList"). A book's cards and
+// lists reach the writers through the save's item sink (YieldBookItems hands them on).
 #pragma once
 
 #include "contacts/ContactCard.h"
 #include "mapi/IMessageStore.h"
 #include "records/FrameRecords.h"
-#include "state/IMailSource.h"
 #include "records/ItemSaveRequest.h"
+#include "state/IMailSource.h"
 
 #include <filesystem>
 #include <functional>
@@ -18,17 +18,6 @@
 
 namespace velquin
 {
-
-// What the saving of one book reports to and asks of its caller.
-struct ContactSaveRun
-{
-    SaveOutcome& outcome;           // every item counts here: saved, or failed with its reason
-    std::function<void()> progress; // after each item
-    std::function<bool()> stopped;  // asked before each item; true ends the book's save
-    // What the reading repaired or left out of a card, by the card's position: the card counts as
-    // saved with these repairs.
-    std::map<size_t, std::vector<ItemRepair>> mapCardRepairs = {};
-};
 
 // What handing on the items of one book asks of and tells its caller.
 struct BookItemsRun
@@ -75,10 +64,6 @@ public:
     // are then empty.
     AddressBookContents ReadAddressBookDatabase(const std::filesystem::path& path);
 
-    // Writes every card as a contact and every list as a distribution list, in book order; each item
-    // that fails is counted with its reason and the next one is written. False when the run was stopped.
-    bool SaveContactsAndLists(const std::vector<ContactCard>& cards, const std::vector<ContactList>& lists,
-                              IMessageFolder& folder, const ContactSaveRun& run);
     // The request parts of one card: its property set, and its subject (the card's title) and body (its
     // notes, then whatever the card holds that no contact field takes, one "label: value" line each).
     static void FillContactSave(const ContactCard& card, ContactSaveDetails& details,

@@ -205,6 +205,23 @@ public:
     void SaveAppointmentItems(IMessageFolder& folder, ItemSaveRequest& request);
     // Writes the request as an "IPM.Task" item; the task's notes are the context's body.
     void SaveTaskItems(IMessageFolder& folder, ItemSaveRequest& request);
+    // Writes what the reader of a node hands on into the node's output folder: appointments and tasks
+    // through the item writers above, contacts and lists through the contact writers, and each line of
+    // what was not saved into the outcome, all in the order they come.
+    class NodeItemWriter final : public NodeItemSink
+    {
+    public:
+        NodeItemWriter(CSavetoAll& saver, IMessageFolder& folder) : m_saver(saver), m_folder(folder) {}
+        void CalendarItem(CalendarKind kind, ItemSaveRequest& request) override;
+        void Contact(ItemSaveRequest& request, const std::vector<ItemRepair>& repairs) override;
+        void DistributionList(ItemSaveRequest& request, const std::vector<DIST_List>& members) override;
+        void Failed(const std::string& line, int64_t items) override;
+        void Unsupported(const std::string& line, int64_t items) override;
+
+    private:
+        CSavetoAll& m_saver;
+        IMessageFolder& m_folder;
+    };
 
     // The chosen client's source. The save asks it where the messages of each mail node are
     // (IMailSource::ListNodeMails), for the save and for its count; the store save and the MSG file save
@@ -253,23 +270,6 @@ private:
     bool CollectPathParts(TreeItem item, const stParentChildRelationShip& record, std::string& name);
     // m_pSource, else a source whose every mail node is the mailbox file at its path.
     IMailSource& MailSource() const;
-    // Writes what the reader of a node hands on into the node's output folder: appointments and tasks
-    // through the item writers above, contacts and lists through the contact writers, and each line of
-    // what was not saved into the outcome, all in the order they come.
-    class NodeItemWriter final : public NodeItemSink
-    {
-    public:
-        NodeItemWriter(CSavetoAll& saver, IMessageFolder& folder) : m_saver(saver), m_folder(folder) {}
-        void CalendarItem(CalendarKind kind, ItemSaveRequest& request) override;
-        void Contact(ItemSaveRequest& request, const std::vector<ItemRepair>& repairs) override;
-        void DistributionList(ItemSaveRequest& request, const std::vector<DIST_List>& members) override;
-        void Failed(const std::string& line, int64_t items) override;
-        void Unsupported(const std::string& line, int64_t items) override;
-
-    private:
-        CSavetoAll& m_saver;
-        IMessageFolder& m_folder;
-    };
     // What reads a calendar, contacts or tasks folder for the save: (record, where its items go).
     using ItemFolderReader = std::function<void(const stParentChildRelationShip& folder, NodeItemSink& sink)>;
     // The reader of a calendar, contacts or tasks folder (empty: nothing reads that kind); none for a

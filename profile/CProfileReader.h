@@ -151,14 +151,6 @@ public:
     std::vector<ContactCard> m_vecMorkContacts;
     std::vector<ContactList> m_vecMorkLists;
 
-    // --- distribution lists ---
-    // Writes one "IPM.DistList" item into the folder: the list name and body of the request's context
-    // and one one-off member per entry of m_arrDistList (a member without an address is kept with an
-    // empty one). Only the outputs that take lists (PST, Microsoft 365, MSG files) get one; for the other
-    // file outputs nothing is written. Counted as saved, or as failed with the reason, in the outcome.
-    void SaveDistributionList(IMessageFolder& folder, ItemSaveRequest& request);
-    std::vector<DIST_List> m_arrDistList;
-
 private:
     // The registrations of one profile's preference file, with the standard books of the client.
     struct ProfileRegistrations

@@ -1,9 +1,6 @@
-// A book's cards on their way out: the cards of the contacts view, the contact property set of a card,
-// and the saving of a whole book, where one refused item costs that item alone.
+// A book's cards on their way out: the cards of the contacts view and the contact property set of a card.
 #include "contacts/CPreviewContact.h"
 #include "contacts/ContactRows.h"
-#include "mapi/MemoryMessageStore.h"
-#include "platform/CRdoError.h"
 #include "platform/DateTimeStyle.h"
 
 #include <gtest/gtest.h>
@@ -20,25 +17,6 @@ ContactCard Card(std::initializer_list<std::pair<CardField, std::string>> fields
         card.Set(field, value);
     return card;
 }
-
-// A folder that refuses the items whose subject it is told, as a store refuses a write.
-class RefusingFolder : public MemoryMessageFolder
-{
-public:
-    RefusingFolder(bool* loggedOn, std::string refused)
-        : MemoryMessageFolder("Contacts", "IPF.Contact", loggedOn), m_refused(std::move(refused))
-    {
-    }
-    uint64_t SaveMessage(const MapiMessage& message, uint64_t replaceId) override
-    {
-        if (message.Subject() == m_refused)
-            throw CRdoError(CRdoError::Code::WriteFailed, "SaveMessage", "the store is full");
-        return MemoryMessageFolder::SaveMessage(message, replaceId);
-    }
-
-private:
-    std::string m_refused;
-};
 
 } // namespace
 
@@ -204,37 +182,4 @@ TEST(ContactSave, ParsesDatesFromTheirNumbers)
     EXPECT_EQ(details.m_dtBirthday, OleDate::FromLocal(1604, 5, 17));
     EXPECT_EQ(details.m_dtAnniversary, OleDate());
     EXPECT_EQ(context.m_strBody, "Birthday: --0517\nAnniversary: 1990-13-01");
-}
-
-// A refused contact or list is counted with its name and the book goes on; the lists carry their
-// members' first addresses; a stop ends the book before its next item.
-TEST(ContactSave, OneRefusedItemCostsThatItemAlone)
-{
-    const std::vector<ContactCard> cards = {
-        Card({{CardField::DisplayName, "Ann"}, {CardField::Email2, "ann@x"}}),
-        Card({{CardField::DisplayName, "Bad"}}), Card({{CardField::DisplayName, "Cy \xC3\xA9"}})};
-    const std::vector<ContactList> lists = {{"Refused", "", "", {0}}, {"Team", "", "about", {0, 2}}};
-    bool loggedOn = true;
-    RefusingFolder folder(&loggedOn, "Bad");
-    SaveOutcome outcome;
-    int steps = 0;
-    CPreviewContact contacts;
-    EXPECT_TRUE(contacts.SaveContactsAndLists(cards, lists, folder, {outcome, [&] { ++steps; }, {}}));
-    EXPECT_EQ(outcome.nSaved, 4);
-    EXPECT_EQ(outcome.nFailed, 1);
-    ASSERT_EQ(outcome.Lines(ItemFate::Failed).size(), 1u);
-    EXPECT_EQ(outcome.Lines(ItemFate::Failed)[0],
-              "contact \"Bad\" in folder \"Contacts\": SaveMessage: the store is full");
-    EXPECT_EQ(steps, 5);
-    ASSERT_EQ(folder.Items().size(), 4u);
-    EXPECT_EQ(contacts.m_arrDistLists.size(), 2u);
-    EXPECT_EQ(contacts.m_arrDistLists[0].m_strAddress, "ann@x");
-    EXPECT_EQ(contacts.m_arrDistLists[1].m_strName, "Cy \xC3\xA9");
-
-    SaveOutcome stopped;
-    RefusingFolder other(&loggedOn, "");
-    int asked = 0;
-    EXPECT_FALSE(
-        contacts.SaveContactsAndLists(cards, lists, other, {stopped, {}, [&] { return ++asked > 2; }}));
-    EXPECT_EQ(other.Items().size(), 2u);
 }

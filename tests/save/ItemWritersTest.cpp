@@ -1,7 +1,10 @@
 // The appointment and task writers into an in-memory store folder: the mapped values, categories,
 // recurrence written whole or not at all, and attachments whose files are deleted only when they are
-// the program's own.
+// the program's own; and a book's contacts and lists handed to the save's own item sink, where one
+// refused item costs that item alone.
 #include "SaveTestFrame.h"
+#include "contacts/CPreviewContact.h"
+#include "mapi/ContactItem.h"
 #include "output/CSavetoAll.h"
 #include "platform/TempFolders.h"
 #include "support/TempDir.h"
@@ -29,6 +32,33 @@ protected:
     bool loggedOn = true;
     MemoryMessageFolder folder{"Calendar", "IPF.Appointment", &loggedOn};
 };
+
+// A folder that refuses the items whose subjects it is told, as a store refuses a write.
+class RefusingFolder : public MemoryMessageFolder
+{
+public:
+    RefusingFolder(bool* loggedOn, std::set<std::string> refused)
+        : MemoryMessageFolder("Contacts", "IPF.Contact", loggedOn), m_refused(std::move(refused))
+    {
+    }
+    uint64_t SaveMessage(const MapiMessage& message, uint64_t replaceId) override
+    {
+        if (m_refused.count(message.Subject()))
+            throw CRdoError(CRdoError::Code::WriteFailed, "SaveMessage", "the store is full");
+        return MemoryMessageFolder::SaveMessage(message, replaceId);
+    }
+
+private:
+    std::set<std::string> m_refused;
+};
+
+ContactCard Card(std::initializer_list<std::pair<CardField, std::string>> fields)
+{
+    ContactCard card;
+    for (const auto& [field, value] : fields)
+        card.Set(field, value);
+    return card;
+}
 
 TEST_F(ItemWritersTest, AppointmentValuesAreMappedWithoutChangingTheDescription)
 {
@@ -205,6 +235,45 @@ TEST_F(ItemWritersTest, TaskStatusPriorityAndDates)
         EXPECT_EQ(Named(PSETID_Task, 0x8105)->AsInt(), int64_t(UtcDateToLocalDate(task.m_dtDue).ToFileTime()))
             << "due date in local time";
     }
+}
+
+// A book read for a save goes to the save's own sink item by item: a refused contact or list is counted
+// with its line and the book goes on; the lists carry their members' first addresses; each item steps the
+// book's progress once; a stop ends the book before its next item.
+TEST_F(ItemWritersTest, OneRefusedBookItemCostsThatItemAlone)
+{
+    const std::vector<ContactCard> cards = {
+        Card({{CardField::DisplayName, "Ann"}, {CardField::Email2, "ann@x"}}),
+        Card({{CardField::DisplayName, "Bad"}}), Card({{CardField::DisplayName, "Cy \xC3\xA9"}})};
+    const std::vector<ContactList> lists = {{"Refused", "", "", {0}}, {"Team", "", "about", {0, 2}}};
+    RefusingFolder contacts(&loggedOn, {"Bad", "Refused"});
+    CSavetoAll::NodeItemWriter writer(saver, contacts);
+    int steps = 0;
+    EXPECT_TRUE(YieldContactsAndLists(cards, lists, {}, writer, {[&] { ++steps; }, {}}));
+    const SaveOutcome& outcome = state.m_outcome.m_saveOutcome;
+    EXPECT_EQ(outcome.nSaved, 3);
+    EXPECT_EQ(outcome.nFailed, 2);
+    EXPECT_EQ(outcome.Lines(ItemFate::Failed),
+              (std::vector<std::string>{
+                  "contact \"Bad\" in folder \"Contacts\": SaveMessage: the store is full",
+                  "distribution list \"Refused\" in folder \"Contacts\": SaveMessage: the store is full"}));
+    EXPECT_EQ(steps, 5);
+    std::vector<std::string> subjects;
+    for (const auto& [id, item] : contacts.Items())
+        subjects.push_back(item.MessageClass() + " " + item.Subject());
+    EXPECT_EQ(subjects,
+              (std::vector<std::string>{"IPM.Contact Ann", "IPM.Contact Cy \xC3\xA9", "IPM.DistList Team"}));
+    const MapiValue* members = contacts.Items().rbegin()->second.FindNamed(
+        MapiNamedProperty::ById(*MapiGuid::Parse(PSETID_Address), 0x8055));
+    ASSERT_NE(members, nullptr);
+    EXPECT_EQ(members->AsBinaries(), (std::vector<Bytes>{OneOffEntryId("Ann", "SMTP", "ann@x"),
+                                                         OneOffEntryId("Cy \xC3\xA9", "SMTP", "")}));
+
+    RefusingFolder other(&loggedOn, {});
+    CSavetoAll::NodeItemWriter stopped(saver, other);
+    int asked = 0;
+    EXPECT_FALSE(YieldContactsAndLists(cards, lists, {}, stopped, {{}, [&] { return ++asked > 2; }}));
+    EXPECT_EQ(Subjects(&other), (std::vector<std::string>{"Ann", "Bad"}));
 }
 
 } // namespace

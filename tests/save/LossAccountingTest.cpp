@@ -461,37 +461,43 @@ TEST(LossAccountingTest, EveryLossIsCountedShownAndLogged)
 
 // An address book ticked into a save of documents is counted by its items, not as one: a book of 512
 // cards and a list is 513 items left out, in the dialog and in View List's row, and the row says why in
-// words true of every output kind (a PST holds them as well as MSG files do).
+// words true of every output kind (a PST holds them as well as MSG files do). Every file kind but MSG
+// leaves the book's lists out with its cards.
 TEST(LossAccountingTest, ABookLeftOutOfADocumentSaveCountsItsItems)
 {
-    LossRun run;
-    run.state.m_output.m_nOutputType = kOutputPdf;
-    run.state.m_output.m_bNewPst = 1;
-    run.Mailbox("Inbox", Mails({"one"}));
-    std::vector<std::pair<std::string, std::string>> cards;
-    for (int i = 1; i <= 512; ++i)
-        cards.emplace_back("c" + std::to_string(i), "BEGIN:VCARD\r\nVERSION:4.0\r\nFN:Person " +
-                                                        std::to_string(i) + "\r\nEMAIL:p" +
-                                                        std::to_string(i) + "@example.org\r\nEND:VCARD\r\n");
-    test::MakeSqliteBook(run.dir / "abook.sqlite", cards,
-                         "INSERT INTO lists VALUES ('l1', 1, 'Team', '', '');");
-    run.frame.Add(run.root, "Personal Address Book", (run.dir / "abook.sqlite").string(), kFolderContacts);
-    run.frame.tree.SetCheck(run.root, CheckState::Checked);
-    ASSERT_TRUE(RunClientSaveJob(run.state, run.frame));
-    const SaveOutcome& outcome = run.state.m_outcome.m_saveOutcome;
-    EXPECT_EQ(outcome.Written(), 1);
-    EXPECT_EQ(outcome.nUnsupported, 513);
-    ASSERT_EQ(outcome.arrLines.size(), 1u);
-    EXPECT_EQ(SaveListCell(outcome, 0, SaveListColumn::Items), "513");
-    EXPECT_EQ(SaveListCell(outcome, 0, SaveListColumn::Result), "Not supported");
-    const std::string row = SaveListCell(outcome, 0, SaveListColumn::Text);
-    EXPECT_NE(
-        row.find("513 items: PDF files hold mail only; address books are saved into a PST or as MSG files"),
-        std::string::npos)
-        << row;
-    const std::string said = DescribeSaveCompletion(run.state).strMessage;
-    EXPECT_NE(said.find(kUnsupported + std::string("513")), std::string::npos) << said;
-    EXPECT_FALSE(fs::exists(run.dir / "out" / "Personal Address Book"));
+    for (const auto& [output, kind] : {std::pair{kOutputPdf, "PDF"}, std::pair{kOutputEml, "EML"}})
+    {
+        SCOPED_TRACE(kind);
+        LossRun run;
+        run.state.m_output.m_nOutputType = output;
+        run.state.m_output.m_bNewPst = 1;
+        run.Mailbox("Inbox", Mails({"one"}));
+        std::vector<std::pair<std::string, std::string>> cards;
+        for (int i = 1; i <= 512; ++i)
+            cards.emplace_back("c" + std::to_string(i),
+                               "BEGIN:VCARD\r\nVERSION:4.0\r\nFN:Person " + std::to_string(i) +
+                                   "\r\nEMAIL:p" + std::to_string(i) + "@example.org\r\nEND:VCARD\r\n");
+        test::MakeSqliteBook(run.dir / "abook.sqlite", cards,
+                             "INSERT INTO lists VALUES ('l1', 1, 'Team', '', '');");
+        run.frame.Add(run.root, "Personal Address Book", (run.dir / "abook.sqlite").string(),
+                      kFolderContacts);
+        run.frame.tree.SetCheck(run.root, CheckState::Checked);
+        ASSERT_TRUE(RunClientSaveJob(run.state, run.frame));
+        const SaveOutcome& outcome = run.state.m_outcome.m_saveOutcome;
+        EXPECT_EQ(outcome.Written(), 1);
+        EXPECT_EQ(outcome.nUnsupported, 513);
+        ASSERT_EQ(outcome.arrLines.size(), 1u);
+        EXPECT_EQ(SaveListCell(outcome, 0, SaveListColumn::Items), "513");
+        EXPECT_EQ(SaveListCell(outcome, 0, SaveListColumn::Result), "Not supported");
+        const std::string row = SaveListCell(outcome, 0, SaveListColumn::Text);
+        EXPECT_NE(row.find("513 items: " + std::string(kind) +
+                           " files hold mail only; address books are saved into a PST or as MSG files"),
+                  std::string::npos)
+            << row;
+        const std::string said = DescribeSaveCompletion(run.state).strMessage;
+        EXPECT_NE(said.find(kUnsupported + std::string("513")), std::string::npos) << said;
+        EXPECT_FALSE(fs::exists(run.dir / "out" / "Personal Address Book"));
+    }
 }
 
 // The log gets every line however many there are: a save that lost thousands of mails lists each one.

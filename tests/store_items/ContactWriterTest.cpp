@@ -4,8 +4,6 @@
 #include "mapi/ContactItem.h"
 #include "mapi/MemoryMessageStore.h"
 #include "platform/TextConv.h"
-#include "profile/CProfileReader.h"
-#include "save/SaveTestFrame.h"
 
 #include <gtest/gtest.h>
 
@@ -196,44 +194,33 @@ TEST(ContactWriterTest, BirthdayAndAnniversary)
     EXPECT_EQ(uint64_t(local->AsInt()), 149238ull * 864000000000ull);
 }
 
-// Lists go only into stores and MSG files; a member without an address is kept, a list without members is
-// written with its name.
-TEST(ContactWriterTest, DistributionListsByOutputKind)
+// The list writer the save hands each list to: every member is written, one without an address too, and
+// a list without members is written with its name.
+TEST(ContactWriterTest, DistributionListsKeepEveryMember)
 {
     struct Case
     {
-        int output;
         std::vector<DIST_List> members;
-        size_t items, members_written;
+        size_t members_written;
     };
     const Case cases[] = {
-        {kOutputEml, {{"Ann", "ann@example.org", ""}}, 0, 0},
-        {kOutputPdf, {{"Ann", "ann@example.org", ""}}, 0, 0},
-        {kOutputPst, {{"Ann", "ann@example.org", ""}, {"No Address", "", "x"}}, 1, 2},
-        {kOutputMsg, {{"Ann", "ann@example.org", ""}}, 1, 1},
-        {kOutputOffice365, {}, 1, 0},
+        {{{"Ann", "ann@example.org", ""}, {"No Address", "", "x"}}, 2},
+        {{{"Ann", "ann@example.org", ""}}, 1},
+        {{}, 0},
     };
     for (const Case& c : cases)
     {
-        SCOPED_TRACE(c.output);
+        SCOPED_TRACE(c.members.size());
         bool loggedOn = true;
         MemoryMessageFolder folder("Contacts", "IPF.Contact", &loggedOn);
-        ConversionState state;
-        state.m_output.m_nOutputType = c.output;
-        test::save::RecordingFrame frame;
-        CProfileReader reader(state, frame);
-        reader.m_arrDistList = c.members;
+        SaveOutcome outcome;
         SaveItemContext context;
         context.m_strSubject = "Freunde";
         ItemSaveRequest request;
         request.m_pContext = &context;
-        reader.SaveDistributionList(folder, request);
-        ASSERT_EQ(folder.Items().size(), c.items);
-        EXPECT_EQ(state.m_outcome.m_saveOutcome.nSaved, int64_t(c.items));
-        // A list that a file save cannot hold is named as not supported, not dropped.
-        EXPECT_EQ(state.m_outcome.m_saveOutcome.nUnsupported, c.items == 0 ? 1 : 0);
-        if (c.items == 0)
-            continue;
+        CPreviewContact().SaveDistributionList(folder, request, c.members, outcome);
+        ASSERT_EQ(folder.Items().size(), 1u);
+        EXPECT_EQ(outcome.nSaved, 1);
         const MapiMessage& list = folder.Items().begin()->second;
         EXPECT_EQ(list.MessageClass(), "IPM.DistList");
         EXPECT_EQ(list.Props().GetInt(PR_MESSAGE_FLAGS), 1);

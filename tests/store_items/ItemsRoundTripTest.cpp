@@ -5,7 +5,6 @@
 // Times are local to Europe/Berlin, so every UTC value the readers print shows the zone was applied.
 #include "contacts/CPreviewContact.h"
 #include "output/CSavetoAll.h"
-#include "profile/CProfileReader.h"
 #include "pst/PstReadBack.h"
 #include "save/SaveTestFrame.h"
 #include "support/FileText.h"
@@ -355,7 +354,6 @@ protected:
         state.m_output.m_nOutputType = kOutputPst;
         save::RecordingFrame frame;
         CSavetoAll saver(state, frame, frame.tree, DefaultSaveOperations(state, frame));
-        CProfileReader reader(state, frame);
         auto store = OpenPstStore(pst, "");
         IMessageFolder* root = store->RootFolder();
         IMessageFolder* calendar = root->AddSubfolder("Kalender", "IPF.Appointment");
@@ -391,8 +389,8 @@ protected:
                 CPreviewContact().SaveContact(*contacts, request, state.m_outcome.m_saveOutcome);
                 break;
             case Kind::List:
-                reader.m_arrDistList = in.members;
-                reader.SaveDistributionList(*contacts, request);
+                CPreviewContact().SaveDistributionList(*contacts, request, in.members,
+                                                       state.m_outcome.m_saveOutcome);
                 break;
             }
         }
