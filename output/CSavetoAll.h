@@ -301,12 +301,12 @@ private:
     using MailSaver = std::function<void(const MessageToSave& extent, std::string& message, size_t number)>;
     void SaveCollectedMails(const MailSaver& save, const std::function<void()>& settle = {},
                             const std::function<void(const MessageToSave& extent)>& beforeRead = {});
-    // The bytes of one extent's mail: cut from its mailbox by m_ops.extract, or unwrapped from an Apple
-    // Mail message file, whose notes join the extent's repairs. False when it cannot be read.
-    // Returns why it could not be read, empty when it was.
+    // The bytes of one extent's mail: cut from its mailbox by m_ops.extract, or, for a file that wraps its
+    // message, unwrapped by its source, whose notes join the extent's repairs. Returns why it could not be
+    // read, empty when it was.
     std::string ExtractMail(MessageToSave& extent, std::string& message) const;
 
-    // The mails of m_arrExtents as files in folder: on the writer threads (PDF and the Mac mail repair
+    // The mails of m_arrExtents as files in folder: on the writer threads (PDF and the source's repair
     // among them), or on this thread for a one-thread save.
     void SaveMailsAsFiles(const std::filesystem::path& folder);
     // Counts, logs and shows one mail's result; on this thread, in mail order.
