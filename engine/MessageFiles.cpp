@@ -13,21 +13,6 @@ namespace velquin
 namespace
 {
 
-// files, then each file the scan listed in folder that files lack: one gone since is named by its own
-// failure rather than left out in silence.
-std::vector<std::string> WithScannedFiles(const ScannedInputs& inputs, const std::string& folder,
-                                          std::vector<std::string> files)
-{
-    const auto scanned = inputs.mapFolderFiles.find(folder);
-    if (folder.empty() || scanned == inputs.mapFolderFiles.end())
-        return files;
-    const std::set<std::string> found(files.begin(), files.end());
-    for (const std::string& file : scanned->second)
-        if (!found.count(file))
-            files.push_back(file);
-    return files;
-}
-
 MessageFile Failed(const std::string& file, const std::string& why)
 {
     return {.holds = MessageFile::Holds::Failed,
@@ -50,7 +35,13 @@ MessageFile TakeMessageFile(const std::string& file, bool chosen,
         ::close(fd);
         return {.holds = MessageFile::Holds::Wrapped, .strPath = file, .nLength = state.nSize};
     }
-    const MailFileProbe probe = ProbeMailFile(file, chosen);
+    return MessageFileOf(file, ProbeMailFile(file, chosen));
+}
+
+} // namespace
+
+MessageFile MessageFileOf(const std::string& file, const MailFileProbe& probe)
+{
     switch (probe.kind)
     {
     case MailFileKind::Unreadable:
@@ -71,22 +62,53 @@ MessageFile TakeMessageFile(const std::string& file, bool chosen,
     return Failed(file, "could not be opened");
 }
 
-} // namespace
+namespace
+{
 
-NodeMails MessageFilesNode(const ScanRecords& scan, const SourceSelection& selection,
-                           std::vector<std::string> files, std::string folder, std::string listError,
-                           const std::function<bool(const std::string&)>& wraps)
+// files, then each message file the scan listed in folder that files lack (gone since the scan), taken
+// as it is now: one gone since is named by its own failure rather than left out in silence.
+NodeMails FilesNode(const ScanRecords& scan, const SourceSelection& selection, std::vector<MessageFile> files,
+                    std::string folder, std::string listError,
+                    const std::function<bool(const std::string&)>& wraps)
 {
     // A folder the scan passed over is named by the scan's own line, and the files the scan listed in a
     // folder gone since by their own: then the folder is no loss of its own.
     const ScannedInputs& inputs = scan.m_inputs;
     if (inputs.setPassedOver.count(folder) || inputs.mapFolderFiles.count(folder))
         listError.clear();
-    NodeMails mails{
-        .kind = NodeMails::Kind::Files, .strFolder = std::move(folder), .strListError = std::move(listError)};
-    for (const std::string& file : WithScannedFiles(scan.m_inputs, mails.strFolder, std::move(files)))
-        mails.arrFiles.push_back(TakeMessageFile(file, IsChosenInput(selection, file), wraps));
+    NodeMails mails{.kind = NodeMails::Kind::Files,
+                    .arrFiles = std::move(files),
+                    .strFolder = std::move(folder),
+                    .strListError = std::move(listError)};
+    const auto scanned = inputs.mapFolderFiles.find(mails.strFolder);
+    if (mails.strFolder.empty() || scanned == inputs.mapFolderFiles.end())
+        return mails;
+    std::set<std::string> listed;
+    for (const MessageFile& file : mails.arrFiles)
+        listed.insert(file.strPath);
+    for (const std::string& file : scanned->second)
+        if (!listed.count(file))
+            mails.arrFiles.push_back(TakeMessageFile(file, IsChosenInput(selection, file), wraps));
     return mails;
+}
+
+} // namespace
+
+NodeMails MessageFilesNode(const ScanRecords& scan, const SourceSelection& selection,
+                           const std::vector<std::string>& files, std::string folder, std::string listError,
+                           const std::function<bool(const std::string&)>& wraps)
+{
+    std::vector<MessageFile> taken;
+    taken.reserve(files.size());
+    for (const std::string& file : files)
+        taken.push_back(TakeMessageFile(file, IsChosenInput(selection, file), wraps));
+    return FilesNode(scan, selection, std::move(taken), std::move(folder), std::move(listError), wraps);
+}
+
+NodeMails MessageFilesNode(const ScanRecords& scan, const SourceSelection& selection,
+                           std::vector<MessageFile> taken, std::string folder, std::string listError)
+{
+    return FilesNode(scan, selection, std::move(taken), std::move(folder), std::move(listError), {});
 }
 
 } // namespace velquin

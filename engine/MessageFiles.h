@@ -3,6 +3,7 @@
 // source's answer alone.
 #pragma once
 
+#include "engine/MailFileProbe.h"
 #include "state/ConversionSections.h"
 #include "state/IMailSource.h"
 
@@ -23,8 +24,14 @@ namespace velquin
 // folder is the folder files were listed from (empty for a list the scan kept itself), listError why it
 // could not be listed (empty when it was).
 NodeMails MessageFilesNode(const ScanRecords& scan, const SourceSelection& selection,
-                           std::vector<std::string> files, std::string folder = {},
+                           const std::vector<std::string>& files, std::string folder = {},
                            std::string listError = {},
                            const std::function<bool(const std::string&)>& wraps = {});
+// The same for files a listing has taken already (MessageFileOf), so that no file is opened twice.
+NodeMails MessageFilesNode(const ScanRecords& scan, const SourceSelection& selection,
+                           std::vector<MessageFile> taken, std::string folder, std::string listError);
+
+// How a file of such a folder is taken from what probe found of it.
+MessageFile MessageFileOf(const std::string& file, const MailFileProbe& probe);
 
 } // namespace velquin

@@ -77,11 +77,15 @@ CClawsMail::MessageFileListing CClawsMail::ListMessageFileDetails(const std::str
                                                                   const std::atomic<bool>* stop)
 {
     MessageFileListing listing;
+    // ListFolderFiles asks keep in the order it lists the files it keeps.
     const auto keep = [&](const std::string& path)
     {
         const MailFileProbe probe = ProbeMailFile(path);
         if (probe.IsMessageFile())
+        {
+            listing.arrTaken.push_back(MessageFileOf(path, probe));
             return true;
+        }
         listing.arrPassedOver.push_back({path, probe.Why()});
         return false;
     };
@@ -165,7 +169,7 @@ NodeMails CClawsMail::ListNodeMails(const stParentChildRelationShip& node, const
 {
     const std::string& folder = node.strText.empty() ? node.strPath : node.strText;
     MessageFileListing listing = ListMessageFileDetails(folder, stop);
-    return MessageFilesNode(m_browse.scan, m_browse.selection, std::move(listing.arrFiles), folder,
+    return MessageFilesNode(m_browse.scan, m_browse.selection, std::move(listing.arrTaken), folder,
                             std::move(listing.strError));
 }
 

@@ -47,6 +47,7 @@ public:
         // hidden index files, that are mail by the one test (engine/MailFileProbe.h), whatever their
         // size, or hold no bytes (an empty message).
         std::vector<std::string> arrFiles;
+        std::vector<MessageFile> arrTaken;          // arrFiles as the test found each (MessageFileOf)
         std::vector<PassedOverInput> arrPassedOver; // each file that is no mail or could not be read
         std::string strError;                       // why the folder could not be listed; empty when it was
     };

@@ -45,7 +45,10 @@ void Search(const std::string& folder, bool mozilla, const std::atomic<bool>* st
         {
             const MailFileProbe probe = ProbeMailFile(file);
             if (probe.IsMessageFile())
+            {
                 found.arrMail.push_back(file);
+                found.arrTaken.push_back(MessageFileOf(file, probe));
+            }
             else
                 found.arrPassedOver.push_back({file, probe.Why()});
         };
@@ -255,8 +258,8 @@ NodeMails COperaMail::ListNodeMails(const stParentChildRelationShip& node, const
                                     const std::atomic<bool>* stop) const
 {
     return MessageFilesNode(m_browse.scan, m_browse.selection,
-                            FindFiles(node.strPath, KeepsMozillaMailFiles(m_browse.selection), stop).arrMail,
-                            node.strPath);
+                            FindFiles(node.strPath, KeepsMozillaMailFiles(m_browse.selection), stop).arrTaken,
+                            node.strPath, {});
 }
 
 bool COperaMail::SavesNodeKind(int kind) const

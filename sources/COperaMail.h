@@ -25,6 +25,7 @@ class CProfileReader;
 struct OperaMailFiles
 {
     std::vector<std::string> arrMail;         // every mail file, folders walked in name order
+    std::vector<MessageFile> arrTaken;        // arrMail as the test of mail found each (MessageFileOf)
     std::vector<std::string> arrAddressBooks; // every address book, in the same order
     // Every file named as mail or as a book export that is neither, or could not be read (the one test of
     // mail is engine/MailFileProbe.h); the scan names them.

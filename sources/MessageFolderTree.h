@@ -26,9 +26,9 @@ bool MessageNameLess(const std::string& a, const std::string& b);
 std::vector<std::string> SubFolderNames(const std::string& path, const LinkPassedOver& onLink = {},
                                         std::string* error = nullptr);
 
-// The regular files of a folder, in message-name order, whose paths pass keep; hidden files and links
-// are left out. Stops early when stop is set. A folder that cannot be listed (to its end) sets error,
-// when given, to the reason.
+// The regular files of a folder, in message-name order, whose paths pass keep (asked in that order);
+// hidden files and links are left out. Stops early when stop is set. A folder that cannot be listed (to its
+// end) sets error, when given, to the reason.
 std::vector<std::string> ListFolderFiles(const std::string& folder,
                                          const std::function<bool(const std::string&)>& keep,
                                          const std::atomic<bool>* stop, std::string* error = nullptr);
