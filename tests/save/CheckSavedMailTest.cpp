@@ -127,6 +127,32 @@ TEST(CheckSavedMail, FailsOnEveryLostMessage)
     }
 }
 
+// Only a separator line parts two messages: a body line that starts with "From " and is no separator
+// (as some mailboxes keep it, unescaped) stays in its message, and a byte order mark in front of the
+// first separator hides nothing.
+TEST(CheckSavedMail, ABodyLineStartingWithFromPartsNoMessages)
+{
+    const std::string bond =
+        "From: Ann <ann@example.org>\nSubject: Bond\nDate: Mon, 4 Mar 2024 10:00:00 +0000\n\n"
+        "My favourite film:\n\nFrom Russia with love\n";
+    const std::string time =
+        "From: Ann <ann@example.org>\nSubject: Time\nDate: Mon, 4 Mar 2024 11:00:00 +0000\n\n"
+        "From time to time\n";
+    TempDir dir;
+    WriteFixtureFile(dir / "in.mbox", "\xEF\xBB\xBF"
+                                      "From -\n" +
+                                          bond + "\nFrom MAILER-DAEMON Mon Mar  4 11:00:00 2024\n" + time +
+                                          "\n");
+    WriteFixtureFile(dir / "manifest.json", "[{\"folder\":\"Inbox\",\"mbox\":\"" +
+                                                (dir / "in.mbox").string() + "\",\"label\":\"\"}]");
+    WriteFixtureFile(dir / "out" / "Inbox" / "1.eml", bond);
+    WriteFixtureFile(dir / "out" / "Inbox" / "2.eml", time);
+
+    const ToolOutput check = RunChecker(dir / "manifest.json", dir / "out");
+    EXPECT_EQ(check.m_nExit, 0) << check.m_strOut;
+    EXPECT_NE(check.m_strOut.find("saved: 2\n"), std::string::npos) << check.m_strOut;
+}
+
 // MSG files are read by their properties: an attachment of no bytes (which msgconvert leaves out), a
 // report's parts and the pictures of a multipart/related body count as saved when the properties hold
 // them, and a message or an attachment the properties lack is still a loss.

@@ -10,8 +10,8 @@ their own (an Apple Mail ".emlx" file is unwrapped: byte count line, message, pr
 PST, the calendar and task folders: {"folder": "Home", "items": "appointment" or "task", "subjects":
 [...]}, each subject to be found once in that folder (in a PST, appointments in readpst's iCalendar files,
 tasks, which readpst leaves out, through libpff's Python binding). The expected messages of each folder are read
-from its mbox with Python's mailbox module (a label folder keeps the messages whose X-Gmail-Labels hold the
-label), or from its files. For MSG files the calendar and task folders are
+from its mbox, split at its separator lines (split_mbox) and parsed with Python's email package (a label
+folder keeps the messages whose X-Gmail-Labels hold the label), or from its files. For MSG files the calendar and task folders are
 checked the same way, each .msg file of theirs read with olefile (its class and subject) and converted by
 msgconvert. KIND is eml,
 msg, rtf, html, pdf or pst; OUTPUT the output folder (or, for pst, the PST file). The output is read back
@@ -32,7 +32,6 @@ import email
 import email.policy
 import html.parser
 import json
-import mailbox
 import os
 import re
 import subprocess
@@ -232,23 +231,44 @@ def strip_html(text):
     return " ".join(p.out)
 
 
+# A separator line: "From ", one word (the sender), then nothing or a date with a time and a year. So
+# "From -" and "From MAILER-DAEMON Sun Aug  7 11:40:37 2022" part two messages, while a body line such as
+# "From Russia with love" or "From time to time", which some mailboxes keep unescaped, does not.
+SEPARATOR = re.compile(rb"^From \S+(?:[ \t]+(?P<rest>.*?))?\r?$")
+
+
+def is_separator(line):
+    match = SEPARATOR.match(line)
+    if not match:
+        return False
+    rest = match.group("rest") or b""
+    return not rest.strip() or (
+        re.search(rb"\b\d{1,2}:\d{2}", rest) is not None and re.search(rb"\b\d{4}\b", rest) is not None)
+
+
+def split_mbox(data):
+    """The messages of an mbox's bytes, each without its separator line. A byte order mark in front of
+    the first separator line is left out."""
+    if data.startswith(b"\xef\xbb\xbf"):
+        data = data[3:]
+    messages = []
+    for line in data.splitlines(keepends=True):
+        if is_separator(line.rstrip(b"\n")):
+            messages.append([])
+        elif messages:
+            messages[-1].append(line)
+    return [b"".join(lines) for lines in messages]
+
+
 def read_mbox(path):
-    """Every message of an mbox as (facts, Gmail labels). A byte order mark in front of the first
-    separator line is left out: Python's mbox reader would take the first message for none."""
+    """Every message of an mbox as (facts, Gmail labels), parsed by Python's email package."""
     with open(path, "rb") as f:
-        bom = f.read(3) == b"\xef\xbb\xbf"
-    with tempfile.TemporaryDirectory() as tmp:
-        if bom:
-            with open(path, "rb") as f, open(os.path.join(tmp, "box"), "wb") as out:
-                f.seek(3)
-                out.write(f.read())
-            path = os.path.join(tmp, "box")
-        box = mailbox.mbox(path, factory=lambda f: email.message_from_binary_file(f, policy=email.policy.default))
-        out = []
-        for msg in box:
-            labels = [l.strip() for l in str(msg.get("X-Gmail-Labels", "")).split(",")]
-            out.append((facts(msg), labels))
-        box.close()
+        data = f.read()
+    out = []
+    for raw in split_mbox(data):
+        msg = email.message_from_bytes(raw, policy=email.policy.default)
+        labels = [l.strip() for l in str(msg.get("X-Gmail-Labels", "")).split(",")]
+        out.append((facts(msg), labels))
     return out
 
 
