@@ -153,6 +153,31 @@ TEST(CheckSavedMail, ABodyLineStartingWithFromPartsNoMessages)
     EXPECT_NE(check.m_strOut.find("saved: 2\n"), std::string::npos) << check.m_strOut;
 }
 
+// Two messages of one subject, sender and text, the first without a date (which the save takes from its
+// separator line): each is found in its own file, by its Message-ID, whichever file is read first.
+TEST(CheckSavedMail, AMessageWithoutADateTakesItsOwnFile)
+{
+    const auto mail = [](const std::string& id, const std::string& date) {
+        return "From: Ann <ann@example.org>\nSubject: Same\n" + date + "Message-ID: <" + id +
+               ">\n\nSame text\n";
+    };
+    const std::string undated = mail("first@example.org", "");
+    const std::string dated = mail("second@example.org", "Date: Thu, 7 Nov 2024 08:06:57 +0000\n");
+    TempDir dir;
+    WriteFixtureFile(dir / "in.mbox", "From ann@example.org Sat Mar 12 19:27:46 2022\n" + undated +
+                                          "\nFrom ann@example.org Thu Nov  7 08:06:57 2024\n" + dated + "\n");
+    WriteFixtureFile(dir / "manifest.json", "[{\"folder\":\"Inbox\",\"mbox\":\"" +
+                                                (dir / "in.mbox").string() + "\",\"label\":\"\"}]");
+    // Read in name order: the dated message's file comes first.
+    WriteFixtureFile(dir / "out" / "Inbox" / "1.eml", dated);
+    WriteFixtureFile(dir / "out" / "Inbox" / "2.eml",
+                     mail("first@example.org", "Date: Sat, 12 Mar 2022 19:27:46 +0000\n"));
+
+    const ToolOutput check = RunChecker(dir / "manifest.json", dir / "out");
+    EXPECT_EQ(check.m_nExit, 0) << check.m_strOut;
+    EXPECT_NE(check.m_strOut.find("saved: 2\n"), std::string::npos) << check.m_strOut;
+}
+
 // MSG files are read by their properties: an attachment of no bytes (which msgconvert leaves out), a
 // report's parts and the pictures of a multipart/related body count as saved when the properties hold
 // them, and a message or an attachment the properties lack is still a loss.

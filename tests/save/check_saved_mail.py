@@ -355,7 +355,7 @@ def read_files(root, ext, documents=False):
         if documents:
             stems = {os.path.splitext(n)[0] for n in files if n.lower().endswith(ext)}
             dirnames[:] = [d for d in dirnames if not (d.endswith(" attachments") and d[: -len(" attachments")] in stems)]
-        for name in files:
+        for name in sorted(files):
             if name.lower().endswith(ext):
                 found[os.path.relpath(dirpath, root).replace(os.sep, "/")].append(os.path.join(dirpath, name))
     return found
@@ -763,6 +763,13 @@ class Pool:
         return self.buckets.get(("name", (safe_name(exp["subject"]) or "unknown")[:5]), [])
 
     def find(self, exp):
+        # The item of the message's own Message-ID first: a message without a date (which the save dates
+        # from its separator line) could otherwise take another's item of the same subject and text.
+        if exp.get("message_id"):
+            for i in self.candidates(exp):
+                if (not self.used[i] and self.items[i].get("message_id") == exp["message_id"] and
+                        matches(self.kind, exp, self.items[i])):
+                    return i
         # A strict match first: among items that differ only in what the lenient match leaves out, each
         # message takes its own before another's.
         for strict in (True, False):
