@@ -29,7 +29,9 @@
 
 #include <chrono>
 #include <fcntl.h>
+#include <filesystem>
 #include <future>
+#include <iostream>
 #include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
@@ -63,13 +65,21 @@ std::string TinyMessage(const std::string& subject)
 }
 
 // The shared corpus's mailbox that starts with a UTF-8 byte order mark before its first From_ line; its
-// bodies hold unescaped "From Russia with love" lines that start no message.
-std::string BomMailbox()
+// bodies hold unescaped "From Russia with love" lines that start no message. Without the shared corpus
+// (a checkout on its own) missing is set and the row is left out, as the corpus tests skip.
+std::string BomMailbox(bool& missing)
 {
-    const std::string text = ReadFileText(CorpusFolder() / "mimekit/mbox/unmunged.mbox.txt");
+    const std::filesystem::path path = CorpusFolder() / "mimekit/mbox/unmunged.mbox.txt";
+    std::error_code ec;
+    if (!std::filesystem::exists(path, ec))
+    {
+        missing = true;
+        return {};
+    }
+    const std::string text = ReadFileText(path);
     EXPECT_TRUE(text.starts_with("\xEF\xBB\xBF"
                                  "From "))
-        << "the corpus mailbox is missing";
+        << "the corpus mailbox is not the one expected";
     return text;
 }
 const char* const kBomFirst = "This is a test message with an unmunged From line";
@@ -241,6 +251,7 @@ struct InputRun
     ProgramFrame frame;
     bool refused = false; // the file check refused the chosen file
     std::atomic<bool> done{false};
+    bool corpusMissing = false; // the row reads the shared corpus, which is not there
 };
 
 struct Counts
@@ -471,7 +482,7 @@ std::vector<Row> Rows()
 
         {"Mac MBOX: a mailbox that starts with a byte order mark is read whole",
          kClientEntourage,
-         [](InputRun& r) { WriteFixtureFile(r.in / "Entourage" / "Inbox", BomMailbox()); },
+         [](InputRun& r) { WriteFixtureFile(r.in / "Entourage" / "Inbox", BomMailbox(r.corpusMissing)); },
          {{kBomFirst, "Entourage/Inbox"}, {kBomSecond, "Entourage/Inbox"}},
          {2, 0},
          {},
@@ -563,7 +574,7 @@ std::vector<Row> Rows()
 
         {"Google Takeout: a mailbox file without an extension that starts with a byte order mark",
          kClientGoogleTakeout,
-         [](InputRun& r) { WriteFixtureFile(r.in / "Mail" / "Inbox", BomMailbox()); },
+         [](InputRun& r) { WriteFixtureFile(r.in / "Mail" / "Inbox", BomMailbox(r.corpusMissing)); },
          {{kBomFirst, "Mail/Inbox"}, {kBomSecond, "Mail/Inbox"}},
          {2, 0},
          {},
@@ -572,13 +583,13 @@ std::vector<Row> Rows()
          "Inbox"},
         {"Google Takeout: an .mbox file that starts with a byte order mark",
          kClientGoogleTakeout,
-         [](InputRun& r) { WriteFixtureFile(r.in / "Mail" / "Old mail.mbox", BomMailbox()); },
+         [](InputRun& r) { WriteFixtureFile(r.in / "Mail" / "Old mail.mbox", BomMailbox(r.corpusMissing)); },
          {{kBomFirst, "Mail/Old mail.mbox"}, {kBomSecond, "Mail/Old mail.mbox"}},
          {2, 0},
          {}},
         {"Google Takeout: an .mbox file that starts with a byte order mark chosen with Select File",
          kClientGoogleTakeout,
-         [](InputRun& r) { WriteFixtureFile(r.in / "Old mail.mbox", BomMailbox()); },
+         [](InputRun& r) { WriteFixtureFile(r.in / "Old mail.mbox", BomMailbox(r.corpusMissing)); },
          {{kBomFirst, "Old mail.mbox"}, {kBomSecond, "Old mail.mbox"}},
          {2, 0},
          {},
@@ -784,6 +795,11 @@ TEST(InputAccountingTest, EveryMessageOfTheInputIsSavedOrNamed)
         SCOPED_TRACE(row.name);
         InputRun run;
         row.make(run);
+        if (run.corpusMissing)
+        {
+            std::cout << "left out, without the shared corpus: " << row.name << "\n";
+            continue;
+        }
         FileModesApply modes;
         if (!run.locked.empty() && !modes.Applied())
         {
