@@ -127,7 +127,14 @@ const std::vector<uint8_t>& CPstFileReader::ReadPage(uint64_t ib, uint64_t bid, 
     if (pst::Get64(t + 8) != bid)
         Fail(PstReadError::Kind::Damaged, "B-tree page at " + Hex(ib) + " is not page " + Hex(bid));
     const uint8_t cEnt = page[488], cbEnt = page[490];
-    if (cbEnt == 0 || size_t(cEnt) * cbEnt > 488)
+    // Entries are read whole, so one narrower than its kind would be read past its page's entries, the
+    // last one past the page itself.
+    const size_t entrySize = page[491] > 0 ? 24 : ptype == pst::kPageNBT ? 32 : 24;
+    if (cbEnt < entrySize)
+        Fail(PstReadError::Kind::Damaged, "B-tree page at " + Hex(ib) + " has entries of " +
+                                              std::to_string(cbEnt) + " bytes, expected at least " +
+                                              std::to_string(entrySize));
+    if (size_t(cEnt) * cbEnt > 488)
         Fail(PstReadError::Kind::Damaged, "B-tree page at " + Hex(ib) + " has a bad entry count");
     if (page[491] == 0)
     {
