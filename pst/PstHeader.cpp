@@ -91,11 +91,14 @@ bool PstHeader::HasMagic(const std::array<uint8_t, kSize>& bytes)
     return std::memcmp(bytes.data(), "!BDN", 4) == 0;
 }
 
-bool PstHeader::ChecksumsMatch(const std::array<uint8_t, kSize>& bytes)
+PstHeader::Checksums PstHeader::ReadChecksums(const std::array<uint8_t, kSize>& bytes)
 {
-    return Get32(bytes.data() + 4) == pst::ComputeCrc(0, {bytes.data() + kCrcStart, kPartialCrcBytes}) &&
-           Get32(bytes.data() + kCrcStart + kFullCrcBytes) ==
-               pst::ComputeCrc(0, {bytes.data() + kCrcStart, kFullCrcBytes});
+    Checksums c;
+    c.storedPartial = Get32(bytes.data() + 4);
+    c.computedPartial = pst::ComputeCrc(0, {bytes.data() + kCrcStart, kPartialCrcBytes});
+    c.storedFull = Get32(bytes.data() + kCrcStart + kFullCrcBytes);
+    c.computedFull = pst::ComputeCrc(0, {bytes.data() + kCrcStart, kFullCrcBytes});
+    return c;
 }
 
 } // namespace velquin

@@ -63,8 +63,22 @@ struct PstHeader
     static PstHeader Decode(const std::array<uint8_t, kSize>& bytes);
     // Whether bytes start with the magic "!BDN".
     static bool HasMagic(const std::array<uint8_t, kSize>& bytes);
+    // dwCRCPartial and dwCRCFull as bytes store them and as computed from the bytes they cover.
+    struct Checksums
+    {
+        uint32_t storedPartial = 0;
+        uint32_t computedPartial = 0;
+        uint32_t storedFull = 0;
+        uint32_t computedFull = 0;
+
+        bool Match() const { return storedPartial == computedPartial && storedFull == computedFull; }
+    };
+    static Checksums ReadChecksums(const std::array<uint8_t, kSize>& bytes);
     // Whether both CRCs match the bytes they cover.
-    static bool ChecksumsMatch(const std::array<uint8_t, kSize>& bytes);
+    static bool ChecksumsMatch(const std::array<uint8_t, kSize>& bytes)
+    {
+        return ReadChecksums(bytes).Match();
+    }
 };
 
 } // namespace velquin
