@@ -145,7 +145,7 @@ struct PstPageTrailer
     // Where the trailer starts in its page; the page's CRC covers the kOffset bytes before it.
     static constexpr size_t kOffset = pst::kPageSize - kSize;
 
-    uint8_t ptype = 0;       // 0x0 ptype (1): what the page holds, pst::kPageBBT and its neighbours
+    uint8_t ptype = 0;       // 0x0 ptype (1): what the page holds, pst::kPageBBT to pst::kPageDList
     uint8_t ptypeRepeat = 0; // 0x1 ptypeRepeat (1): ptype again
     uint16_t sig = 0;        // 0x2 wSig (2): pst::ComputeSig(ib, bid) for B-tree and density list pages,
                              //     0 for the map pages (AMap, PMap, FMap, FPMap)
