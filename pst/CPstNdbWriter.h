@@ -5,6 +5,7 @@
 #include "platform/BackgroundFileWriter.h"
 #include "platform/OutputFile.h"
 #include "pst/PstFormat.h"
+#include "pst/PstNdbRecords.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -116,24 +117,14 @@ public:
     bool IsOpen() const { return m_fd >= 0; }
 
 private:
-    struct BlockRef
-    {
-        uint64_t bid;
-        uint64_t ib;
-        uint16_t cb;
-    };
+    // A node of the node B-tree until Commit writes it as a PstNbtEntry: every node of the file waits here,
+    // so it leaves out the entry's padding (24 bytes instead of 32).
     struct NodeRef
     {
         uint32_t nid;
         uint32_t nidParent;
         uint64_t bidData;
         uint64_t bidSub;
-    };
-    struct PageRef
-    {
-        uint64_t key;
-        uint64_t bid;
-        uint64_t ib;
     };
 
     uint64_t Allocate(uint64_t size, uint64_t align);
@@ -147,11 +138,13 @@ private:
     template <typename Fill>
     uint64_t PlaceBlock(size_t size, bool internal, Fill fill);
     void WritePage(uint64_t ib, uint8_t* page, uint8_t ptype, uint64_t bid);
-    PageRef WriteBTreePage(uint8_t ptype, uint8_t level, uint8_t cbEnt, uint8_t cEntMax,
-                           std::span<const uint8_t> entries, uint8_t cEnt, uint64_t firstKey);
+    // Writes a B-tree page of info.count entries of info.entrySize bytes each; returns the entry that names
+    // it one level up, under firstKey.
+    PstBTreeEntry WriteBTreePage(uint8_t ptype, const PstBTreePageInfo& info,
+                                 std::span<const uint8_t> entries, uint64_t firstKey);
     void WriteBbtLeaf(size_t count);
-    PageRef BuildIndexLevels(uint8_t ptype, std::vector<PageRef> level);
-    void WriteMapsAndHeader(const PageRef& nbt, const PageRef& bbt);
+    PstBTreeEntry BuildIndexLevels(uint8_t ptype, std::vector<PstBTreeEntry> level);
+    void WriteMapsAndHeader(const PstBTreeEntry& nbt, const PstBTreeEntry& bbt);
     void WriteAt(uint64_t ib, const uint8_t* data, size_t size);
     // Room for size bytes at ib (at or after the pending buffer's start) inside the pending buffer.
     uint8_t* BufferFor(uint64_t ib, size_t size);
@@ -187,8 +180,8 @@ private:
 
     uint64_t m_nextBid = 4; // external block ids: multiples of 4
     uint64_t m_nextPageBid = 1;
-    std::vector<BlockRef> m_blocks;   // block B-tree entries not yet in a leaf page, in BID order
-    std::vector<PageRef> m_bbtLeaves; // the leaf pages written so far
+    std::vector<PstBbtEntry> m_blocks;      // block B-tree entries not yet in a leaf page, in BID order
+    std::vector<PstBTreeEntry> m_bbtLeaves; // the leaf pages written so far
     std::vector<NodeRef> m_nodes;
 };
 
