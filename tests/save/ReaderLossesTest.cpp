@@ -423,6 +423,20 @@ std::vector<Case> Cases()
           "abook-3.mab is not registered in the profile's preference file; shown as \"abook-3\""},
          {"abook-2", "abook-3"},
          {"Ann Lee", "Carol"}},
+        {"a preference file that cannot be read: named with the system's reason, the usual books saved",
+         Source::Thunderbird,
+         [](ReaderRun& r)
+         {
+             MakeThunderbirdProfile(r.in);
+             MakeSqliteBook(r.in / "abook.sqlite");
+             WriteFile(r.in / "prefs.js", "user_pref(\"ldap_2.servers.t.filename\", \"team.sqlite\");\n");
+             r.Lock(r.in / "prefs.js");
+         },
+         {.saved = 7 + 3 + 1, .failed = 1},
+         {"passed over: ", "prefs.js: prefs.js could not be read (Permission denied): the address books it "
+                           "registers under other than their usual names are not known"},
+         {"prefs.js: prefs.js could not be read (Permission denied)"},
+         {"Personal Address Book"}},
         {"address book with a damaged page: its other cards read one by one, the lost ones counted",
          Source::Thunderbird,
          [](ReaderRun& r)
