@@ -296,17 +296,8 @@ TEST(AddressBookSave, EveryRegisteredBookIsReadOrNamed)
 
     ConversionState state;
     RecordingFrame frame;
-    frame.state = &state;
-    state.m_selection.m_nChosenClient = kClientThunderbird;
-    state.m_selection.m_strSelectedPath = profile.string();
-    frame.AddScanRootItem();
-    CProfileReader(state, frame).StartScan(profile.string());
-    frame.tree.SetCheck(state.m_scan.m_hScanRootItem, CheckState::Checked);
-    state.m_output.m_nOutputType = kOutputPst;
-    state.m_output.m_bNewPst = 1;
-    state.m_output.m_strOutputFolder = (dir / "out").string();
     fs::create_directories(dir / "out");
-    ASSERT_TRUE(RunClientSaveJob(state, frame));
+    ScanAndSaveIntoNewPst(state, frame, kClientThunderbird, profile, dir / "out");
 
     std::string outcome = OutcomeText(state);
     for (size_t at; (at = outcome.find(profile.string())) != std::string::npos;)

@@ -255,17 +255,8 @@ TEST(ContactBooksSave, UnfoundListMembersAreOneRepairOfTheirList)
     WriteFile(input / "abook.ldif", ldif);
     ConversionState state;
     RecordingFrame frame;
-    frame.state = &state;
-    state.m_selection.m_nChosenClient = kClientMozillaMail;
-    state.m_selection.m_strSelectedPath = input.string();
-    frame.AddScanRootItem();
-    SourceOnState<COperaMail>(state, frame).StartScan(input.string());
-    frame.tree.SetCheck(state.m_scan.m_hScanRootItem, CheckState::Checked);
-    state.m_output.m_nOutputType = kOutputPst;
-    state.m_output.m_bNewPst = 1;
-    state.m_output.m_strOutputFolder = (dir.Path() / "out").string();
     fs::create_directories(dir.Path() / "out");
-    ASSERT_TRUE(RunClientSaveJob(state, frame));
+    ScanAndSaveIntoNewPst(state, frame, kClientMozillaMail, input, dir.Path() / "out");
     EXPECT_EQ(
         OutcomeText(state),
         "saved: 1\nsaved with repairs: 2\nnot saved: 0\nnot supported: 0\nfiltered: 0\nended early: no\n"
