@@ -214,7 +214,8 @@ public:
         NodeItemWriter(CSavetoAll& saver, IMessageFolder& folder) : m_saver(saver), m_folder(folder) {}
         void CalendarItem(CalendarKind kind, ItemSaveRequest& request) override;
         void Contact(ItemSaveRequest& request, const std::vector<ItemRepair>& repairs) override;
-        void DistributionList(ItemSaveRequest& request, const std::vector<DIST_List>& members) override;
+        void DistributionList(ItemSaveRequest& request, const std::vector<DIST_List>& members,
+                              const std::vector<ItemRepair>& repairs) override;
         void Failed(const std::string& line, int64_t items) override;
         void Unsupported(const std::string& line, int64_t items) override;
 

@@ -423,6 +423,48 @@ std::vector<Case> Cases()
           "abook-3.mab is not registered in the profile's preference file; shown as \"abook-3\""},
          {"abook-2", "abook-3"},
          {"Ann Lee", "Carol"}},
+        {"a preference file that cannot be read: named with the system's reason, the usual books saved",
+         Source::Thunderbird,
+         [](ReaderRun& r)
+         {
+             MakeThunderbirdProfile(r.in);
+             MakeSqliteBook(r.in / "abook.sqlite");
+             WriteFile(r.in / "prefs.js", "user_pref(\"ldap_2.servers.t.filename\", \"team.sqlite\");\n");
+             r.Lock(r.in / "prefs.js");
+         },
+         {.saved = 7 + 3 + 1, .failed = 1},
+         {"passed over: ", "prefs.js: prefs.js could not be read (Permission denied): the address books it "
+                           "registers under other than their usual names are not known"},
+         {"prefs.js: prefs.js could not be read (Permission denied)"},
+         {"Personal Address Book"}},
+        {"Mork cells that refer to no dictionary entry cost what they held: a field of a card or a member of "
+         "a list is a repair of it, a card of nothing else is lost, a bookkeeping value costs nothing",
+         Source::Thunderbird,
+         [](ReaderRun& r)
+         {
+             MakeThunderbirdProfile(r.in);
+             WriteFile(r.in / "history.mab",
+                       "// <!-- <mdb:mork:z v=\"1.4\"/> -->\n"
+                       "< <(a=c)>(80=ns:addrbk:db:row:scope:card:all)(81=ns:addrbk:db:row:scope:list:all)\n"
+                       "  (83=DisplayName)(84=PrimaryEmail)(85=LastModifiedDate)(88=ListName)(89=Address1)\n"
+                       "  (8A=Address2)(8C=ns:addrbk:db:table:kind:pab)>\n"
+                       "<(A0=Ann)(A1=ann@example.org)(A2=Bo)(A3=Team)>\n"
+                       "{1:^80 {(k^8C:c)(s=9)}\n"
+                       "  [1(^83^A0)(^84^A1)(^85^F0)]\n"
+                       "  [2(^83^A2)(^84^F1)]\n"
+                       "  [3(^83^F2)]\n"
+                       "  [1:^81(^88^A3)(^89=1)(^8A=2)]\n"
+                       "  [2:^81(^88=Other)(^89=1)(^8A^F3)]}\n");
+         },
+         {.saved = 7 + 1 + 1, .repaired = 2, .failed = 1},
+         {"contact \"Bo\"",
+          "UnresolvedReference at byte 350: 1 cell (PrimaryEmail) refers to dictionary "
+          "entries the book does not have; their values are left empty on the card",
+          "distribution list \"Other\"", "1 cell (Address2) refers to dictionary entries",
+          "address book \"history\" (", "UnresolvedReference at byte 372: 1 card holds only values"},
+         {"1 cells of columns that no card or list keeps refer to dictionary entries"},
+         {"history"},
+         {"Ann", "Team"}},
         {"address book with a damaged page: its other cards read one by one, the lost ones counted",
          Source::Thunderbird,
          [](ReaderRun& r)

@@ -465,7 +465,7 @@ TEST_F(SaveToStoreTest, WhatAReaderHandsOnIsWrittenInItsOrder)
              YieldContact(sink, "Ann");
              SaveItemContext context{.m_strSubject = "Team"};
              ItemSaveRequest request{.m_pContext = &context, .m_nItemKind = 14};
-             sink.DistributionList(request, {{"Ann", "ann@example.org", ""}});
+             sink.DistributionList(request, {{"Ann", "ann@example.org", ""}}, {});
          },
          {"IPM.Contact", "IPM.DistList"}},
     };
