@@ -26,6 +26,7 @@
 #include "output/MboxCutAhead.h"
 #include "output/MessageToSave.h"
 #include "output/OutputNames.h"
+#include "output/PstNameClaim.h"
 #include "output/SaveCensus.h"
 #include "platform/ByteSink.h"
 #include "platform/FolderChain.h"
@@ -243,6 +244,8 @@ public:
     bool m_bDeferCut = false;
     std::optional<DeferredCut> m_deferredCut;
     std::unique_ptr<IMessageStore> m_pStore; // the store being written; replaced at a split
+    // The name of m_pStore when it is a new PST, held from its start until it is complete (PstNameClaim).
+    PstNameClaim m_pstClaim;
     IMessageFolder* m_pRootFolder = nullptr;
     CRdoSession m_rdoSession; // the profile session of a Microsoft 365 save; empty otherwise
     SaveOperations m_ops;
@@ -340,6 +343,9 @@ private:
     // Starts the next PST part beside the current one; false (with the outcome's error set) when it
     // cannot be created.
     bool SplitPst(IMessageFolder*& folder);
+    // A new PST was completed under named: the save's target and destination say so, and a note of the
+    // outcome says why when that is not the name asked for. Gives the claim on the name back.
+    void NoteNewPstName(const std::filesystem::path& named);
     // Counts one item toward the size checks of an automatic split (a mail, or a whole address-book node)
     // and at every 500th tests the PST, starting the next part, with the folder made anew in it, when this
     // one is full. False when the part could not be started (the outcome's error says why).
@@ -402,6 +408,8 @@ private:
     OutputNameCounters m_nameCounters;
     // The outcome when m_pStore was opened: what was written since is lost if it cannot be completed.
     SaveOutcome::Mark m_storeMark;
+    // The name the first file of a new PST save took: its parts are named after it.
+    std::filesystem::path m_firstPstPath;
     // What the scan passed over, by the folder node that holds it; made at the first NamePassedOver.
     std::optional<std::map<TreeItem, std::vector<size_t>>> m_passedOverByFolder;
     // The count of the running save's items, and per ticked folder what the walk handled of it: -1 for a

@@ -88,6 +88,8 @@ SaveCompletionText DescribeSaveCompletion(const ConversionState& state)
     if (outcome.nAttachmentsNotKept > 0)
         result.strMessage +=
             "\n" + TextWith(kAttachmentsNotKept, kind) + std::to_string(outcome.nAttachmentsNotKept);
+    for (const std::string& note : outcome.arrNotes)
+        result.strMessage += "\n" + note;
     if (outcome.bEndedOnError)
         result.strMessage += "\n" + Text(kEndedEarly) + outcome.strError;
     return result;

@@ -14,8 +14,9 @@ namespace velquin
 // Invariants:
 //  1. The file is unnamed (O_TMPFILE) wherever the folder's file system allows; elsewhere it lives under
 //     a hidden temporary name (".velquin-<pid>-<n>.part"), created exclusively, so no link is followed.
-//  2. Naming never writes through a link: a free name is linked, a taken one replaced by rename, which
-//     replaces the link itself, never the file it points to.
+//  2. Naming never writes through a link: a free name is taken in one step that refuses a taken one (a
+//     link, or a rename that will not replace), a taken one replaced by rename, which replaces the link
+//     itself, never the file it points to.
 //  3. Until named, destroying the object removes every trace of the file.
 class OutputFile
 {

@@ -55,8 +55,12 @@ struct SaveOutcome
     // nor counted otherwise.
     bool bStopped = false;
     int64_t nNotReached = 0;
-    // Where the save wrote: the output folder, the PST file, or the Microsoft 365 profile's mailbox.
+    // Where the save wrote: the output folder, the PST file (the name it took), or the Microsoft 365
+    // profile's mailbox.
     std::string strDestination;
+    // What the user must know of where the output went that the counts do not say: a PST saved under
+    // another name than the one asked for, and why. Each is one sentence.
+    std::vector<std::string> arrNotes;
 
     // An item written as it was read.
     void ItemSaved() { nSaved += 1; }
