@@ -73,5 +73,78 @@ TEST(AppleMailPartialSaveTest, AttachmentsComeBackFromTheAttachmentsTree)
     }
 }
 
+// Saved as documents (RTF, HTML, PDF), whose attachments go beside them: an attachment whose file is gone
+// from the Attachments tree is counted as not kept, named with its mail, and no empty file stands in for
+// it; the ones whose files are there are written beside, byte for byte as their files.
+TEST(AppleMailPartialSaveTest, MissingAttachmentsBesideDocumentsAreNotKeptAndLeaveNoEmptyFile)
+{
+    const fs::path corpus = velquin::test::CorpusFolder() / "emlx/partial-emlx-converter";
+    if (!fs::exists(corpus))
+        GTEST_SKIP() << "no corpus";
+    TempDir dir;
+    const fs::path inbox = dir / "Mail" / "INBOX.mbox";
+    fs::create_directories(inbox / "Messages");
+    fs::create_directories(inbox / "Attachments");
+    fs::copy(corpus / "Attachments" / "114892", inbox / "Attachments" / "114892",
+             fs::copy_options::recursive);
+    // 114893 is 114892 without its Attachments folder: its four attachment files are gone.
+    for (const char* name : {"114892.partial.emlx", "114893.partial.emlx"})
+        fs::copy_file(corpus / "Messages" / name, inbox / "Messages" / name);
+    const std::vector<std::string> missing = {"short.txt", "original.doc", "text.txt", "image001.png"};
+
+    for (const int type : {kOutputPdf, kOutputRtf, kOutputHtml})
+    {
+        SCOPED_TRACE(OutputKindName(type));
+        ConversionState state;
+        RecordingFrame frame;
+        frame.state = &state;
+        state.m_selection.m_nChosenClient = kClientAppleMail;
+        state.m_selection.m_strSelectedPath = (dir / "Mail").string();
+        frame.AddScanRootItem();
+        SourceOnState<CMacLiveMail>(state, frame).StartScan(state.m_selection.m_strSelectedPath);
+        frame.tree.SetCheck(state.m_scan.m_hScanRootItem, CheckState::Checked);
+        const fs::path out = dir / ("out-" + OutputKindName(type));
+        fs::create_directories(out);
+        state.m_output.m_nOutputType = type;
+        state.m_output.m_strOutputFolder = out.string();
+        ASSERT_TRUE(RunClientSaveJob(state, frame));
+
+        const SaveOutcome& outcome = state.m_outcome.m_saveOutcome;
+        EXPECT_EQ(outcome.Written(), 2);
+        // What lies beside the documents: each file of 114892's tree once, byte for byte, for its own
+        // mail, and nothing empty.
+        std::map<std::string, std::vector<std::string>> beside;
+        int64_t besideFiles = 0;
+        for (const auto& entry : fs::recursive_directory_iterator(out))
+        {
+            if (!entry.is_regular_file() || !entry.path().parent_path().string().ends_with(" attachments"))
+                continue;
+            EXPECT_GT(entry.file_size(), 0u) << entry.path();
+            beside[entry.path().filename().string()].push_back(ReadFileText(entry.path()));
+            ++besideFiles;
+        }
+        EXPECT_EQ(outcome.nAttachmentsBeside, besideFiles);
+        for (const auto& file : fs::recursive_directory_iterator(inbox / "Attachments" / "114892"))
+            if (file.is_regular_file())
+                EXPECT_EQ(beside[file.path().filename().string()],
+                          std::vector<std::string>{ReadFileText(file.path())})
+                    << file.path();
+        EXPECT_EQ(outcome.nAttachmentsNotKept, int64_t(missing.size()));
+        std::string lines;
+        for (const SaveOutcomeLine& line : outcome.arrLines)
+            lines += SaveOutcomeLogLine(line) + "\n";
+        for (const std::string& name : missing)
+            EXPECT_NE(lines.find("the attachment \"" + name + "\" could not be saved beside the document"),
+                      std::string::npos)
+                << lines;
+        const SaveCompletionText text = DescribeSaveCompletion(state);
+        EXPECT_TRUE(text.bWarning);
+        EXPECT_NE(
+            text.strMessage.find("could not keep (listed in View List): " + std::to_string(missing.size())),
+            std::string::npos)
+            << text.strMessage;
+    }
+}
+
 } // namespace
 } // namespace velquin::test::save
