@@ -12,7 +12,9 @@
 //     empty folder stands in for it.
 //  2. A store that cannot be opened, or a split part that cannot be created, ends the save with an
 //     error naming the path; the save is then not reported complete. A store that cannot be completed
-//     takes what was written into it along: those items count as failed.
+//     takes what was written into it along: those items count as failed. A file save ends the same way
+//     at the first file a full disk (or quota) refused. The items an ended save did not reach are
+//     counted as such (nNotReached).
 //  3. Every output folder and file name is made from tree texts and labels through SanitizeFileName, so
 //     nothing is written outside the output folder.
 #pragma once
@@ -384,8 +386,9 @@ private:
     // The save's walk enters ticked folder index, or leaves it.
     void BeginFolder(size_t index);
     void EndFolder();
-    // After the walk: when a stop left items of the ticked folders unreached, the outcome says the save
-    // was stopped and how many items it did not reach (counted to the end for that).
+    // After the walk: when a stop or an error that ended the save left items of the ticked folders
+    // unreached, the outcome says how many items it did not reach (counted to the end for that), and
+    // that the save was stopped when it was.
     void EndCensus();
     // The items a calendar, address book or task list holds for a save (IMailSource::CountNodeItems; an
     // address book by its reader); -1 when they cannot be counted.

@@ -34,6 +34,9 @@ void LogOutcome(ConversionState& state, IFrameServices& frame)
         frame.AddLogLine(note);
     if (outcome.bEndedOnError)
         frame.AddLogLine("Save ended: " + outcome.strError);
+    if (outcome.bEndedOnError && !outcome.bStopped && outcome.nNotReached > 0)
+        frame.AddLogLine("Save ended early: " + std::to_string(outcome.nNotReached) +
+                         " items were not reached");
     if (outcome.bStopped)
         frame.AddLogLine("Save stopped by the user: " + std::to_string(outcome.nNotReached) +
                          " items were not reached");

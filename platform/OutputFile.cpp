@@ -192,24 +192,28 @@ int OutputFile::Name(const fs::path& target, bool replace)
     return 0;
 }
 
-std::string WriteFileAtomically(const fs::path& target, std::string_view bytes, int mode)
+std::string WriteFileAtomically(const fs::path& target, std::string_view bytes, int mode, int* systemError)
 {
     return WriteFileAtomically(
-        target, [bytes](ByteSink& sink) { sink.Write(bytes); }, mode);
+        target, [bytes](ByteSink& sink) { sink.Write(bytes); }, mode, systemError);
 }
 
-std::string WriteFileAtomically(const fs::path& target, const ByteProducer& produce, int mode)
+std::string WriteFileAtomically(const fs::path& target, const ByteProducer& produce, int mode,
+                                int* systemError)
 {
+    int ignored = 0;
+    int& failed = systemError ? *systemError : ignored;
+    failed = 0;
     if (target.filename().empty())
         return "no file name in " + target.string();
     OutputFile file;
-    if (const int error = file.Open(target.has_parent_path() ? target.parent_path() : fs::path("."), mode))
-        return "cannot create a file beside " + Reason(error) + " " + target.string();
+    if ((failed = file.Open(target.has_parent_path() ? target.parent_path() : fs::path("."), mode)))
+        return "cannot create a file beside " + Reason(failed) + " " + target.string();
     // The file's destructor removes it when produce throws.
-    if (const int error = WriteProducedToFd(file.Fd(), produce))
-        return "cannot write " + Reason(error) + " " + target.string();
-    if (const int error = file.Name(target, true))
-        return "cannot name the file " + Reason(error) + " " + target.string();
+    if ((failed = WriteProducedToFd(file.Fd(), produce)))
+        return "cannot write " + Reason(failed) + " " + target.string();
+    if ((failed = file.Name(target, true)))
+        return "cannot name the file " + Reason(failed) + " " + target.string();
     return {};
 }
 

@@ -52,13 +52,14 @@ private:
 };
 
 // Writes bytes as the new content of target through an OutputFile, replacing what stood there. Returns
-// an empty text on success, else what failed, naming target and the system's reason; target is then
-// as it was.
+// an empty text on success, else what failed, naming target and the system's reason (its errno in
+// systemError, when given); target is then as it was.
 [[nodiscard]] std::string WriteFileAtomically(const std::filesystem::path& target, std::string_view bytes,
-                                              int mode = 0644);
+                                              int mode = 0644, int* systemError = nullptr);
 // The same with the bytes that produce writes, streamed into the file as they come. An exception from
 // produce passes through, with nothing left behind.
 [[nodiscard]] std::string WriteFileAtomically(const std::filesystem::path& target,
-                                              const ByteProducer& produce, int mode = 0644);
+                                              const ByteProducer& produce, int mode = 0644,
+                                              int* systemError = nullptr);
 
 } // namespace velquin
