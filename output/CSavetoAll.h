@@ -345,9 +345,10 @@ private:
     // Starts the next PST part beside the current one; false (with the outcome's error set) when it
     // cannot be created.
     bool SplitPst(IMessageFolder*& folder);
-    // A new PST was completed under named: the save's target and destination say so, and a note of the
-    // outcome says why when that is not the name asked for. Gives the claim on the name back.
-    void NoteNewPstName(const std::filesystem::path& named);
+    // The store opened as opened was completed under named (a new PST file takes another name when its
+    // own was taken meanwhile): the save's target and destination say so, and a note of the outcome says
+    // why when that is not the name asked for. Gives the claim on the name back.
+    void NotePstName(const std::filesystem::path& opened, const std::filesystem::path& named);
     // Counts one item toward the size checks of an automatic split (a mail, or a whole address-book node)
     // and at every 500th tests the PST, starting the next part, with the folder made anew in it, when this
     // one is full. False when the part could not be started (the outcome's error says why).

@@ -418,7 +418,7 @@ bool CSavetoAll::CloseStore()
     m_pStore.reset();
     if (error.empty())
     {
-        NoteNewPstName(named);
+        NotePstName(path, named);
         return true;
     }
     m_pstClaim.Release();
@@ -430,19 +430,20 @@ bool CSavetoAll::CloseStore()
     return false;
 }
 
-void CSavetoAll::NoteNewPstName(const fs::path& named)
+void CSavetoAll::NotePstName(const fs::path& opened, const fs::path& named)
 {
-    if (!m_pstClaim.Holds())
-        return;
+    const bool claimed = m_pstClaim.Holds();
+    if (!claimed && named == opened)
+        return; // an existing PST, or a store that is no new PST file: its name is as chosen
     SaveOutcome& outcome = m_state.m_outcome.m_saveOutcome;
-    if (m_state.m_output.m_nPstIndex == 0)
-    {
+    const bool first = m_state.m_output.m_nPstIndex == 0;
+    if (first && claimed)
         m_firstPstPath = named;
+    if (first && m_state.m_output.m_nOutputType == kOutputPst)
         outcome.strDestination = named.string();
-    }
     m_state.m_output.m_strTargetPst = named.string();
-    const fs::path asked = m_pstClaim.Asked();
-    const PstNameClaim::PassedOver why = m_pstClaim.WhyPassedOver();
+    const fs::path asked = claimed ? m_pstClaim.Asked() : opened;
+    const PstNameClaim::PassedOver why = claimed ? m_pstClaim.WhyPassedOver() : PstNameClaim::PassedOver::No;
     m_pstClaim.Release();
     if (named == asked)
         return;
@@ -450,10 +451,9 @@ void CSavetoAll::NoteNewPstName(const fs::path& named)
         why == PstNameClaim::PassedOver::OtherWriter ? "another save was writing a PST of that name"
         : why == PstNameClaim::PassedOver::FileThere ? "a file of that name stood there already"
                                                      : "a file took that name while this save ran";
-    outcome.arrNotes.push_back(
-        std::string(m_state.m_output.m_nPstIndex == 0 ? "The PST" : "A part of the PST") + " was saved as " +
-        named.string() + ", not as " + asked.filename().string() + ": " + reason +
-        ", and a save never replaces a file it did not make.");
+    outcome.arrNotes.push_back(std::string(first ? "The PST" : "A part of the PST") + " was saved as " +
+                               named.string() + ", not as " + asked.filename().string() + ": " + reason +
+                               ", and a save never replaces a file it did not make.");
 }
 
 int CSavetoAll::IsOffice365Profile() const

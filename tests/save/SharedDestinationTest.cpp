@@ -65,15 +65,19 @@ std::vector<std::string> FileNames(const fs::path& folder)
 // What takes the name Outlook.pst while save A writes its new PST there.
 enum class Meanwhile
 {
-    OtherSave, // a second save of this program into the same folder, which runs to its end first
-    OtherFile, // another program's file
+    OtherSave,         // a second save of this program into the same folder, which runs to its end first
+    OtherFile,         // another program's file
+    OtherFileAtChosen, // another program's file, where A writes a PST the user chose that did not exist yet
 };
 
 TEST(SharedDestination, APstNeverReplacesAFileThatTookItsNameMeanwhile)
 {
-    for (const Meanwhile meanwhile : {Meanwhile::OtherSave, Meanwhile::OtherFile})
+    for (const Meanwhile meanwhile :
+         {Meanwhile::OtherSave, Meanwhile::OtherFile, Meanwhile::OtherFileAtChosen})
     {
-        SCOPED_TRACE(meanwhile == Meanwhile::OtherSave ? "another save" : "another program's file");
+        SCOPED_TRACE(meanwhile == Meanwhile::OtherSave   ? "another save"
+                     : meanwhile == Meanwhile::OtherFile ? "another program's file"
+                                                         : "another program's file at the PST chosen");
         TempDir dir;
         const fs::path out = dir / "out";
         fs::create_directories(out);
@@ -86,7 +90,7 @@ TEST(SharedDestination, APstNeverReplacesAFileThatTookItsNameMeanwhile)
         std::atomic<bool> met{false};
         const auto meet = [&]
         {
-            if (meanwhile == Meanwhile::OtherFile)
+            if (meanwhile != Meanwhile::OtherSave)
                 WriteFile(out / "Outlook.pst", theirs);
             else
             {
@@ -94,7 +98,9 @@ TEST(SharedDestination, APstNeverReplacesAFileThatTookItsNameMeanwhile)
                 ASSERT_TRUE(RunClientSaveJob(*stateB, frameB));
             }
         };
-        auto stateA = OneMailboxSave(frameA, kOutputPst, true, out, dir / "in" / "A");
+        const bool chosen = meanwhile == Meanwhile::OtherFileAtChosen;
+        auto stateA =
+            OneMailboxSave(frameA, kOutputPst, !chosen, chosen ? out / "Outlook.pst" : out, dir / "in" / "A");
         ASSERT_TRUE(RunClientSaveJob(*stateA, frameA,
                                      [&](CSavetoAll& saver)
                                      {
@@ -112,7 +118,7 @@ TEST(SharedDestination, APstNeverReplacesAFileThatTookItsNameMeanwhile)
         EXPECT_TRUE(a.Complete()) << a.strError;
         EXPECT_EQ(a.Written(), 20);
         EXPECT_EQ(FileNames(out), (std::vector<std::string>{"Outlook (2).pst", "Outlook.pst"}));
-        if (meanwhile == Meanwhile::OtherFile)
+        if (meanwhile != Meanwhile::OtherSave)
         {
             EXPECT_EQ(ReadFileText(out / "Outlook.pst"), theirs);
             EXPECT_EQ(PstSubjects(out / "Outlook (2).pst"), mailsA);
