@@ -19,34 +19,55 @@ namespace
 {
 namespace fs = std::filesystem;
 
-TEST(AppleMailPartialSaveTest, AttachmentsComeBackFromTheAttachmentsTree)
+const fs::path kCorpus = velquin::test::CorpusFolder() / "emlx/partial-emlx-converter";
+
+// The corpus's partial messages of ids as the INBOX.mbox of an Apple Mail folder dir/Mail, with the
+// Attachments trees the corpus has of them; returns INBOX.mbox.
+fs::path CopyPartialMailbox(const fs::path& dir, const std::vector<std::string>& ids)
 {
-    const fs::path corpus = velquin::test::CorpusFolder() / "emlx/partial-emlx-converter";
-    if (!fs::exists(corpus))
-        GTEST_SKIP() << "no corpus";
-    TempDir dir;
     const fs::path inbox = dir / "Mail" / "INBOX.mbox";
     fs::create_directories(inbox / "Messages");
-    fs::copy(corpus / "Attachments", inbox / "Attachments", fs::copy_options::recursive);
-    for (const char* name : {"114892.partial.emlx", "114893.partial.emlx", "114894.partial.emlx"})
-        fs::copy_file(corpus / "Messages" / name, inbox / "Messages" / name);
+    fs::create_directories(inbox / "Attachments");
+    for (const std::string& id : ids)
+    {
+        fs::copy_file(kCorpus / "Messages" / (id + ".partial.emlx"),
+                      inbox / "Messages" / (id + ".partial.emlx"));
+        if (fs::exists(kCorpus / "Attachments" / id))
+            fs::copy(kCorpus / "Attachments" / id, inbox / "Attachments" / id, fs::copy_options::recursive);
+    }
+    return inbox;
+}
+
+// Scans dir/Mail as Apple Mail's folder, ticks all of it and saves it as type into out.
+void SaveAppleMail(ConversionState& state, RecordingFrame& frame, const fs::path& dir, int type,
+                   const fs::path& out)
+{
+    frame.state = &state;
+    state.m_selection.m_nChosenClient = kClientAppleMail;
+    state.m_selection.m_strSelectedPath = (dir / "Mail").string();
+    frame.AddScanRootItem();
+    SourceOnState<CMacLiveMail>(state, frame).StartScan(state.m_selection.m_strSelectedPath);
+    frame.tree.SetCheck(state.m_scan.m_hScanRootItem, CheckState::Checked);
+    fs::create_directories(out);
+    state.m_output.m_nOutputType = type;
+    state.m_output.m_strOutputFolder = out.string();
+    ASSERT_TRUE(RunClientSaveJob(state, frame));
+}
+
+TEST(AppleMailPartialSaveTest, AttachmentsComeBackFromTheAttachmentsTree)
+{
+    if (!fs::exists(kCorpus))
+        GTEST_SKIP() << "no corpus";
+    TempDir dir;
+    const fs::path inbox = CopyPartialMailbox(dir.Path(), {"114892", "114893", "114894"});
 
     for (const auto& [kind, type] : {std::pair{"eml", kOutputEml}, std::pair{"msg", kOutputMsg}})
     {
         SCOPED_TRACE(kind);
         ConversionState state;
         RecordingFrame frame;
-        frame.state = &state;
-        state.m_selection.m_nChosenClient = kClientAppleMail;
-        state.m_selection.m_strSelectedPath = (dir / "Mail").string();
-        frame.AddScanRootItem();
-        SourceOnState<CMacLiveMail>(state, frame).StartScan(state.m_selection.m_strSelectedPath);
-        frame.tree.SetCheck(state.m_scan.m_hScanRootItem, CheckState::Checked);
         const fs::path out = dir / (std::string("out-") + kind);
-        fs::create_directories(out);
-        state.m_output.m_nOutputType = type;
-        state.m_output.m_strOutputFolder = out.string();
-        ASSERT_TRUE(RunClientSaveJob(state, frame));
+        SaveAppleMail(state, frame, dir.Path(), type, out);
 
         const SaveOutcome& outcome = state.m_outcome.m_saveOutcome;
         EXPECT_EQ(outcome.Written(), 3);
@@ -78,18 +99,11 @@ TEST(AppleMailPartialSaveTest, AttachmentsComeBackFromTheAttachmentsTree)
 // it; the ones whose files are there are written beside, byte for byte as their files.
 TEST(AppleMailPartialSaveTest, MissingAttachmentsBesideDocumentsAreNotKeptAndLeaveNoEmptyFile)
 {
-    const fs::path corpus = velquin::test::CorpusFolder() / "emlx/partial-emlx-converter";
-    if (!fs::exists(corpus))
+    if (!fs::exists(kCorpus))
         GTEST_SKIP() << "no corpus";
     TempDir dir;
-    const fs::path inbox = dir / "Mail" / "INBOX.mbox";
-    fs::create_directories(inbox / "Messages");
-    fs::create_directories(inbox / "Attachments");
-    fs::copy(corpus / "Attachments" / "114892", inbox / "Attachments" / "114892",
-             fs::copy_options::recursive);
     // 114893 is 114892 without its Attachments folder: its four attachment files are gone.
-    for (const char* name : {"114892.partial.emlx", "114893.partial.emlx"})
-        fs::copy_file(corpus / "Messages" / name, inbox / "Messages" / name);
+    const fs::path inbox = CopyPartialMailbox(dir.Path(), {"114892", "114893"});
     const std::vector<std::string> missing = {"short.txt", "original.doc", "text.txt", "image001.png"};
 
     for (const int type : {kOutputPdf, kOutputRtf, kOutputHtml})
@@ -97,17 +111,8 @@ TEST(AppleMailPartialSaveTest, MissingAttachmentsBesideDocumentsAreNotKeptAndLea
         SCOPED_TRACE(OutputKindName(type));
         ConversionState state;
         RecordingFrame frame;
-        frame.state = &state;
-        state.m_selection.m_nChosenClient = kClientAppleMail;
-        state.m_selection.m_strSelectedPath = (dir / "Mail").string();
-        frame.AddScanRootItem();
-        SourceOnState<CMacLiveMail>(state, frame).StartScan(state.m_selection.m_strSelectedPath);
-        frame.tree.SetCheck(state.m_scan.m_hScanRootItem, CheckState::Checked);
         const fs::path out = dir / ("out-" + OutputKindName(type));
-        fs::create_directories(out);
-        state.m_output.m_nOutputType = type;
-        state.m_output.m_strOutputFolder = out.string();
-        ASSERT_TRUE(RunClientSaveJob(state, frame));
+        SaveAppleMail(state, frame, dir.Path(), type, out);
 
         const SaveOutcome& outcome = state.m_outcome.m_saveOutcome;
         EXPECT_EQ(outcome.Written(), 2);
