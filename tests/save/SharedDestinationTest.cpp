@@ -53,15 +53,6 @@ std::vector<std::string> WriteMailbox(const fs::path& path, const std::string& p
     return subjects;
 }
 
-std::vector<std::string> FileNames(const fs::path& folder)
-{
-    std::vector<std::string> names;
-    for (const auto& entry : fs::directory_iterator(folder))
-        names.push_back(entry.path().filename().string());
-    std::sort(names.begin(), names.end());
-    return names;
-}
-
 // What takes the name Outlook.pst while save A writes its new PST there.
 enum class Meanwhile
 {
@@ -117,7 +108,9 @@ TEST(SharedDestination, APstNeverReplacesAFileThatTookItsNameMeanwhile)
         const SaveOutcome& a = stateA->m_outcome.m_saveOutcome;
         EXPECT_TRUE(a.Complete()) << a.strError;
         EXPECT_EQ(a.Written(), 20);
-        EXPECT_EQ(FileNames(out), (std::vector<std::string>{"Outlook (2).pst", "Outlook.pst"}));
+        const std::map<std::string, std::string> files = Snapshot(out);
+        EXPECT_EQ(files.size(), 2u);
+        EXPECT_TRUE(files.count("Outlook.pst") && files.count("Outlook (2).pst"));
         if (meanwhile != Meanwhile::OtherSave)
         {
             EXPECT_EQ(ReadFileText(out / "Outlook.pst"), theirs);
