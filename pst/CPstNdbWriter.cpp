@@ -5,6 +5,7 @@
 #include "platform/FileWrite.h"
 #include "platform/TextConv.h"
 #include "platform/UsableCpus.h"
+#include "pst/PstFileNames.h"
 #include "pst/PstHeader.h"
 
 #include <algorithm>
@@ -37,6 +38,9 @@ constexpr uint8_t kBtIndexMax = kPageEntriesRoom / PstBTreeEntry::kSize; // 20 B
 constexpr size_t kPageData = PstPageTrailer::kOffset;
 // Outlook stores 2 for a block referenced once (one reference plus its own); we never share blocks.
 constexpr uint16_t kBlockRefCount = 2;
+// A finished new PST whose name was taken tries this many further names before it gives up: more
+// files of its series in one folder are no chance meeting of two saves.
+constexpr unsigned kMaxAlternativeNames = 1000;
 
 std::string ErrnoText()
 {
@@ -73,9 +77,11 @@ CPstNdbWriter::~CPstNdbWriter()
     Abandon();
 }
 
-void CPstNdbWriter::Create(const std::filesystem::path& finalPath, std::optional<mode_t> exactMode)
+void CPstNdbWriter::Create(const std::filesystem::path& finalPath, std::optional<mode_t> exactMode,
+                           Naming naming)
 {
     m_finalPath = finalPath;
+    m_naming = naming;
     const std::filesystem::path folder = finalPath.has_parent_path() ? finalPath.parent_path() : ".";
     if (const int error = m_file.Open(folder))
         throw PstWriteError("cannot create a file for " + m_finalPath.string() + " in " + folder.string() +
@@ -643,13 +649,24 @@ void CPstNdbWriter::Commit()
         Abandon();
         throw PstWriteError("cannot finish " + m_finalPath.string() + ": " + std::strerror(error));
     }
-    // Named in one step, replacing whatever stands under the name (the original of an added-to PST) and
-    // never writing through a link there.
-    if (const int error = m_file.Name(m_finalPath, true))
+    // Named in one step, never writing through a link there. The new version of an added-to PST replaces
+    // its original; a new PST replaces nothing: a file that took its name while it was written (another
+    // program's, or another save's) stays, and this one takes the next free name of its series.
+    const std::filesystem::path asked = m_finalPath;
+    error = EEXIST;
+    for (unsigned n = 0; error == EEXIST && n <= kMaxAlternativeNames; ++n)
     {
+        m_finalPath = AlternativePstName(asked, n);
+        error = m_file.Name(m_finalPath, m_naming == Naming::ReplaceOriginal);
+    }
+    if (error != 0)
+    {
+        m_finalPath = asked;
         Abandon();
-        throw PstWriteError("cannot give the finished file the name " + m_finalPath.string() + ": " +
-                            std::strerror(error));
+        throw PstWriteError("cannot give the finished file the name " + asked.string() +
+                            (error == EEXIST ? " or any of the next " + std::to_string(kMaxAlternativeNames) +
+                                                   " free names of its series: all are taken"
+                                             : std::string(": ") + std::strerror(error)));
     }
     m_fd = -1;
 }

@@ -69,9 +69,19 @@ public:
     CPstNdbWriter(const CPstNdbWriter&) = delete;
     CPstNdbWriter& operator=(const CPstNdbWriter&) = delete;
 
+    // How Commit names the file.
+    enum class Naming
+    {
+        // A new file: it replaces nothing, and takes the next free name of AlternativePstName's series
+        // when finalPath is taken by the time it is complete.
+        NewFile,
+        // The new version of the file at finalPath, which it replaces in one step.
+        ReplaceOriginal,
+    };
     // Creates the file that Commit names finalPath, unnamed in finalPath's folder; exactMode, when
     // given, are its permissions whatever the umask. Throws PstWriteError when it cannot be created.
-    void Create(const std::filesystem::path& finalPath, std::optional<mode_t> exactMode = std::nullopt);
+    void Create(const std::filesystem::path& finalPath, std::optional<mode_t> exactMode = std::nullopt,
+                Naming naming = Naming::NewFile);
 
     // One external data block of at most 8176 bytes; returns its BID.
     uint64_t WriteBlock(std::span<const uint8_t> data);
@@ -101,9 +111,11 @@ public:
     // changed to match. Returns what to add to a recorded id to get its id in this file (0 stays 0).
     uint64_t Replay(const Recording& recording);
 
-    // Writes both B-trees, the maps and the header, then gives the file its final name, replacing what
-    // stood there. Throws PstWriteError; the file is abandoned then.
+    // Writes both B-trees, the maps and the header, then gives the file its final name as Create's
+    // naming says (FinalPath). Throws PstWriteError; the file is abandoned then.
     void Commit();
+    // The name the file has, or is to have: finalPath until Commit named the file otherwise.
+    const std::filesystem::path& FinalPath() const { return m_finalPath; }
     // Closes and forgets the unfinished file (what the destructor does when Commit was not reached).
     void Abandon();
 
@@ -165,6 +177,7 @@ private:
     std::unique_ptr<BackgroundFileWriter> m_writer;
     std::optional<WriteBackStarter> m_writeBack; // for the writes made here when there is no m_writer
     std::filesystem::path m_finalPath;
+    Naming m_naming = Naming::NewFile;
 
     std::unique_ptr<uint8_t[]> m_buffer; // pending bytes starting at m_bufferStart
     size_t m_bufferUsed = 0;

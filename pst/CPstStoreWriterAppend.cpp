@@ -153,7 +153,7 @@ void CPstStoreWriter::Open(std::unique_ptr<CPstFileReader> source, uint32_t ipmS
         if (::stat(m_source->Path().c_str(), &original) != 0)
             throw PstWriteError("cannot read the permissions of " + m_source->Path().string() + ": " +
                                 std::strerror(errno));
-        m_ndb.Create(m_source->Path(), original.st_mode & 07777);
+        m_ndb.Create(m_source->Path(), original.st_mode & 07777, CPstNdbWriter::Naming::ReplaceOriginal);
     }
 }
 
