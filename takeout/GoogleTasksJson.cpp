@@ -1,12 +1,13 @@
 // The Tasks.json reader of a Google Takeout export and the to-do record of a task.
 #include "takeout/GoogleTasksJson.h"
 
+#include "engine/WholeFile.h"
+
 #include <nlohmann/json.hpp>
 
+#include <cerrno>
 #include <charconv>
 #include <ctime>
-#include <fstream>
-#include <sstream>
 #include <unordered_map>
 
 namespace velquin
@@ -153,22 +154,17 @@ GoogleTasksFile ParseGoogleTasksJson(std::string_view text)
 
 GoogleTasksFile ReadGoogleTasksJson(const std::string& path)
 {
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
+    std::string text;
+    if (const WholeFileRead read = ReadWholeFile(path, text, true, kMaxTasksJsonBytes); !read)
     {
         GoogleTasksFile file;
-        file.strError = "the file could not be opened";
+        file.strError = read.nErrno == EFBIG
+                            ? "the file is larger than " + std::to_string(kMaxTasksJsonBytes >> 20) +
+                                  " MiB, the most a task file is read up to"
+                            : "the file could not be read (" + read.Reason() + ")";
         return file;
     }
-    std::ostringstream text;
-    text << in.rdbuf();
-    if (in.bad())
-    {
-        GoogleTasksFile file;
-        file.strError = "the file could not be read";
-        return file;
-    }
-    return ParseGoogleTasksJson(text.str());
+    return ParseGoogleTasksJson(text);
 }
 
 CalendarTime ParseGoogleTime(std::string_view text, bool asDay)

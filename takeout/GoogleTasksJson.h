@@ -4,12 +4,19 @@
 
 #include "calendar/CalendarRecords.h"
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 #include <vector>
 
 namespace velquin
 {
+
+// The largest Tasks.json read; a larger file is named, not read. Google keeps at most 100,000 tasks for
+// a user, with notes of at most 8,192 characters; an export writes half a kilobyte or so for a task, so
+// a real Tasks.json is tens of megabytes. 512 MiB still holds every one of those 100,000 tasks with 5 KB
+// of notes, while the reader's peak (the text and what is read from it) stays within a desktop's memory.
+constexpr size_t kMaxTasksJsonBytes = size_t(512) << 20;
 
 // One task as the file writes it; every text is UTF-8, empty when the task has none.
 struct GoogleTaskRecord
@@ -36,8 +43,9 @@ struct GoogleTaskList
     std::vector<GoogleTaskRecord> arrTasks;
 };
 
-// What reading one Tasks.json gave. strError is set when the file could not be read or is no JSON
-// object; a task or list that is malformed is skipped and named in arrSkipped, the rest is read.
+// What reading one Tasks.json gave. strError is set when the file could not be read (with the system's
+// reason), is past kMaxTasksJsonBytes or is no JSON object; a task or list that is malformed is skipped
+// and named in arrSkipped, the rest is read.
 struct GoogleTasksFile
 {
     std::vector<GoogleTaskList> arrLists;

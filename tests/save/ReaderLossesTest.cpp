@@ -16,6 +16,7 @@
 #include "support/MailFixtures.h"
 #include "support/TempDir.h"
 #include "takeout/CGoogleTakeOutReader.h"
+#include "takeout/GoogleTasksJson.h"
 
 #include <gtest/gtest.h>
 #include <sqlite3.h>
@@ -263,6 +264,31 @@ std::vector<Case> Cases()
          {.saved = 1, .failed = 1},
          {"task list \"Tasks.json\"", "Tasks.json): not read: "},
          {"Task file ", "not read: "},
+         {"Tasks.json"}},
+        {"task file that cannot be read: named with the system's reason by the scan and in the save",
+         Source::Takeout,
+         [](ReaderRun& r)
+         {
+             WriteFile(r.in / "Tasks" / "Tasks.json",
+                       R"({"items": [{"title": "Work", "items": [{"title": "a"}]}]})");
+             r.Lock(r.in / "Tasks" / "Tasks.json");
+             WriteFile(r.in / "Contacts" / "one.vcf", kOneCard);
+         },
+         {.saved = 1, .failed = 1},
+         {"Tasks.json): not read: the file could not be read (Permission denied)"},
+         {"Tasks.json not read: the file could not be read (Permission denied)"},
+         {"Tasks.json"}},
+        {"task file past the size a task file is read up to: named, not read",
+         Source::Takeout,
+         [](ReaderRun& r)
+         {
+             WriteFile(r.in / "Tasks" / "Tasks.json", "{}");
+             fs::resize_file(r.in / "Tasks" / "Tasks.json", kMaxTasksJsonBytes + 1); // sparse
+             WriteFile(r.in / "Contacts" / "one.vcf", kOneCard);
+         },
+         {.saved = 1, .failed = 1},
+         {"Tasks.json): not read: the file is larger than 512 MiB, the most a task file is read up to"},
+         {"Tasks.json not read: the file is larger than 512 MiB"},
          {"Tasks.json"}},
         {"calendar with to-dos and a journal entry: named as not supported with their count; an event whose "
          "rule cannot be kept saved with a repair",

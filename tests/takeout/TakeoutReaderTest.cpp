@@ -314,7 +314,20 @@ TEST(TakeoutReader, ReadsTasksJson)
 
     for (const char* text : {"", "[1, 2]", "{\"items\": [", "\"text\""})
         EXPECT_NE(ParseGoogleTasksJson(text).strError, "") << text;
-    EXPECT_EQ(ReadGoogleTasksJson("/nonexistent/Tasks.json").strError, "the file could not be opened");
+}
+
+// A file that cannot be read, or one past the size a task file is read up to, is named with why and
+// not read.
+TEST(TakeoutReader, NamesATasksJsonThatIsNotRead)
+{
+    EXPECT_EQ(ReadGoogleTasksJson("/nonexistent/Tasks.json").strError,
+              "the file could not be read (No such file or directory)");
+    test::TempDir dir;
+    const fs::path big = dir / "Tasks.json";
+    test::WriteFixtureFile(big, "{}");
+    fs::resize_file(big, kMaxTasksJsonBytes + 1); // sparse: no disk is used
+    EXPECT_EQ(ReadGoogleTasksJson(big.string()).strError,
+              "the file is larger than 512 MiB, the most a task file is read up to");
 }
 
 // RFC 3339 times with fractions and offsets; days; what does not read stays unset.
