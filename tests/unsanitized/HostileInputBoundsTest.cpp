@@ -88,6 +88,9 @@ const TimedRow kTimedRows[] = {
      [](const fs::path& in) { MakeDeepFolders(in, 1000, true); }, 2, 10},
     {"ClawsMailFoldersAThousandDeep", kClientClawsMail, kOutputEml,
      [](const fs::path& in) { MakeDeepFolders(in, 1000, false); }, 2, 10},
+    {"ATasksJsonOfTwentyThousandTasksOfOneIdWithOddValues", kClientGoogleTakeout, kOutputPst,
+     [](const fs::path& in) { WriteFile(in / "Tasks" / "Tasks.json", TasksJsonWithOddValues(20000, 0)); },
+     20011, 10},
 };
 
 void PrintTo(const TimedRow& row, std::ostream* out)
@@ -231,6 +234,14 @@ TEST(HostileInputBounds, PeakMemoryStaysNearOneMailOrAFewTimesTheFile)
              return ics.size();
          },
          "saved: 1\n", 3},
+        {"a Tasks.json of three million elements that are no tasks", kClientGoogleTakeout, kOutputPst, 4,
+         [](const fs::path& in)
+         {
+             const std::string json = TasksJsonWithNonTasks(3000000);
+             WriteFile(in / "Tasks" / "Tasks.json", json);
+             return json.size();
+         },
+         "NotAnObject 3000000 times, first at bytes ", 3},
     };
     for (const MemoryRow& row : rows)
     {
