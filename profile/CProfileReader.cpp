@@ -2,6 +2,7 @@
 // code shares. The walk and the tree builder have files of their own.
 #include "profile/CProfileReader.h"
 
+#include "contacts/CPreviewContact.h"
 #include "contacts/ContactRows.h"
 #include "contacts/ContactTextExport.h"
 #include "contacts/MozillaAddressBook.h"

@@ -120,7 +120,7 @@ struct TaskSaveDetails
     std::vector<ItemRepair> m_arrRepairNotes; // what else of the source's task the item does not hold
 };
 
-// The property set of one contact, as the contact savers fill it for CPreviewContact::SaveContact. Only
+// The property set of one contact, as the contact savers fill it for CPreviewContactWriter::SaveContact. Only
 // the fields some saver fills are here; an empty text or an invalid or zero date is not written.
 struct ContactSaveDetails
 {

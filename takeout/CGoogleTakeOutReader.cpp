@@ -4,6 +4,7 @@
 
 #include "calendar/CalendarConversion.h"
 #include "calendar/ICalendarReader.h"
+#include "contacts/BookItems.h"
 #include "contacts/ContactRows.h"
 #include "contacts/GoogleContactsCsv.h"
 #include "contacts/GoogleVCardContact.h"

@@ -7,7 +7,6 @@
 #pragma once
 
 #include "calendar/CalendarRecords.h"
-#include "contacts/CPreviewContact.h"
 #include "contacts/ContactCard.h"
 #include "records/ItemSaveRequest.h"
 #include "state/IFrameServices.h"

@@ -3,7 +3,7 @@
 // libpff's Python binding for what pffexport leaves out (categories, members, the recurrence bytes),
 // and pst-extractor, which must find every item.
 // Times are local to Europe/Berlin, so every UTC value the readers print shows the zone was applied.
-#include "contacts/CPreviewContact.h"
+#include "mapi/CPreviewContactWriter.h"
 #include "output/CSavetoAll.h"
 #include "pst/PstReadBack.h"
 #include "save/SaveTestFrame.h"
@@ -386,11 +386,11 @@ protected:
                 break;
             case Kind::Contact:
                 request.m_pContact = &in.contact;
-                CPreviewContact().SaveContact(*contacts, request, state.m_outcome.m_saveOutcome);
+                CPreviewContactWriter().SaveContact(*contacts, request, state.m_outcome.m_saveOutcome);
                 break;
             case Kind::List:
-                CPreviewContact().SaveDistributionList(*contacts, request, in.members,
-                                                       state.m_outcome.m_saveOutcome);
+                CPreviewContactWriter().SaveDistributionList(*contacts, request, in.members,
+                                                             state.m_outcome.m_saveOutcome);
                 break;
             }
         }
