@@ -279,7 +279,12 @@ Html DeclareUtf8(Html html)
     return html;
 }
 
-// Outlook splits "RE: text" into the prefix "RE: " and the normalised subject "text".
+// Prefix and normalised subject together stay below this many characters ([MS-OXCMSG] 2.2.1.10).
+constexpr size_t kMaxNormalizedSubjectChars = 253;
+
+// Outlook splits "RE: text" into the prefix "RE: " and the normalised subject "text". The subject is kept
+// whole once; the normalised subject and the conversation topic, copies of it that Outlook keeps short,
+// take only its first characters, so a subject header of many MB is not stored three times over.
 void SetSubject(PropertyBag& props, const std::string& subject)
 {
     props.SetText(PR_SUBJECT, subject);
@@ -295,8 +300,10 @@ void SetSubject(PropertyBag& props, const std::string& subject)
             prefix = subject.substr(0, colon + 2);
     }
     props.SetText(PR_SUBJECT_PREFIX, prefix);
-    props.SetText(PR_NORMALIZED_SUBJECT, subject.substr(prefix.size()));
-    props.SetText(PR_CONVERSATION_TOPIC, subject.substr(prefix.size()));
+    const std::string normalized(Utf8PrefixChars(std::string_view(subject).substr(prefix.size()),
+                                                 kMaxNormalizedSubjectChars - Utf8Length(prefix)));
+    props.SetText(PR_NORMALIZED_SUBJECT, normalized);
+    props.SetText(PR_CONVERSATION_TOPIC, normalized);
 }
 
 Bytes SearchKey(const std::string& address)

@@ -92,6 +92,41 @@ TEST(EmlImporter, EnvelopePropertiesAsOutlookShowsThem)
     EXPECT_TRUE(noDate.Props().Has(PR_CREATION_TIME));
 }
 
+// The subject is kept whole once; its normalised copies (normalised subject, conversation topic) keep the
+// first characters only, prefix and copy together below 254 characters, so a subject of many MB is not
+// stored three times over. They are cut between characters.
+TEST(EmlImporter, ALongSubjectIsKeptWholeOnce)
+{
+    struct Case
+    {
+        const char* id;
+        std::string subject;
+        std::string normalized;
+    };
+    const auto chars = [](const char* one, int times)
+    {
+        std::string text;
+        for (int i = 0; i < times; ++i)
+            text += one;
+        return text;
+    };
+    const Case cases[] = {
+        {"253 characters stay whole", chars("a", 253), chars("a", 253)},
+        {"254 characters", chars("a", 254), chars("a", 253)},
+        {"prefix counts", "Re: " + chars("\xC3\xA9", 300), chars("\xC3\xA9", 249)},
+        {"100 KB", chars("word ", 20000) + "end", chars("word ", 50) + "wor"},
+    };
+    for (const Case& c : cases)
+    {
+        EmlImporter importer;
+        const MapiMessage m =
+            importer.Import("From: a@example.org\r\nSubject: " + c.subject + "\r\n\r\nBody.\r\n");
+        EXPECT_TRUE(m.Props().GetText(PR_SUBJECT) == c.subject) << c.id; // not printed: it may be long
+        EXPECT_EQ(m.Props().GetText(PR_NORMALIZED_SUBJECT), c.normalized) << c.id;
+        EXPECT_EQ(m.Props().GetText(PR_CONVERSATION_TOPIC), c.normalized) << c.id;
+    }
+}
+
 TEST(EmlImporter, RecipientsKeepTypeNameAndSmtpAddress)
 {
     const MapiMessage m = Import("bcc.eml");
