@@ -60,6 +60,7 @@ struct CPdfCanvas::Impl
     std::string m_families = "DejaVu Sans";
     double m_size = 12;
     int m_pages = 0;
+    int m_laidOut = 0;
 
     bool IsOpen() const { return m_cairo != nullptr; }
 
@@ -78,6 +79,7 @@ struct CPdfCanvas::Impl
         m_strDrawable.clear();
         m_bytes.Clear();
         m_pages = 0;
+        m_laidOut = 0;
     }
 
     // Puts the line into the layout unless it is there already; a change of font lays it out anew.
@@ -88,6 +90,7 @@ struct CPdfCanvas::Impl
         m_strLine.assign(utf8);
         m_strDrawable = Drawable(utf8);
         pango_layout_set_text(m_layout, m_strDrawable.data(), static_cast<int>(m_strDrawable.size()));
+        ++m_laidOut;
     }
 
     PdfCanvasResult CairoStatus(const char* call) const
@@ -302,6 +305,11 @@ PdfCanvasResult CPdfCanvas::SaveToFile(const fs::path& file)
 int CPdfCanvas::PageCount() const
 {
     return m_impl->m_pages;
+}
+
+int CPdfCanvas::LinesLaidOut() const
+{
+    return m_impl->m_laidOut;
 }
 
 } // namespace velquin

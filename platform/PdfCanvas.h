@@ -69,6 +69,9 @@ public:
 
     // Pages of the open document, the current one included; 0 when none is open.
     int PageCount() const;
+    // Lines laid out in the open document, the costly step of measuring and drawing: a line measured and
+    // then drawn is laid out once.
+    int LinesLaidOut() const;
 
 private:
     struct Impl;

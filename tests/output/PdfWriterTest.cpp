@@ -204,6 +204,28 @@ TEST(NextPdfPiece, EachPieceFitsTheWidthOnItsOwnInEveryScript)
     }
 }
 
+// A long line of words is measured and drawn with at most two layouts a piece (the front that may fit,
+// then the piece cut from it, drawn as measured; a piece that fits whole is laid out once), where each
+// piece took a layout for every step of a bisection and one more to draw it.
+TEST(NextPdfPiece, ALongLineTakesAtMostTwoLayoutsAPiece)
+{
+    CPdfCanvas canvas;
+    ASSERT_TRUE(canvas.NewDocument(kPdfPageWidth, kPdfPageHeight));
+    ASSERT_TRUE(canvas.SetTextSize(kPdfTextSize));
+    const double width = kPdfPageWidth - 2.0 * kPdfLeftX;
+    const auto fitting = [&](std::string_view front) { return canvas.FittingChars(front, width); };
+    const std::string text = Repeat("the quarterly figures for the northern office arrived late ", 200);
+    std::string_view line = text;
+    int pieces = 0;
+    do
+    {
+        ASSERT_TRUE(canvas.DrawText(kPdfLeftX, kPdfTopY, NextPdfPiece(line, kPdfPieceChars, fitting)));
+        ++pieces;
+    } while (!line.empty());
+    EXPECT_GT(pieces, 100);
+    EXPECT_LE(canvas.LinesLaidOut(), 2 * pieces);
+}
+
 TEST(SplitPdfLines, EveryKindOfLineBreakEndsALine)
 {
     struct Case
