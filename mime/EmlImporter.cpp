@@ -104,8 +104,9 @@ std::string ToCrLf(std::string_view text)
 
 // Readers split the transport headers into fields by appending each continuation line to a copy of the
 // field so far (msgconvert's header parser among them), which takes time in proportion to the field's
-// lines times its length: a field folded over a million lines takes hours. A field folded over more lines
-// than a mailer writes has its continuation lines joined up to the line length RFC 5322 allows.
+// lines times its length: a field folded over a million lines was not read in 400 seconds. A field folded
+// over more lines than a mailer writes has its continuation lines joined up to the line length RFC 5322
+// allows.
 constexpr size_t kMaxFoldedLines = 1000;
 constexpr size_t kMaxJoinedLineBytes = 998; // without its CR LF
 

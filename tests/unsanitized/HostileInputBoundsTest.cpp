@@ -184,8 +184,8 @@ TEST(HostileInputBounds, ANulBodyCostsAboutWhatAnOrdinaryOneDoes)
 }
 
 // A field folded over 200,000 lines (a subject here) is saved as MSG that msgconvert reads in seconds: its
-// header parser copies a field for each of its lines, which took minutes for the field as the mail folds
-// it, so the transport headers carry it joined into lines of up to 998 bytes.
+// header parser copies a field for each of its lines, which took 15 seconds for the field as the mail
+// folds it, so the transport headers carry it joined into lines of up to 998 bytes.
 TEST(HostileInputBounds, MsgconvertReadsAMailWithAFieldOfManyFoldedLines)
 {
     TempDir dir;
