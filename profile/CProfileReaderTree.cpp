@@ -194,7 +194,7 @@ TreeItem CProfileReader::AddItemNode(const std::string& name, const std::string&
                        : kind == kFolderTasks  ? "Task list"
                                                : "Calendar";
     m_frame.AddLogItemsLine(
-        {std::string(what) + " \"" + unique + "\"", entry.strPath, ec ? -1 : int64_t(size), holds});
+        {std::string(what) + " \"" + unique + "\"", entry.strPath, ec ? -1 : int64_t(size), holds, kind});
     return item;
 }
 

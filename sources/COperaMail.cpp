@@ -246,7 +246,7 @@ void COperaMail::StartScan(const std::string& path)
             AddContactNodes(found.arrAddressBooks);
         for (const std::string& book : found.arrAddressBooks)
             m_reader.frame.AddLogItemsLine({"Address book \"" + FileNameFromPath(book) + "\"", book,
-                                            FileBytes(book), BookFormatText(book, mozilla)});
+                                            FileBytes(book), BookFormatText(book, mozilla), kFolderContacts});
     }
     catch (const std::exception&)
     {

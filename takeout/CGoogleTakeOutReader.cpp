@@ -292,7 +292,7 @@ void CGoogleTakeOutReader::LogItemsFile(const ExportFile& file)
                               : Extension(file.strName) == "vcf" ? "Format: vCard"
                                                                  : "Format: CSV export";
     m_frame.AddLogItemsLine({std::string(book ? "Address book" : "Calendar") + " \"" + file.strName + "\"",
-                             file.strPath, FileBytes(file.strPath), holds});
+                             file.strPath, FileBytes(file.strPath), holds, file.nKind});
 }
 
 void CGoogleTakeOutReader::NoteInitialFolder(const std::string& name, TreeItem item)
@@ -355,7 +355,7 @@ void CGoogleTakeOutReader::AddTaskListNodes(const std::string& file, TreeItem pa
                  .nKind = kFolderTasks},
                 parent);
         m_frame.AddLogItemsLine({"Task list \"" + GetLastPathPart(file) + "\"", file, FileBytes(file),
-                                 "not read: " + tasks.strError});
+                                 "not read: " + tasks.strError, kFolderTasks});
     }
     for (const std::string& skipped : tasks.arrSkipped)
         m_frame.AddLogWarning("Task file " + file + ": skipped " + skipped);
@@ -367,7 +367,7 @@ void CGoogleTakeOutReader::AddTaskListNodes(const std::string& file, TreeItem pa
         const std::string name = (list.strTitle.empty() ? "Tasks" : list.strTitle) + kTaskSuffix;
         AddNode({.strName = name, .strPath = file, .strText = list.strTitle, .nKind = kFolderTasks}, parent);
         m_frame.AddLogItemsLine({"Task list \"" + name + "\"", file, FileBytes(file),
-                                 "Total tasks: " + std::to_string(list.arrTasks.size())});
+                                 "Total tasks: " + std::to_string(list.arrTasks.size()), kFolderTasks});
     }
 }
 
