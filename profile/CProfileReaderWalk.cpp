@@ -90,9 +90,10 @@ void CProfileReader::CollectFolders(const std::string& folder)
     {
         CollectFoldersIn(m_strRoot);
     }
-    catch (const std::exception&)
+    catch (const std::exception& error)
     {
-        // The entries recorded so far stay, as after a stop.
+        // The entries recorded so far stay, as after a stop, and the rest is named.
+        NoteScanEndedOnError(m_state.m_scan, m_frame, m_strRoot, error);
     }
     if (m_state.m_selection.m_strPrefsPath.empty())
         m_state.m_selection.m_strPrefsPath = m_prefsChoice.Chosen();

@@ -67,9 +67,10 @@ void CMacLiveMail::StartScan(const std::string& path)
         BuildEmlxFolderTree();
         AddChosenMailbox(folder);
     }
-    catch (const std::exception&)
+    catch (const std::exception& error)
     {
-        // What was added to the tree stays.
+        // What was added to the tree stays; the rest is named.
+        NoteScanEndedOnError(m_browse.scan, m_reader.frame, path, error);
     }
 }
 

@@ -61,9 +61,10 @@ void CMacMBOX::StartScan(const std::string& path)
             LogMailboxFile(m_browse.log, m_reader.frame, file);
         }
     }
-    catch (const std::exception&)
+    catch (const std::exception& error)
     {
-        // What was added to the tree stays.
+        // What was added to the tree stays; the rest is named.
+        NoteScanEndedOnError(m_browse.scan, m_reader.frame, path, error);
     }
 }
 

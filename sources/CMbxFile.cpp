@@ -100,9 +100,11 @@ void CMbxFile::StartScan(const std::string& path)
         else
             BuildFolderTree();
     }
-    catch (const std::exception&)
+    catch (const std::exception& error)
     {
-        // What was added to the tree stays; the worker ends the scan as after a stop.
+        // What was added to the tree stays, and the rest is named; the worker ends the scan as after a
+        // stop.
+        NoteScanEndedOnError(m_browse.scan, m_reader.frame, path, error);
     }
 }
 

@@ -248,9 +248,10 @@ void COperaMail::StartScan(const std::string& path)
             m_reader.frame.AddLogItemsLine({"Address book \"" + FileNameFromPath(book) + "\"", book,
                                             FileBytes(book), BookFormatText(book, mozilla), kFolderContacts});
     }
-    catch (const std::exception&)
+    catch (const std::exception& error)
     {
-        // What was found stays.
+        // What was found stays; the rest is named.
+        NoteScanEndedOnError(m_browse.scan, m_reader.frame, path, error);
     }
 }
 

@@ -177,9 +177,10 @@ void CGoogleTakeOutReader::StartScan(const std::string& path)
                 folders[i].bHoldsMailbox = folders[i].bHoldsMailbox || folders[child].bHoldsMailbox;
         AddExportNodes(folders, 0, scan.m_hScanRootItem);
     }
-    catch (const std::exception&)
+    catch (const std::exception& error)
     {
-        // What was added to the tree stays.
+        // What was added to the tree stays; the rest is named.
+        NoteScanEndedOnError(scan, m_frame, path, error);
     }
 }
 
@@ -416,8 +417,9 @@ void CGoogleTakeOutReader::LoadFolderItems(TreeItem item)
             break;
         }
     }
-    catch (const std::exception&)
+    catch (const std::exception& error)
     {
+        NoteLoadEndedOnError(m_frame, node.strPath, error);
     }
 }
 

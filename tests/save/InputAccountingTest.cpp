@@ -1,10 +1,10 @@
-// Every message of the input is saved or named, on every client's road. Each row makes a small input
-// with one fault (a message or mailbox too short for the old size rule, a file or folder that cannot be
-// read, a file that is no mail, a mailbox changed between the scan and the save: replaced by a pipe or a
-// link, cut short, its folder renamed), scans it through the program's own worker as the start dialog
-// does, saves it through the worker with the program's own writers, and checks the counts, the outcome's
-// lines (what the completion dialog's View List shows) and the log, and reads the output back with a
-// reader that is not ours (Python's email package for EML files, pffexport for a PST).
+// Every message of the input is saved or named, on every client's road. Each row makes a small input with one
+// fault (a message or mailbox too short for the old size rule, a file or folder that cannot be read, a file
+// that is no mail, a scan that ends on an error, a mailbox changed between the scan and the save: replaced by
+// a pipe or a link, cut short, its folder renamed), scans it through the program's own worker as the start
+// dialog does, saves it through the worker with the program's own writers, and checks the counts, the
+// outcome's lines (what the completion dialog's View List shows) and the log, and reads the output back with
+// a reader that is not ours (Python's email package for EML files, pffexport for a PST).
 //
 // Beside each row's own expectations, every row checks the promise of the save on its road: each message
 // of the input is read back from the output, or a failure line of the outcome names its file; and the
@@ -32,6 +32,7 @@
 #include <filesystem>
 #include <future>
 #include <iostream>
+#include <stdexcept>
 #include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
@@ -98,15 +99,34 @@ struct Mail
     std::string file;
 };
 
-// The window's half of the scan: the scan root and the folders are made as the main window makes them.
+constexpr const char* kFault = "the window could not take it";
+
+// The window's half of the scan: the scan root and the folders are made as the main window makes them. A
+// fault can be set to throw where a scan or a load calls the window, as an allocation that fails there.
 class ProgramFrame : public RecordingFrame
 {
 public:
     TreeItem AddScanRootItem() override { return InsertScanRoot(*state, tree); }
     TreeItem AddFolderToTree(const stParentChildRelationShip& folder) override
     {
+        if (!failAtFolder.empty() && folder.strName == failAtFolder)
+            throw std::runtime_error(kFault);
         return state->m_scan.m_hLastInsertedItem = InsertScannedFolder(*state, tree, folder);
     }
+    void UpdateProgress() override
+    {
+        if (failAtProgress > 0 && --failAtProgress == 0)
+            throw std::runtime_error(kFault);
+    }
+    void AddMailRow(std::unique_ptr<MailItemDetail>, int) override
+    {
+        if (failAtRow)
+            throw std::runtime_error(kFault);
+    }
+
+    std::string failAtFolder; // the name of the folder whose insertion throws
+    int failAtProgress = 0;   // the call of UpdateProgress that throws, from 1; 0: none
+    bool failAtRow = false;   // every mail row throws
 };
 
 // One scan and save of the input in `in`, with files outside it that links may lead to.
@@ -276,6 +296,8 @@ struct Row
     // The messages that a change took away were never counted (their folder was not shown): their loss
     // is named by the mailbox, not counted one by one.
     bool lossCounted = true;
+    // Where the scan fails, set on the window before the scan and taken back after it.
+    std::function<void(ProgramFrame&)> fault = {};
 };
 
 std::vector<Row> Rows()
@@ -307,7 +329,86 @@ std::vector<Row> Rows()
         return mbox;
     }();
 
+    // A row whose scan ends on an error where fault makes the window throw: what it had reached is saved,
+    // the rest named by the chosen folder.
+    const std::string scanEnded = std::string("its scan ended on an error (") + kFault +
+                                  "); what the scan had not reached of it was not saved";
+    const auto scanFails = [scanEnded](const char* name, int client, std::function<void(InputRun&)> make,
+                                       std::vector<Mail> mails, Counts expected,
+                                       std::function<void(ProgramFrame&)> fault)
+    {
+        Row row{name, client, std::move(make), std::move(mails), expected, {scanEnded}};
+        row.fault = std::move(fault);
+        return row;
+    };
     return {
+        // --- a scan that ends on an error: what it had reached is saved, the rest named by the folder ------
+        scanFails(
+            "Claws Mail: a scan that ends on an error", kClientClawsMail,
+            [](InputRun& r)
+            {
+                WriteFixtureFile(r.in / "inbox" / "1", Message("Claws first"));
+                WriteFixtureFile(r.in / "sent" / "1", Message("Claws second"));
+            },
+            {{"Claws first", "inbox/1"}, {"Claws second", "sent/1"}}, {1, 1},
+            [](ProgramFrame& f) { f.failAtFolder = "sent"; }),
+        scanFails(
+            "MBX: a scan that ends on an error", kClientPocoMail,
+            [](InputRun& r)
+            {
+                WriteFixtureFile(r.in / "In.mbx", Mbox("MBX first"));
+                WriteFixtureFile(r.in / "Out.mbx", Mbox("MBX second"));
+            },
+            {{"MBX first", "In.mbx"}, {"MBX second", "Out.mbx"}}, {1, 1},
+            [](ProgramFrame& f) { f.failAtFolder = "Out"; }),
+        scanFails(
+            "Mac MBOX: a scan that ends on an error", kClientEntourage,
+            [](InputRun& r)
+            {
+                WriteFixtureFile(r.in / "Entourage" / "Inbox", Mbox("Mac first"));
+                WriteFixtureFile(r.in / "Entourage" / "Sent", Mbox("Mac second"));
+            },
+            {{"Mac first", "Entourage/Inbox"}, {"Mac second", "Entourage/Sent"}}, {1, 1},
+            [](ProgramFrame& f) { f.failAtFolder = "Sent"; }),
+        scanFails(
+            "Apple Mail: a scan that ends on an error", kClientAppleMail,
+            [](InputRun& r)
+            {
+                WriteFixtureFile(r.in / "INBOX.mbox" / "Messages" / "1.emlx", Emlx(Message("Apple first")));
+                WriteFixtureFile(r.in / "Sent.mbox" / "Messages" / "1.emlx", Emlx(Message("Apple second")));
+            },
+            {{"Apple first", "INBOX.mbox/Messages/1.emlx"}, {"Apple second", "Sent.mbox/Messages/1.emlx"}},
+            {1, 1}, [](ProgramFrame& f) { f.failAtFolder = "Sent"; }),
+        scanFails(
+            "Opera Mail: a scan that ends on an error", kClientOperaMail,
+            [](InputRun& r) { WriteFixtureFile(r.in / "mail" / "1.mbs", Message("Opera first")); },
+            {{"Opera first", "mail/1.mbs"}}, {0, 1}, [](ProgramFrame& f) { f.failAtProgress = 1; }),
+        scanFails(
+            "Thunderbird: a scan that ends on an error before its walk", kClientThunderbird,
+            [](InputRun& r)
+            { WriteFixtureFile(r.in / "Mail" / "Local Folders" / "Inbox", Mbox("TB first")); },
+            {{"TB first", "Mail/Local Folders/Inbox"}}, {0, 1},
+            [](ProgramFrame& f) { f.failAtProgress = 1; }),
+        scanFails(
+            "Thunderbird: a walk that ends on an error", kClientThunderbird,
+            [](InputRun& r)
+            { WriteFixtureFile(r.in / "Mail" / "Local Folders" / "Inbox", Mbox("TB first")); },
+            {{"TB first", "Mail/Local Folders/Inbox"}}, {0, 1},
+            [](ProgramFrame& f) { f.failAtProgress = 2; }),
+        scanFails(
+            "Thunderbird: a tree that ends on an error", kClientThunderbird,
+            [](InputRun& r)
+            {
+                WriteFixtureFile(r.in / "Mail" / "Local Folders" / "Inbox", Mbox("TB first"));
+                WriteFixtureFile(r.in / "Mail" / "Local Folders" / "Sent", Mbox("TB second"));
+            },
+            {{"TB first", "Mail/Local Folders/Inbox"}, {"TB second", "Mail/Local Folders/Sent"}}, {1, 1},
+            [](ProgramFrame& f) { f.failAtFolder = "Sent"; }),
+        scanFails(
+            "Google Takeout: a scan that ends on an error", kClientGoogleTakeout,
+            [](InputRun& r) { WriteFixtureFile(r.in / "Mail" / "Inbox", Mbox("Takeout first")); },
+            {{"Takeout first", "Mail/Inbox"}}, {0, 1}, [](ProgramFrame& f) { f.failAtProgress = 1; }),
+
         // --- Claws Mail and Sylpheed ----------------------------------------------------------------------
         {"Claws Mail: a message of 80 bytes or less is read",
          kClientClawsMail,
@@ -806,7 +907,11 @@ TEST(InputAccountingTest, EveryMessageOfTheInputIsSavedOrNamed)
             ADD_FAILURE() << "file modes cannot be made to count for this process";
             continue;
         }
+        if (row.fault)
+            row.fault(run.frame);
         run.Scan(row.client, row.chosenFile ? run.in / row.chosenFile : run.in, row.chosenFile != nullptr);
+        run.frame.failAtFolder.clear();
+        run.frame.failAtProgress = 0;
         EXPECT_FALSE(run.refused) << "the file check refused the chosen file";
         if (run.refused)
             continue;
@@ -871,8 +976,9 @@ TEST(InputAccountingTest, EveryMessageOfTheInputIsSavedOrNamed)
                     ++readBackCount;
                     continue;
                 }
-                // Its file is named, or a folder it lies in.
-                bool named = failures.find(in + mail.file) != std::string::npos;
+                // Its file is named, or a folder it lies in, the chosen one too.
+                bool named = failures.find(in + mail.file) != std::string::npos ||
+                             failures.find(run.in.string() + ":") != std::string::npos;
                 for (fs::path folder = fs::path(mail.file).parent_path(); !named && !folder.empty();
                      folder = folder.parent_path())
                     named = failures.find(in + folder.string() + ":") != std::string::npos;
@@ -884,6 +990,36 @@ TEST(InputAccountingTest, EveryMessageOfTheInputIsSavedOrNamed)
             if (dialog.find("saved successfully") != std::string::npos)
                 EXPECT_EQ(readBackCount, int64_t(row.mails.size())) << dialog;
         }
+    }
+}
+
+// A folder load that ends on an error names the folder and the reason in the log, on the roads whose
+// loads read a folder's mail themselves.
+TEST(InputAccountingTest, ALoadThatEndsOnAnErrorIsNamed)
+{
+    struct LoadRow
+    {
+        int client;
+        std::string mailbox; // relative to the chosen folder
+        const char* shown;
+    };
+    for (const LoadRow& row : {LoadRow{kClientThunderbird, "Mail/Local Folders/Inbox", "Inbox"},
+                               LoadRow{kClientGoogleTakeout, "Mail/Inbox", "Inbox"}})
+    {
+        SCOPED_TRACE(row.mailbox);
+        InputRun run;
+        WriteFixtureFile(run.in / row.mailbox, Mbox("Listed"));
+        run.Scan(row.client, run.in, false);
+        run.frame.log.clear();
+        run.frame.failAtRow = true;
+        run.List(row.shown);
+        std::string log;
+        for (const std::string& line : run.frame.log)
+            log += line + "\n";
+        EXPECT_NE(log.find("The load of " + (run.in / row.mailbox).string() + " ended early on an error (" +
+                           kFault + ")"),
+                  std::string::npos)
+            << log;
     }
 }
 
