@@ -14,6 +14,24 @@ void NotePassedOver(ScanRecords& scan, IFrameServices& frame, const std::string&
     frame.AddLogWarning("Passed over " + path + ": " + why + "; a save names it as not saved");
 }
 
+std::vector<PassedOverInput> ListingPassedOver(const std::string& folder, const std::string& listError,
+                                               const std::vector<std::string>& special)
+{
+    std::vector<PassedOverInput> passed;
+    if (!listError.empty())
+        passed.push_back({folder, "the folder could not be listed (" + listError + ")"});
+    for (const std::string& path : special)
+        passed.push_back({path, SpecialFileText()});
+    return passed;
+}
+
+void NoteFolderListing(ScanRecords& scan, IFrameServices& frame, const std::string& folder,
+                       const std::string& listError, const std::vector<std::string>& special)
+{
+    for (const PassedOverInput& input : ListingPassedOver(folder, listError, special))
+        NotePassedOver(scan, frame, input.strPath, input.strWhy);
+}
+
 namespace
 {
 

@@ -21,6 +21,15 @@ namespace velquin
 void NotePassedOver(ScanRecords& scan, IFrameServices& frame, const std::string& path,
                     const std::string& why);
 
+// What a walk passes over of a folder it lists, one rule on every road: the folder itself when it could
+// not be listed (listError: why, in InputListError's words; empty when it was listed), and each pipe,
+// socket or device in it (special, by path), which no walk opens.
+std::vector<PassedOverInput> ListingPassedOver(const std::string& folder, const std::string& listError,
+                                               const std::vector<std::string>& special);
+// The same, each named and kept (NotePassedOver).
+void NoteFolderListing(ScanRecords& scan, IFrameServices& frame, const std::string& folder,
+                       const std::string& listError, const std::vector<std::string>& special);
+
 // Names the folder whose scan ended on error, and the reason, in the log, and keeps it for the save: the
 // tree shows what the scan had reached, and every save of the folder names the rest as not saved. Each
 // source's scan entry catches what its walk throws and hands it here, never dropping it.

@@ -85,7 +85,8 @@ std::vector<std::string> CMacMBOX::ListMboxFiles(const std::string& folder)
                 RecordScannedFile(m_browse.scan, file, probe.state);
                 return true;
             }
-            if (probe.kind == MailFileKind::Unreadable || probe.kind == MailFileKind::Message)
+            if (probe.kind == MailFileKind::Unreadable || probe.kind == MailFileKind::Message ||
+                probe.bUtf16Mail)
                 NotePassedOver(m_browse.scan, m_reader.frame, file, probe.Why());
             return false;
         },

@@ -1,10 +1,11 @@
-// Every message of the input is saved or named, on every client's road. Each row makes a small input with one
-// fault (a message or mailbox too short for the old size rule, a file or folder that cannot be read, a file
-// that is no mail, a scan that ends on an error, a mailbox changed between the scan and the save: replaced by
-// a pipe or a link, cut short, its folder renamed), scans it through the program's own worker as the start
-// dialog does, saves it through the worker with the program's own writers, and checks the counts, the
-// outcome's lines (what the completion dialog's View List shows) and the log, and reads the output back with
-// a reader that is not ours (Python's email package for EML files, pffexport for a PST).
+// Every message of the input is saved or named, on every client's road. Each row makes a small input
+// with one fault (a message or mailbox too short for the old size rule, a file or folder that cannot be
+// read or lies past the path-length limit, a file that is no mail, a pipe, mail in UTF-16, a scan that
+// ends on an error, a mailbox changed between the scan and the save: replaced by a pipe or a link, cut
+// short, its folder renamed), scans it through the program's own worker as the start dialog
+// does, saves it through the worker with the program's own writers, and checks the counts, the outcome's
+// lines (what the completion dialog's View List shows) and the log, and reads the output back with a
+// reader that is not ours (Python's email package for EML files, pffexport for a PST).
 //
 // Beside each row's own expectations, every row checks the promise of the save on its road: each message
 // of the input is read back from the output, or a failure line of the outcome names its file; and the
@@ -13,6 +14,7 @@
 #include "frame/FolderInsertion.h"
 #include "output/SaveCensus.h"
 #include "output/SaveCompletion.h"
+#include "platform/InputFolder.h"
 #include "platform/SettingsStore.h"
 #include "platform/TempFolders.h"
 #include "pst/PstReadBack.h"
@@ -21,6 +23,7 @@
 #include "state/MailClientTable.h"
 #include "support/Corpus.h"
 #include "support/FileModesApply.h"
+#include "support/LongPaths.h"
 #include "support/MailFixtures.h"
 #include "support/RunTool.h"
 #include "support/TempDir.h"
@@ -90,6 +93,15 @@ std::string Emlx(const std::string& message)
 {
     return std::to_string(message.size()) + "\n" + message +
            "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\"><dict/></plist>\n";
+}
+
+// text in UTF-16 (little-endian, with its byte order mark), as some tools on Windows write a mailbox.
+std::string Utf16(const std::string& text)
+{
+    std::string wide = "\xFF\xFE";
+    for (const char c : text)
+        wide += std::string{c, '\0'};
+    return wide;
 }
 
 // A message of the input: its subject and the file holding it, relative to the chosen folder.
@@ -329,6 +341,16 @@ std::vector<Row> Rows()
         return mbox;
     }();
 
+    // A chain of folders whose paths grow past the length the system opens by name, with a mail at its
+    // bottom: deep is the chain's path relative to the chosen folder.
+    const std::string longName(250, 'x');
+    const auto deepBelow = [longName](const std::string& top)
+    {
+        std::string deep = top;
+        for (int level = 0; level < 18; ++level)
+            deep += "/" + longName;
+        return deep;
+    };
     // A row whose scan ends on an error where fault makes the window throw: what it had reached is saved,
     // the rest named by the chosen folder.
     const std::string scanEnded = std::string("its scan ended on an error (") + kFault +
@@ -341,7 +363,91 @@ std::vector<Row> Rows()
         row.fault = std::move(fault);
         return row;
     };
+    const std::string tooLong = PathTooLongText();
+    const auto makeDeep = [longName](InputRun& r, const std::string& top,
+                                     const std::vector<std::pair<std::string, std::string>>& files)
+    { MakeLongPathChain(r.in / top, longName, 18, files); };
+
     return {
+        // --- a path too long to open, on every road: the first folder past the limit is named ------------
+        {"Claws Mail: a message below a path too long to open is named",
+         kClientClawsMail,
+         [makeDeep](InputRun& r)
+         {
+             WriteFixtureFile(r.in / "inbox" / "1", Message("Claws top"));
+             makeDeep(r, "inbox", {{"1", Message("Claws deep")}});
+         },
+         {{"Claws top", "inbox/1"}, {"Claws deep", deepBelow("inbox") + "/1"}},
+         {1, 1},
+         {tooLong},
+         {tooLong}},
+        {"Thunderbird: a mailbox below a path too long to open is named",
+         kClientThunderbird,
+         [makeDeep](InputRun& r)
+         {
+             WriteFixtureFile(r.in / "Mail" / "Local Folders" / "Inbox", Mbox("TB top"));
+             makeDeep(r, "Mail/Local Folders", {{"Deep", Mbox("TB deep")}});
+         },
+         {{"TB top", "Mail/Local Folders/Inbox"}, {"TB deep", deepBelow("Mail/Local Folders") + "/Deep"}},
+         {1, 1},
+         {tooLong},
+         {tooLong}},
+        {"Google Takeout: a mailbox below a path too long to open is named",
+         kClientGoogleTakeout,
+         [makeDeep](InputRun& r)
+         {
+             WriteFixtureFile(r.in / "Mail" / "Inbox.mbox", Mbox("Takeout top"));
+             makeDeep(r, "Mail", {{"Deep.mbox", Mbox("Takeout deep")}});
+         },
+         {{"Takeout top", "Mail/Inbox.mbox"}, {"Takeout deep", deepBelow("Mail") + "/Deep.mbox"}},
+         {1, 1},
+         {tooLong},
+         {tooLong}},
+        {"MBX: a mailbox below a path too long to open is named",
+         kClientEudora,
+         [makeDeep](InputRun& r)
+         {
+             WriteFixtureFile(r.in / "In.mbx", Mbox("MBX top"));
+             makeDeep(r, "Folders", {{"Deep.mbx", Mbox("MBX deep")}});
+         },
+         {{"MBX top", "In.mbx"}, {"MBX deep", deepBelow("Folders") + "/Deep.mbx"}},
+         {1, 1},
+         {tooLong},
+         {tooLong}},
+        {"Mac MBOX: a mailbox below a path too long to open is named",
+         kClientEntourage,
+         [makeDeep](InputRun& r)
+         {
+             WriteFixtureFile(r.in / "Entourage" / "Inbox", Mbox("Mac top"));
+             makeDeep(r, "Entourage", {{"Deep", Mbox("Mac deep")}});
+         },
+         {{"Mac top", "Entourage/Inbox"}, {"Mac deep", deepBelow("Entourage") + "/Deep"}},
+         {1, 1},
+         {tooLong},
+         {tooLong}},
+        {"Apple Mail: a message below a path too long to open is named",
+         kClientAppleMail,
+         [makeDeep](InputRun& r)
+         {
+             WriteFixtureFile(r.in / "INBOX.mbox" / "Messages" / "1.emlx", Emlx(Message("Apple top")));
+             makeDeep(r, "INBOX.mbox", {{"2.emlx", Emlx(Message("Apple deep"))}});
+         },
+         {{"Apple top", "INBOX.mbox/Messages/1.emlx"}, {"Apple deep", deepBelow("INBOX.mbox") + "/2.emlx"}},
+         {1, 1},
+         {tooLong},
+         {tooLong}},
+        {"Opera Mail: a message below a path too long to open is named",
+         kClientOperaMail,
+         [makeDeep](InputRun& r)
+         {
+             WriteFixtureFile(r.in / "mail" / "1.mbs", Message("Opera top"));
+             makeDeep(r, "mail", {{"2.mbs", Message("Opera deep")}});
+         },
+         {{"Opera top", "mail/1.mbs"}, {"Opera deep", deepBelow("mail") + "/2.mbs"}},
+         {1, 1},
+         {tooLong},
+         {tooLong}},
+
         // --- a scan that ends on an error: what it had reached is saved, the rest named by the folder ------
         scanFails(
             "Claws Mail: a scan that ends on an error", kClientClawsMail,
@@ -441,6 +547,16 @@ std::vector<Row> Rows()
          {1, 1},
          {"passed over: IN/inbox/3"},
          {"IN/inbox/3"}},
+        {"Claws Mail: a pipe among the message files is named, never opened",
+         kClientClawsMail,
+         [](InputRun& r)
+         {
+             WriteFixtureFile(r.in / "inbox" / "1", Message("Claws kept"));
+             r.PipeInstead(r.in / "inbox" / "2");
+         },
+         {{"Claws kept", "inbox/1"}},
+         {1, 1},
+         {"passed over: IN/inbox/2: it is not a regular file"}},
         {"Claws Mail: a message file replaced by a pipe after the scan",
          kClientClawsMail,
          [](InputRun& r)
@@ -544,6 +660,17 @@ std::vector<Row> Rows()
          {{"MBX long", "In.mbx"}, {"MBX tiny", "Tiny.mbx"}},
          {2, 0},
          {}},
+        {"MBX: a pipe beside the mailboxes is named, never opened",
+         kClientPocoMail,
+         [](InputRun& r)
+         {
+             WriteFixtureFile(r.in / "In.mbx", Mbox("MBX kept"));
+             r.PipeInstead(r.in / "Out.mbx");
+         },
+         {{"MBX kept", "In.mbx"}},
+         {1, 1},
+         {"passed over: IN/Out.mbx: it is not a regular file"},
+         {"IN/Out.mbx"}},
         {"MBX: a message file replaced by a link after the scan",
          kClientPocoMail,
          [](InputRun& r)
@@ -581,6 +708,27 @@ std::vector<Row> Rows()
          {2, 0},
          {}},
 
+        {"Mac MBOX: a pipe beside the mailboxes is named, never opened",
+         kClientEntourage,
+         [](InputRun& r)
+         {
+             WriteFixtureFile(r.in / "Entourage" / "Inbox", Mbox("Mac kept"));
+             r.PipeInstead(r.in / "Entourage" / "Sent");
+         },
+         {{"Mac kept", "Entourage/Inbox"}},
+         {1, 1},
+         {"passed over: IN/Entourage/Sent: it is not a regular file"},
+         {"IN/Entourage/Sent"}},
+        {"Mac MBOX: a mailbox written in UTF-16 is named",
+         kClientEntourage,
+         [](InputRun& r)
+         {
+             WriteFixtureFile(r.in / "Entourage" / "Inbox", Mbox("Mac kept"));
+             WriteFixtureFile(r.in / "Entourage" / "Wide", Utf16(Mbox("Mac wide")));
+         },
+         {{"Mac kept", "Entourage/Inbox"}, {"Mac wide", "Entourage/Wide"}},
+         {1, 1},
+         {"passed over: IN/Entourage/Wide: it holds mail written in UTF-16"}},
         {"Mac MBOX: a mailbox that starts with a byte order mark is read whole",
          kClientEntourage,
          [](InputRun& r) { WriteFixtureFile(r.in / "Entourage" / "Inbox", BomMailbox(r.corpusMissing)); },
@@ -722,6 +870,26 @@ std::vector<Row> Rows()
          {{"TB kept", "Mail/Local Folders/Inbox"}, {"TB locked", "Mail/Local Folders/Sent"}},
          {1, 1},
          {"passed over: IN/Mail/Local Folders/Sent", "Permission denied"}},
+        {"Thunderbird: a pipe among the mailboxes is named, never opened",
+         kClientThunderbird,
+         [](InputRun& r)
+         {
+             WriteFixtureFile(r.in / "Mail" / "Local Folders" / "Inbox", Mbox("TB kept"));
+             r.PipeInstead(r.in / "Mail" / "Local Folders" / "Sent");
+         },
+         {{"TB kept", "Mail/Local Folders/Inbox"}},
+         {1, 1},
+         {"passed over: IN/Mail/Local Folders/Sent: it is not a regular file"}},
+        {"Thunderbird: a mailbox written in UTF-16 is named",
+         kClientThunderbird,
+         [](InputRun& r)
+         {
+             WriteFixtureFile(r.in / "Mail" / "Local Folders" / "Inbox", Mbox("TB kept"));
+             WriteFixtureFile(r.in / "Mail" / "Local Folders" / "Wide", Utf16(Mbox("TB wide")));
+         },
+         {{"TB kept", "Mail/Local Folders/Inbox"}, {"TB wide", "Mail/Local Folders/Wide"}},
+         {1, 1},
+         {"passed over: IN/Mail/Local Folders/Wide: it holds mail written in UTF-16"}},
         {"Thunderbird: a subfolder folder (.sbd) that cannot be read is named",
          kClientThunderbird,
          [](InputRun& r)
