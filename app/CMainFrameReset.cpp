@@ -18,22 +18,15 @@ namespace fs = std::filesystem;
 
 void CMainFrame::ResetSession()
 {
-    m_state.m_scan.m_arrFolderWorkList.clear();
-    m_state.m_scan.m_arrRelations.clear();
-    m_state.m_scan.m_arrHierarchy.clear();
-    m_state.m_scan.m_arrBasicInfo.clear();
+    // Everything a scan records goes at once, so that no list the scans only append to (the message
+    // files of a folder, the label index, the inputs seen) carries one scan's entries into the next, and
+    // no member added later is forgotten here.
+    m_state.m_scan = ScanRecords{};
     m_state.m_output.m_arrSaveWorkList.clear();
-    m_state.m_scan.m_arrFileDetails.clear();
-    m_state.m_scan.m_arrRemoveOne.clear();
-    m_state.m_scan.m_arrLogDetails.clear();
-    m_state.m_scan.m_nLinksPassedOver = 0;
     m_pScanListView->RemoveAll();
     m_pMailView->RemoveAll();
     m_state.m_preview.m_pPreviewItem = nullptr;
     ClearItemViews();
-    m_state.m_scan.m_arrCalendarFolders.clear();
-    m_state.m_scan.m_arrContactFolders.clear();
-    m_state.m_scan.m_arrTaskFolders.clear();
     // The preview folder goes only when it is empty (a folder that still holds a subfolder stays until
     // the next preview empties it).
     std::error_code ec;

@@ -149,18 +149,21 @@ bool YieldBookItems(const AddressBookContents& book, const std::string& what, bo
 {
     if (!book.strError.empty())
         sink.Failed(what + ": not read: " + book.strError);
-    std::map<size_t, std::vector<ItemRepair>> cardRepairs;
+    std::map<size_t, std::vector<ItemRepair>> cardRepairs, listRepairs;
     for (const ContactReadIssue& issue : book.arrIssues)
     {
         if (issue.nCard >= 0)
             cardRepairs[size_t(issue.nCard)].push_back(issue.Repair());
-        else if (issue.bLoss)
+        else if (issue.nList >= 0 && withLists)
+            AddRepair(listRepairs[size_t(issue.nList)], issue.Repair());
+        else if (issue.bLoss && issue.OfBook())
             sink.Failed(what + ": " + issue.Text(), std::max<int64_t>(issue.nItems, 1));
         else if (run.log)
             run.log(issue.Text());
     }
     static const std::vector<ContactList> kNoLists;
-    return YieldContactsAndLists(book.arrCards, withLists ? book.arrLists : kNoLists, cardRepairs, sink, run);
+    return YieldContactsAndLists(book.arrCards, withLists ? book.arrLists : kNoLists, cardRepairs,
+                                 listRepairs, sink, run);
 }
 
 int64_t BookItemCount(const AddressBookContents& book, bool withLists)
@@ -169,7 +172,7 @@ int64_t BookItemCount(const AddressBookContents& book, bool withLists)
     if (!book.strError.empty())
         ++items;
     for (const ContactReadIssue& issue : book.arrIssues)
-        if (issue.nCard < 0 && issue.bLoss)
+        if (issue.OfBook() && issue.bLoss)
             items += std::max<int64_t>(issue.nItems, 1);
     return items;
 }
@@ -202,7 +205,7 @@ void CPreviewContact::SaveContact(IMessageFolder& folder, ItemSaveRequest& reque
 }
 
 void CPreviewContact::SaveDistributionList(IMessageFolder& folder, ItemSaveRequest& request,
-                                           SaveOutcome& outcome) const
+                                           SaveOutcome& outcome, const std::vector<ItemRepair>& repairs) const
 {
     const SaveItemContext* context = request.m_pContext;
     const std::string name = context ? context->m_strSubject : std::string();
@@ -220,7 +223,11 @@ void CPreviewContact::SaveDistributionList(IMessageFolder& folder, ItemSaveReque
         if (context && !context->m_strBody.empty())
             item.Props().SetText(PR_BODY, context->m_strBody);
         folder.SaveMessage(item, 0);
-        outcome.ItemSaved();
+        if (repairs.empty())
+            outcome.ItemSaved();
+        else
+            outcome.ItemSaved("distribution list \"" + name + "\" in folder \"" + folder.Name() + "\"",
+                              repairs);
     }
     catch (const std::exception& e)
     {
@@ -326,14 +333,16 @@ void CPreviewContact::FillContactSave(const ContactCard& card, ContactSaveDetail
 }
 
 void CPreviewContact::SaveDistributionList(IMessageFolder& folder, ItemSaveRequest& request,
-                                           const std::vector<DIST_List>& members, SaveOutcome& outcome)
+                                           const std::vector<DIST_List>& members, SaveOutcome& outcome,
+                                           const std::vector<ItemRepair>& repairs)
 {
     m_arrDistLists = members;
-    SaveDistributionList(folder, request, outcome);
+    SaveDistributionList(folder, request, outcome, repairs);
 }
 
 bool YieldContactsAndLists(const std::vector<ContactCard>& cards, const std::vector<ContactList>& lists,
-                           const std::map<size_t, std::vector<ItemRepair>>& cardRepairs, NodeItemSink& sink,
+                           const std::map<size_t, std::vector<ItemRepair>>& cardRepairs,
+                           const std::map<size_t, std::vector<ItemRepair>>& listRepairs, NodeItemSink& sink,
                            const BookItemsRun& run)
 {
     static const std::vector<ItemRepair> kNoRepairs;
@@ -354,8 +363,9 @@ bool YieldContactsAndLists(const std::vector<ContactCard>& cards, const std::vec
             run.progress();
     }
     std::vector<DIST_List> members;
-    for (const ContactList& list : lists)
+    for (size_t l = 0; l < lists.size(); ++l)
     {
+        const ContactList& list = lists[l];
         if (run.stopped && run.stopped())
             return false;
         SaveItemContext context;
@@ -371,7 +381,8 @@ bool YieldContactsAndLists(const std::vector<ContactCard>& cards, const std::vec
         ItemSaveRequest request;
         request.m_pContext = &context;
         request.m_nItemKind = 14;
-        sink.DistributionList(request, members);
+        const auto repairs = listRepairs.find(l);
+        sink.DistributionList(request, members, repairs == listRepairs.end() ? kNoRepairs : repairs->second);
         if (run.progress)
             run.progress();
     }

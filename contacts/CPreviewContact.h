@@ -29,16 +29,17 @@ struct BookItemsRun
 
 // Hands sink the items of one book read for a save (the book named by what), in book order: first what
 // its reading met (a book that could not be read is a failure; an issue that lost content of the book
-// fails the cards it stands for, nItems; an issue of one card is named with that card; every other issue
-// is a repair of the reading and only goes to run.log), then every card as a contact and, withLists,
-// every list as a distribution list. False when the run was stopped.
+// fails the cards it stands for, nItems; an issue of one card or list is named with that card or list;
+// every other issue is a repair of the reading and only goes to run.log), then every card as a contact
+// and, withLists, every list as a distribution list. False when the run was stopped.
 bool YieldBookItems(const AddressBookContents& book, const std::string& what, bool withLists,
                     NodeItemSink& sink, const BookItemsRun& run);
 // Hands sink every card as a contact request, with the repairs cardRepairs holds for it by its position,
-// and every list as a distribution-list request with its members' names and first addresses, in book
-// order. False when the run was stopped.
+// and every list as a distribution-list request with its members' names and first addresses and the
+// repairs listRepairs holds for it, in book order. False when the run was stopped.
 bool YieldContactsAndLists(const std::vector<ContactCard>& cards, const std::vector<ContactList>& lists,
-                           const std::map<size_t, std::vector<ItemRepair>>& cardRepairs, NodeItemSink& sink,
+                           const std::map<size_t, std::vector<ItemRepair>>& cardRepairs,
+                           const std::map<size_t, std::vector<ItemRepair>>& listRepairs, NodeItemSink& sink,
                            const BookItemsRun& run);
 // The items a save of the book accounts for: each card (and each list, withLists), and the failures
 // YieldBookItems names for what could not be read.
@@ -83,11 +84,14 @@ public:
 
     // Writes one "IPM.DistList" item into the folder: the list name and body of the request's context
     // and one one-off member per entry of m_arrDistLists (a member without an address is kept with an
-    // empty one). Counted as saved, or as failed with the reason, in the outcome.
-    void SaveDistributionList(IMessageFolder& folder, ItemSaveRequest& request, SaveOutcome& outcome) const;
+    // empty one). Counted as saved (with the repairs its reading made, when there are any), or as failed
+    // with the reason, in the outcome.
+    void SaveDistributionList(IMessageFolder& folder, ItemSaveRequest& request, SaveOutcome& outcome,
+                              const std::vector<ItemRepair>& repairs = {}) const;
     // The same for a list of these members, which m_arrDistLists keeps.
     void SaveDistributionList(IMessageFolder& folder, ItemSaveRequest& request,
-                              const std::vector<DIST_List>& members, SaveOutcome& outcome);
+                              const std::vector<DIST_List>& members, SaveOutcome& outcome,
+                              const std::vector<ItemRepair>& repairs = {});
 };
 
 } // namespace velquin

@@ -264,9 +264,10 @@ void AddContactReadIssue(std::vector<ContactReadIssue>& issues, ContactReadIssue
     const auto same = issue.nCard >= 0
                           ? issues.end()
                           : std::find_if(issues.begin(), issues.end(),
-                                         [&](const ContactReadIssue& known) {
-                                             return known.nCard < 0 && known.code == issue.code &&
-                                                    known.bLoss == issue.bLoss;
+                                         [&](const ContactReadIssue& known)
+                                         {
+                                             return known.nCard < 0 && known.nList == issue.nList &&
+                                                    known.code == issue.code && known.bLoss == issue.bLoss;
                                          });
     if (same == issues.end())
     {
@@ -278,6 +279,21 @@ void AddContactReadIssue(std::vector<ContactReadIssue>& issues, ContactReadIssue
     same->nCount = counted.nCount;
     same->arrMorePlaces = std::move(counted.arrMorePlaces);
     same->nItems += issue.nItems;
+}
+
+void AddListIssue(std::vector<ContactReadIssue>& issues, ContactReadIssue issue)
+{
+    if (issues.empty() || issues.back().nList != issue.nList || issues.back().code != issue.code ||
+        issues.back().nCard >= 0)
+    {
+        issues.push_back(std::move(issue));
+        return;
+    }
+    ContactReadIssue& same = issues.back();
+    ItemRepair counted = same.Repair();
+    CountRepairAgain(counted, issue.Repair());
+    same.nCount = counted.nCount;
+    same.arrMorePlaces = std::move(counted.arrMorePlaces);
 }
 
 OleDate ParseContactDate(std::string_view text)

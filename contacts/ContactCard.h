@@ -140,8 +140,9 @@ struct ContactList
 // Something a reader met that the user must hear of: a named code, where in the file, what was found.
 // bLoss says that content may be missing from what was read (a truncated book); otherwise the reader
 // read everything and repaired what it says. An issue of one card (nCard its position in the book's
-// cards) is a repair of that card: the card is saved with it named. nItems is how many cards an issue
-// of the book stands for when it lost them (at least 1).
+// cards) is a repair of that card: the card is saved with it named; so is an issue of one list (nList,
+// its position in the book's lists), such as members that name no card. nItems is how many cards an
+// issue of the book stands for when it lost them (at least 1).
 struct ContactReadIssue
 {
     RepairCode code = RepairCode::NotUtf8;
@@ -154,19 +155,27 @@ struct ContactReadIssue
     // with the same fault in every field gives one issue, not one per field.
     uint64_t nCount = 1;
     std::vector<uint64_t> arrMorePlaces = {};
+    int64_t nList = -1;
 
+    // An issue of the book as a whole, neither of one card nor of one list.
+    bool OfBook() const { return nCard < 0 && nList < 0; }
     // "CardNotEnded at byte 120: the text ends inside the card"; one of several occurrences reads
     // "NotUtf8 5000 times, first at bytes 120, 300, 512: bytes that are no UTF-8 replaced by U+FFFD".
     std::string Text() const;
-    // The issue as a repair of its card, with its count and places.
+    // The issue as a repair of its card or list, with its count and places.
     ItemRepair Repair() const { return {code, strDetail, nOffset, nCount, arrMorePlaces}; }
 };
 
 // Adds issue to issues, or counts it with the issue of the book of the same code and loss already there
 // (CountRepairAgain: its first detail and the first kRepairPlacesKept places kept): repairs of one kind
 // in one file are one record. nCount and nItems of issue are added, so counted issues merge too. An issue
-// of one card (nCard set) is always added as it is, to be named with its card.
+// of one card (nCard set) is always added as it is, to be named with its card; one of a list merges only
+// with the same kind of issue of that list.
 void AddContactReadIssue(std::vector<ContactReadIssue>& issues, ContactReadIssue issue);
+// Adds an issue of one list (nList set), or counts it with the last issue when that is the same kind of
+// issue of the same list: a reader meets a list's issues one after another, so a list of 100,000 members
+// that name no card gives one issue, in time linear in them.
+void AddListIssue(std::vector<ContactReadIssue>& issues, ContactReadIssue issue);
 
 // What reading one address book gave: its cards and lists in book order, and the issues met. strError
 // is set when the book could not be read at all (then cards and lists are empty).

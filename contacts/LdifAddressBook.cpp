@@ -246,14 +246,19 @@ public:
     {
         for (PendingList& pending : m_lists)
         {
+            // The members that name no card are one repair of their list, with their count and first
+            // places: a group of 100,000 such lines is one line of the outcome, and the list is saved.
             for (const auto& [dn, offset] : pending.arrMembers)
             {
                 if (const auto card = FindMember(dn))
                     pending.list.arrMembers.push_back(*card);
                 else
-                    m_out.arrIssues.push_back({RepairCode::ListMemberNotFound, offset,
-                                               "the member \"" + dn + "\" of the list \"" +
-                                                   pending.list.strName + "\" is no card of the book"});
+                    AddListIssue(m_out.arrIssues,
+                                 {.code = RepairCode::ListMemberNotFound,
+                                  .nOffset = offset,
+                                  .strDetail = "the member \"" + dn + "\" of the list \"" +
+                                               pending.list.strName + "\" is no card of the book",
+                                  .nList = int64_t(m_out.arrLists.size())});
             }
             m_out.arrLists.push_back(std::move(pending.list));
         }

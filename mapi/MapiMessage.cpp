@@ -294,7 +294,8 @@ const Bytes* PropertyBag::GetBinary(uint32_t tag) const
 }
 
 MapiAttachment::MapiAttachment(const MapiAttachment& other)
-    : props(other.props), embedded(other.embedded ? std::make_unique<MapiMessage>(*other.embedded) : nullptr)
+    : props(other.props), embedded(other.embedded ? std::make_unique<MapiMessage>(*other.embedded) : nullptr),
+      bDataMissing(other.bDataMissing)
 {
 }
 
@@ -304,6 +305,7 @@ MapiAttachment& MapiAttachment::operator=(const MapiAttachment& other)
     {
         props = other.props;
         embedded = other.embedded ? std::make_unique<MapiMessage>(*other.embedded) : nullptr;
+        bDataMissing = other.bDataMissing;
     }
     return *this;
 }

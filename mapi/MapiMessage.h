@@ -198,6 +198,10 @@ struct MapiAttachment
 {
     PropertyBag props;                     // PR_ATTACH_DATA_BIN holds the bytes of a file attachment
     std::unique_ptr<MapiMessage> embedded; // set only for ATTACH_EMBEDDED_MSG
+    // The attachment's bytes are not in the message: its mail program kept them apart and they could not
+    // be found (the message's repairs say where they were looked for). PR_ATTACH_DATA_BIN is empty in
+    // their place; an empty file written from it would stand for bytes that were never read.
+    bool bDataMissing = false;
 
     MapiAttachment() = default;
     MapiAttachment(const MapiAttachment& other);

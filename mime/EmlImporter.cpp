@@ -883,6 +883,12 @@ void Importer::AddLeaf(GMimePart* part, MapiMessage& out, Bodies& bodies, bool r
         fileName = UnnamedFileName(type);
     MapiAttachment& a = out.AddFileAttachment(fileName, PartContent<Bytes>(part));
     a.props.SetText(PR_ATTACH_MIME_TAG, type);
+    // Apple Mail empties the part of an attachment it keeps apart and leaves this header in it; the reader
+    // of its message files puts the bytes back and takes the header away, so an empty part that keeps it
+    // lost its bytes.
+    if (g_mime_object_get_header(object, "X-Apple-Content-Length"))
+        if (const Bytes* data = a.props.GetBinary(PR_ATTACH_DATA_BIN); !data || data->empty())
+            a.bDataMissing = true;
     // The 8.3 name that old readers show; the long name is the real one.
     std::string ext = a.props.GetText(PR_ATTACH_EXTENSION);
     std::string base = fileName.substr(0, fileName.size() - ext.size());

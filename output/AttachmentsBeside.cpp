@@ -110,6 +110,13 @@ BesideResult WriteAttachmentsBeside(const fs::path& folder,
         const MapiAttachment& a = *attachments[i];
         const AttachmentFileName file = FileNameOfAttachment(a, i + 1);
         const std::string shown = file.strName + file.strExtension;
+        if (a.bDataMissing)
+        {
+            result.arrNotKept.push_back(
+                NotKept(shown, "its content is not in the message (its mail program kept it apart, and it "
+                               "was not found there)"));
+            continue;
+        }
         try
         {
             if (a.embedded)

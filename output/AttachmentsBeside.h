@@ -50,7 +50,8 @@ struct BesideResult
 };
 
 // Writes each attachment into folder, which ClaimAttachmentFolder made. An attachment that holds no data
-// (neither bytes nor a message) or cannot be written is named in arrNotKept.
+// (neither bytes nor a message), whose bytes are missing from its message (bDataMissing) or that cannot be
+// written is named in arrNotKept, and no file stands in for it.
 BesideResult WriteAttachmentsBeside(const std::filesystem::path& folder,
                                     const std::vector<const MapiAttachment*>& attachments);
 

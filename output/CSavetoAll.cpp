@@ -594,14 +594,15 @@ void CSavetoAll::EndFolder()
         return;
     FolderTally& tally = m_arrTallies[m_nFolder];
     tally.nHandled = m_state.m_outcome.m_saveOutcome.Handled() - m_nHandledAtFolderStart;
-    tally.bCut = m_state.m_job.m_bStopProcess;
+    tally.bCut = m_state.m_job.m_bStopProcess || m_state.m_outcome.m_saveOutcome.bEndedOnError;
 }
 
 void CSavetoAll::EndCensus()
 {
     SaveOutcome& outcome = m_state.m_outcome.m_saveOutcome;
     m_state.m_job.m_nSaveItemsDone = outcome.Handled();
-    if (m_pCensus && m_state.m_job.m_bStopProcess)
+    const bool stopped = m_state.m_job.m_bStopProcess;
+    if (m_pCensus && (stopped || outcome.bEndedOnError))
     {
         // A folder left whole owes nothing, whatever its count says; one cut short owes what it did not
         // hand out, and one never entered all it holds.
@@ -620,7 +621,7 @@ void CSavetoAll::EndCensus()
             notReached += std::max<int64_t>(0, items - std::max<int64_t>(tally.nHandled, 0));
         }
         outcome.nNotReached = notReached;
-        outcome.bStopped = notReached > 0 || unentered;
+        outcome.bStopped = stopped && (notReached > 0 || unentered);
     }
     m_state.m_job.m_nSaveItemsTotal = m_pCensus ? m_pCensus->Total() : -1;
     m_pCensus.reset();

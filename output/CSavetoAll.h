@@ -12,7 +12,9 @@
 //     empty folder stands in for it.
 //  2. A store that cannot be opened, or a split part that cannot be created, ends the save with an
 //     error naming the path; the save is then not reported complete. A store that cannot be completed
-//     takes what was written into it along: those items count as failed.
+//     takes what was written into it along: those items count as failed. A file save ends the same way
+//     at the first file a full disk (or quota) refused. The items an ended save did not reach are
+//     counted as such (nNotReached).
 //  3. Every output folder and file name is made from tree texts and labels through SanitizeFileName, so
 //     nothing is written outside the output folder.
 #pragma once
@@ -26,6 +28,7 @@
 #include "output/MboxCutAhead.h"
 #include "output/MessageToSave.h"
 #include "output/OutputNames.h"
+#include "output/PstNameClaim.h"
 #include "output/SaveCensus.h"
 #include "platform/ByteSink.h"
 #include "platform/FolderChain.h"
@@ -214,7 +217,8 @@ public:
         NodeItemWriter(CSavetoAll& saver, IMessageFolder& folder) : m_saver(saver), m_folder(folder) {}
         void CalendarItem(CalendarKind kind, ItemSaveRequest& request) override;
         void Contact(ItemSaveRequest& request, const std::vector<ItemRepair>& repairs) override;
-        void DistributionList(ItemSaveRequest& request, const std::vector<DIST_List>& members) override;
+        void DistributionList(ItemSaveRequest& request, const std::vector<DIST_List>& members,
+                              const std::vector<ItemRepair>& repairs) override;
         void Failed(const std::string& line, int64_t items) override;
         void Unsupported(const std::string& line, int64_t items) override;
 
@@ -243,6 +247,8 @@ public:
     bool m_bDeferCut = false;
     std::optional<DeferredCut> m_deferredCut;
     std::unique_ptr<IMessageStore> m_pStore; // the store being written; replaced at a split
+    // The name of m_pStore when it is a new PST, held from its start until it is complete (PstNameClaim).
+    PstNameClaim m_pstClaim;
     IMessageFolder* m_pRootFolder = nullptr;
     CRdoSession m_rdoSession; // the profile session of a Microsoft 365 save; empty otherwise
     SaveOperations m_ops;
@@ -340,6 +346,10 @@ private:
     // Starts the next PST part beside the current one; false (with the outcome's error set) when it
     // cannot be created.
     bool SplitPst(IMessageFolder*& folder);
+    // The store opened as opened was completed under named (a new PST file takes another name when its
+    // own was taken meanwhile): the save's target and destination say so, and a note of the outcome says
+    // why when that is not the name asked for. Gives the claim on the name back.
+    void NotePstName(const std::filesystem::path& opened, const std::filesystem::path& named);
     // Counts one item toward the size checks of an automatic split (a mail, or a whole address-book node)
     // and at every 500th tests the PST, starting the next part, with the folder made anew in it, when this
     // one is full. False when the part could not be started (the outcome's error says why).
@@ -378,8 +388,9 @@ private:
     // The save's walk enters ticked folder index, or leaves it.
     void BeginFolder(size_t index);
     void EndFolder();
-    // After the walk: when a stop left items of the ticked folders unreached, the outcome says the save
-    // was stopped and how many items it did not reach (counted to the end for that).
+    // After the walk: when a stop or an error that ended the save left items of the ticked folders
+    // unreached, the outcome says how many items it did not reach (counted to the end for that), and
+    // that the save was stopped when it was.
     void EndCensus();
     // The items a calendar, address book or task list holds for a save (IMailSource::CountNodeItems; an
     // address book by its reader); -1 when they cannot be counted.
@@ -402,6 +413,8 @@ private:
     OutputNameCounters m_nameCounters;
     // The outcome when m_pStore was opened: what was written since is lost if it cannot be completed.
     SaveOutcome::Mark m_storeMark;
+    // The name the first file of a new PST save took: its parts are named after it.
+    std::filesystem::path m_firstPstPath;
     // What the scan passed over, by the folder node that holds it; made at the first NamePassedOver.
     std::optional<std::map<TreeItem, std::vector<size_t>>> m_passedOverByFolder;
     // The count of the running save's items, and per ticked folder what the walk handled of it: -1 for a

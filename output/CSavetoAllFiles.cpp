@@ -9,6 +9,7 @@
 #include "output/PdfWriter.h"
 #include "platform/AtomicFile.h"
 #include "platform/CRdoError.h"
+#include "platform/FileWrite.h"
 #include "platform/FolderChain.h"
 #include "platform/TextConv.h"
 
@@ -77,7 +78,7 @@ void CSavetoAll::SaveAsFiles()
     for (size_t i = 0; i < ticked.size(); ++i)
     {
         WaitWhilePaused();
-        if (m_state.m_job.m_bStopProcess)
+        if (m_state.m_job.m_bStopProcess || m_state.m_outcome.m_saveOutcome.bEndedOnError)
             break;
         const TreeItem item = ticked[i];
         handled.push_back(item);
@@ -166,6 +167,9 @@ void CSavetoAll::SaveItemFolderAsMsgFiles(const stParentChildRelationShip& recor
                            return nullptr;
                        return &output.emplace(folder, name, &m_nameCounters);
                    });
+    // A full disk ends the save after this folder's reader is done, as it ends it at a mail.
+    if (output && !output->OutOfRoom().empty())
+        m_state.m_outcome.m_saveOutcome.EndOnError(output->OutOfRoom());
 }
 
 void CSavetoAll::SaveMailsAsFiles(const fs::path& folder)
@@ -235,7 +239,7 @@ void CSavetoAll::WritePdf(const MapiMessage& item, const fs::path& path)
     layout.m_pStop = &m_state.m_job.m_bStopProcess;
     const PdfWriteResult result = WritePdfFile(layout, header, item.BodyView(), path);
     if (!result)
-        throw CRdoError(CRdoError::Code::WriteFailed, "SaveAs", result.m_strMessage);
+        throw CRdoError(CRdoError::Code::WriteFailed, "SaveAs", result.m_strMessage, result.m_nSystemError);
 }
 
 void CSavetoAll::DeliverMailFileResult(ItemWriteResult& result)
@@ -248,7 +252,13 @@ void CSavetoAll::DeliverMailFileResult(ItemWriteResult& result)
         m_state.m_output.m_strItemFileName = result.strFileName;
     UpdateProgressThrottled();
     if (result.status == ItemWriteResult::Status::Failed)
+    {
         RecordFailure(result.extent, result.strFailure);
+        // A full disk fails every file after this one as well: the save ends here, as a store save
+        // ends on a store that cannot be written, and names what it did not reach.
+        if (result.bEndsSave)
+            m_state.m_outcome.m_saveOutcome.EndOnError(result.strFailure);
+    }
     else
     {
         SaveOutcome& outcome = m_state.m_outcome.m_saveOutcome;
@@ -294,6 +304,7 @@ ItemWriteResult WriteMailFile(const SaveOperations& ops, int outputType, const I
     const auto failed = [&](const fs::path& path, const CRdoError& e)
     {
         result.strFailure = WritingFailed(path, e);
+        result.bEndsSave = IsOutOfRoom(e.SystemError());
         return result;
     };
 
@@ -370,6 +381,7 @@ ItemWriteResult WriteMailFile(const SaveOperations& ops, int outputType, const I
         catch (const CRdoError& e)
         {
             r.strFailure = WritingFailed(path, e);
+            r.bEndsSave = IsOutOfRoom(e.SystemError());
             return false;
         }
     };

@@ -188,10 +188,11 @@ void CSavetoAll::NodeItemWriter::Contact(ItemSaveRequest& request, const std::ve
 }
 
 void CSavetoAll::NodeItemWriter::DistributionList(ItemSaveRequest& request,
-                                                  const std::vector<DIST_List>& members)
+                                                  const std::vector<DIST_List>& members,
+                                                  const std::vector<ItemRepair>& repairs)
 {
     CPreviewContact().SaveDistributionList(m_folder, request, members,
-                                           m_saver.m_state.m_outcome.m_saveOutcome);
+                                           m_saver.m_state.m_outcome.m_saveOutcome, repairs);
     m_saver.UpdateProgressThrottled();
 }
 

@@ -366,15 +366,16 @@ bool CSavetoAll::SplitPst(IMessageFolder*& folder)
     if (!CloseStore())
         return false;
 
-    // The part goes beside the first one (a bare file name stays in the same folder); a number whose
-    // file exists already is passed over, since a part must never be written into someone's PST.
-    fs::path next;
-    std::error_code ec;
-    do
-    {
-        m_state.m_output.m_nPstIndex += 1;
-        next = old.parent_path() / ("Outlook" + std::to_string(m_state.m_output.m_nPstIndex) + ".pst");
-    } while (fs::exists(fs::symlink_status(next, ec)));
+    // The part goes beside the first one (a bare file name stays in the same folder), named after the
+    // new PST it continues, so that the parts of two saves into one folder never mix ("Outlook (2)1.pst"
+    // after "Outlook (2).pst"); those of an existing PST are "Outlook1.pst"... A number whose file exists
+    // already, or that another save is writing, is passed over: a part never replaces anyone's file.
+    const std::string stem = m_firstPstPath.empty() ? std::string("Outlook") : m_firstPstPath.stem().string();
+    const int last = m_state.m_output.m_nPstIndex;
+    m_pstClaim = PstNameClaim::First(
+        [&](unsigned n) { return old.parent_path() / (stem + std::to_string(last + 1 + n) + ".pst"); });
+    m_state.m_output.m_nPstIndex = last + 1 + int(m_pstClaim.Index());
+    const fs::path next = m_pstClaim.Path();
     m_state.m_output.m_strTargetPst = next.string();
     try
     {
@@ -413,15 +414,46 @@ bool CSavetoAll::CloseStore()
     {
         error = e.what();
     }
+    const fs::path named = m_pStore->FilePath();
     m_pStore.reset();
     if (error.empty())
+    {
+        NotePstName(path, named);
         return true;
+    }
+    m_pstClaim.Release();
     // A store that could not be completed is not left behind (a new PST is removed, an appended one
     // keeps its old content), so nothing written into it since it was opened is saved.
     SaveOutcome& outcome = m_state.m_outcome.m_saveOutcome;
     outcome.LoseSince(m_storeMark, "the PST " + path.string(), error);
     outcome.EndOnError("the PST " + path.string() + " could not be completed: " + error);
     return false;
+}
+
+void CSavetoAll::NotePstName(const fs::path& opened, const fs::path& named)
+{
+    const bool claimed = m_pstClaim.Holds();
+    if (!claimed && named == opened)
+        return; // an existing PST, or a store that is no new PST file: its name is as chosen
+    SaveOutcome& outcome = m_state.m_outcome.m_saveOutcome;
+    const bool first = m_state.m_output.m_nPstIndex == 0;
+    if (first && claimed)
+        m_firstPstPath = named;
+    if (first && m_state.m_output.m_nOutputType == kOutputPst)
+        outcome.strDestination = named.string();
+    m_state.m_output.m_strTargetPst = named.string();
+    const fs::path asked = claimed ? m_pstClaim.Asked() : opened;
+    const PstNameClaim::PassedOver why = claimed ? m_pstClaim.WhyPassedOver() : PstNameClaim::PassedOver::No;
+    m_pstClaim.Release();
+    if (named == asked)
+        return;
+    const std::string reason =
+        why == PstNameClaim::PassedOver::OtherWriter ? "another save was writing a PST of that name"
+        : why == PstNameClaim::PassedOver::FileThere ? "a file of that name stood there already"
+                                                     : "a file took that name while this save ran";
+    outcome.arrNotes.push_back(std::string(first ? "The PST" : "A part of the PST") + " was saved as " +
+                               named.string() + ", not as " + asked.filename().string() + ": " + reason +
+                               ", and a save never replaces a file it did not make.");
 }
 
 int CSavetoAll::IsOffice365Profile() const

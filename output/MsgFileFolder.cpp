@@ -6,6 +6,7 @@
 #include "output/FreeNameFile.h"
 #include "output/OutputNames.h"
 #include "platform/CRdoError.h"
+#include "platform/FileWrite.h"
 
 namespace velquin
 {
@@ -30,7 +31,16 @@ uint64_t MsgFileFolder::SaveMessage(const MapiMessage& message, uint64_t replace
     if (subject.empty())
         subject = message.Props().GetText(PR_DISPLAY_NAME);
     const std::string name = subject.empty() ? std::string("unknown") : SanitizeFileName(subject, true);
-    WriteFileAtFreeName(m_folder, name, ".msg", BuildMsgFile(message), "SaveAs", m_pCounters);
+    try
+    {
+        WriteFileAtFreeName(m_folder, name, ".msg", BuildMsgFile(message), "SaveAs", m_pCounters);
+    }
+    catch (const CRdoError& e)
+    {
+        if (IsOutOfRoom(e.SystemError()) && m_strOutOfRoom.empty())
+            m_strOutOfRoom = "writing " + (m_folder / (name + ".msg")).string() + " failed: " + e.what();
+        throw;
+    }
     return ++m_nItems;
 }
 

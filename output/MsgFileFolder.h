@@ -29,12 +29,16 @@ public:
     // or not at all; a replaceId is not supported. Throws CRdoError when the file cannot be written.
     uint64_t SaveMessage(const MapiMessage& message, uint64_t replaceId) override;
     size_t ItemCount() const override { return m_nItems; }
+    // Why an item could not be written because the disk (or the user's quota) is full, naming the file;
+    // empty while none failed so. Every later file would fail the same way.
+    const std::string& OutOfRoom() const { return m_strOutOfRoom; }
 
 private:
     std::filesystem::path m_folder;
     std::string m_strName;
     OutputNameCounters* m_pCounters = nullptr;
     size_t m_nItems = 0;
+    std::string m_strOutOfRoom;
 };
 
 } // namespace velquin

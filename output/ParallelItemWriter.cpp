@@ -5,6 +5,7 @@
 #include "platform/UsableCpus.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <exception>
 
 namespace velquin
@@ -157,9 +158,15 @@ std::vector<ItemWriteResult> ParallelItemWriter::Finish()
     return all;
 }
 
+void ParallelItemWriter::NoteEndLocked(size_t sequence, const ItemWriteResult& result)
+{
+    if (result.bEndsSave)
+        m_nEndSequence = std::min(m_nEndSequence, sequence);
+}
+
 bool ParallelItemWriter::GrantTurnLocked(bool startedAfterStop)
 {
-    if (startedAfterStop || m_bStopLatched)
+    if (startedAfterStop || m_bStopLatched || m_nNextTurn > m_nEndSequence)
     {
         // Every later job is abandoned too, so no name is chosen after a stop was seen in order.
         m_bStopLatched = true;
@@ -183,6 +190,7 @@ void ParallelItemWriter::AdvanceTurnLocked(std::unique_lock<std::mutex>& lock)
             if (deferred.step)
                 RunStep(deferred.step, deferred.result);
             lock.lock();
+            NoteEndLocked(m_nNextTurn, deferred.result);
             if (m_pStop && m_pStop->load())
                 m_bStopLatched = true;
         }
@@ -228,13 +236,14 @@ void ParallelItemWriter::Run()
             bytes = job.message.size();
             turn.m_pWriter = this;
             turn.m_nSequence = m_nNextToStart++;
-            turn.m_bStartedAfterStop = m_pStop && m_pStop->load();
+            turn.m_bStartedAfterStop = (m_pStop && m_pStop->load()) || m_nEndSequence != SIZE_MAX;
         }
         m_roomMade.notify_all();
         ItemWriteResult result = RunJob(job, turn);
         // The message's memory goes before its bytes leave the budget (invariant 4).
         std::string().swap(job.message);
         std::unique_lock lock(m_mutex);
+        NoteEndLocked(turn.m_nSequence, result);
         m_nInFlightBytes -= bytes;
         m_roomMade.notify_all();
         if (!turn.m_bTaken)

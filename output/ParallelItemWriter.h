@@ -13,7 +13,8 @@
 //  3. Stop: a job taken from the queue after the stop request, or whose turn comes after an earlier job
 //     saw the request when passing its turn, is abandoned before it chooses a name: it names nothing
 //     (a deferred step is dropped unrun) and is not counted. A job already past its turn completes, as
-//     the mail in hand does in a one-thread save.
+//     the mail in hand does in a one-thread save. A job whose result ends the save (bEndsSave: a full
+//     disk) stops the jobs after it in the same way; it and the jobs before it come back as they are.
 //  4. Memory stays bounded as in the store save (SavePipeline's invariant 2): the message bytes of the
 //     jobs submitted and not yet done by their writer (queued or being written) stay within the budget,
 //     and at most kMaxQueuedJobs jobs wait in the queue; Submit blocks meanwhile, and WaitForRoom lets the
@@ -71,6 +72,8 @@ struct ItemWriteResult
     std::string strFileName; // the file-name text made from the subject
     std::string strFailure;
     std::vector<ItemRepair> arrRepairs; // what had to be repaired in a saved mail (RepairsOf)
+    // The failure ends the save (the disk or the quota is full): no later job is to write a file.
+    bool bEndsSave = false;
     // A document's attachments (RTF, HTML, PDF): how many were saved beside it; those that could not be
     // are among arrRepairs (AttachmentNotKept).
     int64_t nAttachmentsBeside = 0;
@@ -159,6 +162,9 @@ private:
     std::vector<ItemWriteResult> TakeReadyLocked();
     // With the lock held: whether the job whose turn it is may name its file; latches the stop.
     bool GrantTurnLocked(bool startedAfterStop);
+    // With the lock held: the job of sequence finished with result; one that ends the save stops every
+    // later job (invariant 3).
+    void NoteEndLocked(size_t sequence, const ItemWriteResult& result);
     // With the lock held: a turn was passed. Runs, in order, the deferred steps whose turn has come
     // (unlocking around each) and wakes those waiting for a turn or a result.
     void AdvanceTurnLocked(std::unique_lock<std::mutex>& lock);
@@ -186,6 +192,7 @@ private:
     size_t m_nNextTurn = 0;      // sequence of the job whose turn it is
     size_t m_nNextDelivered = 0; // sequence of the next result to hand back
     bool m_bStopLatched = false;
+    size_t m_nEndSequence = SIZE_MAX; // the first job whose result ended the save
     bool m_bClosing = false;
     unsigned m_nIdleThreads = 0; // writers waiting for a job
     std::map<size_t, ItemWriteResult> m_finished;

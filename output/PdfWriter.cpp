@@ -50,9 +50,9 @@ size_t LineBreakAt(std::string_view text, size_t pos)
     return 0;
 }
 
-PdfWriteResult Failed(PdfWriteCode code, std::string message)
+PdfWriteResult Failed(PdfWriteCode code, std::string message, int systemError = 0)
 {
-    return PdfWriteResult{code, std::move(message), 0};
+    return PdfWriteResult{code, std::move(message), 0, systemError};
 }
 
 PdfWriteResult FromCanvas(const PdfCanvasResult& status, const fs::path& file)
@@ -61,7 +61,7 @@ PdfWriteResult FromCanvas(const PdfCanvasResult& status, const fs::path& file)
         return {};
     const PdfWriteCode code = status.m_code == PdfCanvasCode::kWriteFailed ? PdfWriteCode::kSaveFailed
                                                                            : PdfWriteCode::kCanvasFailed;
-    return Failed(code, "PDF " + file.string() + ": " + status.m_strMessage);
+    return Failed(code, "PDF " + file.string() + ": " + status.m_strMessage, status.m_nSystemError);
 }
 
 // Font, size and colour of every page: the canvas keeps them, but they are applied again on each new
@@ -236,7 +236,7 @@ PdfWriteResult WritePdfFile(PdfLayout& layout, const PdfMailHeader& header, std:
         const int pages = canvas.PageCount();
         if (PdfCanvasResult status = canvas.SaveToFile(outputPath); !status)
             return FromCanvas(status, outputPath);
-        return PdfWriteResult{PdfWriteCode::kOk, {}, pages};
+        return PdfWriteResult{PdfWriteCode::kOk, {}, pages, 0};
     }
     catch (const std::exception& e)
     {

@@ -50,6 +50,7 @@ struct [[nodiscard]] PdfWriteResult
     PdfWriteCode m_code = PdfWriteCode::kOk;
     std::string m_strMessage; // names the file and the cause; empty when kOk
     int m_nPages = 0;         // pages written
+    int m_nSystemError = 0;   // the system's errno when the file could not be written (kSaveFailed)
 
     explicit operator bool() const { return m_code == PdfWriteCode::kOk; }
 };

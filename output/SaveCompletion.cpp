@@ -14,7 +14,7 @@ constexpr int kEndedEarly = 60105, kFilteredCount = 60109, kRepairedCount = 6011
 constexpr int kRepairedResult = 60115, kFailedResult = 60116, kUnsupportedResult = 60117;
 constexpr int kResultHeading = 60118, kItemsHeading = 60119, kTextHeading = 60120;
 constexpr int kAttachmentsBeside = 60126, kAttachmentsNotKept = 60127, kStopped = 60128, kWrittenInto = 60129;
-constexpr int kNotReached = 60130;
+constexpr int kNotReached = 60130, kNotReachedAfterError = 60131;
 
 std::string Text(int id)
 {
@@ -80,6 +80,8 @@ SaveCompletionText DescribeSaveCompletion(const ConversionState& state)
             result.strMessage += "\n" + Text(kWrittenInto) + DestinationText(state);
         result.strMessage += "\n" + Text(kNotReached) + std::to_string(outcome.nNotReached);
     }
+    else if (outcome.nNotReached > 0)
+        result.strMessage += "\n" + Text(kNotReachedAfterError) + std::to_string(outcome.nNotReached);
     // The attachments an RTF, HTML or PDF document cannot hold, named by the file kind.
     const std::string kind = OutputKindName(state.m_output.m_nOutputType);
     if (outcome.nAttachmentsBeside > 0)
@@ -88,6 +90,8 @@ SaveCompletionText DescribeSaveCompletion(const ConversionState& state)
     if (outcome.nAttachmentsNotKept > 0)
         result.strMessage +=
             "\n" + TextWith(kAttachmentsNotKept, kind) + std::to_string(outcome.nAttachmentsNotKept);
+    for (const std::string& note : outcome.arrNotes)
+        result.strMessage += "\n" + note;
     if (outcome.bEndedOnError)
         result.strMessage += "\n" + Text(kEndedEarly) + outcome.strError;
     return result;

@@ -5,6 +5,7 @@
 #include "output/SaveThreads.h"
 #include "platform/CRdoError.h"
 #include "platform/FileWrite.h"
+#include "pst/PstFileNames.h"
 #include "pst/PstProbe.h"
 #include "res/StringTable.h"
 #include "state/MailClientTable.h"
@@ -29,8 +30,13 @@ void LogOutcome(ConversionState& state, IFrameServices& frame)
     const SaveOutcome& outcome = state.m_outcome.m_saveOutcome;
     for (const SaveOutcomeLine& line : outcome.arrLines)
         frame.AddLogLine(SaveOutcomeLogLine(line));
+    for (const std::string& note : outcome.arrNotes)
+        frame.AddLogLine(note);
     if (outcome.bEndedOnError)
         frame.AddLogLine("Save ended: " + outcome.strError);
+    if (outcome.bEndedOnError && !outcome.bStopped && outcome.nNotReached > 0)
+        frame.AddLogLine("Save ended early: " + std::to_string(outcome.nNotReached) +
+                         " items were not reached");
     if (outcome.bStopped)
         frame.AddLogLine("Save stopped by the user: " + std::to_string(outcome.nNotReached) +
                          " items were not reached");
@@ -71,18 +77,28 @@ void SaveIntoStore(ConversionState& state, CSavetoAll& saver, std::unique_ptr<IM
 // The store save of one saver into the target PST: opened (or created), saved into, completed.
 void SaveIntoPst(ConversionState& state, CSavetoAll& saver, const fs::path& target)
 {
+    // A new PST is a new file: it takes the first name of its series that no file and no other save of
+    // this process holds, and it never adds to or replaces what stands under target.
+    fs::path path = target;
+    if (state.m_output.m_bNewPst)
+    {
+        saver.m_pstClaim = PstNameClaim::First([&](unsigned n) { return AlternativePstName(target, n); });
+        path = saver.m_pstClaim.Path();
+        state.m_output.m_strTargetPst = path.string();
+        state.m_outcome.m_saveOutcome.strDestination = path.string();
+    }
     std::unique_ptr<IMessageStore> store;
     try
     {
         // Only a PST the user chose to add to is followed through a link at its name; a new PST's name
         // is taken as it stands.
-        store = GetStoreOpener()(state.m_output.m_bNewPst ? target : ResolveChosenPst(target),
+        store = GetStoreOpener()(state.m_output.m_bNewPst ? path : ResolveChosenPst(path),
                                  state.m_output.m_strPstPassword);
     }
     catch (const CRdoError& e)
     {
         // The password is never part of the text: the store's errors name the file only.
-        EndWithError(state, "the PST " + target.string() + " could not be opened: " + e.what());
+        EndWithError(state, "the PST " + path.string() + " could not be opened: " + e.what());
         return;
     }
     SaveIntoStore(state, saver, std::move(store));

@@ -40,7 +40,8 @@ bool UnnamedOutputFile::Create(const std::filesystem::path& folder, const BytePr
         m_file.Discard();
         throw CRdoError(CRdoError::Code::WriteFailed, operation,
                         std::string("cannot write (") + std::strerror(error) + ") a file in " +
-                            (folder.empty() ? std::string(".") : folder.string()));
+                            (folder.empty() ? std::string(".") : folder.string()),
+                        error);
     }
     return true;
 }
@@ -52,21 +53,22 @@ bool UnnamedOutputFile::TakeName(const std::filesystem::path& path)
         return false;
     if (error != 0)
         throw CRdoError(CRdoError::Code::WriteFailed, m_pOperation,
-                        std::string("cannot name (") + std::strerror(error) + ") " + path.string());
+                        std::string("cannot name (") + std::strerror(error) + ") " + path.string(), error);
     return true;
 }
 
 void CommitFileAtomically(const std::filesystem::path& target, std::string_view bytes, const char* operation)
 {
-    if (std::string error = WriteFileAtomically(target, bytes); !error.empty())
-        throw CRdoError(CRdoError::Code::WriteFailed, operation, error);
+    CommitFileAtomically(
+        target, [bytes](ByteSink& sink) { sink.Write(bytes); }, operation);
 }
 
 void CommitFileAtomically(const std::filesystem::path& target, const ByteProducer& produce,
                           const char* operation)
 {
-    if (std::string error = WriteFileAtomically(target, produce); !error.empty())
-        throw CRdoError(CRdoError::Code::WriteFailed, operation, error);
+    int systemError = 0;
+    if (std::string error = WriteFileAtomically(target, produce, 0644, &systemError); !error.empty())
+        throw CRdoError(CRdoError::Code::WriteFailed, operation, error, systemError);
 }
 
 } // namespace velquin

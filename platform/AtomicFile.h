@@ -14,7 +14,7 @@ namespace velquin
 // folder linked under a free name, or renamed over whatever file or link (never followed) holds it, so
 // a reserved name is never free in between. Throws CRdoError (WriteFailed, naming
 // operation and target) on any failure; nothing temporary is left then, and an older file under target is
-// left as it was.
+// left as it was. Every CRdoError of this file carries the system's errno (SystemError).
 void CommitFileAtomically(const std::filesystem::path& target, std::string_view bytes, const char* operation);
 // The same with the bytes that produce writes, streamed into the file as they come: a big document is
 // never held whole. An exception from produce passes through, with nothing left behind.

@@ -26,17 +26,22 @@ public:
         PasswordWrong,  // the password given is not the PST's
     };
 
-    CRdoError(Code code, const std::string& operation, const std::string& text)
-        : std::runtime_error(operation + ": " + text), m_code(code), m_operation(operation)
+    // systemError: the errno the system gave for the failure (0: none), for a caller that must tell a
+    // full disk from a file that alone could not be written.
+    CRdoError(Code code, const std::string& operation, const std::string& text, int systemError = 0)
+        : std::runtime_error(operation + ": " + text), m_code(code), m_operation(operation),
+          m_nSystemError(systemError)
     {
     }
 
     Code GetCode() const { return m_code; }
     const std::string& Operation() const { return m_operation; }
+    int SystemError() const { return m_nSystemError; }
 
 private:
     Code m_code;
     std::string m_operation;
+    int m_nSystemError = 0;
 };
 
 } // namespace velquin

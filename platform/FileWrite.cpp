@@ -79,6 +79,11 @@ uint64_t WriteFault::BytesWritten()
     return g_bytesWritten.load(std::memory_order_relaxed);
 }
 
+bool IsOutOfRoom(int error)
+{
+    return error == ENOSPC || error == EDQUOT;
+}
+
 void IgnoreFileSizeSignal()
 {
     std::signal(SIGXFSZ, SIG_IGN);

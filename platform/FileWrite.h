@@ -21,6 +21,10 @@ namespace velquin
 // reports the failure with the file's name. For the whole process: call it before writing output.
 void IgnoreFileSizeSignal();
 
+// True for the errors of a file system (or a user's quota) that has no room left: every further file
+// written there fails as well, unlike a file that alone is too big (EFBIG).
+bool IsOutOfRoom(int error);
+
 // Opens a file for writing, truncated, without following a symbolic link at its place (O_NOFOLLOW);
 // with exclusive set it fails when the name exists. Returns the descriptor or -1 (errno set).
 int OpenForWriting(const std::filesystem::path& file, bool exclusive, int mode = 0644);

@@ -44,6 +44,44 @@ std::string Reason(int error)
     return std::string("(") + std::strerror(error) + ")";
 }
 
+// A file system that cannot do what was asked in this way (it has no hard links, or no rename that
+// refuses a taken name): the next way is tried.
+bool NotOffered(int error)
+{
+    return error == EINVAL || error == ENOSYS || error == ENOTSUP || error == EOPNOTSUPP || error == EPERM ||
+           error == EMLINK;
+}
+
+// Gives the file temp the free name target: 0, EEXIST with nothing changed when target is taken, or
+// another errno. A rename that refuses a taken name, else a link (both refuse in one step); where the
+// file system has neither (some network and FUSE file systems), the name is first made exclusively as an
+// empty file and then replaced by rename: only that moment's empty file, never another's, is replaced.
+int NameWithoutReplacing(const fs::path& temp, const fs::path& target)
+{
+    if (::renameat2(AT_FDCWD, temp.c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE) == 0)
+        return 0;
+    if (!NotOffered(errno))
+        return errno;
+    if (::link(temp.c_str(), target.c_str()) == 0)
+    {
+        ::unlink(temp.c_str());
+        return 0;
+    }
+    if (!NotOffered(errno))
+        return errno;
+    const int fd = ::open(target.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd < 0)
+        return errno;
+    ::close(fd);
+    if (::rename(temp.c_str(), target.c_str()) != 0)
+    {
+        const int error = errno;
+        ::unlink(target.c_str());
+        return error;
+    }
+    return 0;
+}
+
 } // namespace
 
 OutputFile::~OutputFile()
@@ -138,12 +176,8 @@ int OutputFile::Name(const fs::path& target, bool replace)
         if (::rename(m_tempPath.c_str(), target.c_str()) != 0)
             return errno;
     }
-    else
-    {
-        if (::link(m_tempPath.c_str(), target.c_str()) != 0)
-            return errno;
-        ::unlink(m_tempPath.c_str());
-    }
+    else if (const int error = NameWithoutReplacing(m_tempPath, target))
+        return error;
     m_tempPath.clear();
     const int fd = m_fd;
     m_fd = -1;
@@ -158,24 +192,28 @@ int OutputFile::Name(const fs::path& target, bool replace)
     return 0;
 }
 
-std::string WriteFileAtomically(const fs::path& target, std::string_view bytes, int mode)
+std::string WriteFileAtomically(const fs::path& target, std::string_view bytes, int mode, int* systemError)
 {
     return WriteFileAtomically(
-        target, [bytes](ByteSink& sink) { sink.Write(bytes); }, mode);
+        target, [bytes](ByteSink& sink) { sink.Write(bytes); }, mode, systemError);
 }
 
-std::string WriteFileAtomically(const fs::path& target, const ByteProducer& produce, int mode)
+std::string WriteFileAtomically(const fs::path& target, const ByteProducer& produce, int mode,
+                                int* systemError)
 {
+    int ignored = 0;
+    int& failed = systemError ? *systemError : ignored;
+    failed = 0;
     if (target.filename().empty())
         return "no file name in " + target.string();
     OutputFile file;
-    if (const int error = file.Open(target.has_parent_path() ? target.parent_path() : fs::path("."), mode))
-        return "cannot create a file beside " + Reason(error) + " " + target.string();
+    if ((failed = file.Open(target.has_parent_path() ? target.parent_path() : fs::path("."), mode)))
+        return "cannot create a file beside " + Reason(failed) + " " + target.string();
     // The file's destructor removes it when produce throws.
-    if (const int error = WriteProducedToFd(file.Fd(), produce))
-        return "cannot write " + Reason(error) + " " + target.string();
-    if (const int error = file.Name(target, true))
-        return "cannot name the file " + Reason(error) + " " + target.string();
+    if ((failed = WriteProducedToFd(file.Fd(), produce)))
+        return "cannot write " + Reason(failed) + " " + target.string();
+    if ((failed = file.Name(target, true)))
+        return "cannot name the file " + Reason(failed) + " " + target.string();
     return {};
 }
 

@@ -14,8 +14,9 @@ namespace velquin
 // Invariants:
 //  1. The file is unnamed (O_TMPFILE) wherever the folder's file system allows; elsewhere it lives under
 //     a hidden temporary name (".velquin-<pid>-<n>.part"), created exclusively, so no link is followed.
-//  2. Naming never writes through a link: a free name is linked, a taken one replaced by rename, which
-//     replaces the link itself, never the file it points to.
+//  2. Naming never writes through a link: a free name is taken in one step that refuses a taken one (a
+//     link, or a rename that will not replace), a taken one replaced by rename, which replaces the link
+//     itself, never the file it points to.
 //  3. Until named, destroying the object removes every trace of the file.
 class OutputFile
 {
@@ -51,13 +52,14 @@ private:
 };
 
 // Writes bytes as the new content of target through an OutputFile, replacing what stood there. Returns
-// an empty text on success, else what failed, naming target and the system's reason; target is then
-// as it was.
+// an empty text on success, else what failed, naming target and the system's reason (its errno in
+// systemError, when given); target is then as it was.
 [[nodiscard]] std::string WriteFileAtomically(const std::filesystem::path& target, std::string_view bytes,
-                                              int mode = 0644);
+                                              int mode = 0644, int* systemError = nullptr);
 // The same with the bytes that produce writes, streamed into the file as they come. An exception from
 // produce passes through, with nothing left behind.
 [[nodiscard]] std::string WriteFileAtomically(const std::filesystem::path& target,
-                                              const ByteProducer& produce, int mode = 0644);
+                                              const ByteProducer& produce, int mode = 0644,
+                                              int* systemError = nullptr);
 
 } // namespace velquin

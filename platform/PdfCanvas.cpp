@@ -23,9 +23,9 @@ namespace fs = std::filesystem;
 namespace
 {
 
-PdfCanvasResult Fail(PdfCanvasCode code, std::string message)
+PdfCanvasResult Fail(PdfCanvasCode code, std::string message, int systemError = 0)
 {
-    return PdfCanvasResult{code, std::move(message)};
+    return PdfCanvasResult{code, std::move(message), systemError};
 }
 
 PdfCanvasResult NoDocument(const char* call)
@@ -246,9 +246,11 @@ PdfCanvasResult CPdfCanvas::SaveToFile(const fs::path& file)
                     "finishing " + file.string() + ": " + cairo_status_to_string(status));
     }
     std::string error;
+    int systemError = 0;
     try
     {
-        error = WriteFileAtomically(file, [&d](ByteSink& out) { d.m_bytes.WriteTo(out); });
+        error = WriteFileAtomically(
+            file, [&d](ByteSink& out) { d.m_bytes.WriteTo(out); }, 0644, &systemError);
     }
     catch (const std::exception& e)
     {
@@ -256,7 +258,7 @@ PdfCanvasResult CPdfCanvas::SaveToFile(const fs::path& file)
     }
     d.Close();
     if (!error.empty())
-        return Fail(PdfCanvasCode::kWriteFailed, std::move(error));
+        return Fail(PdfCanvasCode::kWriteFailed, std::move(error), systemError);
     return {};
 }
 

@@ -25,6 +25,7 @@ struct [[nodiscard]] PdfCanvasResult
 {
     PdfCanvasCode m_code = PdfCanvasCode::kOk;
     std::string m_strMessage; // what failed, with the file and the system's reason; empty when kOk
+    int m_nSystemError = 0;   // the system's errno of a failed write (kWriteFailed); 0 otherwise
 
     explicit operator bool() const { return m_code == PdfCanvasCode::kOk; }
 };

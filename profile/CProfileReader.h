@@ -171,6 +171,9 @@ private:
     void FillTasksView(const stParentChildRelationShip& node);
     void ReadContactsNode(const stParentChildRelationShip& node, ContactsReader reader);
     void CollectFoldersIn(const std::string& folder);
+    // Records every address-book file a walked profile's preference file registers that the walk did not
+    // take by its name; names each registration that is not read, and a preference file that cannot be.
+    void CollectRegisteredBooks();
     bool IsProfileFamily() const;
     bool IsChosenFolder(const std::string& folder) const;
     void BuildTree(bool morkLayout);

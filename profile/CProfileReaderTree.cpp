@@ -75,6 +75,20 @@ std::string BookFormatText(ContactsReader reader)
     return "Format: text export";
 }
 
+// path below folder ("books/team.sqlite"); empty when it does not lie below it.
+std::string RelativeTo(const std::string& folder, const std::string& path)
+{
+    if (folder.empty() || path.size() <= folder.size() + 1 || path.compare(0, folder.size(), folder) != 0 ||
+        path[folder.size()] != kSep)
+        return std::string();
+    return path.substr(folder.size() + 1);
+}
+
+bool SameRelativePath(const std::string& registered, const std::string& below)
+{
+    return std::filesystem::path(registered).lexically_normal() == std::filesystem::path(below);
+}
+
 bool HasExtensionNoCase(const std::string& name, const std::string& extension)
 {
     const size_t dot = name.rfind('.');
@@ -297,12 +311,17 @@ void CProfileReader::PlaceEntry(const BasicInfo& entry, std::string name, const 
         // A registration of the book's own profile names it; one without a description leaves the file's
         // own name.
         bool known = false, registered = false; // registered with a name or without; with a name
-        for (const auto& book : RegistrationsOf(PrefsFileOf(entry.strPath), morkLayout).arrBooks)
+        const std::string prefsPath = PrefsFileOf(entry.strPath);
+        // A registration may name a file in a sub-folder of its profile ("books/team.sqlite").
+        const std::string below = RelativeTo(ParentPart(prefsPath), entry.strPath);
+        for (const auto& book : RegistrationsOf(prefsPath, morkLayout).arrBooks)
         {
-            known = known || book.FileName == name;
+            const bool same =
+                book.FileName == name || (!below.empty() && SameRelativePath(book.FileName, below));
+            known = known || same;
             if (morkLayout && (book.Name == "pab" || book.Name == "history"))
                 continue;
-            if (!book.Name.empty() && book.FileName == name)
+            if (!book.Name.empty() && same)
             {
                 name = book.Name;
                 registered = true;

@@ -11,9 +11,11 @@
 #include "engine/TimeText.h"
 #include "platform/InputFolder.h"
 #include "profile/CProfileReader.h"
+#include "profile/PrefsRegistrations.h"
 #include "profile/ProfilePaths.h"
 
 #include <algorithm>
+#include <unordered_set>
 
 namespace velquin
 {
@@ -95,6 +97,7 @@ void CProfileReader::CollectFolders(const std::string& folder)
         // The entries recorded so far stay, as after a stop, and the rest is named.
         NoteScanEndedOnError(m_state.m_scan, m_frame, m_strRoot, error);
     }
+    CollectRegisteredBooks();
     if (m_state.m_selection.m_strPrefsPath.empty())
         m_state.m_selection.m_strPrefsPath = m_prefsChoice.Chosen();
 }
@@ -173,6 +176,122 @@ void CProfileReader::CollectFoldersIn(const std::string& folder)
             m_state.m_scan.m_arrHierarchy.push_back({parent, path, m_bFolderHasMailbox, kFolderMail});
         if (entry.bFolder && !attachments)
             CollectFoldersIn(path);
+    }
+}
+
+namespace
+{
+
+// What stands at the registered path rel below the profile folder, looked at one component at a time
+// without following a link: the walk reads nothing a link leads to, and a registration must not either.
+enum class RegisteredPlace
+{
+    File,
+    Folder,
+    Missing,
+    Link,    // the path is, or goes through, a link
+    Outside, // an absolute path, or one that climbs out of the profile folder with ".."
+    Other,   // a pipe, socket or device: never opened
+};
+
+RegisteredPlace LookAtRegisteredPath(const std::filesystem::path& profile, const std::string& registered,
+                                     std::string& path)
+{
+    namespace fs = std::filesystem;
+    const fs::path rel = fs::path(registered).lexically_normal();
+    if (rel.empty() || rel.is_absolute() || rel.has_root_name() || *rel.begin() == "..")
+    {
+        path = rel.is_absolute() ? registered : (profile / registered).string();
+        return RegisteredPlace::Outside;
+    }
+    fs::path at = profile;
+    for (const fs::path& part : rel)
+    {
+        if (part.empty() || part == ".")
+            continue;
+        at /= part;
+        std::error_code ec;
+        const fs::file_status status = fs::symlink_status(at, ec);
+        if (fs::is_symlink(status))
+        {
+            path = at.string();
+            return RegisteredPlace::Link;
+        }
+        if (!fs::exists(status))
+        {
+            path = (profile / rel).string();
+            return RegisteredPlace::Missing;
+        }
+    }
+    path = at.string();
+    std::error_code ec;
+    const fs::file_status status = fs::symlink_status(at, ec);
+    return fs::is_regular_file(status) ? RegisteredPlace::File
+           : fs::is_directory(status)  ? RegisteredPlace::Folder
+                                       : RegisteredPlace::Other;
+}
+
+} // namespace
+
+void CProfileReader::CollectRegisteredBooks()
+{
+    // A profile may keep books under any file name its preference file registers ("good.sqlite" made by
+    // an add-on, a book moved into a sub-folder): the walk knows books only by their usual names, so
+    // each registration of each profile is looked up here. One that is not read is named with why.
+    std::unordered_set<std::string> recorded;
+    for (const stParentChildHierarchy& entry : m_state.m_scan.m_arrHierarchy)
+        recorded.insert(entry.strPath);
+    for (const auto& [folder, prefsPath] : m_mapProfilePrefs)
+    {
+        if (m_state.m_job.m_bStopProcess)
+            return;
+        std::string error;
+        const std::vector<UserPref> prefs = ReadUserPrefs(prefsPath, &error);
+        if (!error.empty())
+        {
+            NotePassedOver(m_state.m_scan, m_frame, prefsPath,
+                           "prefs.js could not be read (" + error +
+                               "): the address books it registers under other than their usual names are "
+                               "not known");
+            continue;
+        }
+        for (const AddressBookRegistryEntry& book : AddressBookRegistrations(prefs))
+        {
+            if (book.FileName.empty())
+                continue;
+            std::string path;
+            const RegisteredPlace place = LookAtRegisteredPath(folder, book.FileName, path);
+            const std::string what = "the address book \"" + (book.Name.empty() ? book.FileName : book.Name) +
+                                     "\" that " + prefsPath + " registers";
+            switch (place)
+            {
+            case RegisteredPlace::File:
+                if (recorded.insert(path).second)
+                    m_state.m_scan.m_arrHierarchy.push_back(
+                        {m_state.m_selection.m_strSelectedPath, path, 0, kFolderContacts});
+                break;
+            case RegisteredPlace::Missing:
+                // Nothing to read, so nothing lost: a directory registered without a local copy (an LDAP
+                // server not kept offline) has no file.
+                m_frame.AddLogWarning("No file " + path + " for " + what + "; nothing to read");
+                break;
+            case RegisteredPlace::Link:
+                m_frame.AddLogWarning("Not read: " + what + ": " + path +
+                                      " is a link, and links are not followed");
+                break;
+            case RegisteredPlace::Outside:
+                NotePassedOver(m_state.m_scan, m_frame, path,
+                               what + " lies outside the profile folder " + folder + " and is not read");
+                break;
+            case RegisteredPlace::Folder:
+                NotePassedOver(m_state.m_scan, m_frame, path, what + " is a folder, not a book file");
+                break;
+            case RegisteredPlace::Other:
+                NotePassedOver(m_state.m_scan, m_frame, path,
+                               what + " is no regular file (a pipe, socket or device) and is not opened");
+                break;
+            }
+        }
     }
 }
 

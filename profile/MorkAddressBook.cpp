@@ -33,7 +33,8 @@ struct ColumnRole
         ListName,
         ListNickName,
         ListDescription,
-        Member, // "AddressN"
+        Member,  // "AddressN"
+        Unnamed, // a reference to a column name the book's dictionaries lack
     } kind = Unknown;
     ThunderbirdColumn column = ThunderbirdColumn::Unknown;
     std::string chatLabel;
@@ -113,13 +114,28 @@ public:
                     TakeRow(m_doc.Rows()[row]);
                 }
         ResolveMembers();
-        if (m_doc.Unresolved())
-            m_out.arrIssues.push_back(
-                {RepairCode::UnresolvedReference, 0,
-                 std::to_string(m_doc.Unresolved()) +
-                     " cells refer to dictionary entries the book does not have; they read "
-                     "as empty",
-                 true});
+        // A reference to no dictionary entry costs what its cell held, and no more: a field of a card or
+        // list is a repair of that item (named with it), a card of nothing else is lost, and a cell of a
+        // column no card keeps (bookkeeping, or the table's own description) costs nothing.
+        if (m_nCardsLost)
+        {
+            ContactReadIssue lost{
+                RepairCode::UnresolvedReference, m_nFirstCardLostAt,
+                std::to_string(m_nCardsLost) +
+                    (m_nCardsLost == 1 ? " card holds only values that refer to dictionary entries the book "
+                                         "does not have, and is lost"
+                                       : " cards hold only values that refer to dictionary entries the book "
+                                         "does not have, and are lost")};
+            lost.nItems = int64_t(m_nCardsLost);
+            m_out.arrIssues.push_back(std::move(lost));
+        }
+        if (const size_t unkept = m_nUnresolvedUnkept + m_doc.Unresolved())
+            m_out.arrIssues.push_back({RepairCode::UnresolvedReference, 0,
+                                       std::to_string(unkept) +
+                                           " cells of columns that no card or list keeps refer to dictionary "
+                                           "entries the book does not have; nothing of the cards and lists "
+                                           "is lost",
+                                       false});
         if (m_nRepaired)
             m_out.arrIssues.push_back(
                 {RepairCode::NotUtf8, 0,
@@ -145,16 +161,34 @@ private:
     {
         if (!m_rolesKnown[column])
         {
-            m_roles[column] = RoleOf(m_doc.ColumnName(column));
+            if (m_doc.ColumnResolves(column))
+                m_roles[column] = RoleOf(m_doc.ColumnName(column));
+            else
+                m_roles[column].kind = ColumnRole::Unnamed;
             m_rolesKnown[column] = true;
         }
         return m_roles[column];
     }
 
-    std::string Text(const MorkDocument::Cell& cell)
+    // How a cell whose column or value the dictionaries lack is named: "DisplayName", or "a column
+    // whose name is missing".
+    std::string ColumnText(uint32_t column)
+    {
+        return m_doc.ColumnResolves(column) ? std::string(m_doc.ColumnName(column))
+                                            : std::string("a column whose name is missing");
+    }
+
+    // The cell's text; its value reads as empty, and lost is set, when it refers to a dictionary entry
+    // the book does not have.
+    std::string Text(const MorkDocument::Cell& cell, bool& lost)
     {
         if (cell.bRemoval)
             return std::string();
+        if (!m_doc.ValueResolves(cell))
+        {
+            lost = true;
+            return std::string();
+        }
         bool repaired = false;
         std::string text = ContactTextToUtf8(m_doc.Value(cell), &repaired);
         m_nRepaired += repaired;
@@ -170,21 +204,49 @@ private:
             TakeList(row);
     }
 
+    // A value whose column has no name may belong to any field: it is left out, and named, unless it is
+    // empty or a removal.
+    bool LostWithoutColumn(const MorkDocument::Cell& cell)
+    {
+        bool lost = false;
+        const std::string value = Text(cell, lost);
+        return lost || !value.empty();
+    }
+
     void TakeCard(const MorkDocument::Row& row)
     {
         std::string recordKey;
+        Unread unread;
         for (const MorkDocument::Cell& cell : row.arrCells)
         {
             const ColumnRole& role = Role(cell.nColumn);
+            bool lost = false;
             if (role.kind == ColumnRole::Card)
-                m_builder.Add(role.column, Text(cell), role.chatLabel);
+                m_builder.Add(role.column, Text(cell, lost), role.chatLabel);
             else if (role.kind == ColumnRole::RecordKey)
-                recordKey = Text(cell);
+                recordKey = Text(cell, lost);
+            else if (role.kind == ColumnRole::Unnamed)
+                lost = LostWithoutColumn(cell);
+            else
+                m_nUnresolvedUnkept += !cell.bRemoval && !m_doc.ValueResolves(cell);
+            // A record key only finds the card for a list that names it so; such a member is named.
+            if (lost && role.kind != ColumnRole::RecordKey)
+                unread.Add(ColumnText(cell.nColumn));
         }
         ContactCard card = m_builder.Finish();
         if (card.Empty())
+        {
+            if (unread.nCells && m_nCardsLost++ == 0)
+                m_nFirstCardLostAt = row.nOffset;
             return;
+        }
         const uint32_t index = uint32_t(m_out.arrCards.size());
+        if (unread.nCells)
+        {
+            ContactReadIssue issue = unread.Issue(row.nOffset, "left empty on the card");
+            issue.nCard = int64_t(index);
+            m_out.arrIssues.push_back(std::move(issue));
+        }
         m_cardsByRowId.emplace(row.nId, index);
         if (!recordKey.empty())
             m_cardsByRecordKey.emplace(recordKey, index);
@@ -194,35 +256,52 @@ private:
     void TakeList(const MorkDocument::Row& row)
     {
         ContactList list;
+        Unread unread;
         // By N: a list of many thousand members is read in time linear in its cells.
         std::map<int, std::string> members;
         for (const MorkDocument::Cell& cell : row.arrCells)
         {
             const ColumnRole& role = Role(cell.nColumn);
+            bool lost = false;
             switch (role.kind)
             {
             case ColumnRole::ListName:
-                list.strName = Text(cell);
+                list.strName = Text(cell, lost);
                 break;
             case ColumnRole::ListNickName:
-                list.strNickName = Text(cell);
+                list.strNickName = Text(cell, lost);
                 break;
             case ColumnRole::ListDescription:
-                list.strDescription = Text(cell);
+                list.strDescription = Text(cell, lost);
                 break;
             case ColumnRole::Member:
             {
-                // A later cell of the same N replaces the earlier one; a removal takes the member out.
-                if (cell.bRemoval)
+                // A later cell of the same N replaces the earlier one; a removal takes the member out, and
+                // so does a value that cannot be read (named below).
+                std::string value = Text(cell, lost);
+                if (cell.bRemoval || lost)
                     members.erase(role.nMember);
                 else
-                    members[role.nMember] = Text(cell);
+                    members[role.nMember] = std::move(value);
                 break;
             }
+            case ColumnRole::Unnamed:
+                lost = LostWithoutColumn(cell);
+                break;
             default:
+                m_nUnresolvedUnkept += !cell.bRemoval && !m_doc.ValueResolves(cell);
                 break;
             }
+            if (lost)
+                unread.Add(ColumnText(cell.nColumn));
         }
+        if (unread.nCells)
+        {
+            ContactReadIssue issue = unread.Issue(row.nOffset, "left out of the list");
+            issue.nList = int64_t(m_out.arrLists.size());
+            m_out.arrIssues.push_back(std::move(issue));
+        }
+        m_listOffsets.push_back(row.nOffset);
         m_pendingMembers.emplace_back(std::make_move_iterator(members.begin()),
                                       std::make_move_iterator(members.end()));
         m_out.arrLists.push_back(std::move(list));
@@ -244,13 +323,42 @@ private:
                 if (byKey != m_cardsByRecordKey.end())
                     m_out.arrLists[l].arrMembers.push_back(byKey->second);
                 else
-                    m_out.arrIssues.push_back({RepairCode::MemberNotFound, 0,
-                                               "list \"" + m_out.arrLists[l].strName + "\": Address" +
-                                                   std::to_string(n) + " names the card " + value +
-                                                   ", which the book does not hold",
-                                               false});
+                {
+                    ContactReadIssue missing{RepairCode::MemberNotFound, m_listOffsets[l],
+                                             "list \"" + m_out.arrLists[l].strName + "\": Address" +
+                                                 std::to_string(n) + " names the card " + value +
+                                                 ", which the book does not hold"};
+                    missing.nList = int64_t(l);
+                    AddListIssue(m_out.arrIssues, std::move(missing));
+                }
             }
     }
+
+    // The cells of one card or list row whose column or value the dictionaries lack: one issue of that
+    // card or list, naming the first few columns.
+    struct Unread
+    {
+        uint64_t nCells = 0;
+        std::vector<std::string> arrColumns; // the first few, each once
+
+        void Add(std::string column)
+        {
+            ++nCells;
+            if (arrColumns.size() < 5 &&
+                std::find(arrColumns.begin(), arrColumns.end(), column) == arrColumns.end())
+                arrColumns.push_back(std::move(column));
+        }
+        ContactReadIssue Issue(uint64_t offset, const char* done) const
+        {
+            std::string columns;
+            for (const std::string& column : arrColumns)
+                columns += (columns.empty() ? "" : ", ") + column;
+            return {RepairCode::UnresolvedReference, offset,
+                    std::to_string(nCells) + (nCells == 1 ? " cell (" : " cells (") + columns +
+                        (nCells == 1 ? ") refers" : ") refer") +
+                        " to dictionary entries the book does not have; their values are " + done};
+        }
+    };
 
     const MorkDocument& m_doc;
     AddressBookContents& m_out;
@@ -260,7 +368,11 @@ private:
     std::unordered_map<uint64_t, uint32_t> m_cardsByRowId;
     std::unordered_map<std::string, uint32_t> m_cardsByRecordKey;
     std::vector<std::vector<std::pair<int, std::string>>> m_pendingMembers;
+    std::vector<uint64_t> m_listOffsets; // where each list's row is
     size_t m_nRepaired = 0;
+    size_t m_nUnresolvedUnkept = 0; // unresolved cells of columns no card or list keeps
+    size_t m_nCardsLost = 0;        // card rows whose every value was unresolved
+    uint64_t m_nFirstCardLostAt = 0;
 };
 
 } // namespace

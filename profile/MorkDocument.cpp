@@ -354,7 +354,7 @@ private:
         return false;
     }
 
-    uint32_t RowFor(const Mid& mid, bool& created)
+    uint32_t RowFor(const Mid& mid, size_t offset, bool& created)
     {
         if (mid.nScope >= m_doc.m_rowIndex.size())
             m_doc.m_rowIndex.resize(mid.nScope + 1);
@@ -364,7 +364,7 @@ private:
         if (!created)
             return *known;
         const uint32_t index = uint32_t(m_doc.m_rows.size());
-        m_doc.m_rows.push_back({mid.nScope, mid.nId, {}});
+        m_doc.m_rows.push_back({mid.nScope, mid.nId, {}, offset});
         // The rows of a book have much the same columns: room for as many cells as the last row had.
         if (index > 0)
             m_doc.m_rows.back().arrCells.reserve(m_doc.m_rows[index - 1].arrCells.size());
@@ -387,7 +387,7 @@ private:
             return -1;
         }
         bool created = false;
-        const uint32_t index = RowFor(*mid, created);
+        const uint32_t index = RowFor(*mid, start, created);
         if (cut)
             m_doc.m_rows[index].arrCells.clear();
         // In a row that had no cells before, an empty value is the same as no value: not kept.
@@ -546,6 +546,7 @@ private:
             }
             else if (HexDigitValue(c) >= 0)
             {
+                const size_t at = m_pos;
                 const auto ref = ReadMid(end, mid->nScope);
                 if (m_pos < end && m_text[m_pos] == '!')
                 {
@@ -553,7 +554,7 @@ private:
                     ReadHex(end); // a priority: no meaning for the content
                 }
                 bool created = false;
-                AddToTable(table, RowFor(*ref, created), removeNext);
+                AddToTable(table, RowFor(*ref, at, created), removeNext);
                 removeNext = false;
             }
             else
@@ -697,6 +698,17 @@ std::string_view MorkDocument::Value(const Cell& cell) const
         return {};
     }
     return Literal(*span);
+}
+
+bool MorkDocument::ColumnResolves(uint32_t column) const
+{
+    const ColumnKey& key = m_columnKeys[column];
+    return !key.bRef || m_columns.Find(key.nId) != nullptr;
+}
+
+bool MorkDocument::ValueResolves(const Cell& cell) const
+{
+    return !cell.bValueRef || (cell.bValueInColumns ? m_columns : m_atoms).Find(cell.nValue) != nullptr;
 }
 
 const MorkDocument::Row* MorkDocument::FindRow(std::string_view scope, uint64_t id) const

@@ -66,6 +66,7 @@ public:
         uint32_t nScope = 0; // index into the document's scope names
         uint64_t nId = 0;
         std::vector<Cell> arrCells; // in file order; a later cell of a column replaces an earlier one
+        uint64_t nOffset = 0;       // where the row was first written or referred to
     };
     struct Table
     {
@@ -86,6 +87,10 @@ public:
     // The column's name: its dictionary entry, or the literal name the cell gave.
     std::string_view ColumnName(uint32_t column) const;
     std::string_view Value(const Cell& cell) const;
+    // Whether the column's name, or the cell's value, is there to be read: a literal always is, a
+    // reference when the dictionaries hold its entry. Counts nothing in Unresolved().
+    bool ColumnResolves(uint32_t column) const;
+    bool ValueResolves(const Cell& cell) const;
     // The row of that scope name and id, or null.
     const Row* FindRow(std::string_view scope, uint64_t id) const;
 

@@ -3,11 +3,12 @@
 // is skipped up to the next line.
 #include "profile/UserPrefs.h"
 
+#include "platform/FileWrite.h"
 #include "platform/TextConv.h"
 
 #include <cctype>
-#include <fstream>
-#include <sstream>
+#include <cerrno>
+#include <cstring>
 
 namespace velquin
 {
@@ -276,14 +277,16 @@ std::vector<UserPref> ParseUserPrefs(std::string_view text)
     return prefs;
 }
 
-std::vector<UserPref> ReadUserPrefs(const std::filesystem::path& path)
+std::vector<UserPref> ReadUserPrefs(const std::filesystem::path& path, std::string* error)
 {
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
-        return {};
-    std::ostringstream text;
-    text << in.rdbuf();
-    return ParseUserPrefs(text.str());
+    std::string text;
+    const int failed = ReadSmallFile(path, kMaxUserPrefsBytes, text);
+    if (error)
+        *error = failed == 0        ? std::string()
+                 : failed == EFBIG  ? "larger than " + std::to_string(kMaxUserPrefsBytes >> 20) + " MiB"
+                 : failed == EINVAL ? std::string("no regular file")
+                                    : std::string(std::strerror(failed));
+    return failed == 0 ? ParseUserPrefs(text) : std::vector<UserPref>();
 }
 
 } // namespace velquin

@@ -24,7 +24,11 @@ struct UserPref
 // as Latin-1, so that a name is never dropped for its encoding.
 std::vector<UserPref> ParseUserPrefs(std::string_view text);
 
-// The statements of a preference file; empty when the file cannot be read.
-std::vector<UserPref> ReadUserPrefs(const std::filesystem::path& path);
+// A preference file is read whole; a client's own stays far below this.
+inline constexpr size_t kMaxUserPrefsBytes = size_t(256) << 20;
+
+// The statements of a preference file; empty when the file cannot be read, and then error (when given)
+// receives the system's reason ("Permission denied"); it is emptied when the file was read.
+std::vector<UserPref> ReadUserPrefs(const std::filesystem::path& path, std::string* error = nullptr);
 
 } // namespace velquin

@@ -5,6 +5,7 @@
 
 #include "pst/CPstNdbWriter.h"
 #include "pst/PstFormat.h"
+#include "pst/PstNdbRecords.h"
 
 #include <cstdint>
 #include <filesystem>
@@ -48,12 +49,6 @@ public:
         uint64_t bidSub = 0;
         uint32_t nidParent = 0;
     };
-    struct BlockEntry
-    {
-        uint64_t bid = 0;
-        uint64_t ib = 0;
-        uint16_t cb = 0;
-    };
 
     // Opens the file read-only and checks its header and the roots of both B-trees. Throws PstReadError.
     explicit CPstFileReader(const std::filesystem::path& path);
@@ -84,10 +79,6 @@ public:
     std::vector<CPstNdbWriter::SubnodeEntry> ReadSubnodes(uint64_t bidSub);
 
 private:
-    struct Page
-    {
-        std::vector<uint8_t> bytes;
-    };
     // The checks of the constructor: a regular file, its header, the roots of both B-trees.
     void CheckFile();
     [[noreturn]] void Fail(PstReadError::Kind kind, const std::string& what) const;
@@ -97,7 +88,8 @@ private:
                                                uint64_t key);
     void Walk(uint64_t ib, uint64_t bid, uint8_t ptype, int depth,
               const std::function<void(const uint8_t*)>& leaf, std::unordered_set<uint64_t>& seen);
-    BlockEntry FindBlock(uint64_t bid);
+    // The block's entry of the block B-tree, its id without the reserved bit 0.
+    PstBbtEntry FindBlock(uint64_t bid);
     // footprint: the file bytes of the blocks read so far for one data tree.
     void VisitDataTree(uint64_t bidData, const std::function<void(std::vector<uint8_t>&&)>& visit,
                        uint64_t& footprint);

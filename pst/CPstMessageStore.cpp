@@ -173,6 +173,7 @@ void CPstMessageStore::LogOff()
     try
     {
         m_writer.Close();
+        m_path = m_writer.FilePath();
     }
     catch (const PstWriteError& e)
     {

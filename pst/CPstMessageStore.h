@@ -55,7 +55,8 @@ class CPstMessageStore : public IMessageStore
 {
 public:
     // Creates the file, protected by the password when one is given; throws CRdoError (WriteFailed) when
-    // it cannot.
+    // it cannot. The file replaces nothing: when its name is taken by the time LogOff completes it, it
+    // takes the next free name of AlternativePstName's series, which FilePath gives from then on.
     explicit CPstMessageStore(const std::filesystem::path& path, const std::string& password = {});
     // Adds to an existing file that passed OpenExistingPst: the file is rewritten at LogOff and replaces the
     // original only when complete. Throws CRdoError (Damaged, WriteFailed).

@@ -5,6 +5,7 @@
 #include "platform/FileWrite.h"
 #include "platform/TextConv.h"
 #include "platform/UsableCpus.h"
+#include "pst/PstFileNames.h"
 #include "pst/PstHeader.h"
 
 #include <algorithm>
@@ -25,14 +26,21 @@ constexpr size_t kFlushThreshold = 256u << 10;
 // Room for a full buffer plus the largest single write (a block) and the widest gap before it (the
 // unused end of a region), so a write seldom has to flush first.
 constexpr size_t kBufferCapacity = kFlushThreshold + pst::kAMapInterval + 8192;
-constexpr size_t kXBlockMaxEntries = (pst::kMaxBlockData - 8) / 8; // 1021 BIDs per XBLOCK/XXBLOCK
-constexpr size_t kSlMaxEntries = (pst::kMaxBlockData - 8) / 24;    // 340 SLENTRYs per SLBLOCK
-constexpr size_t kSiMaxEntries = (pst::kMaxBlockData - 8) / 16;    // 510 SIENTRYs per SIBLOCK
-constexpr uint8_t kNbtLeafMax = 488 / 32;                          // 15 NBTENTRYs per page
-constexpr uint8_t kBbtLeafMax = 488 / 24;                          // 20 BBTENTRYs per page
-constexpr uint8_t kBtIndexMax = 488 / 24;                          // 20 BTENTRYs per page
+constexpr size_t kTreeEntriesRoom = pst::kMaxBlockData - PstTreeBlockHeader::kSize;
+constexpr size_t kXBlockMaxEntries = kTreeEntriesRoom / 8;               // 1021 BIDs per XBLOCK/XXBLOCK
+constexpr size_t kSlMaxEntries = kTreeEntriesRoom / PstSlEntry::kSize;   // 340 SLENTRYs per SLBLOCK
+constexpr size_t kSiMaxEntries = kTreeEntriesRoom / PstSiEntry::kSize;   // 510 SIENTRYs per SIBLOCK
+constexpr size_t kPageEntriesRoom = PstBTreePageInfo::kOffset;           // 488 bytes of entries per page
+constexpr uint8_t kNbtLeafMax = kPageEntriesRoom / PstNbtEntry::kSize;   // 15 NBTENTRYs per page
+constexpr uint8_t kBbtLeafMax = kPageEntriesRoom / PstBbtEntry::kSize;   // 20 BBTENTRYs per page
+constexpr uint8_t kBtIndexMax = kPageEntriesRoom / PstBTreeEntry::kSize; // 20 BTENTRYs per page
+// The bytes of a page before its trailer: a map page's bitmap or bytes, what the page's CRC covers.
+constexpr size_t kPageData = PstPageTrailer::kOffset;
 // Outlook stores 2 for a block referenced once (one reference plus its own); we never share blocks.
 constexpr uint16_t kBlockRefCount = 2;
+// A finished new PST whose name was taken tries this many further names before it gives up: more
+// files of its series in one folder are no chance meeting of two saves.
+constexpr unsigned kMaxAlternativeNames = 1000;
 
 std::string ErrnoText()
 {
@@ -69,9 +77,11 @@ CPstNdbWriter::~CPstNdbWriter()
     Abandon();
 }
 
-void CPstNdbWriter::Create(const std::filesystem::path& finalPath, std::optional<mode_t> exactMode)
+void CPstNdbWriter::Create(const std::filesystem::path& finalPath, std::optional<mode_t> exactMode,
+                           Naming naming)
 {
     m_finalPath = finalPath;
+    m_naming = naming;
     const std::filesystem::path folder = finalPath.has_parent_path() ? finalPath.parent_path() : ".";
     if (const int error = m_file.Open(folder))
         throw PstWriteError("cannot create a file for " + m_finalPath.string() + " in " + folder.string() +
@@ -121,7 +131,7 @@ uint64_t CPstNdbWriter::ReservedPages(uint64_t index) const
 void CPstNdbWriter::StartRegion(uint64_t index)
 {
     m_region = index;
-    m_amap.assign(496, 0);
+    m_amap.assign(kPageData, 0);
     uint64_t reserved = ReservedPages(index);
     for (uint64_t i = 0; i < reserved; ++i)
         m_amap[i] = 0xFF; // 8 bits x 64 bytes = one 512-byte page
@@ -144,7 +154,7 @@ void CPstNdbWriter::FinishRegion()
     {
         // PMaps are deprecated but must be present with valid checksums; Outlook fills them with 0xFF.
         std::memset(page, 0, sizeof page);
-        std::memset(page, 0xFF, 496);
+        std::memset(page, 0xFF, kPageData);
         WritePage(start + pst::kPageSize, page, pst::kPagePMap, start + pst::kPageSize);
     }
 }
@@ -263,13 +273,13 @@ void CPstNdbWriter::FlushBuffer()
 
 void CPstNdbWriter::WritePage(uint64_t ib, uint8_t* page, uint8_t ptype, uint64_t bid)
 {
-    // PAGETRAILER: ptype, ptypeRepeat, wSig (0 for map pages), dwCRC of the first 496 bytes, bid.
-    bool signedPage = ptype == pst::kPageBBT || ptype == pst::kPageNBT || ptype == pst::kPageDList;
-    page[496] = ptype;
-    page[497] = ptype;
-    pst::Put16(page + 498, signedPage ? pst::ComputeSig(ib, bid) : 0);
-    pst::Put32(page + 500, pst::ComputeCrc(0, {page, 496}));
-    pst::Put64(page + 504, bid);
+    const bool signedPage = ptype == pst::kPageBBT || ptype == pst::kPageNBT || ptype == pst::kPageDList;
+    const PstPageTrailer trailer{.ptype = ptype,
+                                 .ptypeRepeat = ptype,
+                                 .sig = signedPage ? pst::ComputeSig(ib, bid) : uint16_t{0},
+                                 .crc = pst::ComputeCrc(0, {page, kPageData}),
+                                 .bid = bid};
+    trailer.Write(page + PstPageTrailer::kOffset);
     WriteAt(ib, page, pst::kPageSize);
 }
 
@@ -285,14 +295,11 @@ uint64_t CPstNdbWriter::PlaceBlock(size_t dataSize, bool internal, Fill fill)
     uint8_t* block = BufferFor(ib, size);
     const uint32_t crc = fill(block);
     std::memset(block + dataSize, 0, size - dataSize);
-    // BLOCKTRAILER: cb, wSig, dwCRC of the stored data, bid.
-    uint8_t* trailer = block + size - pst::kBlockTrailerSize;
-    pst::Put16(trailer, static_cast<uint16_t>(dataSize));
-    pst::Put16(trailer + 2, pst::ComputeSig(ib, bid));
-    pst::Put32(trailer + 4, crc);
-    pst::Put64(trailer + 8, bid);
+    const auto cb = static_cast<uint16_t>(dataSize);
+    const PstBlockTrailer trailer{.size = cb, .sig = pst::ComputeSig(ib, bid), .crc = crc, .bid = bid};
+    trailer.Write(block + size - PstBlockTrailer::kSize);
     FlushIfFull();
-    m_blocks.push_back({bid, ib, static_cast<uint16_t>(dataSize)});
+    m_blocks.push_back({.block = {bid, ib}, .size = cb, .refCount = kBlockRefCount});
     if (m_blocks.size() == kBbtLeafMax)
         WriteBbtLeaf(kBbtLeafMax);
     return bid;
@@ -346,24 +353,36 @@ uint64_t CPstNdbWriter::Replay(const Recording& recording)
                        });
             continue;
         }
-        // XBLOCK / XXBLOCK (btype 1): 8-byte BIDs from byte 8. SLBLOCK (btype 2, level 0): 24-byte
-        // entries {nid, bidData, bidSub} from byte 8; SIBLOCK (level 1): 16-byte entries {nid, bid}.
+        // A data tree's entries are the BIDs of its children; a subnode tree's hold BIDs beside NIDs.
         tree = block.bytes;
-        if (tree.size() < 8)
+        if (tree.size() < PstTreeBlockHeader::kSize)
             throw PstWriteError("a recorded tree block of " + std::to_string(tree.size()) + " bytes");
-        const size_t count = pst::Get16(tree.data() + 2);
-        const bool subnodes = tree[0] == 0x02;
-        const size_t width = !subnodes ? 8 : tree[1] == 0 ? 24 : 16;
-        if (8 + count * width > tree.size())
+        const PstTreeBlockHeader header = PstTreeBlockHeader::Read(tree.data());
+        const bool subnodes = header.btype == PstTreeBlockHeader::kSubnodeTree;
+        const bool slEntries = subnodes && header.level == 0;
+        const size_t width = !subnodes ? 8 : slEntries ? PstSlEntry::kSize : PstSiEntry::kSize;
+        if (PstTreeBlockHeader::kSize + header.count * width > tree.size())
             throw PstWriteError("a recorded tree block shorter than its entries");
-        for (size_t i = 0; i < count; ++i)
+        for (size_t i = 0; i < header.count; ++i)
         {
-            uint8_t* entry = tree.data() + 8 + i * width;
+            uint8_t* at = tree.data() + PstTreeBlockHeader::kSize + i * width;
             if (!subnodes)
-                pst::Put64(entry, moved(pst::Get64(entry)));
+            {
+                pst::Put64(at, moved(pst::Get64(at)));
+            }
+            else if (slEntries)
+            {
+                PstSlEntry entry = PstSlEntry::Read(at);
+                entry.bidData = moved(entry.bidData);
+                entry.bidSub = moved(entry.bidSub);
+                entry.Write(at);
+            }
             else
-                for (size_t field = 8; field < width; field += 8)
-                    pst::Put64(entry + field, moved(pst::Get64(entry + field)));
+            {
+                PstSiEntry entry = PstSiEntry::Read(at);
+                entry.bid = moved(entry.bid);
+                entry.Write(at);
+            }
         }
         WriteRawBlock(tree, true);
     }
@@ -372,20 +391,15 @@ uint64_t CPstNdbWriter::Replay(const Recording& recording)
 
 void CPstNdbWriter::WriteBbtLeaf(size_t count)
 {
-    // BBTENTRY: BREF {bid, ib}, cb (2), cRef (2), dwPadding (4).
-    uint8_t bytes[kBbtLeafMax * 24] = {};
+    constexpr size_t kEntry = PstBbtEntry::kSize;
+    uint8_t bytes[kBbtLeafMax * kEntry] = {};
     for (size_t i = 0; i < count; ++i)
-    {
-        uint8_t* e = bytes + 24 * i;
-        pst::Put64(e, m_blocks[i].bid);
-        pst::Put64(e + 8, m_blocks[i].ib);
-        pst::Put16(e + 16, m_blocks[i].cb);
-        pst::Put16(e + 18, kBlockRefCount);
-    }
-    const uint64_t firstKey = m_blocks[0].bid;
+        m_blocks[i].Write(bytes + kEntry * i);
+    const uint64_t firstKey = m_blocks[0].block.bid;
     m_blocks.erase(m_blocks.begin(), m_blocks.begin() + static_cast<std::ptrdiff_t>(count));
-    m_bbtLeaves.push_back(WriteBTreePage(pst::kPageBBT, 0, 24, kBbtLeafMax, {bytes, 24 * count},
-                                         static_cast<uint8_t>(count), firstKey));
+    const PstBTreePageInfo info{
+        .count = static_cast<uint8_t>(count), .maxCount = kBbtLeafMax, .entrySize = kEntry, .level = 0};
+    m_bbtLeaves.push_back(WriteBTreePage(pst::kPageBBT, info, {bytes, kEntry * count}, firstKey));
 }
 
 uint64_t CPstNdbWriter::WriteBlock(std::span<const uint8_t> data)
@@ -458,15 +472,15 @@ uint64_t CPstNdbWriter::WriteDataTree(const std::vector<uint64_t>& leafBids,
     if (total > 0xFFFFFFFFull || leafBids.size() > kXBlockMaxEntries * kXBlockMaxEntries)
         throw PstWriteError("node data of " + std::to_string(total) + " bytes exceeds what a PST node holds");
 
-    // XBLOCK / XXBLOCK: btype 0x01, cLevel, cEnt, lcbTotal, then the BIDs of the next level down.
+    // An XBLOCK (level 1) or XXBLOCK (level 2): the header, then the BIDs of the next level down.
     auto writeX = [this](uint8_t level, std::span<const uint64_t> bids, uint32_t lcb)
     {
         std::vector<uint8_t> x;
-        x.reserve(8 + bids.size() * 8);
-        x.push_back(0x01);
-        x.push_back(level);
-        pst::Append16(x, static_cast<uint16_t>(bids.size()));
-        pst::Append32(x, lcb);
+        x.reserve(PstTreeBlockHeader::kSize + bids.size() * 8);
+        pst::AppendRecord(x, PstTreeBlockHeader{.btype = PstTreeBlockHeader::kDataTree,
+                                                .level = level,
+                                                .count = static_cast<uint16_t>(bids.size()),
+                                                .dataSize = lcb});
         for (uint64_t bid : bids)
             pst::Append64(x, bid);
         return WriteRawBlock(x, true);
@@ -494,39 +508,32 @@ uint64_t CPstNdbWriter::WriteSubnodeTree(std::vector<SubnodeEntry> entries)
     if (entries.size() > kSlMaxEntries * kSiMaxEntries)
         throw PstWriteError("too many subnodes in one PST node: " + std::to_string(entries.size()));
 
-    // SLBLOCK: btype 0x02, cLevel 0, cEnt, dwPadding, then SLENTRY {nid (8), bidData, bidSub}.
+    // An SLBLOCK (level 0): the header, then the entries.
     auto writeSl = [this](std::span<const SubnodeEntry> part)
     {
         std::vector<uint8_t> sl;
-        sl.reserve(8 + part.size() * 24);
-        sl.push_back(0x02);
-        sl.push_back(0x00);
-        pst::Append16(sl, static_cast<uint16_t>(part.size()));
-        pst::Append32(sl, 0);
+        sl.reserve(PstTreeBlockHeader::kSize + part.size() * PstSlEntry::kSize);
+        pst::AppendRecord(sl, PstTreeBlockHeader{.btype = PstTreeBlockHeader::kSubnodeTree,
+                                                 .level = 0,
+                                                 .count = static_cast<uint16_t>(part.size())});
         for (const auto& e : part)
-        {
-            pst::Append64(sl, e.nid);
-            pst::Append64(sl, e.bidData);
-            pst::Append64(sl, e.bidSub);
-        }
+            pst::AppendRecord(sl, PstSlEntry{.nid = e.nid, .bidData = e.bidData, .bidSub = e.bidSub});
         return WriteRawBlock(sl, true);
     };
     if (entries.size() <= kSlMaxEntries)
         return writeSl(entries);
 
-    // SIBLOCK: btype 0x02, cLevel 1, cEnt, dwPadding, then SIENTRY {first nid (8), bid of the SLBLOCK}.
+    // An SIBLOCK (level 1) over SLBLOCKs, each named by its first NID.
     std::vector<uint8_t> si;
-    si.push_back(0x02);
-    si.push_back(0x01);
-    size_t count = (entries.size() + kSlMaxEntries - 1) / kSlMaxEntries;
-    pst::Append16(si, static_cast<uint16_t>(count));
-    pst::Append32(si, 0);
+    const size_t count = (entries.size() + kSlMaxEntries - 1) / kSlMaxEntries;
+    pst::AppendRecord(si, PstTreeBlockHeader{.btype = PstTreeBlockHeader::kSubnodeTree,
+                                             .level = 1,
+                                             .count = static_cast<uint16_t>(count)});
     for (size_t i = 0; i < entries.size(); i += kSlMaxEntries)
     {
         size_t n = std::min(kSlMaxEntries, entries.size() - i);
         uint64_t bid = writeSl(std::span(entries).subspan(i, n));
-        pst::Append64(si, entries[i].nid);
-        pst::Append64(si, bid);
+        pst::AppendRecord(si, PstSiEntry{.nid = entries[i].nid, .bid = bid});
     }
     return WriteRawBlock(si, true);
 }
@@ -546,47 +553,43 @@ void CPstNdbWriter::DropNode(uint32_t nid, uint64_t firstBid, uint64_t endBid)
             break;
         }
     }
-    std::erase_if(m_blocks, [&](const BlockRef& b) { return b.bid >= firstBid && b.bid < endBid; });
+    std::erase_if(m_blocks,
+                  [&](const PstBbtEntry& b) { return b.block.bid >= firstBid && b.block.bid < endBid; });
 }
 
-CPstNdbWriter::PageRef CPstNdbWriter::WriteBTreePage(uint8_t ptype, uint8_t level, uint8_t cbEnt,
-                                                     uint8_t cEntMax, std::span<const uint8_t> entries,
-                                                     uint8_t cEnt, uint64_t firstKey)
+PstBTreeEntry CPstNdbWriter::WriteBTreePage(uint8_t ptype, const PstBTreePageInfo& info,
+                                            std::span<const uint8_t> entries, uint64_t firstKey)
 {
     uint8_t page[pst::kPageSize] = {};
     std::memcpy(page, entries.data(), entries.size());
-    page[488] = cEnt;
-    page[489] = cEntMax;
-    page[490] = cbEnt;
-    page[491] = level;
-    uint64_t ib = Allocate(pst::kPageSize, pst::kPageSize);
-    uint64_t bid = m_nextPageBid++;
+    info.Write(page + PstBTreePageInfo::kOffset);
+    const uint64_t ib = Allocate(pst::kPageSize, pst::kPageSize);
+    const uint64_t bid = m_nextPageBid++;
     WritePage(ib, page, ptype, bid);
-    return {firstKey, bid, ib};
+    return {.key = firstKey, .page = {bid, ib}};
 }
 
-CPstNdbWriter::PageRef CPstNdbWriter::BuildIndexLevels(uint8_t ptype, std::vector<PageRef> level)
+PstBTreeEntry CPstNdbWriter::BuildIndexLevels(uint8_t ptype, std::vector<PstBTreeEntry> level)
 {
     if (level.empty())
         throw PstWriteError("an empty B-tree in " + m_finalPath.string());
-    // BTENTRY {btkey (8), BREF {bid, ib}}: the key is the first key of the child page.
+    constexpr size_t kEntry = PstBTreeEntry::kSize;
     uint8_t depth = 0;
     while (level.size() > 1)
     {
         ++depth;
-        std::vector<PageRef> upper;
+        std::vector<PstBTreeEntry> upper;
         for (size_t i = 0; i < level.size(); i += kBtIndexMax)
         {
             size_t n = std::min<size_t>(kBtIndexMax, level.size() - i);
-            uint8_t bytes[kBtIndexMax * 24];
+            uint8_t bytes[kBtIndexMax * kEntry];
             for (size_t k = 0; k < n; ++k)
-            {
-                pst::Put64(bytes + 24 * k, level[i + k].key);
-                pst::Put64(bytes + 24 * k + 8, level[i + k].bid);
-                pst::Put64(bytes + 24 * k + 16, level[i + k].ib);
-            }
-            upper.push_back(WriteBTreePage(ptype, depth, 24, kBtIndexMax, {bytes, 24 * n},
-                                           static_cast<uint8_t>(n), level[i].key));
+                level[i + k].Write(bytes + kEntry * k);
+            const PstBTreePageInfo info{.count = static_cast<uint8_t>(n),
+                                        .maxCount = kBtIndexMax,
+                                        .entrySize = kEntry,
+                                        .level = depth};
+            upper.push_back(WriteBTreePage(ptype, info, {bytes, kEntry * n}, level[i].key));
         }
         level.swap(upper);
     }
@@ -605,31 +608,30 @@ void CPstNdbWriter::Commit()
     if (m_nodes.empty())
         throw PstWriteError("a PST without nodes");
     m_nextNidIndex = pst::NidIndex(m_nodes.back().nid) + 1;
-    std::vector<PageRef> nbtLeaves;
+    constexpr size_t kEntry = PstNbtEntry::kSize;
+    std::vector<PstBTreeEntry> nbtLeaves;
     for (size_t i = 0; i < m_nodes.size(); i += kNbtLeafMax)
     {
-        // NBTENTRY: nid (8, upper half zero), bidData, bidSub, nidParent (4), dwPadding (4).
         const size_t n = std::min<size_t>(kNbtLeafMax, m_nodes.size() - i);
-        uint8_t bytes[kNbtLeafMax * 32] = {};
+        uint8_t bytes[kNbtLeafMax * kEntry] = {};
         for (size_t k = 0; k < n; ++k)
         {
             const NodeRef& node = m_nodes[i + k];
-            uint8_t* e = bytes + 32 * k;
-            pst::Put64(e, node.nid);
-            pst::Put64(e + 8, node.bidData);
-            pst::Put64(e + 16, node.bidSub);
-            pst::Put32(e + 24, node.nidParent);
+            const PstNbtEntry entry{
+                .nid = node.nid, .bidData = node.bidData, .bidSub = node.bidSub, .nidParent = node.nidParent};
+            entry.Write(bytes + kEntry * k);
         }
-        nbtLeaves.push_back(WriteBTreePage(pst::kPageNBT, 0, 32, kNbtLeafMax, {bytes, 32 * n},
-                                           static_cast<uint8_t>(n), m_nodes[i].nid));
+        const PstBTreePageInfo info{
+            .count = static_cast<uint8_t>(n), .maxCount = kNbtLeafMax, .entrySize = kEntry, .level = 0};
+        nbtLeaves.push_back(WriteBTreePage(pst::kPageNBT, info, {bytes, kEntry * n}, m_nodes[i].nid));
     }
     std::vector<NodeRef>().swap(m_nodes);
-    PageRef nbt = BuildIndexLevels(pst::kPageNBT, std::move(nbtLeaves));
+    const PstBTreeEntry nbt = BuildIndexLevels(pst::kPageNBT, std::move(nbtLeaves));
 
     while (!m_blocks.empty())
         WriteBbtLeaf(std::min<size_t>(kBbtLeafMax, m_blocks.size()));
-    std::vector<BlockRef>().swap(m_blocks);
-    PageRef bbt = BuildIndexLevels(pst::kPageBBT, std::move(m_bbtLeaves));
+    std::vector<PstBbtEntry>().swap(m_blocks);
+    const PstBTreeEntry bbt = BuildIndexLevels(pst::kPageBBT, std::move(m_bbtLeaves));
     m_bbtLeaves.clear();
     WriteMapsAndHeader(nbt, bbt);
 
@@ -647,18 +649,29 @@ void CPstNdbWriter::Commit()
         Abandon();
         throw PstWriteError("cannot finish " + m_finalPath.string() + ": " + std::strerror(error));
     }
-    // Named in one step, replacing whatever stands under the name (the original of an added-to PST) and
-    // never writing through a link there.
-    if (const int error = m_file.Name(m_finalPath, true))
+    // Named in one step, never writing through a link there. The new version of an added-to PST replaces
+    // its original; a new PST replaces nothing: a file that took its name while it was written (another
+    // program's, or another save's) stays, and this one takes the next free name of its series.
+    const std::filesystem::path asked = m_finalPath;
+    error = EEXIST;
+    for (unsigned n = 0; error == EEXIST && n <= kMaxAlternativeNames; ++n)
     {
+        m_finalPath = AlternativePstName(asked, n);
+        error = m_file.Name(m_finalPath, m_naming == Naming::ReplaceOriginal);
+    }
+    if (error != 0)
+    {
+        m_finalPath = asked;
         Abandon();
-        throw PstWriteError("cannot give the finished file the name " + m_finalPath.string() + ": " +
-                            std::strerror(error));
+        throw PstWriteError("cannot give the finished file the name " + asked.string() +
+                            (error == EEXIST ? " or any of the next " + std::to_string(kMaxAlternativeNames) +
+                                                   " free names of its series: all are taken"
+                                             : std::string(": ") + std::strerror(error)));
     }
     m_fd = -1;
 }
 
-void CPstNdbWriter::WriteMapsAndHeader(const PageRef& nbt, const PageRef& bbt)
+void CPstNdbWriter::WriteMapsAndHeader(const PstBTreeEntry& nbt, const PstBTreeEntry& bbt)
 {
     // The file ends at the end of the last AMap region ([MS-PST] 2.6.1.1.2: it grows by whole regions).
     uint64_t lastAMap = RegionStart(m_region);
@@ -670,7 +683,7 @@ void CPstNdbWriter::WriteMapsAndHeader(const PageRef& nbt, const PageRef& bbt)
     for (uint64_t k = pst::kFirstFMapAMap; k <= m_region; k += pst::kFMapAMapStride)
     {
         std::memset(page, 0, sizeof page);
-        for (uint64_t i = 0; i < 496; ++i)
+        for (uint64_t i = 0; i < kPageData; ++i)
         {
             uint64_t amap = k + i;
             page[i] = amap < m_freeRuns.size() ? m_freeRuns[amap] : 0xFF;
@@ -681,7 +694,7 @@ void CPstNdbWriter::WriteMapsAndHeader(const PageRef& nbt, const PageRef& bbt)
     for (uint64_t k = pst::kFirstFPMapAMap; k <= m_region; k += pst::kFPMapAMapStride)
     {
         std::memset(page, 0, sizeof page);
-        std::memset(page, 0xFF, 496);
+        std::memset(page, 0xFF, kPageData);
         uint64_t ib = RegionStart(k) + 2 * pst::kPageSize; // never shares a region with an FMap
         WritePage(ib, page, pst::kPageFPMap, ib);
     }
@@ -696,8 +709,8 @@ void CPstNdbWriter::WriteMapsAndHeader(const PageRef& nbt, const PageRef& bbt)
     header.fileEof = eof;
     header.lastAMap = lastAMap;
     header.amapFree = m_freeBytes;
-    header.nodeBTree = {nbt.bid, nbt.ib};
-    header.blockBTree = {bbt.bid, bbt.ib};
+    header.nodeBTree = nbt.page;
+    header.blockBTree = bbt.page;
     for (uint64_t i = 0; i < header.freeMap.size(); ++i)
         header.freeMap[i] = i < m_freeRuns.size() ? m_freeRuns[i] : 0xFF;
     header.freePageMap.fill(0xFF); // every PMap marked, as Outlook does

@@ -5,6 +5,7 @@
 #include "platform/BackgroundFileWriter.h"
 #include "platform/OutputFile.h"
 #include "pst/PstFormat.h"
+#include "pst/PstNdbRecords.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -68,9 +69,19 @@ public:
     CPstNdbWriter(const CPstNdbWriter&) = delete;
     CPstNdbWriter& operator=(const CPstNdbWriter&) = delete;
 
+    // How Commit names the file.
+    enum class Naming
+    {
+        // A new file: it replaces nothing, and takes the next free name of AlternativePstName's series
+        // when finalPath is taken by the time it is complete.
+        NewFile,
+        // The new version of the file at finalPath, which it replaces in one step.
+        ReplaceOriginal,
+    };
     // Creates the file that Commit names finalPath, unnamed in finalPath's folder; exactMode, when
     // given, are its permissions whatever the umask. Throws PstWriteError when it cannot be created.
-    void Create(const std::filesystem::path& finalPath, std::optional<mode_t> exactMode = std::nullopt);
+    void Create(const std::filesystem::path& finalPath, std::optional<mode_t> exactMode = std::nullopt,
+                Naming naming = Naming::NewFile);
 
     // One external data block of at most 8176 bytes; returns its BID.
     uint64_t WriteBlock(std::span<const uint8_t> data);
@@ -100,9 +111,11 @@ public:
     // changed to match. Returns what to add to a recorded id to get its id in this file (0 stays 0).
     uint64_t Replay(const Recording& recording);
 
-    // Writes both B-trees, the maps and the header, then gives the file its final name, replacing what
-    // stood there. Throws PstWriteError; the file is abandoned then.
+    // Writes both B-trees, the maps and the header, then gives the file its final name as Create's
+    // naming says (FinalPath). Throws PstWriteError; the file is abandoned then.
     void Commit();
+    // The name the file has, or is to have: finalPath until Commit named the file otherwise.
+    const std::filesystem::path& FinalPath() const { return m_finalPath; }
     // Closes and forgets the unfinished file (what the destructor does when Commit was not reached).
     void Abandon();
 
@@ -116,24 +129,14 @@ public:
     bool IsOpen() const { return m_fd >= 0; }
 
 private:
-    struct BlockRef
-    {
-        uint64_t bid;
-        uint64_t ib;
-        uint16_t cb;
-    };
+    // A node of the node B-tree until Commit writes it as a PstNbtEntry: every node of the file waits here,
+    // so it leaves out the entry's padding (24 bytes instead of 32).
     struct NodeRef
     {
         uint32_t nid;
         uint32_t nidParent;
         uint64_t bidData;
         uint64_t bidSub;
-    };
-    struct PageRef
-    {
-        uint64_t key;
-        uint64_t bid;
-        uint64_t ib;
     };
 
     uint64_t Allocate(uint64_t size, uint64_t align);
@@ -147,11 +150,13 @@ private:
     template <typename Fill>
     uint64_t PlaceBlock(size_t size, bool internal, Fill fill);
     void WritePage(uint64_t ib, uint8_t* page, uint8_t ptype, uint64_t bid);
-    PageRef WriteBTreePage(uint8_t ptype, uint8_t level, uint8_t cbEnt, uint8_t cEntMax,
-                           std::span<const uint8_t> entries, uint8_t cEnt, uint64_t firstKey);
+    // Writes a B-tree page of info.count entries of info.entrySize bytes each; returns the entry that names
+    // it one level up, under firstKey.
+    PstBTreeEntry WriteBTreePage(uint8_t ptype, const PstBTreePageInfo& info,
+                                 std::span<const uint8_t> entries, uint64_t firstKey);
     void WriteBbtLeaf(size_t count);
-    PageRef BuildIndexLevels(uint8_t ptype, std::vector<PageRef> level);
-    void WriteMapsAndHeader(const PageRef& nbt, const PageRef& bbt);
+    PstBTreeEntry BuildIndexLevels(uint8_t ptype, std::vector<PstBTreeEntry> level);
+    void WriteMapsAndHeader(const PstBTreeEntry& nbt, const PstBTreeEntry& bbt);
     void WriteAt(uint64_t ib, const uint8_t* data, size_t size);
     // Room for size bytes at ib (at or after the pending buffer's start) inside the pending buffer.
     uint8_t* BufferFor(uint64_t ib, size_t size);
@@ -172,6 +177,7 @@ private:
     std::unique_ptr<BackgroundFileWriter> m_writer;
     std::optional<WriteBackStarter> m_writeBack; // for the writes made here when there is no m_writer
     std::filesystem::path m_finalPath;
+    Naming m_naming = Naming::NewFile;
 
     std::unique_ptr<uint8_t[]> m_buffer; // pending bytes starting at m_bufferStart
     size_t m_bufferUsed = 0;
@@ -187,8 +193,8 @@ private:
 
     uint64_t m_nextBid = 4; // external block ids: multiples of 4
     uint64_t m_nextPageBid = 1;
-    std::vector<BlockRef> m_blocks;   // block B-tree entries not yet in a leaf page, in BID order
-    std::vector<PageRef> m_bbtLeaves; // the leaf pages written so far
+    std::vector<PstBbtEntry> m_blocks;      // block B-tree entries not yet in a leaf page, in BID order
+    std::vector<PstBTreeEntry> m_bbtLeaves; // the leaf pages written so far
     std::vector<NodeRef> m_nodes;
 };
 

@@ -52,8 +52,8 @@ public:
     explicit CPstStoreWriter(bool encrypt = true);
     ~CPstStoreWriter();
 
-    // Starts a new file (under a temporary name until Close). A non-empty password protects the file
-    // (only its CRC is stored). Throws PstWriteError.
+    // Starts a new file (under a temporary name until Close, which names it without replacing anything).
+    // A non-empty password protects the file (only its CRC is stored). Throws PstWriteError.
     void Create(const std::filesystem::path& path, const std::string& displayName,
                 const std::string& password = {});
     // Starts adding to the existing file that source reads (invariant 4). Throws PstReadError when the
@@ -87,6 +87,9 @@ public:
     // Drops the unfinished file.
     void Abandon() { m_ndb.Abandon(); }
     uint64_t FileSize() const { return m_ndb.FileSize(); }
+    // The file's name: the one it was created for, until Close gave a new file the next free name of its
+    // series because that one was taken meanwhile.
+    const std::filesystem::path& FilePath() const { return m_ndb.FinalPath(); }
 
 private:
     struct Folder

@@ -30,6 +30,12 @@ constexpr int kMaxDepth = 64;
     throw PstReadError(PstReadError::Kind::Damaged, file.Path().string() + ": " + what);
 }
 
+[[noreturn]] void SubnodesTooDeep(const CPstFileReader& file, uint64_t bidSub)
+{
+    Damaged(file, "subnodes nest deeper than any item does (more than " + std::to_string(kMaxDepth) +
+                      " levels, down to subnode tree " + pst::Hex(bidSub) + ")");
+}
+
 const PstProperty* FindId(const std::vector<PstProperty>& props, uint16_t id)
 {
     for (const auto& p : props)
@@ -100,11 +106,11 @@ void CPstStoreWriter::Open(std::unique_ptr<CPstFileReader> source, uint32_t ipmS
     std::function<void(uint64_t, int)> subnodes = [&](uint64_t bidSub, int depth)
     {
         if (depth > kMaxDepth)
-            Damaged(*m_source, "subnodes nest deeper than any item does");
+            SubnodesTooDeep(*m_source, bidSub);
         // Within one item no subnode tree is named twice: trees whose entries all name the next one would
         // make the walk of a small file take for ever.
         if (!seen.insert(bidSub & ~uint64_t(1)).second)
-            Damaged(*m_source, "an item names one subnode tree twice");
+            Damaged(*m_source, "an item names one subnode tree twice: block " + pst::Hex(bidSub));
         for (const auto& e : m_source->ReadSubnodes(bidSub))
         {
             maxIndex = std::max(maxIndex, pst::NidIndex(e.nid));
@@ -127,11 +133,14 @@ void CPstStoreWriter::Open(std::unique_ptr<CPstFileReader> source, uint32_t ipmS
 
     auto map = m_source->FindNode(pst::kNidNameToIdMap);
     if (!map)
-        Damaged(*m_source, "the file has no name-to-id map");
+        Damaged(*m_source, "the file has no name-to-id map (node " + pst::Hex(pst::kNidNameToIdMap) + ")");
     m_names.Load(*m_source, map->bidData, map->bidSub);
     LoadFolder(pst::kNidRootFolder, pst::kNidRootFolder, 0);
     if (!m_folders.count(ipmSubtree))
-        Damaged(*m_source, "the top of the personal folders is not in the folder tree");
+        Damaged(*m_source,
+                "the top of the personal folders is not in the folder tree: the message store names folder " +
+                    std::to_string(ipmSubtree) + ", not among the " + std::to_string(m_folders.size()) +
+                    " folders reached from the root");
 
     m_ndb.SetNidIndexFloor(std::max<uint32_t>(m_source->NextNidIndex(), 0x400));
     if (forWriting)
@@ -144,7 +153,7 @@ void CPstStoreWriter::Open(std::unique_ptr<CPstFileReader> source, uint32_t ipmS
         if (::stat(m_source->Path().c_str(), &original) != 0)
             throw PstWriteError("cannot read the permissions of " + m_source->Path().string() + ": " +
                                 std::strerror(errno));
-        m_ndb.Create(m_source->Path(), original.st_mode & 07777);
+        m_ndb.Create(m_source->Path(), original.st_mode & 07777, CPstNdbWriter::Naming::ReplaceOriginal);
     }
 }
 
@@ -160,8 +169,12 @@ bool CPstStoreWriter::HasAdditions() const
 
 void CPstStoreWriter::LoadFolder(uint32_t nid, uint32_t parent, int depth)
 {
-    if (depth > kMaxDepth || m_folders.count(nid))
-        Damaged(*m_source, "the folder tree has a loop at folder " + std::to_string(nid));
+    if (m_folders.count(nid))
+        Damaged(*m_source,
+                "the folder tree has a loop at folder " + std::to_string(nid) + ", which is reached twice");
+    if (depth > kMaxDepth)
+        Damaged(*m_source, "the folder tree has a loop at folder " + std::to_string(nid) +
+                               ": it is more than " + std::to_string(kMaxDepth) + " levels deep");
     auto node = m_source->FindNode(nid);
     if (!node)
         Damaged(*m_source, "folder " + std::to_string(nid) + " of the folder tree has no node");
@@ -237,7 +250,7 @@ void CPstStoreWriter::RewriteExistingFolder(const Folder& folder, std::set<uint3
     {
         auto node = m_source->FindNode(folder.nid);
         if (!node)
-            Damaged(*m_source, "folder \"" + folder.name + "\" lost its node");
+            Damaged(*m_source, "folder \"" + folder.name + "\" lost its node " + std::to_string(folder.nid));
         std::vector<PstProperty> props = ReadPropertyContext(*m_source, node->bidData, node->bidSub);
         OverrideCounts(props, FolderProps(folder));
         CPstSubnodeList subs;
@@ -298,7 +311,7 @@ uint64_t CPstStoreWriter::CopySubnodes(uint64_t bidSub, int depth)
     if (bidSub == 0)
         return 0;
     if (depth > kMaxDepth)
-        Damaged(*m_source, "subnodes nest deeper than any item does");
+        SubnodesTooDeep(*m_source, bidSub);
     std::vector<CPstNdbWriter::SubnodeEntry> entries = m_source->ReadSubnodes(bidSub);
     for (auto& e : entries)
     {

@@ -4,6 +4,7 @@
 #include "platform/Crc32.h"
 
 #include <array>
+#include <cstdio>
 #include <cstring>
 #if defined(__x86_64__) && defined(__GNUC__)
 #include <immintrin.h>
@@ -143,6 +144,13 @@ uint32_t CopyWithCrc(uint8_t* dst, std::span<const uint8_t> src, bool encode)
 uint32_t PasswordCrc(std::string_view password)
 {
     return ComputeCrc(0, {reinterpret_cast<const uint8_t*>(password.data()), password.size()});
+}
+
+std::string Hex(uint64_t v)
+{
+    char buffer[24];
+    std::snprintf(buffer, sizeof buffer, "0x%llx", static_cast<unsigned long long>(v));
+    return buffer;
 }
 
 void EncodePermute(std::span<uint8_t> data)

@@ -126,6 +126,9 @@ using velquin::Put16;
 using velquin::Put32;
 using velquin::Put64;
 
+// v as the messages about a file's structures give ids, offsets and stored values: "0x" and lower-case hex.
+std::string Hex(uint64_t v);
+
 constexpr uint64_t AlignUp(uint64_t v, uint64_t a)
 {
     return (v + a - 1) / a * a;

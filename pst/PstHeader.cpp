@@ -1,7 +1,6 @@
 // Encoding and decoding of the Unicode PST header.
 #include "pst/PstHeader.h"
 
-#include "platform/LittleEndianCursor.h"
 #include "pst/PstFormat.h"
 
 #include <cassert>
@@ -16,58 +15,6 @@ constexpr size_t kCrcStart = 0x08;
 constexpr size_t kPartialCrcBytes = 471;
 constexpr size_t kFullCrcBytes = 516;
 constexpr size_t kSentinelOffset = 0x200;
-
-// Reads a fixed-size record field after field, lowest byte first: the mirror of LittleEndianCursor, so that
-// one walk over the fields both writes and reads the header.
-class HeaderReader
-{
-public:
-    explicit HeaderReader(const uint8_t* start) : m_start(start), m_at(start) {}
-
-    void Field(uint8_t& v) { v = *m_at++; }
-    void Field(uint16_t& v) { v = Get16(m_at), m_at += 2; }
-    void Field(uint32_t& v) { v = Get32(m_at), m_at += 4; }
-    void Field(uint64_t& v) { v = Get64(m_at), m_at += 8; }
-    template <typename T, size_t N>
-    void Field(std::array<T, N>& values)
-    {
-        for (T& v : values)
-            Field(v);
-    }
-    void Skip(size_t bytes) { m_at += bytes; }
-    size_t Offset() const { return static_cast<size_t>(m_at - m_start); }
-
-private:
-    const uint8_t* m_start;
-    const uint8_t* m_at;
-};
-
-class HeaderWriter
-{
-public:
-    explicit HeaderWriter(uint8_t* start) : m_out(start) {}
-
-    void Field(uint8_t v) { m_out.Put8(v); }
-    void Field(uint16_t v) { m_out.Put16(v); }
-    void Field(uint32_t v) { m_out.Put32(v); }
-    void Field(uint64_t v) { m_out.Put64(v); }
-    template <typename T, size_t N>
-    void Field(const std::array<T, N>& values)
-    {
-        for (T v : values)
-            Field(v);
-    }
-    // The bytes skipped are the magic, the CRCs and the sentinel, which Encode() fills in afterwards.
-    void Skip(size_t bytes)
-    {
-        for (size_t i = 0; i < bytes; ++i)
-            m_out.Put8(0);
-    }
-    size_t Offset() const { return m_out.Offset(); }
-
-private:
-    LittleEndianCursor<uint8_t> m_out;
-};
 
 // Every field in its on-disk order: the one place the layout is written down. Header is PstHeader when
 // reading and const PstHeader when writing.
@@ -120,7 +67,7 @@ void WalkFields(Header& h, Io& io)
 std::array<uint8_t, PstHeader::kSize> PstHeader::Encode() const
 {
     std::array<uint8_t, kSize> h{};
-    HeaderWriter out(h.data());
+    pst::FieldWriter out(h.data());
     WalkFields(*this, out);
     std::memcpy(h.data(), "!BDN", 4);
     h[kSentinelOffset] = 0x80;
@@ -134,7 +81,7 @@ std::array<uint8_t, PstHeader::kSize> PstHeader::Encode() const
 PstHeader PstHeader::Decode(const std::array<uint8_t, kSize>& bytes)
 {
     PstHeader h;
-    HeaderReader in(bytes.data());
+    pst::FieldReader in(bytes.data());
     WalkFields(h, in);
     return h;
 }
@@ -144,11 +91,14 @@ bool PstHeader::HasMagic(const std::array<uint8_t, kSize>& bytes)
     return std::memcmp(bytes.data(), "!BDN", 4) == 0;
 }
 
-bool PstHeader::ChecksumsMatch(const std::array<uint8_t, kSize>& bytes)
+PstHeader::Checksums PstHeader::ReadChecksums(const std::array<uint8_t, kSize>& bytes)
 {
-    return Get32(bytes.data() + 4) == pst::ComputeCrc(0, {bytes.data() + kCrcStart, kPartialCrcBytes}) &&
-           Get32(bytes.data() + kCrcStart + kFullCrcBytes) ==
-               pst::ComputeCrc(0, {bytes.data() + kCrcStart, kFullCrcBytes});
+    Checksums c;
+    c.storedPartial = Get32(bytes.data() + 4);
+    c.computedPartial = pst::ComputeCrc(0, {bytes.data() + kCrcStart, kPartialCrcBytes});
+    c.storedFull = Get32(bytes.data() + kCrcStart + kFullCrcBytes);
+    c.computedFull = pst::ComputeCrc(0, {bytes.data() + kCrcStart, kFullCrcBytes});
+    return c;
 }
 
 } // namespace velquin

@@ -1,19 +1,14 @@
 // The 564-byte header at the start of a Unicode PST file, field by field, and its encoding and decoding.
 #pragma once
 
+#include "pst/PstNdbRecords.h"
+
 #include <array>
 #include <cstddef>
 #include <cstdint>
 
 namespace velquin
 {
-
-// A block reference of the header's root: the id and the file offset of a B-tree's root page.
-struct PstBlockRef
-{
-    uint64_t bid = 0; // 8 bytes LE
-    uint64_t ib = 0;  // 8 bytes LE
-};
 
 // HEADER of the Unicode (64-bit) format, [MS-PST] 2.2.2.6, in on-disk order; every integer little-endian.
 // The magic, the two CRCs and the sentinel are not fields: Encode() writes them, HasMagic() and
@@ -68,8 +63,22 @@ struct PstHeader
     static PstHeader Decode(const std::array<uint8_t, kSize>& bytes);
     // Whether bytes start with the magic "!BDN".
     static bool HasMagic(const std::array<uint8_t, kSize>& bytes);
+    // dwCRCPartial and dwCRCFull as bytes store them and as computed from the bytes they cover.
+    struct Checksums
+    {
+        uint32_t storedPartial = 0;
+        uint32_t computedPartial = 0;
+        uint32_t storedFull = 0;
+        uint32_t computedFull = 0;
+
+        bool Match() const { return storedPartial == computedPartial && storedFull == computedFull; }
+    };
+    static Checksums ReadChecksums(const std::array<uint8_t, kSize>& bytes);
     // Whether both CRCs match the bytes they cover.
-    static bool ChecksumsMatch(const std::array<uint8_t, kSize>& bytes);
+    static bool ChecksumsMatch(const std::array<uint8_t, kSize>& bytes)
+    {
+        return ReadChecksums(bytes).Match();
+    }
 };
 
 } // namespace velquin

@@ -12,11 +12,26 @@ namespace velquin
 namespace
 {
 
+using pst::Hex;
+
 constexpr int kMaxBthLevels = 8;
+// bClientSig of the heaps read here.
+constexpr uint8_t kHeapOfTable = 0x7C;
+constexpr uint8_t kHeapOfProperties = 0xBC;
+// The sizes of the headers of a heap (HNHDR) and of a table (TCINFO, before its column descriptions).
+constexpr size_t kHeapHeaderSize = 12;
+constexpr size_t kTableHeaderSize = 22;
 
 [[noreturn]] void Damaged(const CPstFileReader& file, const std::string& what)
 {
     throw PstReadError(PstReadError::Kind::Damaged, file.Path().string() + ": " + what);
+}
+
+std::string HeapKind(uint8_t clientSig)
+{
+    return Hex(clientSig) + (clientSig == kHeapOfTable        ? " (a table context)"
+                             : clientSig == kHeapOfProperties ? " (a property context)"
+                                                              : "");
 }
 
 // One node's heap ([MS-PST] 2.3.1): its blocks, and the subnodes that large values live in.
@@ -24,16 +39,27 @@ class HeapReader
 {
 public:
     HeapReader(CPstFileReader& file, uint64_t bidData, uint64_t bidSub, uint8_t clientSig)
-        : m_file(file), m_blocks(file.ReadDataBlocks(bidData))
+        : m_file(file), m_blocks(file.ReadDataBlocks(bidData)), m_where(", in node data " + Hex(bidData))
     {
         for (const auto& e : file.ReadSubnodes(bidSub))
             m_subnodes[e.nid] = e.bidData;
-        if (m_blocks.empty() || m_blocks[0].size() < 12 || m_blocks[0][2] != 0xEC)
-            Damaged(m_file, "a node's heap has no heap header");
+        // HNHDR: ibHnpm (2), bSig (1), bClientSig (1), hidUserRoot (4), rgbFillLevel (4).
+        if (m_blocks.empty())
+            Fail("a node's heap has no heap header: the node has no data");
+        if (m_blocks[0].size() < kHeapHeaderSize)
+            Fail("a node's heap has no heap header: its first block has " +
+                 std::to_string(m_blocks[0].size()) + " bytes, a header takes " +
+                 std::to_string(kHeapHeaderSize));
+        if (m_blocks[0][2] != 0xEC)
+            Fail("a node's heap has no heap header: signature " + Hex(m_blocks[0][2]) + ", expected 0xec");
         if (m_blocks[0][3] != clientSig)
-            Damaged(m_file, "a node's heap is of another kind than expected");
+            Fail("a node's heap is of another kind than expected: client signature " +
+                 HeapKind(m_blocks[0][3]) + ", expected " + HeapKind(clientSig));
         m_userRoot = pst::Get32(m_blocks[0].data() + 4);
     }
+
+    // Refuses the node as damaged, naming its data.
+    [[noreturn]] void Fail(const std::string& what) const { Damaged(m_file, what + m_where); }
 
     uint32_t UserRoot() const { return m_userRoot; }
 
@@ -42,22 +68,39 @@ public:
         if (hid == 0)
             return {};
         if (pst::NidType(hid) != pst::kNidTypeHid)
-            Damaged(m_file, "a heap reference is not a HID");
+            Fail("a heap reference is not a HID: " + Hex(hid) + " has NID type " + Hex(pst::NidType(hid)) +
+                 ", expected " + Hex(pst::kNidTypeHid));
+        // A HID: the block's index in the heap (16 bits), the allocation's index from 1 (11 bits), the type.
         const size_t blockIndex = hid >> 16;
         const size_t index = (hid >> 5) & 0x7FF;
-        if (blockIndex >= m_blocks.size() || index == 0)
-            Damaged(m_file, "a heap reference points outside its heap");
+        if (blockIndex >= m_blocks.size())
+            Fail("a heap reference points outside its heap: HID " + Hex(hid) + " names block " +
+                 std::to_string(blockIndex) + ", the heap has " + std::to_string(m_blocks.size()));
+        if (index == 0)
+            Fail("a heap reference points outside its heap: HID " + Hex(hid) +
+                 " names allocation 0, expected 1 or above");
         const std::vector<uint8_t>& b = m_blocks[blockIndex];
+        // HNPAGEMAP at ibHnpm: cAlloc (2), cFree (2), then cAlloc + 1 offsets (2 each) bounding the
+        // allocations.
         const size_t ibHnpm = pst::Get16(b.data());
         if (ibHnpm + 4 > b.size())
-            Damaged(m_file, "a heap page map lies outside its block");
+            Fail("a heap page map lies outside its block: it starts at " + std::to_string(ibHnpm) +
+                 ", block " + std::to_string(blockIndex) + " has " + std::to_string(b.size()) + " bytes");
         const size_t cAlloc = pst::Get16(b.data() + ibHnpm);
-        if (index > cAlloc || ibHnpm + 4 + 2 * (cAlloc + 1) > b.size())
-            Damaged(m_file, "a heap reference names a missing allocation");
+        if (index > cAlloc)
+            Fail("a heap reference names a missing allocation: HID " + Hex(hid) + " names allocation " +
+                 std::to_string(index) + ", block " + std::to_string(blockIndex) + " has " +
+                 std::to_string(cAlloc));
+        if (ibHnpm + 4 + 2 * (cAlloc + 1) > b.size())
+            Fail("a heap page map lies outside its block: its " + std::to_string(cAlloc) +
+                 " allocations end at " + std::to_string(ibHnpm + 4 + 2 * (cAlloc + 1)) + ", block " +
+                 std::to_string(blockIndex) + " has " + std::to_string(b.size()) + " bytes");
         const size_t start = pst::Get16(b.data() + ibHnpm + 4 + 2 * (index - 1));
         const size_t end = pst::Get16(b.data() + ibHnpm + 4 + 2 * index);
         if (start > end || end > ibHnpm)
-            Damaged(m_file, "a heap allocation has bad bounds");
+            Fail("a heap allocation has bad bounds: HID " + Hex(hid) + " runs from " + std::to_string(start) +
+                 " to " + std::to_string(end) + ", expected an end at or after its start and at most " +
+                 std::to_string(ibHnpm) + ", where the page map starts");
         return {b.begin() + start, b.begin() + end};
     }
 
@@ -75,12 +118,14 @@ public:
         {
             auto it = m_subnodes.find(hnid);
             if (it == m_subnodes.end())
-                Damaged(m_file, "a value names a missing subnode");
+                Fail("a value names a missing subnode: " + Hex(hnid) + ", of " +
+                     std::to_string(m_subnodes.size()) + " subnodes");
             value = m_file.ReadData(it->second);
         }
         m_valueBytes += value.size();
         if (m_valueBytes > m_file.FileSize())
-            Damaged(m_file, "a node's values add up to more than the file");
+            Fail("a node's values add up to more than the file: " + std::to_string(m_valueBytes) +
+                 " bytes so far, the file has " + std::to_string(m_file.FileSize()));
         return value;
     }
 
@@ -88,21 +133,27 @@ public:
     {
         auto it = m_subnodes.find(nid);
         if (it == m_subnodes.end())
-            Damaged(m_file, "a table names a missing row matrix");
+            Fail("a table names a missing row matrix: subnode " + Hex(nid) + ", of " +
+                 std::to_string(m_subnodes.size()) + " subnodes");
         return m_file.ReadDataBlocks(it->second);
     }
 
     // The records of a BTree-on-heap whose header is at hid, in key order.
     std::vector<std::vector<uint8_t>> BTreeRecords(uint32_t hid, uint8_t& cbKey, uint8_t& cbEnt) const
     {
+        // BTHHEADER: bType (1), cbKey (1), cbEnt (1), bIdxLevels (1), hidRoot (4).
         std::vector<uint8_t> header = Get(hid);
-        if (header.size() < 8 || header[0] != 0xB5)
-            Damaged(m_file, "a BTree-on-heap has no header");
+        if (header.size() < 8)
+            Fail("a BTree-on-heap has no header: HID " + Hex(hid) + " holds " +
+                 std::to_string(header.size()) + " bytes, a header takes 8");
+        if (header[0] != 0xB5)
+            Fail("a BTree-on-heap has no header: HID " + Hex(hid) + " has signature " + Hex(header[0]) +
+                 ", expected 0xb5");
         cbKey = header[1];
         cbEnt = header[2];
         std::vector<std::vector<uint8_t>> out;
         if (cbKey == 0)
-            Damaged(m_file, "a BTree-on-heap has keys of no size");
+            Fail("a BTree-on-heap has keys of no size (cbKey 0 in HID " + Hex(hid) + ")");
         std::set<uint32_t> seen;
         Collect(pst::Get32(header.data() + 4), header[3], cbKey, cbEnt, out, seen);
         return out;
@@ -115,11 +166,12 @@ private:
         if (hid == 0)
             return;
         if (level > kMaxBthLevels)
-            Damaged(m_file, "a BTree-on-heap is too deep");
+            Fail("a BTree-on-heap is too deep: " + std::to_string(level) + " index levels, at most " +
+                 std::to_string(kMaxBthLevels));
         // Each allocation of the tree is named once; records that all name one allocation would make a
         // heap of a few records take for ever.
         if (!seen.insert(hid).second)
-            Damaged(m_file, "a BTree-on-heap names one allocation twice");
+            Fail("a BTree-on-heap names one allocation twice: HID " + Hex(hid));
         std::vector<uint8_t> records = Get(hid);
         const size_t size = level == 0 ? size_t(cbKey) + cbEnt : size_t(cbKey) + 4;
         for (size_t off = 0; off + size <= records.size(); off += size)
@@ -133,6 +185,7 @@ private:
 
     CPstFileReader& m_file;
     std::vector<std::vector<uint8_t>> m_blocks;
+    std::string m_where; // the node's data, as the messages name it
     std::map<uint32_t, uint64_t> m_subnodes;
     uint32_t m_userRoot = 0;
     uint64_t m_valueBytes = 0; // the bytes Value has handed out
@@ -160,11 +213,12 @@ const PstProperty* FindPstProperty(const std::vector<PstProperty>& props, uint32
 
 std::vector<PstProperty> ReadPropertyContext(CPstFileReader& file, uint64_t bidData, uint64_t bidSub)
 {
-    HeapReader heap(file, bidData, bidSub, 0xBC);
+    HeapReader heap(file, bidData, bidSub, kHeapOfProperties);
     uint8_t cbKey = 0, cbEnt = 0;
     auto records = heap.BTreeRecords(heap.UserRoot(), cbKey, cbEnt);
     if (!records.empty() && (cbKey != 2 || cbEnt != 6))
-        Damaged(file, "a property context has records of the wrong size");
+        heap.Fail("a property context has records of the wrong size: keys of " + std::to_string(cbKey) +
+                  " and data of " + std::to_string(cbEnt) + " bytes, expected 2 and 6");
     std::vector<PstProperty> out;
     out.reserve(records.size());
     for (const auto& r : records)
@@ -190,10 +244,20 @@ std::vector<PstProperty> ReadPropertyContext(CPstFileReader& file, uint64_t bidD
 
 PstTable ReadTableContext(CPstFileReader& file, uint64_t bidData, uint64_t bidSub)
 {
-    HeapReader heap(file, bidData, bidSub, 0x7C);
+    HeapReader heap(file, bidData, bidSub, kHeapOfTable);
+    // TCINFO: bType (1), cCols (1), rgib (8), hidRowIndex (4), hnidRows (4), hidIndex (4), then cCols
+    // TCOLDESC of 8 bytes each.
     std::vector<uint8_t> info = heap.Get(heap.UserRoot());
-    if (info.size() < 22 || info[0] != 0x7C || info.size() < 22 + 8 * size_t(info[1]))
-        Damaged(file, "a table context has no table header");
+    if (info.size() < kTableHeaderSize)
+        heap.Fail("a table context has no table header: it has " + std::to_string(info.size()) +
+                  " bytes, a header takes " + std::to_string(kTableHeaderSize));
+    if (info[0] != kHeapOfTable)
+        heap.Fail("a table context has no table header: signature " + Hex(info[0]) + ", expected " +
+                  Hex(kHeapOfTable));
+    if (info.size() < kTableHeaderSize + 8 * size_t(info[1]))
+        heap.Fail("a table context has no table header: it has " + std::to_string(info.size()) +
+                  " bytes, its " + std::to_string(info[1]) + " columns take " +
+                  std::to_string(kTableHeaderSize + 8 * size_t(info[1])));
     PstTable table;
     const uint16_t rowSize = pst::Get16(info.data() + 8);
     const uint16_t endFixed = pst::Get16(info.data() + 6);
@@ -204,7 +268,10 @@ PstTable ReadTableContext(CPstFileReader& file, uint64_t bidData, uint64_t bidSu
         const uint8_t* d = info.data() + 22 + 8 * i;
         PstTableColumn c{pst::Get32(d), pst::Get16(d + 4), d[6], d[7]};
         if (size_t(c.ib) + c.cb > endFixed || c.bit / 8 + endFixed >= rowSize + 0u)
-            Damaged(file, "a table column lies outside its row");
+            heap.Fail("a table column lies outside its row: column " + Hex(c.tag) + " takes " +
+                      std::to_string(c.cb) + " bytes at " + std::to_string(c.ib) + " and bit " +
+                      std::to_string(c.bit) + ", the row's fixed part ends at " + std::to_string(endFixed) +
+                      " and its cell bits at " + std::to_string(rowSize));
         if (c.tag == PR_LTP_ROW_ID)
             rowIdIb = c.ib;
         table.columns.push_back(c);
@@ -238,7 +305,8 @@ PstTable ReadTableContext(CPstFileReader& file, uint64_t bidData, uint64_t bidSu
                 else if (c.cb == 4)
                     p.value = heap.Value(pst::Get32(row + c.ib));
                 else
-                    Damaged(file, "a table cell of a variable type is not 4 bytes");
+                    heap.Fail("a table cell of a variable type is not 4 bytes: column " + Hex(c.tag) +
+                              " has " + std::to_string(c.cb));
                 r.cells.push_back(std::move(p));
             }
             table.rows.push_back(std::move(r));

@@ -1,6 +1,6 @@
 // The message files of each MBX-family folder, as the folder walk found them: the savers read a folder
-// of message files from this list instead of cutting a mailbox. Filled during a scan, read by the savers,
-// never emptied during a run.
+// of message files from this list instead of cutting a mailbox. Filled during a scan, read by the loads
+// and the savers, emptied with the rest of the scan's records when a new selection is scanned.
 #pragma once
 
 #include <string>

@@ -117,6 +117,7 @@ struct TaskSaveDetails
     int32_t m_nFrequency = 0;    // 1 daily, 2 weekly, 3 monthly, 4 yearly
     RecurrencePattern m_pattern; // as in AppointmentSaveDetails, without deleted days and occurrence times
     std::optional<ItemRepair> m_recurrenceRepair;
+    std::vector<ItemRepair> m_arrRepairNotes; // what else of the source's task the item does not hold
 };
 
 // The property set of one contact, as the contact savers fill it for CPreviewContact::SaveContact. Only

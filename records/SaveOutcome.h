@@ -51,12 +51,16 @@ struct SaveOutcome
     // documents, or not kept at all (each also a repair of its mail, which names it and why).
     int64_t nAttachmentsBeside = 0;
     int64_t nAttachmentsNotKept = 0;
-    // The user stopped the save before it reached every item: nNotReached of them were neither written
-    // nor counted otherwise.
+    // The save ended before it reached every item, stopped by the user (bStopped) or by an error that
+    // ended it (bEndedOnError): nNotReached of them were neither written nor counted otherwise.
     bool bStopped = false;
     int64_t nNotReached = 0;
-    // Where the save wrote: the output folder, the PST file, or the Microsoft 365 profile's mailbox.
+    // Where the save wrote: the output folder, the PST file (the name it took), or the Microsoft 365
+    // profile's mailbox.
     std::string strDestination;
+    // What the user must know of where the output went that the counts do not say: a PST saved under
+    // another name than the one asked for, and why. Each is one sentence.
+    std::vector<std::string> arrNotes;
 
     // An item written as it was read.
     void ItemSaved() { nSaved += 1; }

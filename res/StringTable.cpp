@@ -254,6 +254,7 @@ constexpr StringEntry kStrings[] = {
     {60128, "\nThe save was stopped before it ended."},
     {60129, "Written into: "},
     {60130, "Items not written because the save was stopped: "},
+    {60131, "Items not written because the save ended early: "},
     {60201, "Select 'ClawsMail' folder"},
     {60202, "Select 'Sylpheed' folder"},
     {60203, "Select 'OperaMail' folder"},

@@ -376,7 +376,13 @@ void CMbxFile::BuildFolderTree()
     m_arrRegistrations.clear();
     if (KeepsMorkAddressBooks(m_browse.selection) && !m_browse.selection.m_strPrefsPath.empty())
     {
-        m_arrRegistrations = PrefsAddressBookNames(ReadUserPrefs(m_browse.selection.m_strPrefsPath));
+        // Every book of these clients is found by its file: the preference file only names them.
+        std::string error;
+        m_arrRegistrations = PrefsAddressBookNames(ReadUserPrefs(m_browse.selection.m_strPrefsPath, &error));
+        if (!error.empty())
+            m_reader.frame.AddLogWarning("Preference file " + m_browse.selection.m_strPrefsPath +
+                                         " could not be read (" + error +
+                                         "); the address books are shown under their file names");
     }
     // A parent's depth is one less than its child's: running the levels upward inserts parents first.
     for (int level = m_browse.scan.m_nMinFolderDepth;

@@ -102,7 +102,8 @@ struct JobProgress
     JobPause m_pause;
 };
 
-// The records a scan builds and the tree items of the folder tree that name them.
+// The records a scan builds and the tree items of the folder tree that name them. They belong to one
+// selection: a new selection starts from an empty section, so nothing kept here outlives its scan.
 struct ScanRecords
 {
     TreeItem m_hScanRootItem = 0;

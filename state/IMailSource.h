@@ -37,8 +37,10 @@ public:
     virtual void CalendarItem(CalendarKind kind, ItemSaveRequest& request) = 0;
     // A contact (request's context and contact details), with what reading its card repaired or left out.
     virtual void Contact(ItemSaveRequest& request, const std::vector<ItemRepair>& repairs) = 0;
-    // A distribution list (request's context: its name and body) with its members.
-    virtual void DistributionList(ItemSaveRequest& request, const std::vector<DIST_List>& members) = 0;
+    // A distribution list (request's context: its name and body) with its members, and what reading the
+    // list repaired or left out (members that name no card).
+    virtual void DistributionList(ItemSaveRequest& request, const std::vector<DIST_List>& members,
+                                  const std::vector<ItemRepair>& repairs) = 0;
     // items of the node that were not saved because they could not be read or were lost in reading, the
     // line naming them and why.
     virtual void Failed(const std::string& line, int64_t items = 1) = 0;

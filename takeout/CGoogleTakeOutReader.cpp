@@ -113,6 +113,27 @@ const GoogleTaskList* FindTaskList(const GoogleTasksFile& file, const std::strin
     return nullptr;
 }
 
+// The log's lines of what of a task list reads otherwise than written: its title, elements that are no
+// tasks, and its tasks read with repairs (how many, and the first), each task's repairs being named with
+// it when it is saved.
+void LogTaskListIssues(IFrameServices& frame, const std::string& file, const std::string& name,
+                       const GoogleTaskList& list)
+{
+    const std::string which = "Task file " + file + ", task list \"" + name + "\": ";
+    for (const ItemRepair& repair : list.arrRepairs)
+        frame.AddLogWarning(which + RepairText(repair));
+    for (const ItemRepair& lost : list.arrNotRead)
+        frame.AddLogWarning(which + RepairText(lost));
+    const auto repaired = [](const GoogleTaskRecord& task) { return !task.arrRepairs.empty(); };
+    const auto first = std::find_if(list.arrTasks.begin(), list.arrTasks.end(), repaired);
+    if (first == list.arrTasks.end())
+        return;
+    const size_t count = std::count_if(first, list.arrTasks.end(), repaired);
+    frame.AddLogWarning(which + std::to_string(count) + (count == 1 ? " task" : " tasks") +
+                        " read with repairs; the first, at byte " + std::to_string(first->nOffset) + ": " +
+                        RepairText(first->arrRepairs.front()));
+}
+
 // The scheme and server of an address ("https://host:port"), which a connection is asked of.
 std::string ServerOf(const std::string& url)
 {
@@ -364,19 +385,22 @@ void CGoogleTakeOutReader::AddTaskListNodes(const std::string& file, TreeItem pa
 {
     const GoogleTasksFile tasks = ReadGoogleTasksJson(file);
     if (!tasks.strError.empty())
+        m_frame.AddLogWarning("Task file " + file + " not read: " + tasks.strError);
+    for (const ItemRepair& lost : tasks.arrNotRead)
+        m_frame.AddLogWarning("Task file " + file + ": " + RepairText(lost));
+    if (tasks.arrLists.empty() && (!tasks.strError.empty() || !tasks.arrNotRead.empty()))
     {
         // Its lists cannot be known: the file itself is the node, which a save fails by name.
-        m_frame.AddLogWarning("Task file " + file + " not read: " + tasks.strError);
         AddNode({.strName = GetLastPathPart(file),
                  .strPath = file,
                  .strText = std::string(),
                  .nKind = kFolderTasks},
                 parent);
-        m_frame.AddLogItemsLine({"Task list \"" + GetLastPathPart(file) + "\"", file, FileBytes(file),
-                                 "not read: " + tasks.strError, kFolderTasks});
+        m_frame.AddLogItemsLine(
+            {"Task list \"" + GetLastPathPart(file) + "\"", file, FileBytes(file),
+             "not read: " + (tasks.strError.empty() ? RepairText(tasks.arrNotRead.front()) : tasks.strError),
+             kFolderTasks});
     }
-    for (const std::string& skipped : tasks.arrSkipped)
-        m_frame.AddLogWarning("Task file " + file + ": skipped " + skipped);
     for (const GoogleTaskList& list : tasks.arrLists)
     {
         if (m_bStop)
@@ -386,6 +410,7 @@ void CGoogleTakeOutReader::AddTaskListNodes(const std::string& file, TreeItem pa
         AddNode({.strName = name, .strPath = file, .strText = list.strTitle, .nKind = kFolderTasks}, parent);
         m_frame.AddLogItemsLine({"Task list \"" + name + "\"", file, FileBytes(file),
                                  "Total tasks: " + std::to_string(list.arrTasks.size()), kFolderTasks});
+        LogTaskListIssues(m_frame, file, name, list);
     }
 }
 
@@ -699,16 +724,25 @@ int64_t CGoogleTakeOutReader::CountNodeItems(const stParentChildRelationShip& no
     }
     case kFolderTasks:
     {
-        const TaskFile& tasks = TasksOf(node.strPath);
+        TaskFile& tasks = TasksOf(node.strPath);
         if (!tasks.file.strError.empty())
             return 1;
-        const std::string ownList = "task list \"" + node.strText + "\",";
-        int64_t items =
-            std::count_if(tasks.file.arrSkipped.begin(), tasks.file.arrSkipped.end(),
-                          [&](const std::string& skipped) { return skipped.starts_with(ownList); });
+        int64_t items = 0;
+        if (!tasks.bFileLossesCounted)
+        {
+            tasks.bFileLossesCounted = true;
+            for (const ItemRepair& lost : tasks.file.arrNotRead)
+                items += int64_t(lost.nCount);
+        }
+        if (tasks.file.arrLists.empty())
+            return items;
         const auto at = tasks.mapByTitle.find(node.strText);
-        return items +
-               (at == tasks.mapByTitle.end() ? 1 : int64_t(tasks.file.arrLists[at->second].arrTasks.size()));
+        if (at == tasks.mapByTitle.end())
+            return items + 1;
+        const GoogleTaskList& list = tasks.file.arrLists[at->second];
+        for (const ItemRepair& lost : list.arrNotRead)
+            items += int64_t(lost.nCount);
+        return items + int64_t(list.arrTasks.size());
     }
     default:
         return -1;
@@ -729,18 +763,23 @@ void CGoogleTakeOutReader::SaveContacts(const stParentChildRelationShip& node, N
 void CGoogleTakeOutReader::SaveTasks(const stParentChildRelationShip& node, NodeItemSink& sink)
 {
     const std::string what = "task list \"" + node.strName + "\" (" + node.strPath + ")";
-    const TaskFile& tasks = TasksOf(node.strPath);
+    TaskFile& tasks = TasksOf(node.strPath);
     const GoogleTasksFile& file = tasks.file;
     if (!file.strError.empty())
     {
         sink.Failed(what + ": not read: " + file.strError);
         return;
     }
-    // A malformed task of this list was skipped by the reader: it is a task not saved.
-    const std::string ownList = "task list \"" + node.strText + "\",";
-    for (const std::string& skipped : file.arrSkipped)
-        if (skipped.starts_with(ownList))
-            sink.Failed(what + ": " + skipped);
+    // What of the file is in no list (the rest of a file that stops being JSON) may be of any list: it
+    // is named once, with the first of the file's nodes the save reaches.
+    if (!tasks.bFileLossesNamed)
+    {
+        tasks.bFileLossesNamed = true;
+        for (const ItemRepair& lost : file.arrNotRead)
+            sink.Failed(what + ": " + RepairText(lost), int64_t(lost.nCount));
+    }
+    if (file.arrLists.empty())
+        return; // the node of the file itself
     const auto at = tasks.mapByTitle.find(node.strText);
     const GoogleTaskList* list = at == tasks.mapByTitle.end() ? nullptr : &file.arrLists[at->second];
     if (!list)
@@ -748,6 +787,8 @@ void CGoogleTakeOutReader::SaveTasks(const stParentChildRelationShip& node, Node
         sink.Failed(what + ": the file holds no list of that title any more");
         return;
     }
+    for (const ItemRepair& lost : list->arrNotRead)
+        sink.Failed(what + ": " + RepairText(lost), int64_t(lost.nCount));
     m_progress.Begin(list->arrTasks.size());
     for (const GoogleTaskRecord& task : list->arrTasks)
     {
@@ -755,12 +796,13 @@ void CGoogleTakeOutReader::SaveTasks(const stParentChildRelationShip& node, Node
             break;
         CalendarSaveRequest request;
         MakeTaskRequest(GoogleTaskTodo(task), request);
+        request.task.m_arrRepairNotes = task.arrRepairs;
         sink.CalendarItem(NodeItemSink::CalendarKind::Task, request.request);
         m_progress.Step(task.strTitle);
     }
 }
 
-const CGoogleTakeOutReader::TaskFile& CGoogleTakeOutReader::TasksOf(const std::string& path)
+CGoogleTakeOutReader::TaskFile& CGoogleTakeOutReader::TasksOf(const std::string& path)
 {
     auto [at, added] = m_mapTaskFiles.try_emplace(path);
     if (added)

@@ -202,18 +202,26 @@ void CLeftTreeCtrl::OnSelChanged(wxTreeEvent& event)
         m_onFolderChosen(node);
 }
 
+void CLeftTreeCtrl::SelectAnew(const wxTreeItemId& item)
+{
+    // The program's own choice is no keyboard move after a check click, and selecting the scan root
+    // first makes the choice a change even when the item was selected already: the toolkit reports no
+    // change for an item selected again, and the folder would show nothing.
+    m_bCheckClick = false;
+    wxTreeItemIdValue cookie;
+    const wxTreeItemId first = GetFirstChild(m_hiddenRoot, cookie);
+    if (first.IsOk() && first != item)
+        SelectItem(first);
+    SelectItem(item);
+    EnsureVisible(item);
+}
+
 void CLeftTreeCtrl::ReselectCurrentFolder(TreeItem initialFolder)
 {
     m_bCheckClick = false;
     const wxTreeItemId item = ItemOf(initialFolder);
-    if (!item.IsOk())
-        return;
-    wxTreeItemIdValue cookie;
-    const wxTreeItemId first = GetFirstChild(m_hiddenRoot, cookie);
-    if (first.IsOk())
-        SelectItem(first);
-    SelectItem(item);
-    EnsureVisible(item);
+    if (item.IsOk())
+        SelectAnew(item);
 }
 
 bool CLeftTreeCtrl::SelectNextAfter(TreeItem scanRoot)
@@ -228,8 +236,7 @@ bool CLeftTreeCtrl::SelectNextAfter(TreeItem scanRoot)
         next = GetNextSibling(root);
     if (!next.IsOk())
         return false;
-    SelectItem(next);
-    EnsureVisible(next);
+    SelectAnew(next);
     return true;
 }
 

@@ -27,7 +27,8 @@ public:
 
     // Selects the scan root, then the item, so that the item is chosen anew even when it was selected.
     void ReselectCurrentFolder(TreeItem initialFolder);
-    // Selects the first item below the scan root in visible order; false when there is none.
+    // Selects the first item below the scan root in visible order, anew as ReselectCurrentFolder does;
+    // false when there is none.
     bool SelectNextAfter(TreeItem scanRoot);
     // The node of a window item; 0 when the item is not mirrored.
     TreeItem NodeOf(const wxTreeItemId& item) const;
@@ -45,6 +46,8 @@ private:
     void OnSelChanged(wxTreeEvent& event);
     void OnLeftDown(wxMouseEvent& event);
     void ToggleCheckOf(const wxTreeItemId& item);
+    // Selects an item the program chose so that it is loaded as a click on it would load it.
+    void SelectAnew(const wxTreeItemId& item);
     void ShowChecks();
     void LabelChildren(TreeItem parent);
 

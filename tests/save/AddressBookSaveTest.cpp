@@ -13,6 +13,7 @@
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 namespace velquin::test::save
 {
@@ -246,6 +247,90 @@ TEST(AddressBookSave, BrokenBooksAreNamedAndTheSaveGoesOn)
         EXPECT_TRUE(Has(log, "Not saved: " + failures.substr(0, failures.find('\n')))) << log;
         EXPECT_EQ(FolderState(profile), before);
     }
+}
+
+// Every book the profile's preference file registers is read whatever its file is called, also in a
+// sub-folder of the profile; one that cannot be read is named with why, and one that is not read (a
+// folder, a path out of the profile) is named as not saved. A link is not followed, as the walk follows
+// none (the walk's own line names it), and a registration without a file loses nothing: both are only
+// logged. The mail and the usual books are saved all the same.
+TEST(AddressBookSave, EveryRegisteredBookIsReadOrNamed)
+{
+    TempDir dir;
+    const fs::path profile = dir / "profile";
+    MakeThunderbirdProfile(profile);
+    MakeAddressBooks(profile);
+    MakeSqliteBook(profile / "good.sqlite");
+    WriteFile(profile / "damaged.sqlite", std::string("SQLite format 3\0", 16) + std::string(4000, 'x'));
+    {
+        sqlite3* db = nullptr;
+        ASSERT_EQ(sqlite3_open((profile / "odd.sqlite").c_str(), &db), SQLITE_OK);
+        sqlite3_exec(db, "CREATE TABLE people (name TEXT, mail TEXT);INSERT INTO people VALUES ('A', 'a@x');",
+                     nullptr, nullptr, nullptr);
+        sqlite3_close(db);
+    }
+    fs::create_directories(profile / "folder.sqlite");
+    std::vector<std::pair<std::string, std::string>> many;
+    for (int i = 0; i < 300; ++i)
+        many.emplace_back("m" + std::to_string(i),
+                          "BEGIN:VCARD\r\nVERSION:4.0\r\nFN:Card " + std::to_string(i) + "\r\nEND:VCARD\r\n");
+    fs::create_directories(profile / "books");
+    MakeSqliteBook(profile / "books" / "big.sqlite", many, "");
+    MakeSqliteBook(dir / "outside.sqlite");
+    fs::create_symlink(dir / "outside.sqlite", profile / "link.sqlite");
+    std::string prefs;
+    for (const auto& [id, file] :
+         std::vector<std::pair<std::string, std::string>>{{"good", "good.sqlite"},
+                                                          {"damaged", "damaged.sqlite"},
+                                                          {"odd", "odd.sqlite"},
+                                                          {"folder", "folder.sqlite"},
+                                                          {"big", "books/big.sqlite"},
+                                                          {"up", "../outside.sqlite"},
+                                                          {"etc", "/etc/passwd"},
+                                                          {"link", "link.sqlite"},
+                                                          {"ldap", "ldap.sqlite"}})
+        prefs += "user_pref(\"ldap_2.servers." + id + ".description\", \"Book " + id + "\");\n" +
+                 "user_pref(\"ldap_2.servers." + id + ".filename\", \"" + file + "\");\n";
+    WriteFile(profile / "prefs.js", prefs);
+    const auto before = FolderState(profile);
+
+    ConversionState state;
+    RecordingFrame frame;
+    fs::create_directories(dir / "out");
+    ScanAndSaveIntoNewPst(state, frame, kClientThunderbird, profile, dir / "out");
+
+    std::string outcome = OutcomeText(state);
+    for (size_t at; (at = outcome.find(profile.string())) != std::string::npos;)
+        outcome.replace(at, profile.string().size(), "P");
+    EXPECT_EQ(outcome,
+              "saved: " + std::to_string(7 + 5 + 2 + 4 + 300) +
+                  "\nsaved with repairs: 0\nnot saved: 5\nnot supported: 0\nfiltered: 0\nended early: no\n"
+                  "Not saved\t1\tpassed over: /etc/passwd: the address book \"Book etc\" that P/prefs.js "
+                  "registers lies outside the profile folder P and is not read; nothing of it was saved\n"
+                  "Not saved\t1\tpassed over: P/folder.sqlite: the address book \"Book folder\" that "
+                  "P/prefs.js registers is a folder, not a book file; nothing of it was saved\n"
+                  "Not saved\t1\tpassed over: P/../outside.sqlite: the address book \"Book up\" that "
+                  "P/prefs.js registers lies outside the profile folder P and is not read; nothing of it was "
+                  "saved\n"
+                  "Not saved\t1\taddress book \"Book damaged\" (P/damaged.sqlite): not read: no address "
+                  "book: file is not a database\n"
+                  "Not saved\t1\taddress book \"Book odd\" (P/odd.sqlite): not read: no address book: no "
+                  "such table: properties\n");
+    std::string log;
+    for (const std::string& line : frame.log)
+        log += line + "\n";
+    EXPECT_TRUE(Has(log, "Warning: No file " + (profile / "ldap.sqlite").string() +
+                             " for the address book \"Book ldap\" that " + (profile / "prefs.js").string() +
+                             " registers; nothing to read\n"))
+        << log;
+    EXPECT_TRUE(Has(log, "Warning: Not read: the address book \"Book link\" that " +
+                             (profile / "prefs.js").string() + " registers: " +
+                             (profile / "link.sqlite").string() + " is a link, and links are not followed\n"))
+        << log;
+    // The books in a sub-folder and under other names are shown by their registered names.
+    for (const char* book : {"Book good\" ", "Book big\" "})
+        EXPECT_TRUE(Has(log, "Address book \"" + std::string(book))) << book << "\n" << log;
+    EXPECT_EQ(FolderState(profile), before);
 }
 
 } // namespace

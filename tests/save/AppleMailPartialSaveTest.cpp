@@ -19,34 +19,55 @@ namespace
 {
 namespace fs = std::filesystem;
 
-TEST(AppleMailPartialSaveTest, AttachmentsComeBackFromTheAttachmentsTree)
+const fs::path kCorpus = velquin::test::CorpusFolder() / "emlx/partial-emlx-converter";
+
+// The corpus's partial messages of ids as the INBOX.mbox of an Apple Mail folder dir/Mail, with the
+// Attachments trees the corpus has of them; returns INBOX.mbox.
+fs::path CopyPartialMailbox(const fs::path& dir, const std::vector<std::string>& ids)
 {
-    const fs::path corpus = velquin::test::CorpusFolder() / "emlx/partial-emlx-converter";
-    if (!fs::exists(corpus))
-        GTEST_SKIP() << "no corpus";
-    TempDir dir;
     const fs::path inbox = dir / "Mail" / "INBOX.mbox";
     fs::create_directories(inbox / "Messages");
-    fs::copy(corpus / "Attachments", inbox / "Attachments", fs::copy_options::recursive);
-    for (const char* name : {"114892.partial.emlx", "114893.partial.emlx", "114894.partial.emlx"})
-        fs::copy_file(corpus / "Messages" / name, inbox / "Messages" / name);
+    fs::create_directories(inbox / "Attachments");
+    for (const std::string& id : ids)
+    {
+        fs::copy_file(kCorpus / "Messages" / (id + ".partial.emlx"),
+                      inbox / "Messages" / (id + ".partial.emlx"));
+        if (fs::exists(kCorpus / "Attachments" / id))
+            fs::copy(kCorpus / "Attachments" / id, inbox / "Attachments" / id, fs::copy_options::recursive);
+    }
+    return inbox;
+}
+
+// Scans dir/Mail as Apple Mail's folder, ticks all of it and saves it as type into out.
+void SaveAppleMail(ConversionState& state, RecordingFrame& frame, const fs::path& dir, int type,
+                   const fs::path& out)
+{
+    frame.state = &state;
+    state.m_selection.m_nChosenClient = kClientAppleMail;
+    state.m_selection.m_strSelectedPath = (dir / "Mail").string();
+    frame.AddScanRootItem();
+    SourceOnState<CMacLiveMail>(state, frame).StartScan(state.m_selection.m_strSelectedPath);
+    frame.tree.SetCheck(state.m_scan.m_hScanRootItem, CheckState::Checked);
+    fs::create_directories(out);
+    state.m_output.m_nOutputType = type;
+    state.m_output.m_strOutputFolder = out.string();
+    ASSERT_TRUE(RunClientSaveJob(state, frame));
+}
+
+TEST(AppleMailPartialSaveTest, AttachmentsComeBackFromTheAttachmentsTree)
+{
+    if (!fs::exists(kCorpus))
+        GTEST_SKIP() << "no corpus";
+    TempDir dir;
+    const fs::path inbox = CopyPartialMailbox(dir.Path(), {"114892", "114893", "114894"});
 
     for (const auto& [kind, type] : {std::pair{"eml", kOutputEml}, std::pair{"msg", kOutputMsg}})
     {
         SCOPED_TRACE(kind);
         ConversionState state;
         RecordingFrame frame;
-        frame.state = &state;
-        state.m_selection.m_nChosenClient = kClientAppleMail;
-        state.m_selection.m_strSelectedPath = (dir / "Mail").string();
-        frame.AddScanRootItem();
-        SourceOnState<CMacLiveMail>(state, frame).StartScan(state.m_selection.m_strSelectedPath);
-        frame.tree.SetCheck(state.m_scan.m_hScanRootItem, CheckState::Checked);
         const fs::path out = dir / (std::string("out-") + kind);
-        fs::create_directories(out);
-        state.m_output.m_nOutputType = type;
-        state.m_output.m_strOutputFolder = out.string();
-        ASSERT_TRUE(RunClientSaveJob(state, frame));
+        SaveAppleMail(state, frame, dir.Path(), type, out);
 
         const SaveOutcome& outcome = state.m_outcome.m_saveOutcome;
         EXPECT_EQ(outcome.Written(), 3);
@@ -70,6 +91,63 @@ TEST(AppleMailPartialSaveTest, AttachmentsComeBackFromTheAttachmentsTree)
                     ShellQuote(inbox / "Attachments" / "114894"));
         EXPECT_EQ(check.m_nExit, 0) << check.m_strOut;
         EXPECT_NE(check.m_strOut.find("found: 8"), std::string::npos) << check.m_strOut;
+    }
+}
+
+// Saved as documents (RTF, HTML, PDF), whose attachments go beside them: an attachment whose file is gone
+// from the Attachments tree is counted as not kept, named with its mail, and no empty file stands in for
+// it; the ones whose files are there are written beside, byte for byte as their files.
+TEST(AppleMailPartialSaveTest, MissingAttachmentsBesideDocumentsAreNotKeptAndLeaveNoEmptyFile)
+{
+    if (!fs::exists(kCorpus))
+        GTEST_SKIP() << "no corpus";
+    TempDir dir;
+    // 114893 is 114892 without its Attachments folder: its four attachment files are gone.
+    const fs::path inbox = CopyPartialMailbox(dir.Path(), {"114892", "114893"});
+    const std::vector<std::string> missing = {"short.txt", "original.doc", "text.txt", "image001.png"};
+
+    for (const int type : {kOutputPdf, kOutputRtf, kOutputHtml})
+    {
+        SCOPED_TRACE(OutputKindName(type));
+        ConversionState state;
+        RecordingFrame frame;
+        const fs::path out = dir / ("out-" + OutputKindName(type));
+        SaveAppleMail(state, frame, dir.Path(), type, out);
+
+        const SaveOutcome& outcome = state.m_outcome.m_saveOutcome;
+        EXPECT_EQ(outcome.Written(), 2);
+        // What lies beside the documents: each file of 114892's tree once, byte for byte, for its own
+        // mail, and nothing empty.
+        std::map<std::string, std::vector<std::string>> beside;
+        int64_t besideFiles = 0;
+        for (const auto& entry : fs::recursive_directory_iterator(out))
+        {
+            if (!entry.is_regular_file() || !entry.path().parent_path().string().ends_with(" attachments"))
+                continue;
+            EXPECT_GT(entry.file_size(), 0u) << entry.path();
+            beside[entry.path().filename().string()].push_back(ReadFileText(entry.path()));
+            ++besideFiles;
+        }
+        EXPECT_EQ(outcome.nAttachmentsBeside, besideFiles);
+        for (const auto& file : fs::recursive_directory_iterator(inbox / "Attachments" / "114892"))
+            if (file.is_regular_file())
+                EXPECT_EQ(beside[file.path().filename().string()],
+                          std::vector<std::string>{ReadFileText(file.path())})
+                    << file.path();
+        EXPECT_EQ(outcome.nAttachmentsNotKept, int64_t(missing.size()));
+        std::string lines;
+        for (const SaveOutcomeLine& line : outcome.arrLines)
+            lines += SaveOutcomeLogLine(line) + "\n";
+        for (const std::string& name : missing)
+            EXPECT_NE(lines.find("the attachment \"" + name + "\" could not be saved beside the document"),
+                      std::string::npos)
+                << lines;
+        const SaveCompletionText text = DescribeSaveCompletion(state);
+        EXPECT_TRUE(text.bWarning);
+        EXPECT_NE(
+            text.strMessage.find("could not keep (listed in View List): " + std::to_string(missing.size())),
+            std::string::npos)
+            << text.strMessage;
     }
 }
 

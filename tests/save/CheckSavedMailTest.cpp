@@ -14,6 +14,7 @@
 #include <chrono>
 #include <cstdio>
 #include <functional>
+#include <sys/stat.h>
 #include <vector>
 
 namespace velquin::test::save
@@ -50,9 +51,12 @@ std::string EmlText(const std::string& mboxMessage)
     return mboxMessage.substr(mboxMessage.find('\n') + 1);
 }
 
-ToolOutput RunChecker(const fs::path& manifest, const fs::path& output, const std::string& kind = "eml")
+// With seconds, the checker is stopped when it runs longer (exit status 124).
+ToolOutput RunChecker(const fs::path& manifest, const fs::path& output, const std::string& kind = "eml",
+                      int seconds = 0)
 {
-    return RunTool(ShellQuote(Python3()) + " " +
+    return RunTool((seconds ? "timeout -k 5 " + std::to_string(seconds) + " " : std::string()) +
+                   ShellQuote(Python3()) + " " +
                    ShellQuote(fs::path(VELQUIN_SOURCE_DIR) / "tests/save/check_saved_mail.py") + " " +
                    ShellQuote(manifest) + " " + kind + " " + ShellQuote(output) + " 2>&1");
 }
@@ -242,6 +246,48 @@ TEST(CheckSavedMail, MsgFilesAreReadByTheirProperties)
         const ToolOutput check = RunChecker(dir / "manifest.json", dir / "out", "msg");
         EXPECT_EQ(check.m_nExit, c.exit) << check.m_strOut;
         for (const std::string& text : c.says)
+            EXPECT_NE(check.m_strOut.find(text), std::string::npos) << text << " in:\n" << check.m_strOut;
+    }
+}
+
+// An input that is no regular file is named, not read: a FIFO no one writes to (opening it waited for
+// a writer for ever) or a device (read as an empty mailbox, so that nothing was expected of it). The
+// checker runs under a time limit, and still checks the message beside it.
+TEST(CheckSavedMail, AnInputThatIsNoFileIsNamedNotRead)
+{
+    struct Case
+    {
+        const char* id;
+        std::function<void(const fs::path&)> make; // the input at that path
+        bool asMbox;                               // the manifest names it as a mailbox, else as a file
+        const char* says;
+    };
+    const Case cases[] = {
+        {"a FIFO as a mailbox", [](const fs::path& p) { ASSERT_EQ(::mkfifo(p.c_str(), 0600), 0); }, true,
+         "a FIFO"},
+        {"a FIFO among message files", [](const fs::path& p) { ASSERT_EQ(::mkfifo(p.c_str(), 0600), 0); },
+         false, "a FIFO"},
+        {"a link to a device as a mailbox", [](const fs::path& p) { fs::create_symlink("/dev/null", p); },
+         true, "a device"},
+    };
+    const std::string mail = MailText({"Beside it", ""});
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.id);
+        TempDir dir;
+        c.make(dir / "odd");
+        WriteFixtureFile(dir / "good.eml", EmlText(mail));
+        const std::string odd = (dir / "odd").string(), good = (dir / "good.eml").string();
+        WriteFixtureFile(dir / "manifest.json",
+                         c.asMbox
+                             ? "[{\"folder\":\"Odd\",\"mbox\":\"" + odd +
+                                   "\",\"label\":\"\"},{\"folder\":\"Inbox\",\"files\":[\"" + good + "\"]}]"
+                             : "[{\"folder\":\"Inbox\",\"files\":[\"" + odd + "\",\"" + good + "\"]}]");
+        WriteFixtureFile(dir / "out" / "Inbox" / "1.eml", EmlText(mail));
+
+        const ToolOutput check = RunChecker(dir / "manifest.json", dir / "out", "eml", 30);
+        EXPECT_EQ(check.m_nExit, 1) << check.m_strOut;
+        for (const std::string text : {odd + ": not read: " + c.says, std::string("saved: 1\n")})
             EXPECT_NE(check.m_strOut.find(text), std::string::npos) << text << " in:\n" << check.m_strOut;
     }
 }

@@ -239,4 +239,37 @@ TEST(ContactBooksSave, MozillaBooksIntoAPstAndAsMsgFiles)
     }
 }
 
+// List members of an LDIF export that name no card of the book: each list is saved with what it has,
+// and the members it lost are one repair of that list with their count and first places, not one
+// "Not saved" line and one lost item per member.
+TEST(ContactBooksSave, UnfoundListMembersAreOneRepairOfTheirList)
+{
+    TempDir dir;
+    const fs::path input = dir.Path() / "Mozilla";
+    std::string ldif =
+        "version: 1\n\ndn: cn=Ann,mail=ann@example.com\ncn: Ann\nmail: ann@example.com\n\n"
+        "dn: cn=Team\nobjectclass: groupOfNames\ncn: Team\nmember: cn=Ann,mail=ann@example.com\n";
+    for (int i = 0; i < 2000; ++i)
+        ldif += "member: cn=Gone " + std::to_string(i) + ",mail=g" + std::to_string(i) + "@example.com\n";
+    ldif += "\ndn: cn=Other\nobjectclass: groupOfNames\ncn: Other\nmember: cn=Nobody\n";
+    WriteFile(input / "abook.ldif", ldif);
+    ConversionState state;
+    RecordingFrame frame;
+    fs::create_directories(dir.Path() / "out");
+    ScanAndSaveIntoNewPst(state, frame, kClientMozillaMail, input, dir.Path() / "out");
+    EXPECT_EQ(
+        OutcomeText(state),
+        "saved: 1\nsaved with repairs: 2\nnot saved: 0\nnot supported: 0\nfiltered: 0\nended early: no\n"
+        "Saved with repairs\t1\tdistribution list \"Team\" in folder \"Contacts\": ListMemberNotFound 2000 "
+        "times, first at bytes 158, 196, 234, 272, 310: the member \"cn=Gone 0,mail=g0@example.com\" of the "
+        "list \"Team\" is no card of the book\n"
+        "Saved with repairs\t1\tdistribution list \"Other\" in folder \"Contacts\": ListMemberNotFound at "
+        "byte 85988: the member \"cn=Nobody\" of the list \"Other\" is no card of the book\n");
+    // Each list keeps the members that are cards (pypff reads the PST).
+    const CommandResult members = RunCommand(
+        "/usr/bin/python3 " + Quote(fs::path(VELQUIN_SOURCE_DIR) / "tests/store_items/pst_item_facts.py") +
+        " " + Quote(dir.Path() / "out" / "Outlook.pst"));
+    EXPECT_EQ(members.output, "Team\tmember=Ann <ann@example.com> SMTP\n");
+}
+
 } // namespace velquin::test::save

@@ -104,13 +104,14 @@ TEST_F(HostileFilesTest, PlantedFilesAroundTheOutputAreRefusedNeverFollowed)
         const char* said; // in the failure or error text
     };
     const Case cases[] = {
-        // A new PST takes its name as it stands: a link there is not followed, a pipe is not opened.
+        // A new PST is a new file: whatever stands at its name (a link is not followed, a pipe not opened)
+        // stays, and the PST takes the next free name, which the outcome says.
         {"new PST: Outlook.pst links to a PST outside", kOutputPst, true, "Outlook.pst",
-         Plant::LinkToOutsidePst, 0, 0, true, "symbolic link"},
-        {"new PST: Outlook.pst is a pipe", kOutputPst, true, "Outlook.pst", Plant::Fifo, 0, 0, true,
-         "not a regular file"},
-        {"new PST: Outlook.pst links to a pipe", kOutputPst, true, "Outlook.pst", Plant::LinkToFifo, 0, 0,
-         true, "symbolic link"},
+         Plant::LinkToOutsidePst, 3, 0, false, "stood there already"},
+        {"new PST: Outlook.pst is a pipe", kOutputPst, true, "Outlook.pst", Plant::Fifo, 3, 0, false,
+         "stood there already"},
+        {"new PST: Outlook.pst links to a pipe", kOutputPst, true, "Outlook.pst", Plant::LinkToFifo, 3, 0,
+         false, "stood there already"},
         // A PST the user chose to add to is followed to the file it names, only when that is a regular file.
         {"chosen PST: a link to a PST elsewhere is added to there", kOutputPst, false, "chosen.pst",
          Plant::LinkToOutsidePst, 3, 0, false, ""},
@@ -149,7 +150,24 @@ TEST_F(HostileFilesTest, PlantedFilesAroundTheOutputAreRefusedNeverFollowed)
         std::string said = outcome.strError;
         for (const SaveOutcomeLine& line : outcome.arrLines)
             said += "\n" + line.strText;
+        for (const std::string& note : outcome.arrNotes)
+            said += "\n" + note;
         EXPECT_NE(said.find(c.said), std::string::npos) << said;
+        if (c.saved == 3 && c.newPst)
+        {
+            const fs::path savedAs = dir / "out" / "Outlook (2).pst";
+            EXPECT_EQ(Snapshot(outside), outsideBefore);
+            EXPECT_EQ(fs::symlink_status(planted).type(),
+                      c.plant == Plant::Fifo ? fs::file_type::fifo : fs::file_type::symlink);
+            EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(savedAs)));
+            EXPECT_EQ(outcome.strDestination, savedAs.string());
+            const SaveCompletionText text = DescribeSaveCompletion(*state);
+            EXPECT_FALSE(text.bWarning);
+            EXPECT_NE(text.strMessage.find(savedAs.string()), std::string::npos) << text.strMessage;
+            ASSERT_FALSE(frame.log.empty());
+            EXPECT_NE(frame.log.back().find(savedAs.string()), std::string::npos) << frame.log.back();
+            continue;
+        }
         if (c.saved == 3)
         {
             EXPECT_TRUE(outcome.Complete());
@@ -172,7 +190,7 @@ TEST_F(HostileFilesTest, PlantedFilesAroundTheOutputAreRefusedNeverFollowed)
 
 // A PST the user made read-only is not added to, though its folder is writable and adding renames a new
 // file over the old one: the save refuses, says why, saves nothing, and the file keeps its bytes and its
-// mode. So for the PST a new save finds at its name as for one the user chose to add to.
+// mode. A new save that finds such a PST at its name leaves it as it is and saves into a file of its own.
 TEST_F(HostileFilesTest, ReadOnlyPstIsNeverReplaced)
 {
     for (const bool newPst : {true, false})
@@ -190,6 +208,18 @@ TEST_F(HostileFilesTest, ReadOnlyPstIsNeverReplaced)
         Save(kOutputPst, newPst, newPst ? dir / "out" : pst);
 
         const SaveOutcome& outcome = state->m_outcome.m_saveOutcome;
+        EXPECT_EQ(ReadFileText(pst), before);
+        EXPECT_EQ(fs::status(pst).permissions() & fs::perms::all,
+                  fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+        if (newPst)
+        {
+            EXPECT_TRUE(outcome.Complete()) << outcome.strError;
+            EXPECT_EQ(outcome.Written(), 3);
+            EXPECT_EQ(outcome.strDestination, (dir / "out" / "Outlook (2).pst").string());
+            EXPECT_EQ(Snapshot(dir / "out", "Outlook (2).pst"),
+                      (std::map<std::string, std::string>{{"Outlook.pst", before}}));
+            continue;
+        }
         EXPECT_EQ(outcome.Written(), 0);
         EXPECT_TRUE(outcome.bEndedOnError);
         EXPECT_NE(outcome.strError.find(pst.string() + " is read-only"), std::string::npos)
@@ -197,9 +227,6 @@ TEST_F(HostileFilesTest, ReadOnlyPstIsNeverReplaced)
         EXPECT_TRUE(DescribeSaveCompletion(*state).bWarning);
         ASSERT_FALSE(frame.log.empty());
         EXPECT_NE(frame.log.back().find("is read-only"), std::string::npos) << frame.log.back();
-        EXPECT_EQ(ReadFileText(pst), before);
-        EXPECT_EQ(fs::status(pst).permissions() & fs::perms::all,
-                  fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
         EXPECT_EQ(fs::directory_iterator(dir / "out")->path(), pst) << "nothing else was left";
     }
 }

@@ -249,7 +249,7 @@ TEST_F(ItemWritersTest, OneRefusedBookItemCostsThatItemAlone)
     RefusingFolder contacts(&loggedOn, {"Bad", "Refused"});
     CSavetoAll::NodeItemWriter writer(saver, contacts);
     int steps = 0;
-    EXPECT_TRUE(YieldContactsAndLists(cards, lists, {}, writer, {[&] { ++steps; }, {}}));
+    EXPECT_TRUE(YieldContactsAndLists(cards, lists, {}, {}, writer, {[&] { ++steps; }, {}}));
     const SaveOutcome& outcome = state.m_outcome.m_saveOutcome;
     EXPECT_EQ(outcome.nSaved, 3);
     EXPECT_EQ(outcome.nFailed, 2);
@@ -272,7 +272,7 @@ TEST_F(ItemWritersTest, OneRefusedBookItemCostsThatItemAlone)
     RefusingFolder other(&loggedOn, {});
     CSavetoAll::NodeItemWriter stopped(saver, other);
     int asked = 0;
-    EXPECT_FALSE(YieldContactsAndLists(cards, lists, {}, stopped, {{}, [&] { return ++asked > 2; }}));
+    EXPECT_FALSE(YieldContactsAndLists(cards, lists, {}, {}, stopped, {{}, [&] { return ++asked > 2; }}));
     EXPECT_EQ(Subjects(&other), (std::vector<std::string>{"Ann", "Bad"}));
 }
 

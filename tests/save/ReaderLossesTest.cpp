@@ -16,6 +16,7 @@
 #include "support/MailFixtures.h"
 #include "support/TempDir.h"
 #include "takeout/CGoogleTakeOutReader.h"
+#include "takeout/GoogleTasksJson.h"
 
 #include <gtest/gtest.h>
 #include <sqlite3.h>
@@ -261,9 +262,61 @@ std::vector<Case> Cases()
              WriteFile(r.in / "Contacts" / "one.vcf", kOneCard);
          },
          {.saved = 1, .failed = 1},
-         {"task list \"Tasks.json\"", "Tasks.json): not read: "},
-         {"Task file ", "not read: "},
+         {"task list \"Tasks.json\"", "Tasks.json): NotJson at byte 13: the text is no JSON here ("},
+         {"Task file ", "Tasks.json: NotJson at byte 13: "},
          {"Tasks.json"}},
+        {"task file that cannot be read: named with the system's reason by the scan and in the save",
+         Source::Takeout,
+         [](ReaderRun& r)
+         {
+             WriteFile(r.in / "Tasks" / "Tasks.json",
+                       R"({"items": [{"title": "Work", "items": [{"title": "a"}]}]})");
+             r.Lock(r.in / "Tasks" / "Tasks.json");
+             WriteFile(r.in / "Contacts" / "one.vcf", kOneCard);
+         },
+         {.saved = 1, .failed = 1},
+         {"Tasks.json): not read: the file could not be read (Permission denied)"},
+         {"Tasks.json not read: the file could not be read (Permission denied)"},
+         {"Tasks.json"}},
+        {"task file past the size a task file is read up to: named, not read",
+         Source::Takeout,
+         [](ReaderRun& r)
+         {
+             WriteFile(r.in / "Tasks" / "Tasks.json", "{}");
+             fs::resize_file(r.in / "Tasks" / "Tasks.json", kMaxTasksJsonBytes + 1); // sparse
+             WriteFile(r.in / "Contacts" / "one.vcf", kOneCard);
+         },
+         {.saved = 1, .failed = 1},
+         {"Tasks.json): not read: the file is larger than 512 MiB, the most a task file is read up to"},
+         {"Tasks.json not read: the file is larger than 512 MiB"},
+         {"Tasks.json"}},
+        {"task file with odd values and text that stops being JSON: every task before the break saved, an "
+         "odd value named on its task; what is no task and the rest of the file named as lost",
+         Source::Takeout,
+         [](ReaderRun& r)
+         {
+             WriteFile(
+                 r.in / "Tasks" / "Tasks.json",
+                 R"({"items": [{"title": "Work", "items": [{"title": "Lone \ud800", "id": "x"},)"
+                 R"( {"title": "Huge due", "id": "x", "due": 1e308}, {"title": {"o": 1}, "id": "x"},)"
+                 R"( {"title": "Deep notes", "notes": )" +
+                     std::string(5000, '[') + std::string(5000, ']') +
+                     R"(}, 4242, {"title": "Good Task", "due": "2024-05-01T00:00:00.000Z"}]},)"
+                     R"( {"title": "Home", "items": [{"title": "Home one"}, {"title": "cut" oops}]}]})");
+         },
+         {.saved = 2, .repaired = 4, .failed = 2},
+         {"task \"Lone \xEF\xBF\xBD\"", "LoneSurrogate at byte 55: half a UTF-16 surrogate pair (\\ud800)",
+          "task \"Huge due\"", "WrongType at byte 116: \"due\" is the number 1e308, not text: left empty",
+          "\"title\" is an object, not text: left empty", "\"notes\" is an array, not text: left empty",
+          "task list \"Work Task\" (",
+          "NotAnObject at byte 10192: task 5 is the number 4242, not an object: not read",
+          "NotJson at byte 10326: the text is no JSON here (",
+          "the rest of the file is not read, from task 2 of task list \"Home\" on"},
+         {"task list \"Work Task\": 4 tasks read with repairs; the first, at byte 39: LoneSurrogate at byte "
+          "55",
+          "Tasks.json: NotJson at byte 10326: "},
+         {"Work Task", "Home Task"},
+         {"Good Task", "Home one", "Huge due", "Lone \xEF\xBF\xBD"}},
         {"calendar with to-dos and a journal entry: named as not supported with their count; an event whose "
          "rule cannot be kept saved with a repair",
          Source::Takeout,
@@ -423,6 +476,48 @@ std::vector<Case> Cases()
           "abook-3.mab is not registered in the profile's preference file; shown as \"abook-3\""},
          {"abook-2", "abook-3"},
          {"Ann Lee", "Carol"}},
+        {"a preference file that cannot be read: named with the system's reason, the usual books saved",
+         Source::Thunderbird,
+         [](ReaderRun& r)
+         {
+             MakeThunderbirdProfile(r.in);
+             MakeSqliteBook(r.in / "abook.sqlite");
+             WriteFile(r.in / "prefs.js", "user_pref(\"ldap_2.servers.t.filename\", \"team.sqlite\");\n");
+             r.Lock(r.in / "prefs.js");
+         },
+         {.saved = 7 + 3 + 1, .failed = 1},
+         {"passed over: ", "prefs.js: prefs.js could not be read (Permission denied): the address books it "
+                           "registers under other than their usual names are not known"},
+         {"prefs.js: prefs.js could not be read (Permission denied)"},
+         {"Personal Address Book"}},
+        {"Mork cells that refer to no dictionary entry cost what they held: a field of a card or a member of "
+         "a list is a repair of it, a card of nothing else is lost, a bookkeeping value costs nothing",
+         Source::Thunderbird,
+         [](ReaderRun& r)
+         {
+             MakeThunderbirdProfile(r.in);
+             WriteFile(r.in / "history.mab",
+                       "// <!-- <mdb:mork:z v=\"1.4\"/> -->\n"
+                       "< <(a=c)>(80=ns:addrbk:db:row:scope:card:all)(81=ns:addrbk:db:row:scope:list:all)\n"
+                       "  (83=DisplayName)(84=PrimaryEmail)(85=LastModifiedDate)(88=ListName)(89=Address1)\n"
+                       "  (8A=Address2)(8C=ns:addrbk:db:table:kind:pab)>\n"
+                       "<(A0=Ann)(A1=ann@example.org)(A2=Bo)(A3=Team)>\n"
+                       "{1:^80 {(k^8C:c)(s=9)}\n"
+                       "  [1(^83^A0)(^84^A1)(^85^F0)]\n"
+                       "  [2(^83^A2)(^84^F1)]\n"
+                       "  [3(^83^F2)]\n"
+                       "  [1:^81(^88^A3)(^89=1)(^8A=2)]\n"
+                       "  [2:^81(^88=Other)(^89=1)(^8A^F3)]}\n");
+         },
+         {.saved = 7 + 1 + 1, .repaired = 2, .failed = 1},
+         {"contact \"Bo\"",
+          "UnresolvedReference at byte 350: 1 cell (PrimaryEmail) refers to dictionary "
+          "entries the book does not have; their values are left empty on the card",
+          "distribution list \"Other\"", "1 cell (Address2) refers to dictionary entries",
+          "address book \"history\" (", "UnresolvedReference at byte 372: 1 card holds only values"},
+         {"1 cells of columns that no card or list keeps refer to dictionary entries"},
+         {"history"},
+         {"Ann", "Team"}},
         {"address book with a damaged page: its other cards read one by one, the lost ones counted",
          Source::Thunderbird,
          [](ReaderRun& r)

@@ -46,10 +46,16 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
+#include <cstring>
+#include <dirent.h>
+#include <fcntl.h>
 #include <fstream>
+#include <set>
 #include <sstream>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace velquin::test::save
 {
@@ -319,30 +325,202 @@ bool IsClawsFamily(const std::string& client)
     return client == "claws" || client == "sylpheed";
 }
 
-// Every entry under root (root itself too) by its path below root, with what the file system says of it
-// that a writer would change: its type, size, mode and modification and change times (not the access
-// time, which reading may move). A file or folder added anywhere shows as a new entry.
+// What the file system says of an entry that a writer would change: its type and mode, size, and
+// modification and change times (not the access time, which reading may move).
+std::string EntryState(const struct stat& st)
+{
+    char state[128];
+    std::snprintf(state, sizeof state, "%ju %jd %jd.%09ld %jd.%09ld", uintmax_t(st.st_mode),
+                  intmax_t(st.st_size), intmax_t(st.st_mtim.tv_sec), long(st.st_mtim.tv_nsec),
+                  intmax_t(st.st_ctim.tv_sec), long(st.st_ctim.tv_nsec));
+    return state;
+}
+
+// The names in the open folder, `path` below root; a folder that cannot be read fails the test and gives
+// none.
+std::vector<std::string> FolderNames(int folder, const fs::path& root, const std::string& path)
+{
+    std::vector<std::string> names;
+    // Read from the descriptor itself: a directory stream would allocate 32 KB for every folder, which
+    // under the address sanitizer costs more than the rest of the walk.
+    alignas(dirent64) char buffer[16384];
+    for (;;)
+    {
+        const ssize_t got = ::getdents64(folder, buffer, sizeof buffer);
+        if (got < 0)
+            ADD_FAILURE() << root / path << ": cannot list the folder: " << std::strerror(errno);
+        if (got <= 0)
+            return names;
+        for (ssize_t at = 0; at < got;)
+        {
+            const auto* entry = reinterpret_cast<const dirent64*>(buffer + at);
+            at += entry->d_reclen;
+            if (std::strcmp(entry->d_name, ".") != 0 && std::strcmp(entry->d_name, "..") != 0)
+                names.emplace_back(entry->d_name);
+        }
+    }
+}
+
+// The folder of that name in the open folder `at`, opened without following a link, when it is still
+// the folder (device and inode) the caller knows; -1 with errno set when not.
+int OpenSameFolder(int at, const char* name, dev_t device, ino_t inode)
+{
+    const int folder = ::openat(at, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    struct stat st
+    {
+    };
+    if (folder < 0 || ::fstat(folder, &st) != 0)
+        return -1;
+    if (st.st_dev == device && st.st_ino == inode)
+        return folder;
+    ::close(folder);
+    errno = ESTALE;
+    return -1;
+}
+
+// Every entry under root (root itself too) by its path below root, with its EntryState. A file or
+// folder added anywhere shows as a new entry, and one that cannot be read fails the test.
+//
+// Each entry is looked up by its name in its own open folder, never by its path from the root again, so
+// that the snapshot takes time linear in the number of entries however deep they lie, and paths longer
+// than the system allows are no limit. A folder is opened by name without following a link, so the walk
+// stays inside the input. The walk keeps one folder open, however deep: it closes a folder when it goes
+// down into one below and comes back by "..", checking that it is the folder it came from.
 std::map<std::string, std::string> InputState(const fs::path& root)
 {
     std::map<std::string, std::string> entries;
-    const auto add = [&](const fs::path& path)
+    struct stat st
     {
-        struct stat st
-        {
-        };
-        if (::lstat(path.c_str(), &st) != 0)
-            return;
-        entries[fs::relative(path, root).string()] =
-            std::to_string(st.st_mode) + " " + std::to_string(st.st_size) + " " +
-            std::to_string(st.st_mtim.tv_sec) + "." + std::to_string(st.st_mtim.tv_nsec) + " " +
-            std::to_string(st.st_ctim.tv_sec) + "." + std::to_string(st.st_ctim.tv_nsec);
     };
-    add(root);
-    std::error_code ec;
-    for (auto it = fs::recursive_directory_iterator(root, ec);
-         !ec && it != fs::recursive_directory_iterator(); it.increment(ec))
-        add(it->path());
+    if (::lstat(root.c_str(), &st) != 0)
+        return entries;
+    entries["."] = EntryState(st);
+    // The input given by a link is walked where it points, like any input the scan is pointed at.
+    int current = ::open(root.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (current < 0 || ::fstat(current, &st) != 0)
+    {
+        if (errno != ENOTDIR) // an input that is one file has nothing below it
+            ADD_FAILURE() << root << ": cannot open the folder: " << std::strerror(errno);
+        return entries;
+    }
+    struct Folder
+    {
+        const std::string* path; // its key in entries; none for root
+        dev_t device;
+        ino_t inode;
+        std::vector<std::string> names;
+        size_t next = 0;
+    };
+    // The folders from root down to the one open. Each entry's path is made once, as its key: a deep
+    // input's paths are long, and copies of them cost more than the rest of the walk.
+    std::vector<Folder> down = {{nullptr, st.st_dev, st.st_ino, FolderNames(current, root, "")}};
+    while (current >= 0)
+    {
+        Folder& folder = down.back();
+        if (folder.next == folder.names.size())
+        {
+            const std::string* done = folder.path;
+            down.pop_back();
+            const int parent =
+                down.empty() ? -1 : OpenSameFolder(current, "..", down.back().device, down.back().inode);
+            if (!down.empty() && parent < 0)
+                ADD_FAILURE() << root / *done << ": cannot go back up: " << std::strerror(errno);
+            ::close(current);
+            current = parent;
+            continue;
+        }
+        const std::string& name = folder.names[folder.next++];
+        std::string path;
+        if (folder.path)
+        {
+            path.reserve(folder.path->size() + 1 + name.size());
+            path.append(*folder.path).append("/");
+        }
+        path.append(name);
+        if (::fstatat(current, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0)
+        {
+            if (errno != ENOENT) // removed since the listing: it is not there
+                ADD_FAILURE() << root / path << ": cannot read its state: " << std::strerror(errno);
+            continue;
+        }
+        const std::string& key = entries.insert_or_assign(std::move(path), EntryState(st)).first->first;
+        if (!S_ISDIR(st.st_mode))
+            continue;
+        const int child = OpenSameFolder(current, name.c_str(), st.st_dev, st.st_ino);
+        if (child < 0)
+        {
+            ADD_FAILURE() << root / key << ": cannot open the folder: " << std::strerror(errno);
+            continue;
+        }
+        ::close(current);
+        current = child;
+        down.push_back({&key, st.st_dev, st.st_ino, FolderNames(child, root, key)});
+    }
     return entries;
+}
+
+// The snapshot takes each entry once, however deep it lies: a chain of a thousand folders is taken in
+// well under a second (resolving every path from the root again took 20 to 40 s, before the scan
+// started), with everything at its bottom, a link as itself (it was listed under the path it points to)
+// and nothing it points to out of the input, and a change there shows.
+TEST(InputStateTest, DeepFoldersAreTakenInLinearTime)
+{
+    constexpr int kDepth = 1000;
+    TempDir dir;
+    const fs::path root = dir / "input";
+    WriteFile(dir / "outside" / "other", "not the input");
+    // The chain is made and removed from the folder at its bottom, held open: a path from the top
+    // costs the system a step for each of its thousand folders, seconds for the whole chain.
+    ASSERT_EQ(::mkdir(root.c_str(), 0700), 0);
+    int bottom = ::open(root.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    std::set<std::string> expected = {"."};
+    std::string below;
+    for (int i = 0; i < kDepth && bottom >= 0; ++i)
+    {
+        const int next =
+            ::mkdirat(bottom, "d", 0700) == 0 ? ::openat(bottom, "d", O_RDONLY | O_DIRECTORY) : -1;
+        ::close(bottom);
+        bottom = next;
+        below += below.empty() ? "d" : "/d";
+        expected.insert(below);
+    }
+    ASSERT_GE(bottom, 0) << std::strerror(errno);
+    const auto writeMbox = [&](const std::string& text)
+    {
+        const int file = ::openat(bottom, "mbox", O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+        ASSERT_EQ(::write(file, text.data(), text.size()), ssize_t(text.size()));
+        ::close(file);
+    };
+    writeMbox("From -\n\n");
+    ASSERT_EQ(::mkfifoat(bottom, "fifo", 0600), 0);
+    ASSERT_EQ(::symlinkat((dir / "outside").c_str(), bottom, "out"), 0);
+    for (const char* name : {"mbox", "fifo", "out"})
+        expected.insert(below + "/" + name);
+
+    const auto start = std::chrono::steady_clock::now();
+    const std::map<std::string, std::string> before = InputState(root);
+    const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
+    EXPECT_LT(took.count(), 1.0) << "a chain of " << kDepth << " folders";
+    RecordProperty("snapshot_seconds", std::to_string(took.count()));
+    std::set<std::string> taken;
+    for (const auto& [path, state] : before)
+        taken.insert(path);
+    EXPECT_EQ(taken, expected);
+
+    writeMbox("From -\n\nmore\n");
+    const std::map<std::string, std::string> after = InputState(root);
+    EXPECT_TRUE(after.count(below + "/mbox") && after.at(below + "/mbox") != before.at(below + "/mbox"));
+
+    for (const char* name : {"mbox", "fifo", "out"})
+        ::unlinkat(bottom, name, 0);
+    for (int i = 0; i < kDepth && bottom >= 0; ++i)
+    {
+        const int up = ::openat(bottom, "..", O_RDONLY | O_DIRECTORY);
+        ::close(bottom);
+        bottom = up;
+        ::unlinkat(bottom, "d", AT_REMOVEDIR);
+    }
+    ::close(bottom);
 }
 
 class SaveEndToEndTest : public ::testing::TestWithParam<const char*>

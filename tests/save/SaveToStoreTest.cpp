@@ -300,6 +300,8 @@ TEST_F(SaveToStoreTest, FailuresAreCountedAndEndTheSaveWhenTheStoreIsLost)
     EXPECT_EQ(state.m_outcome.m_saveOutcome.nSaved, 498)
         << "499 mails before the split, one of them not importable";
     EXPECT_EQ(state.m_outcome.m_saveOutcome.nFailed, 2) << "the broken mail and the mail that found no part";
+    EXPECT_EQ(state.m_outcome.m_saveOutcome.nNotReached, 100) << "the mails after the one that found no part";
+    EXPECT_FALSE(state.m_outcome.m_saveOutcome.bStopped);
     EXPECT_FALSE(state.m_outcome.m_saveOutcome.Complete());
     EXPECT_EQ(FindFolder(Pst(), "Inbox")->ItemCount(), 498u) << "no item holds only its message class";
 }
@@ -465,7 +467,7 @@ TEST_F(SaveToStoreTest, WhatAReaderHandsOnIsWrittenInItsOrder)
              YieldContact(sink, "Ann");
              SaveItemContext context{.m_strSubject = "Team"};
              ItemSaveRequest request{.m_pContext = &context, .m_nItemKind = 14};
-             sink.DistributionList(request, {{"Ann", "ann@example.org", ""}});
+             sink.DistributionList(request, {{"Ann", "ann@example.org", ""}}, {});
          },
          {"IPM.Contact", "IPM.DistList"}},
     };

@@ -1,8 +1,9 @@
 // Writes that fail part-way, as on a full disk: every writer is run through a real save (or its real
 // write) while the write hook or a file size limit makes the disk give out, and must leave no partial
 // file under a target name and no temporary file, keep an added-to PST and older files byte for byte,
-// name the path in what it reports, and go on (files) or stop (PST) as the save's rules say. Neither way
-// of failing depends on permissions, so the tests hold when run as root.
+// name the path in what it reports, and go on (files past one too big) or end (PST, and files at a full
+// disk) as the save's rules say. Neither way of failing depends on permissions, so the tests hold when run
+// as root.
 #include "SaveTestFrame.h"
 #include "frame/ConversionLog.h"
 #include "frame/SettingsXml.h"
@@ -273,14 +274,16 @@ TEST_F(WriteFaultTest, EveryWriterLeavesNoPartialFileAndSaysWhichPath)
             }
             else if (OutputKind(c.writer) != kOutputPst)
             {
-                // A file save goes on past each failed file: every mail is saved or counted as failed,
-                // and each failure is in the log with its path.
+                // A file save goes on past a file too big to write, and ends at a full disk, which every
+                // later file would meet too: every mail is saved, counted as failed, or counted as not
+                // reached, and each failure is in the log with its path.
                 const SaveOutcome& outcome = state->m_outcome.m_saveOutcome;
-                EXPECT_EQ(outcome.nSaved + outcome.nFailed, 4);
+                EXPECT_EQ(outcome.nSaved + outcome.nFailed + outcome.nNotReached, 4);
                 EXPECT_GE(outcome.nFailed, 1);
-                EXPECT_FALSE(outcome.bEndedOnError);
-                EXPECT_EQ(static_cast<int64_t>(frame.log.size()), outcome.nFailed);
-                for (const std::string& line : frame.log)
+                EXPECT_EQ(outcome.bEndedOnError, fault != Fault::SizeLimit) << outcome.strError;
+                const std::vector<std::string> failures = outcome.Lines(ItemFate::Failed);
+                EXPECT_EQ(static_cast<int64_t>(failures.size()), outcome.nFailed);
+                for (const std::string& line : failures)
                     EXPECT_NE(line.find(out.string()), std::string::npos) << line;
                 EXPECT_TRUE(DescribeSaveCompletion(*state).bWarning);
             }
@@ -288,10 +291,88 @@ TEST_F(WriteFaultTest, EveryWriterLeavesNoPartialFileAndSaysWhichPath)
     }
 }
 
+// A full disk (or a full quota) ends a file save at the first file it could not write, as every later
+// file would fail the same way: the save says it ended early and why, with the path, counts the mails it
+// did not reach, in the dialog and the log, and leaves no file but the whole ones it wrote. Each writer,
+// on one thread and on several; the mailbox's second folder is never entered.
+TEST_F(WriteFaultTest, AFullDiskEndsAFileSaveAndCountsWhatItDidNotReach)
+{
+    std::string mbox;
+    for (int i = 0; i < 24; ++i)
+        mbox += MboxMessage("a@example.org", "mail " + std::to_string(i));
+    WriteFile(dir / "in" / "Big", mbox);
+    WriteFile(dir / "in" / "Later",
+              MboxMessage("a@example.org", "later one") + MboxMessage("a@example.org", "later two"));
+    constexpr int64_t kMails = 26;
+    int folders = 0;
+    for (const Writer writer : {Writer::Eml, Writer::Msg, Writer::Rtf, Writer::Html, Writer::Pdf})
+        for (const int error : {ENOSPC, EDQUOT})
+            for (const unsigned threads : {1u, 4u})
+            {
+                SCOPED_TRACE(OutputKindName(OutputKind(writer)) + ", " + std::strerror(error) + ", " +
+                             std::to_string(threads) + " threads");
+                const fs::path out = dir / ("full" + std::to_string(folders++));
+                fs::create_directories(out);
+                state = std::make_unique<ConversionState>();
+                frame.log.clear();
+                frame.tree.Clear();
+                state->m_selection.m_nChosenClient = kClientThunderbird;
+                state->m_output.m_nOutputType = OutputKind(writer);
+                state->m_output.m_strOutputFolder = out.string();
+                const TreeItem root = state->m_scan.m_hScanRootItem = frame.Add(0, "Root", "");
+                frame.Add(root, "Big", (dir / "in" / "Big").string());
+                frame.Add(root, "Later", (dir / "in" / "Later").string());
+                frame.tree.SetCheck(root, CheckState::Checked);
+                {
+                    // Room for a few files at most: the disk is full from the first to the fourth.
+                    WriteFault::Arm(1000, error);
+                    ASSERT_TRUE(RunClientSaveJob(
+                        *state, frame, [threads](CSavetoAll& saver) { saver.m_nWriterThreads = threads; }));
+                    WriteFault::Disarm();
+                }
+
+                const SaveOutcome& outcome = state->m_outcome.m_saveOutcome;
+                EXPECT_TRUE(outcome.IsConsistent());
+                EXPECT_TRUE(outcome.bEndedOnError);
+                EXPECT_FALSE(outcome.bStopped);
+                EXPECT_NE(outcome.strError.find((out / "Big").string()), std::string::npos)
+                    << outcome.strError;
+                EXPECT_NE(outcome.strError.find(std::strerror(error)), std::string::npos) << outcome.strError;
+                // The mail that met the full disk, and at most one more on each other writer thread that
+                // was writing its file then: not one line for every mail left.
+                EXPECT_GE(outcome.nFailed, 1);
+                EXPECT_LE(outcome.nFailed, int64_t(threads));
+                // The mails of the second folder at least, and those of the first after the ones in hand.
+                EXPECT_GE(outcome.nNotReached, 2);
+                EXPECT_EQ(outcome.Written() + outcome.nFailed + outcome.nNotReached, kMails);
+                EXPECT_FALSE(fs::exists(out / "Later"));
+                int64_t files = 0;
+                for (const auto& entry : fs::recursive_directory_iterator(out))
+                    if (!entry.is_directory())
+                    {
+                        EXPECT_NE(entry.path().filename().string().front(), '.') << entry.path();
+                        EXPECT_GT(entry.file_size(), 0u) << entry.path();
+                        files += 1;
+                    }
+                EXPECT_EQ(files, outcome.Written());
+                const SaveCompletionText text = DescribeSaveCompletion(*state);
+                EXPECT_TRUE(text.bWarning);
+                EXPECT_NE(text.strMessage.find("Items not written because the save ended early: " +
+                                               std::to_string(outcome.nNotReached)),
+                          std::string::npos)
+                    << text.strMessage;
+                EXPECT_NE(text.strMessage.find(outcome.strError), std::string::npos) << text.strMessage;
+                ASSERT_FALSE(frame.log.empty());
+                EXPECT_EQ(frame.log.back(), "Save ended early: " + std::to_string(outcome.nNotReached) +
+                                                " items were not reached");
+            }
+}
+
 // The item writers (contacts, distribution lists, appointments, tasks) under every fault: a profile with
 // its two address books and its calendars saved into a new PST, and as MSG files. The PST is gone whole
 // and every item it held counts as lost, with the path and the reason; the MSG save leaves each file
-// whole or absent, nothing temporary, and counts every item it could not write with the path of its file.
+// whole or absent, nothing temporary, counts every item it could not write with the path of its file, and
+// ends at a full disk, counting the items it did not reach.
 TEST_F(WriteFaultTest, ItemWritersLeaveNoPartialFileAndCountEveryItem)
 {
     const fs::path profile = dir / "profile";
@@ -373,7 +454,8 @@ TEST_F(WriteFaultTest, ItemWritersLeaveNoPartialFileAndCountEveryItem)
                 const std::map<std::string, std::vector<std::string>> wholeDatabase = {
                     {"local.sqlite", {"Home/", "Work/"}},
                     {"local.sqlite Task", {"Home Task/", "Work Task/"}}};
-                EXPECT_FALSE(outcome.bEndedOnError);
+                // A full disk ends the save; the items it did not reach are counted as such.
+                EXPECT_EQ(outcome.bEndedOnError, fault != Fault::SizeLimit) << outcome.strError;
                 EXPECT_EQ(outcome.nUnsupported, unsupported);
                 EXPECT_GE(outcome.nFailed, 1);
                 int64_t expected = items;
@@ -399,7 +481,7 @@ TEST_F(WriteFaultTest, ItemWritersLeaveNoPartialFileAndCountEveryItem)
                     EXPECT_GE(inFolder, 1) << line;
                     expected += 1 - inFolder;
                 }
-                EXPECT_EQ(outcome.Written() + outcome.nFailed, expected);
+                EXPECT_EQ(outcome.Written() + outcome.nFailed + outcome.nNotReached, expected);
                 EXPECT_EQ(int64_t(FilesUnder(out).size()), outcome.Written());
             }
         }

@@ -22,7 +22,8 @@ its subject, sender, date, body text and attachment names (every named part a re
 attachment, an attachment of no bytes too), as far as the format carries them. Every message
 of every mbox the manifest names must also come out in some folder (found by its Message-ID or its
 content): a message that no folder expects, such as Takeout mail whose labels make no folder, is lost all
-the same when it is nowhere. Prints one line per mismatch and "saved: N" at the end; exits 1 on any
+the same when it is nowhere. An input that is no regular file (a FIFO, a socket, a device) is not
+opened but named as not read, and fails the check: nothing it holds can be compared. Prints one line per mismatch and "saved: N" at the end; exits 1 on any
 mismatch. Matching takes time linear in the number of messages. Address books in the manifest
 ({"folder", "contacts", "lists"}) are checked by check_saved_contacts.py (pypff for a PST, olefile for MSG
 files), and their contacts and lists found count in the total.
@@ -34,6 +35,7 @@ import html.parser
 import json
 import os
 import re
+import stat
 import subprocess
 import sys
 import tempfile
@@ -260,10 +262,36 @@ def split_mbox(data):
     return [b"".join(lines) for lines in messages]
 
 
+class NotAFile(Exception):
+    """An input that is no regular file, named instead of read."""
+
+
+def file_kind(mode):
+    """What a file of that mode is, when it is no regular file; None for a regular file."""
+    for test, kind in ((stat.S_ISFIFO, "a FIFO"), (stat.S_ISSOCK, "a socket"), (stat.S_ISCHR, "a device"),
+                       (stat.S_ISBLK, "a device"), (stat.S_ISDIR, "a folder")):
+        if test(mode):
+            return kind
+    return None if stat.S_ISREG(mode) else "no regular file"
+
+
+def read_input(path):
+    """The bytes of an input file. Anything but a regular file raises NotAFile without being read:
+    opening a FIFO waits for a writer for ever and a device may never end. What the path names is looked
+    at first, and the file opened without waiting and looked at again by its descriptor, so that a FIFO
+    put in its place in between is not read either."""
+    kind = file_kind(os.stat(path).st_mode)
+    if kind is None:
+        with open(os.open(path, os.O_RDONLY | os.O_NONBLOCK), "rb") as f:
+            kind = file_kind(os.fstat(f.fileno()).st_mode)
+            if kind is None:
+                return f.read()
+    raise NotAFile("%s: not read: %s, not a regular file" % (path, kind))
+
+
 def read_mbox(path):
     """Every message of an mbox as (facts, Gmail labels), parsed by Python's email package."""
-    with open(path, "rb") as f:
-        data = f.read()
+    data = read_input(path)
     out = []
     for raw in split_mbox(data):
         msg = email.message_from_bytes(raw, policy=email.policy.default)
@@ -274,33 +302,43 @@ def read_mbox(path):
 
 def message_file_bytes(path):
     """A message file's bytes; an .emlx file gives the message its first line counts."""
-    with open(path, "rb") as f:
-        data = f.read()
+    data = read_input(path)
     if path.endswith(".emlx"):
         first, _, rest = data.partition(b"\n")
         data = rest[: int(first.strip())]
     return data
 
 
-def read_message_files(paths):
+def read_message_files(paths, unread):
+    """The messages of the files; a file that is no regular file is added to unread instead."""
     out = []
     for path in paths:
-        data = message_file_bytes(path)
+        try:
+            data = message_file_bytes(path)
+        except NotAFile as e:
+            unread.append(str(e))
+            continue
         out.append((facts(email.message_from_bytes(data, policy=email.policy.default), data), []))
     return out
 
 
 def expected_messages(manifest):
-    """Per folder, the facts of the messages it should hold; and every message of the mboxes named.
-    Each mbox is read once, however many label folders share it."""
+    """Per folder, the facts of the messages it should hold; every message of the mboxes named; and a
+    line for each input that is no regular file, which expects nothing. Each mbox is read once, however
+    many label folders share it."""
     boxes = {}
+    unread = []
     manifest = [entry for entry in manifest if "mbox" in entry or "files" in entry]
     for entry in manifest:
         if "files" in entry:
             entry["mbox"] = entry["folder"] + "\0files"
-            boxes[entry["mbox"]] = read_message_files(entry["files"])
+            boxes[entry["mbox"]] = read_message_files(entry["files"], unread)
         elif entry["mbox"] not in boxes:
-            boxes[entry["mbox"]] = read_mbox(entry["mbox"])
+            try:
+                boxes[entry["mbox"]] = read_mbox(entry["mbox"])
+            except NotAFile as e:
+                unread.append(str(e))
+                boxes[entry["mbox"]] = []
     expected = defaultdict(list)
     filed = defaultdict(set)  # per mbox, the messages some label folder holds
     for entry in manifest:
@@ -320,7 +358,7 @@ def expected_messages(manifest):
                 if i not in filed[entry["mbox"]]:
                     expected[entry["folder"]].append(f)
     every = [(path, f) for path, box in boxes.items() for f, _ in box]
-    return expected, every
+    return expected, every, unread
 
 
 def parse_file(path):
@@ -857,11 +895,13 @@ def main():
         entries = json.load(f)
     books = {e["folder"] for e in entries if "contacts" in e}
     item_folders = {e["folder"] for e in entries if "items" in e} if kind == "msg" else set()
-    expected, every = expected_messages(entries)
+    expected, every, unread = expected_messages(entries)
     book_items = sum(len(e["contacts"]) + len(e.get("lists", [])) for e in entries if "contacts" in e)
     actual = actual_messages(kind, output, book_items, books, item_folders)
     # An item folder keeps its read errors under its name; its items are checked by check_items.
     problems, saved = check(kind, expected, every, actual, books | item_folders)
+    # What could not be read cannot be vouched for: the check does not pass.
+    problems = unread + problems
     for folder in sorted(item_folders):
         problems += ["%s: %s" % (folder, a["error"]) for a in actual.get(folder, []) if "error" in a]
     item_problems, items_saved = check_items(entries)

@@ -6,11 +6,13 @@
 #include "scan/MailSources.h"
 #include "sources/CMbxFile.h"
 #include "state/MailClientTable.h"
+#include "support/FileModesApply.h"
 #include "support/MailFixtures.h"
 #include "support/RunTool.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 namespace velquin::test
 {
@@ -236,6 +238,28 @@ TEST_F(MbxFileTest, EudoraBooksTakeTheirRegisteredNames)
                                 "Team [3]\n");
     EXPECT_EQ(state.m_selection.m_strPrefsPath, (root / "prefs.js").string());
     ExpectEveryMessageLoads(3);
+}
+
+// A preference file that cannot be read costs the books their registered names, not the books: they are
+// shown under their file names, and the log says why.
+TEST_F(MbxFileTest, EudoraBooksKeepTheirFileNamesWhenThePreferenceFileCannotBeRead)
+{
+    WriteFixtureFile(root / "In.mbx", Message("In 1", kEudoraFrom));
+    WriteFixtureFile(root / "custom.mab", "// <!-- <mdb:mork:z v=\"1.4\"/> -->\n");
+    WriteFixtureFile(root / "prefs.js", "user_pref(\"ldap_2.servers.Team.filename\", \"custom.mab\");\n");
+    ::chmod((root / "prefs.js").c_str(), 0);
+    {
+        FileModesApply modes;
+        ASSERT_TRUE(modes.Applied());
+        Scan(kClientEudora, true);
+    }
+    ::chmod((root / "prefs.js").c_str(), 0600);
+    EXPECT_EQ(frame.TreeText(), "In [1]\ncustom [3]\n");
+    EXPECT_NE(std::find(frame.m_warnings.begin(), frame.m_warnings.end(),
+                        "Preference file " + (root / "prefs.js").string() +
+                            " could not be read (Permission denied); the address books are shown under their "
+                            "file names"),
+              frame.m_warnings.end());
 }
 
 // Mulberry: a mailbox Lists.mbx beside the folder Lists is one node, which loads the mailbox and holds

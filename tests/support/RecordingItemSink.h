@@ -24,9 +24,13 @@ struct RecordingItemSink : NodeItemSink
     {
         lines.push_back("contact: " + Subject(request));
     }
-    void DistributionList(ItemSaveRequest& request, const std::vector<DIST_List>& members) override
+    void DistributionList(ItemSaveRequest& request, const std::vector<DIST_List>& members,
+                          const std::vector<ItemRepair>& repairs) override
     {
-        lines.push_back("list: " + Subject(request) + " (" + std::to_string(members.size()) + " members)");
+        std::string line = "list: " + Subject(request) + " (" + std::to_string(members.size()) + " members)";
+        for (const ItemRepair& repair : repairs)
+            line += "; " + RepairText(repair);
+        lines.push_back(line);
     }
     void Failed(const std::string& line, int64_t items) override
     {

@@ -32,6 +32,9 @@ public:
     std::function<void(CStartRecovery&)> m_onChosen;
     // When set, the dialog is closed instead of converting.
     bool m_bCloseInstead = false;
+    // Ticks between the choice and Convert, for the dialog to be drawn; a test that keeps no picture of
+    // it may convert at the next tick.
+    int m_nDrawTicks = 10;
 
     bool Converted() const { return m_bConverted; }
     bool Shown() const { return m_nTicks > 0; }
@@ -55,7 +58,7 @@ public:
             m_bConvertEnabled = dialog->IsConvertEnabled();
             return;
         }
-        if (m_nTicks < 10)
+        if (m_nTicks < m_nDrawTicks)
             return;
         m_bConverted = true;
         if (m_onChosen)

@@ -4,6 +4,7 @@
 // what the outcome says. A sanitizer multiplies both, so these rows live here (tests/unsanitized); the
 // sanitized suite runs the same inputs small (tests/save/HostileInputSaveTest.cpp).
 #include "save/HostileInputs.h"
+#include "support/AddressBookFixtures.h"
 #include "support/PeakResident.h"
 #include "support/RunTool.h"
 #include "support/TempDir.h"
@@ -47,10 +48,32 @@ std::function<void(const fs::path& in)> MailsOfOneSubject(const std::string& sub
     };
 }
 
-// Many colliding output names, a big distribution list and deep folder chains each save in a few
-// seconds in a build without optimization, on a busy machine: every step is linear in the input (the
-// old ways took from half a minute to many minutes there). One test per row, so that each can be run
-// (and timed) alone.
+// A group of an LDIF export whose every member names no card of the book: one list, however many members.
+void LdifGroupOfMissingMembers(const fs::path& in)
+{
+    std::string ldif = "version: 1\n\ndn: cn=Everyone\nobjectclass: groupOfNames\ncn: Everyone\n";
+    for (int m = 0; m < 100000; ++m)
+        ldif += "member: cn=Gone " + std::to_string(m) + ",mail=g" + std::to_string(m) + "@example.org\n";
+    WriteFile(in / "abook.ldif", ldif);
+}
+
+// A profile whose preference file registers a book of 20,000 cards under a name of its own.
+void RegisteredBigBook(const fs::path& in)
+{
+    std::vector<std::pair<std::string, std::string>> cards;
+    for (int c = 0; c < 20000; ++c)
+        cards.emplace_back("c" + std::to_string(c), "BEGIN:VCARD\r\nVERSION:4.0\r\nFN:Card " +
+                                                        std::to_string(c) + "\r\nEMAIL:c" +
+                                                        std::to_string(c) + "@example.org\r\nEND:VCARD\r\n");
+    fs::create_directories(in);
+    MakeSqliteBook(in / "big.sqlite", cards, "");
+    WriteFile(in / "prefs.js", "user_pref(\"ldap_2.servers.big.filename\", \"big.sqlite\");\n");
+}
+
+// Many colliding output names, a big distribution list, a group of members that name no card, a big
+// registered book and deep folder chains each save in a few seconds in a build without optimization, on
+// a busy machine: every step is linear in the input (the old ways took from half a minute to many
+// minutes there). One test per row, so that each can be run (and timed) alone.
 const TimedRow kTimedRows[] = {
     {"TenThousandMailsOfOneSubjectAsEml", kClientThunderbird, kOutputEml, MailsOfOneSubject("Same"), 10000,
      10},
@@ -58,10 +81,16 @@ const TimedRow kTimedRows[] = {
      10},
     {"AMorkListOfEightThousandMembers", kClientThunderbird, kOutputPst,
      [](const fs::path& in) { WriteFile(in / "abook.mab", MorkBookWithList(8000)); }, 8001, 10},
+    {"AnLdifGroupOfAHundredThousandMembersThatAreNoCards", kClientMozillaMail, kOutputPst,
+     LdifGroupOfMissingMembers, 1, 10},
+    {"ARegisteredBookOfTwentyThousandCards", kClientThunderbird, kOutputPst, RegisteredBigBook, 20000, 20},
     {"AppleMailFoldersAThousandDeep", kClientAppleMail, kOutputEml,
      [](const fs::path& in) { MakeDeepFolders(in, 1000, true); }, 2, 10},
     {"ClawsMailFoldersAThousandDeep", kClientClawsMail, kOutputEml,
      [](const fs::path& in) { MakeDeepFolders(in, 1000, false); }, 2, 10},
+    {"ATasksJsonOfTwentyThousandTasksOfOneIdWithOddValues", kClientGoogleTakeout, kOutputPst,
+     [](const fs::path& in) { WriteFile(in / "Tasks" / "Tasks.json", TasksJsonWithOddValues(20000, 0)); },
+     20011, 10},
 };
 
 void PrintTo(const TimedRow& row, std::ostream* out)
@@ -205,6 +234,14 @@ TEST(HostileInputBounds, PeakMemoryStaysNearOneMailOrAFewTimesTheFile)
              return ics.size();
          },
          "saved: 1\n", 3},
+        {"a Tasks.json of three million elements that are no tasks", kClientGoogleTakeout, kOutputPst, 4,
+         [](const fs::path& in)
+         {
+             const std::string json = TasksJsonWithNonTasks(3000000);
+             WriteFile(in / "Tasks" / "Tasks.json", json);
+             return json.size();
+         },
+         "NotAnObject 3000000 times, first at bytes ", 3},
     };
     for (const MemoryRow& row : rows)
     {
