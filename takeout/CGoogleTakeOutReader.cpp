@@ -71,25 +71,38 @@ bool IsAttachmentsFolder(const std::string& name)
 }
 
 // The entries of a folder in name order: its regular files (hidden ones too: a hidden export file is still
-// the user's), its sub-folders that are not hidden, and its links, which are never followed.
-void ListFolder(const std::string& folder, std::vector<std::string>& files, std::vector<std::string>& folders,
-                std::vector<std::string>& links)
+// the user's), its sub-folders that are not hidden, its links, which are never followed, and its pipes,
+// sockets and devices, which are never opened. error says why the folder could not be listed (empty when
+// it was).
+struct FolderListing
 {
-    for (InputEntry& entry : ListInputFolder(folder))
+    std::vector<std::string> arrFiles, arrFolders, arrLinks, arrSpecial;
+    std::string strError;
+};
+
+FolderListing ListFolder(const std::string& folder)
+{
+    FolderListing listing;
+    std::error_code ec;
+    for (InputEntry& entry : ListInputFolder(folder, &ec))
     {
         if (entry.nKind == InputEntryKind::Folder)
         {
             if (!entry.strName.starts_with("."))
-                folders.push_back(std::move(entry.strName));
+                listing.arrFolders.push_back(std::move(entry.strName));
         }
         else if (entry.nKind == InputEntryKind::File)
-            files.push_back(std::move(entry.strName));
+            listing.arrFiles.push_back(std::move(entry.strName));
         else if (entry.nKind == InputEntryKind::Link)
-            links.push_back(std::move(entry.strName));
+            listing.arrLinks.push_back(std::move(entry.strName));
+        else
+            listing.arrSpecial.push_back(std::move(entry.strName));
     }
-    std::sort(files.begin(), files.end(), MessageNameLess);
-    std::sort(folders.begin(), folders.end(), MessageNameLess);
-    std::sort(links.begin(), links.end(), MessageNameLess);
+    if (ec)
+        listing.strError = InputListError(ec);
+    for (auto* names : {&listing.arrFiles, &listing.arrFolders, &listing.arrLinks, &listing.arrSpecial})
+        std::sort(names->begin(), names->end(), MessageNameLess);
+    return listing;
 }
 
 // The list a tasks node stands for: its title is the node's text.
@@ -199,9 +212,10 @@ void CGoogleTakeOutReader::StartScan(const std::string& path)
                 folders[i].bHoldsMailbox = folders[i].bHoldsMailbox || folders[child].bHoldsMailbox;
         AddExportNodes(folders, 0, scan.m_hScanRootItem);
     }
-    catch (const std::exception&)
+    catch (const std::exception& error)
     {
-        // What was added to the tree stays.
+        // What was added to the tree stays; the rest is named.
+        NoteScanEndedOnError(scan, m_frame, path, error);
     }
 }
 
@@ -216,12 +230,14 @@ CGoogleTakeOutReader::CollectExportFolders(const std::string& root)
         const size_t at = pending.back();
         pending.pop_back();
         const std::string folder = folders[at].strPath;
-        std::vector<std::string> files, subfolders, links;
-        ListFolder(folder, files, subfolders, links);
+        FolderListing listing = ListFolder(folder);
         m_frame.UpdateProgress();
-        for (const std::string& name : links)
+        for (std::string& name : listing.arrSpecial)
+            name = (fs::path(folder) / name).string();
+        NoteFolderListing(scan, m_frame, folder, listing.strError, listing.arrSpecial);
+        for (const std::string& name : listing.arrLinks)
             ReportLinkPassedOver(scan, m_frame, (fs::path(folder) / name).string());
-        for (const std::string& name : files)
+        for (const std::string& name : listing.arrFiles)
         {
             if (m_bStop)
                 break;
@@ -234,13 +250,15 @@ CGoogleTakeOutReader::CollectExportFolders(const std::string& root)
                 kind = kFolderCalendar;
             else if (name.find("Tasks.json") != std::string::npos)
                 kind = kFolderTasks;
-            else if (extension != "mbox" && !CMacMBOX::IsMboxFile(file))
+            else if (extension != "mbox")
             {
-                // A file that cannot be read might have been a mailbox: it is named, and every save
-                // counts it, not passed over in silence.
-                if (const std::string why = UnreadableReason(file); !why.empty())
-                    NotePassedOver(scan, m_frame, file, "it could not be read (" + why + ")");
-                continue;
+                // A file that cannot be read might have been a mailbox, and mail in UTF-16 is one no scan
+                // reads: each is named, and every save counts it, not passed over in silence.
+                const MailFileProbe probe = ProbeMailFile(file);
+                if (probe.kind == MailFileKind::Unreadable || probe.bUtf16Mail)
+                    NotePassedOver(scan, m_frame, file, probe.Why());
+                if (probe.kind != MailFileKind::Mailbox)
+                    continue;
             }
             // A mailbox file without an extension makes its folder a folder of mail.
             if (kind == kFolderMail && name.find('.') == std::string::npos)
@@ -248,7 +266,7 @@ CGoogleTakeOutReader::CollectExportFolders(const std::string& root)
             folders[at].arrFiles.push_back({file, name, kind});
         }
         // Depth first, in name order: the sub-folders go on the stack last name first.
-        for (const std::string& name : subfolders)
+        for (const std::string& name : listing.arrFolders)
             if (!IsAttachmentsFolder(name))
             {
                 folders[at].arrChildren.push_back(folders.size());
@@ -314,7 +332,7 @@ void CGoogleTakeOutReader::LogItemsFile(const ExportFile& file)
                               : Extension(file.strName) == "vcf" ? "Format: vCard"
                                                                  : "Format: CSV export";
     m_frame.AddLogItemsLine({std::string(book ? "Address book" : "Calendar") + " \"" + file.strName + "\"",
-                             file.strPath, FileBytes(file.strPath), holds});
+                             file.strPath, FileBytes(file.strPath), holds, file.nKind});
 }
 
 void CGoogleTakeOutReader::NoteInitialFolder(const std::string& name, TreeItem item)
@@ -379,9 +397,10 @@ void CGoogleTakeOutReader::AddTaskListNodes(const std::string& file, TreeItem pa
                  .strText = std::string(),
                  .nKind = kFolderTasks},
                 parent);
-        m_frame.AddLogItemsLine({"Task list \"" + GetLastPathPart(file) + "\"", file, FileBytes(file),
-                                 "not read: " + (tasks.strError.empty() ? RepairText(tasks.arrNotRead.front())
-                                                                        : tasks.strError)});
+        m_frame.AddLogItemsLine(
+            {"Task list \"" + GetLastPathPart(file) + "\"", file, FileBytes(file),
+             "not read: " + (tasks.strError.empty() ? RepairText(tasks.arrNotRead.front()) : tasks.strError),
+             kFolderTasks});
     }
     for (const GoogleTaskList& list : tasks.arrLists)
     {
@@ -391,7 +410,7 @@ void CGoogleTakeOutReader::AddTaskListNodes(const std::string& file, TreeItem pa
         const std::string name = (list.strTitle.empty() ? "Tasks" : list.strTitle) + kTaskSuffix;
         AddNode({.strName = name, .strPath = file, .strText = list.strTitle, .nKind = kFolderTasks}, parent);
         m_frame.AddLogItemsLine({"Task list \"" + name + "\"", file, FileBytes(file),
-                                 "Total tasks: " + std::to_string(list.arrTasks.size())});
+                                 "Total tasks: " + std::to_string(list.arrTasks.size()), kFolderTasks});
         LogTaskListIssues(m_frame, file, name, list);
     }
 }
@@ -441,8 +460,9 @@ void CGoogleTakeOutReader::LoadFolderItems(TreeItem item)
             break;
         }
     }
-    catch (const std::exception&)
+    catch (const std::exception& error)
     {
+        NoteLoadEndedOnError(m_frame, node.strPath, error);
     }
 }
 
