@@ -2,7 +2,7 @@
 #include "engine/CMailboxEngine.h"
 #include "engine/MessageForSave.h"
 
-#include "platform/CdoMessage.h"
+#include "format/CdoMessage.h"
 #include "state/ConversionState.h"
 
 #include <glib.h>

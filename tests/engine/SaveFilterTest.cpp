@@ -1,7 +1,7 @@
 // The save filter: date range and excluded senders decide whether a message is left out of a save.
 #include "MimeTestFrame.h"
 #include "engine/CMailboxEngine.h"
-#include "platform/CdoMessage.h"
+#include "format/CdoMessage.h"
 #include "state/ConversionState.h"
 #include "support/TempDir.h"
 
