@@ -10,6 +10,7 @@
 #include "engine/MailFileProbe.h"
 #include "engine/ScanInputNotes.h"
 #include "engine/TimeText.h"
+#include "platform/PathText.h"
 #include "profile/PrefsRegistrations.h"
 #include "profile/ProfilePaths.h"
 #include "profile/UserPrefs.h"

@@ -10,6 +10,7 @@
 #include "engine/ScanInputNotes.h"
 #include "engine/TimeText.h"
 #include "platform/InputFolder.h"
+#include "platform/PathText.h"
 #include "profile/CProfileReader.h"
 #include "profile/PrefsRegistrations.h"
 #include "profile/ProfilePaths.h"
