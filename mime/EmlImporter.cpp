@@ -403,16 +403,28 @@ struct Mailbox
     std::string address;
 };
 
-void CollectMailboxes(InternetAddressList* list, std::vector<Mailbox>& out, int depth = 0)
+// Every mailbox of the list, those inside groups included, in the order written. RFC 5322 groups do not
+// nest, but GMime parses "a: b: x@y;;" as a group in a group: the walk keeps its own stack, so a hostile
+// depth neither overflows the thread's stack nor loses the mailboxes at the bottom.
+void CollectMailboxes(InternetAddressList* list, std::vector<Mailbox>& out)
 {
-    if (!list || depth > 4)
-        return;
-    const int count = internet_address_list_length(list);
-    for (int i = 0; i < count; ++i)
+    std::vector<std::pair<InternetAddressList*, int>> open;
+    if (list)
+        open.push_back({list, 0});
+    while (!open.empty())
     {
-        InternetAddress* ia = internet_address_list_get_address(list, i);
+        auto& [current, next] = open.back();
+        if (next >= internet_address_list_length(current))
+        {
+            open.pop_back();
+            continue;
+        }
+        InternetAddress* ia = internet_address_list_get_address(current, next++);
         if (INTERNET_ADDRESS_IS_GROUP(ia))
-            CollectMailboxes(internet_address_group_get_members(INTERNET_ADDRESS_GROUP(ia)), out, depth + 1);
+        {
+            if (InternetAddressList* members = internet_address_group_get_members(INTERNET_ADDRESS_GROUP(ia)))
+                open.push_back({members, 0});
+        }
         else if (INTERNET_ADDRESS_IS_MAILBOX(ia))
             out.push_back({Trim(Utf8(internet_address_get_name(ia))),
                            Trim(Utf8(internet_address_mailbox_get_addr(INTERNET_ADDRESS_MAILBOX(ia))))});

@@ -213,6 +213,28 @@ TEST(EmlImporter, RecipientsKeepTypeNameAndSmtpAddress)
     }
 }
 
+// Groups are flattened into their members however deep a parser nests them ("a: b: x@y;;" is a group in a
+// group to GMime): a member at the bottom of a deep chain is a recipient like any other.
+TEST(EmlImporter, EveryMemberOfNestedGroupsIsARecipient)
+{
+    const auto nested = [](int depth)
+    {
+        std::string to;
+        for (int i = 0; i < depth; ++i)
+            to += "g" + std::to_string(i) + ": ";
+        return to + "deep@example.org" + std::string(depth, ';') + ", top@example.org";
+    };
+    for (int depth : {1, 6, 3000})
+    {
+        EmlImporter importer;
+        const MapiMessage m = importer.Import("From: a@example.org\r\nTo: " + nested(depth) +
+                                              "\r\nSubject: Groups\r\n\r\nBody.\r\n");
+        ASSERT_EQ(m.Recipients().size(), 2u) << depth;
+        EXPECT_EQ(m.Recipients()[0].props.GetText(PR_SMTP_ADDRESS), "deep@example.org") << depth;
+        EXPECT_EQ(m.Recipients()[1].props.GetText(PR_SMTP_ADDRESS), "top@example.org") << depth;
+    }
+}
+
 TEST(EmlImporter, AttachmentsWithNamesTypesAndInlineFlags)
 {
     struct Want
