@@ -191,7 +191,7 @@ void CSavetoAll::SaveMailsToStore(IMessageFolder*& folder)
     {
         auto mail = std::make_shared<StoreMail>();
         mail->extent = std::move(extent);
-        mail->bDrafts = folder && folder->DefaultFolderType() == 16;
+        mail->bDrafts = folder && folder->DefaultFolderType() == kFolderTypeDrafts;
         // The store as it is now: a split before this mail is written makes the encoding go unused.
         // A mail that goes alone is written by the writer straight into the store, as on one thread:
         // nothing runs beside it that encoding it on a worker would overlap, and its encoded blocks
@@ -322,7 +322,7 @@ void CSavetoAll::SaveMailToStore(StoreMail& mail, std::exception_ptr importError
         MapiMessage& item = mail.item;
         // The folder may be another one than when the mail was sent to the workers (a split): what they
         // encoded for other flags is not used.
-        if (SetMailFlags(item, folder->DefaultFolderType() == 16))
+        if (SetMailFlags(item, folder->DefaultFolderType() == kFolderTypeDrafts))
             mail.prepared.reset();
         m_state.m_job.m_strProgressItem = item.Subject();
         if (mail.prepared)
