@@ -392,12 +392,10 @@ void CSavetoAll::SaveCollectedMails(const MailSaver& save, const std::function<v
         StandInForEmptyMessage(extent, message);
         try
         {
-            m_state.m_filter.m_bSkipItem = 0;
             const bool filtered = m_ops.filteredOut && m_ops.filteredOut(message);
             UpdateProgressThrottled();
             if (filtered)
             {
-                m_state.m_filter.m_bSkipItem = 1;
                 m_state.m_outcome.m_saveOutcome.ItemFiltered();
                 continue;
             }

@@ -61,12 +61,12 @@ namespace velquin
 struct SaveOperations
 {
     // The message at (file, start, length) with its MIME structure repaired, as the engine extracts it
-    // for a save, into message (its storage reused from the message before); returns why the message
-    // cannot be read, empty when it was read. The savers keep the bytes in memory: writing them to a
-    // temporary EML file only to read them back cost more than importing the message.
+    // for a save (CMailboxEngine::ExtractMessage), into message (its storage reused from the message before);
+    // returns why the message cannot be read, empty when it was read. The savers keep the bytes in memory:
+    // writing them to a temporary EML file only to read them back cost more than importing the message.
     std::function<std::string(const std::string& file, int64_t start, int64_t length, std::string& message)>
         extract;
-    // True when the save filter leaves the message out.
+    // True when the save filter leaves the message out (CMailboxEngine::ApplySaveFilter).
     std::function<bool(const std::string& message)> filteredOut;
     // extract, filteredOut and import run on the save's worker threads, several at once: they touch no
     // state of the save.
@@ -88,10 +88,10 @@ struct SaveOperations
 
 SaveOperations DefaultSaveOperations(ConversionState& state, IFrameServices& frame);
 
-// The item every save writes for a mail's bytes (read and prepared as ExtractMessage does), with the
-// import's repair notes, each once; throws CRdoError when the bytes hold no message. The default
-// SaveOperations import through it, and so does the reading pane (ComposeMailPreview), so that the pane
-// shows the bodies and lists the attachments that are saved.
+// The item every save writes for a mail's bytes (read and prepared as CMailboxEngine::ExtractMessage
+// does), with the import's repair notes, each once; throws CRdoError when the bytes hold no message. The
+// default SaveOperations import through it, and so does the reading pane (ComposeMailPreview), so that
+// the pane shows the bodies and lists the attachments that are saved.
 MapiMessage ImportMailItem(std::string_view message);
 
 struct ItemWriteJob;

@@ -305,7 +305,6 @@ void CSavetoAll::SaveMailToStore(StoreMail& mail, std::exception_ptr importError
     }
     if (mail.bFiltered)
     {
-        m_state.m_filter.m_bSkipItem = 1;
         m_state.m_outcome.m_saveOutcome.ItemFiltered();
         return;
     }
