@@ -181,7 +181,7 @@ public:
     void SaveAsFiles();
 
     // Writes everything ticked in m_arrSaveFolders into the open store (m_pStore, its root folder
-    // m_pRootFolder), splitting into further PST files by size when asked. Calendar, contacts and tasks
+    // m_rdoRootFolder), splitting into further PST files by size when asked. Calendar, contacts and tasks
     // folders go to their readers through m_pSource. The outcome is added to
     // state.m_outcome.m_saveOutcome; a split part that cannot be created ends the save (bEndedOnError). The
     // store stays open: the caller logs off the last one (m_pStore).
@@ -227,6 +227,28 @@ public:
         IMessageFolder& m_folder;
     };
 
+    // --- what the save job (and a test) sets before a save -------------------------------------------
+
+    // The chosen client's source (m_pSource); not owned.
+    void SetSource(IMailSource* source) { m_pSource = source; }
+    IMailSource* Source() const { return m_pSource; }
+    // The operations the save reads, filters, imports and writes each mail through (m_ops); a test
+    // replaces any of them before the save.
+    SaveOperations& Operations() { return m_ops; }
+    // Forces the number of worker threads (m_nWriterThreads).
+    void SetWriterThreads(unsigned threads) { m_nWriterThreads = threads; }
+    // Takes the store SaveToStore writes into (m_pStore) and its root folder (m_rdoRootFolder); false when
+    // there is no store or it gives no root folder.
+    bool TakeStore(std::unique_ptr<IMessageStore> store);
+    // Holds the name of the new PST about to be written until the PST is complete (m_pstClaim); returns
+    // that name.
+    const std::filesystem::path& HoldPstName(PstNameClaim claim);
+    // The profile session of a Microsoft 365 save (m_rdoSession); empty otherwise.
+    CRdoSession& RdoSession() { return m_rdoSession; }
+    // What the last collector found (m_arrExtents); emptied by the save that takes it.
+    const std::vector<MessageToSave>& Extents() const { return m_arrExtents; }
+
+private:
     // The chosen client's source. The save asks it where the messages of each mail node are
     // (IMailSource::ListNodeMails), for the save and for its count; the store save and the MSG file save
     // ask it for the items of each calendar, contacts or tasks node of a kind it reads
@@ -249,14 +271,13 @@ public:
     std::unique_ptr<IMessageStore> m_pStore; // the store being written; replaced at a split
     // The name of m_pStore when it is a new PST, held from its start until it is complete (PstNameClaim).
     PstNameClaim m_pstClaim;
-    IMessageFolder* m_pRootFolder = nullptr;
-    CRdoSession m_rdoSession; // the profile session of a Microsoft 365 save; empty otherwise
+    IMessageFolder* m_rdoRootFolder = nullptr; // the root folder of m_pStore
+    CRdoSession m_rdoSession;                  // the profile session of a Microsoft 365 save; empty otherwise
     SaveOperations m_ops;
     // Worker threads of the save, forced (tests); 0: SaveThreadCount of the output choices; 1: every
     // step on the walking thread.
     unsigned m_nWriterThreads = 0;
 
-private:
     // The shared part of the collectors that cut an mbox file: into m_arrExtents, or, while m_bDeferCut
     // is set, into m_deferredCut for the store save to cut while it saves.
     // The mailbox is held against what the scan saw of it (MailboxSinceScan).

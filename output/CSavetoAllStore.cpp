@@ -57,7 +57,7 @@ void CSavetoAll::SaveToStore()
     m_arrExtents.clear();
     m_state.m_output.m_nSplitCheckStep = 1;
     m_state.m_output.m_nSavedItemCount = 0;
-    if (!m_pStore || !m_pRootFolder)
+    if (!m_pStore || !m_rdoRootFolder)
     {
         m_state.m_outcome.m_saveOutcome.EndOnError("no store is open: " + m_state.m_output.m_strTargetPst);
         return;
@@ -147,7 +147,7 @@ void CSavetoAll::SaveFolderToStore(TreeItem item)
 IMessageFolder* CSavetoAll::CreateStoreFolder()
 {
     m_strFolderError.clear();
-    IMessageFolder* parent = m_pRootFolder;
+    IMessageFolder* parent = m_rdoRootFolder;
     if (!parent)
         return nullptr;
     const std::string containerClass = ContainerClassForKind(m_nSaveFolderKind);
@@ -378,8 +378,7 @@ bool CSavetoAll::SplitPst(IMessageFolder*& folder)
     m_state.m_output.m_strTargetPst = next.string();
     try
     {
-        m_pStore = GetStoreOpener()(next, std::string());
-        m_pRootFolder = m_pStore ? m_pStore->RootFolder() : nullptr;
+        TakeStore(GetStoreOpener()(next, std::string()));
     }
     catch (const CRdoError& e)
     {
@@ -388,7 +387,7 @@ bool CSavetoAll::SplitPst(IMessageFolder*& folder)
         return false;
     }
     m_storeMark = outcome.MarkNow();
-    if (m_pRootFolder)
+    if (m_rdoRootFolder)
         folder = CreateStoreFolder();
     if (!folder)
     {
@@ -398,9 +397,22 @@ bool CSavetoAll::SplitPst(IMessageFolder*& folder)
     return true;
 }
 
+bool CSavetoAll::TakeStore(std::unique_ptr<IMessageStore> store)
+{
+    m_pStore = std::move(store);
+    m_rdoRootFolder = m_pStore ? m_pStore->RootFolder() : nullptr;
+    return m_rdoRootFolder != nullptr;
+}
+
+const fs::path& CSavetoAll::HoldPstName(PstNameClaim claim)
+{
+    m_pstClaim = std::move(claim);
+    return m_pstClaim.Path();
+}
+
 bool CSavetoAll::CloseStore()
 {
-    m_pRootFolder = nullptr;
+    m_rdoRootFolder = nullptr;
     if (!m_pStore)
         return true;
     const fs::path path = m_pStore->FilePath();
