@@ -2,21 +2,15 @@
 // appointment and task, in a folder tree under the output folder that repeats the mailbox's.
 #include "output/CSavetoAll.h"
 
-#include "output/AttachmentsBeside.h"
 #include "output/MsgFileFolder.h"
 #include "output/OutputNames.h"
 #include "output/ParallelItemWriter.h"
 #include "output/PdfWriter.h"
-#include "platform/AtomicFile.h"
 #include "platform/CRdoError.h"
-#include "platform/FileWrite.h"
 #include "platform/FolderChain.h"
 #include "platform/TextConv.h"
 
 #include <algorithm>
-#include <cerrno>
-#include <memory>
-#include <new>
 #include <optional>
 
 namespace velquin
@@ -47,18 +41,6 @@ std::string AttachmentNameList(const MapiMessage& item)
             names += name + ";";
     }
     return names;
-}
-
-// A mail that needs more memory than the save can have fails alone, like one that cannot be read.
-CRdoError OutOfMemory()
-{
-    return CRdoError(CRdoError::Code::WriteFailed, "SaveAs", "not enough memory for this mail");
-}
-
-// The failure line of a mail whose file could not be written.
-std::string WritingFailed(const fs::path& path, const CRdoError& e)
-{
-    return "writing " + path.string() + " failed: " + e.what();
 }
 
 } // namespace
@@ -266,188 +248,6 @@ void CSavetoAll::DeliverMailFileResult(ItemWriteResult& result)
         outcome.nAttachmentsNotKept += result.nAttachmentsNotKept;
         CountWrittenMail(outcome, result.extent, result.strSubject, result.arrRepairs);
     }
-}
-
-ItemWriteResult WriteMailFile(const SaveOperations& ops, int outputType, const IMailSource* repairer,
-                              ItemWriteJob& job, ItemNamingTurn& turn, OutputNameCounters* counters)
-{
-    ItemWriteResult result;
-    result.extent = job.extent;
-    result.status = ItemWriteResult::Status::Failed;
-    MapiMessage item;
-    try
-    {
-        if (!ops.import)
-            throw CRdoError(CRdoError::Code::NotSupported, "Import", "no message importer");
-        item = ops.import(job.message);
-    }
-    catch (const CRdoError& e)
-    {
-        result.strFailure = std::string("import failed: ") + e.what();
-        return result;
-    }
-    catch (const std::bad_alloc&)
-    {
-        result.strFailure = std::string("import failed: ") + OutOfMemory().what();
-        return result;
-    }
-    if (repairer)
-        repairer->RepairImportedMail(item, job.message);
-    if (outputType != kOutputEml)
-        ReleaseImportedMessage(job.message);
-    result.strSubject = item.Subject();
-    // An EML file is the message's own bytes, whatever its import had to repair.
-    result.arrRepairs = outputType == kOutputEml ? job.extent.arrRepairs : RepairsOf(job.extent, item);
-    result.strFileName =
-        result.strSubject.empty() ? std::string("unknown") : SanitizeFileName(result.strSubject, true);
-    const std::string extension = ExtensionForOutput(outputType);
-    const auto failed = [&](const fs::path& path, const CRdoError& e)
-    {
-        result.strFailure = WritingFailed(path, e);
-        result.bEndsSave = IsOutOfRoom(e.SystemError());
-        return result;
-    };
-
-    // RTF, HTML and PDF documents cannot hold every attachment: those go beside the document, into a
-    // folder named after it, which is claimed in the document's turn so that its name follows the one
-    // the document took. They are written after the turn, in parallel with the other mails.
-    const std::vector<const MapiAttachment*> beside = AttachmentsBesideDocument(item, outputType);
-    std::optional<fs::path> besideFolder;
-    std::string besideError;
-    const auto claimBesideFolder = [&](const fs::path& document)
-    {
-        if (beside.empty())
-            return;
-        try
-        {
-            besideFolder = ClaimAttachmentFolder(document);
-        }
-        catch (const CRdoError& e)
-        {
-            besideError = e.what();
-        }
-    };
-    const auto saveBeside = [&]
-    {
-        if (beside.empty())
-            return;
-        BesideResult saved = besideFolder ? WriteAttachmentsBeside(*besideFolder, beside)
-                                          : AttachmentsNotKept(beside, besideError);
-        result.nAttachmentsBeside = saved.nSaved;
-        result.nAttachmentsNotKept = int64_t(saved.arrNotKept.size());
-        result.arrRepairs.insert(result.arrRepairs.end(), saved.arrNotKept.begin(), saved.arrNotKept.end());
-    };
-
-    // The file is made whole before its turn, so the turn only names it: nothing has to reserve the
-    // name meanwhile, and the writers wait on each other for no more than a link.
-    // The document goes into its file as it is made: a big mail is never held twice over as its file.
-    const ByteProducer produce = [&](ByteSink& out) { ops.render(item, job.message, outputType, out); };
-    std::shared_ptr<UnnamedOutputFile> unnamed; // set once the bytes wait in an unnamed file
-    if (ops.render)
-    {
-        try
-        {
-            auto file = std::make_shared<UnnamedOutputFile>();
-            if (file->Create(job.folder, produce, "SaveAs"))
-                unnamed = std::move(file);
-        }
-        catch (const CRdoError& e)
-        {
-            return failed(job.folder / (result.strFileName + extension), e);
-        }
-        catch (const std::bad_alloc&)
-        {
-            return failed(job.folder / (result.strFileName + extension), OutOfMemory());
-        }
-    }
-    // Names the unnamed file at the first free name; true when it took one.
-    const auto nameFile = [extension, counters](UnnamedOutputFile& file, const fs::path& folder,
-                                                ItemWriteResult& r, fs::path& path)
-    {
-        path = folder / (r.strFileName + extension);
-        try
-        {
-            ClaimOutputPath(
-                folder, r.strFileName, extension,
-                [&](const fs::path& candidate)
-                {
-                    path = candidate;
-                    return file.TakeName(candidate) ? 0 : EEXIST;
-                },
-                counters);
-            r.status = ItemWriteResult::Status::Saved;
-            return true;
-        }
-        catch (const CRdoError& e)
-        {
-            r.strFailure = WritingFailed(path, e);
-            r.bEndsSave = IsOutOfRoom(e.SystemError());
-            return false;
-        }
-    };
-    if (unnamed && beside.empty())
-    {
-        // Named in turn, possibly by another writer thread, while this one goes on to the next mail.
-        // An abandoned job's step is dropped, and its unnamed file vanishes with it.
-        return turn.Defer(std::move(result),
-                          [file = unnamed, folder = job.folder, nameFile](ItemWriteResult& r)
-                          {
-                              fs::path path;
-                              nameFile(*file, folder, r, path);
-                          });
-    }
-    if (unnamed)
-    {
-        // The attachments need the name the document takes: this mail waits for its turn.
-        if (!turn.Take())
-            return {};
-        fs::path path;
-        const bool named = nameFile(*unnamed, job.folder, result, path);
-        if (named)
-            claimBesideFolder(path);
-        turn.Pass();
-        if (named)
-            saveBeside();
-        return result;
-    }
-    if (!turn.Take())
-        return {};
-    const fs::path path = MakeOutputPath(job.folder, result.strFileName, extension, counters);
-    claimBesideFolder(path);
-    turn.Pass();
-    const auto undo = [&]
-    {
-        // The name was reserved for this mail; an empty or half file must not stay under it, nor the
-        // empty folder made for its attachments, and the next search of the name must find it free again.
-        std::error_code ec;
-        fs::remove(path, ec);
-        if (besideFolder)
-            fs::remove(*besideFolder, ec);
-        if (counters)
-            counters->Freed(job.folder, result.strFileName, extension);
-    };
-    try
-    {
-        if (ops.render)
-            CommitFileAtomically(path, produce, "SaveAs");
-        else if (ops.saveAs)
-            ops.saveAs(item, job.message, path, outputType);
-        else
-            throw CRdoError(CRdoError::Code::NotSupported, "SaveAs", "no message writer");
-    }
-    catch (const CRdoError& e)
-    {
-        undo();
-        return failed(path, e);
-    }
-    catch (const std::bad_alloc&)
-    {
-        undo();
-        return failed(path, OutOfMemory());
-    }
-    result.status = ItemWriteResult::Status::Saved;
-    saveBeside();
-    return result;
 }
 
 } // namespace velquin
