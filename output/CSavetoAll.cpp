@@ -376,8 +376,7 @@ void CSavetoAll::SaveCollectedMails(const MailSaver& save, const std::function<v
     std::string message;
     for (size_t n = 0; n < m_arrExtents.size(); ++n)
     {
-        WaitWhilePaused();
-        if (m_state.m_job.m_bStopProcess || m_state.m_outcome.m_saveOutcome.bEndedOnError)
+        if (!GoesOn())
             break;
         MessageToSave& extent = m_arrExtents[n];
         if (beforeRead)
@@ -531,6 +530,12 @@ void CSavetoAll::UpdateProgressThrottled()
 void CSavetoAll::WaitWhilePaused() const
 {
     m_state.m_job.m_pause.WaitWhilePaused();
+}
+
+bool CSavetoAll::GoesOn() const
+{
+    WaitWhilePaused();
+    return !m_state.m_job.m_bStopProcess && !m_state.m_outcome.m_saveOutcome.bEndedOnError;
 }
 
 // --- the count of the save's items -------------------------------------------------------------------

@@ -336,6 +336,15 @@ private:
     // The mails of m_arrExtents as files in folder: on the writer threads (PDF and the source's repair
     // among them), or on this thread for a one-thread save.
     void SaveMailsAsFiles(const std::filesystem::path& folder);
+    // What writes one mail's file on a writer thread: WriteMailFile with the operations of the output
+    // kind (a PDF is drawn straight into its file) and the source's repair where its import can come out
+    // short. Touches nothing of the save but the name counters.
+    using MailFileWork = std::function<ItemWriteResult(ItemWriteJob& job, ItemNamingTurn& turn)>;
+    MailFileWork MailFileWorkOfOutput();
+    // The mails of m_arrExtents written one by one on this thread, or on threads writer threads.
+    void SaveMailFilesHere(const std::filesystem::path& folder, const MailFileWork& write);
+    void SaveMailFilesOnWriters(const std::filesystem::path& folder, const MailFileWork& write,
+                                unsigned threads);
     // Counts, logs and shows one mail's result; on this thread, in mail order.
     void DeliverMailFileResult(ItemWriteResult& result);
     // The PDF of one item; throws CRdoError (WriteFailed) with the writer's reason.
@@ -353,8 +362,19 @@ private:
     };
     // The store save of one ticked folder: its mails, or its items handed to their reader.
     void SaveFolderToStore(TreeItem item);
+    // A mail folder's mails into the store folder of its path; a folder that cannot be made fails them.
+    void SaveMailFolderToStore(const stParentChildRelationShip& record, const std::string& name);
+    // A calendar, contacts or tasks folder's items, handed to its reader, into the store folder of its
+    // path, made at the first item; a kind nobody reads is counted as not supported.
+    void SaveItemFolderToStore(const stParentChildRelationShip& record, const std::string& name);
     // The mails of m_arrExtents into folder (replaced at a split): imported on the workers, written here.
     void SaveMailsToStore(IMessageFolder*& folder);
+    // A mail of extent (taken) on its way to folder, with the store's encoder when encodeAhead.
+    std::shared_ptr<StoreMail> NewStoreMail(MessageToSave& extent, IMessageFolder* folder,
+                                            bool encodeAhead) const;
+    // Hands the mails of m_deferredCut to submit as the cut finds them, then those the scan saw that the
+    // cut did not find; the cut's end is counted (NoteCutEnd).
+    void SubmitWhileCutting(const std::function<void(MessageToSave& extent)>& submit);
     // A worker's part of one mail: reading it, the filter, its import and its encoding. Throws what the
     // import throws.
     void PrepareStoreMail(StoreMail& mail) const;
@@ -364,6 +384,8 @@ private:
     // One mail into the store, in mail order: counted as unread or filtered, or the split check, then the
     // item or the import's failure.
     void SaveMailToStore(StoreMail& mail, std::exception_ptr importError, IMessageFolder*& folder);
+    // The item of a mail that passed into folder, or the import's failure; counted either way.
+    void WriteStoreMail(StoreMail& mail, std::exception_ptr importError, IMessageFolder* folder);
     // Starts the next PST part beside the current one; false (with the outcome's error set) when it
     // cannot be created.
     bool SplitPst(IMessageFolder*& folder);
@@ -418,6 +440,8 @@ private:
     int64_t CountItemFolder(const stParentChildRelationShip& record);
     // Waits while the Stop question is open.
     void WaitWhilePaused() const;
+    // Waits while the Stop question is open; then true unless the save was stopped or ended on an error.
+    bool GoesOn() const;
     // Clears the tick of every handled folder whose ticked subfolders were all handled too, so that after
     // a stop the folders not yet saved keep their ticks.
     void ClearHandledChecks(const std::vector<TreeItem>& ticked, const std::vector<TreeItem>& handled);

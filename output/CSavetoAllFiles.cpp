@@ -59,8 +59,7 @@ void CSavetoAll::SaveAsFiles()
     OutputFolderChain chain(m_state.m_output.m_strOutputFolder);
     for (size_t i = 0; i < ticked.size(); ++i)
     {
-        WaitWhilePaused();
-        if (m_state.m_job.m_bStopProcess || m_state.m_outcome.m_saveOutcome.bEndedOnError)
+        if (!GoesOn())
             break;
         const TreeItem item = ticked[i];
         handled.push_back(item);
@@ -156,6 +155,16 @@ void CSavetoAll::SaveItemFolderAsMsgFiles(const stParentChildRelationShip& recor
 
 void CSavetoAll::SaveMailsAsFiles(const fs::path& folder)
 {
+    const MailFileWork write = MailFileWorkOfOutput();
+    const unsigned threads = WorkerThreads();
+    if (threads == 1)
+        SaveMailFilesHere(folder, write);
+    else
+        SaveMailFilesOnWriters(folder, write, threads);
+}
+
+CSavetoAll::MailFileWork CSavetoAll::MailFileWorkOfOutput()
+{
     SaveOperations ops = m_ops;
     const int outputType = m_state.m_output.m_nOutputType;
     // Mail whose import can come out short is completed by its own source before it is written.
@@ -166,27 +175,28 @@ void CSavetoAll::SaveMailsAsFiles(const fs::path& folder)
         ops.saveAs = [this](const MapiMessage& item, const std::string&, const fs::path& path, int)
         { WritePdf(item, path); };
     }
-    const unsigned threads = WorkerThreads();
-    if (threads == 1)
-    {
-        SaveCollectedMails(
-            [&](const MessageToSave& extent, std::string& message, size_t number)
-            {
-                m_state.m_job.m_strProgressItem = std::to_string(number);
-                ItemWriteJob job{extent, {}, number, folder};
-                job.message.swap(message);
-                ItemNamingTurn turn; // without a writer: always free, a deferred naming runs at once
-                ItemWriteResult result = WriteMailFile(ops, outputType, repairer, job, turn, &m_nameCounters);
-                message.swap(job.message); // the loop's buffer back, for the next mail
-                DeliverMailFileResult(result);
-            });
-        return;
-    }
-    ParallelItemWriter writer(
-        threads,
-        [&](ItemWriteJob& job, ItemNamingTurn& turn)
-        { return WriteMailFile(ops, outputType, repairer, job, turn, &m_nameCounters); },
-        &m_state.m_job.m_bStopProcess, &m_state.m_job.m_pause);
+    return [this, ops = std::move(ops), outputType, repairer](ItemWriteJob& job, ItemNamingTurn& turn)
+    { return WriteMailFile(ops, outputType, repairer, job, turn, &m_nameCounters); };
+}
+
+void CSavetoAll::SaveMailFilesHere(const fs::path& folder, const MailFileWork& write)
+{
+    SaveCollectedMails(
+        [&](const MessageToSave& extent, std::string& message, size_t number)
+        {
+            m_state.m_job.m_strProgressItem = std::to_string(number);
+            ItemWriteJob job{extent, {}, number, folder};
+            job.message.swap(message);
+            ItemNamingTurn turn; // without a writer: always free, a deferred naming runs at once
+            ItemWriteResult result = write(job, turn);
+            message.swap(job.message); // the loop's buffer back, for the next mail
+            DeliverMailFileResult(result);
+        });
+}
+
+void CSavetoAll::SaveMailFilesOnWriters(const fs::path& folder, const MailFileWork& write, unsigned threads)
+{
+    ParallelItemWriter writer(threads, write, &m_state.m_job.m_bStopProcess, &m_state.m_job.m_pause);
     const auto deliver = [&](std::vector<ItemWriteResult> results)
     {
         for (ItemWriteResult& result : results)

@@ -69,8 +69,7 @@ void CSavetoAll::SaveToStore()
     std::vector<TreeItem> handled;
     for (size_t i = 0; i < ticked.size(); ++i)
     {
-        WaitWhilePaused();
-        if (m_state.m_job.m_bStopProcess || m_state.m_outcome.m_saveOutcome.bEndedOnError)
+        if (!GoesOn())
             break;
         const TreeItem item = ticked[i];
         handled.push_back(item);
@@ -97,24 +96,31 @@ void CSavetoAll::SaveFolderToStore(TreeItem item)
         return;
     m_state.m_job.m_strProgressFolder = name;
     m_frame.UpdateProgress();
-
     if (record.nKind == kFolderMail)
+        SaveMailFolderToStore(record, name);
+    else
+        SaveItemFolderToStore(record, name);
+}
+
+void CSavetoAll::SaveMailFolderToStore(const stParentChildRelationShip& record, const std::string& name)
+{
+    IMessageFolder* folder = CreateStoreFolder();
+    // With workers, an mbox is cut while it is saved; a folder that cannot be made needs the count of its
+    // mails now.
+    m_bDeferCut = folder && PipelineWorkers() > 0;
+    CollectMailExtents(record, name);
+    m_bDeferCut = false;
+    if (!folder)
     {
-        IMessageFolder* folder = CreateStoreFolder();
-        // With workers, an mbox is cut while it is saved; a folder that cannot be made needs the
-        // count of its mails now.
-        m_bDeferCut = folder && PipelineWorkers() > 0;
-        CollectMailExtents(record, name);
-        m_bDeferCut = false;
-        if (!folder)
-        {
-            RecordFolderFailure(name, "the store folder could not be made" + FolderErrorText());
-            m_arrExtents.clear();
-            return;
-        }
-        SaveMailsToStore(folder);
+        RecordFolderFailure(name, "the store folder could not be made" + FolderErrorText());
+        m_arrExtents.clear();
         return;
     }
+    SaveMailsToStore(folder);
+}
+
+void CSavetoAll::SaveItemFolderToStore(const stParentChildRelationShip& record, const std::string& name)
+{
     const std::optional<ItemFolderReader> reader = ItemFolderReaderFor(record.nKind);
     if (!reader)
         return; // a node of no kind holds nothing of its own
@@ -189,16 +195,12 @@ void CSavetoAll::SaveMailsToStore(IMessageFolder*& folder)
     const Target* const target = &targetFields;
     const auto submit = [&](MessageToSave& extent)
     {
-        auto mail = std::make_shared<StoreMail>();
-        mail->extent = std::move(extent);
-        mail->bDrafts = folder && folder->DefaultFolderType() == kFolderTypeDrafts;
-        // The store as it is now: a split before this mail is written makes the encoding go unused.
         // A mail that goes alone is written by the writer straight into the store, as on one thread:
         // nothing runs beside it that encoding it on a worker would overlap, and its encoded blocks
         // held beside its import would take about twice its size once more.
-        const size_t bytes = size_t(std::max<int64_t>(mail->extent.nLength, 0));
-        mail->encoder =
-            ahead && m_pStore && !pipeline.GoesAlone(bytes) ? m_pStore->MessageEncoder() : nullptr;
+        const size_t bytes = size_t(std::max<int64_t>(extent.nLength, 0));
+        std::shared_ptr<StoreMail> mail =
+            NewStoreMail(extent, folder, ahead && m_pStore && !pipeline.GoesAlone(bytes));
         // The closures point at the mail and the pipeline owns it: two pointers are kept without an
         // allocation, and the mail is freed on the worker that filled it.
         StoreMail* const m = mail.get();
@@ -209,46 +211,51 @@ void CSavetoAll::SaveMailsToStore(IMessageFolder*& folder)
             std::move(mail));
         UpdateProgressThrottled();
     };
-    const auto going = [this]
-    {
-        // While the Stop question is open nothing more goes into the store.
-        WaitWhilePaused();
-        return !m_state.m_job.m_bStopProcess && !m_state.m_outcome.m_saveOutcome.bEndedOnError;
-    };
     if (m_deferredCut)
-    {
-        const DeferredCut deferred = std::move(*m_deferredCut);
-        m_deferredCut.reset();
-        MboxCutAhead cut(deferred.strPath,
-                         SplitOptions(deferred.bWholeFileWithoutSeparator, deferred.strPath),
-                         MboxCutAhead::Where::OwnThread);
-        MessageToSave extent;
-        while (going())
-        {
-            if (!cut.Next(extent))
-            {
-                NoteCutEnd(deferred.strPath, cut.Ended());
-                if (CutRanToEnd(cut.Ended()))
-                    for (MessageToSave& lost : deferred.pSince->Missing())
-                        submit(lost);
-                break;
-            }
-            if (deferred.pSince->Take(extent))
-                submit(extent);
-        }
-        // A save that ended early left the rest of the file uncut: what the cut would have met is moot.
-    }
+        SubmitWhileCutting(submit);
     else
-    {
         for (MessageToSave& extent : m_arrExtents)
         {
-            if (!going())
+            if (!GoesOn())
                 break;
             submit(extent);
         }
-    }
     pipeline.Finish();
     m_arrExtents.clear();
+}
+
+std::shared_ptr<CSavetoAll::StoreMail> CSavetoAll::NewStoreMail(MessageToSave& extent, IMessageFolder* folder,
+                                                                bool encodeAhead) const
+{
+    auto mail = std::make_shared<StoreMail>();
+    mail->extent = std::move(extent);
+    mail->bDrafts = folder && folder->DefaultFolderType() == kFolderTypeDrafts;
+    // The store as it is now: a split before this mail is written makes the encoding go unused.
+    mail->encoder = encodeAhead ? m_pStore->MessageEncoder() : nullptr;
+    return mail;
+}
+
+void CSavetoAll::SubmitWhileCutting(const std::function<void(MessageToSave& extent)>& submit)
+{
+    const DeferredCut deferred = std::move(*m_deferredCut);
+    m_deferredCut.reset();
+    MboxCutAhead cut(deferred.strPath, SplitOptions(deferred.bWholeFileWithoutSeparator, deferred.strPath),
+                     MboxCutAhead::Where::OwnThread);
+    MessageToSave extent;
+    while (GoesOn())
+    {
+        if (!cut.Next(extent))
+        {
+            NoteCutEnd(deferred.strPath, cut.Ended());
+            if (CutRanToEnd(cut.Ended()))
+                for (MessageToSave& lost : deferred.pSince->Missing())
+                    submit(lost);
+            break;
+        }
+        if (deferred.pSince->Take(extent))
+            submit(extent);
+    }
+    // A save that ended early left the rest of the file uncut: what the cut would have met is moot.
 }
 
 void CSavetoAll::PrepareStoreMail(StoreMail& mail) const
@@ -313,7 +320,12 @@ void CSavetoAll::SaveMailToStore(StoreMail& mail, std::exception_ptr importError
         RecordFailure(extent, "not saved: " + m_state.m_outcome.m_saveOutcome.strError);
         return;
     }
+    WriteStoreMail(mail, importError, folder);
+}
 
+void CSavetoAll::WriteStoreMail(StoreMail& mail, std::exception_ptr importError, IMessageFolder* folder)
+{
+    const MessageToSave& extent = mail.extent;
     try
     {
         if (importError)
