@@ -63,7 +63,7 @@ void CMainFrame::RunSteps(const std::vector<FrameStep>& steps)
         case FrameStep::ShowBox:
             ShowMessageBox(std::string(GetResourceString(step.captionId)),
                            std::string(GetResourceString(step.textId)) + step.strDetail,
-                           MessageIcon::Information, true);
+                           step.bWarning ? MessageIcon::Warning : MessageIcon::Information, true);
             break;
         case FrameStep::SelectFirstMailRow:
             m_pMailView->SelectFirstRow();

@@ -32,6 +32,34 @@ size_t NextLine(std::string_view text, size_t at)
     return end == std::string_view::npos ? text.size() : end + 1;
 }
 
+// The ASCII characters that head begins with when read as UTF-16 (the order of its bytes by its byte
+// order mark or, without one, by which byte of its first character is zero); empty when head is no
+// UTF-16 text.
+std::string AsciiOfUtf16(std::string_view head)
+{
+    bool little = true;
+    size_t at = 0;
+    if (head.starts_with("\xFF\xFE") || head.starts_with("\xFE\xFF"))
+    {
+        little = head[0] == '\xFF';
+        at = 2;
+    }
+    else if (head.size() < 2 || (head[0] == 0) == (head[1] == 0))
+        return {};
+    else
+        little = head[1] == 0;
+    std::string ascii;
+    for (; at + 1 < head.size(); at += 2)
+    {
+        const auto low = static_cast<unsigned char>(head[little ? at : at + 1]);
+        const auto high = static_cast<unsigned char>(head[little ? at + 1 : at]);
+        if (high != 0 || low == 0 || low >= 0x80)
+            break;
+        ascii.push_back(static_cast<char>(low));
+    }
+    return ascii;
+}
+
 } // namespace
 
 MailFileKind ClassifyMailStart(std::string_view head, size_t* messageStart)
@@ -75,6 +103,11 @@ MailFileProbe ProbeMailFile(const std::string& path, bool followLink)
         return probe;
     }
     probe.kind = ClassifyMailStart(head, &probe.nMessageStart);
+    if (probe.kind == MailFileKind::NoMail)
+    {
+        const MailFileKind wide = ClassifyMailStart(AsciiOfUtf16(head));
+        probe.bUtf16Mail = wide == MailFileKind::Mailbox || wide == MailFileKind::Message;
+    }
     return probe;
 }
 
@@ -87,7 +120,8 @@ std::string MailFileProbe::Why() const
     case MailFileKind::Empty:
         return "it holds no bytes";
     case MailFileKind::NoMail:
-        return "its start is neither a From_ line nor a message header";
+        return bUtf16Mail ? "it holds mail written in UTF-16, which no mail client writes and no scan reads"
+                          : "its start is neither a From_ line nor a message header";
     case MailFileKind::Message:
         return "it holds one message without a From_ line, not a mailbox";
     case MailFileKind::Mailbox:

@@ -41,6 +41,9 @@ struct MailFileProbe
     int nError = 0;           // Unreadable: the errno (EINVAL: no regular file)
     InputFileState state;     // the file as it was opened
     size_t nMessageStart = 0; // Message: where its header begins
+    // NoMail whose bytes are a From_ line or a header field in UTF-16: mail that no road reads (the
+    // clients write mail in bytes), which every road names however it names its files.
+    bool bUtf16Mail = false;
 
     bool IsMail() const { return kind == MailFileKind::Mailbox || kind == MailFileKind::Message; }
     // What the clients that keep one message per file take as a message file: mail, or no bytes (an

@@ -8,6 +8,7 @@
 #include "state/ConversionSections.h"
 #include "state/IFrameServices.h"
 
+#include <exception>
 #include <string>
 #include <vector>
 
@@ -19,6 +20,25 @@ namespace velquin
 // many walks meet it.
 void NotePassedOver(ScanRecords& scan, IFrameServices& frame, const std::string& path,
                     const std::string& why);
+
+// What a walk passes over of a folder it lists, one rule on every road: the folder itself when it could
+// not be listed (listError: why, in InputListError's words; empty when it was listed), and each pipe,
+// socket or device in it (special, by path), which no walk opens.
+std::vector<PassedOverInput> ListingPassedOver(const std::string& folder, const std::string& listError,
+                                               const std::vector<std::string>& special);
+// The same, each named and kept (NotePassedOver).
+void NoteFolderListing(ScanRecords& scan, IFrameServices& frame, const std::string& folder,
+                       const std::string& listError, const std::vector<std::string>& special);
+
+// Names the folder whose scan ended on error, and the reason, in the log, and keeps it for the save: the
+// tree shows what the scan had reached, and every save of the folder names the rest as not saved. Each
+// source's scan entry catches what its walk throws and hands it here, never dropping it.
+void NoteScanEndedOnError(ScanRecords& scan, IFrameServices& frame, const std::string& folder,
+                          const std::exception& error);
+
+// Names in the log the folder whose load (its items for a view) ended on error, and the reason: the view
+// shows only what was read before. A save reads every folder afresh, so it owes nothing for it.
+void NoteLoadEndedOnError(IFrameServices& frame, const std::string& folder, const std::exception& error);
 
 // The words of the outcome's line for what the scan passed over: "passed over: PATH: WHY; ...".
 std::string PassedOverText(const PassedOverInput& input);

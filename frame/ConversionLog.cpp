@@ -18,6 +18,8 @@ namespace
 
 constexpr int kFileSelected = 252, kSize = 253, kStarted = 254, kCompleted = 207, kTotalMails = 208;
 constexpr int kFilesProcessed = 255, kFilesSelected = 256;
+// The navigation pages' names of the kinds of item a book, calendar or task list holds.
+constexpr int kCalendarPage = 306, kContactsPage = 312, kTasksPage = 313;
 
 std::string Text(int id)
 {
@@ -86,8 +88,11 @@ void AddLogItemsEntry(ConversionState& state, const LogItemsRow& row, const std:
     // A row of the scan that found it, on the times of the scan so far.
     const std::string started = state.m_outcome.m_strLogTime;
     LogHeader header;
-    header.m_strFile =
-        row.strWhat + "  (" + state.m_selection.m_strClientFamily + ")  FilePath " + row.strPath;
+    // Its own kind, not the client family: a calendar of a profile is no "MBOX File".
+    const int kind = row.nKind == kFolderCalendar ? kCalendarPage
+                     : row.nKind == kFolderTasks  ? kTasksPage
+                                                  : kContactsPage;
+    header.m_strFile = row.strWhat + "  (" + Text(kind) + ")  FilePath " + row.strPath;
     header.m_strSize = FormatLogSize(row.nSize);
     const int fallbackYear = CurrentUtcYear();
     header.m_strStart = Text(kStarted) + FormatLogTime(started.empty() ? nowText : started, fallbackYear);

@@ -28,9 +28,9 @@ std::string FormatLogTime(const std::string& ctimeText, int fallbackYear);
 // afresh; the formatted end time is kept in m_strLogEndTime.
 void AddLogEntry(ConversionState& state, const std::string& path, const std::string& nowText);
 
-// Appends the row of an address book, calendar or task list a scan found: what it is and its file, its
-// size, the scan's times as for a file's row, and what it holds (or why it was not read) on a line of
-// its own.
+// Appends the row of an address book, calendar or task list a scan found: what it is, its kind ("Contacts",
+// "Calendar" or "Tasks", where a file's row names the client family) and its file, its size, the scan's
+// times as for a file's row, and what it holds (or why it was not read) on a line of its own.
 void AddLogItemsEntry(ConversionState& state, const LogItemsRow& row, const std::string& nowText);
 
 // Appends a line of a save (an item that was not saved, an error that ended the save).

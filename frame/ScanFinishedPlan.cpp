@@ -1,5 +1,8 @@
 // The steps the window takes at the end of a job.
 #include "frame/ScanFinishedPlan.h"
+#include "res/StringTable.h"
+
+#include <algorithm>
 
 namespace velquin
 {
@@ -9,6 +12,23 @@ namespace
 constexpr int kStopCaption = 190, kStopText = 189;
 constexpr int kCompleteCaption = 192, kCompleteText = 191;
 constexpr int kNoFolderCaption = 396, kNoFolderText = 397;
+constexpr int kEndedEarlyText = 60132, kPassedOverText = 60133;
+
+// The box at the end of a scan that found something. A scan that ended on an error is no success, even
+// though it shows what it reached; one that passed over files or folders says how many, so that the
+// success text never stands alone above a loss only the Log Report names.
+FrameStep ScanEndBox(const ScannedInputs& inputs)
+{
+    const auto& passed = inputs.arrPassedOver;
+    const auto partly = std::find_if(passed.begin(), passed.end(), [](const auto& p) { return p.bPartly; });
+    if (partly != passed.end())
+        return {FrameStep::ShowBox, kCompleteCaption, kEndedEarlyText,
+                "\n" + partly->strPath + ": " + partly->strWhy, true};
+    if (passed.empty())
+        return {FrameStep::ShowBox, kCompleteCaption, kCompleteText};
+    return {FrameStep::ShowBox, kCompleteCaption, kCompleteText,
+            "\n" + std::string(GetResourceString(kPassedOverText)) + std::to_string(passed.size()), true};
+}
 
 } // namespace
 
@@ -68,7 +88,7 @@ std::vector<FrameStep> PlanJobEnd(ConversionState& state, JobEnd end, int jobMod
             steps.push_back({FrameStep::PostSelectNextFolder});
             steps.push_back({FrameStep::PostActivateNavPage});
         }
-        steps.push_back({FrameStep::ShowBox, kCompleteCaption, kCompleteText});
+        steps.push_back(ScanEndBox(state.m_scan.m_inputs));
         break;
     case JobEnd::FolderLoaded:
         if (hasMailRows)

@@ -28,6 +28,7 @@ struct FrameStep
     int captionId = 0;
     int textId = 0;
     std::string strDetail = {}; // put after the box's text: why, in the system's words
+    bool bWarning = false;      // the box warns: something of the input was not taken
 
     friend bool operator==(const FrameStep&, const FrameStep&) = default;
 };

@@ -72,6 +72,8 @@ void SetTaskDetails(MapiMessage& item, const TaskSaveDetails& t)
     }
     if (t.m_recurrenceRepair)
         item.AddRepairNote(*t.m_recurrenceRepair);
+    for (const ItemRepair& note : t.m_arrRepairNotes)
+        item.AddRepairNote(note);
     if (t.m_nPriority == 2)
         item.Props().SetLong(PR_IMPORTANCE, kImportanceHigh);
     else if (t.m_nPriority == 4)

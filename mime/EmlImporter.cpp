@@ -102,6 +102,70 @@ std::string ToCrLf(std::string_view text)
     return out;
 }
 
+// Readers split the transport headers into fields by appending each continuation line to a copy of the
+// field so far (msgconvert's header parser among them), which takes time in proportion to the field's
+// lines times its length: a field folded over a million lines was not read in 400 seconds. A field folded
+// over more lines than a mailer writes has its continuation lines joined up to the line length RFC 5322
+// allows.
+constexpr size_t kMaxFoldedLines = 1000;
+constexpr size_t kMaxJoinedLineBytes = 998; // without its CR LF
+
+// The header block (CR LF line ends) with each field of more than kMaxFoldedLines continuation lines
+// folded again: a CR LF before white space is dropped while the line stays within kMaxJoinedLineBytes.
+// Unfolding gives the same value as before (it drops exactly those CR LFs); every other field is kept
+// byte for byte.
+std::string JoinOverFoldedFields(std::string headers)
+{
+    // A field's lines, as [begin, end) of the block, each without its CR LF.
+    struct Line
+    {
+        size_t begin, end;
+    };
+    const auto lineAt = [&headers](size_t pos)
+    {
+        const size_t crlf = headers.find("\r\n", pos);
+        return Line{pos, crlf == std::string::npos ? headers.size() : crlf};
+    };
+    const auto continues = [&headers](size_t pos)
+    { return pos < headers.size() && (headers[pos] == ' ' || headers[pos] == '\t'); };
+    // First pass: is there such a field at all? Most blocks are kept as they are, uncopied.
+    bool any = false;
+    for (size_t pos = 0, run = 0; pos < headers.size() && !any;)
+    {
+        const Line line = lineAt(pos);
+        run = continues(pos) ? run + 1 : 0;
+        any = run > kMaxFoldedLines;
+        pos = line.end + 2;
+    }
+    if (!any)
+        return headers;
+    std::string out;
+    out.reserve(headers.size());
+    for (size_t pos = 0; pos < headers.size();)
+    {
+        // One field: its first line and its continuation lines.
+        std::vector<Line> lines{lineAt(pos)};
+        for (pos = lines.back().end + 2; continues(pos); pos = lines.back().end + 2)
+            lines.push_back(lineAt(pos));
+        const bool join = lines.size() - 1 > kMaxFoldedLines;
+        size_t current = 0; // bytes of the output line being built
+        for (size_t i = 0; i < lines.size(); ++i)
+        {
+            const size_t length = lines[i].end - lines[i].begin;
+            if (i > 0 && !(join && current + length <= kMaxJoinedLineBytes))
+            {
+                out += "\r\n";
+                current = 0;
+            }
+            out.append(headers, lines[i].begin, length);
+            current += length;
+        }
+        if (lines.back().end < headers.size())
+            out += "\r\n";
+    }
+    return out;
+}
+
 std::string Trim(std::string s)
 {
     const char* ws = " \t\r\n";
@@ -279,7 +343,12 @@ Html DeclareUtf8(Html html)
     return html;
 }
 
-// Outlook splits "RE: text" into the prefix "RE: " and the normalised subject "text".
+// Prefix and normalised subject together stay below this many characters ([MS-OXCMSG] 2.2.1.10).
+constexpr size_t kMaxNormalizedSubjectChars = 253;
+
+// Outlook splits "RE: text" into the prefix "RE: " and the normalised subject "text". The subject is kept
+// whole once; the normalised subject and the conversation topic, copies of it that Outlook keeps short,
+// take only its first characters, so a subject header of many MB is not stored three times over.
 void SetSubject(PropertyBag& props, const std::string& subject)
 {
     props.SetText(PR_SUBJECT, subject);
@@ -295,8 +364,10 @@ void SetSubject(PropertyBag& props, const std::string& subject)
             prefix = subject.substr(0, colon + 2);
     }
     props.SetText(PR_SUBJECT_PREFIX, prefix);
-    props.SetText(PR_NORMALIZED_SUBJECT, subject.substr(prefix.size()));
-    props.SetText(PR_CONVERSATION_TOPIC, subject.substr(prefix.size()));
+    const std::string normalized(Utf8PrefixChars(std::string_view(subject).substr(prefix.size()),
+                                                 kMaxNormalizedSubjectChars - Utf8Length(prefix)));
+    props.SetText(PR_NORMALIZED_SUBJECT, normalized);
+    props.SetText(PR_CONVERSATION_TOPIC, normalized);
 }
 
 Bytes SearchKey(const std::string& address)
@@ -332,16 +403,28 @@ struct Mailbox
     std::string address;
 };
 
-void CollectMailboxes(InternetAddressList* list, std::vector<Mailbox>& out, int depth = 0)
+// Every mailbox of the list, those inside groups included, in the order written. RFC 5322 groups do not
+// nest, but GMime parses "a: b: x@y;;" as a group in a group: the walk keeps its own stack, so a hostile
+// depth neither overflows the thread's stack nor loses the mailboxes at the bottom.
+void CollectMailboxes(InternetAddressList* list, std::vector<Mailbox>& out)
 {
-    if (!list || depth > 4)
-        return;
-    const int count = internet_address_list_length(list);
-    for (int i = 0; i < count; ++i)
+    std::vector<std::pair<InternetAddressList*, int>> open;
+    if (list)
+        open.push_back({list, 0});
+    while (!open.empty())
     {
-        InternetAddress* ia = internet_address_list_get_address(list, i);
+        auto& [current, next] = open.back();
+        if (next >= internet_address_list_length(current))
+        {
+            open.pop_back();
+            continue;
+        }
+        InternetAddress* ia = internet_address_list_get_address(current, next++);
         if (INTERNET_ADDRESS_IS_GROUP(ia))
-            CollectMailboxes(internet_address_group_get_members(INTERNET_ADDRESS_GROUP(ia)), out, depth + 1);
+        {
+            if (InternetAddressList* members = internet_address_group_get_members(INTERNET_ADDRESS_GROUP(ia)))
+                open.push_back({members, 0});
+        }
         else if (INTERNET_ADDRESS_IS_MAILBOX(ia))
             out.push_back({Trim(Utf8(internet_address_get_name(ia))),
                            Trim(Utf8(internet_address_mailbox_get_addr(INTERNET_ADDRESS_MAILBOX(ia))))});
@@ -746,7 +829,7 @@ void Importer::Envelope(GMimeMessage* message, MapiMessage& out, std::optional<i
     char* headers = g_mime_object_get_headers(object, nullptr);
     if (headers)
     {
-        props.SetText(PR_TRANSPORT_MESSAGE_HEADERS, ToCrLf(Utf8(headers)));
+        props.SetText(PR_TRANSPORT_MESSAGE_HEADERS, JoinOverFoldedFields(ToCrLf(Utf8(headers))));
         g_free(headers);
     }
 

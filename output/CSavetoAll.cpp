@@ -1,7 +1,6 @@
 // The saving engine object, its collectors and the small helpers the item writers share.
 #include "output/CSavetoAll.h"
 
-#include "contacts/CPreviewContact.h"
 #include "engine/CollectTreePathNames.h"
 #include "engine/GmailLabelIndex.h"
 #include "engine/MailFileProbe.h"

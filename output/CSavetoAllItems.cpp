@@ -3,8 +3,8 @@
 // [MS-OXOTASK]; here the item gets its context, body and attachments and is saved.
 #include "output/CSavetoAll.h"
 
-#include "contacts/CPreviewContact.h"
 #include "mapi/AppointmentItem.h"
+#include "mapi/CPreviewContactWriter.h"
 #include "mapi/TaskItem.h"
 #include "platform/CRdoError.h"
 #include "platform/FileWrite.h"
@@ -183,7 +183,7 @@ void CSavetoAll::NodeItemWriter::CalendarItem(CalendarKind kind, ItemSaveRequest
 
 void CSavetoAll::NodeItemWriter::Contact(ItemSaveRequest& request, const std::vector<ItemRepair>& repairs)
 {
-    CPreviewContact().SaveContact(m_folder, request, m_saver.m_state.m_outcome.m_saveOutcome, repairs);
+    CPreviewContactWriter().SaveContact(m_folder, request, m_saver.m_state.m_outcome.m_saveOutcome, repairs);
     m_saver.UpdateProgressThrottled();
 }
 
@@ -191,8 +191,8 @@ void CSavetoAll::NodeItemWriter::DistributionList(ItemSaveRequest& request,
                                                   const std::vector<DIST_List>& members,
                                                   const std::vector<ItemRepair>& repairs)
 {
-    CPreviewContact().SaveDistributionList(m_folder, request, members,
-                                           m_saver.m_state.m_outcome.m_saveOutcome, repairs);
+    CPreviewContactWriter().SaveDistributionList(m_folder, request, members,
+                                                 m_saver.m_state.m_outcome.m_saveOutcome, repairs);
     m_saver.UpdateProgressThrottled();
 }
 

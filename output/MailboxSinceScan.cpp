@@ -31,10 +31,12 @@ MailboxSinceScan::MailboxSinceScan(const ScannedInputs& inputs, const std::strin
         ::close(fd);
     if (fd < 0 && !m_pScanned && !Listed())
     {
-        // The scan took no mailbox here: a node that only holds folders (gone or not), or, without any
-        // record of the scan, a file the cut meets on its own and names when it cannot open it.
+        // The scan took no mailbox here: a node that only holds folders (gone or not), one the scan
+        // passed over and named (which the save names by the scan's line), or, without any record of the
+        // scan, a file the cut meets on its own and names when it cannot open it.
         std::error_code ec;
-        if (std::filesystem::is_directory(path, ec) || (error == ENOENT && !inputs.mapFiles.empty()))
+        if (std::filesystem::is_directory(path, ec) || (error == ENOENT && !inputs.mapFiles.empty()) ||
+            inputs.setPassedOver.count(path))
             m_verdict = Verdict::NoMailbox;
         return;
     }

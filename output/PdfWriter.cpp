@@ -13,6 +13,7 @@
 #include "platform/PdfCanvas.h"
 #include "platform/TextConv.h"
 
+#include <algorithm>
 #include <exception>
 
 namespace velquin
@@ -79,15 +80,17 @@ PdfCanvasResult ApplyTextSettings(CPdfCanvas& canvas)
 PdfWriteResult DrawPdfTextBlock(PdfLayout& layout, CPdfCanvas& canvas, std::string_view text,
                                 const fs::path& file)
 {
-    const auto measure = [&canvas](std::string_view piece) { return canvas.TextWidth(piece); };
     const double maxWidth = kPdfPageWidth - 2.0 * layout.m_nTextX;
+    // One layout tells how much of a piece fits, and a piece drawn whole is drawn from that layout.
+    const auto fitting = [&canvas, maxWidth](std::string_view front)
+    { return canvas.FittingChars(front, maxWidth); };
     // Line by line as the text is walked: a body of millions of lines needs no list of them.
     for (bool last = false; !last;)
     {
         std::string_view line = TakePdfLine(text, last);
         do
         {
-            const std::string_view piece = NextPdfPiece(line, kPdfPieceChars, measure, maxWidth);
+            const std::string_view piece = NextPdfPiece(line, kPdfPieceChars, fitting);
             if (layout.m_pStop && layout.m_pStop->load())
                 return Failed(PdfWriteCode::kStopped, "PDF " + file.string() + ": stopped before the end");
             if (!piece.empty())
@@ -146,7 +149,7 @@ std::vector<std::string_view> SplitPdfLines(std::string_view text)
 }
 
 std::string_view NextPdfPiece(std::string_view& rest, size_t maxChars,
-                              const std::function<double(std::string_view)>& measure, double maxWidth)
+                              const std::function<size_t(std::string_view)>& fitting)
 {
     // Byte offsets of the first maxChars + 1 code points, so the limit can move back by whole characters.
     std::vector<size_t> offsets;
@@ -160,22 +163,10 @@ std::string_view NextPdfPiece(std::string_view& rest, size_t maxChars,
     size_t limit = fitsInChars ? offsets.size() : maxChars; // in code points
     const auto prefix = [&](size_t chars)
     { return rest.substr(0, chars < offsets.size() ? offsets[chars] : rest.size()); };
-    const auto fits = [&](size_t chars) { return !measure || measure(prefix(chars)) <= maxWidth; };
 
-    if (limit > 0 && !fits(limit))
-    {
-        // The widest prefix that fits, by bisection; one character at least, so the text always moves.
-        size_t low = 1, high = limit - 1;
-        while (low < high)
-        {
-            const size_t mid = (low + high + 1) / 2;
-            if (fits(mid))
-                low = mid;
-            else
-                high = mid - 1;
-        }
-        limit = low;
-    }
+    const size_t fit = fitting && limit > 0 ? std::min(limit, fitting(prefix(limit))) : limit;
+    if (fit < limit)
+        limit = std::max<size_t>(fit, 1); // one character at least, so the text always moves
     else if (fitsInChars)
     {
         const std::string_view whole = rest;
@@ -184,13 +175,25 @@ std::string_view NextPdfPiece(std::string_view& rest, size_t maxChars,
     }
 
     size_t cut = limit;
-    for (size_t i = limit; i-- > 1;)
+    while (true)
     {
-        if (rest[offsets[i]] == ' ')
+        cut = limit;
+        for (size_t i = limit; i-- > 1;)
         {
-            cut = i;
-            break;
+            if (rest[offsets[i]] == ' ')
+            {
+                cut = i;
+                break;
+            }
         }
+        if (!fitting || cut <= 1)
+            break;
+        // On its own a piece can come out wider than it was within the line (a letter that joined the
+        // next one takes its final form): measured again as it will be drawn, and cut shorter if so.
+        const size_t alone = fitting(prefix(cut));
+        if (alone >= cut)
+            break;
+        limit = std::max<size_t>(alone, 1);
     }
     const std::string_view piece = prefix(cut);
     rest.remove_prefix(piece.size());

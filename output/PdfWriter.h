@@ -85,13 +85,12 @@ std::vector<std::string_view> SplitPdfLines(std::string_view text);
 std::string_view TakePdfLine(std::string_view& rest, bool& last);
 
 // Takes the next piece to draw off the front of one line of valid UTF-8 and returns it. The piece is
-// the whole rest when that has at most maxChars code points and is no wider than maxWidth (by the
-// measure; no measure means no width limit). Otherwise the limit is maxChars code points, fewer when
-// those would be wider than maxWidth (never fewer than one), and the piece ends before the last space
-// within the limit, unless that space is its first character, else at the limit. The space at a cut
-// stays at the front of the rest.
+// the whole rest when that has at most maxChars code points and all of them fit the width (fitting, given
+// the first maxChars code points of the rest, answers how many of them fit; none means no width limit).
+// Otherwise the limit is maxChars code points, fewer when fewer fit (never fewer than one), and the piece
+// ends before the last space within the limit, unless that space is its first character, else at the
+// limit. The space at a cut stays at the front of the rest.
 std::string_view NextPdfPiece(std::string_view& rest, size_t maxChars,
-                              const std::function<double(std::string_view)>& measure = {},
-                              double maxWidth = 0);
+                              const std::function<size_t(std::string_view)>& fitting = {});
 
 } // namespace velquin

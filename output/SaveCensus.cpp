@@ -4,6 +4,9 @@
 #include "engine/MailFileProbe.h"
 #include "engine/MboxSplitter.h"
 #include "output/CSavetoAll.h"
+#include "platform/InputFolder.h"
+
+#include <unistd.h>
 
 namespace velquin
 {
@@ -43,8 +46,20 @@ int64_t CountMailFolderItems(const ConversionState& state, const IMailSource& so
     case NodeMails::Kind::None:
         return 0;
     case NodeMails::Kind::Mailbox:
-        return CountCut(mails.strPath, mails.bWholeFileWithoutSeparator,
-                        IsChosenInput(state.m_selection, mails.strPath), cancel);
+    {
+        const bool chosen = IsChosenInput(state.m_selection, mails.strPath);
+        // As the save takes it (MailboxSinceScan): a place the scan passed over and named, which cannot be
+        // opened now either, is named by the scan's line alone.
+        if (state.m_scan.m_inputs.setPassedOver.count(mails.strPath))
+        {
+            int error = 0;
+            const int fd = OpenInputFile(mails.strPath, chosen, error);
+            if (fd < 0)
+                return 0;
+            ::close(fd);
+        }
+        return CountCut(mails.strPath, mails.bWholeFileWithoutSeparator, chosen, cancel);
+    }
     case NodeMails::Kind::Listed:
         return int64_t(mails.arrListed.size());
     case NodeMails::Kind::Files:

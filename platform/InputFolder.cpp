@@ -3,7 +3,9 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <cstring>
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -16,22 +18,52 @@ std::vector<InputEntry> ListInputFolder(const fs::path& folder, std::error_code*
 {
     std::vector<InputEntry> entries;
     std::error_code ec;
-    fs::directory_iterator it(folder, ec), end;
-    for (; !ec && it != end; it.increment(ec))
+    // Each entry's own type is looked at relative to the open folder, so that an entry whose whole path is
+    // longer than the system takes is still listed for what it is (and named by the walk that cannot
+    // open it) instead of being dropped unseen.
+    DIR* dir = ::opendir(folder.c_str());
+    if (!dir)
+        ec.assign(errno, std::generic_category());
+    while (dir)
     {
-        std::error_code typeError;
-        // The entry's own type: a link is reported as a link, never as what it leads to.
-        const fs::file_status own = it->symlink_status(typeError);
-        if (typeError)
+        errno = 0;
+        const dirent* found = ::readdir(dir);
+        if (!found)
+        {
+            if (errno != 0)
+                ec.assign(errno, std::generic_category());
+            break;
+        }
+        const std::string_view name = found->d_name;
+        if (name == "." || name == "..")
             continue;
+        // The type the listing gives costs nothing; only a file system that gives none is asked.
+        mode_t type = DTTOIF(found->d_type);
+        if (found->d_type == DT_UNKNOWN)
+        {
+            struct stat st
+            {
+            };
+            if (::fstatat(::dirfd(dir), found->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0)
+            {
+                // Gone since it was listed: nothing to name. Any other failure keeps the whole folder
+                // from being read as it is, which the walk names.
+                if (errno != ENOENT && !ec)
+                    ec.assign(errno, std::generic_category());
+                continue;
+            }
+            type = st.st_mode & S_IFMT;
+        }
         InputEntry entry;
-        entry.strName = it->path().filename().string();
-        entry.nKind = fs::is_symlink(own)        ? InputEntryKind::Link
-                      : fs::is_directory(own)    ? InputEntryKind::Folder
-                      : fs::is_regular_file(own) ? InputEntryKind::File
-                                                 : InputEntryKind::Other;
+        entry.strName = std::string(name);
+        entry.nKind = S_ISLNK(type)   ? InputEntryKind::Link
+                      : S_ISDIR(type) ? InputEntryKind::Folder
+                      : S_ISREG(type) ? InputEntryKind::File
+                                      : InputEntryKind::Other;
         entries.push_back(std::move(entry));
     }
+    if (dir)
+        ::closedir(dir);
     if (error)
         *error = ec;
     return entries;
@@ -107,7 +139,26 @@ std::string InputFileOpenError(int error)
         return "it is not a regular file";
     if (error == ELOOP)
         return "it is a link, and links are not followed out of the chosen folder";
+    if (error == ENAMETOOLONG)
+        return PathTooLongText();
     return std::strerror(error);
+}
+
+std::string InputListError(const std::error_code& error)
+{
+    return error.category() == std::generic_category() || error.category() == std::system_category()
+               ? InputFileOpenError(error.value())
+               : error.message();
+}
+
+std::string PathTooLongText()
+{
+    return "path too long: the system opens no path longer than " + std::to_string(PATH_MAX - 1) + " bytes";
+}
+
+std::string SpecialFileText()
+{
+    return "it is not a regular file (a pipe, socket or device), and such a file is never opened";
 }
 
 } // namespace velquin

@@ -30,8 +30,9 @@ struct InputEntry
 };
 
 // The entries of folder by their own type, "." and ".." left out, in the order the file system gives
-// them. When the folder cannot be listed to its end, the entries read before are kept and error (when
-// given) says why; else it is cleared. An entry whose type cannot be looked at is left out.
+// them; an entry whose whole path is longer than the system opens is listed too. When the folder cannot
+// be listed to its end, or an entry's type cannot be looked at, the entries read are kept and error (when
+// given) says why; else it is cleared. An entry gone while the folder was listed is left out.
 std::vector<InputEntry> ListInputFolder(const std::filesystem::path& folder,
                                         std::error_code* error = nullptr);
 
@@ -70,7 +71,20 @@ int OpenInputFile(const std::filesystem::path& path, bool followLink, int& error
                   InputFileState* state = nullptr);
 
 // Why an input file could not be opened, in the words of the log and the save's outcome: "it is not a
-// regular file" (EINVAL), "it is a link, ..." (ELOOP), else the system's text.
+// regular file" (EINVAL), "it is a link, ..." (ELOOP), PathTooLongText (ENAMETOOLONG), else the system's
+// text.
 std::string InputFileOpenError(int error);
+
+// Why a folder of the input could not be listed, in the same words.
+std::string InputListError(const std::error_code& error);
+
+// Why a file or folder whose whole path is past the system's limit was not read: "path too long: ...".
+// The readers open every input by its path, so what lies past the limit is named by every walk that
+// meets it, never read.
+std::string PathTooLongText();
+
+// Why a walk passed over a pipe, socket or device: no walk opens one (a pipe would wait for a writer, and
+// opening it may wake one).
+std::string SpecialFileText();
 
 } // namespace velquin

@@ -7,6 +7,7 @@
 #include "platform/OutputFile.h"
 #include "platform/TextConv.h"
 
+#include <algorithm>
 #include <cairo-pdf.h>
 #include <pango/pangocairo.h>
 
@@ -15,6 +16,7 @@
 #include <cstring>
 #include <stdexcept>
 #include <unistd.h>
+#include <vector>
 
 namespace velquin
 {
@@ -49,12 +51,16 @@ struct CPdfCanvas::Impl
     cairo_surface_t* m_surface = nullptr;
     cairo_t* m_cairo = nullptr;
     PangoLayout* m_layout = nullptr;
+    // The line the layout holds (as given, and as handed to Pango): laying a line out is most of the cost
+    // of drawing it, so a line that was measured is drawn without laying it out again.
+    std::string m_strLine, m_strDrawable;
     DocumentSpool m_bytes;
     double m_width = 0, m_height = 0;
     double m_red = 0, m_green = 0, m_blue = 0;
     std::string m_families = "DejaVu Sans";
     double m_size = 12;
     int m_pages = 0;
+    int m_laidOut = 0;
 
     bool IsOpen() const { return m_cairo != nullptr; }
 
@@ -69,8 +75,22 @@ struct CPdfCanvas::Impl
         m_layout = nullptr;
         m_cairo = nullptr;
         m_surface = nullptr;
+        m_strLine.clear();
+        m_strDrawable.clear();
         m_bytes.Clear();
         m_pages = 0;
+        m_laidOut = 0;
+    }
+
+    // Puts the line into the layout unless it is there already; a change of font lays it out anew.
+    void SetLine(std::string_view utf8)
+    {
+        if (utf8 == m_strLine && !m_strDrawable.empty())
+            return;
+        m_strLine.assign(utf8);
+        m_strDrawable = Drawable(utf8);
+        pango_layout_set_text(m_layout, m_strDrawable.data(), static_cast<int>(m_strDrawable.size()));
+        ++m_laidOut;
     }
 
     PdfCanvasResult CairoStatus(const char* call) const
@@ -198,8 +218,7 @@ PdfCanvasResult CPdfCanvas::DrawText(double x, double y, std::string_view utf8)
         return NoDocument("DrawText");
     if (utf8.empty())
         return {};
-    const std::string text = Drawable(utf8);
-    pango_layout_set_text(d.m_layout, text.data(), static_cast<int>(text.size()));
+    d.SetLine(utf8);
     if (pango_layout_get_line_count(d.m_layout) != 1)
         return Fail(PdfCanvasCode::kBadArgument, "DrawText: the text holds a line break");
     cairo_set_source_rgb(d.m_cairo, d.m_red, d.m_green, d.m_blue);
@@ -209,16 +228,39 @@ PdfCanvasResult CPdfCanvas::DrawText(double x, double y, std::string_view utf8)
     return d.CairoStatus("DrawText");
 }
 
-double CPdfCanvas::TextWidth(std::string_view utf8)
+size_t CPdfCanvas::FittingChars(std::string_view utf8, double maxWidth)
 {
     Impl& d = *m_impl;
     if (!d.IsOpen() || utf8.empty())
         return 0;
-    const std::string text = Drawable(utf8);
-    pango_layout_set_text(d.m_layout, text.data(), static_cast<int>(text.size()));
-    PangoRectangle logical{};
-    pango_layout_get_extents(d.m_layout, nullptr, &logical);
-    return static_cast<double>(logical.width) / PANGO_SCALE;
+    d.SetLine(utf8);
+    const std::string& text = d.m_strDrawable;
+    // The advance of each character, at the byte where it starts, from the runs of the first line (in
+    // visual order; each run gives its characters' widths in logical order).
+    std::vector<int> advance(text.size(), 0);
+    const PangoLayoutLine* line = pango_layout_get_line_readonly(d.m_layout, 0);
+    for (GSList* run = line ? line->runs : nullptr; run; run = run->next)
+    {
+        auto* glyphs = static_cast<PangoGlyphItem*>(run->data);
+        std::vector<int> widths(size_t(std::max(glyphs->item->num_chars, 0)));
+        pango_glyph_item_get_logical_widths(glyphs, text.c_str(), widths.data());
+        const char* at = text.data() + glyphs->item->offset;
+        for (const int width : widths)
+        {
+            advance[size_t(at - text.data())] = width;
+            at = g_utf8_next_char(at);
+        }
+    }
+    const double limit = maxWidth * PANGO_SCALE;
+    double width = 0;
+    size_t chars = 0;
+    for (const char* at = text.data(); at < text.data() + text.size(); at = g_utf8_next_char(at), ++chars)
+    {
+        width += advance[size_t(at - text.data())];
+        if (width > limit)
+            break;
+    }
+    return chars;
 }
 
 PdfCanvasResult CPdfCanvas::NewPage()
@@ -265,6 +307,11 @@ PdfCanvasResult CPdfCanvas::SaveToFile(const fs::path& file)
 int CPdfCanvas::PageCount() const
 {
     return m_impl->m_pages;
+}
+
+int CPdfCanvas::LinesLaidOut() const
+{
+    return m_impl->m_laidOut;
 }
 
 } // namespace velquin

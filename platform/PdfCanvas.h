@@ -55,8 +55,10 @@ public:
     // caller places each line itself. Malformed UTF-8 and NUL are drawn as U+FFFD.
     PdfCanvasResult DrawText(double x, double y, std::string_view utf8);
 
-    // The advance width in points of a line as DrawText would draw it now; 0 without a document.
-    double TextWidth(std::string_view utf8);
+    // How many code points from the front of a line of valid UTF-8 fit within maxWidth points, as DrawText
+    // would draw the line now: each character takes the advance it has within the whole line. The line is
+    // laid out once, and a DrawText of the same line that follows draws that layout. 0 without a document.
+    size_t FittingChars(std::string_view utf8, double maxWidth);
 
     // Ends the current page and starts the next one of the same size.
     PdfCanvasResult NewPage();
@@ -68,6 +70,9 @@ public:
 
     // Pages of the open document, the current one included; 0 when none is open.
     int PageCount() const;
+    // Lines laid out in the open document, the costly step of measuring and drawing: a line measured and
+    // then drawn is laid out once.
+    int LinesLaidOut() const;
 
 private:
     struct Impl;

@@ -1,6 +1,9 @@
 // UTF-8 <-> UTF-16 conversion with replacement of malformed input.
 #include "platform/TextConv.h"
 
+#include "platform/MemoryTuning.h"
+
+#include <algorithm>
 #include <cstring>
 
 namespace velquin
@@ -210,21 +213,33 @@ std::string Utf16ToUtf8(std::u16string_view utf16)
 
 size_t ReplaceNulCharacters(std::string& utf8)
 {
-    const char* first = static_cast<const char*>(std::memchr(utf8.data(), 0, utf8.size()));
+    const char* const begin = utf8.data();
+    const char* const end = begin + utf8.size();
+    const char* first = static_cast<const char*>(std::memchr(begin, 0, utf8.size()));
     if (!first)
         return 0;
-    size_t count = 0;
+    // Sized once from the count and filled in one pass: a body made mostly of NULs costs a copy of itself,
+    // not a call and an append for every NUL. The room the caller kept beyond the text stays (a body
+    // keeps room for a CR before each LF, which is then put in place without moving it again).
+    const size_t count = size_t(std::count(first, end, '\0'));
+    const size_t size = utf8.size() + 2 * count;
     std::string out;
-    out.reserve(utf8.size() + 16);
-    size_t from = 0;
-    for (size_t at = size_t(first - utf8.data()); at != std::string::npos; at = utf8.find('\0', from))
+    out.reserve(size + (utf8.capacity() - utf8.size()));
+    AdviseLargeBuffer(out.data(), out.capacity());
+    out.resize(size);
+    char* to = out.data();
+    for (const char* from = begin; from < end;)
     {
-        out.append(utf8, from, at - from);
-        out += "\xEF\xBF\xBD";
-        from = at + 1;
-        ++count;
+        const char* nul = static_cast<const char*>(std::memchr(from, 0, size_t(end - from)));
+        const char* stop = nul ? nul : end;
+        std::memcpy(to, from, size_t(stop - from));
+        to += stop - from;
+        for (from = stop; from < end && *from == '\0'; ++from)
+        {
+            std::memcpy(to, "\xEF\xBF\xBD", 3);
+            to += 3;
+        }
     }
-    out.append(utf8, from, std::string::npos);
     utf8.swap(out);
     return count;
 }

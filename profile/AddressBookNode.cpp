@@ -2,7 +2,7 @@
 #include "profile/AddressBookNode.h"
 
 #include "contacts/AddressBookDatabase.h"
-#include "contacts/CPreviewContact.h"
+#include "contacts/BookItems.h"
 #include "contacts/ContactTextExport.h"
 #include "contacts/MozillaAddressBook.h"
 #include "contacts/OperaAddressBook.h"

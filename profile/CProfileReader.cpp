@@ -2,6 +2,7 @@
 // code shares. The walk and the tree builder have files of their own.
 #include "profile/CProfileReader.h"
 
+#include "contacts/CPreviewContact.h"
 #include "contacts/ContactRows.h"
 #include "contacts/ContactTextExport.h"
 #include "contacts/MozillaAddressBook.h"
@@ -169,18 +170,22 @@ void CProfileReader::StartScan(const std::string& chosen)
         else
             BuildFolderTree();
     }
-    catch (const std::exception&)
+    catch (const std::exception& error)
     {
-        // What was placed stays; the worker reports the end of the scan as it does for a stop.
+        // What was placed stays, and the rest is named; the worker reports the end of the scan as it does
+        // for a stop.
+        NoteScanEndedOnError(m_state.m_scan, m_frame, path, error);
     }
 }
 
 void CProfileReader::LoadFolderItems(TreeItem)
 {
+    if (!m_state.m_scan.m_pSelectedFolder)
+        return;
+    // Named when the load fails; its own copy, as a load may select anew.
+    const std::string folder = m_state.m_scan.m_pSelectedFolder->strPath;
     try
     {
-        if (!m_state.m_scan.m_pSelectedFolder)
-            return;
         const stParentChildRelationShip node = *m_state.m_scan.m_pSelectedFolder;
         m_state.m_job.m_strProgressFolder =
             (m_state.m_selection.m_bFilesPicked || m_state.m_selection.m_bUseFileList)
@@ -205,8 +210,9 @@ void CProfileReader::LoadFolderItems(TreeItem)
             break;
         }
     }
-    catch (const std::exception&)
+    catch (const std::exception& error)
     {
+        NoteLoadEndedOnError(m_frame, folder, error);
     }
 }
 

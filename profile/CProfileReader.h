@@ -5,7 +5,7 @@
 #pragma once
 
 #include "calendar/CalendarConversion.h"
-#include "contacts/CPreviewContact.h"
+#include "contacts/ContactCard.h"
 #include "engine/CMailboxEngine.h"
 #include "engine/MailFileProbe.h"
 #include "mapi/IMessageStore.h"

@@ -1,6 +1,7 @@
 // The profile reader's address books: Mork books read into cards and lists for the view and the save.
 #include "profile/CProfileReader.h"
 
+#include "contacts/BookItems.h"
 #include "profile/MorkAddressBook.h"
 
 namespace velquin

@@ -16,6 +16,7 @@
 //     save makes one store folder per name, so two would be merged into one.
 //  5. Every calendar of a calendar database gets its nodes, registered or not: a database whose
 //     calendars cannot be listed gets nodes that stand for all of them (kEveryCalendarId).
+#include "engine/ScanInputNotes.h"
 #include "profile/CProfileReader.h"
 #include "profile/CalendarDatabaseIds.h"
 #include "profile/PrefsRegistrations.h"
@@ -208,7 +209,7 @@ TreeItem CProfileReader::AddItemNode(const std::string& name, const std::string&
                        : kind == kFolderTasks  ? "Task list"
                                                : "Calendar";
     m_frame.AddLogItemsLine(
-        {std::string(what) + " \"" + unique + "\"", entry.strPath, ec ? -1 : int64_t(size), holds});
+        {std::string(what) + " \"" + unique + "\"", entry.strPath, ec ? -1 : int64_t(size), holds, kind});
     return item;
 }
 
@@ -286,9 +287,11 @@ void CProfileReader::BuildTree(bool morkLayout)
             s.m_scan.m_arrRemoveOne.clear();
         }
     }
-    catch (const std::exception&)
+    catch (const std::exception& error)
     {
-        // The nodes placed so far stay.
+        // The nodes placed so far stay; the rest of the chosen folder is named.
+        NoteScanEndedOnError(s.m_scan, m_frame,
+                             m_strRoot.empty() ? s.m_selection.m_strSelectedPath : m_strRoot, error);
     }
 }
 

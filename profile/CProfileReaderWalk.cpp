@@ -4,8 +4,8 @@
 // Entries are visited in byte order of their names, so that "first" and "nearest" mean the same on every
 // file system, and links are never followed: a link to a folder could make the walk endless, and a link
 // to a file or folder outside the chosen folder would have its content read as the profile's own. A folder
-// that cannot be listed, and a file named like a mailbox that cannot be read, are passed over by name: the
-// saves count them as not saved.
+// that cannot be listed, a pipe, socket or device, a file named like a mailbox that cannot be read, and
+// mail in UTF-16 are passed over by name: the saves count them as not saved.
 #include "engine/PassedOverLinks.h"
 #include "engine/ScanInputNotes.h"
 #include "engine/TimeText.h"
@@ -28,24 +28,24 @@ struct DirEntry
 {
     std::string strName;
     bool bFolder = false;
-    bool bLink = false; // passed over, never followed
+    bool bLink = false;    // passed over, never followed
+    bool bSpecial = false; // a pipe, socket or device: passed over, never opened
 };
 
-// The folder's files, sub-folders and links by name; anything else is left out. A link is never taken for
-// what it leads to, a file as little as a folder: the walk reads nothing outside the chosen folder. A
-// folder that cannot be listed is empty, and error (when given) says why.
+// The folder's files, sub-folders, links and special files by name. A link is never taken for what it
+// leads to, a file as little as a folder: the walk reads nothing outside the chosen folder. A folder that
+// cannot be listed is empty, and error (when given) says why.
 std::vector<DirEntry> SortedEntries(const std::string& folder, std::string* error = nullptr)
 {
     std::vector<DirEntry> entries;
     std::error_code ec;
     for (InputEntry& entry : ListInputFolder(folder, &ec))
-        if (entry.nKind != InputEntryKind::Other)
-            entries.push_back({std::move(entry.strName), entry.nKind == InputEntryKind::Folder,
-                               entry.nKind == InputEntryKind::Link});
+        entries.push_back({std::move(entry.strName), entry.nKind == InputEntryKind::Folder,
+                           entry.nKind == InputEntryKind::Link, entry.nKind == InputEntryKind::Other});
     std::sort(entries.begin(), entries.end(),
               [](const DirEntry& a, const DirEntry& b) { return a.strName < b.strName; });
     if (ec && error)
-        *error = ec.message();
+        *error = InputListError(ec);
     return entries;
 }
 
@@ -92,9 +92,10 @@ void CProfileReader::CollectFolders(const std::string& folder)
     {
         CollectFoldersIn(m_strRoot);
     }
-    catch (const std::exception&)
+    catch (const std::exception& error)
     {
-        // The entries recorded so far stay, as after a stop.
+        // The entries recorded so far stay, as after a stop, and the rest is named.
+        NoteScanEndedOnError(m_state.m_scan, m_frame, m_strRoot, error);
     }
     CollectRegisteredBooks();
     if (m_state.m_selection.m_strPrefsPath.empty())
@@ -112,8 +113,11 @@ void CProfileReader::CollectFoldersIn(const std::string& folder)
     const std::string parent = IsChosenFolder(folder) ? m_state.m_selection.m_strSelectedPath : folder;
     std::string error;
     const std::vector<DirEntry> entries = SortedEntries(folder, &error);
-    if (!error.empty())
-        NotePassedOver(m_state.m_scan, m_frame, folder, "the folder could not be listed (" + error + ")");
+    std::vector<std::string> special;
+    for (const DirEntry& entry : entries)
+        if (entry.bSpecial)
+            special.push_back(Join(folder, entry.strName));
+    NoteFolderListing(m_state.m_scan, m_frame, folder, error, special);
     for (const DirEntry& entry : entries)
     {
         m_state.m_selection.m_nValidMailbox = 1;
@@ -126,6 +130,8 @@ void CProfileReader::CollectFoldersIn(const std::string& folder)
             ReportLinkPassedOver(m_state, m_frame, path);
             continue;
         }
+        if (entry.bSpecial)
+            continue;
         if (!entry.bFolder)
         {
             MailFileProbe probe;
@@ -135,8 +141,10 @@ void CProfileReader::CollectFoldersIn(const std::string& folder)
                 m_frame.AddLogLine(path);
                 RecordScannedFile(m_state.m_scan, path, probe.state);
             }
-            else if (IsProfileFamily() && !m_state.m_job.m_bStopProcess && IsMailboxName(entry.strName) &&
-                     (probe.kind == MailFileKind::Unreadable || probe.kind == MailFileKind::Message))
+            else if (IsProfileFamily() && !m_state.m_job.m_bStopProcess &&
+                     ((IsMailboxName(entry.strName) &&
+                       (probe.kind == MailFileKind::Unreadable || probe.kind == MailFileKind::Message)) ||
+                      probe.bUtf16Mail))
                 NotePassedOver(m_state.m_scan, m_frame, path, probe.Why());
             const std::string extension = Extension(entry.strName);
             if (extension == "sqlite" || extension == "mab")
@@ -297,7 +305,7 @@ void CProfileReader::CollectMailboxFiles(const std::string& folder)
     // opened at all.
     for (const DirEntry& entry : entries)
     {
-        if (entry.bFolder || entry.bLink ||
+        if (entry.bFolder || entry.bLink || entry.bSpecial ||
             !(entry.strName.find('.') == std::string::npos || IsNumberWithOneDot(entry.strName)))
             continue;
         if (IsMboxFile(m_state, Join(folder, entry.strName)) == 1)

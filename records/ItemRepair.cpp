@@ -72,6 +72,16 @@ const char* RepairCodeName(RepairCode code)
         return "OutsideComponent";
     case RepairCode::NotUtf8:
         return "NotUtf8";
+    case RepairCode::LoneSurrogate:
+        return "LoneSurrogate";
+    case RepairCode::WrongType:
+        return "WrongType";
+    case RepairCode::NotADate:
+        return "NotADate";
+    case RepairCode::NotAnObject:
+        return "NotAnObject";
+    case RepairCode::NotJson:
+        return "NotJson";
     case RepairCode::NotUtf8Line:
         return "NotUtf8Line";
     case RepairCode::NotUtf8Value:

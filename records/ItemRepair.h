@@ -64,6 +64,13 @@ enum class RepairCode : uint8_t
     OutsideComponent,  // an iCalendar property before any BEGIN
     NotUtf8,           // text neither UTF-8 nor in its declared charset: read as Windows-1252 or U+FFFD
 
+    // Tasks.json: JSON values the task reader could not take as written.
+    LoneSurrogate, // a \u escape of half a UTF-16 surrogate pair without the other half: read as U+FFFD
+    WrongType,     // a member of another type than it takes (a title that is an object): left empty
+    NotADate,      // a date member whose text is no RFC 3339 date or time: not used
+    NotAnObject,   // a task list or task that is no JSON object: not read
+    NotJson,       // the text stops being JSON there: the rest of the file is not read
+
     // Address books: the CSV and text exports, LDIF, the SQLite and Mork books.
     NotUtf8Line,         // a line of a text book read as Windows-1252
     NotUtf8Value,        // an LDIF value read as Windows-1252

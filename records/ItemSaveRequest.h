@@ -117,9 +117,10 @@ struct TaskSaveDetails
     int32_t m_nFrequency = 0;    // 1 daily, 2 weekly, 3 monthly, 4 yearly
     RecurrencePattern m_pattern; // as in AppointmentSaveDetails, without deleted days and occurrence times
     std::optional<ItemRepair> m_recurrenceRepair;
+    std::vector<ItemRepair> m_arrRepairNotes; // what else of the source's task the item does not hold
 };
 
-// The property set of one contact, as the contact savers fill it for CPreviewContact::SaveContact. Only
+// The property set of one contact, as the contact savers fill it for CPreviewContactWriter::SaveContact. Only
 // the fields some saver fills are here; an empty text or an invalid or zero date is not written.
 struct ContactSaveDetails
 {

@@ -27,6 +27,8 @@ struct PassedOverInput
 {
     std::string strPath;
     std::string strWhy;
+    // The scan of the folder ended on an error: what it had reached before is in the tree, the rest not.
+    bool bPartly = false;
 };
 
 struct ScannedInputs

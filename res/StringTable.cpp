@@ -255,6 +255,9 @@ constexpr StringEntry kStrings[] = {
     {60129, "Written into: "},
     {60130, "Items not written because the save was stopped: "},
     {60131, "Items not written because the save ended early: "},
+    {60132, "The scan ended early on an error: the folders it reached are shown, and a save names what it did "
+            "not reach as not saved. The Log Report says why."},
+    {60133, "Files and folders passed over (the Log Report names each, and a save counts them as not saved): "},
     {60201, "Select 'ClawsMail' folder"},
     {60202, "Select 'Sylpheed' folder"},
     {60203, "Select 'OperaMail' folder"},

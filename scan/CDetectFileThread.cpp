@@ -46,16 +46,17 @@ int CDetectFileThread::DetectMailboxFile()
             s.m_arrUnreadableFiles.push_back(path + ": " + unreadable);
         return pass;
     };
-    const bool anyClient = HasClientFamily(s);
-    // A chosen folder is the source itself; its files are the source class's to judge.
-    if (anyClient && !s.m_bUseFileList && !s.m_bFileChosen)
+    // A chosen folder is the source itself; its files are the source class's to judge, and it is no file
+    // to check (the check would name it as one that could not be read).
+    const bool folderIsSource = HasClientFamily(s) && !s.m_bUseFileList && !s.m_bFileChosen;
+    if (folderIsSource)
         s.m_nValidMailbox = 1;
 
     const auto prefix = MailboxPrefixFor(s);
     if (!s.m_bUseFileList)
     {
         s.m_nSelectedFileCount = 1;
-        if (prefix && check(s.m_strSelectedPath, *prefix))
+        if (prefix && !folderIsSource && check(s.m_strSelectedPath, *prefix))
             s.m_nValidMailbox = 1;
         return s.m_nValidMailbox;
     }

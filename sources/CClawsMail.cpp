@@ -48,9 +48,11 @@ void CClawsMail::StartScan(const std::string& path)
         BuildFolderDepthTable(m_browse.scan, m_browse.selection.m_strSelectedPath, m_reader.stop);
         BuildFolderTree();
     }
-    catch (const std::exception&)
+    catch (const std::exception& error)
     {
-        // What was added to the tree stays; a walk that failed half-way shows the folders it found.
+        // What was added to the tree stays; a walk that failed half-way shows the folders it found, and
+        // the rest is named.
+        NoteScanEndedOnError(m_browse.scan, m_reader.frame, path, error);
     }
 }
 

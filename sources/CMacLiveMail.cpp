@@ -67,9 +67,10 @@ void CMacLiveMail::StartScan(const std::string& path)
         BuildEmlxFolderTree();
         AddChosenMailbox(folder);
     }
-    catch (const std::exception&)
+    catch (const std::exception& error)
     {
-        // What was added to the tree stays.
+        // What was added to the tree stays; the rest is named.
+        NoteScanEndedOnError(m_browse.scan, m_reader.frame, path, error);
     }
 }
 
@@ -119,11 +120,10 @@ bool CMacLiveMail::CollectEmlxFolders(const std::string& folder, bool insideMail
     const bool root = !folder.empty() && folder.back() == kSeparator;
     bool found = HasOwnEmlxFiles(folder);
     std::string error;
+    std::vector<std::string> special;
     const std::vector<std::string> names =
-        SubFolderNames(folder, ReportLinksPassedOver(m_browse.scan, m_reader.frame), &error);
-    if (!error.empty())
-        NotePassedOver(m_browse.scan, m_reader.frame, folder,
-                       "the folder could not be listed (" + error + ")");
+        SubFolderNames(folder, ReportLinksPassedOver(m_browse.scan, m_reader.frame), &error, &special);
+    NoteFolderListing(m_browse.scan, m_reader.frame, folder, error, special);
     for (const std::string& name : names)
     {
         if (m_reader.stop)

@@ -61,9 +61,10 @@ void CMacMBOX::StartScan(const std::string& path)
             LogMailboxFile(m_browse.log, m_reader.frame, file);
         }
     }
-    catch (const std::exception&)
+    catch (const std::exception& error)
     {
-        // What was added to the tree stays.
+        // What was added to the tree stays; the rest is named.
+        NoteScanEndedOnError(m_browse.scan, m_reader.frame, path, error);
     }
 }
 
@@ -84,7 +85,8 @@ std::vector<std::string> CMacMBOX::ListMboxFiles(const std::string& folder)
                 RecordScannedFile(m_browse.scan, file, probe.state);
                 return true;
             }
-            if (probe.kind == MailFileKind::Unreadable || probe.kind == MailFileKind::Message)
+            if (probe.kind == MailFileKind::Unreadable || probe.kind == MailFileKind::Message ||
+                probe.bUtf16Mail)
                 NotePassedOver(m_browse.scan, m_reader.frame, file, probe.Why());
             return false;
         },

@@ -100,16 +100,18 @@ void CMbxFile::StartScan(const std::string& path)
         else
             BuildFolderTree();
     }
-    catch (const std::exception&)
+    catch (const std::exception& error)
     {
-        // What was added to the tree stays; the worker ends the scan as after a stop.
+        // What was added to the tree stays, and the rest is named; the worker ends the scan as after a
+        // stop.
+        NoteScanEndedOnError(m_browse.scan, m_reader.frame, path, error);
     }
 }
 
 // --- the walk ---------------------------------------------------------------------------------------
 
 std::vector<CMbxFile::Entry> CMbxFile::ListEntries(const std::string& folder, std::vector<std::string>* links,
-                                                   std::string* error)
+                                                   std::string* error, std::vector<std::string>* special)
 {
     // Links are left out (and named in links when asked): a link to a folder could make the walk
     // endless, and one to a file or folder could lead out of the chosen folder.
@@ -117,11 +119,13 @@ std::vector<CMbxFile::Entry> CMbxFile::ListEntries(const std::string& folder, st
     std::error_code ec;
     for (InputEntry& entry : ListInputFolder(folder, &ec))
     {
-        // Names starting with "." are the system's and the clients' hidden files.
-        if (entry.strName.empty() || entry.strName[0] == '.')
+        // Folders whose names start with "." are the system's (a trash, an index).
+        if (entry.strName.empty() || (entry.strName[0] == '.' && entry.nKind == InputEntryKind::Folder))
             continue;
         if (entry.nKind == InputEntryKind::Link && links)
             links->push_back(entry.strName);
+        if (entry.nKind == InputEntryKind::Other && special)
+            special->push_back(entry.strName);
         if (entry.nKind == InputEntryKind::Folder || entry.nKind == InputEntryKind::File)
             entries.push_back({std::move(entry.strName), entry.nKind == InputEntryKind::Folder});
     }
@@ -129,8 +133,10 @@ std::vector<CMbxFile::Entry> CMbxFile::ListEntries(const std::string& folder, st
               [](const Entry& a, const Entry& b) { return a.strName < b.strName; });
     if (links)
         std::sort(links->begin(), links->end());
+    if (special)
+        std::sort(special->begin(), special->end());
     if (ec && error)
-        *error = ec.message();
+        *error = InputListError(ec);
     return entries;
 }
 
@@ -151,24 +157,29 @@ void CMbxFile::CollectFoldersIn(const std::string& path)
     m_reader.frame.UpdateProgress();
     const bool driveRoot = !path.empty() && path.back() == kSeparator;
     bool holdsMessageFiles = false;
-    std::vector<std::string> links;
+    std::vector<std::string> links, special;
     std::string error;
-    const std::vector<Entry> entries = ListEntries(path, &links, &error);
-    if (!error.empty())
-        NotePassedOver(m_browse.scan, m_reader.frame, path, "the folder could not be listed (" + error + ")");
+    const std::vector<Entry> entries = ListEntries(path, &links, &error, &special);
+    const auto child = [&](const std::string& name)
+    { return driveRoot ? path + name : path + kSeparator + name; };
+    for (std::string& other : special)
+        other = child(other);
+    NoteFolderListing(m_browse.scan, m_reader.frame, path, error, special);
     for (const std::string& link : links)
-        ReportLinkPassedOver(m_browse.scan, m_reader.frame,
-                             driveRoot ? path + link : path + kSeparator + link);
+        ReportLinkPassedOver(m_browse.scan, m_reader.frame, child(link));
     for (const Entry& entry : entries)
     {
         if (m_reader.stop)
             break;
         m_browse.selection.m_nValidMailbox = 1;
-        const std::string full = driveRoot ? path + entry.strName : path + kSeparator + entry.strName;
+        const std::string full = child(entry.strName);
+        // A hidden file is read when it is a mailbox; nothing else of the walk looks at it.
+        if (!entry.bFolder && entry.strName[0] == '.' && IsMailboxFile(full, true) != 1)
+            continue;
         if (!entry.bFolder)
         {
             const std::string extension = LowerExtension(entry.strName);
-            if (extension != "eml" && IsMailboxFile(full) == 1)
+            if (extension != "eml" && (entry.strName[0] == '.' || IsMailboxFile(full) == 1))
             {
                 m_reader.frame.AddLogLine(full);
                 if (m_strFirstMailboxName.empty())
@@ -252,7 +263,7 @@ void CMbxFile::DropEntriesBelowMboxPaths()
                   });
 }
 
-int CMbxFile::IsMailboxFile(const std::string& path)
+int CMbxFile::IsMailboxFile(const std::string& path, bool hidden)
 {
     m_browse.selection.m_nValidMailbox = 0;
     const MailFileProbe probe = ProbeMailFile(path);
@@ -269,7 +280,7 @@ int CMbxFile::IsMailboxFile(const std::string& path)
     const std::string extension = LowerExtension(GetLastPathPart(path));
     const bool mbxName = extension == "mbx" || extension == "~mbx";
     if ((probe.kind == MailFileKind::Unreadable && (mbxName || extension.empty())) ||
-        (probe.kind == MailFileKind::NoMail && mbxName))
+        (probe.kind == MailFileKind::NoMail && mbxName && !hidden) || probe.bUtf16Mail)
         NotePassedOver(m_browse.scan, m_reader.frame, path, probe.Why());
     return 0;
 }
@@ -287,8 +298,11 @@ bool CMbxFile::FindMbxFilesBelow(const std::string& folder)
     if (const auto known = m_mapMbxBelow.find(folder); known != m_mapMbxBelow.end())
         return known->second;
     const std::vector<Entry> entries = ListEntries(folder);
-    bool found = std::any_of(entries.begin(), entries.end(),
-                             [](const Entry& e) { return !e.bFolder && LowerExtension(e.strName) == "mbx"; });
+    // The system's hidden copies ("._In.mbx") make no folder of mail.
+    bool found =
+        std::any_of(entries.begin(), entries.end(),
+                    [](const Entry& e)
+                    { return !e.bFolder && e.strName[0] != '.' && LowerExtension(e.strName) == "mbx"; });
     for (size_t i = 0; i < entries.size() && !found; ++i)
         if (entries[i].bFolder)
             found = FindMbxFilesBelow(folder + kSeparator + entries[i].strName);

@@ -53,14 +53,18 @@ public:
     // somewhere below it, every folder that holds ".eml" files (which are registered for loading), and
     // the client's address books (".mab" with m_bSecondaryClient, else ".ini" files under a folder or
     // name holding "Address"). Entries at or below a path ending in ".mbox" are dropped. Links to folders
-    // are not followed; names starting with "." and folders named "Attachments" are not entered.
+    // are not followed; folders whose names start with "." and folders named "Attachments" are not
+    // entered. A file whose name starts with "." is taken only as a mailbox (the system keeps its own
+    // files so named beside the mail). Pipes, sockets and devices are named, never opened.
     void CollectFolders(const std::string& path);
     // 1 when the file is mail by the one test (engine/MailFileProbe.h): a From_ line first, or a header
     // field first (a mailbox of one message), whatever its size; else 0. Also left in m_nValidMailbox,
     // with the file's size in m_nLogFileSize. A file named as a mailbox ("*.mbx", "*.~mbx" or no
     // extension) that could not be read, or one so named that is no mail, is passed over by name
-    // (NotePassedOver); a mailbox is kept for the save to compare with.
-    int IsMailboxFile(const std::string& path);
+    // (NotePassedOver), as is mail in UTF-16; a hidden file (hidden: its name starts with ".") so named
+    // is named only when it could not be read, as the system's own files are no mail. A mailbox is kept
+    // for the save to compare with.
+    int IsMailboxFile(const std::string& path, bool hidden = false);
     // Sets m_bMbxFound to 1 when a file named "*.mbx" (any case) lies in the folder or below it. Each
     // folder is searched once per scan, however often the walk asks.
     void FindMbxFiles(const std::string& folder);
@@ -90,11 +94,13 @@ private:
         std::string strName;
         bool bFolder = false;
     };
-    // The folder's files and sub-folders by name, hidden ones left out; the names of its links (never
-    // followed) go to links when given, and why the folder could not be listed to error.
+    // The folder's files and sub-folders by name, hidden sub-folders left out; the names of its links
+    // (never followed) go to links and those of its pipes, sockets and devices to special when given,
+    // and why the folder could not be listed to error.
     static std::vector<Entry> ListEntries(const std::string& folder,
                                           std::vector<std::string>* links = nullptr,
-                                          std::string* error = nullptr);
+                                          std::string* error = nullptr,
+                                          std::vector<std::string>* special = nullptr);
     void CollectFoldersIn(const std::string& path);
     bool FindMbxFilesBelow(const std::string& folder);
     void DropEntriesBelowMboxPaths();

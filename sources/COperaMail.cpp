@@ -36,8 +36,9 @@ bool HasExtension(const std::string& name, const std::string& extension)
 void Search(const std::string& folder, bool mozilla, const std::atomic<bool>* stop,
             const LinkPassedOver& onLink, OperaMailFiles& found)
 {
+    std::string error;
     const auto files = ListFolderFiles(
-        folder, [](const std::string&) { return true; }, stop);
+        folder, [](const std::string&) { return true; }, stop, &error);
     for (const std::string& file : files)
     {
         const std::string name = FileNameFromPath(file);
@@ -69,7 +70,12 @@ void Search(const std::string& folder, bool mozilla, const std::atomic<bool>* st
             found.arrPassedOver.push_back(
                 {file, "it is neither a message nor an LDIF or tab-separated address book export"});
     }
-    for (const std::string& name : SubFolderNames(folder, onLink))
+    std::vector<std::string> special;
+    const std::vector<std::string> names =
+        SubFolderNames(folder, onLink, error.empty() ? &error : nullptr, &special);
+    for (PassedOverInput& passed : ListingPassedOver(folder, error, special))
+        found.arrPassedOver.push_back(std::move(passed));
+    for (const std::string& name : names)
     {
         if (stop && *stop)
             break;
@@ -246,11 +252,12 @@ void COperaMail::StartScan(const std::string& path)
             AddContactNodes(found.arrAddressBooks);
         for (const std::string& book : found.arrAddressBooks)
             m_reader.frame.AddLogItemsLine({"Address book \"" + FileNameFromPath(book) + "\"", book,
-                                            FileBytes(book), BookFormatText(book, mozilla)});
+                                            FileBytes(book), BookFormatText(book, mozilla), kFolderContacts});
     }
-    catch (const std::exception&)
+    catch (const std::exception& error)
     {
-        // What was found stays.
+        // What was found stays; the rest is named.
+        NoteScanEndedOnError(m_browse.scan, m_reader.frame, path, error);
     }
 }
 

@@ -28,7 +28,8 @@ struct OperaMailFiles
     std::vector<MessageFile> arrTaken;        // arrMail as the test of mail found each (MessageFileOf)
     std::vector<std::string> arrAddressBooks; // every address book, in the same order
     // Every file named as mail or as a book export that is neither, or could not be read (the one test of
-    // mail is engine/MailFileProbe.h); the scan names them.
+    // mail is engine/MailFileProbe.h), every folder that could not be listed and every pipe, socket or
+    // device met; the scan names them.
     std::vector<PassedOverInput> arrPassedOver;
 };
 

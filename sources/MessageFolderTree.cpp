@@ -44,9 +44,9 @@ bool MessageNameLess(const std::string& a, const std::string& b)
 }
 
 std::vector<std::string> SubFolderNames(const std::string& path, const LinkPassedOver& onLink,
-                                        std::string* error)
+                                        std::string* error, std::vector<std::string>* special)
 {
-    std::vector<std::string> names, links;
+    std::vector<std::string> names, links, others;
     std::error_code ec;
     for (InputEntry& entry : ListInputFolder(path, &ec))
     {
@@ -54,13 +54,18 @@ std::vector<std::string> SubFolderNames(const std::string& path, const LinkPasse
             names.push_back(std::move(entry.strName));
         else if (entry.nKind == InputEntryKind::Link && onLink)
             links.push_back(std::move(entry.strName));
+        else if (entry.nKind == InputEntryKind::Other && special)
+            others.push_back(std::move(entry.strName));
     }
     if (ec && error)
-        *error = ec.message();
+        *error = InputListError(ec);
     std::sort(names.begin(), names.end());
     std::sort(links.begin(), links.end());
+    std::sort(others.begin(), others.end());
     for (const std::string& link : links)
         onLink((fs::path(path) / link).string());
+    for (const std::string& other : others)
+        special->push_back((fs::path(path) / other).string());
     return names;
 }
 
@@ -81,7 +86,7 @@ std::vector<std::string> ListFolderFiles(const std::string& folder,
         names.push_back(std::move(entry.strName));
     }
     if (ec && error)
-        *error = ec.message();
+        *error = InputListError(ec);
     std::sort(names.begin(), names.end(), MessageNameLess);
     std::vector<std::string> files;
     const char separator = static_cast<char>(fs::path::preferred_separator);
@@ -103,10 +108,10 @@ void CollectSubFolders(const ReaderHandles& reader, const BrowseSections& browse
     const char separator = static_cast<char>(fs::path::preferred_separator);
     const bool root = !path.empty() && path.back() == separator;
     std::string error;
+    std::vector<std::string> special;
     const std::vector<std::string> names =
-        SubFolderNames(path, ReportLinksPassedOver(browse.scan, reader.frame), &error);
-    if (!error.empty())
-        NotePassedOver(browse.scan, reader.frame, path, "the folder could not be listed (" + error + ")");
+        SubFolderNames(path, ReportLinksPassedOver(browse.scan, reader.frame), &error, &special);
+    NoteFolderListing(browse.scan, reader.frame, path, error, special);
     for (const std::string& name : names)
     {
         if (reader.stop)

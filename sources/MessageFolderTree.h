@@ -22,9 +22,11 @@ bool MessageNameLess(const std::string& a, const std::string& b);
 
 // The sub-folders of a folder in name order; links are passed over, so a walk never loops nor leaves the
 // chosen folder, and each link of the folder is handed to onLink (when given) by its path. A folder that
-// cannot be listed (to its end) sets error, when given, to the reason.
+// cannot be listed (to its end) sets error, when given, to the reason. The pipes, sockets and devices of
+// the folder are added to special (when given) by their paths, in name order.
 std::vector<std::string> SubFolderNames(const std::string& path, const LinkPassedOver& onLink = {},
-                                        std::string* error = nullptr);
+                                        std::string* error = nullptr,
+                                        std::vector<std::string>* special = nullptr);
 
 // The regular files of a folder, in message-name order, whose paths pass keep (asked in that order);
 // hidden files and links are left out. Stops early when stop is set. A folder that cannot be listed (to its
@@ -37,7 +39,8 @@ std::vector<std::string> ListFolderFiles(const std::string& folder,
 // without following links (each link of a walked folder, the chosen one too, is counted and logged as
 // passed over); with skipAttachments, folders named "Attachments" (exact case) are neither
 // recorded nor entered. A path that ends in a separator (a file-system root) has its sub-folders walked
-// but not recorded. A folder that cannot be listed is passed over by name (NotePassedOver).
+// but not recorded. A folder that cannot be listed, and each pipe, socket or device of a walked folder,
+// is passed over by name (NoteFolderListing).
 void CollectSubFolders(const ReaderHandles& reader, const BrowseSections& browse, const std::string& path,
                        bool skipAttachments = true);
 

@@ -60,13 +60,15 @@ struct PreviewResult
 // A conversion-log row of an address book, calendar or task list that a scan found (the mailbox files
 // have AddLogLine): what it is, with the name it is shown under ("Calendar \"Home\""), the file it is
 // read from, the file's size (negative when unknown) and what it holds when the scan counted it ("Total
-// events: 12"), or why it could not be read.
+// events: 12"), or why it could not be read; and the kind of node it is (kFolderContacts,
+// kFolderCalendar or kFolderTasks), which the row names where a mailbox's row names the client family.
 struct LogItemsRow
 {
     std::string strWhat;
     std::string strPath;
     int64_t nSize = -1;
     std::string strHolds;
+    int32_t nKind = kFolderContacts;
 };
 
 class IFrameServices

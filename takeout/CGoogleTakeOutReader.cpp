@@ -4,6 +4,7 @@
 
 #include "calendar/CalendarConversion.h"
 #include "calendar/ICalendarReader.h"
+#include "contacts/BookItems.h"
 #include "contacts/ContactRows.h"
 #include "contacts/GoogleContactsCsv.h"
 #include "contacts/GoogleVCardContact.h"
@@ -70,25 +71,38 @@ bool IsAttachmentsFolder(const std::string& name)
 }
 
 // The entries of a folder in name order: its regular files (hidden ones too: a hidden export file is still
-// the user's), its sub-folders that are not hidden, and its links, which are never followed.
-void ListFolder(const std::string& folder, std::vector<std::string>& files, std::vector<std::string>& folders,
-                std::vector<std::string>& links)
+// the user's), its sub-folders that are not hidden, its links, which are never followed, and its pipes,
+// sockets and devices, which are never opened. error says why the folder could not be listed (empty when
+// it was).
+struct FolderListing
 {
-    for (InputEntry& entry : ListInputFolder(folder))
+    std::vector<std::string> arrFiles, arrFolders, arrLinks, arrSpecial;
+    std::string strError;
+};
+
+FolderListing ListFolder(const std::string& folder)
+{
+    FolderListing listing;
+    std::error_code ec;
+    for (InputEntry& entry : ListInputFolder(folder, &ec))
     {
         if (entry.nKind == InputEntryKind::Folder)
         {
             if (!entry.strName.starts_with("."))
-                folders.push_back(std::move(entry.strName));
+                listing.arrFolders.push_back(std::move(entry.strName));
         }
         else if (entry.nKind == InputEntryKind::File)
-            files.push_back(std::move(entry.strName));
+            listing.arrFiles.push_back(std::move(entry.strName));
         else if (entry.nKind == InputEntryKind::Link)
-            links.push_back(std::move(entry.strName));
+            listing.arrLinks.push_back(std::move(entry.strName));
+        else
+            listing.arrSpecial.push_back(std::move(entry.strName));
     }
-    std::sort(files.begin(), files.end(), MessageNameLess);
-    std::sort(folders.begin(), folders.end(), MessageNameLess);
-    std::sort(links.begin(), links.end(), MessageNameLess);
+    if (ec)
+        listing.strError = InputListError(ec);
+    for (auto* names : {&listing.arrFiles, &listing.arrFolders, &listing.arrLinks, &listing.arrSpecial})
+        std::sort(names->begin(), names->end(), MessageNameLess);
+    return listing;
 }
 
 // The list a tasks node stands for: its title is the node's text.
@@ -98,6 +112,27 @@ const GoogleTaskList* FindTaskList(const GoogleTasksFile& file, const std::strin
         if (list.strTitle == title)
             return &list;
     return nullptr;
+}
+
+// The log's lines of what of a task list reads otherwise than written: its title, elements that are no
+// tasks, and its tasks read with repairs (how many, and the first), each task's repairs being named with
+// it when it is saved.
+void LogTaskListIssues(IFrameServices& frame, const std::string& file, const std::string& name,
+                       const GoogleTaskList& list)
+{
+    const std::string which = "Task file " + file + ", task list \"" + name + "\": ";
+    for (const ItemRepair& repair : list.arrRepairs)
+        frame.AddLogWarning(which + RepairText(repair));
+    for (const ItemRepair& lost : list.arrNotRead)
+        frame.AddLogWarning(which + RepairText(lost));
+    const auto repaired = [](const GoogleTaskRecord& task) { return !task.arrRepairs.empty(); };
+    const auto first = std::find_if(list.arrTasks.begin(), list.arrTasks.end(), repaired);
+    if (first == list.arrTasks.end())
+        return;
+    const size_t count = std::count_if(first, list.arrTasks.end(), repaired);
+    frame.AddLogWarning(which + std::to_string(count) + (count == 1 ? " task" : " tasks") +
+                        " read with repairs; the first, at byte " + std::to_string(first->nOffset) + ": " +
+                        RepairText(first->arrRepairs.front()));
 }
 
 // The scheme and server of an address ("https://host:port"), which a connection is asked of.
@@ -177,9 +212,10 @@ void CGoogleTakeOutReader::StartScan(const std::string& path)
                 folders[i].bHoldsMailbox = folders[i].bHoldsMailbox || folders[child].bHoldsMailbox;
         AddExportNodes(folders, 0, scan.m_hScanRootItem);
     }
-    catch (const std::exception&)
+    catch (const std::exception& error)
     {
-        // What was added to the tree stays.
+        // What was added to the tree stays; the rest is named.
+        NoteScanEndedOnError(scan, m_frame, path, error);
     }
 }
 
@@ -194,12 +230,14 @@ CGoogleTakeOutReader::CollectExportFolders(const std::string& root)
         const size_t at = pending.back();
         pending.pop_back();
         const std::string folder = folders[at].strPath;
-        std::vector<std::string> files, subfolders, links;
-        ListFolder(folder, files, subfolders, links);
+        FolderListing listing = ListFolder(folder);
         m_frame.UpdateProgress();
-        for (const std::string& name : links)
+        for (std::string& name : listing.arrSpecial)
+            name = (fs::path(folder) / name).string();
+        NoteFolderListing(scan, m_frame, folder, listing.strError, listing.arrSpecial);
+        for (const std::string& name : listing.arrLinks)
             ReportLinkPassedOver(scan, m_frame, (fs::path(folder) / name).string());
-        for (const std::string& name : files)
+        for (const std::string& name : listing.arrFiles)
         {
             if (m_bStop)
                 break;
@@ -212,13 +250,15 @@ CGoogleTakeOutReader::CollectExportFolders(const std::string& root)
                 kind = kFolderCalendar;
             else if (name.find("Tasks.json") != std::string::npos)
                 kind = kFolderTasks;
-            else if (extension != "mbox" && !CMacMBOX::IsMboxFile(file))
+            else if (extension != "mbox")
             {
-                // A file that cannot be read might have been a mailbox: it is named, and every save
-                // counts it, not passed over in silence.
-                if (const std::string why = UnreadableReason(file); !why.empty())
-                    NotePassedOver(scan, m_frame, file, "it could not be read (" + why + ")");
-                continue;
+                // A file that cannot be read might have been a mailbox, and mail in UTF-16 is one no scan
+                // reads: each is named, and every save counts it, not passed over in silence.
+                const MailFileProbe probe = ProbeMailFile(file);
+                if (probe.kind == MailFileKind::Unreadable || probe.bUtf16Mail)
+                    NotePassedOver(scan, m_frame, file, probe.Why());
+                if (probe.kind != MailFileKind::Mailbox)
+                    continue;
             }
             // A mailbox file without an extension makes its folder a folder of mail.
             if (kind == kFolderMail && name.find('.') == std::string::npos)
@@ -226,7 +266,7 @@ CGoogleTakeOutReader::CollectExportFolders(const std::string& root)
             folders[at].arrFiles.push_back({file, name, kind});
         }
         // Depth first, in name order: the sub-folders go on the stack last name first.
-        for (const std::string& name : subfolders)
+        for (const std::string& name : listing.arrFolders)
             if (!IsAttachmentsFolder(name))
             {
                 folders[at].arrChildren.push_back(folders.size());
@@ -292,7 +332,7 @@ void CGoogleTakeOutReader::LogItemsFile(const ExportFile& file)
                               : Extension(file.strName) == "vcf" ? "Format: vCard"
                                                                  : "Format: CSV export";
     m_frame.AddLogItemsLine({std::string(book ? "Address book" : "Calendar") + " \"" + file.strName + "\"",
-                             file.strPath, FileBytes(file.strPath), holds});
+                             file.strPath, FileBytes(file.strPath), holds, file.nKind});
 }
 
 void CGoogleTakeOutReader::NoteInitialFolder(const std::string& name, TreeItem item)
@@ -346,19 +386,22 @@ void CGoogleTakeOutReader::AddTaskListNodes(const std::string& file, TreeItem pa
 {
     const GoogleTasksFile tasks = ReadGoogleTasksJson(file);
     if (!tasks.strError.empty())
+        m_frame.AddLogWarning("Task file " + file + " not read: " + tasks.strError);
+    for (const ItemRepair& lost : tasks.arrNotRead)
+        m_frame.AddLogWarning("Task file " + file + ": " + RepairText(lost));
+    if (tasks.arrLists.empty() && (!tasks.strError.empty() || !tasks.arrNotRead.empty()))
     {
         // Its lists cannot be known: the file itself is the node, which a save fails by name.
-        m_frame.AddLogWarning("Task file " + file + " not read: " + tasks.strError);
         AddNode({.strName = GetLastPathPart(file),
                  .strPath = file,
                  .strText = std::string(),
                  .nKind = kFolderTasks},
                 parent);
-        m_frame.AddLogItemsLine({"Task list \"" + GetLastPathPart(file) + "\"", file, FileBytes(file),
-                                 "not read: " + tasks.strError});
+        m_frame.AddLogItemsLine(
+            {"Task list \"" + GetLastPathPart(file) + "\"", file, FileBytes(file),
+             "not read: " + (tasks.strError.empty() ? RepairText(tasks.arrNotRead.front()) : tasks.strError),
+             kFolderTasks});
     }
-    for (const std::string& skipped : tasks.arrSkipped)
-        m_frame.AddLogWarning("Task file " + file + ": skipped " + skipped);
     for (const GoogleTaskList& list : tasks.arrLists)
     {
         if (m_bStop)
@@ -367,7 +410,8 @@ void CGoogleTakeOutReader::AddTaskListNodes(const std::string& file, TreeItem pa
         const std::string name = (list.strTitle.empty() ? "Tasks" : list.strTitle) + kTaskSuffix;
         AddNode({.strName = name, .strPath = file, .strText = list.strTitle, .nKind = kFolderTasks}, parent);
         m_frame.AddLogItemsLine({"Task list \"" + name + "\"", file, FileBytes(file),
-                                 "Total tasks: " + std::to_string(list.arrTasks.size())});
+                                 "Total tasks: " + std::to_string(list.arrTasks.size()), kFolderTasks});
+        LogTaskListIssues(m_frame, file, name, list);
     }
 }
 
@@ -416,8 +460,9 @@ void CGoogleTakeOutReader::LoadFolderItems(TreeItem item)
             break;
         }
     }
-    catch (const std::exception&)
+    catch (const std::exception& error)
     {
+        NoteLoadEndedOnError(m_frame, node.strPath, error);
     }
 }
 
@@ -680,16 +725,25 @@ int64_t CGoogleTakeOutReader::CountNodeItems(const stParentChildRelationShip& no
     }
     case kFolderTasks:
     {
-        const TaskFile& tasks = TasksOf(node.strPath);
+        TaskFile& tasks = TasksOf(node.strPath);
         if (!tasks.file.strError.empty())
             return 1;
-        const std::string ownList = "task list \"" + node.strText + "\",";
-        int64_t items =
-            std::count_if(tasks.file.arrSkipped.begin(), tasks.file.arrSkipped.end(),
-                          [&](const std::string& skipped) { return skipped.starts_with(ownList); });
+        int64_t items = 0;
+        if (!tasks.bFileLossesCounted)
+        {
+            tasks.bFileLossesCounted = true;
+            for (const ItemRepair& lost : tasks.file.arrNotRead)
+                items += int64_t(lost.nCount);
+        }
+        if (tasks.file.arrLists.empty())
+            return items;
         const auto at = tasks.mapByTitle.find(node.strText);
-        return items +
-               (at == tasks.mapByTitle.end() ? 1 : int64_t(tasks.file.arrLists[at->second].arrTasks.size()));
+        if (at == tasks.mapByTitle.end())
+            return items + 1;
+        const GoogleTaskList& list = tasks.file.arrLists[at->second];
+        for (const ItemRepair& lost : list.arrNotRead)
+            items += int64_t(lost.nCount);
+        return items + int64_t(list.arrTasks.size());
     }
     default:
         return -1;
@@ -710,18 +764,23 @@ void CGoogleTakeOutReader::SaveContacts(const stParentChildRelationShip& node, N
 void CGoogleTakeOutReader::SaveTasks(const stParentChildRelationShip& node, NodeItemSink& sink)
 {
     const std::string what = "task list \"" + node.strName + "\" (" + node.strPath + ")";
-    const TaskFile& tasks = TasksOf(node.strPath);
+    TaskFile& tasks = TasksOf(node.strPath);
     const GoogleTasksFile& file = tasks.file;
     if (!file.strError.empty())
     {
         sink.Failed(what + ": not read: " + file.strError);
         return;
     }
-    // A malformed task of this list was skipped by the reader: it is a task not saved.
-    const std::string ownList = "task list \"" + node.strText + "\",";
-    for (const std::string& skipped : file.arrSkipped)
-        if (skipped.starts_with(ownList))
-            sink.Failed(what + ": " + skipped);
+    // What of the file is in no list (the rest of a file that stops being JSON) may be of any list: it
+    // is named once, with the first of the file's nodes the save reaches.
+    if (!tasks.bFileLossesNamed)
+    {
+        tasks.bFileLossesNamed = true;
+        for (const ItemRepair& lost : file.arrNotRead)
+            sink.Failed(what + ": " + RepairText(lost), int64_t(lost.nCount));
+    }
+    if (file.arrLists.empty())
+        return; // the node of the file itself
     const auto at = tasks.mapByTitle.find(node.strText);
     const GoogleTaskList* list = at == tasks.mapByTitle.end() ? nullptr : &file.arrLists[at->second];
     if (!list)
@@ -729,6 +788,8 @@ void CGoogleTakeOutReader::SaveTasks(const stParentChildRelationShip& node, Node
         sink.Failed(what + ": the file holds no list of that title any more");
         return;
     }
+    for (const ItemRepair& lost : list->arrNotRead)
+        sink.Failed(what + ": " + RepairText(lost), int64_t(lost.nCount));
     m_progress.Begin(list->arrTasks.size());
     for (const GoogleTaskRecord& task : list->arrTasks)
     {
@@ -736,12 +797,13 @@ void CGoogleTakeOutReader::SaveTasks(const stParentChildRelationShip& node, Node
             break;
         CalendarSaveRequest request;
         MakeTaskRequest(GoogleTaskTodo(task), request);
+        request.task.m_arrRepairNotes = task.arrRepairs;
         sink.CalendarItem(NodeItemSink::CalendarKind::Task, request.request);
         m_progress.Step(task.strTitle);
     }
 }
 
-const CGoogleTakeOutReader::TaskFile& CGoogleTakeOutReader::TasksOf(const std::string& path)
+CGoogleTakeOutReader::TaskFile& CGoogleTakeOutReader::TasksOf(const std::string& path)
 {
     auto [at, added] = m_mapTaskFiles.try_emplace(path);
     if (added)

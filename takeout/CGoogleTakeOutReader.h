@@ -7,7 +7,6 @@
 #pragma once
 
 #include "calendar/CalendarRecords.h"
-#include "contacts/CPreviewContact.h"
 #include "contacts/ContactCard.h"
 #include "records/ItemSaveRequest.h"
 #include "state/IFrameServices.h"
@@ -59,12 +58,14 @@ public:
     //    folders (the engine's label scan), with "All mail" for the mail no label folder lists;
     //  - any other file over 80 bytes that begins with "From ": a node that lists the whole file;
     //  - a ".vcf" or ".csv" file: a contacts node; an ".ics" file: a calendar node;
-    //  - a file whose name holds "Tasks.json": one tasks node per task list, "<title> Task", in file order.
+    //  - a file whose name holds "Tasks.json": one tasks node per task list, "<title> Task", in file order;
+    //    what of it reads otherwise than written is logged (a value of an odd type, text that stops being
+    //    JSON: the lists before it are read).
     // Extensions are compared without regard to case ("VCF" as "vcf"). A file that cannot be read where
     // reading decides (an .mbox for its labels, a file without a known extension) gets a log line, and
-    // an unreadable .mbox or a task file that is no JSON becomes one node of its own, which a save fails
-    // by name. A chosen mbox file rather than an export folder gets its label folders (the engine's label
-    // scan), as in a file list. A reader made without browse sections scans nothing.
+    // an unreadable .mbox or a task file of which no list can be read becomes one node of its own, which
+    // a save fails by name. A chosen mbox file rather than an export folder gets its label folders (the
+    // engine's label scan), as in a file list. A reader made without browse sections scans nothing.
     void StartScan(const std::string& path) override;
 
     // The messages of a mail node as the save reads them: an export's labelled mailbox file holds only
@@ -105,10 +106,12 @@ public:
     // file that cannot be read, and content that may be missing, are failures named with the file.
     void SaveContacts(const stParentChildRelationShip& node, NodeItemSink& sink);
 
-    // The reader's part of the save of a tasks node: hands sink its tasks, one task request each; a file that
-    // cannot be read, a skipped task and a list that is no longer in the file are failures. The file is read
-    // once for the life of the reader, which a save keeps for all its nodes: a Tasks.json of 2,000 lists is
-    // parsed once, not once per list.
+    // The reader's part of the save of a tasks node: hands sink its tasks, one task request each, a task
+    // whose values read otherwise than written (a title that is no text, a lone surrogate) with its
+    // repairs; a file that cannot be read (with the system's reason), elements that are no tasks, the rest
+    // of a file that stops being JSON (named with the first of the file's nodes saved) and a list that is
+    // no longer in the file are failures. The file is read once for the life of the reader, which a save
+    // keeps for all its nodes: a Tasks.json of 2,000 lists is parsed once, not once per list.
     void SaveTasks(const stParentChildRelationShip& node, NodeItemSink& sink);
 
     // The reader's part of the save of a calendar node: hands sink its events, one appointment request each,
@@ -171,8 +174,12 @@ private:
     {
         GoogleTasksFile file;
         std::unordered_map<std::string, size_t> mapByTitle;
+        // The file's losses that are in no list (GoogleTasksFile::arrNotRead) went into the count of one
+        // of its nodes, and were named by the save of one: the first that asked.
+        bool bFileLossesCounted = false;
+        bool bFileLossesNamed = false;
     };
-    const TaskFile& TasksOf(const std::string& path);
+    TaskFile& TasksOf(const std::string& path);
 
     IFrameServices& m_frame;
     const std::atomic<bool>& m_bStop;

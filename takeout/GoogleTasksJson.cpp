@@ -1,95 +1,20 @@
 // The Tasks.json reader of a Google Takeout export and the to-do record of a task.
 #include "takeout/GoogleTasksJson.h"
 
+#include "engine/WholeFile.h"
+#include "takeout/RepairingJsonInput.h"
+#include "takeout/TasksJsonReader.h"
+
 #include <nlohmann/json.hpp>
 
+#include <cerrno>
 #include <charconv>
 #include <ctime>
-#include <fstream>
-#include <sstream>
-#include <unordered_map>
 
 namespace velquin
 {
 namespace
 {
-
-using Json = nlohmann::json;
-
-// A member as text: strings as they stand; a missing or null member empty. Another type is an error of
-// the task, thrown to the caller, which skips that task.
-std::string Text(const Json& object, const char* name, bool required = false)
-{
-    const auto it = object.find(name);
-    if (it == object.end() || it->is_null())
-    {
-        if (required)
-            throw std::runtime_error(std::string("no \"") + name + "\"");
-        return {};
-    }
-    if (!it->is_string())
-        throw std::runtime_error(std::string("\"") + name + "\" is no text");
-    return it->get<std::string>();
-}
-
-// The start of the entry of "scheduled_time" marked current; empty when there is none.
-std::string ScheduledStart(const Json& task)
-{
-    const auto it = task.find("scheduled_time");
-    if (it == task.end() || !it->is_array())
-        return {};
-    for (const Json& entry : *it)
-        if (entry.is_object() && entry.value("current", false) == true)
-            return Text(entry, "start");
-    return {};
-}
-
-GoogleTaskRecord ReadTask(const Json& task)
-{
-    if (!task.is_object())
-        throw std::runtime_error("the task is no object");
-    GoogleTaskRecord r;
-    r.strId = Text(task, "id");
-    r.strTitle = Text(task, "title");
-    r.strDue = Text(task, "due");
-    r.strNotes = Text(task, "notes");
-    r.strStatus = Text(task, "status");
-    r.strKind = Text(task, "kind");
-    r.strCreated = Text(task, "created");
-    r.strTaskType = Text(task, "task_type");
-    r.strScheduledStart = ScheduledStart(task);
-    r.strUpdated = Text(task, "updated");
-    r.strCompleted = Text(task, "completed");
-    r.strSelfLink = Text(task, "selfLink");
-    return r;
-}
-
-// The elements of a member that holds several values: an array's elements, an object's values, a single
-// value once, nothing for null or a missing member.
-std::vector<const Json*> Elements(const Json& object, const char* name)
-{
-    std::vector<const Json*> out;
-    const auto it = object.find(name);
-    if (it == object.end() || it->is_null())
-        return out;
-    if (it->is_array() || it->is_object())
-        for (const Json& element : *it)
-            out.push_back(&element);
-    else
-        out.push_back(&*it);
-    return out;
-}
-
-// The list of the title, made at its first use; titles index the lists, so a file of many lists is read
-// in one pass.
-GoogleTaskList& ListOfTitle(GoogleTasksFile& file, std::unordered_map<std::string, size_t>& index,
-                            const std::string& title)
-{
-    const auto [at, added] = index.emplace(title, file.arrLists.size());
-    if (added)
-        file.arrLists.push_back({title, {}});
-    return file.arrLists[at->second];
-}
 
 bool ReadNumber(std::string_view text, size_t at, size_t count, int& out)
 {
@@ -102,73 +27,28 @@ bool ReadNumber(std::string_view text, size_t at, size_t count, int& out)
 
 } // namespace
 
-GoogleTasksFile ParseGoogleTasksJson(std::string_view text)
+GoogleTasksFile ParseGoogleTasksJson(std::string text)
 {
-    GoogleTasksFile file;
-    const Json doc = Json::parse(text.begin(), text.end(), nullptr, false);
-    if (doc.is_discarded())
-    {
-        file.strError = "the file is no JSON";
-        return file;
-    }
-    if (!doc.is_object())
-    {
-        file.strError = "the file holds no task lists";
-        return file;
-    }
-    const std::vector<const Json*> lists = Elements(doc, "items");
-    std::unordered_map<std::string, size_t> index;
-    for (size_t l = 0; l < lists.size(); ++l)
-    {
-        const Json& list = *lists[l];
-        std::string title;
-        try
-        {
-            if (!list.is_object())
-                throw std::runtime_error("the list is no object");
-            title = Text(list, "title");
-        }
-        catch (const std::exception& e)
-        {
-            file.arrSkipped.push_back("task list " + std::to_string(l + 1) + ": " + e.what());
-            continue;
-        }
-        GoogleTaskList& into = ListOfTitle(file, index, title);
-        const std::vector<const Json*> tasks = Elements(list, "items");
-        for (size_t t = 0; t < tasks.size(); ++t)
-        {
-            try
-            {
-                into.arrTasks.push_back(ReadTask(*tasks[t]));
-            }
-            catch (const std::exception& e)
-            {
-                file.arrSkipped.push_back("task list \"" + title + "\", task " + std::to_string(t + 1) +
-                                          ": " + e.what());
-            }
-        }
-    }
-    return file;
+    RepairingJsonInput input(text);
+    TasksJsonReader reader(input, text);
+    // The parser keeps its own stack of open containers, so a deep array costs memory, not the stack.
+    nlohmann::json::sax_parse(input.begin(), input.end(), &reader);
+    return reader.Take();
 }
 
 GoogleTasksFile ReadGoogleTasksJson(const std::string& path)
 {
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
+    std::string text;
+    if (const WholeFileRead read = ReadWholeFile(path, text, true, kMaxTasksJsonBytes); !read)
     {
         GoogleTasksFile file;
-        file.strError = "the file could not be opened";
+        file.strError = read.nErrno == EFBIG
+                            ? "the file is larger than " + std::to_string(kMaxTasksJsonBytes >> 20) +
+                                  " MiB, the most a task file is read up to"
+                            : "the file could not be read (" + read.Reason() + ")";
         return file;
     }
-    std::ostringstream text;
-    text << in.rdbuf();
-    if (in.bad())
-    {
-        GoogleTasksFile file;
-        file.strError = "the file could not be read";
-        return file;
-    }
-    return ParseGoogleTasksJson(text.str());
+    return ParseGoogleTasksJson(std::move(text));
 }
 
 CalendarTime ParseGoogleTime(std::string_view text, bool asDay)

@@ -3,13 +3,23 @@
 #pragma once
 
 #include "calendar/CalendarRecords.h"
+#include "records/ItemRepair.h"
 
+#include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
 
 namespace velquin
 {
+
+// The largest Tasks.json read; a larger file is named, not read. Google keeps at most 100,000 tasks for
+// a user, with notes of at most 8,192 characters; an export writes half a kilobyte or so for a task, so
+// a real Tasks.json is tens of megabytes. 512 MiB still holds every one of those 100,000 tasks with 5 KB
+// of notes, while the reader's peak (the text and the tasks read from it) stays near three times the
+// file: some 1.5 GB at the limit.
+constexpr size_t kMaxTasksJsonBytes = size_t(512) << 20;
 
 // One task as the file writes it; every text is UTF-8, empty when the task has none.
 struct GoogleTaskRecord
@@ -26,6 +36,11 @@ struct GoogleTaskRecord
     std::string strUpdated;
     std::string strCompleted;
     std::string strSelfLink;
+    uint64_t nOffset = 0; // where the task's object begins in the file
+    // What of the task as written its texts do not hold, each at the value's offset: a value of another
+    // type than its member takes (WrongType; the text left empty), a date that reads as none (NotADate),
+    // lone surrogates read as U+FFFD (LoneSurrogate, one record however many).
+    std::vector<ItemRepair> arrRepairs;
 };
 
 // One task list with its tasks in file order. Lists of the same title are one list (one node), their
@@ -34,18 +49,29 @@ struct GoogleTaskList
 {
     std::string strTitle;
     std::vector<GoogleTaskRecord> arrTasks;
+    // Elements of its "items" that are no tasks (NotAnObject, one record with their count and first
+    // places): not read.
+    std::vector<ItemRepair> arrNotRead;
+    // What of its title as written the title does not hold (WrongType: read as a list without title,
+    // LoneSurrogate).
+    std::vector<ItemRepair> arrRepairs;
 };
 
-// What reading one Tasks.json gave. strError is set when the file could not be read or is no JSON
-// object; a task or list that is malformed is skipped and named in arrSkipped, the rest is read.
+// What reading one Tasks.json gave: everything that reads, and each thing that does not named with its
+// offset. strError is set when nothing could be read: the file could not be read (with the system's
+// reason), is past kMaxTasksJsonBytes, is no JSON from its start or holds no object; nothing else is set
+// then. What of a file that is read belongs to no list and is not read is in arrNotRead: elements of the
+// top "items" that are no lists (NotAnObject) and, where the text stops being JSON, the rest of the file
+// (NotJson; the lists and tasks before it are read, a task it cuts is not).
 struct GoogleTasksFile
 {
     std::vector<GoogleTaskList> arrLists;
-    std::vector<std::string> arrSkipped;
+    std::vector<ItemRepair> arrNotRead;
     std::string strError;
 };
 
-GoogleTasksFile ParseGoogleTasksJson(std::string_view text);
+// Reads the text (repaired in place where a value the grammar allows would stop the JSON parser).
+GoogleTasksFile ParseGoogleTasksJson(std::string text);
 GoogleTasksFile ReadGoogleTasksJson(const std::string& path);
 
 // The to-do of a task: its title and notes, due on its due day, else at its scheduled start; created as

@@ -3,6 +3,7 @@
 #include "output/PdfWriter.h"
 
 #include "output/OutputNames.h"
+#include "platform/PdfCanvas.h"
 
 #include "support/RunTool.h"
 #include "support/TempDir.h"
@@ -31,12 +32,11 @@ std::string Repeat(std::string_view text, int times)
 }
 
 std::vector<std::string> Pieces(std::string_view line, size_t maxChars,
-                                const std::function<double(std::string_view)>& measure = {},
-                                double maxWidth = 0)
+                                const std::function<size_t(std::string_view)>& fitting = {})
 {
     std::vector<std::string> pieces;
     do
-        pieces.emplace_back(NextPdfPiece(line, maxChars, measure, maxWidth));
+        pieces.emplace_back(NextPdfPiece(line, maxChars, fitting));
     while (!line.empty());
     return pieces;
 }
@@ -142,12 +142,16 @@ TEST(NextPdfPiece, CutsAtTheLastSpaceOnWholeCharacters)
 // still applies within what fits, and one character always goes, however wide.
 TEST(NextPdfPiece, StaysWithinTheWidth)
 {
-    const auto tenPerChar = [](std::string_view s)
+    // Each character 10 wide.
+    const auto fittingTenEach = [](double maxWidth)
     {
-        double width = 0;
-        for (unsigned char c : s)
-            width += (c & 0xC0) != 0x80 ? 10 : 0;
-        return width;
+        return [maxWidth](std::string_view s)
+        {
+            size_t chars = 0;
+            for (unsigned char c : s)
+                chars += (c & 0xC0) != 0x80 ? 1 : 0;
+            return std::min(chars, static_cast<size_t>(maxWidth / 10));
+        };
     };
     struct Case
     {
@@ -164,7 +168,62 @@ TEST(NextPdfPiece, StaysWithinTheWidth)
         {"one character too wide", "ab", 5, {"a", "b"}},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(Pieces(c.line, kPdfPieceChars, tenPerChar, c.maxWidth), c.pieces) << c.id;
+        EXPECT_EQ(Pieces(c.line, kPdfPieceChars, fittingTenEach(c.maxWidth)), c.pieces) << c.id;
+}
+
+// Cut with the canvas's own measure, every piece of a long line fits the width as it is drawn, on its
+// own, in every script (joined Arabic letters change their form where a piece ends), and the pieces
+// give back the whole line.
+TEST(NextPdfPiece, EachPieceFitsTheWidthOnItsOwnInEveryScript)
+{
+    CPdfCanvas canvas;
+    ASSERT_TRUE(canvas.NewDocument(kPdfPageWidth, kPdfPageHeight));
+    ASSERT_TRUE(canvas.SetTextSize(kPdfTextSize));
+    const double width = 150;
+    const auto fitting = [&](std::string_view front) { return canvas.FittingChars(front, width); };
+    const std::string lines[] = {
+        Repeat("The quarterly figures arrived late, so the review moves to Friday. ", 4),
+        Repeat("Квартальные отчёты филиала пришли поздно, обсуждение переносится. ", 4),
+        Repeat("北方办事处的季度数据来得很晚，所以审查推迟到星期五。", 4),
+        Repeat("הדוחות הרבעוניים של הסניף הצפוני הגיעו באיחור ולכן הדיון נדחה ", 4),
+        Repeat("وصلت التقارير الفصلية للفرع الشمالي متأخرة لذلك تأجلت المراجعة ", 4),
+        Repeat("مستشفى", 30), // no space: cut inside a word, where its letters join
+    };
+    for (const std::string& line : lines)
+    {
+        std::string joined;
+        for (const std::string& piece : Pieces(line, kPdfPieceChars, fitting))
+        {
+            size_t chars = 0;
+            for (unsigned char c : piece)
+                chars += (c & 0xC0) != 0x80 ? 1 : 0;
+            EXPECT_EQ(canvas.FittingChars(piece, width), chars) << piece;
+            joined += piece;
+        }
+        EXPECT_EQ(joined, line);
+    }
+}
+
+// A long line of words is measured and drawn with at most two layouts a piece (the front that may fit,
+// then the piece cut from it, drawn as measured; a piece that fits whole is laid out once), where each
+// piece took a layout for every step of a bisection and one more to draw it.
+TEST(NextPdfPiece, ALongLineTakesAtMostTwoLayoutsAPiece)
+{
+    CPdfCanvas canvas;
+    ASSERT_TRUE(canvas.NewDocument(kPdfPageWidth, kPdfPageHeight));
+    ASSERT_TRUE(canvas.SetTextSize(kPdfTextSize));
+    const double width = kPdfPageWidth - 2.0 * kPdfLeftX;
+    const auto fitting = [&](std::string_view front) { return canvas.FittingChars(front, width); };
+    const std::string text = Repeat("the quarterly figures for the northern office arrived late ", 200);
+    std::string_view line = text;
+    int pieces = 0;
+    do
+    {
+        ASSERT_TRUE(canvas.DrawText(kPdfLeftX, kPdfTopY, NextPdfPiece(line, kPdfPieceChars, fitting)));
+        ++pieces;
+    } while (!line.empty());
+    EXPECT_GT(pieces, 100);
+    EXPECT_LE(canvas.LinesLaidOut(), 2 * pieces);
 }
 
 TEST(SplitPdfLines, EveryKindOfLineBreakEndsALine)

@@ -5,6 +5,19 @@
 
 using namespace velquin;
 
+namespace
+{
+
+std::string Repeat(const std::string& text, int times)
+{
+    std::string out;
+    for (int i = 0; i < times; ++i)
+        out += text;
+    return out;
+}
+
+} // namespace
+
 TEST(TextConv, RoundTripsEveryPlane)
 {
     const std::string samples[] = {"", "plain ascii", "Grüße", "日本語メール", "emoji \xF0\x9F\x98\x80 end"};
@@ -56,6 +69,35 @@ TEST(TextConv, MalformedInputIsReplacedNotDropped)
     EXPECT_EQ(bytes, (std::vector<uint8_t>{'a', 0, 0xFD, 0xFF, 'z', 0}));
     EXPECT_TRUE(IsValidUtf8("Grüße \xEF\xBF\xBD"));
     EXPECT_EQ(Utf16ToUtf8(std::u16string(1, char16_t(0xD800))), "\xEF\xBF\xBD");
+}
+
+// Each NUL becomes U+FFFD wherever it stands and however many follow each other; the text around them
+// is kept byte for byte, and the count says how many were replaced.
+TEST(TextConv, EveryNulBecomesAReplacementCharacter)
+{
+    const std::string r = "\xEF\xBF\xBD";
+    struct Case
+    {
+        const char* name;
+        std::string in;
+        std::string out;
+        size_t count;
+    };
+    const Case cases[] = {
+        {"none", "Grüße", "Grüße", 0},
+        {"empty", "", "", 0},
+        {"only one", std::string(1, '\0'), r, 1},
+        {"leading and trailing", std::string("\0ab\0", 4), r + "ab" + r, 2},
+        {"a run", std::string("a\0\0\0b", 5), "a" + r + r + r + "b", 3},
+        {"every other byte", std::string("x\0y\0z", 5), "x" + r + "y" + r + "z", 2},
+        {"all of a long text", std::string(10000, '\0'), Repeat(r, 10000), 10000},
+    };
+    for (const Case& c : cases)
+    {
+        std::string text = c.in;
+        EXPECT_EQ(ReplaceNulCharacters(text), c.count) << c.name;
+        EXPECT_EQ(text, c.out) << c.name;
+    }
 }
 
 TEST(TextConv, PrefixesNeverSplitACharacter)

@@ -174,6 +174,29 @@ TEST(HostileInputSave, EveryRepairIsNamedAndTheOutputHoldsWhatItSays)
              ASSERT_EQ(items.size(), 1u);
              EXPECT_NE(items[0].find("subject=Junk around\t"), std::string::npos) << items[0];
          }},
+        {"a Tasks.json with odd values, tasks of one id and elements that are no tasks", kClientGoogleTakeout,
+         kOutputMsg,
+         [](const fs::path& in)
+         { WriteFile(in / "Tasks" / "Tasks.json", TasksJsonWithOddValues(200, 3000)); },
+         [](const HostileSave& run)
+         {
+             // Every task is saved, the four with odd values with their repairs named; the elements that
+             // are no tasks are one line.
+             EXPECT_NE(run.outcome.find("saved: 207\nsaved with repairs: 4\nnot saved: 3000\n"),
+                       std::string::npos)
+                 << run.outcome.substr(0, 300);
+             const std::string line = LineWith(run.outcome, "NotAnObject");
+             EXPECT_NE(line.find("NotAnObject 3000 times, first at bytes "), std::string::npos) << line;
+             EXPECT_NE(LineWith(run.outcome, "task \"Huge due\"").find("\"due\" is the number 1e308"),
+                       std::string::npos);
+             EXPECT_LT(run.log.size(), 4000u) << run.log.substr(0, 300);
+             const std::vector<std::string> items = run.ReadBack("msg");
+             EXPECT_EQ(items.size(), 211u);
+             EXPECT_EQ(std::count_if(items.begin(), items.end(),
+                                     [](const std::string& item)
+                                     { return item.find("subject=Good Task\t") != std::string::npos; }),
+                       1);
+         }},
         {"a distribution list of many members", kClientThunderbird, kOutputMsg,
          [](const fs::path& in)
          {

@@ -74,6 +74,34 @@ inline std::string CalendarWithJunkLines(int lines)
     return ics + "END:VEVENT\r\nEND:VCALENDAR\r\n";
 }
 
+// A Tasks.json of one list "Odd" that once read as no JSON at all: a task with a lone surrogate, one due
+// 1e308, one whose title is an object, one whose notes are an array depth deep, "Good Task", sameId tasks
+// "Same id" that share one id, six more, and nonTasks elements that are no tasks before its end.
+inline std::string TasksJsonWithOddValues(int sameId, int nonTasks, int depth = 5000)
+{
+    std::string json = R"({"items": [{"title": "Odd", "items": [{"title": "Lone \ud800", "id": "a"},)"
+                       R"( {"title": "Huge due", "id": "b", "due": 1e308}, {"title": {"o": 1}, "id": "c"},)"
+                       R"( {"title": "Deep notes", "id": "d", "notes": )" +
+                       std::string(depth, '[') + std::string(depth, ']') +
+                       R"(}, {"title": "Good Task", "id": "e", "due": "2024-05-01T00:00:00.000Z"})";
+    for (int n = 0; n < sameId; ++n)
+        json += R"(, {"title": "Same id", "id": "same"})";
+    for (int n = 0; n < 6; ++n)
+        json += R"(, {"title": "Tail )" + std::to_string(n) + R"(", "id": "t)" + std::to_string(n) + "\"}";
+    for (int n = 0; n < nonTasks; ++n)
+        json += ", 7";
+    return json + "]}]}";
+}
+
+// A Tasks.json of one list "Junk": one task, then elements elements that are no tasks.
+inline std::string TasksJsonWithNonTasks(int elements)
+{
+    std::string json = R"({"items": [{"title": "Junk", "items": [{"title": "The one task"})";
+    for (int n = 0; n < elements; ++n)
+        json += ", 7";
+    return json + "]}]}";
+}
+
 // A Mork address book of members cards and one list "Everyone" that holds them all, each card named in
 // the list by its row id.
 inline std::string MorkBookWithList(int members)

@@ -1,7 +1,8 @@
 // Every message of the input is saved or named, on every client's road. Each row makes a small input
 // with one fault (a message or mailbox too short for the old size rule, a file or folder that cannot be
-// read, a file that is no mail, a mailbox changed between the scan and the save: replaced by a pipe or a
-// link, cut short, its folder renamed), scans it through the program's own worker as the start dialog
+// read or lies past the path-length limit, a file that is no mail, a pipe, mail in UTF-16, a scan that
+// ends on an error, a mailbox changed between the scan and the save: replaced by a pipe or a link, cut
+// short, its folder renamed), scans it through the program's own worker as the start dialog
 // does, saves it through the worker with the program's own writers, and checks the counts, the outcome's
 // lines (what the completion dialog's View List shows) and the log, and reads the output back with a
 // reader that is not ours (Python's email package for EML files, pffexport for a PST).
@@ -13,6 +14,7 @@
 #include "frame/FolderInsertion.h"
 #include "output/SaveCensus.h"
 #include "output/SaveCompletion.h"
+#include "platform/InputFolder.h"
 #include "platform/SettingsStore.h"
 #include "platform/TempFolders.h"
 #include "pst/PstReadBack.h"
@@ -21,6 +23,7 @@
 #include "state/MailClientTable.h"
 #include "support/Corpus.h"
 #include "support/FileModesApply.h"
+#include "support/LongPaths.h"
 #include "support/MailFixtures.h"
 #include "support/RunTool.h"
 #include "support/TempDir.h"
@@ -32,6 +35,7 @@
 #include <filesystem>
 #include <future>
 #include <iostream>
+#include <stdexcept>
 #include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
@@ -91,6 +95,15 @@ std::string Emlx(const std::string& message)
            "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\"><dict/></plist>\n";
 }
 
+// text in UTF-16 (little-endian, with its byte order mark), as some tools on Windows write a mailbox.
+std::string Utf16(const std::string& text)
+{
+    std::string wide = "\xFF\xFE";
+    for (const char c : text)
+        wide += std::string{c, '\0'};
+    return wide;
+}
+
 // A message of the input: its subject and the file holding it, relative to the chosen folder.
 struct Mail
 {
@@ -98,15 +111,34 @@ struct Mail
     std::string file;
 };
 
-// The window's half of the scan: the scan root and the folders are made as the main window makes them.
+constexpr const char* kFault = "the window could not take it";
+
+// The window's half of the scan: the scan root and the folders are made as the main window makes them. A
+// fault can be set to throw where a scan or a load calls the window, as an allocation that fails there.
 class ProgramFrame : public RecordingFrame
 {
 public:
     TreeItem AddScanRootItem() override { return InsertScanRoot(*state, tree); }
     TreeItem AddFolderToTree(const stParentChildRelationShip& folder) override
     {
+        if (!failAtFolder.empty() && folder.strName == failAtFolder)
+            throw std::runtime_error(kFault);
         return state->m_scan.m_hLastInsertedItem = InsertScannedFolder(*state, tree, folder);
     }
+    void UpdateProgress() override
+    {
+        if (failAtProgress > 0 && --failAtProgress == 0)
+            throw std::runtime_error(kFault);
+    }
+    void AddMailRow(std::unique_ptr<MailItemDetail>, int) override
+    {
+        if (failAtRow)
+            throw std::runtime_error(kFault);
+    }
+
+    std::string failAtFolder; // the name of the folder whose insertion throws
+    int failAtProgress = 0;   // the call of UpdateProgress that throws, from 1; 0: none
+    bool failAtRow = false;   // every mail row throws
 };
 
 // One scan and save of the input in `in`, with files outside it that links may lead to.
@@ -276,6 +308,8 @@ struct Row
     // The messages that a change took away were never counted (their folder was not shown): their loss
     // is named by the mailbox, not counted one by one.
     bool lossCounted = true;
+    // Where the scan fails, set on the window before the scan and taken back after it.
+    std::function<void(ProgramFrame&)> fault = {};
 };
 
 std::vector<Row> Rows()
@@ -307,7 +341,180 @@ std::vector<Row> Rows()
         return mbox;
     }();
 
+    // A chain of folders whose paths grow past the length the system opens by name, with a mail at its
+    // bottom: deep is the chain's path relative to the chosen folder.
+    const std::string longName(250, 'x');
+    const auto deepBelow = [longName](const std::string& top)
+    {
+        std::string deep = top;
+        for (int level = 0; level < 18; ++level)
+            deep += "/" + longName;
+        return deep;
+    };
+    // A row whose scan ends on an error where fault makes the window throw: what it had reached is saved,
+    // the rest named by the chosen folder.
+    const std::string scanEnded = std::string("its scan ended on an error (") + kFault +
+                                  "); what the scan had not reached of it was not saved";
+    const auto scanFails = [scanEnded](const char* name, int client, std::function<void(InputRun&)> make,
+                                       std::vector<Mail> mails, Counts expected,
+                                       std::function<void(ProgramFrame&)> fault)
+    {
+        Row row{name, client, std::move(make), std::move(mails), expected, {scanEnded}};
+        row.fault = std::move(fault);
+        return row;
+    };
+    const std::string tooLong = PathTooLongText();
+    const auto makeDeep = [longName](InputRun& r, const std::string& top,
+                                     const std::vector<std::pair<std::string, std::string>>& files)
+    { MakeLongPathChain(r.in / top, longName, 18, files); };
+
     return {
+        // --- a path too long to open, on every road: the first folder past the limit is named ------------
+        {"Claws Mail: a message below a path too long to open is named",
+         kClientClawsMail,
+         [makeDeep](InputRun& r)
+         {
+             WriteFixtureFile(r.in / "inbox" / "1", Message("Claws top"));
+             makeDeep(r, "inbox", {{"1", Message("Claws deep")}});
+         },
+         {{"Claws top", "inbox/1"}, {"Claws deep", deepBelow("inbox") + "/1"}},
+         {1, 1},
+         {tooLong},
+         {tooLong}},
+        {"Thunderbird: a mailbox below a path too long to open is named",
+         kClientThunderbird,
+         [makeDeep](InputRun& r)
+         {
+             WriteFixtureFile(r.in / "Mail" / "Local Folders" / "Inbox", Mbox("TB top"));
+             makeDeep(r, "Mail/Local Folders", {{"Deep", Mbox("TB deep")}});
+         },
+         {{"TB top", "Mail/Local Folders/Inbox"}, {"TB deep", deepBelow("Mail/Local Folders") + "/Deep"}},
+         {1, 1},
+         {tooLong},
+         {tooLong}},
+        {"Google Takeout: a mailbox below a path too long to open is named",
+         kClientGoogleTakeout,
+         [makeDeep](InputRun& r)
+         {
+             WriteFixtureFile(r.in / "Mail" / "Inbox.mbox", Mbox("Takeout top"));
+             makeDeep(r, "Mail", {{"Deep.mbox", Mbox("Takeout deep")}});
+         },
+         {{"Takeout top", "Mail/Inbox.mbox"}, {"Takeout deep", deepBelow("Mail") + "/Deep.mbox"}},
+         {1, 1},
+         {tooLong},
+         {tooLong}},
+        {"MBX: a mailbox below a path too long to open is named",
+         kClientEudora,
+         [makeDeep](InputRun& r)
+         {
+             WriteFixtureFile(r.in / "In.mbx", Mbox("MBX top"));
+             makeDeep(r, "Folders", {{"Deep.mbx", Mbox("MBX deep")}});
+         },
+         {{"MBX top", "In.mbx"}, {"MBX deep", deepBelow("Folders") + "/Deep.mbx"}},
+         {1, 1},
+         {tooLong},
+         {tooLong}},
+        {"Mac MBOX: a mailbox below a path too long to open is named",
+         kClientEntourage,
+         [makeDeep](InputRun& r)
+         {
+             WriteFixtureFile(r.in / "Entourage" / "Inbox", Mbox("Mac top"));
+             makeDeep(r, "Entourage", {{"Deep", Mbox("Mac deep")}});
+         },
+         {{"Mac top", "Entourage/Inbox"}, {"Mac deep", deepBelow("Entourage") + "/Deep"}},
+         {1, 1},
+         {tooLong},
+         {tooLong}},
+        {"Apple Mail: a message below a path too long to open is named",
+         kClientAppleMail,
+         [makeDeep](InputRun& r)
+         {
+             WriteFixtureFile(r.in / "INBOX.mbox" / "Messages" / "1.emlx", Emlx(Message("Apple top")));
+             makeDeep(r, "INBOX.mbox", {{"2.emlx", Emlx(Message("Apple deep"))}});
+         },
+         {{"Apple top", "INBOX.mbox/Messages/1.emlx"}, {"Apple deep", deepBelow("INBOX.mbox") + "/2.emlx"}},
+         {1, 1},
+         {tooLong},
+         {tooLong}},
+        {"Opera Mail: a message below a path too long to open is named",
+         kClientOperaMail,
+         [makeDeep](InputRun& r)
+         {
+             WriteFixtureFile(r.in / "mail" / "1.mbs", Message("Opera top"));
+             makeDeep(r, "mail", {{"2.mbs", Message("Opera deep")}});
+         },
+         {{"Opera top", "mail/1.mbs"}, {"Opera deep", deepBelow("mail") + "/2.mbs"}},
+         {1, 1},
+         {tooLong},
+         {tooLong}},
+
+        // --- a scan that ends on an error: what it had reached is saved, the rest named by the folder ------
+        scanFails(
+            "Claws Mail: a scan that ends on an error", kClientClawsMail,
+            [](InputRun& r)
+            {
+                WriteFixtureFile(r.in / "inbox" / "1", Message("Claws first"));
+                WriteFixtureFile(r.in / "sent" / "1", Message("Claws second"));
+            },
+            {{"Claws first", "inbox/1"}, {"Claws second", "sent/1"}}, {1, 1},
+            [](ProgramFrame& f) { f.failAtFolder = "sent"; }),
+        scanFails(
+            "MBX: a scan that ends on an error", kClientPocoMail,
+            [](InputRun& r)
+            {
+                WriteFixtureFile(r.in / "In.mbx", Mbox("MBX first"));
+                WriteFixtureFile(r.in / "Out.mbx", Mbox("MBX second"));
+            },
+            {{"MBX first", "In.mbx"}, {"MBX second", "Out.mbx"}}, {1, 1},
+            [](ProgramFrame& f) { f.failAtFolder = "Out"; }),
+        scanFails(
+            "Mac MBOX: a scan that ends on an error", kClientEntourage,
+            [](InputRun& r)
+            {
+                WriteFixtureFile(r.in / "Entourage" / "Inbox", Mbox("Mac first"));
+                WriteFixtureFile(r.in / "Entourage" / "Sent", Mbox("Mac second"));
+            },
+            {{"Mac first", "Entourage/Inbox"}, {"Mac second", "Entourage/Sent"}}, {1, 1},
+            [](ProgramFrame& f) { f.failAtFolder = "Sent"; }),
+        scanFails(
+            "Apple Mail: a scan that ends on an error", kClientAppleMail,
+            [](InputRun& r)
+            {
+                WriteFixtureFile(r.in / "INBOX.mbox" / "Messages" / "1.emlx", Emlx(Message("Apple first")));
+                WriteFixtureFile(r.in / "Sent.mbox" / "Messages" / "1.emlx", Emlx(Message("Apple second")));
+            },
+            {{"Apple first", "INBOX.mbox/Messages/1.emlx"}, {"Apple second", "Sent.mbox/Messages/1.emlx"}},
+            {1, 1}, [](ProgramFrame& f) { f.failAtFolder = "Sent"; }),
+        scanFails(
+            "Opera Mail: a scan that ends on an error", kClientOperaMail,
+            [](InputRun& r) { WriteFixtureFile(r.in / "mail" / "1.mbs", Message("Opera first")); },
+            {{"Opera first", "mail/1.mbs"}}, {0, 1}, [](ProgramFrame& f) { f.failAtProgress = 1; }),
+        scanFails(
+            "Thunderbird: a scan that ends on an error before its walk", kClientThunderbird,
+            [](InputRun& r)
+            { WriteFixtureFile(r.in / "Mail" / "Local Folders" / "Inbox", Mbox("TB first")); },
+            {{"TB first", "Mail/Local Folders/Inbox"}}, {0, 1},
+            [](ProgramFrame& f) { f.failAtProgress = 1; }),
+        scanFails(
+            "Thunderbird: a walk that ends on an error", kClientThunderbird,
+            [](InputRun& r)
+            { WriteFixtureFile(r.in / "Mail" / "Local Folders" / "Inbox", Mbox("TB first")); },
+            {{"TB first", "Mail/Local Folders/Inbox"}}, {0, 1},
+            [](ProgramFrame& f) { f.failAtProgress = 2; }),
+        scanFails(
+            "Thunderbird: a tree that ends on an error", kClientThunderbird,
+            [](InputRun& r)
+            {
+                WriteFixtureFile(r.in / "Mail" / "Local Folders" / "Inbox", Mbox("TB first"));
+                WriteFixtureFile(r.in / "Mail" / "Local Folders" / "Sent", Mbox("TB second"));
+            },
+            {{"TB first", "Mail/Local Folders/Inbox"}, {"TB second", "Mail/Local Folders/Sent"}}, {1, 1},
+            [](ProgramFrame& f) { f.failAtFolder = "Sent"; }),
+        scanFails(
+            "Google Takeout: a scan that ends on an error", kClientGoogleTakeout,
+            [](InputRun& r) { WriteFixtureFile(r.in / "Mail" / "Inbox", Mbox("Takeout first")); },
+            {{"Takeout first", "Mail/Inbox"}}, {0, 1}, [](ProgramFrame& f) { f.failAtProgress = 1; }),
+
         // --- Claws Mail and Sylpheed ----------------------------------------------------------------------
         {"Claws Mail: a message of 80 bytes or less is read",
          kClientClawsMail,
@@ -340,6 +547,16 @@ std::vector<Row> Rows()
          {1, 1},
          {"passed over: IN/inbox/3"},
          {"IN/inbox/3"}},
+        {"Claws Mail: a pipe among the message files is named, never opened",
+         kClientClawsMail,
+         [](InputRun& r)
+         {
+             WriteFixtureFile(r.in / "inbox" / "1", Message("Claws kept"));
+             r.PipeInstead(r.in / "inbox" / "2");
+         },
+         {{"Claws kept", "inbox/1"}},
+         {1, 1},
+         {"passed over: IN/inbox/2: it is not a regular file"}},
         {"Claws Mail: a message file replaced by a pipe after the scan",
          kClientClawsMail,
          [](InputRun& r)
@@ -443,6 +660,17 @@ std::vector<Row> Rows()
          {{"MBX long", "In.mbx"}, {"MBX tiny", "Tiny.mbx"}},
          {2, 0},
          {}},
+        {"MBX: a pipe beside the mailboxes is named, never opened",
+         kClientPocoMail,
+         [](InputRun& r)
+         {
+             WriteFixtureFile(r.in / "In.mbx", Mbox("MBX kept"));
+             r.PipeInstead(r.in / "Out.mbx");
+         },
+         {{"MBX kept", "In.mbx"}},
+         {1, 1},
+         {"passed over: IN/Out.mbx: it is not a regular file"},
+         {"IN/Out.mbx"}},
         {"MBX: a message file replaced by a link after the scan",
          kClientPocoMail,
          [](InputRun& r)
@@ -480,6 +708,27 @@ std::vector<Row> Rows()
          {2, 0},
          {}},
 
+        {"Mac MBOX: a pipe beside the mailboxes is named, never opened",
+         kClientEntourage,
+         [](InputRun& r)
+         {
+             WriteFixtureFile(r.in / "Entourage" / "Inbox", Mbox("Mac kept"));
+             r.PipeInstead(r.in / "Entourage" / "Sent");
+         },
+         {{"Mac kept", "Entourage/Inbox"}},
+         {1, 1},
+         {"passed over: IN/Entourage/Sent: it is not a regular file"},
+         {"IN/Entourage/Sent"}},
+        {"Mac MBOX: a mailbox written in UTF-16 is named",
+         kClientEntourage,
+         [](InputRun& r)
+         {
+             WriteFixtureFile(r.in / "Entourage" / "Inbox", Mbox("Mac kept"));
+             WriteFixtureFile(r.in / "Entourage" / "Wide", Utf16(Mbox("Mac wide")));
+         },
+         {{"Mac kept", "Entourage/Inbox"}, {"Mac wide", "Entourage/Wide"}},
+         {1, 1},
+         {"passed over: IN/Entourage/Wide: it holds mail written in UTF-16"}},
         {"Mac MBOX: a mailbox that starts with a byte order mark is read whole",
          kClientEntourage,
          [](InputRun& r) { WriteFixtureFile(r.in / "Entourage" / "Inbox", BomMailbox(r.corpusMissing)); },
@@ -621,6 +870,26 @@ std::vector<Row> Rows()
          {{"TB kept", "Mail/Local Folders/Inbox"}, {"TB locked", "Mail/Local Folders/Sent"}},
          {1, 1},
          {"passed over: IN/Mail/Local Folders/Sent", "Permission denied"}},
+        {"Thunderbird: a pipe among the mailboxes is named, never opened",
+         kClientThunderbird,
+         [](InputRun& r)
+         {
+             WriteFixtureFile(r.in / "Mail" / "Local Folders" / "Inbox", Mbox("TB kept"));
+             r.PipeInstead(r.in / "Mail" / "Local Folders" / "Sent");
+         },
+         {{"TB kept", "Mail/Local Folders/Inbox"}},
+         {1, 1},
+         {"passed over: IN/Mail/Local Folders/Sent: it is not a regular file"}},
+        {"Thunderbird: a mailbox written in UTF-16 is named",
+         kClientThunderbird,
+         [](InputRun& r)
+         {
+             WriteFixtureFile(r.in / "Mail" / "Local Folders" / "Inbox", Mbox("TB kept"));
+             WriteFixtureFile(r.in / "Mail" / "Local Folders" / "Wide", Utf16(Mbox("TB wide")));
+         },
+         {{"TB kept", "Mail/Local Folders/Inbox"}, {"TB wide", "Mail/Local Folders/Wide"}},
+         {1, 1},
+         {"passed over: IN/Mail/Local Folders/Wide: it holds mail written in UTF-16"}},
         {"Thunderbird: a subfolder folder (.sbd) that cannot be read is named",
          kClientThunderbird,
          [](InputRun& r)
@@ -806,7 +1075,11 @@ TEST(InputAccountingTest, EveryMessageOfTheInputIsSavedOrNamed)
             ADD_FAILURE() << "file modes cannot be made to count for this process";
             continue;
         }
+        if (row.fault)
+            row.fault(run.frame);
         run.Scan(row.client, row.chosenFile ? run.in / row.chosenFile : run.in, row.chosenFile != nullptr);
+        run.frame.failAtFolder.clear();
+        run.frame.failAtProgress = 0;
         EXPECT_FALSE(run.refused) << "the file check refused the chosen file";
         if (run.refused)
             continue;
@@ -871,8 +1144,9 @@ TEST(InputAccountingTest, EveryMessageOfTheInputIsSavedOrNamed)
                     ++readBackCount;
                     continue;
                 }
-                // Its file is named, or a folder it lies in.
-                bool named = failures.find(in + mail.file) != std::string::npos;
+                // Its file is named, or a folder it lies in, the chosen one too.
+                bool named = failures.find(in + mail.file) != std::string::npos ||
+                             failures.find(run.in.string() + ":") != std::string::npos;
                 for (fs::path folder = fs::path(mail.file).parent_path(); !named && !folder.empty();
                      folder = folder.parent_path())
                     named = failures.find(in + folder.string() + ":") != std::string::npos;
@@ -884,6 +1158,36 @@ TEST(InputAccountingTest, EveryMessageOfTheInputIsSavedOrNamed)
             if (dialog.find("saved successfully") != std::string::npos)
                 EXPECT_EQ(readBackCount, int64_t(row.mails.size())) << dialog;
         }
+    }
+}
+
+// A folder load that ends on an error names the folder and the reason in the log, on the roads whose
+// loads read a folder's mail themselves.
+TEST(InputAccountingTest, ALoadThatEndsOnAnErrorIsNamed)
+{
+    struct LoadRow
+    {
+        int client;
+        std::string mailbox; // relative to the chosen folder
+        const char* shown;
+    };
+    for (const LoadRow& row : {LoadRow{kClientThunderbird, "Mail/Local Folders/Inbox", "Inbox"},
+                               LoadRow{kClientGoogleTakeout, "Mail/Inbox", "Inbox"}})
+    {
+        SCOPED_TRACE(row.mailbox);
+        InputRun run;
+        WriteFixtureFile(run.in / row.mailbox, Mbox("Listed"));
+        run.Scan(row.client, run.in, false);
+        run.frame.log.clear();
+        run.frame.failAtRow = true;
+        run.List(row.shown);
+        std::string log;
+        for (const std::string& line : run.frame.log)
+            log += line + "\n";
+        EXPECT_NE(log.find("The load of " + (run.in / row.mailbox).string() + " ended early on an error (" +
+                           kFault + ")"),
+                  std::string::npos)
+            << log;
     }
 }
 

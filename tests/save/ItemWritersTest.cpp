@@ -3,7 +3,7 @@
 // the program's own; and a book's contacts and lists handed to the save's own item sink, where one
 // refused item costs that item alone.
 #include "SaveTestFrame.h"
-#include "contacts/CPreviewContact.h"
+#include "contacts/BookItems.h"
 #include "mapi/ContactItem.h"
 #include "output/CSavetoAll.h"
 #include "platform/TempFolders.h"

@@ -16,6 +16,7 @@
 #include "support/MailFixtures.h"
 #include "support/TempDir.h"
 #include "takeout/CGoogleTakeOutReader.h"
+#include "takeout/GoogleTasksJson.h"
 
 #include <gtest/gtest.h>
 #include <sqlite3.h>
@@ -261,9 +262,61 @@ std::vector<Case> Cases()
              WriteFile(r.in / "Contacts" / "one.vcf", kOneCard);
          },
          {.saved = 1, .failed = 1},
-         {"task list \"Tasks.json\"", "Tasks.json): not read: "},
-         {"Task file ", "not read: "},
+         {"task list \"Tasks.json\"", "Tasks.json): NotJson at byte 13: the text is no JSON here ("},
+         {"Task file ", "Tasks.json: NotJson at byte 13: "},
          {"Tasks.json"}},
+        {"task file that cannot be read: named with the system's reason by the scan and in the save",
+         Source::Takeout,
+         [](ReaderRun& r)
+         {
+             WriteFile(r.in / "Tasks" / "Tasks.json",
+                       R"({"items": [{"title": "Work", "items": [{"title": "a"}]}]})");
+             r.Lock(r.in / "Tasks" / "Tasks.json");
+             WriteFile(r.in / "Contacts" / "one.vcf", kOneCard);
+         },
+         {.saved = 1, .failed = 1},
+         {"Tasks.json): not read: the file could not be read (Permission denied)"},
+         {"Tasks.json not read: the file could not be read (Permission denied)"},
+         {"Tasks.json"}},
+        {"task file past the size a task file is read up to: named, not read",
+         Source::Takeout,
+         [](ReaderRun& r)
+         {
+             WriteFile(r.in / "Tasks" / "Tasks.json", "{}");
+             fs::resize_file(r.in / "Tasks" / "Tasks.json", kMaxTasksJsonBytes + 1); // sparse
+             WriteFile(r.in / "Contacts" / "one.vcf", kOneCard);
+         },
+         {.saved = 1, .failed = 1},
+         {"Tasks.json): not read: the file is larger than 512 MiB, the most a task file is read up to"},
+         {"Tasks.json not read: the file is larger than 512 MiB"},
+         {"Tasks.json"}},
+        {"task file with odd values and text that stops being JSON: every task before the break saved, an "
+         "odd value named on its task; what is no task and the rest of the file named as lost",
+         Source::Takeout,
+         [](ReaderRun& r)
+         {
+             WriteFile(
+                 r.in / "Tasks" / "Tasks.json",
+                 R"({"items": [{"title": "Work", "items": [{"title": "Lone \ud800", "id": "x"},)"
+                 R"( {"title": "Huge due", "id": "x", "due": 1e308}, {"title": {"o": 1}, "id": "x"},)"
+                 R"( {"title": "Deep notes", "notes": )" +
+                     std::string(5000, '[') + std::string(5000, ']') +
+                     R"(}, 4242, {"title": "Good Task", "due": "2024-05-01T00:00:00.000Z"}]},)"
+                     R"( {"title": "Home", "items": [{"title": "Home one"}, {"title": "cut" oops}]}]})");
+         },
+         {.saved = 2, .repaired = 4, .failed = 2},
+         {"task \"Lone \xEF\xBF\xBD\"", "LoneSurrogate at byte 55: half a UTF-16 surrogate pair (\\ud800)",
+          "task \"Huge due\"", "WrongType at byte 116: \"due\" is the number 1e308, not text: left empty",
+          "\"title\" is an object, not text: left empty", "\"notes\" is an array, not text: left empty",
+          "task list \"Work Task\" (",
+          "NotAnObject at byte 10192: task 5 is the number 4242, not an object: not read",
+          "NotJson at byte 10326: the text is no JSON here (",
+          "the rest of the file is not read, from task 2 of task list \"Home\" on"},
+         {"task list \"Work Task\": 4 tasks read with repairs; the first, at byte 39: LoneSurrogate at byte "
+          "55",
+          "Tasks.json: NotJson at byte 10326: "},
+         {"Work Task", "Home Task"},
+         {"Good Task", "Home one", "Huge due", "Lone \xEF\xBF\xBD"}},
         {"calendar with to-dos and a journal entry: named as not supported with their count; an event whose "
          "rule cannot be kept saved with a repair",
          Source::Takeout,

@@ -86,6 +86,24 @@ TEST(ConversionLog, EveryRowReadsItsStartTimeAndWarningsStandAlone)
     EXPECT_EQ(LogReportLines(state), expected);
 }
 
+// A book's, calendar's or task list's row names its own kind where a mailbox's row names the client
+// family: a profile's calendar is no "MBOX File".
+TEST(ConversionLog, AnItemsRowNamesItsOwnKind)
+{
+    const std::pair<int32_t, const char*> rows[] = {{kFolderContacts, "Address book \"Friends\"  (Contacts)"},
+                                                    {kFolderCalendar, "Calendar \"Home\"  (Calendar)"},
+                                                    {kFolderTasks, "Task list \"Work Task\"  (Tasks)"}};
+    for (const auto& [kind, shown] : rows)
+    {
+        ConversionState state;
+        state.m_selection.m_strClientFamily = "MBOX File";
+        const std::string what = std::string(shown).substr(0, std::string(shown).find("  ("));
+        AddLogItemsEntry(state, {what, "/p/file", 100, "Total items: 2", kind}, "Thu Jan  1 00:00:03 2026");
+        ASSERT_EQ(state.m_outcome.m_arrLogHeader.size(), 1u);
+        EXPECT_EQ(state.m_outcome.m_arrLogHeader[0].m_strFile, std::string(shown) + "  FilePath /p/file");
+    }
+}
+
 TEST(ConversionLog, ReportLinesByFamilyAndTheFileOnDisk)
 {
     ConversionState state;

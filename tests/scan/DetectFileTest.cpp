@@ -141,17 +141,21 @@ TEST(DetectFile, AListLosesItsFailingFilesAndCountsAllChosen)
     EXPECT_TRUE(state.m_arrSelectedFiles.empty());
 }
 
-// A chosen folder is the source itself: it passes unread for every client, and fails without one.
+// A chosen folder is the source itself: it passes unread for every client, and fails without one; it is
+// never named as a file that could not be read.
 TEST(DetectFile, AChosenFolderPassesUnread)
 {
     test::TempDir dir;
-    for (const int client :
-         std::vector<int>{kClientThunderbird, kClientEntourage, kClientClawsMail, kClientGoogleTakeout, -1})
+    for (int client = -1; client <= kClientGoogleTakeout; ++client)
     {
+        if (client == kClientNone)
+            continue;
+        SCOPED_TRACE(client);
         SourceSelection state;
         state.m_nChosenClient = client;
         state.m_strSelectedPath = dir.Path().string();
         EXPECT_EQ(CDetectFileThread(state).DetectMailboxFile(), client != -1 ? 1 : 0);
+        EXPECT_EQ(state.m_arrUnreadableFiles, std::vector<std::string>{});
     }
 }
 

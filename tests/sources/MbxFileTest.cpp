@@ -173,17 +173,19 @@ TEST_F(MbxFileTest, PocoMailTreeShowsMailboxesFoldersAndTheAddressBook)
     WriteFixtureFile(root / "Saved" / "a.eml", Message("Saved 1", ""));
     WriteFixtureFile(root / "Saved" / "C.EML", Message("Saved 2", ""));
     WriteFixtureFile(root / "Address Book.ini", "[Contacts]\nAnna=anna@example.org\n");
+    // A mailbox whose name starts with a dot is read like any other.
+    WriteFixtureFile(root / ".hidden.mbx", Message("Hidden"));
     // No node: a folder with no ".mbx" below it (its mailbox goes under the root), a short file, a text
-    // file, the client's attachments, a hidden file, and another client's ".mbox" mailbox folder.
+    // file, the client's attachments, and another client's ".mbox" mailbox folder.
     WriteFixtureFile(root / "NoMbx" / "Loose", Message("Loose 1"));
     WriteFixtureFile(root / "short.mbx", "From a@b\n" + std::string(60, 'x'));
     WriteFixtureFile(root / "notes.txt", std::string(100, 'x'));
     WriteFixtureFile(root / "Attachments" / "A.mbx", Message("Attachment"));
-    WriteFixtureFile(root / ".hidden.mbx", Message("Hidden"));
     WriteFixtureFile(root / "Apple.mbox" / "Inbox.mbx", Message("Apple"));
     Scan(kClientPocoMail, false);
 
-    EXPECT_EQ(frame.TreeText(), "Address Book [3]\n"
+    EXPECT_EQ(frame.TreeText(), ".hidden [1]\n"
+                                "Address Book [3]\n"
                                 "Folders [1 folder]\n"
                                 "  Work [1 folder]\n"
                                 "    Deep [1 folder]\n"
@@ -195,7 +197,7 @@ TEST_F(MbxFileTest, PocoMailTreeShowsMailboxesFoldersAndTheAddressBook)
                                 "Trash [1]\n"
                                 "Loose [1]\n");
     EXPECT_EQ(InitialFolder(), "In");
-    ExpectEveryMessageLoads(12);
+    ExpectEveryMessageLoads(13);
 }
 
 // PocoMail's address-book export: a node for the contacts outside every group, named like the file,

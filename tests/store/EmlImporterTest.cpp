@@ -92,6 +92,103 @@ TEST(EmlImporter, EnvelopePropertiesAsOutlookShowsThem)
     EXPECT_TRUE(noDate.Props().Has(PR_CREATION_TIME));
 }
 
+// The subject is kept whole once; its normalised copies (normalised subject, conversation topic) keep the
+// first characters only, prefix and copy together below 254 characters, so a subject of many MB is not
+// stored three times over. They are cut between characters.
+TEST(EmlImporter, ALongSubjectIsKeptWholeOnce)
+{
+    struct Case
+    {
+        const char* id;
+        std::string subject;
+        std::string normalized;
+    };
+    const auto chars = [](const char* one, int times)
+    {
+        std::string text;
+        for (int i = 0; i < times; ++i)
+            text += one;
+        return text;
+    };
+    const Case cases[] = {
+        {"253 characters stay whole", chars("a", 253), chars("a", 253)},
+        {"254 characters", chars("a", 254), chars("a", 253)},
+        {"prefix counts", "Re: " + chars("\xC3\xA9", 300), chars("\xC3\xA9", 249)},
+        {"100 KB", chars("word ", 20000) + "end", chars("word ", 50) + "wor"},
+    };
+    for (const Case& c : cases)
+    {
+        EmlImporter importer;
+        const MapiMessage m =
+            importer.Import("From: a@example.org\r\nSubject: " + c.subject + "\r\n\r\nBody.\r\n");
+        EXPECT_TRUE(m.Props().GetText(PR_SUBJECT) == c.subject) << c.id; // not printed: it may be long
+        EXPECT_EQ(m.Props().GetText(PR_NORMALIZED_SUBJECT), c.normalized) << c.id;
+        EXPECT_EQ(m.Props().GetText(PR_CONVERSATION_TOPIC), c.normalized) << c.id;
+    }
+}
+
+// A header field folded over more lines than any mailer writes is folded again in the transport headers
+// into lines of at most 998 bytes, which readers that copy a field for every line it has can take; its
+// unfolded value is the same, and every other field, folded or not, is kept byte for byte.
+TEST(EmlImporter, AFieldFoldedOverManyLinesIsJoinedInTheTransportHeaders)
+{
+    const auto folded = [](const char* name, int lines, size_t width)
+    {
+        std::string field = std::string(name) + ": start";
+        for (int i = 0; i < lines; ++i)
+            field += "\r\n " + std::string(width - 1, char('a' + i % 26));
+        return field + "\r\n";
+    };
+    const auto unfold = [](const std::string& text)
+    {
+        std::string out;
+        for (size_t at = 0; at < text.size(); ++at)
+            if (!text.compare(at, 3, "\r\n "))
+                ++at; // the CR LF goes, the space stays
+            else
+                out += text[at];
+        return out;
+    };
+    const std::string kept =
+        "Received: from a.example.org\r\n by b.example.org; Tue, 7 Jan 2020 10:11:12 +0000\r\n";
+    struct Case
+    {
+        const char* id;
+        std::string field;
+        bool joined;
+    };
+    const Case cases[] = {
+        {"1000 lines are kept", folded("X-Long", 1000, 8), false},
+        {"1001 lines are joined", folded("X-Long", 1001, 8), true},
+        {"a subject of 3000 lines", folded("Subject", 3000, 12), true},
+    };
+    for (const Case& c : cases)
+    {
+        EmlImporter importer;
+        const MapiMessage m = importer.Import(kept + "From: a@example.org\r\n" + c.field +
+                                              "To: b@example.org\r\n\r\nBody.\r\n");
+        const std::string headers = m.Props().GetText(PR_TRANSPORT_MESSAGE_HEADERS);
+        EXPECT_EQ(headers.find(kept), 0u) << c.id;
+        EXPECT_NE(headers.find("\r\nFrom: a@example.org\r\n"), std::string::npos) << c.id;
+        EXPECT_TRUE(headers.ends_with("\r\nTo: b@example.org\r\n")) << c.id;
+        const size_t begin = headers.find(c.field.substr(0, c.field.find(':') + 1));
+        const size_t end = headers.find("To: b@example.org\r\n");
+        ASSERT_LT(begin, end) << c.id;
+        const std::string field = headers.substr(begin, end - begin);
+        EXPECT_TRUE(unfold(field) == unfold(c.field)) << c.id; // not printed: it is long
+        EXPECT_EQ(field == c.field, !c.joined) << c.id;
+        size_t lines = 0, longest = 0;
+        for (size_t at = 0, next; at < field.size(); at = next + 2, ++lines)
+        {
+            next = field.find("\r\n", at);
+            longest = std::max(longest, next - at);
+        }
+        EXPECT_LE(longest, 998u) << c.id;
+        if (c.joined)
+            EXPECT_LE(lines, field.size() / 900 + 1) << c.id;
+    }
+}
+
 TEST(EmlImporter, RecipientsKeepTypeNameAndSmtpAddress)
 {
     const MapiMessage m = Import("bcc.eml");
@@ -113,6 +210,28 @@ TEST(EmlImporter, RecipientsKeepTypeNameAndSmtpAddress)
         EXPECT_EQ(r.GetText(PR_DISPLAY_NAME), want[i].name) << i;
         EXPECT_EQ(r.GetText(PR_SMTP_ADDRESS), want[i].address) << i;
         EXPECT_EQ(r.GetText(PR_ADDRTYPE), "SMTP") << i;
+    }
+}
+
+// Groups are flattened into their members however deep a parser nests them ("a: b: x@y;;" is a group in a
+// group to GMime): a member at the bottom of a deep chain is a recipient like any other.
+TEST(EmlImporter, EveryMemberOfNestedGroupsIsARecipient)
+{
+    const auto nested = [](int depth)
+    {
+        std::string to;
+        for (int i = 0; i < depth; ++i)
+            to += "g" + std::to_string(i) + ": ";
+        return to + "deep@example.org" + std::string(depth, ';') + ", top@example.org";
+    };
+    for (int depth : {1, 6, 3000})
+    {
+        EmlImporter importer;
+        const MapiMessage m = importer.Import("From: a@example.org\r\nTo: " + nested(depth) +
+                                              "\r\nSubject: Groups\r\n\r\nBody.\r\n");
+        ASSERT_EQ(m.Recipients().size(), 2u) << depth;
+        EXPECT_EQ(m.Recipients()[0].props.GetText(PR_SMTP_ADDRESS), "deep@example.org") << depth;
+        EXPECT_EQ(m.Recipients()[1].props.GetText(PR_SMTP_ADDRESS), "top@example.org") << depth;
     }
 }
 

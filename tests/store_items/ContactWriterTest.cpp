@@ -1,6 +1,6 @@
 // The contact and list writers on their own: which field reaches which property when two feed one, the
 // "0" name parts, what is derived from the fields, and the refusals that are counted, not lost.
-#include "contacts/CPreviewContact.h"
+#include "mapi/CPreviewContactWriter.h"
 #include "mapi/ContactItem.h"
 #include "platform/TextConv.h"
 #include "support/MemoryMessageStore.h"
@@ -122,7 +122,7 @@ TEST(ContactWriterTest, FieldsReachTheirPropertiesAndTheLaterWriteWins)
         request.m_pContact = &details;
         request.m_pContext = &context;
         request.m_nMessageFlags = 9;
-        const MapiMessage item = CPreviewContact::BuildContact(request);
+        const MapiMessage item = CPreviewContactWriter::BuildContact(request);
         EXPECT_EQ(item.MessageClass(), "IPM.Contact");
         EXPECT_EQ(request.m_nMessageFlags, 1);
         EXPECT_EQ(c.tag ? item.Props().GetText(c.tag, "<none>") : Named(item, c.lid), c.expected);
@@ -162,9 +162,9 @@ TEST(ContactWriterTest, RefusedContactIsCountedWithItsName)
     ItemSaveRequest request;
     request.m_pContact = &details;
     request.m_pContext = &context;
-    CPreviewContact().SaveContact(folder, request, outcome);
+    CPreviewContactWriter().SaveContact(folder, request, outcome);
     ItemSaveRequest noContext;
-    CPreviewContact().SaveContact(folder, noContext, outcome);
+    CPreviewContactWriter().SaveContact(folder, noContext, outcome);
     EXPECT_EQ(outcome.nSaved, 0);
     EXPECT_EQ(outcome.nFailed, 2);
     const std::vector<std::string> failures = outcome.Lines(ItemFate::Failed);
@@ -182,7 +182,7 @@ TEST(ContactWriterTest, BirthdayAndAnniversary)
     ItemSaveRequest request;
     request.m_pContact = &details;
     request.m_pContext = &context;
-    const MapiMessage item = CPreviewContact::BuildContact(request);
+    const MapiMessage item = CPreviewContactWriter::BuildContact(request);
     EXPECT_EQ(uint64_t(item.Props().GetInt(PROP_TAG(PT_SYSTIME, 0x3A42))),
               OleDate::FromLocal(1980, 12, 31).ToFileTime());
     EXPECT_EQ(uint64_t(item.Props().GetInt(PROP_TAG(PT_SYSTIME, 0x3A41))),
@@ -218,7 +218,7 @@ TEST(ContactWriterTest, DistributionListsKeepEveryMember)
         context.m_strSubject = "Freunde";
         ItemSaveRequest request;
         request.m_pContext = &context;
-        CPreviewContact().SaveDistributionList(folder, request, c.members, outcome);
+        CPreviewContactWriter().SaveDistributionList(folder, request, c.members, outcome);
         ASSERT_EQ(folder.Items().size(), 1u);
         EXPECT_EQ(outcome.nSaved, 1);
         const MapiMessage& list = folder.Items().begin()->second;

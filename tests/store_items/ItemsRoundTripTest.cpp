@@ -3,12 +3,13 @@
 // libpff's Python binding for what pffexport leaves out (categories, members, the recurrence bytes),
 // and pst-extractor, which must find every item.
 // Times are local to Europe/Berlin, so every UTC value the readers print shows the zone was applied.
-#include "contacts/CPreviewContact.h"
+#include "mapi/CPreviewContactWriter.h"
 #include "output/CSavetoAll.h"
 #include "pst/PstReadBack.h"
 #include "save/SaveTestFrame.h"
 #include "support/FileText.h"
 #include "support/TempDir.h"
+#include "support/TestPaths.h"
 
 #include <gtest/gtest.h>
 
@@ -25,7 +26,7 @@ namespace
 {
 namespace fs = std::filesystem;
 
-const fs::path kFacts = fs::path(__FILE__).parent_path() / "pst_item_facts.py";
+const fs::path kFacts = fs::path(VELQUIN_SOURCE_DIR) / "tests" / "store_items" / "pst_item_facts.py";
 
 enum class Kind
 {
@@ -386,11 +387,11 @@ protected:
                 break;
             case Kind::Contact:
                 request.m_pContact = &in.contact;
-                CPreviewContact().SaveContact(*contacts, request, state.m_outcome.m_saveOutcome);
+                CPreviewContactWriter().SaveContact(*contacts, request, state.m_outcome.m_saveOutcome);
                 break;
             case Kind::List:
-                CPreviewContact().SaveDistributionList(*contacts, request, in.members,
-                                                       state.m_outcome.m_saveOutcome);
+                CPreviewContactWriter().SaveDistributionList(*contacts, request, in.members,
+                                                             state.m_outcome.m_saveOutcome);
                 break;
             }
         }

@@ -1,6 +1,8 @@
 // A scratch folder for one test, removed when the test ends.
 #pragma once
 
+#include "support/LongPaths.h"
+
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -24,6 +26,9 @@ public:
         std::error_code ec;
         std::filesystem::permissions(m_path, std::filesystem::perms::owner_all, ec);
         std::filesystem::remove_all(m_path, ec);
+        // Folders past the length a whole path may have are removed relative to their parents.
+        if (ec)
+            RemoveDeepTree(m_path);
     }
     TempDir(const TempDir&) = delete;
     TempDir& operator=(const TempDir&) = delete;

@@ -126,7 +126,8 @@ std::string Mail(const std::string& subject, const std::string& labels = "")
 // message without labels is kept,
 // "A/N" and "B/N" are two folders with their own mail, a UTF-8 label is a folder of its name, Gmail's
 // states make none. Contact files load their cards, task lists their tasks (due on the due day, else the
-// scheduled start, never the time of the last change); the malformed task is left out and logged.
+// scheduled start, never the time of the last change); the task whose title is a number is read without
+// a title and the log names it.
 TEST(TakeoutReader, ScansAnExportIntoNodesThatLoadTheirItems)
 {
     Scanned s;
@@ -148,14 +149,21 @@ TEST(TakeoutReader, ScansAnExportIntoNodesThatLoadTheirItems)
         {"Archive", {}},
         {"  All mail", {"Old unread"}},
         {"  Inbox", {"Old inbox mail"}},
-        {"My Tasks Task", {"Pay rent due 2024-05-01", "Dentist due " + LocalDayOf(2024, 5, 2, 14, 30)}},
+        {"My Tasks Task",
+         {"Pay rent due 2024-05-01", "Dentist due " + LocalDayOf(2024, 5, 2, 14, 30), " due -"}},
         {"Shopping Task", {"Milk due -"}},
     };
     EXPECT_EQ(s.LoadEveryNode(), expected);
     const auto logs = s.frame.CallsStartingWith("AddLogWarning");
     EXPECT_TRUE(std::any_of(logs.begin(), logs.end(),
                             [](const std::string& l)
-                            { return l.find("task 3: \"title\" is no text") != std::string::npos; }))
+                            {
+                                return l.find("task list \"My Tasks Task\": 1 task read with repairs; the "
+                                              "first, at byte ") != std::string::npos &&
+                                       l.find(": WrongType at byte ") != std::string::npos &&
+                                       l.find(": \"title\" is the number 7, not text: left empty") !=
+                                           std::string::npos;
+                            }))
         << ::testing::PrintToString(logs);
 }
 
@@ -269,11 +277,12 @@ TEST(TakeoutReader, TheFolderSelectedAfterTheScan)
 }
 
 // The due date: the due day, else the start of the current scheduled entry; the start is the day the
-// task was made. A task that is not an object or has a member of the wrong type is skipped and named;
-// lists of one title are one list; a file that is no JSON object reads nothing and says so.
+// task was made. A member of the wrong type is left empty and named on its task, which is read; an
+// element that is no task is named with its list; lists of one title are one list; a file that is no
+// JSON object reads nothing and says so.
 TEST(TakeoutReader, ReadsTasksJson)
 {
-    const GoogleTasksFile file = ParseGoogleTasksJson(R"({"items": [
+    const std::string text = R"({"items": [
       {"title": "A", "items": [
         {"title": "due", "due": "2024-05-01T00:00:00.000Z", "updated": "2024-06-01T00:00:00.000Z",
          "status": "completed", "completed": "2024-05-02T08:00:00.000Z"},
@@ -284,15 +293,23 @@ TEST(TakeoutReader, ReadsTasksJson)
       ]},
       {"title": "B"},
       {"title": "A", "items": [{"title": "second A"}]}
-    ]})");
+    ]})";
+    const GoogleTasksFile file = ParseGoogleTasksJson(text);
     EXPECT_EQ(file.strError, "");
+    EXPECT_TRUE(file.arrNotRead.empty());
     ASSERT_EQ(file.arrLists.size(), 2u);
     EXPECT_EQ(file.arrLists[1].strTitle, "B");
     const std::vector<GoogleTaskRecord>& a = file.arrLists[0].arrTasks;
-    ASSERT_EQ(a.size(), 4u);
-    EXPECT_EQ(a[3].strTitle, "second A");
-    EXPECT_EQ(file.arrSkipped, (std::vector<std::string>{"task list \"A\", task 4: the task is no object",
-                                                         "task list \"A\", task 5: \"due\" is no text"}));
+    ASSERT_EQ(a.size(), 5u);
+    EXPECT_EQ(a[3].strTitle, "bad due");
+    EXPECT_EQ(a[3].nOffset, text.find("{\"title\": \"bad due\""));
+    EXPECT_EQ(RepairTexts(a[3].arrRepairs),
+              (std::vector<std::string>{"WrongType at byte " + std::to_string(text.find("5}")) +
+                                        ": \"due\" is the number 5, not text: left empty"}));
+    EXPECT_EQ(a[4].strTitle, "second A");
+    EXPECT_EQ(RepairTexts(file.arrLists[0].arrNotRead),
+              (std::vector<std::string>{"NotAnObject at byte " + std::to_string(text.find("\"not a task\"")) +
+                                        ": task 4 is text, not an object: not read"}));
 
     const struct
     {
@@ -312,9 +329,208 @@ TEST(TakeoutReader, ReadsTasksJson)
         EXPECT_EQ(row.nCompleted, c.completed) << a[c.task].strTitle;
     }
 
-    for (const char* text : {"", "[1, 2]", "{\"items\": [", "\"text\""})
-        EXPECT_NE(ParseGoogleTasksJson(text).strError, "") << text;
-    EXPECT_EQ(ReadGoogleTasksJson("/nonexistent/Tasks.json").strError, "the file could not be opened");
+    for (const char* text : {"", "[1, 2]", "\"text\"", "nonsense"})
+    {
+        const GoogleTasksFile none = ParseGoogleTasksJson(text);
+        EXPECT_NE(none.strError, "") << text;
+        EXPECT_TRUE(none.arrLists.empty() && none.arrNotRead.empty()) << text;
+    }
+}
+
+// Every value JSON allows is read, whatever its type or size: the task it is in is read, an odd value
+// named with its offset on that task (the member left empty, a date that is none not used), half a
+// surrogate pair read as U+FFFD; what is no task or list is named where it is. Each row is one task of
+// one list; "@text@" in an expected line is the offset of that text in the file.
+TEST(TakeoutReader, ReadsEveryTaskAroundOddValues)
+{
+    // Deeper than a stack holds as frames of a reader that recursed: nesting costs no stack.
+    const std::string deep = std::string(100000, '[') + std::string(100000, ']');
+    const struct
+    {
+        std::string task;
+        std::string title;
+        std::vector<std::string> repairs;
+    } rows[] = {
+        {R"({"title": "Lone \ud800 high"})",
+         "Lone \xEF\xBF\xBD high",
+         {"LoneSurrogate at byte @\\ud800@: half a UTF-16 surrogate pair (\\ud800) in \"title\", read as "
+          "U+FFFD"}},
+        {R"({"title": "Low \udc00 and high \ud801\u0041", "notes": "\udbff"})",
+         "Low \xEF\xBF\xBD and high \xEF\xBF\xBD"
+         "A",
+         {"LoneSurrogate 3 times, first at bytes @\\udc00@, @\\ud801@, @\\udbff@: half a UTF-16 surrogate "
+          "pair (\\udc00) in \"title\", read as U+FFFD"}},
+        {R"({"title": "Pair \ud83d\ude00"})", "Pair \xF0\x9F\x98\x80", {}},
+        {R"({"title": "Huge due", "due": 1e308})",
+         "Huge due",
+         {"WrongType at byte @1e308@: \"due\" is the number 1e308, not text: left empty"}},
+        {R"({"title": "Past a double", "due": -1e400})",
+         "Past a double",
+         {"WrongType at byte @-1e400@: \"due\" is the number -1e400, not text: left empty"}},
+        {R"({"title": {"text": "object title"}, "id": "c"})",
+         "",
+         {"WrongType at byte @{\"text\"@: \"title\" is an object, not text: left empty"}},
+        {R"({"title": "Deep notes", "notes": )" + deep + "}",
+         "Deep notes",
+         {"WrongType at byte @[[[@: \"notes\" is an array, not text: left empty"}},
+        {R"({"title": "Odd status", "status": true})",
+         "Odd status",
+         {"WrongType at byte @true@: \"status\" is true, not text: left empty"}},
+        {R"({"title": "Soon", "due": "soon"})",
+         "Soon",
+         {"NotADate at byte @\"soon\"@: \"due\" is \"soon\", which is no date: not used"}},
+        {R"({"title": {"x": 1}, "title": "Last title wins"})", "Last title wins", {}},
+        {R"({"title": "Odd schedule", "scheduled_time": [7, {"current": "yes", "start": "2024-05-03T10:00:00Z"},
+                                                       {"current": true, "start": 55}]})",
+         "Odd schedule",
+         {"WrongType at byte @7, {@: an entry of \"scheduled_time\" is the number 7, not an object: passed "
+          "over",
+          "WrongType at byte @\"yes\"@: \"current\" of an entry of \"scheduled_time\" is text, not true or "
+          "false: taken as false",
+          "WrongType at byte @55@: \"start\" of an entry of \"scheduled_time\" is the number 55, not text: "
+          "left out"}},
+        {R"({"title": "Good Task", "due": "2024-05-01T00:00:00.000Z"})", "Good Task", {}},
+    };
+    std::string text = R"({"items": [{"title": "Odd", "items": [)";
+    for (const auto& row : rows)
+        text += row.task + ", ";
+    text += R"(4242]}, 77, {"title": ["x"], "items": [{"title": "In a list without title"}]}]})";
+    const auto expand = [&](std::string line)
+    {
+        for (size_t at; (at = line.find('@')) != std::string::npos;)
+        {
+            const size_t end = line.find('@', at + 1);
+            line.replace(at, end - at + 1, std::to_string(text.find(line.substr(at + 1, end - at - 1))));
+        }
+        return line;
+    };
+
+    const GoogleTasksFile file = ParseGoogleTasksJson(text);
+    EXPECT_EQ(file.strError, "");
+    ASSERT_EQ(file.arrLists.size(), 2u);
+    const GoogleTaskList& odd = file.arrLists[0];
+    ASSERT_EQ(odd.arrTasks.size(), std::size(rows));
+    for (size_t i = 0; i < std::size(rows); ++i)
+    {
+        SCOPED_TRACE(rows[i].task.substr(0, 60));
+        EXPECT_EQ(odd.arrTasks[i].strTitle, rows[i].title);
+        std::vector<std::string> expected;
+        for (const std::string& line : rows[i].repairs)
+            expected.push_back(expand(line));
+        EXPECT_EQ(RepairTexts(odd.arrTasks[i].arrRepairs), expected);
+    }
+    EXPECT_EQ(odd.arrTasks[3].strDue, "");
+    EXPECT_EQ(odd.arrTasks[8].strDue, "soon");
+    EXPECT_EQ(odd.arrTasks.back().strDue, "2024-05-01T00:00:00.000Z");
+    EXPECT_EQ(RepairTexts(odd.arrNotRead),
+              (std::vector<std::string>{expand("NotAnObject at byte @4242@: task " +
+                                               std::to_string(std::size(rows) + 1) +
+                                               " is the number 4242, not an object: not read")}));
+    EXPECT_EQ(
+        RepairTexts(file.arrNotRead),
+        (std::vector<std::string>{expand("NotAnObject at byte @77@: task list 2 is the number 77, not an "
+                                         "object: not read")}));
+    const GoogleTaskList& untitled = file.arrLists[1];
+    EXPECT_EQ(untitled.strTitle, "");
+    ASSERT_EQ(untitled.arrTasks.size(), 1u);
+    EXPECT_EQ(
+        RepairTexts(untitled.arrRepairs),
+        (std::vector<std::string>{expand("WrongType at byte @[\"x\"]@: the list's \"title\" is an array, not "
+                                         "text: read as a list without title")}));
+}
+
+// Tasks that share one id are as many tasks (an export may hold copies; none is dropped for its id),
+// beside the odd values of one file: all 10,011 tasks of it are read, "Good Task" with its due day.
+TEST(TakeoutReader, ReadsEveryTaskOfAHostileTasksJson)
+{
+    std::string text = R"({"items": [{"title": "Hostile", "items": [{"title": "Lone \ud800", "id": "a"},)"
+                       R"({"title": "Huge due", "id": "b", "due": 1e308}, {"title": {"x": 1}, "id": "c"},)"
+                       R"({"title": "Deep notes", "id": "d", "notes": )" +
+                       std::string(5000, '[') + std::string(5000, ']') +
+                       R"(}, {"title": "Good Task", "id": "e", "due": "2024-05-01T00:00:00.000Z"})";
+    for (int i = 0; i < 10000; ++i)
+        text += R"(, {"title": "Same id", "id": "same"})";
+    for (int i = 0; i < 6; ++i)
+        text += R"(, {"title": "Tail", "id": "t)" + std::to_string(i) + "\"}";
+    text += "]}]}";
+    const GoogleTasksFile file = ParseGoogleTasksJson(text);
+    EXPECT_EQ(file.strError, "");
+    EXPECT_TRUE(file.arrNotRead.empty());
+    ASSERT_EQ(file.arrLists.size(), 1u);
+    const std::vector<GoogleTaskRecord>& tasks = file.arrLists[0].arrTasks;
+    ASSERT_EQ(tasks.size(), 10011u);
+    EXPECT_EQ(std::count_if(tasks.begin(), tasks.end(),
+                            [](const GoogleTaskRecord& t) { return t.strId == "same"; }),
+              10000);
+    EXPECT_EQ(tasks[4].strTitle, "Good Task");
+    EXPECT_EQ(DayText(MakeTasksItem(GoogleTaskTodo(tasks[4])).dtDue), "2024-05-01");
+    EXPECT_EQ(std::count_if(tasks.begin(), tasks.end(),
+                            [](const GoogleTaskRecord& t) { return !t.arrRepairs.empty(); }),
+              4);
+}
+
+// Where the text stops being JSON the read stops, and says where: every list and task before it is read
+// (a task it cuts is not), the rest is named as not read, also text after the top object. Every prefix
+// of a file reads a prefix of its tasks, and only the whole file reads without such a line.
+TEST(TakeoutReader, ReadsTasksJsonUpToWhereItStopsBeingJson)
+{
+    const std::string text = R"({"items": [{"title": "A", "items": [{"title": "one"}, {"title": "two"}]},)"
+                             R"( {"title": "B", "items": [{"title": "three", "notes": "x\ud800"}]}]})";
+    const auto titles = [](const GoogleTasksFile& file)
+    {
+        std::vector<std::string> out;
+        for (const GoogleTaskList& list : file.arrLists)
+            for (const GoogleTaskRecord& task : list.arrTasks)
+                out.push_back(list.strTitle + "/" + task.strTitle);
+        return out;
+    };
+    const std::vector<std::string> all = titles(ParseGoogleTasksJson(text));
+    ASSERT_EQ(all, (std::vector<std::string>{"A/one", "A/two", "B/three"}));
+    for (size_t length = 0; length < text.size(); ++length)
+    {
+        const GoogleTasksFile file = ParseGoogleTasksJson(text.substr(0, length));
+        const std::vector<std::string> read = titles(file);
+        ASSERT_LE(read.size(), all.size()) << length;
+        EXPECT_TRUE(std::equal(read.begin(), read.end(), all.begin())) << length;
+        const bool named = !file.strError.empty() ||
+                           std::any_of(file.arrNotRead.begin(), file.arrNotRead.end(),
+                                       [&](const ItemRepair& r)
+                                       { return r.code == RepairCode::NotJson && r.nOffset <= length; });
+        EXPECT_TRUE(named) << length;
+    }
+
+    // Text after the top object is not read either; what came before it all is.
+    const GoogleTasksFile after = ParseGoogleTasksJson(text + ", {\"items\": []}");
+    EXPECT_EQ(titles(after), all);
+    EXPECT_EQ(after.strError, "");
+    ASSERT_EQ(after.arrNotRead.size(), 1u);
+    EXPECT_EQ(after.arrNotRead[0].nOffset, text.size());
+
+    const std::string broken = R"({"items": [{"title": "A", "items": [{"title": "one"}, {"title": "two"},)"
+                               R"( {"title": "cut" oops}, {"title": "after"}]}]})";
+    const GoogleTasksFile file = ParseGoogleTasksJson(broken);
+    EXPECT_EQ(titles(file), (std::vector<std::string>{"A/one", "A/two"}));
+    ASSERT_EQ(file.arrNotRead.size(), 1u);
+    EXPECT_EQ(file.arrNotRead[0].code, RepairCode::NotJson);
+    EXPECT_EQ(file.arrNotRead[0].nOffset, broken.find("oops"));
+    EXPECT_NE(file.arrNotRead[0].strDetail.find("the rest of the file is not read, from task 3 of task list "
+                                                "\"A\" on"),
+              std::string::npos)
+        << file.arrNotRead[0].strDetail;
+}
+
+// A file that cannot be read, or one past the size a task file is read up to, is named with why and
+// not read.
+TEST(TakeoutReader, NamesATasksJsonThatIsNotRead)
+{
+    EXPECT_EQ(ReadGoogleTasksJson("/nonexistent/Tasks.json").strError,
+              "the file could not be read (No such file or directory)");
+    test::TempDir dir;
+    const fs::path big = dir / "Tasks.json";
+    test::WriteFixtureFile(big, "{}");
+    fs::resize_file(big, kMaxTasksJsonBytes + 1); // sparse: no disk is used
+    EXPECT_EQ(ReadGoogleTasksJson(big.string()).strError,
+              "the file is larger than 512 MiB, the most a task file is read up to");
 }
 
 // RFC 3339 times with fractions and offsets; days; what does not read stays unset.

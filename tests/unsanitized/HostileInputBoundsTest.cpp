@@ -14,6 +14,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <fstream>
+#include <sys/resource.h>
 #include <thread>
 
 namespace velquin::test::save
@@ -88,6 +89,9 @@ const TimedRow kTimedRows[] = {
      [](const fs::path& in) { MakeDeepFolders(in, 1000, true); }, 2, 10},
     {"ClawsMailFoldersAThousandDeep", kClientClawsMail, kOutputEml,
      [](const fs::path& in) { MakeDeepFolders(in, 1000, false); }, 2, 10},
+    {"ATasksJsonOfTwentyThousandTasksOfOneIdWithOddValues", kClientGoogleTakeout, kOutputPst,
+     [](const fs::path& in) { WriteFile(in / "Tasks" / "Tasks.json", TasksJsonWithOddValues(20000, 0)); },
+     20011, 10},
 };
 
 void PrintTo(const TimedRow& row, std::ostream* out)
@@ -154,6 +158,88 @@ TEST(HostileInputBounds, AStopEndsTheWalkOfABigAppleMailTree)
     for (TreeItem item : frame.tree.Walk(state.m_scan.m_hScanRootItem))
         if (const auto node = frame.tree.GetNode(item))
             EXPECT_NE(node->text, "z") << "the walk was not stopped before its end";
+}
+
+// Processor seconds of the whole process, every thread of the save included: steadier than the clock on
+// a busy machine, and the same measure for both saves a row compares.
+double ProcessCpuSeconds()
+{
+    struct rusage usage
+    {
+    };
+    ::getrusage(RUSAGE_SELF, &usage);
+    const auto seconds = [](const timeval& t) { return double(t.tv_sec) + double(t.tv_usec) / 1e6; };
+    return seconds(usage.ru_utime) + seconds(usage.ru_stime);
+}
+
+// One mail of body into kind; returns the processor seconds of the scan and the save.
+double SaveOneMail(const std::string& body, int kind)
+{
+    TempDir dir;
+    WriteFile(dir / "in" / "Mail" / "Local Folders" / "Inbox", PlainMail("One mail", body));
+    fs::create_directories(dir / "out");
+    ConversionState state;
+    RecordingFrame frame;
+    const double before = ProcessCpuSeconds();
+    ScanAndSave(state, frame, kClientThunderbird, dir / "in", dir / "out", kind);
+    const double seconds = ProcessCpuSeconds() - before;
+    EXPECT_EQ(state.m_outcome.m_saveOutcome.Written(), 1) << OutcomeText(state).substr(0, 1000);
+    return seconds;
+}
+
+// Lines of words until bytes.
+std::string Words(size_t bytes)
+{
+    std::string text;
+    while (text.size() < bytes)
+        text += "the quarterly figures for the northern office arrived late\n";
+    return text;
+}
+
+// A body of NUL bytes (each becomes U+FFFD) saves as EML in about the time an ordinary body of the same
+// size takes: it took five to six times as long, with an append for every NUL and copies of the body
+// after it.
+TEST(HostileInputBounds, ANulBodyCostsAboutWhatAnOrdinaryOneDoes)
+{
+    const size_t big = size_t(40) << 20;
+    std::string nul(big, '\0');
+    for (size_t at = 76; at < nul.size(); at += 77)
+        nul[at] = '\n';
+    const double ordinary = SaveOneMail(Words(big), kOutputEml);
+    const double hard = SaveOneMail(nul, kOutputEml);
+    RecordProperty("NUL body seconds", std::to_string(hard));
+    RecordProperty("ordinary body seconds", std::to_string(ordinary));
+    EXPECT_LT(hard, 3.5 * ordinary + 0.3) << hard << " s against " << ordinary << " s";
+}
+
+// A field folded over 200,000 lines (a subject here) is saved as MSG that msgconvert reads in seconds: its
+// header parser copies a field for each of its lines, which took 15 seconds for the field as the mail
+// folds it, so the transport headers carry it joined into lines of up to 998 bytes.
+TEST(HostileInputBounds, MsgconvertReadsAMailWithAFieldOfManyFoldedLines)
+{
+    TempDir dir;
+    std::string subject = "start";
+    for (int n = 0; n < 200000; ++n)
+        subject += "\n line " + std::to_string(n);
+    WriteFile(dir / "in" / "Mail" / "Local Folders" / "Inbox", PlainMail(subject));
+    fs::create_directories(dir / "out");
+    ConversionState state;
+    RecordingFrame frame;
+    ScanAndSave(state, frame, kClientThunderbird, dir / "in", dir / "out", kOutputMsg);
+    ASSERT_EQ(state.m_outcome.m_saveOutcome.Written(), 1) << OutcomeText(state).substr(0, 1000);
+    fs::path msg;
+    for (const auto& entry : fs::recursive_directory_iterator(dir / "out"))
+        if (entry.path().extension() == ".msg")
+            msg = entry.path();
+    ASSERT_FALSE(msg.empty());
+    const auto start = std::chrono::steady_clock::now();
+    const ToolOutput converted = RunTool("timeout 60 msgconvert --outfile " + ShellQuote(dir / "m.eml") +
+                                         " " + ShellQuote(msg) + " 2>&1");
+    const double seconds = SecondsSince(start);
+    RecordProperty("msgconvert seconds", std::to_string(seconds));
+    EXPECT_EQ(converted.m_nExit, 0) << converted.m_strOut.substr(0, 1000);
+    EXPECT_LT(seconds, 8);
+    EXPECT_NE(ReadFileText(dir / "m.eml").find("line 199999"), std::string::npos);
 }
 
 // The save of one measured row, in a process of its own: VELQUIN_BOUNDS_CHILD names the folder that
@@ -231,6 +317,14 @@ TEST(HostileInputBounds, PeakMemoryStaysNearOneMailOrAFewTimesTheFile)
              return ics.size();
          },
          "saved: 1\n", 3},
+        {"a Tasks.json of three million elements that are no tasks", kClientGoogleTakeout, kOutputPst, 4,
+         [](const fs::path& in)
+         {
+             const std::string json = TasksJsonWithNonTasks(3000000);
+             WriteFile(in / "Tasks" / "Tasks.json", json);
+             return json.size();
+         },
+         "NotAnObject 3000000 times, first at bytes ", 3},
     };
     for (const MemoryRow& row : rows)
     {

@@ -66,6 +66,42 @@ TEST(JobEndSteps, OrderAndOutcomeByHowTheJobEnded)
     EXPECT_TRUE(PlanJobEnd(state, JobEnd::FolderLoaded, kModeLoadFolder, false, false).empty());
 }
 
+// A scan that ended on an error, or passed over files or folders, is not announced as a plain success:
+// the box warns, and says what the Log Report names.
+TEST(JobEndSteps, AScanThatLostInputDoesNotEndWithAPlainSuccess)
+{
+    struct Case
+    {
+        const char* what;
+        std::vector<PassedOverInput> passed;
+        int text;
+        std::string detail;
+        bool warning;
+    };
+    const Case cases[] = {
+        {"nothing passed over", {}, 191, "", false},
+        {"two files passed over",
+         {{"/m/a.fifo", "it is not a regular file"}, {"/m/deep", "path too long"}},
+         191,
+         "\nFiles and folders passed over (the Log Report names each, and a save counts them as not saved): 2",
+         true},
+        {"the scan ended on an error",
+         {{"/m/x", "no mail"}, {"/m/Mail", "its scan ended on an error (boom)", true}},
+         60132,
+         "\n/m/Mail: its scan ended on an error (boom)",
+         true},
+    };
+    for (const auto& c : cases)
+    {
+        ConversionState state;
+        state.m_scan.m_inputs.arrPassedOver = c.passed;
+        const std::vector<FrameStep> steps = PlanJobEnd(state, JobEnd::ScanFinished, kModeScan, false, true);
+        ASSERT_FALSE(steps.empty()) << c.what;
+        EXPECT_EQ(steps.back(), (FrameStep{S::ShowBox, 192, c.text, c.detail, c.warning})) << c.what;
+        EXPECT_EQ(state.m_outcome.m_strScanState, "ScanCompleted") << c.what;
+    }
+}
+
 // A scan found something only when a node below its root holds items: a Claws Mail settings folder's
 // empty "addrbook" folder, or a folder that only holds folders, is nothing; a mailbox, an address book or
 // Opera's mail node without the walked folders of the other sources is something.
