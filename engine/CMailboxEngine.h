@@ -100,13 +100,13 @@ public:
 
     // The bytes of the message at [start, start + length) of a mailbox, prepared as a save imports them
     // (PrepareMessageForImport: line ends and MIME structure repaired), into message: what
-    // ExtractMessageToEml would write to "Temp.eml" for a saver to import, kept in memory instead, since
-    // the savers parse it from there. A chosen file is opened as it was chosen; a link below a chosen
-    // folder is never followed. The
-    // bytes replace message's content in its own storage, so a saver that passes the same string for
-    // every message allocates and faults in memory once, not once a message. Returns why the message
-    // cannot be read (message then emptied), empty when it was read whole. Static: it reads nothing but
-    // the selection it is given, so the save's workers call it on several threads at once.
+    // ExtractMessageToEml would write to "Temp.eml" (its path left in m_strTempEmlPath) for a saver to
+    // import, kept in memory instead, since the savers parse it from there; so there is no such file,
+    // path or function. A chosen file is opened as it was chosen; a link below a chosen folder is never
+    // followed. The bytes replace message's content in its own storage, so a saver that passes the same
+    // string for every message allocates and faults in memory once, not once a message. Returns why the
+    // message cannot be read (message then emptied), empty when it was read whole. Static: it reads
+    // nothing but the selection it is given, so the save's workers call it on several threads at once.
     static std::string ExtractMessage(const SourceSelection& selection, const std::filesystem::path& mailbox,
                                       int64_t start, uint64_t length, std::string& message);
 
