@@ -1,6 +1,8 @@
 // The mailbox engine: opens a mailbox file, cuts it into messages, lists their rows, reads, extracts and
-// previews one message, and filters messages before a save. Every source class embeds one. It reaches
-// the window only through IFrameServices and keeps the conversion's shared fields in ConversionState.
+// previews one message, and tells whether a save keeps a message. The sources read mailbox files through
+// it; the save's workers call only its static ExtractMessage and ApplySaveFilter, which touch no state.
+// It reaches the window only through IFrameServices and keeps the conversion's shared fields in
+// ConversionState.
 #pragma once
 
 #include "engine/GmailLabelIndex.h"
@@ -118,11 +120,11 @@ public:
     // from the bytes as the save imports them and tells the window (IFrameServices::PreviewReady). For
     // the sources whose messages are files of their own too. The bytes are kept, not copied.
     void PreviewMessageBytes(std::string message);
-    // Loads an extracted message for the HTML and PDF savers: saves its attachments (recorded in
-    // m_arrPreviewAttachments) and returns the body; kind 1 HTML, 2 plain text, 0 nothing to write.
-    std::string GetHtmlBodyForExport(const std::filesystem::path& emlFile, int& kind);
-    // The same for message bytes held in memory.
-    std::string GetHtmlBodyForExportInMemory(std::string_view message, int& kind);
+    // Loads a message from its bytes as the reading pane does: saves its attachments (recorded in
+    // m_arrPreviewAttachments) and returns the body; kind 1 HTML, 2 plain text, 0 nothing to write. The
+    // Mac mailbox repair takes from it what the import missed; the HTML and PDF documents are rendered
+    // from the imported message instead.
+    std::string GetHtmlBodyForExport(std::string_view message, int& kind);
 
     // True when the user's save filter leaves the message (its bytes as ExtractMessage reads them) out of
     // the save: sent outside the date range, or from an excluded sender. A message that cannot be parsed

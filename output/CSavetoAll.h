@@ -254,7 +254,8 @@ private:
     // ask it for the items of each calendar, contacts or tasks node of a kind it reads
     // (IMailSource::SavesNodeKind) and write them into the output folder (a store folder, or a folder of
     // .msg files) made at the first item written into it (or after a clean read of nothing). A calendar,
-    // address book or task list nobody reads is counted as not supported and makes no folder. Not owned;
+    // address book or task list of a kind the source does not read is named as not saved, with its items,
+    // and makes no folder. Not owned;
     // null: every mail node is the mailbox file at its path, and no source reads anything else.
     IMailSource* m_pSource = nullptr;
 
@@ -435,8 +436,8 @@ private:
     // unreached, the outcome says how many items it did not reach (counted to the end for that), and
     // that the save was stopped when it was.
     void EndCensus();
-    // The items a calendar, address book or task list holds for a save (IMailSource::CountNodeItems; an
-    // address book by its reader); -1 when they cannot be counted.
+    // The items a calendar, address book or task list holds for a save (IMailSource::CountNodeItems of the
+    // source that reads it); -1 when no source reads it or it cannot be counted.
     int64_t CountItemFolder(const stParentChildRelationShip& record);
     // Waits while the Stop question is open.
     void WaitWhilePaused() const;
