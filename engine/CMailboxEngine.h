@@ -1,6 +1,8 @@
 // The mailbox engine: opens a mailbox file, cuts it into messages, lists their rows, reads, extracts and
-// previews one message, and filters messages before a save. Every source class embeds one. It reaches
-// the window only through IFrameServices and keeps the conversion's shared fields in ConversionState.
+// previews one message, and tells whether a save keeps a message. The sources read mailbox files through
+// it; the save's workers call only its static ExtractMessage and ApplySaveFilter, which touch no state.
+// It reaches the window only through IFrameServices and keeps the conversion's shared fields in
+// ConversionState.
 #pragma once
 
 #include "engine/GmailLabelIndex.h"
@@ -98,18 +100,17 @@ public:
     // messages); they are prepared in their own storage, so a listing copies no message.
     void ReadOwnMessage(std::string message, const std::filesystem::path& file, int number);
 
-    // Copies one message of a mailbox into "Temp.eml" of the work folder, flattening nested Apple Mail
-    // multiparts, and returns that path (also left in m_strTempEmlPath). Empty, with the state's path
-    // emptied too, when the message cannot be read or the file cannot be written whole: a caller never
-    // gets the path of an older message.
-    std::filesystem::path ExtractMessageToEml(const std::filesystem::path& mailbox, int64_t start,
-                                              uint64_t length);
-    // The same message's bytes, repaired alike, without the temporary file: what the savers use, since
-    // they parse the message from memory. The bytes replace message's content in its own storage, so a
-    // saver that passes the same string for every message allocates and faults in memory once, not once
-    // a message. Returns why it cannot be read (message then emptied), empty when it was read whole.
-    std::string ExtractMessage(const std::filesystem::path& mailbox, int64_t start, uint64_t length,
-                               std::string& message);
+    // The bytes of the message at [start, start + length) of a mailbox, prepared as a save imports them
+    // (PrepareMessageForImport: line ends and MIME structure repaired), into message: what
+    // ExtractMessageToEml would write to "Temp.eml" (its path left in m_strTempEmlPath) for a saver to
+    // import, kept in memory instead, since the savers parse it from there; so there is no such file,
+    // path or function. A chosen file is opened as it was chosen; a link below a chosen folder is never
+    // followed. The bytes replace message's content in its own storage, so a saver that passes the same
+    // string for every message allocates and faults in memory once, not once a message. Returns why the
+    // message cannot be read (message then emptied), empty when it was read whole. Static: it reads
+    // nothing but the selection it is given, so the save's workers call it on several threads at once.
+    static std::string ExtractMessage(const SourceSelection& selection, const std::filesystem::path& mailbox,
+                                      int64_t start, uint64_t length, std::string& message);
 
     // Reads the message at m_nPreviewOffset/m_nPreviewSize of the selected folder's mailbox for the
     // preview (PreviewMessageBytes).
@@ -119,14 +120,17 @@ public:
     // from the bytes as the save imports them and tells the window (IFrameServices::PreviewReady). For
     // the sources whose messages are files of their own too. The bytes are kept, not copied.
     void PreviewMessageBytes(std::string message);
-    // Loads an extracted message for the HTML and PDF savers: saves its attachments (recorded in
-    // m_arrPreviewAttachments) and returns the body; kind 1 HTML, 2 plain text, 0 nothing to write.
-    std::string GetHtmlBodyForExport(const std::filesystem::path& emlFile, int& kind);
-    // The same for message bytes held in memory.
-    std::string GetHtmlBodyForExportInMemory(std::string_view message, int& kind);
+    // Loads a message from its bytes as the reading pane does: saves its attachments (recorded in
+    // m_arrPreviewAttachments) and returns the body; kind 1 HTML, 2 plain text, 0 nothing to write. The
+    // Mac mailbox repair takes from it what the import missed; the HTML and PDF documents are rendered
+    // from the imported message instead.
+    std::string GetHtmlBodyForExport(std::string_view message, int& kind);
 
-    // Sets m_bSkipItem when the save filter leaves the message file out.
-    void ApplySaveFilter(const std::filesystem::path& emlFile);
+    // True when the user's save filter leaves the message (its bytes as ExtractMessage reads them) out of
+    // the save: sent outside the date range, or from an excluded sender. A message that cannot be parsed
+    // is kept. The verdict is the result rather than a shared m_bSkipItem, and the function static, since
+    // the save's workers filter several messages at once.
+    static bool ApplySaveFilter(const SaveFilter& filter, std::string_view message);
 
     // The folder GetHtmlBodyForExport saves attachments into instead of the shared attachments folder:
     // engines that export on several threads at once each take their own, so that two messages'

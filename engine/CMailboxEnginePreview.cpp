@@ -124,16 +124,7 @@ void CMailboxEngine::PreviewMessageBytes(std::string bytes)
     m_state.m_preview.m_strPreviewMessage = std::move(bytes);
 }
 
-std::string CMailboxEngine::GetHtmlBodyForExport(const std::filesystem::path& emlFile, int& kind)
-{
-    kind = 0;
-    CdoMessage message;
-    if (!message.LoadFromFile(emlFile))
-        return {};
-    return HtmlBodyForExport(message, kind);
-}
-
-std::string CMailboxEngine::GetHtmlBodyForExportInMemory(std::string_view message, int& kind)
+std::string CMailboxEngine::GetHtmlBodyForExport(std::string_view message, int& kind)
 {
     kind = 0;
     CdoMessage loaded;

@@ -60,7 +60,7 @@ void RepairMacMboxItem(IFrameServices& frame, MapiMessage& item, const std::stri
     const fs::path folder = MakeRepairFolder();
     engine.SetExportFolder(folder);
     int kind = 0;
-    const std::string body = engine.GetHtmlBodyForExportInMemory(message, kind);
+    const std::string body = engine.GetHtmlBodyForExport(message, kind);
     PropertyBag& props = item.Props();
     if (kind == 2 && !body.empty() && item.Body().empty())
         props.SetText(PR_BODY, body);

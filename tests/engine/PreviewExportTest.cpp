@@ -110,7 +110,7 @@ TEST_F(PreviewExportTest, ExportBodyKinds)
             << "Subject: s\nContent-Type: " << c.contentType << "; charset=utf-8\n\n"
             << c.body;
         int kind = -1;
-        const std::string result = m_engine.GetHtmlBodyForExport(eml, kind);
+        const std::string result = m_engine.GetHtmlBodyForExport(ReadFileText(eml), kind);
         EXPECT_EQ(kind, c.kind);
         // The transport adds no line end here: the body is the last bytes of the file.
         EXPECT_EQ(result, c.result);
@@ -122,9 +122,9 @@ TEST_F(PreviewExportTest, ExportBodyKinds)
 TEST_F(PreviewExportTest, ExportRecordsAttachmentsWithoutOverwriting)
 {
     int kind = 0;
-    m_engine.GetHtmlBodyForExport(MimeFixture("duplicate-names.eml"), kind);
-    m_engine.GetHtmlBodyForExport(MimeFixture("unsafe-names.eml"), kind);
-    m_engine.GetHtmlBodyForExport(MimeFixture("duplicate-names.eml"), kind);
+    m_engine.GetHtmlBodyForExport(ReadFileText(MimeFixture("duplicate-names.eml")), kind);
+    m_engine.GetHtmlBodyForExport(ReadFileText(MimeFixture("unsafe-names.eml")), kind);
+    m_engine.GetHtmlBodyForExport(ReadFileText(MimeFixture("duplicate-names.eml")), kind);
     ASSERT_EQ(m_state.m_preview.m_arrPreviewAttachments.size(), 7u);
     EXPECT_EQ(m_state.m_preview.m_arrPreviewAttachments[0].strName, "report.txt");
     EXPECT_EQ(m_state.m_preview.m_arrPreviewAttachments[2].strName, "../../escape.txt");
