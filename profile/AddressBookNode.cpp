@@ -4,10 +4,10 @@
 #include "contacts/AddressBookDatabase.h"
 #include "contacts/BookItems.h"
 #include "contacts/ContactTextExport.h"
+#include "contacts/MorkAddressBook.h"
 #include "contacts/MozillaAddressBook.h"
 #include "contacts/OperaAddressBook.h"
 #include "profile/CProfileReader.h"
-#include "profile/MorkAddressBook.h"
 
 namespace velquin
 {

@@ -7,12 +7,13 @@
 #include "contacts/ContactTextExport.h"
 #include "contacts/MozillaAddressBook.h"
 #include "contacts/OperaAddressBook.h"
+#include "contacts/PrefsAddressBooks.h"
+#include "contacts/UserPrefs.h"
 #include "engine/MailFileProbe.h"
 #include "engine/ScanInputNotes.h"
 #include "engine/TimeText.h"
 #include "profile/PrefsRegistrations.h"
 #include "profile/ProfilePaths.h"
-#include "profile/UserPrefs.h"
 #include "state/MailClientTable.h"
 
 #include <cstring>

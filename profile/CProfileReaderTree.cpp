@@ -16,6 +16,7 @@
 //     save makes one store folder per name, so two would be merged into one.
 //  5. Every calendar of a calendar database gets its nodes, registered or not: a database whose
 //     calendars cannot be listed gets nodes that stand for all of them (kEveryCalendarId).
+#include "contacts/PrefsAddressBooks.h"
 #include "engine/ScanInputNotes.h"
 #include "profile/CProfileReader.h"
 #include "profile/CalendarDatabaseIds.h"

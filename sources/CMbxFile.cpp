@@ -2,6 +2,8 @@
 #include "sources/CMbxFile.h"
 
 #include "contacts/ContactTextExport.h"
+#include "contacts/PrefsAddressBooks.h"
+#include "contacts/UserPrefs.h"
 #include "engine/MailFileProbe.h"
 #include "engine/MessageFiles.h"
 #include "engine/PassedOverLinks.h"
@@ -12,8 +14,6 @@
 #include "platform/AsciiText.h"
 #include "platform/InputFolder.h"
 #include "profile/CProfileReader.h"
-#include "profile/PrefsRegistrations.h"
-#include "profile/UserPrefs.h"
 #include "sources/MessageFolderTree.h"
 #include "state/MailClientTable.h"
 

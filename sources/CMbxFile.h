@@ -6,7 +6,7 @@
 // (state/ReaderHandles.h), never on the whole conversion state.
 #pragma once
 
-#include "profile/PreferenceFileChoice.h"
+#include "contacts/PreferenceFileChoice.h"
 #include "state/IMailSource.h"
 #include "state/ReaderHandles.h"
 
