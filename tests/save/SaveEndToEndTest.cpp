@@ -17,6 +17,7 @@
 #include "SaveTestFrame.h"
 #include "calendar/ICalendarReader.h"
 #include "contacts/AddressBookDatabase.h"
+#include "contacts/AddressBookNode.h"
 #include "contacts/ContactRows.h"
 #include "contacts/ContactTextExport.h"
 #include "contacts/MorkAddressBook.h"
@@ -637,7 +638,7 @@ protected:
         if (client == "takeout")
             book = CGoogleTakeOutReader::ReadContactFile(path);
         else
-            switch (ContactsReaderFor(state, path))
+            switch (ContactsReaderFor(state.m_selection, path))
             {
             case ContactsReader::Mork:
                 book = ReadMorkAddressBookFile(path);
