@@ -1,3 +1,5 @@
+// The cutting thread of a store save: cuts the mbox into batches of messages and hands them over as the
+// save's workers ask, never more than a few batches ahead, so the cut's memory stays bounded.
 #include "output/MboxCutAhead.h"
 
 #include <algorithm>

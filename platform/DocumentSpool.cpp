@@ -1,3 +1,5 @@
+// Holds a document in memory until it outgrows its share, then moves it to an unnamed file of the run's
+// private folder and writes it out from there.
 #include "platform/DocumentSpool.h"
 
 #include "platform/FileWrite.h"

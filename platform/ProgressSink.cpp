@@ -1,3 +1,4 @@
+// Counts the items of a run and passes a report on when the throttle allows it or the item is the last.
 #include "platform/ProgressSink.h"
 
 namespace velquin

@@ -1,3 +1,4 @@
+// Answers whether a progress report is due: the first at once, then at most one each interval.
 #include "platform/ProgressThrottle.h"
 
 namespace velquin

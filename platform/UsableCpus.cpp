@@ -1,3 +1,5 @@
+// Counts the processors this process may run on: its affinity mask, not the machine's total, so a save
+// pinned to some cores starts as many workers as it has cores.
 #include "platform/UsableCpus.h"
 
 #include <algorithm>

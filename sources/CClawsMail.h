@@ -1,7 +1,7 @@
 // The source of the Claws Mail and Sylpheed clients, which keep each message in a file of its own in a
 // tree of ordinary (MH) folders: the folder walk into the folder tree, the message-file listing and test,
-// the rows of a selected folder and the preview of one message. The saving engine saves its folders
-// through the same listing (CSavetoAll::CollectMessageFileExtents). It works on the narrow handles
+// the rows of a selected folder and the preview of one message. A save lists a folder's mail through the
+// same listing (ListNodeMails, whose message files the save reads one by one). It works on the narrow handles
 // (state/ReaderHandles.h) and the mailbox engine it is handed, never on the whole conversion state.
 #pragma once
 

@@ -1,3 +1,5 @@
+// Fills in what the import of a Mac mailbox's mail missed (its body or attachments) from the engine's own
+// reading of the message.
 #pragma once
 
 #include "mapi/MapiMessage.h"

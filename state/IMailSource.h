@@ -135,8 +135,8 @@ public:
     virtual void RepairImportedMail(MapiMessage& item, const std::string& message) const {}
 
     // True when this source reads the nodes of a tree folder kind (kFolderCalendar, kFolderContacts,
-    // kFolderTasks) for a save; the save counts a calendar or task node nobody reads as not supported, and
-    // reads an address book nobody else reads with its own book readers.
+    // kFolderTasks) for a save; the save names a node of a kind nobody reads as not saved, with its items,
+    // and writes no empty folder for it.
     virtual bool SavesNodeKind(int kind) const { return false; }
     // Reads one such node and hands its items to sink as it reads them, with a line for what it cannot
     // read or does not save. Each item and line counts in the save's outcome.

@@ -1,3 +1,5 @@
+// Makes a reader's narrow handles from the conversion state: the stop flag, a progress sink that names the
+// item in the dialog, and the sections a scan or view load fills.
 #include "state/ReaderHandles.h"
 
 #include "state/ConversionState.h"

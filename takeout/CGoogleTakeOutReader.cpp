@@ -554,7 +554,7 @@ std::string CGoogleTakeOutReader::LoadCalendar(const std::string& path, std::vec
     // in use; who asked for the load decides when its files go.
     const fs::path folder = TempFolders::Instance().WorkFolder(kDownloadFolderName);
     m_mapServers.clear();
-    // The dialog is shown the load's progress, at most once per percent of the events.
+    // The dialog is shown the load's progress: the first event at once, then at most one each 100 ms.
     ProgressSink shown([this](const std::string&) { m_frame.UpdateProgress(); });
     shown.Begin(contents.arrEvents.size());
     for (ICalEvent& event : contents.arrEvents)
@@ -665,7 +665,7 @@ void CGoogleTakeOutReader::LoadTasks(const stParentChildRelationShip& node)
     const GoogleTaskList* list = FindTaskList(file, node.strText);
     if (!list)
         return;
-    // The dialog counts the rows as they come, at most once per percent of the list.
+    // The dialog counts the rows as they come: the first at once, then at most one each 100 ms.
     ProgressSink shown([this](const std::string&) { m_frame.UpdateProgress(); });
     shown.Begin(list->arrTasks.size());
     for (const GoogleTaskRecord& task : list->arrTasks)

@@ -11,7 +11,6 @@ using namespace velquin::test;
 
 TEST(PstWriterLarge, FileOver4GiBReadsBackToItsLastMessage)
 {
-    const auto here = std::filesystem::path(__FILE__).parent_path();
     TempDir dir;
     auto path = dir.Path() / "big.pst";
     Bytes chunk(40u << 20);
@@ -41,7 +40,7 @@ TEST(PstWriterLarge, FileOver4GiBReadsBackToItsLastMessage)
         EXPECT_GT(store->FileSize(), 4ull << 30);
         store->LogOff();
     }
-    auto check = RunCommand(Quote(Python3()) + " " + Quote(here / "check_pst.py") + " " + Quote(path));
+    auto check = RunCommand(Quote(Python3()) + " " + Quote(kChecker) + " " + Quote(path));
     EXPECT_EQ(check.output, "OK\n");
 
     auto out = dir.Path() / "readpst";

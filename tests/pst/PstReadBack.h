@@ -4,6 +4,7 @@
 
 #include "support/FileText.h"
 #include "support/Python3.h"
+#include "support/TestPaths.h"
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -62,11 +63,12 @@ std::vector<std::filesystem::path> FilesUnder(const std::filesystem::path& dir, 
     return out;
 }
 
-inline const std::filesystem::path kSummarizer =
-    std::filesystem::path(__FILE__).parent_path() / "summarize_export.py";
-inline const std::filesystem::path kChecker = std::filesystem::path(__FILE__).parent_path() / "check_pst.py";
-inline const std::filesystem::path kExtractor =
-    std::filesystem::path(__FILE__).parent_path() / "extractor" / "summarize.js";
+// Found from the checkout's path, never from __FILE__: an object the compiler cache hands over from another
+// clone carries that clone's __FILE__, which may be gone.
+inline const std::filesystem::path kReaders = std::filesystem::path(VELQUIN_SOURCE_DIR) / "tests" / "pst";
+inline const std::filesystem::path kSummarizer = kReaders / "summarize_export.py";
+inline const std::filesystem::path kChecker = kReaders / "check_pst.py";
+inline const std::filesystem::path kExtractor = kReaders / "extractor" / "summarize.js";
 
 // pffexport's "Label:\t\t\tvalue" with the tabs folded into one blank.
 inline std::string FoldTabs(const std::string& text)

@@ -9,6 +9,7 @@
 #include "save/SaveTestFrame.h"
 #include "support/FileText.h"
 #include "support/TempDir.h"
+#include "support/TestPaths.h"
 
 #include <gtest/gtest.h>
 
@@ -25,7 +26,7 @@ namespace
 {
 namespace fs = std::filesystem;
 
-const fs::path kFacts = fs::path(__FILE__).parent_path() / "pst_item_facts.py";
+const fs::path kFacts = fs::path(VELQUIN_SOURCE_DIR) / "tests" / "store_items" / "pst_item_facts.py";
 
 enum class Kind
 {
