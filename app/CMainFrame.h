@@ -236,10 +236,27 @@ private:
 
     // Reads and deletes the resume file; true when it gave a selection.
     bool TakeResumeFile();
+    // The start dialog of Select Mailbox; true when it chose Convert. Its Scan Selected runs the scan of
+    // the ticked files here and ends the command as a close does.
+    bool RunStartDialog();
+    // The chosen selection as a new session: the views emptied, the file check, then the scan (or the
+    // box naming the files that cannot be read).
+    void ScanNewSelection();
+    // The Save command's destination dialog for the chosen output kind; false when it was cancelled or
+    // the kind has none.
+    bool ChooseSaveDestination();
     // "Are you sure you want to exit?"; true on Yes.
     bool ConfirmExit();
 
     void CreateRibbon();
+    // A category of the ribbon with one panel of buttons (buttons), whose plain commands go to
+    // ExecuteCommand.
+    wxRibbonPage* AddRibbonPage(int labelId, wxRibbonButtonBar** buttons);
+    void AddRibbonPages();
+    // The visual-style menu of the View category.
+    void BindStyleMenu();
+    // The calendar's layouts and its Today and Go to Date menu.
+    void BindCalendarCommands();
     void CreateQuickAccessBar();
     // Shows the ribbon and the quick access toolbar as the customisation says.
     void ApplyRibbonCustomization(const RibbonCustomization& customization);
@@ -251,14 +268,30 @@ private:
     void ActivateCategory(wxRibbonPage* category);
     void CreateStatusBarPanes();
     void CreateClient();
+    // The folder pane, the splitter and the six views in it, hidden.
+    void CreateViews();
+    // The folder pane beside the views, under the quick access toolbar and the ribbon.
+    void ArrangeClient();
+    // What the folder tree, the grid, the reading pane and the navigation pane report to the frame.
+    void WireFolderTree();
+    void WireMailViews();
+    void WireNavigationBar();
+    // The reading pane's place (beside or below the grid) and the bar's, as the user left them.
+    void ReadReadingPanePlace();
     // The calendar, contact and task views and the wiring of their folder panes.
     void CreateItemViews();
+    // The month calendar of the Calendar page and the planner follow each other.
+    void WireCalendarBar();
     // The folder list of the view's page rebuilt (views 2-4); the first folder loads when the page was
     // just changed.
     void FillFolderPane(int view);
     // Empties the three views and frees their records.
     void ClearItemViews();
     void UpdateCalendarButtons();
+    // SwitchView's steps: the view's windows into the splitter, then what the view shows (the item count,
+    // or the folder pane of views 2-4).
+    void ShowViewPanes(int view);
+    void ShowViewContent(int view);
     void LayoutStatusBar();
     void OnClose(wxCloseEvent& event);
     void OnFrameSize(wxSizeEvent& event);

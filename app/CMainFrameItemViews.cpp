@@ -53,7 +53,13 @@ void CMainFrame::CreateItemViews()
     m_pTasksView = new CTasksView(m_pSplitter, kViewTasks, m_state, *m_pFileTypes, m_pFileTypeImages);
     m_pTasksView->m_onItemCount = count(4);
     m_pTasksView->m_onNotice = notice;
+    WireCalendarBar();
+    m_pNavigationBar->ContactBar().m_onEntryClick = [this](TreeItem folder) { OnContactFolderClick(folder); };
+    m_pNavigationBar->TasksBar().m_onEntryClick = [this](TreeItem folder) { OnTaskFolderClick(folder); };
+}
 
+void CMainFrame::WireCalendarBar()
+{
     // The month calendar begins its weeks where the planner does, bolds the days on which appointments
     // start and follows the planner; a day chosen in it moves the planner there.
     CCalendarBarDlg& bar = m_pNavigationBar->CalendarBar();
@@ -76,8 +82,6 @@ void CMainFrame::CreateItemViews()
         UpdateCalendarButtons();
     };
     bar.FolderList().m_onEntryClick = [this](TreeItem folder) { OnCalendarFolderClick(folder); };
-    m_pNavigationBar->ContactBar().m_onEntryClick = [this](TreeItem folder) { OnContactFolderClick(folder); };
-    m_pNavigationBar->TasksBar().m_onEntryClick = [this](TreeItem folder) { OnTaskFolderClick(folder); };
 }
 
 void CMainFrame::FillFolderPane(int view)

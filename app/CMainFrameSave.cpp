@@ -23,14 +23,9 @@ constexpr int kSaveCaption = 210, kNothingTicked = 209;
 
 void CMainFrame::OnSaveConvertedFile()
 {
-    // Every save starts unfiltered; the filter dialog fills these again.
+    // Every save starts unfiltered; the filter dialog fills the filter again.
     m_state.m_outcome.m_bSaveCompleted = 0;
-    m_state.m_filter.m_bApplyFilter = 0;
-    m_state.m_filter.m_arrExcludedSenders.clear();
-    m_state.m_filter.m_setExcludedSenders.clear();
-    m_state.m_filter.m_dtFilterFrom = OleDate();
-    m_state.m_filter.m_dtFilterTo = OleDate();
-    m_state.m_filter.m_bDateFilter = 0;
+    m_state.m_filter = SaveFilter();
     if (m_state.m_scan.m_hScanRootItem == 0 ||
         m_tree.GetCheck(m_state.m_scan.m_hScanRootItem) == CheckState::Unchecked)
     {
@@ -45,6 +40,17 @@ void CMainFrame::OnSaveConvertedFile()
         if (kind.ShowModal() != wxID_OK)
             return;
     }
+    if (!ChooseSaveDestination())
+        return;
+    // The savers clear the tick of each folder they handle: after a complete save none stays ticked, and
+    // after a stop the folders not yet saved keep theirs (the tree shows it once the job has ended).
+    RunProgressJob(kModeSave);
+    // The saver has opened the PST with it; it is not kept beyond the save.
+    WipeSecret(m_state.m_output.m_strPstPassword);
+}
+
+bool CMainFrame::ChooseSaveDestination()
+{
     int choice = -1;
     switch (m_state.m_output.m_nOutputType)
     {
@@ -58,13 +64,13 @@ void CMainFrame::OnSaveConvertedFile()
         {
             CMultipleSaveDlg destination(this, m_state, *this, choice);
             if (destination.ShowModal() != wxID_OK)
-                return;
+                return false;
         }
         else
         {
             SelectOutlookProfile profile(this, m_state, *this, ListProfileStores());
             if (profile.ShowModal() != wxID_OK)
-                return;
+                return false;
             choice = 1;
         }
         break;
@@ -72,20 +78,14 @@ void CMainFrame::OnSaveConvertedFile()
     {
         COffice365Login login(this, m_state, *this);
         if (login.ShowModal() != wxID_OK)
-            return;
+            return false;
         choice = 1;
         break;
     }
     default:
         break;
     }
-    if (choice == -1)
-        return;
-    // The savers clear the tick of each folder they handle: after a complete save none stays ticked, and
-    // after a stop the folders not yet saved keep theirs (the tree shows it once the job has ended).
-    RunProgressJob(kModeSave);
-    // The saver has opened the PST with it; it is not kept beyond the save.
-    WipeSecret(m_state.m_output.m_strPstPassword);
+    return choice != -1;
 }
 
 void CMainFrame::OnSaveCompleted(bool stopped)

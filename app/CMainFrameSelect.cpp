@@ -104,29 +104,36 @@ wxWindow* CMainFrame::MessageBoxParent()
 void CMainFrame::OnSelectMailbox()
 {
     SelectNavPage(COutlookBar::kPageMail);
-    if (!TakeResumeFile())
+    if (!TakeResumeFile() && !RunStartDialog())
+        return;
+    ScanNewSelection();
+}
+
+bool CMainFrame::RunStartDialog()
+{
+    bool scanSelected = false;
+    int result = -1;
     {
-        bool scanSelected = false;
-        int result = -1;
-        {
-            CStartRecovery dialog(*this);
-            m_pStartDialog = &dialog;
-            dialog.ShowModal();
-            m_pStartDialog = nullptr;
-            result = dialog.ConvertResult();
-            scanSelected = dialog.ScanSelectedRequested();
-        }
-        if (scanSelected)
-        {
-            ResetSession();
-            ResetViewsForScan();
-            OnStartScanSelected();
-            return;
-        }
-        // Closed without Convert: the session stays as it was.
-        if (result != 1)
-            return;
+        CStartRecovery dialog(*this);
+        m_pStartDialog = &dialog;
+        dialog.ShowModal();
+        m_pStartDialog = nullptr;
+        result = dialog.ConvertResult();
+        scanSelected = dialog.ScanSelectedRequested();
     }
+    if (scanSelected)
+    {
+        ResetSession();
+        ResetViewsForScan();
+        OnStartScanSelected();
+        return false;
+    }
+    // Closed without Convert: the session stays as it was.
+    return result == 1;
+}
+
+void CMainFrame::ScanNewSelection()
+{
     m_state.m_outcome.m_bHasItemsToSave = 0;
     m_state.m_scan.m_arrLogDetails.clear();
     ResetSession();

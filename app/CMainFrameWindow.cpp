@@ -116,53 +116,73 @@ void CMainFrame::CreateRibbon()
     m_pRibbon = new wxRibbonBar(this, wxID_ANY, wxDefaultPosition, wxDefaultSize,
                                 wxRIBBON_BAR_FLOW_HORIZONTAL | wxRIBBON_BAR_SHOW_PAGE_LABELS |
                                     wxRIBBON_BAR_SHOW_PANEL_EXT_BUTTONS | wxRIBBON_BAR_SHOW_TOGGLE_BUTTON);
-    const auto page = [this](int labelId, wxRibbonButtonBar** buttons)
-    {
-        auto* p = new wxRibbonPage(m_pRibbon, wxID_ANY, Text(labelId));
-        auto* panel = new wxRibbonPanel(p, wxID_ANY, Text(labelId));
-        *buttons = new wxRibbonButtonBar(panel);
-        m_arrCategories.emplace_back(labelId, p);
-        // The plain commands of every category run through the one dispatcher the quick access
-        // toolbar uses too.
-        (*buttons)->Bind(wxEVT_RIBBONBUTTONBAR_CLICKED,
-                         [this](wxRibbonButtonBarEvent& event)
-                         {
-                             if (!ExecuteCommand(event.GetId()))
-                                 event.Skip();
-                         });
-        return p;
-    };
+    AddRibbonPages();
+    m_pRibbon->Realize();
+    BindStyleMenu();
+    BindCalendarCommands();
+    // A right click on a tab offers the customisation, as the toolbar's arrow does.
+    m_pRibbon->Bind(wxEVT_RIBBONBAR_TAB_RIGHT_UP, [this](wxRibbonBarEvent&) { ShowRibbonMenu(false); });
+    m_pRibbon->Bind(wxEVT_RIBBONBAR_TOGGLED,
+                    [this](wxRibbonBarEvent&)
+                    {
+                        RibbonCustomization changed = m_ribbonCustom;
+                        changed.m_bMinimized = !m_pRibbon->ArePanelsShown();
+                        CustomizeRibbon(changed);
+                    });
+}
+
+wxRibbonPage* CMainFrame::AddRibbonPage(int labelId, wxRibbonButtonBar** buttons)
+{
+    auto* page = new wxRibbonPage(m_pRibbon, wxID_ANY, Text(labelId));
+    auto* panel = new wxRibbonPanel(page, wxID_ANY, Text(labelId));
+    *buttons = new wxRibbonButtonBar(panel);
+    m_arrCategories.emplace_back(labelId, page);
+    // The plain commands of every category run through the one dispatcher the quick access toolbar uses
+    // too.
+    (*buttons)->Bind(wxEVT_RIBBONBUTTONBAR_CLICKED,
+                     [this](wxRibbonButtonBarEvent& event)
+                     {
+                         if (!ExecuteCommand(event.GetId()))
+                             event.Skip();
+                     });
+    return page;
+}
+
+void CMainFrame::AddRibbonPages()
+{
     const auto add = [](wxRibbonButtonBar* buttons, int command, int label, const wxString& tooltip)
     { buttons->AddButton(command, Text(label), CommandArt(command), tooltip); };
     wxRibbonButtonBar* bar = nullptr;
-    m_pHomeCategory = page(109, &m_pHomeButtons);
+    m_pHomeCategory = AddRibbonPage(109, &m_pHomeButtons);
     add(m_pHomeButtons, kCmdSelectMailbox, 103, Tooltip(kCmdSelectMailbox));
     add(m_pHomeButtons, kCmdSave, 105, Tooltip(kCmdSave));
     add(m_pHomeButtons, kCmdExit, 175, Text(175));
 
-    m_pViewCategory = page(110, &m_pViewButtons);
+    m_pViewCategory = AddRibbonPage(110, &m_pViewButtons);
     add(m_pViewButtons, kCmdSwitchReadingPane, 111, Tooltip(kCmdSwitchReadingPane));
     add(m_pViewButtons, kCmdLogReport, 112, Tooltip(kCmdLogReport));
     m_pViewButtons->AddDropdownButton(kCmdStyle, Text(132), Art(wxART_TIP), Text(170));
 
-    page(115, &bar);
+    AddRibbonPage(115, &bar);
     add(bar, kCmdUpdateWizard, 116, Tooltip(kCmdUpdateWizard));
     add(bar, kCmdOptions, 60125, Tooltip(kCmdOptions));
 
-    m_pCalendarCategory = page(306, &m_pCalendarButtons);
+    m_pCalendarCategory = AddRibbonPage(306, &m_pCalendarButtons);
     m_pCalendarButtons->AddToggleButton(2001, Text(307), Art(wxART_GO_DOWN), Text(307));
     m_pCalendarButtons->AddToggleButton(2002, Text(308), Art(wxART_GO_FORWARD), Text(308));
     m_pCalendarButtons->AddToggleButton(2003, Text(309), Art(wxART_GO_UP), Text(309));
     m_pCalendarButtons->AddToggleButton(2004, Text(310), Art(wxART_LIST_VIEW), Text(310));
     m_pCalendarButtons->AddDropdownButton(kCmdGoTo, Text(311), Art(wxART_FIND), Text(311));
 
-    page(123, &bar);
+    AddRibbonPage(123, &bar);
     add(bar, kCmdHelpTopics, 124, Tooltip(kCmdHelpTopics));
     add(bar, kCmdKnowledgeBase, 126, Tooltip(kCmdKnowledgeBase));
     add(bar, kCmdSupport, 129, Tooltip(kCmdSupport));
     add(bar, kCmdAbout, 131, Tooltip(kCmdAbout));
-    m_pRibbon->Realize();
+}
 
+void CMainFrame::BindStyleMenu()
+{
     m_pViewButtons->Bind(
         wxEVT_RIBBONBUTTONBAR_DROPDOWN_CLICKED,
         [this](wxRibbonButtonBarEvent& event)
@@ -178,6 +198,10 @@ void CMainFrame::CreateRibbon()
     Bind(
         wxEVT_MENU, [this](wxCommandEvent& e) { OnChooseAppLook(e.GetId()); }, kAppLookWhite,
         kAppLookColorful);
+}
+
+void CMainFrame::BindCalendarCommands()
+{
     // The calendar's layouts are its own commands, not the dispatcher's.
     m_pCalendarButtons->Bind(wxEVT_RIBBONBUTTONBAR_CLICKED,
                              [this](wxRibbonButtonBarEvent& e)
@@ -200,15 +224,6 @@ void CMainFrame::CreateRibbon()
     // Queued: the command runs a modal dialog.
     Bind(
         wxEVT_MENU, [this](wxCommandEvent&) { CallAfter([this] { OnGoToDate(); }); }, kCmdGoToDate);
-    // A right click on a tab offers the customisation, as the toolbar's arrow does.
-    m_pRibbon->Bind(wxEVT_RIBBONBAR_TAB_RIGHT_UP, [this](wxRibbonBarEvent&) { ShowRibbonMenu(false); });
-    m_pRibbon->Bind(wxEVT_RIBBONBAR_TOGGLED,
-                    [this](wxRibbonBarEvent&)
-                    {
-                        RibbonCustomization changed = m_ribbonCustom;
-                        changed.m_bMinimized = !m_pRibbon->ArePanelsShown();
-                        CustomizeRibbon(changed);
-                    });
 }
 
 void CMainFrame::CreateStatusBarPanes()
@@ -240,15 +255,35 @@ void CMainFrame::LayoutStatusBar()
 
 void CMainFrame::CreateClient()
 {
+    CreateViews();
+    ArrangeClient();
+    WireFolderTree();
+    WireMailViews();
+    ReadReadingPanePlace();
+    WireNavigationBar();
+
+    m_pSplitter->SetPaneWindow(0, m_pMailView);
+    m_pSplitter->SetPaneWindow(1, m_pReadingPane);
+    SwitchView(0);
+    // The bar starts at a third of the client height.
+    m_pSplitter->SetBarWidth(5);
+    Layout();
+    m_pSplitter->SetBarPosition(GetClientSize().y / 3);
+    // The preview folder exists from the start (inside the run's private folder).
+    TempFolders::Instance().WorkFolder(kPreviewFolderName);
+    UpdateCommandStates();
+}
+
+void CMainFrame::CreateViews()
+{
     // The folder pane and the views with a sash between them that the user drags to widen the folders.
     m_pBody = new wxSplitterWindow(this, wxID_ANY, wxDefaultPosition, wxDefaultSize,
                                    wxSP_LIVE_UPDATE | wxSP_3DSASH | wxSP_NO_XP_THEME);
     m_pBody->SetMinimumPaneSize(FromDIP(120));
-    auto* body = m_pBody;
-    m_pNavigationBar = new COutlookBar(body, 135, m_tree);
+    m_pNavigationBar = new COutlookBar(m_pBody, 135, m_tree);
     m_pNavigationBar->FolderTree().Initialize(m_settings.m_nDisplayScale);
 
-    m_pSplitter = new CBiSplitterWnd(body, wxID_ANY, 50);
+    m_pSplitter = new CBiSplitterWnd(m_pBody, wxID_ANY, 50);
     m_pScanListView = new CScanListFormView(m_pSplitter, kViewScanList, m_settings.m_nDisplayScale);
     m_pMailView =
         new CMailView(m_pSplitter, kViewMail, m_settings.m_bShowInGroup, m_settings.m_nDisplayScale);
@@ -266,17 +301,22 @@ void CMainFrame::CreateClient()
     for (wxWindow* view : {(wxWindow*)m_pScanListView, (wxWindow*)m_pMailView, (wxWindow*)m_pReadingPane,
                            (wxWindow*)m_pCalendarView, (wxWindow*)m_pContactView, (wxWindow*)m_pTasksView})
         view->Hide();
+}
 
+void CMainFrame::ArrangeClient()
+{
     m_pBody->SplitVertically(m_pNavigationBar, m_pSplitter, FromDIP(250));
     // The frame's own growth goes to the views; the folder pane keeps the width the user gave it.
     m_pBody->SetSashGravity(0.0);
     auto* frameSizer = new wxBoxSizer(wxVERTICAL);
     frameSizer->Add(m_pQuickAccessBar, 0, wxEXPAND);
     frameSizer->Add(m_pRibbon, 0, wxEXPAND);
-    frameSizer->Add(body, 1, wxEXPAND);
+    frameSizer->Add(m_pBody, 1, wxEXPAND);
     SetSizer(frameSizer);
+}
 
-    // The tree, the grid and the navigation pane report to the frame.
+void CMainFrame::WireFolderTree()
+{
     CLeftTreeCtrl& tree = m_pNavigationBar->FolderTree();
     tree.m_onSelectionChanging = [this]
     {
@@ -289,6 +329,10 @@ void CMainFrame::CreateClient()
         m_state.m_scan.m_hSelectedFolderItem = node;
         OnFolderSelected(node);
     };
+}
+
+void CMainFrame::WireMailViews()
+{
     m_pReadingPane->m_onNotice = [this](const std::string& caption, const std::string& text)
     { ShowMessageDialog(caption, text, MessageIcon::Information); };
     m_pMailView->m_onRowSelected = [this](MailItemDetail* item)
@@ -316,6 +360,10 @@ void CMainFrame::CreateClient()
         WriteWorkspaceDword(m_bReadingPaneRight ? "MailBarBeside" : "MailBarBelow",
                             static_cast<uint32_t>(m_nBarPermille[m_bReadingPaneRight ? 1 : 0]));
     };
+}
+
+void CMainFrame::ReadReadingPanePlace()
+{
     // The reading pane stands where the user left it (beside the grid the first time).
     m_bReadingPaneRight = ReadWorkspaceDword("ReadingPaneRight", 1) != 0 ? 1 : 0;
     m_nMailPaneStyle = m_bReadingPaneRight ? 49 : 50;
@@ -323,6 +371,10 @@ void CMainFrame::CreateClient()
         static_cast<int>(std::min<uint32_t>(ReadWorkspaceDword("MailBarBelow", kBarBelow), 1000));
     m_nBarPermille[1] =
         static_cast<int>(std::min<uint32_t>(ReadWorkspaceDword("MailBarBeside", kBarSideBySide), 1000));
+}
+
+void CMainFrame::WireNavigationBar()
+{
     m_pNavigationBar->m_canChangePage = [this] { return m_state.m_outcome.m_bNavPagesEnabled != 0; };
     m_pNavigationBar->m_onPageChanged = [this](int page)
     {
@@ -334,17 +386,6 @@ void CMainFrame::CreateClient()
         if (page == COutlookBar::kPageMail)
             FolderTreeCtrl().ReselectCurrentFolder(m_state.m_scan.m_hInitialFolderItem);
     };
-
-    m_pSplitter->SetPaneWindow(0, m_pMailView);
-    m_pSplitter->SetPaneWindow(1, m_pReadingPane);
-    SwitchView(0);
-    // The bar starts at a third of the client height.
-    m_pSplitter->SetBarWidth(5);
-    Layout();
-    m_pSplitter->SetBarPosition(GetClientSize().y / 3);
-    // The preview folder exists from the start (inside the run's private folder).
-    TempFolders::Instance().WorkFolder(kPreviewFolderName);
-    UpdateCommandStates();
 }
 
 int CMainFrame::LoadFileTypeIcon(const std::string& extension)
@@ -384,6 +425,15 @@ void CMainFrame::SwitchView(int view)
         if (!keepView)
             ActivateCategory(m_pHomeCategory);
     }
+    ShowViewPanes(view);
+    m_nCurrentView = view;
+    m_pSplitter->RecalcLayout();
+    ShowViewContent(view);
+    UpdateCalendarButtons();
+}
+
+void CMainFrame::ShowViewPanes(int view)
+{
     wxWindow* alone[] = {m_pScanListView, nullptr, (wxWindow*)m_pCalendarView, (wxWindow*)m_pContactView,
                          (wxWindow*)m_pTasksView};
     for (wxWindow* w : {(wxWindow*)m_pScanListView, (wxWindow*)m_pMailView, (wxWindow*)m_pReadingPane,
@@ -405,8 +455,10 @@ void CMainFrame::SwitchView(int view)
         m_pSplitter->ShowPane(0);
         m_pSplitter->HidePane(1);
     }
-    m_nCurrentView = view;
-    m_pSplitter->RecalcLayout();
+}
+
+void CMainFrame::ShowViewContent(int view)
+{
     switch (view)
     {
     case 1:
@@ -421,7 +473,6 @@ void CMainFrame::SwitchView(int view)
         ShowItemCount(0);
         break;
     }
-    UpdateCalendarButtons();
 }
 
 void CMainFrame::SelectNavPage(int page)

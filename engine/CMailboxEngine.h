@@ -98,18 +98,17 @@ public:
     // messages); they are prepared in their own storage, so a listing copies no message.
     void ReadOwnMessage(std::string message, const std::filesystem::path& file, int number);
 
-    // Copies one message of a mailbox into "Temp.eml" of the work folder, flattening nested Apple Mail
-    // multiparts, and returns that path (also left in m_strTempEmlPath). Empty, with the state's path
-    // emptied too, when the message cannot be read or the file cannot be written whole: a caller never
-    // gets the path of an older message.
-    std::filesystem::path ExtractMessageToEml(const std::filesystem::path& mailbox, int64_t start,
-                                              uint64_t length);
-    // The same message's bytes, repaired alike, without the temporary file: what the savers use, since
-    // they parse the message from memory. The bytes replace message's content in its own storage, so a
-    // saver that passes the same string for every message allocates and faults in memory once, not once
-    // a message. Returns why it cannot be read (message then emptied), empty when it was read whole.
-    std::string ExtractMessage(const std::filesystem::path& mailbox, int64_t start, uint64_t length,
-                               std::string& message);
+    // The bytes of the message at [start, start + length) of a mailbox, prepared as a save imports them
+    // (PrepareMessageForImport: line ends and MIME structure repaired), into message: what
+    // ExtractMessageToEml would write to "Temp.eml" (its path left in m_strTempEmlPath) for a saver to
+    // import, kept in memory instead, since the savers parse it from there; so there is no such file,
+    // path or function. A chosen file is opened as it was chosen; a link below a chosen folder is never
+    // followed. The bytes replace message's content in its own storage, so a saver that passes the same
+    // string for every message allocates and faults in memory once, not once a message. Returns why the
+    // message cannot be read (message then emptied), empty when it was read whole. Static: it reads
+    // nothing but the selection it is given, so the save's workers call it on several threads at once.
+    static std::string ExtractMessage(const SourceSelection& selection, const std::filesystem::path& mailbox,
+                                      int64_t start, uint64_t length, std::string& message);
 
     // Reads the message at m_nPreviewOffset/m_nPreviewSize of the selected folder's mailbox for the
     // preview (PreviewMessageBytes).
@@ -125,8 +124,11 @@ public:
     // The same for message bytes held in memory.
     std::string GetHtmlBodyForExportInMemory(std::string_view message, int& kind);
 
-    // Sets m_bSkipItem when the save filter leaves the message file out.
-    void ApplySaveFilter(const std::filesystem::path& emlFile);
+    // True when the user's save filter leaves the message (its bytes as ExtractMessage reads them) out of
+    // the save: sent outside the date range, or from an excluded sender. A message that cannot be parsed
+    // is kept. The verdict is the result rather than a shared m_bSkipItem, and the function static, since
+    // the save's workers filter several messages at once.
+    static bool ApplySaveFilter(const SaveFilter& filter, std::string_view message);
 
     // The folder GetHtmlBodyForExport saves attachments into instead of the shared attachments folder:
     // engines that export on several threads at once each take their own, so that two messages'

@@ -1,13 +1,9 @@
-// Extraction of one message of a mailbox into "Temp.eml" for the savers, with the MIME repair.
+// Extraction of one message of a mailbox for the savers, with the MIME repair.
 #include "engine/CMailboxEngine.h"
 #include "engine/MailFileProbe.h"
-#include "engine/MessageForSave.h"
 #include "engine/MimeRepair.h"
-#include "engine/WorkFolder.h"
 #include "platform/MemoryTuning.h"
 #include "platform/ReadFully.h"
-#include "platform/TempFolders.h"
-#include "state/ConversionState.h"
 
 #include <cerrno>
 #include <cstring>
@@ -68,8 +64,9 @@ std::string ReadExtent(const std::filesystem::path& file, bool followLink, int64
 
 } // namespace
 
-std::string ReadMessageForSave(const SourceSelection& selection, const std::filesystem::path& mailbox,
-                               int64_t start, uint64_t length, std::string& message)
+std::string CMailboxEngine::ExtractMessage(const SourceSelection& selection,
+                                           const std::filesystem::path& mailbox, int64_t start,
+                                           uint64_t length, std::string& message)
 {
     std::string failure;
     try
@@ -88,31 +85,6 @@ std::string ReadMessageForSave(const SourceSelection& selection, const std::file
     }
     message.clear();
     return failure;
-}
-
-std::string CMailboxEngine::ExtractMessage(const std::filesystem::path& mailbox, int64_t start,
-                                           uint64_t length, std::string& message)
-{
-    return ReadMessageForSave(m_state.m_selection, mailbox, start, length, message);
-}
-
-std::filesystem::path CMailboxEngine::ExtractMessageToEml(const std::filesystem::path& mailbox, int64_t start,
-                                                          uint64_t length)
-{
-    // The state's path is emptied first: whatever fails below, no saver may import the file of an
-    // earlier message under this message's name.
-    m_state.m_message.m_strTempEmlPath.clear();
-    std::string content;
-    if (!ExtractMessage(mailbox, start, length, content).empty())
-        return {};
-    const std::filesystem::path work = MakeTempWorkFolder();
-    if (work.empty())
-        return {};
-    const std::filesystem::path target = work / "Temp.eml";
-    if (!WriteWholeFile(target, content.data(), content.size()))
-        return {};
-    m_state.m_message.m_strTempEmlPath = target.string();
-    return target;
 }
 
 } // namespace velquin

@@ -1,9 +1,7 @@
 // The save filter: whether the user's date range or excluded senders leave a message out of a save.
 #include "engine/CMailboxEngine.h"
-#include "engine/MessageForSave.h"
 
 #include "platform/CdoMessage.h"
-#include "state/ConversionState.h"
 
 #include <glib.h>
 
@@ -69,19 +67,7 @@ bool FilterDrops(const SaveFilter& filter, CdoMessage& message)
 
 } // namespace
 
-void CMailboxEngine::ApplySaveFilter(const std::filesystem::path& emlFile)
-{
-    m_state.m_filter.m_bSkipItem = 0;
-    if (!FilterHasRules(m_state.m_filter))
-        return;
-    // The message file is only read; a file that cannot be read is saved, never dropped by the filter.
-    CdoMessage message;
-    if (!message.LoadFromFile(emlFile))
-        return;
-    m_state.m_filter.m_bSkipItem = FilterDrops(m_state.m_filter, message) ? 1 : 0;
-}
-
-bool SaveFilterDrops(const SaveFilter& filter, std::string_view messageBytes)
+bool CMailboxEngine::ApplySaveFilter(const SaveFilter& filter, std::string_view messageBytes)
 {
     if (!FilterHasRules(filter))
         return false;

@@ -1,4 +1,4 @@
-// The engine's work folder "Orvanta1", where extracted messages are written one at a time.
+// The engine's work folder "Orvanta1" and the attachments folder named after it.
 #pragma once
 
 #include <filesystem>

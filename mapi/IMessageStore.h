@@ -42,6 +42,10 @@ public:
     virtual std::unique_ptr<PreparedMessage> Prepare(const MapiMessage& message) const = 0;
 };
 
+// The DefaultFolderType of a drafts folder (olFolderDrafts in Outlook's folder types): the items saved into
+// it stay unsent drafts.
+inline constexpr int32_t kFolderTypeDrafts = 16;
+
 class IMessageFolder
 {
 public:
@@ -50,7 +54,7 @@ public:
     virtual std::string Name() const = 0;
     // "IPF.Note", "IPF.Appointment", "IPF.Contact", "IPF.Task"; empty for the root.
     virtual std::string ContainerClass() const = 0;
-    // The kind of special folder; 16 is a drafts folder, whose items stay unsent. Ordinary folders: 0.
+    // The kind of special folder (kFolderTypeDrafts for a drafts folder); ordinary folders: 0.
     virtual int32_t DefaultFolderType() const { return 0; }
 
     // The direct subfolder of that name (compared ignoring case, as Outlook does); nullptr when none.

@@ -375,8 +375,7 @@ void CSavetoAll::SaveCollectedMails(const MailSaver& save, const std::function<v
     std::string message;
     for (size_t n = 0; n < m_arrExtents.size(); ++n)
     {
-        WaitWhilePaused();
-        if (m_state.m_job.m_bStopProcess || m_state.m_outcome.m_saveOutcome.bEndedOnError)
+        if (!GoesOn())
             break;
         MessageToSave& extent = m_arrExtents[n];
         if (beforeRead)
@@ -391,12 +390,10 @@ void CSavetoAll::SaveCollectedMails(const MailSaver& save, const std::function<v
         StandInForEmptyMessage(extent, message);
         try
         {
-            m_state.m_filter.m_bSkipItem = 0;
             const bool filtered = m_ops.filteredOut && m_ops.filteredOut(message);
             UpdateProgressThrottled();
             if (filtered)
             {
-                m_state.m_filter.m_bSkipItem = 1;
                 m_state.m_outcome.m_saveOutcome.ItemFiltered();
                 continue;
             }
@@ -532,6 +529,12 @@ void CSavetoAll::UpdateProgressThrottled()
 void CSavetoAll::WaitWhilePaused() const
 {
     m_state.m_job.m_pause.WaitWhilePaused();
+}
+
+bool CSavetoAll::GoesOn() const
+{
+    WaitWhilePaused();
+    return !m_state.m_job.m_bStopProcess && !m_state.m_outcome.m_saveOutcome.bEndedOnError;
 }
 
 // --- the count of the save's items -------------------------------------------------------------------

@@ -61,12 +61,12 @@ namespace velquin
 struct SaveOperations
 {
     // The message at (file, start, length) with its MIME structure repaired, as the engine extracts it
-    // for a save, into message (its storage reused from the message before); returns why the message
-    // cannot be read, empty when it was read. The savers keep the bytes in memory: writing them to a
-    // temporary EML file only to read them back cost more than importing the message.
+    // for a save (CMailboxEngine::ExtractMessage), into message (its storage reused from the message before);
+    // returns why the message cannot be read, empty when it was read. The savers keep the bytes in memory:
+    // writing them to a temporary EML file only to read them back cost more than importing the message.
     std::function<std::string(const std::string& file, int64_t start, int64_t length, std::string& message)>
         extract;
-    // True when the save filter leaves the message out.
+    // True when the save filter leaves the message out (CMailboxEngine::ApplySaveFilter).
     std::function<bool(const std::string& message)> filteredOut;
     // extract, filteredOut and import run on the save's worker threads, several at once: they touch no
     // state of the save.
@@ -88,10 +88,10 @@ struct SaveOperations
 
 SaveOperations DefaultSaveOperations(ConversionState& state, IFrameServices& frame);
 
-// The item every save writes for a mail's bytes (read and prepared as ExtractMessage does), with the
-// import's repair notes, each once; throws CRdoError when the bytes hold no message. The default
-// SaveOperations import through it, and so does the reading pane (ComposeMailPreview), so that the pane
-// shows the bodies and lists the attachments that are saved.
+// The item every save writes for a mail's bytes (read and prepared as CMailboxEngine::ExtractMessage
+// does), with the import's repair notes, each once; throws CRdoError when the bytes hold no message. The
+// default SaveOperations import through it, and so does the reading pane (ComposeMailPreview), so that
+// the pane shows the bodies and lists the attachments that are saved.
 MapiMessage ImportMailItem(std::string_view message);
 
 struct ItemWriteJob;
@@ -181,7 +181,7 @@ public:
     void SaveAsFiles();
 
     // Writes everything ticked in m_arrSaveFolders into the open store (m_pStore, its root folder
-    // m_pRootFolder), splitting into further PST files by size when asked. Calendar, contacts and tasks
+    // m_rdoRootFolder), splitting into further PST files by size when asked. Calendar, contacts and tasks
     // folders go to their readers through m_pSource. The outcome is added to
     // state.m_outcome.m_saveOutcome; a split part that cannot be created ends the save (bEndedOnError). The
     // store stays open: the caller logs off the last one (m_pStore).
@@ -227,6 +227,28 @@ public:
         IMessageFolder& m_folder;
     };
 
+    // --- what the save job (and a test) sets before a save -------------------------------------------
+
+    // The chosen client's source (m_pSource); not owned.
+    void SetSource(IMailSource* source) { m_pSource = source; }
+    IMailSource* Source() const { return m_pSource; }
+    // The operations the save reads, filters, imports and writes each mail through (m_ops); a test
+    // replaces any of them before the save.
+    SaveOperations& Operations() { return m_ops; }
+    // Forces the number of worker threads (m_nWriterThreads).
+    void SetWriterThreads(unsigned threads) { m_nWriterThreads = threads; }
+    // Takes the store SaveToStore writes into (m_pStore) and its root folder (m_rdoRootFolder); false when
+    // there is no store or it gives no root folder.
+    bool TakeStore(std::unique_ptr<IMessageStore> store);
+    // Holds the name of the new PST about to be written until the PST is complete (m_pstClaim); returns
+    // that name.
+    const std::filesystem::path& HoldPstName(PstNameClaim claim);
+    // The profile session of a Microsoft 365 save (m_rdoSession); empty otherwise.
+    CRdoSession& RdoSession() { return m_rdoSession; }
+    // What the last collector found (m_arrExtents); emptied by the save that takes it.
+    const std::vector<MessageToSave>& Extents() const { return m_arrExtents; }
+
+private:
     // The chosen client's source. The save asks it where the messages of each mail node are
     // (IMailSource::ListNodeMails), for the save and for its count; the store save and the MSG file save
     // ask it for the items of each calendar, contacts or tasks node of a kind it reads
@@ -249,14 +271,13 @@ public:
     std::unique_ptr<IMessageStore> m_pStore; // the store being written; replaced at a split
     // The name of m_pStore when it is a new PST, held from its start until it is complete (PstNameClaim).
     PstNameClaim m_pstClaim;
-    IMessageFolder* m_pRootFolder = nullptr;
-    CRdoSession m_rdoSession; // the profile session of a Microsoft 365 save; empty otherwise
+    IMessageFolder* m_rdoRootFolder = nullptr; // the root folder of m_pStore
+    CRdoSession m_rdoSession;                  // the profile session of a Microsoft 365 save; empty otherwise
     SaveOperations m_ops;
     // Worker threads of the save, forced (tests); 0: SaveThreadCount of the output choices; 1: every
     // step on the walking thread.
     unsigned m_nWriterThreads = 0;
 
-private:
     // The shared part of the collectors that cut an mbox file: into m_arrExtents, or, while m_bDeferCut
     // is set, into m_deferredCut for the store save to cut while it saves.
     // The mailbox is held against what the scan saw of it (MailboxSinceScan).
@@ -315,6 +336,15 @@ private:
     // The mails of m_arrExtents as files in folder: on the writer threads (PDF and the source's repair
     // among them), or on this thread for a one-thread save.
     void SaveMailsAsFiles(const std::filesystem::path& folder);
+    // What writes one mail's file on a writer thread: WriteMailFile with the operations of the output
+    // kind (a PDF is drawn straight into its file) and the source's repair where its import can come out
+    // short. Touches nothing of the save but the name counters.
+    using MailFileWork = std::function<ItemWriteResult(ItemWriteJob& job, ItemNamingTurn& turn)>;
+    MailFileWork MailFileWorkOfOutput();
+    // The mails of m_arrExtents written one by one on this thread, or on threads writer threads.
+    void SaveMailFilesHere(const std::filesystem::path& folder, const MailFileWork& write);
+    void SaveMailFilesOnWriters(const std::filesystem::path& folder, const MailFileWork& write,
+                                unsigned threads);
     // Counts, logs and shows one mail's result; on this thread, in mail order.
     void DeliverMailFileResult(ItemWriteResult& result);
     // The PDF of one item; throws CRdoError (WriteFailed) with the writer's reason.
@@ -332,8 +362,19 @@ private:
     };
     // The store save of one ticked folder: its mails, or its items handed to their reader.
     void SaveFolderToStore(TreeItem item);
+    // A mail folder's mails into the store folder of its path; a folder that cannot be made fails them.
+    void SaveMailFolderToStore(const stParentChildRelationShip& record, const std::string& name);
+    // A calendar, contacts or tasks folder's items, handed to its reader, into the store folder of its
+    // path, made at the first item; a kind nobody reads is counted as not supported.
+    void SaveItemFolderToStore(const stParentChildRelationShip& record, const std::string& name);
     // The mails of m_arrExtents into folder (replaced at a split): imported on the workers, written here.
     void SaveMailsToStore(IMessageFolder*& folder);
+    // A mail of extent (taken) on its way to folder, with the store's encoder when encodeAhead.
+    std::shared_ptr<StoreMail> NewStoreMail(MessageToSave& extent, IMessageFolder* folder,
+                                            bool encodeAhead) const;
+    // Hands the mails of m_deferredCut to submit as the cut finds them, then those the scan saw that the
+    // cut did not find; the cut's end is counted (NoteCutEnd).
+    void SubmitWhileCutting(const std::function<void(MessageToSave& extent)>& submit);
     // A worker's part of one mail: reading it, the filter, its import and its encoding. Throws what the
     // import throws.
     void PrepareStoreMail(StoreMail& mail) const;
@@ -343,6 +384,8 @@ private:
     // One mail into the store, in mail order: counted as unread or filtered, or the split check, then the
     // item or the import's failure.
     void SaveMailToStore(StoreMail& mail, std::exception_ptr importError, IMessageFolder*& folder);
+    // The item of a mail that passed into folder, or the import's failure; counted either way.
+    void WriteStoreMail(StoreMail& mail, std::exception_ptr importError, IMessageFolder* folder);
     // Starts the next PST part beside the current one; false (with the outcome's error set) when it
     // cannot be created.
     bool SplitPst(IMessageFolder*& folder);
@@ -397,6 +440,8 @@ private:
     int64_t CountItemFolder(const stParentChildRelationShip& record);
     // Waits while the Stop question is open.
     void WaitWhilePaused() const;
+    // Waits while the Stop question is open; then true unless the save was stopped or ended on an error.
+    bool GoesOn() const;
     // Clears the tick of every handled folder whose ticked subfolders were all handled too, so that after
     // a stop the folders not yet saved keep their ticks.
     void ClearHandledChecks(const std::vector<TreeItem>& ticked, const std::vector<TreeItem>& handled);

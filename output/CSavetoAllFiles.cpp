@@ -2,21 +2,15 @@
 // appointment and task, in a folder tree under the output folder that repeats the mailbox's.
 #include "output/CSavetoAll.h"
 
-#include "output/AttachmentsBeside.h"
 #include "output/MsgFileFolder.h"
 #include "output/OutputNames.h"
 #include "output/ParallelItemWriter.h"
 #include "output/PdfWriter.h"
-#include "platform/AtomicFile.h"
 #include "platform/CRdoError.h"
-#include "platform/FileWrite.h"
 #include "platform/FolderChain.h"
 #include "platform/TextConv.h"
 
 #include <algorithm>
-#include <cerrno>
-#include <memory>
-#include <new>
 #include <optional>
 
 namespace velquin
@@ -49,18 +43,6 @@ std::string AttachmentNameList(const MapiMessage& item)
     return names;
 }
 
-// A mail that needs more memory than the save can have fails alone, like one that cannot be read.
-CRdoError OutOfMemory()
-{
-    return CRdoError(CRdoError::Code::WriteFailed, "SaveAs", "not enough memory for this mail");
-}
-
-// The failure line of a mail whose file could not be written.
-std::string WritingFailed(const fs::path& path, const CRdoError& e)
-{
-    return "writing " + path.string() + " failed: " + e.what();
-}
-
 } // namespace
 
 void CSavetoAll::SaveAsFiles()
@@ -77,8 +59,7 @@ void CSavetoAll::SaveAsFiles()
     OutputFolderChain chain(m_state.m_output.m_strOutputFolder);
     for (size_t i = 0; i < ticked.size(); ++i)
     {
-        WaitWhilePaused();
-        if (m_state.m_job.m_bStopProcess || m_state.m_outcome.m_saveOutcome.bEndedOnError)
+        if (!GoesOn())
             break;
         const TreeItem item = ticked[i];
         handled.push_back(item);
@@ -174,6 +155,16 @@ void CSavetoAll::SaveItemFolderAsMsgFiles(const stParentChildRelationShip& recor
 
 void CSavetoAll::SaveMailsAsFiles(const fs::path& folder)
 {
+    const MailFileWork write = MailFileWorkOfOutput();
+    const unsigned threads = WorkerThreads();
+    if (threads == 1)
+        SaveMailFilesHere(folder, write);
+    else
+        SaveMailFilesOnWriters(folder, write, threads);
+}
+
+CSavetoAll::MailFileWork CSavetoAll::MailFileWorkOfOutput()
+{
     SaveOperations ops = m_ops;
     const int outputType = m_state.m_output.m_nOutputType;
     // Mail whose import can come out short is completed by its own source before it is written.
@@ -184,27 +175,28 @@ void CSavetoAll::SaveMailsAsFiles(const fs::path& folder)
         ops.saveAs = [this](const MapiMessage& item, const std::string&, const fs::path& path, int)
         { WritePdf(item, path); };
     }
-    const unsigned threads = WorkerThreads();
-    if (threads == 1)
-    {
-        SaveCollectedMails(
-            [&](const MessageToSave& extent, std::string& message, size_t number)
-            {
-                m_state.m_job.m_strProgressItem = std::to_string(number);
-                ItemWriteJob job{extent, {}, number, folder};
-                job.message.swap(message);
-                ItemNamingTurn turn; // without a writer: always free, a deferred naming runs at once
-                ItemWriteResult result = WriteMailFile(ops, outputType, repairer, job, turn, &m_nameCounters);
-                message.swap(job.message); // the loop's buffer back, for the next mail
-                DeliverMailFileResult(result);
-            });
-        return;
-    }
-    ParallelItemWriter writer(
-        threads,
-        [&](ItemWriteJob& job, ItemNamingTurn& turn)
-        { return WriteMailFile(ops, outputType, repairer, job, turn, &m_nameCounters); },
-        &m_state.m_job.m_bStopProcess, &m_state.m_job.m_pause);
+    return [this, ops = std::move(ops), outputType, repairer](ItemWriteJob& job, ItemNamingTurn& turn)
+    { return WriteMailFile(ops, outputType, repairer, job, turn, &m_nameCounters); };
+}
+
+void CSavetoAll::SaveMailFilesHere(const fs::path& folder, const MailFileWork& write)
+{
+    SaveCollectedMails(
+        [&](const MessageToSave& extent, std::string& message, size_t number)
+        {
+            m_state.m_job.m_strProgressItem = std::to_string(number);
+            ItemWriteJob job{extent, {}, number, folder};
+            job.message.swap(message);
+            ItemNamingTurn turn; // without a writer: always free, a deferred naming runs at once
+            ItemWriteResult result = write(job, turn);
+            message.swap(job.message); // the loop's buffer back, for the next mail
+            DeliverMailFileResult(result);
+        });
+}
+
+void CSavetoAll::SaveMailFilesOnWriters(const fs::path& folder, const MailFileWork& write, unsigned threads)
+{
+    ParallelItemWriter writer(threads, write, &m_state.m_job.m_bStopProcess, &m_state.m_job.m_pause);
     const auto deliver = [&](std::vector<ItemWriteResult> results)
     {
         for (ItemWriteResult& result : results)
@@ -266,188 +258,6 @@ void CSavetoAll::DeliverMailFileResult(ItemWriteResult& result)
         outcome.nAttachmentsNotKept += result.nAttachmentsNotKept;
         CountWrittenMail(outcome, result.extent, result.strSubject, result.arrRepairs);
     }
-}
-
-ItemWriteResult WriteMailFile(const SaveOperations& ops, int outputType, const IMailSource* repairer,
-                              ItemWriteJob& job, ItemNamingTurn& turn, OutputNameCounters* counters)
-{
-    ItemWriteResult result;
-    result.extent = job.extent;
-    result.status = ItemWriteResult::Status::Failed;
-    MapiMessage item;
-    try
-    {
-        if (!ops.import)
-            throw CRdoError(CRdoError::Code::NotSupported, "Import", "no message importer");
-        item = ops.import(job.message);
-    }
-    catch (const CRdoError& e)
-    {
-        result.strFailure = std::string("import failed: ") + e.what();
-        return result;
-    }
-    catch (const std::bad_alloc&)
-    {
-        result.strFailure = std::string("import failed: ") + OutOfMemory().what();
-        return result;
-    }
-    if (repairer)
-        repairer->RepairImportedMail(item, job.message);
-    if (outputType != kOutputEml)
-        ReleaseImportedMessage(job.message);
-    result.strSubject = item.Subject();
-    // An EML file is the message's own bytes, whatever its import had to repair.
-    result.arrRepairs = outputType == kOutputEml ? job.extent.arrRepairs : RepairsOf(job.extent, item);
-    result.strFileName =
-        result.strSubject.empty() ? std::string("unknown") : SanitizeFileName(result.strSubject, true);
-    const std::string extension = ExtensionForOutput(outputType);
-    const auto failed = [&](const fs::path& path, const CRdoError& e)
-    {
-        result.strFailure = WritingFailed(path, e);
-        result.bEndsSave = IsOutOfRoom(e.SystemError());
-        return result;
-    };
-
-    // RTF, HTML and PDF documents cannot hold every attachment: those go beside the document, into a
-    // folder named after it, which is claimed in the document's turn so that its name follows the one
-    // the document took. They are written after the turn, in parallel with the other mails.
-    const std::vector<const MapiAttachment*> beside = AttachmentsBesideDocument(item, outputType);
-    std::optional<fs::path> besideFolder;
-    std::string besideError;
-    const auto claimBesideFolder = [&](const fs::path& document)
-    {
-        if (beside.empty())
-            return;
-        try
-        {
-            besideFolder = ClaimAttachmentFolder(document);
-        }
-        catch (const CRdoError& e)
-        {
-            besideError = e.what();
-        }
-    };
-    const auto saveBeside = [&]
-    {
-        if (beside.empty())
-            return;
-        BesideResult saved = besideFolder ? WriteAttachmentsBeside(*besideFolder, beside)
-                                          : AttachmentsNotKept(beside, besideError);
-        result.nAttachmentsBeside = saved.nSaved;
-        result.nAttachmentsNotKept = int64_t(saved.arrNotKept.size());
-        result.arrRepairs.insert(result.arrRepairs.end(), saved.arrNotKept.begin(), saved.arrNotKept.end());
-    };
-
-    // The file is made whole before its turn, so the turn only names it: nothing has to reserve the
-    // name meanwhile, and the writers wait on each other for no more than a link.
-    // The document goes into its file as it is made: a big mail is never held twice over as its file.
-    const ByteProducer produce = [&](ByteSink& out) { ops.render(item, job.message, outputType, out); };
-    std::shared_ptr<UnnamedOutputFile> unnamed; // set once the bytes wait in an unnamed file
-    if (ops.render)
-    {
-        try
-        {
-            auto file = std::make_shared<UnnamedOutputFile>();
-            if (file->Create(job.folder, produce, "SaveAs"))
-                unnamed = std::move(file);
-        }
-        catch (const CRdoError& e)
-        {
-            return failed(job.folder / (result.strFileName + extension), e);
-        }
-        catch (const std::bad_alloc&)
-        {
-            return failed(job.folder / (result.strFileName + extension), OutOfMemory());
-        }
-    }
-    // Names the unnamed file at the first free name; true when it took one.
-    const auto nameFile = [extension, counters](UnnamedOutputFile& file, const fs::path& folder,
-                                                ItemWriteResult& r, fs::path& path)
-    {
-        path = folder / (r.strFileName + extension);
-        try
-        {
-            ClaimOutputPath(
-                folder, r.strFileName, extension,
-                [&](const fs::path& candidate)
-                {
-                    path = candidate;
-                    return file.TakeName(candidate) ? 0 : EEXIST;
-                },
-                counters);
-            r.status = ItemWriteResult::Status::Saved;
-            return true;
-        }
-        catch (const CRdoError& e)
-        {
-            r.strFailure = WritingFailed(path, e);
-            r.bEndsSave = IsOutOfRoom(e.SystemError());
-            return false;
-        }
-    };
-    if (unnamed && beside.empty())
-    {
-        // Named in turn, possibly by another writer thread, while this one goes on to the next mail.
-        // An abandoned job's step is dropped, and its unnamed file vanishes with it.
-        return turn.Defer(std::move(result),
-                          [file = unnamed, folder = job.folder, nameFile](ItemWriteResult& r)
-                          {
-                              fs::path path;
-                              nameFile(*file, folder, r, path);
-                          });
-    }
-    if (unnamed)
-    {
-        // The attachments need the name the document takes: this mail waits for its turn.
-        if (!turn.Take())
-            return {};
-        fs::path path;
-        const bool named = nameFile(*unnamed, job.folder, result, path);
-        if (named)
-            claimBesideFolder(path);
-        turn.Pass();
-        if (named)
-            saveBeside();
-        return result;
-    }
-    if (!turn.Take())
-        return {};
-    const fs::path path = MakeOutputPath(job.folder, result.strFileName, extension, counters);
-    claimBesideFolder(path);
-    turn.Pass();
-    const auto undo = [&]
-    {
-        // The name was reserved for this mail; an empty or half file must not stay under it, nor the
-        // empty folder made for its attachments, and the next search of the name must find it free again.
-        std::error_code ec;
-        fs::remove(path, ec);
-        if (besideFolder)
-            fs::remove(*besideFolder, ec);
-        if (counters)
-            counters->Freed(job.folder, result.strFileName, extension);
-    };
-    try
-    {
-        if (ops.render)
-            CommitFileAtomically(path, produce, "SaveAs");
-        else if (ops.saveAs)
-            ops.saveAs(item, job.message, path, outputType);
-        else
-            throw CRdoError(CRdoError::Code::NotSupported, "SaveAs", "no message writer");
-    }
-    catch (const CRdoError& e)
-    {
-        undo();
-        return failed(path, e);
-    }
-    catch (const std::bad_alloc&)
-    {
-        undo();
-        return failed(path, OutOfMemory());
-    }
-    result.status = ItemWriteResult::Status::Saved;
-    saveBeside();
-    return result;
 }
 
 } // namespace velquin

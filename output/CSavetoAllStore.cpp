@@ -57,7 +57,7 @@ void CSavetoAll::SaveToStore()
     m_arrExtents.clear();
     m_state.m_output.m_nSplitCheckStep = 1;
     m_state.m_output.m_nSavedItemCount = 0;
-    if (!m_pStore || !m_pRootFolder)
+    if (!m_pStore || !m_rdoRootFolder)
     {
         m_state.m_outcome.m_saveOutcome.EndOnError("no store is open: " + m_state.m_output.m_strTargetPst);
         return;
@@ -69,8 +69,7 @@ void CSavetoAll::SaveToStore()
     std::vector<TreeItem> handled;
     for (size_t i = 0; i < ticked.size(); ++i)
     {
-        WaitWhilePaused();
-        if (m_state.m_job.m_bStopProcess || m_state.m_outcome.m_saveOutcome.bEndedOnError)
+        if (!GoesOn())
             break;
         const TreeItem item = ticked[i];
         handled.push_back(item);
@@ -97,24 +96,31 @@ void CSavetoAll::SaveFolderToStore(TreeItem item)
         return;
     m_state.m_job.m_strProgressFolder = name;
     m_frame.UpdateProgress();
-
     if (record.nKind == kFolderMail)
+        SaveMailFolderToStore(record, name);
+    else
+        SaveItemFolderToStore(record, name);
+}
+
+void CSavetoAll::SaveMailFolderToStore(const stParentChildRelationShip& record, const std::string& name)
+{
+    IMessageFolder* folder = CreateStoreFolder();
+    // With workers, an mbox is cut while it is saved; a folder that cannot be made needs the count of its
+    // mails now.
+    m_bDeferCut = folder && PipelineWorkers() > 0;
+    CollectMailExtents(record, name);
+    m_bDeferCut = false;
+    if (!folder)
     {
-        IMessageFolder* folder = CreateStoreFolder();
-        // With workers, an mbox is cut while it is saved; a folder that cannot be made needs the
-        // count of its mails now.
-        m_bDeferCut = folder && PipelineWorkers() > 0;
-        CollectMailExtents(record, name);
-        m_bDeferCut = false;
-        if (!folder)
-        {
-            RecordFolderFailure(name, "the store folder could not be made" + FolderErrorText());
-            m_arrExtents.clear();
-            return;
-        }
-        SaveMailsToStore(folder);
+        RecordFolderFailure(name, "the store folder could not be made" + FolderErrorText());
+        m_arrExtents.clear();
         return;
     }
+    SaveMailsToStore(folder);
+}
+
+void CSavetoAll::SaveItemFolderToStore(const stParentChildRelationShip& record, const std::string& name)
+{
     const std::optional<ItemFolderReader> reader = ItemFolderReaderFor(record.nKind);
     if (!reader)
         return; // a node of no kind holds nothing of its own
@@ -147,7 +153,7 @@ void CSavetoAll::SaveFolderToStore(TreeItem item)
 IMessageFolder* CSavetoAll::CreateStoreFolder()
 {
     m_strFolderError.clear();
-    IMessageFolder* parent = m_pRootFolder;
+    IMessageFolder* parent = m_rdoRootFolder;
     if (!parent)
         return nullptr;
     const std::string containerClass = ContainerClassForKind(m_nSaveFolderKind);
@@ -189,16 +195,12 @@ void CSavetoAll::SaveMailsToStore(IMessageFolder*& folder)
     const Target* const target = &targetFields;
     const auto submit = [&](MessageToSave& extent)
     {
-        auto mail = std::make_shared<StoreMail>();
-        mail->extent = std::move(extent);
-        mail->bDrafts = folder && folder->DefaultFolderType() == 16;
-        // The store as it is now: a split before this mail is written makes the encoding go unused.
         // A mail that goes alone is written by the writer straight into the store, as on one thread:
         // nothing runs beside it that encoding it on a worker would overlap, and its encoded blocks
         // held beside its import would take about twice its size once more.
-        const size_t bytes = size_t(std::max<int64_t>(mail->extent.nLength, 0));
-        mail->encoder =
-            ahead && m_pStore && !pipeline.GoesAlone(bytes) ? m_pStore->MessageEncoder() : nullptr;
+        const size_t bytes = size_t(std::max<int64_t>(extent.nLength, 0));
+        std::shared_ptr<StoreMail> mail =
+            NewStoreMail(extent, folder, ahead && m_pStore && !pipeline.GoesAlone(bytes));
         // The closures point at the mail and the pipeline owns it: two pointers are kept without an
         // allocation, and the mail is freed on the worker that filled it.
         StoreMail* const m = mail.get();
@@ -209,46 +211,51 @@ void CSavetoAll::SaveMailsToStore(IMessageFolder*& folder)
             std::move(mail));
         UpdateProgressThrottled();
     };
-    const auto going = [this]
-    {
-        // While the Stop question is open nothing more goes into the store.
-        WaitWhilePaused();
-        return !m_state.m_job.m_bStopProcess && !m_state.m_outcome.m_saveOutcome.bEndedOnError;
-    };
     if (m_deferredCut)
-    {
-        const DeferredCut deferred = std::move(*m_deferredCut);
-        m_deferredCut.reset();
-        MboxCutAhead cut(deferred.strPath,
-                         SplitOptions(deferred.bWholeFileWithoutSeparator, deferred.strPath),
-                         MboxCutAhead::Where::OwnThread);
-        MessageToSave extent;
-        while (going())
-        {
-            if (!cut.Next(extent))
-            {
-                NoteCutEnd(deferred.strPath, cut.Ended());
-                if (CutRanToEnd(cut.Ended()))
-                    for (MessageToSave& lost : deferred.pSince->Missing())
-                        submit(lost);
-                break;
-            }
-            if (deferred.pSince->Take(extent))
-                submit(extent);
-        }
-        // A save that ended early left the rest of the file uncut: what the cut would have met is moot.
-    }
+        SubmitWhileCutting(submit);
     else
-    {
         for (MessageToSave& extent : m_arrExtents)
         {
-            if (!going())
+            if (!GoesOn())
                 break;
             submit(extent);
         }
-    }
     pipeline.Finish();
     m_arrExtents.clear();
+}
+
+std::shared_ptr<CSavetoAll::StoreMail> CSavetoAll::NewStoreMail(MessageToSave& extent, IMessageFolder* folder,
+                                                                bool encodeAhead) const
+{
+    auto mail = std::make_shared<StoreMail>();
+    mail->extent = std::move(extent);
+    mail->bDrafts = folder && folder->DefaultFolderType() == kFolderTypeDrafts;
+    // The store as it is now: a split before this mail is written makes the encoding go unused.
+    mail->encoder = encodeAhead ? m_pStore->MessageEncoder() : nullptr;
+    return mail;
+}
+
+void CSavetoAll::SubmitWhileCutting(const std::function<void(MessageToSave& extent)>& submit)
+{
+    const DeferredCut deferred = std::move(*m_deferredCut);
+    m_deferredCut.reset();
+    MboxCutAhead cut(deferred.strPath, SplitOptions(deferred.bWholeFileWithoutSeparator, deferred.strPath),
+                     MboxCutAhead::Where::OwnThread);
+    MessageToSave extent;
+    while (GoesOn())
+    {
+        if (!cut.Next(extent))
+        {
+            NoteCutEnd(deferred.strPath, cut.Ended());
+            if (CutRanToEnd(cut.Ended()))
+                for (MessageToSave& lost : deferred.pSince->Missing())
+                    submit(lost);
+            break;
+        }
+        if (deferred.pSince->Take(extent))
+            submit(extent);
+    }
+    // A save that ended early left the rest of the file uncut: what the cut would have met is moot.
 }
 
 void CSavetoAll::PrepareStoreMail(StoreMail& mail) const
@@ -305,7 +312,6 @@ void CSavetoAll::SaveMailToStore(StoreMail& mail, std::exception_ptr importError
     }
     if (mail.bFiltered)
     {
-        m_state.m_filter.m_bSkipItem = 1;
         m_state.m_outcome.m_saveOutcome.ItemFiltered();
         return;
     }
@@ -314,7 +320,12 @@ void CSavetoAll::SaveMailToStore(StoreMail& mail, std::exception_ptr importError
         RecordFailure(extent, "not saved: " + m_state.m_outcome.m_saveOutcome.strError);
         return;
     }
+    WriteStoreMail(mail, importError, folder);
+}
 
+void CSavetoAll::WriteStoreMail(StoreMail& mail, std::exception_ptr importError, IMessageFolder* folder)
+{
+    const MessageToSave& extent = mail.extent;
     try
     {
         if (importError)
@@ -322,7 +333,7 @@ void CSavetoAll::SaveMailToStore(StoreMail& mail, std::exception_ptr importError
         MapiMessage& item = mail.item;
         // The folder may be another one than when the mail was sent to the workers (a split): what they
         // encoded for other flags is not used.
-        if (SetMailFlags(item, folder->DefaultFolderType() == 16))
+        if (SetMailFlags(item, folder->DefaultFolderType() == kFolderTypeDrafts))
             mail.prepared.reset();
         m_state.m_job.m_strProgressItem = item.Subject();
         if (mail.prepared)
@@ -379,8 +390,7 @@ bool CSavetoAll::SplitPst(IMessageFolder*& folder)
     m_state.m_output.m_strTargetPst = next.string();
     try
     {
-        m_pStore = GetStoreOpener()(next, std::string());
-        m_pRootFolder = m_pStore ? m_pStore->RootFolder() : nullptr;
+        TakeStore(GetStoreOpener()(next, std::string()));
     }
     catch (const CRdoError& e)
     {
@@ -389,7 +399,7 @@ bool CSavetoAll::SplitPst(IMessageFolder*& folder)
         return false;
     }
     m_storeMark = outcome.MarkNow();
-    if (m_pRootFolder)
+    if (m_rdoRootFolder)
         folder = CreateStoreFolder();
     if (!folder)
     {
@@ -399,9 +409,22 @@ bool CSavetoAll::SplitPst(IMessageFolder*& folder)
     return true;
 }
 
+bool CSavetoAll::TakeStore(std::unique_ptr<IMessageStore> store)
+{
+    m_pStore = std::move(store);
+    m_rdoRootFolder = m_pStore ? m_pStore->RootFolder() : nullptr;
+    return m_rdoRootFolder != nullptr;
+}
+
+const fs::path& CSavetoAll::HoldPstName(PstNameClaim claim)
+{
+    m_pstClaim = std::move(claim);
+    return m_pstClaim.Path();
+}
+
 bool CSavetoAll::CloseStore()
 {
-    m_pRootFolder = nullptr;
+    m_rdoRootFolder = nullptr;
     if (!m_pStore)
         return true;
     const fs::path path = m_pStore->FilePath();

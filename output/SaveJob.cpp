@@ -63,9 +63,7 @@ private:
 void SaveIntoStore(ConversionState& state, CSavetoAll& saver, std::unique_ptr<IMessageStore> store)
 {
     const fs::path target = store ? store->FilePath() : fs::path(state.m_output.m_strTargetPst);
-    saver.m_pStore = std::move(store);
-    saver.m_pRootFolder = saver.m_pStore ? saver.m_pStore->RootFolder() : nullptr;
-    if (!saver.m_pRootFolder)
+    if (!saver.TakeStore(std::move(store)))
     {
         EndWithError(state, "the PST " + target.string() + " could not be opened");
         return;
@@ -82,8 +80,8 @@ void SaveIntoPst(ConversionState& state, CSavetoAll& saver, const fs::path& targ
     fs::path path = target;
     if (state.m_output.m_bNewPst)
     {
-        saver.m_pstClaim = PstNameClaim::First([&](unsigned n) { return AlternativePstName(target, n); });
-        path = saver.m_pstClaim.Path();
+        path =
+            saver.HoldPstName(PstNameClaim::First([&](unsigned n) { return AlternativePstName(target, n); }));
         state.m_output.m_strTargetPst = path.string();
         state.m_outcome.m_saveOutcome.strDestination = path.string();
     }
@@ -108,39 +106,40 @@ void SaveIntoPst(ConversionState& state, CSavetoAll& saver, const fs::path& targ
 // is not a Microsoft 365 one: the user has been told, and the save ends without an end notice.
 bool SaveIntoOffice365Profile(ConversionState& state, IFrameServices& frame, CSavetoAll& saver)
 {
-    saver.m_rdoSession = LoadRedemption(kRdoSessionClassId);
+    CRdoSession& session = saver.RdoSession();
+    session = LoadRedemption(kRdoSessionClassId);
     CRdoStore store;
     try
     {
-        saver.m_rdoSession.Logon(state.m_output.m_strM365Profile);
-        store = saver.m_rdoSession.GetStores().GetDefaultStore();
+        session.Logon(state.m_output.m_strM365Profile);
+        store = session.GetStores().GetDefaultStore();
     }
     catch (const CRdoError& e)
     {
         EndWithError(state, "the profile \"" + state.m_output.m_strM365Profile +
                                 "\" could not be opened: " + e.what());
-        saver.m_rdoSession = CRdoSession();
+        session = CRdoSession();
         return true;
     }
     if (!saver.IsOffice365Profile())
     {
         frame.ShowMessageDialog(std::string(GetResourceString(IDS_INVALID_PROFILE_CAPTION)),
                                 std::string(GetResourceString(IDS_INVALID_PROFILE)), MessageIcon::Error);
-        saver.m_rdoSession = CRdoSession(); // released without a logoff, leaving the store as it was
+        session = CRdoSession(); // released without a logoff, leaving the store as it was
         return false;
     }
     state.m_output.m_strTargetPst = store.GetFilePath().string();
     SaveIntoStore(state, saver, std::make_unique<LentStore>(store.Backing()));
     try
     {
-        saver.m_rdoSession.Logoff();
+        session.Logoff();
     }
     catch (const CRdoError& e)
     {
         EndWithError(state, "the profile \"" + state.m_output.m_strM365Profile +
                                 "\" could not be completed: " + e.what());
     }
-    saver.m_rdoSession = CRdoSession();
+    session = CRdoSession();
     return true;
 }
 
@@ -166,7 +165,7 @@ bool RunSaveJob(ConversionState& state, IFrameServices& frame, IMailSource* sour
     if (state.m_output.m_nSaveThreads == 0)
         state.m_output.m_nSaveThreads = ReadSaveThreadsSetting();
     CSavetoAll saver(state, frame, *tree);
-    saver.m_pSource = source;
+    saver.SetSource(source);
     if (prepare)
         prepare(saver);
     if (!state.m_job.m_bStopProcess)

@@ -2,7 +2,7 @@
 // the store's EML import and message writers.
 #include "output/CSavetoAll.h"
 
-#include "engine/MessageForSave.h"
+#include "engine/CMailboxEngine.h"
 #include "mime/EmlFileText.h"
 #include "mime/EmlImporter.h"
 #include "mime/MessageRenderer.h"
@@ -42,9 +42,9 @@ SaveOperations DefaultSaveOperations(ConversionState& state, IFrameServices& fra
 {
     SaveOperations ops;
     ops.extract = [&state](const std::string& file, int64_t start, int64_t length, std::string& message)
-    { return ReadMessageForSave(state.m_selection, file, start, length, message); };
+    { return CMailboxEngine::ExtractMessage(state.m_selection, file, start, length, message); };
     ops.filteredOut = [&state](const std::string& message)
-    { return SaveFilterDrops(state.m_filter, message); };
+    { return CMailboxEngine::ApplySaveFilter(state.m_filter, message); };
     ops.import = [](const std::string& message) { return ImportMailItem(message); };
     ops.render = [](const MapiMessage& item, const std::string& message, int outputType, ByteSink& out)
     {

@@ -144,7 +144,6 @@ struct CurrentMessage
     OleDate m_dtCurrentDate;
     bool m_bCurrentHasAttachment = false;
     std::vector<std::string> m_arrAttachmentNames;
-    std::string m_strTempEmlPath;
 };
 
 // The message shown in the reading pane. The preview worker fills it while the window waits for
@@ -200,7 +199,8 @@ struct SaveFilter
     OleDate m_dtFilterFrom, m_dtFilterTo;
     std::vector<std::string> m_arrExcludedSenders;
     std::set<std::string> m_setExcludedSenders;
-    bool m_bSkipItem = false;
+    // No m_bSkipItem: the verdict on a message is CMailboxEngine::ApplySaveFilter's result, carried with
+    // that message, since the save's workers filter several messages at once.
 };
 
 // How the jobs ended, the answers of the message boxes and the conversion log.

@@ -104,7 +104,7 @@ protected:
     {
         state = OneMailboxSave(frame, kind, true, out, dir / "Inbox");
         ASSERT_TRUE(
-            RunClientSaveJob(*state, frame, [&](CSavetoAll& saver) { saver.m_nWriterThreads = threads; }));
+            RunClientSaveJob(*state, frame, [&](CSavetoAll& saver) { saver.SetWriterThreads(threads); }));
         ASSERT_FALSE(state->m_outcome.m_saveOutcome.bEndedOnError) << state->m_outcome.m_saveOutcome.strError;
     }
 

@@ -409,8 +409,8 @@ TEST(CalendarSave, TheDatabaseIsReadOncePerSave)
     run.Save(
         [&](CSavetoAll& saver)
         {
-            thenRemove.inner = saver.m_pSource;
-            saver.m_pSource = &thenRemove;
+            thenRemove.inner = saver.Source();
+            saver.SetSource(&thenRemove);
         });
     EXPECT_EQ(nodes, 4);
     EXPECT_FALSE(fs::exists(database));

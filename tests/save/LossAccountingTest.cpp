@@ -112,8 +112,8 @@ std::vector<Case> Cases()
     {
         return [subject, exception](CSavetoAll& saver)
         {
-            saver.m_nWriterThreads = 1; // the walking thread's own road
-            saver.m_ops.import = [subject, exception](const std::string& message)
+            saver.SetWriterThreads(1); // the walking thread's own road
+            saver.Operations().import = [subject, exception](const std::string& message)
             {
                 MapiMessage item = ImportHeadersOnly(message);
                 if (item.Subject() == subject)
@@ -353,7 +353,7 @@ std::vector<Case> Cases()
              r.Mailbox("Inbox", Mails({"one", "two"}));
              r.stores.failingLogOff = {"Outlook.pst"};
          },
-         [](CSavetoAll& saver) { saver.m_ops.import = ImportHeadersOnly; },
+         [](CSavetoAll& saver) { saver.Operations().import = ImportHeadersOnly; },
          {.failed = 2},
          true,
          {"No item was saved.", "Items saved: 0", kFailed + std::string("2"),
@@ -390,8 +390,8 @@ std::vector<Case> Cases()
          },
          [](CSavetoAll& saver)
          {
-             saver.m_ops.import = ImportHeadersOnly;
-             saver.m_ops.filteredOut = [](const std::string& message)
+             saver.Operations().import = ImportHeadersOnly;
+             saver.Operations().filteredOut = [](const std::string& message)
              { return message.find("Subject: skip") != std::string::npos; };
          },
          {.saved = 1, .filtered = 1},
@@ -514,7 +514,7 @@ TEST(LossAccountingTest, TheLogIsNotCut)
     ASSERT_TRUE(RunClientSaveJob(run.state, run.frame,
                                  [](CSavetoAll& saver)
                                  {
-                                     saver.m_ops.import = [](const std::string&) -> MapiMessage {
+                                     saver.Operations().import = [](const std::string&) -> MapiMessage {
                                          throw CRdoError(CRdoError::Code::ImportFailed, "Import", "bad MIME");
                                      };
                                  }));

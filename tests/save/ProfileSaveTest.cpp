@@ -42,7 +42,7 @@ protected:
     bool Run()
     {
         return RunClientSaveJob(state, frame,
-                                [](CSavetoAll& saver) { saver.m_ops.import = ImportHeadersOnly; });
+                                [](CSavetoAll& saver) { saver.Operations().import = ImportHeadersOnly; });
     }
 
     TempDir dir;

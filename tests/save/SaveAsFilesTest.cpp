@@ -37,14 +37,14 @@ void BindWriter(CSavetoAll& saver, Road road, std::function<std::string(const Ma
 {
     if (road == Road::Render)
     {
-        saver.m_ops.saveAs = nullptr;
-        saver.m_ops.render = [bytesOf](const MapiMessage& item, const std::string&, int, ByteSink& out)
+        saver.Operations().saveAs = nullptr;
+        saver.Operations().render = [bytesOf](const MapiMessage& item, const std::string&, int, ByteSink& out)
         { out.Write(bytesOf(item)); };
         return;
     }
-    saver.m_ops.render = nullptr;
-    saver.m_ops.saveAs = [bytesOf](const MapiMessage& item, const std::string&, const fs::path& path, int)
-    { CommitFileAtomically(path, bytesOf(item), "SaveAs"); };
+    saver.Operations().render = nullptr;
+    saver.Operations().saveAs = [bytesOf](const MapiMessage& item, const std::string&, const fs::path& path,
+                                          int) { CommitFileAtomically(path, bytesOf(item), "SaveAs"); };
 }
 
 class SaveAsFilesTest : public ::testing::Test
@@ -65,7 +65,7 @@ protected:
         return RunClientSaveJob(state, frame,
                                 [road](CSavetoAll& saver)
                                 {
-                                    saver.m_ops.import = ImportHeadersOnly;
+                                    saver.Operations().import = ImportHeadersOnly;
                                     BindWriter(saver, road,
                                                [](const MapiMessage& item)
                                                {
@@ -171,13 +171,13 @@ TEST_F(SaveAsFilesTest, UnreadableMessageGivesNoFile)
         state, frame,
         [](CSavetoAll& saver)
         {
-            auto extract = saver.m_ops.extract;
-            saver.m_ops.extract =
+            auto extract = saver.Operations().extract;
+            saver.Operations().extract =
                 [extract](const std::string& file, int64_t start, int64_t length, std::string& message)
             { return start == 0 ? extract(file, start, length, message) : std::string("unreadable"); };
-            saver.m_ops.import = ImportHeadersOnly;
-            saver.m_ops.saveAs = [](const MapiMessage& item, const std::string&, const fs::path& path, int)
-            { std::ofstream(path) << item.Subject(); };
+            saver.Operations().import = ImportHeadersOnly;
+            saver.Operations().saveAs = [](const MapiMessage& item, const std::string&, const fs::path& path,
+                                           int) { std::ofstream(path) << item.Subject(); };
         }));
     EXPECT_EQ(OutputFiles(), (std::set<std::string>{"Inbox/fine.eml"}));
     EXPECT_EQ(state.m_outcome.m_saveOutcome.nFailed, 1);
@@ -189,19 +189,18 @@ TEST_F(SaveAsFilesTest, StopKeepsTheTicksOfFoldersNotReached)
 {
     const auto folders = AddMboxFolders(frame, root, dir.Path(), {{"A", {"a1", "a2"}}, {"B", {"b1"}}});
     const TreeItem a = folders[0], b = folders[1];
-    EXPECT_TRUE(RunClientSaveJob(state, frame,
-                                 [this](CSavetoAll& saver)
-                                 {
-                                     saver.m_ops.import = [this](const std::string& message)
-                                     {
-                                         state.m_job.m_bStopProcess =
-                                             true; // the user stops during the first mail
-                                         return ImportHeadersOnly(message);
-                                     };
-                                     saver.m_ops.saveAs = [](const MapiMessage& item, const std::string&,
-                                                             const fs::path& path, int)
-                                     { std::ofstream(path) << item.Subject(); };
-                                 }));
+    EXPECT_TRUE(RunClientSaveJob(
+        state, frame,
+        [this](CSavetoAll& saver)
+        {
+            saver.Operations().import = [this](const std::string& message)
+            {
+                state.m_job.m_bStopProcess = true; // the user stops during the first mail
+                return ImportHeadersOnly(message);
+            };
+            saver.Operations().saveAs = [](const MapiMessage& item, const std::string&, const fs::path& path,
+                                           int) { std::ofstream(path) << item.Subject(); };
+        }));
     EXPECT_EQ(OutputFiles(), (std::set<std::string>{"A/a1.eml"}));
     EXPECT_EQ(frame.tree.GetCheck(b), CheckState::Checked);
     EXPECT_EQ(frame.tree.GetCheck(a), CheckState::Unchecked);
@@ -229,14 +228,14 @@ TEST_F(SaveAsFilesTest, WriterThreadsSaveEveryMailOnceInOrder)
             state, frame,
             [road](CSavetoAll& saver)
             {
-                saver.m_nWriterThreads = 4;
-                auto extract = saver.m_ops.extract;
-                saver.m_ops.extract = [extract, n = 0](const std::string& file, int64_t start, int64_t length,
-                                                       std::string& message) mutable {
+                saver.SetWriterThreads(4);
+                auto extract = saver.Operations().extract;
+                saver.Operations().extract = [extract, n = 0](const std::string& file, int64_t start,
+                                                              int64_t length, std::string& message) mutable {
                     return n++ != 156 ? extract(file, start, length, message)
                                       : std::string("it could not be read");
                 };
-                saver.m_ops.import = ImportHeadersOnly;
+                saver.Operations().import = ImportHeadersOnly;
                 BindWriter(saver, road,
                            [](const MapiMessage& item)
                            {
@@ -286,8 +285,8 @@ TEST_F(SaveAsFilesTest, StopOnWriterThreadsLeavesOnlyWholeFilesOfTheFirstMails)
         EXPECT_TRUE(RunClientSaveJob(state, frame,
                                      [this, road](CSavetoAll& saver)
                                      {
-                                         saver.m_nWriterThreads = 4;
-                                         saver.m_ops.import = [this](const std::string& message)
+                                         saver.SetWriterThreads(4);
+                                         saver.Operations().import = [this](const std::string& message)
                                          {
                                              MapiMessage item = ImportHeadersOnly(message);
                                              if (item.Subject() == "m1080")

@@ -936,7 +936,7 @@ TEST_P(SaveEndToEndTest, WorkersWriteWhatOneThreadWrites)
             state.m_output.m_bNewPst = type == kOutputPst;
             state.m_output.m_strOutputFolder = out.string();
             ASSERT_TRUE(RunClientSaveJob(state, frame,
-                                         [&](CSavetoAll& saver) { saver.m_nWriterThreads = threads[run]; }));
+                                         [&](CSavetoAll& saver) { saver.SetWriterThreads(threads[run]); }));
             ASSERT_FALSE(state.m_outcome.m_saveOutcome.bEndedOnError)
                 << state.m_outcome.m_saveOutcome.strError;
             EXPECT_GT(state.m_outcome.m_saveOutcome.Written(), 0);

@@ -103,7 +103,7 @@ TEST(SaveHelpersTest, AppleMailboxFolderIsReadFromItsDataFile)
     state.m_selection.m_bAppleMailAsMbox = true;
     CSavetoAll saver(state, frame, frame.tree, SaveOperations());
     const std::unique_ptr<IMailSource> source = MakeMailSource(SourceKey::MacLiveMail, state, frame);
-    saver.m_pSource = source.get();
+    saver.SetSource(source.get());
     const auto collect = [&](const fs::path& path)
     { saver.CollectMailExtents({.strName = path.filename().string(), .strPath = path.string()}, "Inbox"); };
     WriteFile(dir / "Inbox.mbox" / "Info.plist", "<plist/>");
@@ -113,17 +113,17 @@ TEST(SaveHelpersTest, AppleMailboxFolderIsReadFromItsDataFile)
     WriteFile(dir / "single", std::string(900, 'x'));
 
     collect(dir / "Inbox.mbox");
-    ASSERT_EQ(saver.m_arrExtents.size(), 2u);
-    EXPECT_EQ(saver.m_arrExtents[1].strSourceFile, (dir / "Inbox.mbox" / "mbox").string());
-    EXPECT_EQ(saver.m_arrExtents[0].nStart, 0);
-    EXPECT_EQ(saver.m_arrExtents[1].nStart, saver.m_arrExtents[0].nLength);
+    ASSERT_EQ(saver.Extents().size(), 2u);
+    EXPECT_EQ(saver.Extents()[1].strSourceFile, (dir / "Inbox.mbox" / "mbox").string());
+    EXPECT_EQ(saver.Extents()[0].nStart, 0);
+    EXPECT_EQ(saver.Extents()[1].nStart, saver.Extents()[0].nLength);
 
     collect(dir / "single");
-    ASSERT_EQ(saver.m_arrExtents.size(), 1u);
-    EXPECT_EQ(saver.m_arrExtents[0].nLength, 900);
+    ASSERT_EQ(saver.Extents().size(), 1u);
+    EXPECT_EQ(saver.Extents()[0].nLength, 900);
 
     collect(dir / "Only.mbox");
-    EXPECT_TRUE(saver.m_arrExtents.empty());
+    EXPECT_TRUE(saver.Extents().empty());
 }
 
 } // namespace

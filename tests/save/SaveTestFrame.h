@@ -3,7 +3,6 @@
 // mailbox builders.
 #pragma once
 
-#include "mapi/MemoryMessageStore.h"
 #include "output/CSavetoAll.h"
 #include "output/SaveCompletion.h"
 #include "platform/CRdoError.h"
@@ -12,6 +11,7 @@
 #include "state/IFrameServices.h"
 #include "state/MailClientTable.h"
 #include "support/FileText.h"
+#include "support/MemoryMessageStore.h"
 
 #include <fstream>
 #include <functional>

@@ -36,7 +36,7 @@ protected:
     bool Run()
     {
         return RunClientSaveJob(state, frame,
-                                [](CSavetoAll& saver) { saver.m_ops.import = ImportHeadersOnly; });
+                                [](CSavetoAll& saver) { saver.Operations().import = ImportHeadersOnly; });
     }
     const MemoryMessageFolder& Pst(const std::string& name = "Outlook.pst")
     {
@@ -231,8 +231,8 @@ TEST_F(SaveToStoreTest, AnAddressBookIsOneItemTowardTheSplit)
     EXPECT_TRUE(RunClientSaveJob(state, frame,
                                  [&](CSavetoAll& saver)
                                  {
-                                     saver.m_ops.import = ImportHeadersOnly;
-                                     saver.m_pSource = &contacts;
+                                     saver.Operations().import = ImportHeadersOnly;
+                                     saver.SetSource(&contacts);
                                  }));
     std::map<std::string, std::string> parts;
     for (const auto& [name, store] : stores.stores)
@@ -272,7 +272,7 @@ TEST_F(SaveToStoreTest, FailuresAreCountedAndEndTheSaveWhenTheStoreIsLost)
     frame.tree.SetCheck(root, CheckState::Checked);
     auto importFailingOnBroken = [](CSavetoAll& saver)
     {
-        saver.m_ops.import = [](const std::string& message)
+        saver.Operations().import = [](const std::string& message)
         {
             MapiMessage item = ImportHeadersOnly(message);
             if (item.Subject() == "broken")
@@ -316,8 +316,8 @@ TEST_F(SaveToStoreTest, StopDuringAnImportSavesThatMailAndNoneAfter)
     EXPECT_TRUE(RunClientSaveJob(state, frame,
                                  [this](CSavetoAll& saver)
                                  {
-                                     saver.m_nWriterThreads = 1;
-                                     saver.m_ops.import = [this](const std::string& message)
+                                     saver.SetWriterThreads(1);
+                                     saver.Operations().import = [this](const std::string& message)
                                      {
                                          MapiMessage item = ImportHeadersOnly(message);
                                          if (item.Subject() == "a2")
@@ -372,7 +372,7 @@ TEST_F(SaveToStoreTest, ItemFoldersGoToTheirReadersInFoldersOfTheirClass)
         source.saves[kind] =
             [&calls, name = std::string(what)](const stParentChildRelationShip& folder, NodeItemSink&)
         { calls.push_back(name + ":" + folder.strPath); };
-    EXPECT_TRUE(RunClientSaveJob(state, frame, [&](CSavetoAll& saver) { saver.m_pSource = &source; }));
+    EXPECT_TRUE(RunClientSaveJob(state, frame, [&](CSavetoAll& saver) { saver.SetSource(&source); }));
     // Each read cleanly: its folder is made, empty.
     const char* folders[] = {"Calendar", "Contacts", "Tasks"};
     for (size_t i = 0; i < calls.size() && i < std::size(folders); ++i)
@@ -413,7 +413,7 @@ TEST_F(SaveToStoreTest, AnItemFolderIsMadeForItemsOrACleanRead)
             if (c.fails)
                 sink.Failed("address book \"Contacts\": not read");
         };
-        EXPECT_TRUE(RunClientSaveJob(state, frame, [&](CSavetoAll& saver) { saver.m_pSource = &contacts; }));
+        EXPECT_TRUE(RunClientSaveJob(state, frame, [&](CSavetoAll& saver) { saver.SetSource(&contacts); }));
         const MemoryMessageFolder* folder = FindFolder(Pst(), "Contacts");
         ASSERT_EQ(folder != nullptr, c.folderMade);
         if (folder)
@@ -478,7 +478,7 @@ TEST_F(SaveToStoreTest, WhatAReaderHandsOnIsWrittenInItsOrder)
         source.saves[c.kind] = [&c](const stParentChildRelationShip&, NodeItemSink& sink) { c.read(sink); };
     }
     frame.tree.SetCheck(root, CheckState::Checked);
-    EXPECT_TRUE(RunClientSaveJob(state, frame, [&](CSavetoAll& saver) { saver.m_pSource = &source; }));
+    EXPECT_TRUE(RunClientSaveJob(state, frame, [&](CSavetoAll& saver) { saver.SetSource(&source); }));
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.folder);

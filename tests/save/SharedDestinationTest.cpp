@@ -95,8 +95,8 @@ TEST(SharedDestination, APstNeverReplacesAFileThatTookItsNameMeanwhile)
         ASSERT_TRUE(RunClientSaveJob(*stateA, frameA,
                                      [&](CSavetoAll& saver)
                                      {
-                                         const auto import = saver.m_ops.import;
-                                         saver.m_ops.import = [&, import](const std::string& message)
+                                         const auto import = saver.Operations().import;
+                                         saver.Operations().import = [&, import](const std::string& message)
                                          {
                                              // A's PST is open and unnamed until its end.
                                              if (!met.exchange(true))
@@ -166,8 +166,8 @@ TEST(SharedDestination, SplitPartsAreNamedAfterTheFileTheyContinue)
         RecordingFrame frame;
         auto state = OneMailboxSave(frame, kOutputPst, true, out, dir / "in" / "Inbox");
         state->m_output.m_bAutoSplitPst = 1;
-        ASSERT_TRUE(RunClientSaveJob(*state, frame,
-                                     [](CSavetoAll& saver) { saver.m_ops.import = ImportHeadersOnly; }));
+        ASSERT_TRUE(RunClientSaveJob(
+            *state, frame, [](CSavetoAll& saver) { saver.Operations().import = ImportHeadersOnly; }));
         EXPECT_TRUE(state->m_outcome.m_saveOutcome.Complete()) << state->m_outcome.m_saveOutcome.strError;
         const std::vector<std::string> expected =
             otherSaveWriting

@@ -66,8 +66,8 @@ TEST(SplitPstFiles, EveryMailOnceAcrossTheParts)
     frame.Add(root, "Inbox", (dir.Path() / "Inbox").string());
     frame.tree.SetCheck(root, CheckState::Checked);
 
-    EXPECT_TRUE(
-        RunClientSaveJob(state, frame, [](CSavetoAll& saver) { saver.m_ops.import = ImportHeadersOnly; }));
+    EXPECT_TRUE(RunClientSaveJob(state, frame,
+                                 [](CSavetoAll& saver) { saver.Operations().import = ImportHeadersOnly; }));
     EXPECT_TRUE(state.m_outcome.m_saveOutcome.Complete()) << state.m_outcome.m_saveOutcome.strError;
     EXPECT_EQ(state.m_outcome.m_saveOutcome.nSaved, 1200);
     EXPECT_EQ(ReadFileText(taken), takenBytes);

@@ -327,7 +327,7 @@ TEST_F(WriteFaultTest, AFullDiskEndsAFileSaveAndCountsWhatItDidNotReach)
                     // Room for a few files at most: the disk is full from the first to the fourth.
                     WriteFault::Arm(1000, error);
                     ASSERT_TRUE(RunClientSaveJob(
-                        *state, frame, [threads](CSavetoAll& saver) { saver.m_nWriterThreads = threads; }));
+                        *state, frame, [threads](CSavetoAll& saver) { saver.SetWriterThreads(threads); }));
                     WriteFault::Disarm();
                 }
 
@@ -501,7 +501,7 @@ TEST_F(WriteFaultTest, KilledRunLeavesNoFileBehind)
                          [this](CSavetoAll& saver)
                          {
                              const auto import = DefaultSaveOperations(*state, frame).import;
-                             saver.m_ops.import = [import](const std::string& message)
+                             saver.Operations().import = [import](const std::string& message)
                              {
                                  static int imported = 0;
                                  if (++imported == 3)

@@ -1,10 +1,10 @@
 // The session wrappers: the empty-wrapper rule, errors raised as CRdoError, the store road of the savers
 // on the in-memory store and the loader.
-#include "mapi/MemoryMessageStore.h"
 #include "mime/EmlImporter.h"
 #include "platform/CRdoError.h"
 #include "store/CRdoMail.h"
 #include "store/CRdoSession.h"
+#include "support/MemoryMessageStore.h"
 
 #include <functional>
 #include <gtest/gtest.h>

@@ -2,8 +2,8 @@
 // "0" name parts, what is derived from the fields, and the refusals that are counted, not lost.
 #include "mapi/CPreviewContactWriter.h"
 #include "mapi/ContactItem.h"
-#include "mapi/MemoryMessageStore.h"
 #include "platform/TextConv.h"
+#include "support/MemoryMessageStore.h"
 
 #include <gtest/gtest.h>
 

@@ -2,10 +2,10 @@
 // writers complete from them before it is saved.
 #include "mapi/CRdoRecurrencePattern.h"
 #include "mapi/ContactItem.h"
-#include "mapi/MemoryMessageStore.h"
 #include "platform/CRdoError.h"
 #include "store/CRdoMail.h"
 #include "store/CRdoSession.h"
+#include "support/MemoryMessageStore.h"
 
 #include <gtest/gtest.h>
 

@@ -2,13 +2,13 @@
 // into the calendar view in the machine's zone, and the attachments of its events are downloaded from a
 // local HTTPS server the test starts (its certificate named by the AttachmentCaFile setting): each into
 // a file of its own, a failed one into none, with a log line.
-#include "mapi/MemoryMessageStore.h"
 #include "platform/SettingsStore.h"
 #include "platform/TempFolders.h"
 #include "scan/CProgressThread.h"
 #include "state/MailClientTable.h"
 #include "support/FileText.h"
 #include "support/LocalHttpsServer.h"
+#include "support/MemoryMessageStore.h"
 #include "support/RecordingFrameServices.h"
 #include "support/RecordingItemSink.h"
 #include "support/ScopedTimeZone.h"

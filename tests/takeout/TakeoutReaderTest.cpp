@@ -2,12 +2,12 @@
 // files and task lists in the order of the walk, and what each node loads; the Tasks.json reader and the
 // contact dates of the view.
 #include "calendar/CalendarConversion.h"
-#include "mapi/MemoryMessageStore.h"
 #include "scan/CProgressThread.h"
 #include "state/MailClientTable.h"
 #include "support/AddressBookText.h"
 #include "support/Corpus.h"
 #include "support/MailFixtures.h"
+#include "support/MemoryMessageStore.h"
 #include "support/RecordingFrameServices.h"
 #include "support/RecordingItemSink.h"
 #include "support/TakeoutFixture.h"

@@ -69,11 +69,11 @@ WorkerSourceTable SlowSave(std::chrono::milliseconds perMail)
         return RunClientSaveJob(state, frame,
                                 [perMail](CSavetoAll& saver)
                                 {
-                                    saver.m_nWriterThreads = 1;
-                                    auto render = saver.m_ops.render;
-                                    saver.m_ops.render = [render, perMail](const MapiMessage& item,
-                                                                           const std::string& message,
-                                                                           int type, ByteSink& out)
+                                    saver.SetWriterThreads(1);
+                                    auto render = saver.Operations().render;
+                                    saver.Operations().render = [render, perMail](const MapiMessage& item,
+                                                                                  const std::string& message,
+                                                                                  int type, ByteSink& out)
                                     {
                                         std::this_thread::sleep_for(perMail);
                                         render(item, message, type, out);
