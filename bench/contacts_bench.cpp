@@ -5,10 +5,10 @@
 //   contacts_bench generate mab|abook|vcf FILE COUNT SEED   write COUNT cards (and a list per 1,000)
 //   contacts_bench read mab|abook|vcf FILE                  prints "cards N lists L seconds S peak_rss_kib R"
 #include "contacts/AddressBookDatabase.h"
+#include "contacts/MorkAddressBook.h"
 #include "contacts/VCardContact.h"
 #include "platform/FileWrite.h"
 #include "platform/MemoryTuning.h"
-#include "profile/MorkAddressBook.h"
 
 #include <sqlite3.h>
 

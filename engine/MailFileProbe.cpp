@@ -3,6 +3,7 @@
 
 #include "engine/MboxSplitter.h"
 #include "platform/ReadFully.h"
+#include "state/MailClientTable.h"
 
 #include <unistd.h>
 
@@ -164,6 +165,19 @@ bool IsChosenInput(const SourceSelection& selection, const std::string& path)
         if (file.strPath == path)
             return true;
     return false;
+}
+
+int IsMboxFileContent(const SourceSelection& selection, const std::string& path, bool stopRequested,
+                      int64_t* size, MailFileProbe* probe)
+{
+    // A stop request ends the walk at its next entry; until then a file is a mailbox only by its bytes.
+    const MailFileProbe found = ProbeMailFile(path, IsChosenInput(selection, path));
+    if (size && found.state.nSize >= 0)
+        *size = found.state.nSize;
+    if (probe)
+        *probe = found;
+    return FindsMailboxesByContent(selection) && !stopRequested && found.kind == MailFileKind::Mailbox ? 1
+                                                                                                       : 0;
 }
 
 } // namespace velquin

@@ -75,4 +75,13 @@ int64_t CountMessageFileItems(const std::string& path, bool followLink, const st
 // also when it is a link; every path found below it is read only where it lies.
 bool IsChosenInput(const SourceSelection& selection, const std::string& path);
 
+// 1 when the file is an mbox mailbox of a client of the Thunderbird or Evolution family (the clients
+// that FindsMailboxesByContent): a regular file beginning with a From_ line, whatever its size; else 0,
+// also while a stop is requested. Writes no field: the profile walk keeps the answer (IsMboxFile), and the
+// file search, whose thread runs beside the start dialog, asks it alone. The file's size goes to *size
+// when it is a regular file that could be opened, and probe receives what the one test found (each may
+// be null).
+int IsMboxFileContent(const SourceSelection& selection, const std::string& path, bool stopRequested,
+                      int64_t* size = nullptr, MailFileProbe* probe = nullptr);
+
 } // namespace velquin

@@ -1,8 +1,8 @@
 // Fuzzes the Mork tokenizer and the address-book mapping: any text gives tables whose rows exist, lists
 // whose members are cards of the book, and cards whose fields are UTF-8.
+#include "contacts/MorkAddressBook.h"
+#include "contacts/MorkDocument.h"
 #include "platform/TextConv.h"
-#include "profile/MorkAddressBook.h"
-#include "profile/MorkDocument.h"
 
 #include <cstdint>
 #include <cstdlib>

@@ -1,10 +1,11 @@
 // Fuzzes the tokenizer of a profile's preference file and the registrations read from its statements.
 // Whatever it reads must be valid UTF-8 and must read back the same when written out again as
 // statements, so no escape is decoded one way and meant another.
+#include "contacts/PrefsAddressBooks.h"
+#include "contacts/UserPrefs.h"
 #include "fuzz/FuzzSupport.h"
 #include "platform/TextConv.h"
 #include "profile/PrefsRegistrations.h"
-#include "profile/UserPrefs.h"
 
 #include <cstdint>
 #include <cstdlib>

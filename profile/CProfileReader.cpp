@@ -2,18 +2,16 @@
 // code shares. The walk and the tree builder have files of their own.
 #include "profile/CProfileReader.h"
 
-#include "contacts/CPreviewContact.h"
-#include "contacts/ContactRows.h"
-#include "contacts/ContactTextExport.h"
-#include "contacts/MozillaAddressBook.h"
-#include "contacts/OperaAddressBook.h"
+#include "contacts/AddressBookNode.h"
+#include "contacts/PrefsAddressBooks.h"
+#include "contacts/UserPrefs.h"
 #include "engine/MailFileProbe.h"
+#include "engine/MailboxNodeLoad.h"
 #include "engine/ScanInputNotes.h"
 #include "engine/TimeText.h"
 #include "platform/PathText.h"
 #include "profile/PrefsRegistrations.h"
 #include "profile/ProfilePaths.h"
-#include "profile/UserPrefs.h"
 #include "state/MailClientTable.h"
 
 #include <cstring>
@@ -25,16 +23,6 @@ namespace velquin
 {
 using namespace profile_paths;
 
-namespace
-{
-
-bool EndsWithNoCase(const std::string& text, const std::string& suffix)
-{
-    return text.size() >= suffix.size() && EqualsNoCase(text.substr(text.size() - suffix.size()), suffix);
-}
-
-} // namespace
-
 int IsMboxFile(ConversionState& state, const std::string& path, MailFileProbe* probe)
 {
     state.m_selection.m_nValidMailbox = 0;
@@ -45,19 +33,6 @@ int IsMboxFile(ConversionState& state, const std::string& path, MailFileProbe* p
     if (size >= 0)
         state.m_outcome.m_nLogFileSize = size;
     return state.m_selection.m_nValidMailbox;
-}
-
-int IsMboxFileContent(const SourceSelection& selection, const std::string& path, bool stopRequested,
-                      int64_t* size, MailFileProbe* probe)
-{
-    // A stop request ends the walk at its next entry; until then a file is a mailbox only by its bytes.
-    const MailFileProbe found = ProbeMailFile(path, IsChosenInput(selection, path));
-    if (size && found.state.nSize >= 0)
-        *size = found.state.nSize;
-    if (probe)
-        *probe = found;
-    return FindsMailboxesByContent(selection) && !stopRequested && found.kind == MailFileKind::Mailbox ? 1
-                                                                                                       : 0;
 }
 
 namespace
@@ -104,26 +79,6 @@ bool IsNumberWithOneDot(const std::string& name)
             return false;
     }
     return dots == 1;
-}
-
-MailLister MailListerFor(const ConversionState& state, const std::string& path)
-{
-    const MailLister lister = ChosenMailLister(state.m_selection);
-    if (lister == MailLister::Mbox &&
-        path.find("All mail Including Spam and Trash.mbox") != std::string::npos)
-        return MailLister::None;
-    return lister;
-}
-
-ContactsReader ContactsReaderFor(const ConversionState& state, const std::string& path)
-{
-    if (EndsWithNoCase(path, ".sqlite"))
-        return ContactsReader::SqliteDatabase;
-    if (EndsWithNoCase(path, ".mab"))
-        return ContactsReader::Mork;
-    if (EndsWithNoCase(path, ".adr"))
-        return ContactsReader::OperaHotlist;
-    return ChosenContactsReader(state.m_selection);
 }
 
 CProfileReader::CProfileReader(ConversionState& state, IFrameServices& frame)
@@ -181,40 +136,29 @@ void CProfileReader::StartScan(const std::string& chosen)
 
 void CProfileReader::LoadFolderItems(TreeItem)
 {
-    if (!m_state.m_scan.m_pSelectedFolder)
-        return;
-    // Named when the load fails; its own copy, as a load may select anew.
-    const std::string folder = m_state.m_scan.m_pSelectedFolder->strPath;
-    try
-    {
-        const stParentChildRelationShip node = *m_state.m_scan.m_pSelectedFolder;
-        m_state.m_job.m_strProgressFolder =
-            (m_state.m_selection.m_bFilesPicked || m_state.m_selection.m_bUseFileList)
-                ? LastPart(node.strName)
-                : node.strName;
-        switch (node.nKind)
-        {
-        case kFolderMail:
-            ListMailNode(node);
-            break;
-        case kFolderContacts:
-            // The address-book readers fill the contacts view; each file goes to the reader its type needs.
-            ReadContactsNode(node, ContactsReaderFor(m_state, node.strPath));
-            break;
-        case kFolderCalendar:
-            FillCalendarView(node);
-            break;
-        case kFolderTasks:
-            FillTasksView(node);
-            break;
-        default:
-            break;
-        }
-    }
-    catch (const std::exception& error)
-    {
-        NoteLoadEndedOnError(m_frame, folder, error);
-    }
+    const BrowseSections browse = BrowseSectionsOf(m_state);
+    LoadSelectedNode(m_frame, browse,
+                     [&](const stParentChildRelationShip& node)
+                     {
+                         switch (node.nKind)
+                         {
+                         case kFolderMail:
+                             ListMailboxNode(m_engine, m_state.m_selection, node);
+                             break;
+                         case kFolderContacts:
+                             // Each book goes to the reader its file type needs (ContactsReaderFor).
+                             LoadAddressBookNode(m_frame, browse, node);
+                             break;
+                         case kFolderCalendar:
+                             FillCalendarView(node);
+                             break;
+                         case kFolderTasks:
+                             FillTasksView(node);
+                             break;
+                         default:
+                             break;
+                         }
+                     });
 }
 
 void CProfileReader::ScanChosenFile(const std::string& path, int index)
@@ -225,70 +169,6 @@ void CProfileReader::ScanChosenFile(const std::string& path, int index)
 void CProfileReader::PreviewMessage()
 {
     m_engine.PreviewMessage();
-}
-
-void CProfileReader::ListMailNode(const stParentChildRelationShip& node)
-{
-    switch (MailListerFor(m_state, node.strPath))
-    {
-    case MailLister::None:
-        break;
-    case MailLister::LabelFolder:
-        m_engine.ListLabelFolderMessages(node.strPath, node.hItem, std::string(), std::string());
-        break;
-    case MailLister::Mbox:
-        m_engine.ListMboxMessages(node.strPath, node.hItem, std::string());
-        break;
-    case MailLister::MboxByReader:
-        m_engine.ListMboxMessagesByReader(node.strPath, node.hItem, std::string());
-        break;
-    }
-}
-
-void CProfileReader::ReadContactsNode(const stParentChildRelationShip& node, ContactsReader reader)
-{
-    // The view shows this book alone: the cards of an earlier load are replaced, not added to.
-    m_state.m_views.m_arrContacts.clear();
-    // A node that only holds other books (several books of one folder) has no cards of its own.
-    if (node.nEmpty != 0 && node.strPath.empty())
-        return;
-    m_state.m_job.m_nProgressPhase = 2;
-    m_frame.UpdateProgress();
-    AddressBookContents book;
-    switch (reader)
-    {
-    case ContactsReader::SqliteDatabase:
-    {
-        CPreviewContact contacts;
-        book = contacts.ReadAddressBookDatabase(node.strPath);
-        m_state.m_views.m_arrContacts =
-            BuildContactRows(contacts.m_vecSqliteContacts, contacts.m_vecSqliteLists);
-        break;
-    }
-    case ContactsReader::Mork:
-        book = ParseMorkAddressBook(node.strPath);
-        m_state.m_views.m_arrContacts = BuildContactRows(m_vecMorkContacts, m_vecMorkLists);
-        m_vecMorkContacts.clear();
-        m_vecMorkLists.clear();
-        break;
-    case ContactsReader::TextFile:
-        book = ReadContactTextFile(node.strPath, node.strText);
-        m_state.m_views.m_arrContacts = BuildContactRows(book.arrCards, {});
-        break;
-    case ContactsReader::OperaHotlist:
-        book = ReadOperaAddressBookFile(node.strPath, node.strText);
-        m_state.m_views.m_arrContacts = BuildContactRows(book.arrCards, {});
-        break;
-    case ContactsReader::MozillaExport:
-        book = ReadMozillaAddressBookFile(node.strPath);
-        m_state.m_views.m_arrContacts = BuildContactRows(book.arrCards, book.arrLists);
-        break;
-    }
-    if (!book.strError.empty())
-        m_frame.AddLogWarning("Address book " + node.strPath + " not read: " + book.strError);
-    for (const ContactReadIssue& issue : book.arrIssues)
-        m_frame.AddLogWarning("Address book " + node.strPath + ": " + issue.Text());
-    m_frame.UpdateProgress();
 }
 
 void CProfileReader::ReadCalendarRegistry(const std::string& prefsPath)

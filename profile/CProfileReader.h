@@ -6,12 +6,13 @@
 
 #include "calendar/CalendarConversion.h"
 #include "contacts/ContactCard.h"
+#include "contacts/PreferenceFileChoice.h"
+#include "contacts/PrefsAddressBooks.h"
 #include "engine/CMailboxEngine.h"
 #include "engine/MailFileProbe.h"
 #include "mapi/IMessageStore.h"
 #include "platform/OleDate.h"
 #include "profile/CalendarDatabase.h"
-#include "profile/PreferenceFileChoice.h"
 #include "profile/ProfileRecords.h"
 #include "records/ItemSaveRequest.h"
 #include "state/ConversionState.h"
@@ -29,17 +30,11 @@
 namespace velquin
 {
 
-// 1 when the file is an mbox mailbox of a client of the Thunderbird or Evolution family: a regular file
-// beginning with a From_ line (engine/MailFileProbe.h), whatever its size. Leaves the answer in
-// m_nValidMailbox and the file's size in m_nLogFileSize for the next log row. Answers 0 when no such
-// client is chosen, when the file cannot be opened, and while a stop is requested. probe, when given,
-// receives what the one test found.
+// 1 when the file is an mbox mailbox of a client of the Thunderbird or Evolution family, by the test of
+// IsMboxFileContent (engine/MailFileProbe.h) under the state's stop flag. Leaves the answer in
+// m_nValidMailbox and the file's size in m_nLogFileSize for the next log row. probe, when given, receives
+// what the one test found.
 int IsMboxFile(ConversionState& state, const std::string& path, MailFileProbe* probe = nullptr);
-// The test of IsMboxFile alone, which writes no field: for the file search, whose thread runs beside the
-// start dialog. The file's size goes to *size when it is a regular file that could be opened (size may be
-// null).
-int IsMboxFileContent(const SourceSelection& selection, const std::string& path, bool stopRequested,
-                      int64_t* size = nullptr, MailFileProbe* probe = nullptr);
 
 // The date of an ISO 8601 date-time text ("2024-03-01T10:00:00"): the part before the first "T" read as
 // YYYY-MM-DD or YYYYMMDD, at midnight. A text without "T" or with an unreadable date gives an invalid
@@ -48,14 +43,6 @@ OleDate SplitDateTimeText(const std::string& text);
 
 // True when the name is digits with exactly one "." among them ("12.5"): a numbered mailbox file.
 bool IsNumberWithOneDot(const std::string& name);
-
-// How a mail node's messages are listed: by the chosen client's lister, except a Google Takeout "All
-// mail" file among mbox files, which the Takeout reader lists by label.
-MailLister MailListerFor(const ConversionState& state, const std::string& path);
-
-// Which reader an address-book node needs: the file's type decides (".sqlite", ".mab" or ".adr"); only
-// a file of none of them falls back on the client.
-ContactsReader ContactsReaderFor(const ConversionState& state, const std::string& path);
 
 class CProfileReader : public IMailSource
 {
@@ -144,7 +131,8 @@ public:
 
     // --- Mork address books ---
     // Reads a Mork book into m_vecMorkContacts and m_vecMorkLists (replacing what they held). Returns the
-    // issues met and, when the book could not be read at all, its error.
+    // issues met and, when the book could not be read at all, its error. A node's view load and save read
+    // its book as every client's is read (contacts/AddressBookNode.h), which holds nothing here.
     AddressBookContents ParseMorkAddressBook(const std::string& path);
     // The cards and lists of the book parsed last (the records MorkContactRecord and MorkListRecord are
     // these cards and lists).
@@ -165,11 +153,9 @@ private:
     const CalendarData& ReadCalendarNode(const stParentChildRelationShip& node);
     // Whether an event or to-do of calendarId belongs to the node.
     static bool BelongsToNode(const stParentChildRelationShip& node, const std::string& calendarId);
-    void ListMailNode(const stParentChildRelationShip& node);
     // A calendar or task node fills its view's items in the shared state, replacing what was shown.
     void FillCalendarView(const stParentChildRelationShip& node);
     void FillTasksView(const stParentChildRelationShip& node);
-    void ReadContactsNode(const stParentChildRelationShip& node, ContactsReader reader);
     void CollectFoldersIn(const std::string& folder);
     // Records every address-book file a walked profile's preference file registers that the walk did not
     // take by its name; names each registration that is not read, and a preference file that cannot be.

@@ -4,8 +4,8 @@
 // from that.
 #include "profile/CProfileReader.h"
 
+#include "contacts/AddressBookNode.h"
 #include "platform/TempFolders.h"
-#include "profile/AddressBookNode.h"
 #include "state/MailClientTable.h"
 
 #include <algorithm>
@@ -133,7 +133,7 @@ bool CProfileReader::SavesNodeKind(int kind) const
 int64_t CProfileReader::CountNodeItems(const stParentChildRelationShip& node)
 {
     if (node.nKind == kFolderContacts)
-        return AddressBookItemCount(m_state, node);
+        return AddressBookItemCount(m_state.m_selection, node);
     if (node.nKind != kFolderCalendar && node.nKind != kFolderTasks)
         return -1;
     // As SaveCalendarEvents and SaveCalendarTasks hand on: the items of the node's calendar and the
@@ -154,7 +154,7 @@ int64_t CProfileReader::CountNodeItems(const stParentChildRelationShip& node)
 void CProfileReader::ReadNodeItems(const stParentChildRelationShip& node, NodeItemSink& sink)
 {
     if (node.nKind == kFolderContacts)
-        ReadAddressBookItems(m_state, m_frame, node, sink);
+        ReadAddressBookItems(m_frame, m_state.m_job.m_bStopProcess, m_state.m_selection, node, sink);
     else if (node.nKind == kFolderCalendar)
         SaveCalendarEvents(node, sink);
     else if (node.nKind == kFolderTasks)

@@ -2,7 +2,7 @@
 #include "profile/CProfileReader.h"
 
 #include "contacts/BookItems.h"
-#include "profile/MorkAddressBook.h"
+#include "contacts/MorkAddressBook.h"
 
 namespace velquin
 {

@@ -16,6 +16,8 @@
 //     save makes one store folder per name, so two would be merged into one.
 //  5. Every calendar of a calendar database gets its nodes, registered or not: a database whose
 //     calendars cannot be listed gets nodes that stand for all of them (kEveryCalendarId).
+#include "contacts/AddressBookNode.h"
+#include "contacts/PrefsAddressBooks.h"
 #include "engine/ScanInputNotes.h"
 #include "profile/CProfileReader.h"
 #include "profile/CalendarDatabaseIds.h"
@@ -342,7 +344,7 @@ void CProfileReader::PlaceEntry(const BasicInfo& entry, std::string name, const 
                 display = StripExtension(name);
         }
         item = AddItemNode(display, LastPart(entry.strPath), entry, entry.nKind, parent, std::string(),
-                           BookFormatText(ContactsReaderFor(s, entry.strPath)));
+                           BookFormatText(ContactsReaderFor(s.m_selection, entry.strPath)));
     }
     else
         item = AddNode(name, entry.strPath, entry.nEmpty, entry.nKind, parent);

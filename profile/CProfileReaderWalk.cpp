@@ -6,13 +6,13 @@
 // to a file or folder outside the chosen folder would have its content read as the profile's own. A folder
 // that cannot be listed, a pipe, socket or device, a file named like a mailbox that cannot be read, and
 // mail in UTF-16 are passed over by name: the saves count them as not saved.
+#include "contacts/PrefsAddressBooks.h"
 #include "engine/PassedOverLinks.h"
 #include "engine/ScanInputNotes.h"
 #include "engine/TimeText.h"
 #include "platform/InputFolder.h"
 #include "platform/PathText.h"
 #include "profile/CProfileReader.h"
-#include "profile/PrefsRegistrations.h"
 #include "profile/ProfilePaths.h"
 
 #include <algorithm>

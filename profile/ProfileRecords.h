@@ -1,4 +1,4 @@
-// The registrations a profile's preference file makes: its address books and its calendars.
+// The calendars a profile's preference file registers (its address books: contacts/PrefsAddressBooks.h).
 #pragma once
 
 #include <string>
@@ -17,12 +17,5 @@ struct CalendarRegistryEntry
 // database whose calendars could not be listed when the profile was scanned, or the Mork layout, which
 // shows the database as it is. No calendar of a profile is so named (their ids are UUIDs).
 inline constexpr const char* kEveryCalendarId = "*";
-
-// An address book of the profile: the name the user sees and its file inside the profile folder.
-struct AddressBookRegistryEntry
-{
-    std::string Name;
-    std::string FileName;
-};
 
 } // namespace velquin

@@ -1,9 +1,9 @@
 // The mailbox file search and its thread.
 #include "scan/CFindThread.h"
 
+#include "engine/MailFileProbe.h"
 #include "frame/FormatFileSize.h"
 #include "platform/InputFolder.h"
-#include "profile/CProfileReader.h"
 #include "state/MailClientTable.h"
 
 #include <algorithm>

@@ -1,8 +1,13 @@
 // MBX clients: the folder walk into the hierarchy and the two tree layouts.
 #include "sources/CMbxFile.h"
 
+#include "contacts/AddressBookNode.h"
 #include "contacts/ContactTextExport.h"
+#include "contacts/PrefsAddressBooks.h"
+#include "contacts/UserPrefs.h"
+#include "engine/CMailboxEngine.h"
 #include "engine/MailFileProbe.h"
+#include "engine/MailboxNodeLoad.h"
 #include "engine/MessageFiles.h"
 #include "engine/PassedOverLinks.h"
 #include "engine/PathParts.h"
@@ -12,9 +17,6 @@
 #include "platform/AsciiText.h"
 #include "platform/InputFolder.h"
 #include "platform/PathText.h"
-#include "profile/CProfileReader.h"
-#include "profile/PrefsRegistrations.h"
-#include "profile/UserPrefs.h"
 #include "sources/MessageFolderTree.h"
 #include "state/MailClientTable.h"
 
@@ -59,24 +61,32 @@ bool IsAtOrBelow(const std::string& path, const std::string& top)
 
 } // namespace
 
-CMbxFile::CMbxFile(ReaderHandles reader, BrowseSections browse, CProfileReader& folders)
-    : m_reader(std::move(reader)), m_browse(browse), m_folders(folders)
+CMbxFile::CMbxFile(ReaderHandles reader, BrowseSections browse, CMailboxEngine& engine)
+    : AddressBookSource(reader.frame, reader.stop, browse.selection), m_reader(std::move(reader)),
+      m_browse(browse), m_engine(engine)
 {
 }
 
 void CMbxFile::ScanChosenFile(const std::string& path, int index)
 {
-    m_folders.ScanChosenFile(path, index);
+    m_engine.ScanChosenFile(path, index);
 }
 
-void CMbxFile::LoadFolderItems(TreeItem folder)
+void CMbxFile::LoadFolderItems(TreeItem)
 {
-    m_folders.LoadFolderItems(folder);
+    LoadSelectedNode(m_reader.frame, m_browse,
+                     [this](const stParentChildRelationShip& node)
+                     {
+                         if (node.nKind == kFolderMail)
+                             ListMailboxNode(m_engine, m_browse.selection, node);
+                         else if (node.nKind == kFolderContacts)
+                             LoadAddressBookNode(m_reader.frame, m_browse, node);
+                     });
 }
 
 void CMbxFile::PreviewMessage()
 {
-    m_folders.PreviewMessage();
+    m_engine.PreviewMessage();
 }
 
 void CMbxFile::StartScan(const std::string& path)
@@ -516,22 +526,6 @@ NodeMails CMbxFile::ListNodeMails(const stParentChildRelationShip& node, const s
     if (const FolderEmlFiles* entry = m_browse.scan.m_lstFolderEmlFiles.FindFolderEmlFiles(node.strPath))
         return MessageFilesNode(m_browse.scan, m_browse.selection, entry->arrFiles);
     return {.kind = NodeMails::Kind::Mailbox, .strPath = node.strPath, .bWholeFileWithoutSeparator = true};
-}
-
-bool CMbxFile::SavesNodeKind(int kind) const
-{
-    return kind == kFolderContacts;
-}
-
-void CMbxFile::ReadNodeItems(const stParentChildRelationShip& node, NodeItemSink& sink)
-{
-    if (node.nKind == kFolderContacts)
-        m_folders.ReadNodeItems(node, sink);
-}
-
-int64_t CMbxFile::CountNodeItems(const stParentChildRelationShip& node)
-{
-    return node.nKind == kFolderContacts ? m_folders.CountNodeItems(node) : -1;
 }
 
 } // namespace velquin

@@ -1,13 +1,13 @@
 // The source of the clients that keep their mail in MBX files (PocoMail, Eudora, Mulberry): the walk of a
-// chosen folder into the folder tree, and where the save reads a node's messages. The profile reader it
-// is handed knows the MBX layouts' loads: it lists a node's items (the mailbox file cut by its engine, or
-// the ".eml" files of a folder registered here in m_lstFolderEmlFiles, or an address book's cards), and its
-// engine scans chosen mailbox files and previews the rows. It works on the narrow handles
+// chosen folder into the folder tree, and where the save reads a node's messages. The mailbox engine it
+// is handed scans chosen mailbox files, lists a mail node's rows (its mailbox file cut, with the ".eml"
+// files of a folder registered here in m_lstFolderEmlFiles) and previews them; an address book's cards
+// are read by the book readers (contacts/AddressBookNode.h). It works on the narrow handles
 // (state/ReaderHandles.h), never on the whole conversion state.
 #pragma once
 
-#include "profile/PreferenceFileChoice.h"
-#include "state/IMailSource.h"
+#include "contacts/AddressBookNode.h"
+#include "contacts/PreferenceFileChoice.h"
 #include "state/ReaderHandles.h"
 
 #include <string>
@@ -19,13 +19,14 @@
 namespace velquin
 {
 
-class CProfileReader;
+class CMailboxEngine;
 
-class CMbxFile : public IMailSource
+// The client's address books are read for a save by the book readers (AddressBookSource).
+class CMbxFile : public AddressBookSource
 {
 public:
-    // The scan's sections; the profile reader lists, scans chosen files and previews.
-    CMbxFile(ReaderHandles reader, BrowseSections browse, CProfileReader& folders);
+    // The scan's and the load's sections; the engine scans chosen files, lists and previews.
+    CMbxFile(ReaderHandles reader, BrowseSections browse, CMailboxEngine& engine);
     CMbxFile(const CMbxFile&) = delete;
     CMbxFile& operator=(const CMbxFile&) = delete;
 
@@ -36,16 +37,13 @@ public:
     // its mailbox file, which may start without a separator line.
     NodeMails ListNodeMails(const stParentChildRelationShip& node, const std::string& name,
                             const std::atomic<bool>* stop) const override;
-    // Through the profile reader: a chosen mailbox file of a file list, the selected node's items, the
-    // previewed row's message.
+    // A chosen mailbox file of a file list, scanned by the engine as the client table says.
     void ScanChosenFile(const std::string& path, int index) override;
+    // The selected node's items: a mail node's rows through the engine, an address book's cards through
+    // the book readers.
     void LoadFolderItems(TreeItem folder) override;
+    // The previewed row's message, read from its mailbox by the engine.
     void PreviewMessage() override;
-
-    // The client's address books, read for a save by the profile reader's book readers.
-    bool SavesNodeKind(int kind) const override;
-    void ReadNodeItems(const stParentChildRelationShip& node, NodeItemSink& sink) override;
-    int64_t CountNodeItems(const stParentChildRelationShip& node) override;
 
     // --- the walk ---
 
@@ -126,7 +124,7 @@ private:
 
     ReaderHandles m_reader;
     BrowseSections m_browse;
-    CProfileReader& m_folders;
+    CMailboxEngine& m_engine;
     std::string m_strRoot;
     std::string m_strFirstMailboxName; // name of the first mailbox file of the walk
     PreferenceFileChoice m_prefsChoice;

@@ -1,10 +1,12 @@
 // Opera Mail and Mozilla Mail: file search, address-book choice and the two nodes.
 #include "sources/COperaMail.h"
 
+#include "contacts/AddressBookNode.h"
 #include "contacts/MozillaAddressBook.h"
 #include "contacts/OperaAddressBook.h"
 #include "engine/CMailboxEngine.h"
 #include "engine/MailFileProbe.h"
+#include "engine/MailboxNodeLoad.h"
 #include "engine/MessageFiles.h"
 #include "engine/PassedOverLinks.h"
 #include "engine/PathParts.h"
@@ -13,7 +15,6 @@
 #include "engine/WholeFile.h"
 #include "platform/AsciiText.h"
 #include "platform/PathText.h"
-#include "profile/CProfileReader.h"
 #include "sources/CMacLiveMail.h"
 #include "sources/MessageFolderTree.h"
 #include "state/MailClientTable.h"
@@ -102,16 +103,18 @@ std::string FileNameFromPath(const std::string& path)
     return GetLastPathPart(path);
 }
 
-COperaMail::COperaMail(ReaderHandles reader, BrowseSections browse, CMailboxEngine& engine,
-                       CProfileReader& books)
-    : m_reader(std::move(reader)), m_browse(browse), m_engine(engine), m_books(books)
+COperaMail::COperaMail(ReaderHandles reader, BrowseSections browse, CMailboxEngine& engine)
+    : AddressBookSource(reader.frame, reader.stop, browse.selection), m_reader(std::move(reader)),
+      m_browse(browse), m_engine(engine)
 {
 }
 
 void COperaMail::LoadFolderItems(TreeItem folder)
 {
     if (m_browse.scan.m_pSelectedFolder && m_browse.scan.m_pSelectedFolder->nKind == kFolderContacts)
-        m_books.LoadFolderItems(folder);
+        LoadSelectedNode(m_reader.frame, m_browse,
+                         [this](const stParentChildRelationShip& node)
+                         { LoadAddressBookNode(m_reader.frame, m_browse, node); });
     else
         m_engine.LoadFolderItems(folder);
 }
@@ -266,22 +269,6 @@ NodeMails COperaMail::ListNodeMails(const stParentChildRelationShip& node, const
     return MessageFilesNode(m_browse.scan, m_browse.selection,
                             FindFiles(node.strPath, KeepsMozillaMailFiles(m_browse.selection), stop).arrTaken,
                             node.strPath, {});
-}
-
-bool COperaMail::SavesNodeKind(int kind) const
-{
-    return kind == kFolderContacts;
-}
-
-void COperaMail::ReadNodeItems(const stParentChildRelationShip& node, NodeItemSink& sink)
-{
-    if (node.nKind == kFolderContacts)
-        m_books.ReadNodeItems(node, sink);
-}
-
-int64_t COperaMail::CountNodeItems(const stParentChildRelationShip& node)
-{
-    return node.nKind == kFolderContacts ? m_books.CountNodeItems(node) : -1;
 }
 
 } // namespace velquin

@@ -3,12 +3,12 @@
 // "*.adr", Mozilla's LDIF and tab-separated exports) are named by a "Contacts" node, or, when there are
 // several, by one node each below it. Rows are read by the mailbox engine from m_arrMessageFiles and
 // previewed as message files, as Apple Mail's are (PreviewMessageFile); an address book is loaded by the
-// profile reader's book readers. It works on the narrow handles (state/ReaderHandles.h), the engine and
-// the profile reader it is handed, never on the whole conversion state.
+// book readers (contacts/AddressBookNode.h). It works on the narrow handles (state/ReaderHandles.h) and
+// the engine it is handed, never on the whole conversion state.
 #pragma once
 
+#include "contacts/AddressBookNode.h"
 #include "platform/InputFolder.h"
-#include "state/IMailSource.h"
 #include "state/ReaderHandles.h"
 
 #include <atomic>
@@ -19,7 +19,6 @@ namespace velquin
 {
 
 class CMailboxEngine;
-class CProfileReader;
 
 // What one scan of an Opera or Mozilla folder finds.
 struct OperaMailFiles
@@ -33,12 +32,12 @@ struct OperaMailFiles
     std::vector<PassedOverInput> arrPassedOver;
 };
 
-class COperaMail : public IMailSource
+// The client's address books are read for a save by the book readers (AddressBookSource).
+class COperaMail : public AddressBookSource
 {
 public:
-    // The scan's, the load's and the preview's sections; the engine reads the rows and the preview, the
-    // profile reader an address-book node's cards.
-    COperaMail(ReaderHandles reader, BrowseSections browse, CMailboxEngine& engine, CProfileReader& books);
+    // The scan's, the load's and the preview's sections; the engine reads the rows and the preview.
+    COperaMail(ReaderHandles reader, BrowseSections browse, CMailboxEngine& engine);
     COperaMail(const COperaMail&) = delete;
     COperaMail& operator=(const COperaMail&) = delete;
 
@@ -47,16 +46,11 @@ public:
     // The messages of a mail node as the save reads them: the mail files FindFiles finds below it.
     NodeMails ListNodeMails(const stParentChildRelationShip& node, const std::string& name,
                             const std::atomic<bool>* stop) const override;
-    // The selected node's items: an address book's cards through the profile reader's book readers, the
-    // mail node's rows through the engine, from the files the scan found.
+    // The selected node's items: an address book's cards through the book readers, the mail node's rows
+    // through the engine, from the files the scan found.
     void LoadFolderItems(TreeItem folder) override;
     // The previewed row's message file.
     void PreviewMessage() override;
-
-    // The client's address books, read for a save by the profile reader's book readers.
-    bool SavesNodeKind(int kind) const override;
-    void ReadNodeItems(const stParentChildRelationShip& node, NodeItemSink& sink) override;
-    int64_t CountNodeItems(const stParentChildRelationShip& node) override;
 
     // The mail files and address books below folder. Hidden folders are not entered, and links are
     // neither entered nor read: each link of a searched folder goes to onLink when given. Every book is
@@ -85,7 +79,6 @@ private:
     ReaderHandles m_reader;
     BrowseSections m_browse;
     CMailboxEngine& m_engine;
-    CProfileReader& m_books;
 };
 
 // The text after the last separator of the path; the whole path when it has none; empty when it ends

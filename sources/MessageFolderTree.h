@@ -3,6 +3,7 @@
 // first bytes of a file, and the level-by-level tree building over the collected folders.
 #pragma once
 
+#include "engine/ScanTreeNodes.h"
 #include "platform/InputFolder.h"
 #include "state/IFrameServices.h"
 #include "state/ReaderHandles.h"
@@ -15,10 +16,6 @@
 
 namespace velquin
 {
-
-// Names that start with a number first, by its value (the clients number their messages, "10" after "9"),
-// then the others by name, so that every listing is the same on every run.
-bool MessageNameLess(const std::string& a, const std::string& b);
 
 // The sub-folders of a folder in name order; links are passed over, so a walk never loops nor leaves the
 // chosen folder, and each link of the folder is handed to onLink (when given) by its path. A folder that
@@ -76,11 +73,6 @@ enum class InitialFolderRule
     // none without such a name (the window then selects the first folder). Mac MBOX exports.
     NamedInboxOrSentMail,
 };
-
-// Inserts node under parent (the scan root or a folder's item) and records it in m_arrRelations;
-// returns its item, which node.hItem also holds then.
-TreeItem InsertFolderNode(ScanRecords& scan, IFrameServices& frame, stParentChildRelationShip& node,
-                          TreeItem parent);
 
 // Inserts under the scan root the node of a mailbox that lies in the chosen folder itself (the walk gives
 // it none), with its log-details entry of count messages; it is the initial folder as rule says (with

@@ -1,5 +1,5 @@
-// The small decisions of the profile reader: what counts as a mailbox file, which reader a node needs,
-// the order of tree items for saving, dates of date-time texts.
+// The small decisions of the profile reader: what counts as a mailbox file, the order of tree items for
+// saving, dates of date-time texts.
 #include "profile/CProfileReader.h"
 #include "state/MailClientTable.h"
 #include "tests/profile/ProfileTestFrame.h"
@@ -97,47 +97,6 @@ TEST(ProfileHelpers, NumberWithOneDot)
                                                   {"", false},       {"1.x", false}};
     for (const auto& [name, expected] : cases)
         EXPECT_EQ(IsNumberWithOneDot(name), expected) << name;
-}
-
-// An address book is read by the reader its file type needs; only a file of neither type falls back on
-// the client (Mork for Spicebird and the Mork clients, SQLite for Thunderbird, Mozilla Mail's exports,
-// Opera's hotlist, else the text export).
-TEST(ProfileHelpers, ReaderByNodeFile)
-{
-    struct Case
-    {
-        const char* path;
-        int client;
-        ContactsReader expected;
-        bool secondary = false; // the start dialog's Mork address-book flag
-    };
-    const Case cases[] = {
-        {"/p/abook.sqlite", kClientSpicebird, ContactsReader::SqliteDatabase},
-        {"/p/abook.mab", kClientThunderbird, ContactsReader::Mork},
-        {"/p/ABOOK.MAB", kClientEvolution, ContactsReader::Mork},
-        {"/p/book", -1, ContactsReader::Mork, true},
-        {"/p/book", kClientThunderbird, ContactsReader::SqliteDatabase},
-        {"/p/book", kClientEvolution, ContactsReader::TextFile},
-        {"/p/book.txt", kClientMozillaMail, ContactsReader::MozillaExport},
-        {"/p/book.ldif", kClientMozillaMail, ContactsReader::MozillaExport},
-        {"/p/contacts", kClientOperaMail, ContactsReader::OperaHotlist},
-    };
-    for (const auto& c : cases)
-    {
-        ConversionState state;
-        state.m_selection.m_nChosenClient = c.client;
-        state.m_selection.m_bSecondaryClient = c.secondary;
-        EXPECT_EQ(ContactsReaderFor(state, c.path), c.expected) << c.path;
-    }
-
-    ConversionState state;
-    state.m_selection.m_nChosenClient = kClientThunderbird;
-    EXPECT_EQ(MailListerFor(state, "/p/Inbox"), MailLister::Mbox);
-    EXPECT_EQ(MailListerFor(state, "/p/All mail Including Spam and Trash.mbox"), MailLister::None);
-    state.m_selection.m_nChosenClient = kClientEudora;
-    EXPECT_EQ(MailListerFor(state, "/p/In.mbx"), MailLister::MboxByReader);
-    state.m_selection.m_nChosenClient = kClientEvolution;
-    EXPECT_EQ(MailListerFor(state, "/p/Inbox"), MailLister::LabelFolder);
 }
 
 TEST(ProfileHelpers, DateOfDateTimeText)

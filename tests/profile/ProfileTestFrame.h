@@ -2,7 +2,7 @@
 // folder tree in a real model, placing nodes the way the main frame does.
 #pragma once
 
-#include "profile/CProfileReader.h"
+#include "records/FrameRecords.h"
 #include "state/ConversionState.h"
 #include "state/FolderTreeModel.h"
 #include "state/IFrameServices.h"
@@ -56,7 +56,9 @@ public:
     // nodes that stand for a folder without a file of their own, "folder".
     std::string TreeText() const { return TreeText(m_state.m_scan.m_hScanRootItem, 0); }
 
-    // Every contacts node loaded as the window loads it, loads times over: "name: card card" a line.
+    // Every contacts node loaded as the window loads it, by a fresh Source made on the state each time,
+    // loads times over: "name: card card" a line.
+    template <class Source>
     std::string ContactNodesText(int loads = 1)
     {
         std::string text;
@@ -67,7 +69,7 @@ public:
                 continue;
             m_state.m_scan.m_pSelectedFolder = node->data;
             for (int load = 0; load < loads; ++load)
-                CProfileReader(m_state, *this).LoadFolderItems(item);
+                Source(m_state, *this).LoadFolderItems(item);
             text += node->text + ":";
             for (const ContactsDetailsData& card : m_state.m_views.m_arrContacts)
                 text += " " + card.m_strName;

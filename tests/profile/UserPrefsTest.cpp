@@ -1,5 +1,6 @@
 // The preference-file tokenizer and the registrations read from it.
-#include "profile/UserPrefs.h"
+#include "contacts/UserPrefs.h"
+#include "contacts/PrefsAddressBooks.h"
 #include "profile/CProfileReader.h"
 #include "profile/PrefsRegistrations.h"
 #include "tests/profile/ProfileTestFrame.h"

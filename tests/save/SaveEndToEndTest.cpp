@@ -17,8 +17,10 @@
 #include "SaveTestFrame.h"
 #include "calendar/ICalendarReader.h"
 #include "contacts/AddressBookDatabase.h"
+#include "contacts/AddressBookNode.h"
 #include "contacts/ContactRows.h"
 #include "contacts/ContactTextExport.h"
+#include "contacts/MorkAddressBook.h"
 #include "contacts/MozillaAddressBook.h"
 #include "contacts/OperaAddressBook.h"
 #include "engine/CMailboxEngine.h"
@@ -26,7 +28,6 @@
 #include "output/OutputNames.h"
 #include "output/SaveCompletion.h"
 #include "profile/CProfileReader.h"
-#include "profile/MorkAddressBook.h"
 #include "scan/MailSources.h"
 #include "sources/CClawsMail.h"
 #include "sources/CMacLiveMail.h"
@@ -637,7 +638,7 @@ protected:
         if (client == "takeout")
             book = CGoogleTakeOutReader::ReadContactFile(path);
         else
-            switch (ContactsReaderFor(state, path))
+            switch (ContactsReaderFor(state.m_selection, path))
             {
             case ContactsReader::Mork:
                 book = ReadMorkAddressBookFile(path);

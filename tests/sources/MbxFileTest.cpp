@@ -1,7 +1,6 @@
 // The MBX source (PocoMail, Eudora, Mulberry) on generated folders: which files are mailboxes, the two
 // tree layouts, address books by their registered names, and every message of every node loaded by the
-// profile reader, as many as Python's mbox reader finds in the same file.
-#include "profile/CProfileReader.h"
+// source, as many as Python's mbox reader finds in the same file.
 #include "profile/ProfileTestFrame.h"
 #include "scan/MailSources.h"
 #include "sources/CMbxFile.h"
@@ -102,7 +101,7 @@ protected:
         SourceOnState<CMbxFile>(state, frame).StartScan(root.string());
     }
 
-    // Each loadable mail node with the rows the profile reader lists for it and the count Python's mbox
+    // Each loadable mail node with the rows the source lists for it and the count Python's mbox
     // reader finds in its file (the message files of a folder, and a file without a separator line,
     // which is one message, are counted here).
     void ExpectEveryMessageLoads(size_t total)
@@ -134,7 +133,7 @@ protected:
             }
             frame.m_rows.clear();
             state.m_scan.m_pSelectedFolder = node->data;
-            CProfileReader(state, frame).LoadFolderItems(item);
+            SourceOnState<CMbxFile>(state, frame).LoadFolderItems(item);
             EXPECT_EQ(frame.m_rows.size(), expected);
             EXPECT_GT(expected, 0u);
             listed += frame.m_rows.size();
@@ -216,7 +215,8 @@ TEST_F(MbxFileTest, AddressBookExportShowsANodePerGroup)
                                 "  Friends [3]\n"
                                 "  Empty [3]\n"
                                 "In [1]\n");
-    EXPECT_EQ(frame.ContactNodesText(2), "Address Book: Ann\nFriends: Bo Cy, C\nEmpty:\n");
+    EXPECT_EQ(frame.ContactNodesText<SourceOnState<CMbxFile>>(2),
+              "Address Book: Ann\nFriends: Bo Cy, C\nEmpty:\n");
 }
 
 // Eudora keeps Mork books registered in a preference file: they are shown by their registered names,

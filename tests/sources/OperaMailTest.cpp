@@ -1,7 +1,6 @@
 // Opera Mail and Mozilla Mail folders: which files are mail, which ones are address books, the nodes of
 // the tree, and the rows the engine reads from the scan's file list.
 #include "engine/CMailboxEngine.h"
-#include "profile/CProfileReader.h"
 #include "profile/ProfileTestFrame.h"
 #include "scan/MailSources.h"
 #include "scan/WorkerSources.h"
@@ -180,7 +179,8 @@ TEST(OperaMailTest, AddressBookFoldersAreNodesThatLoadTheirOwnContacts)
                                 "  Work-Private [3]\n"
                                 "    Team [3]\n"
                                 "  Team [3]\n");
-    EXPECT_EQ(frame.ContactNodesText(1), "Contacts: Ann\nWork-Private: Bob\nTeam: Cy\nTeam: Di\n");
+    EXPECT_EQ(frame.ContactNodesText<SourceOnState<COperaMail>>(1),
+              "Contacts: Ann\nWork-Private: Bob\nTeam: Cy\nTeam: Di\n");
     // The source loads a contacts node through the address-book readers, a mail node through the engine.
     const auto nodes = frame.m_tree.GetChildren(state.m_scan.m_hScanRootItem);
     state.m_scan.m_pSelectedFolder = frame.m_tree.GetNode(nodes[1])->data;
@@ -215,7 +215,8 @@ TEST(OperaMailTest, SeveralMozillaBooksEachAreANode)
                                 "Contacts [3 folder]\n"
                                 "  abook.ldif [3]\n"
                                 "  friends.txt [3]\n");
-    EXPECT_EQ(frame.ContactNodesText(), "Contacts:\nabook.ldif: Ann Pals\nfriends.txt: Bo B\n");
+    EXPECT_EQ(frame.ContactNodesText<SourceOnState<COperaMail>>(),
+              "Contacts:\nabook.ldif: Ann Pals\nfriends.txt: Bo B\n");
 }
 
 TEST(OperaMailTest, FileNameFromPath)

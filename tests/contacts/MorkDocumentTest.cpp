@@ -1,6 +1,6 @@
 // The Mork tokenizer: dictionaries, rows, tables, cells, escapes, groups and what it does with text
 // that breaks off or fits no construct.
-#include "profile/MorkDocument.h"
+#include "contacts/MorkDocument.h"
 #include "tests/support/Corpus.h"
 #include "tests/support/FileText.h"
 

@@ -31,4 +31,10 @@ inline constexpr size_t kMaxUserPrefsBytes = size_t(256) << 20;
 // receives the system's reason ("Permission denied"); it is emptied when the file was read.
 std::vector<UserPref> ReadUserPrefs(const std::filesystem::path& path, std::string* error = nullptr);
 
+// The id of a registration key of the form prefix + id + suffix ("ldap_2.servers." "pab" ".filename"),
+// matched on the whole key, so that an id may itself hold dots; false when the key has not that shape or
+// the id would be empty.
+bool RegistrationKeyId(const std::string& key, std::string_view prefix, std::string_view suffix,
+                       std::string& id);
+
 } // namespace velquin

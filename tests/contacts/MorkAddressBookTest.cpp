@@ -1,6 +1,6 @@
 // Mork address books onto cards and lists: the books of the corpus with the facts of its manifest, and
 // small books for what a reader that rewrote the file through text replacements got wrong.
-#include "profile/MorkAddressBook.h"
+#include "contacts/MorkAddressBook.h"
 #include "tests/support/AddressBookText.h"
 #include "tests/support/Corpus.h"
 #include "tests/support/FileText.h"

@@ -1,10 +1,10 @@
 // The rows of a Mork address book onto cards and lists.
-#include "profile/MorkAddressBook.h"
+#include "contacts/MorkAddressBook.h"
 
+#include "contacts/MorkDocument.h"
 #include "contacts/ThunderbirdCardBuilder.h"
 #include "platform/FileWrite.h"
 #include "platform/TextConv.h"
-#include "profile/MorkDocument.h"
 
 #include <algorithm>
 #include <cerrno>

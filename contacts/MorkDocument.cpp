@@ -1,6 +1,6 @@
 // The Mork tokenizer: one pass over the text in memory, building dictionaries, rows and tables, with
 // change groups applied or skipped as they end.
-#include "profile/MorkDocument.h"
+#include "contacts/MorkDocument.h"
 
 #include "platform/MemoryTuning.h"
 #include "platform/TextConv.h"

@@ -1,7 +1,7 @@
 // A small lexer for preference files. The files are written by the mail client itself, one statement a
 // line, but users and add-ons edit them too, so every statement is parsed on its own and a malformed one
 // is skipped up to the next line.
-#include "profile/UserPrefs.h"
+#include "contacts/UserPrefs.h"
 
 #include "platform/FileWrite.h"
 #include "platform/TextConv.h"
@@ -287,6 +287,16 @@ std::vector<UserPref> ReadUserPrefs(const std::filesystem::path& path, std::stri
                  : failed == EINVAL ? std::string("no regular file")
                                     : std::string(std::strerror(failed));
     return failed == 0 ? ParseUserPrefs(text) : std::vector<UserPref>();
+}
+
+bool RegistrationKeyId(const std::string& key, std::string_view prefix, std::string_view suffix,
+                       std::string& id)
+{
+    if (key.size() <= prefix.size() + suffix.size() || key.compare(0, prefix.size(), prefix) != 0 ||
+        key.compare(key.size() - suffix.size(), suffix.size(), suffix) != 0)
+        return false;
+    id = key.substr(prefix.size(), key.size() - prefix.size() - suffix.size());
+    return true;
 }
 
 } // namespace velquin

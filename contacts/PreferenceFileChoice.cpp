@@ -1,5 +1,5 @@
 // The preference file of a walked folder.
-#include "profile/PreferenceFileChoice.h"
+#include "contacts/PreferenceFileChoice.h"
 
 #include "engine/PathParts.h"
 
