@@ -2,9 +2,9 @@
 // and the BEGIN/END nesting of components.
 #include "calendar/ICalendarParser.h"
 
+#include "format/ContentLineLexer.h"
+#include "format/MimeCharset.h"
 #include "platform/AsciiText.h"
-#include "platform/ContentLineLexer.h"
-#include "platform/MimeCharset.h"
 #include "platform/TextConv.h"
 
 namespace velquin

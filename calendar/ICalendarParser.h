@@ -19,7 +19,7 @@
 //     kind). Nothing is dropped without one.
 #pragma once
 
-#include "platform/FoldedLineReader.h"
+#include "format/FoldedLineReader.h"
 #include "records/ItemRepair.h"
 
 #include <cstddef>

@@ -1,8 +1,8 @@
 // The card model's storage and the date texts of address books.
 #include "contacts/ContactCard.h"
 
+#include "format/MimeCharset.h"
 #include "platform/AsciiText.h"
-#include "platform/MimeCharset.h"
 #include "platform/TextConv.h"
 
 #include <algorithm>

@@ -1,8 +1,8 @@
 // The bytes or the link of a contact's photo.
 #include "contacts/ContactPhoto.h"
 
+#include "format/MimeCharset.h"
 #include "platform/AsciiText.h"
-#include "platform/MimeCharset.h"
 #include "platform/TextConv.h"
 
 namespace velquin

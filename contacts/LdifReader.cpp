@@ -1,8 +1,8 @@
 // The LDIF entry reader.
 #include "contacts/LdifReader.h"
 
+#include "format/MimeCharset.h"
 #include "platform/AsciiText.h"
-#include "platform/MimeCharset.h"
 #include "platform/TextConv.h"
 
 #include <algorithm>

@@ -2,9 +2,9 @@
 // formats share), vCard's own parameter forms, and the decoding of values into UTF-8.
 #include "contacts/VCardParser.h"
 
+#include "format/ContentLineLexer.h"
+#include "format/MimeCharset.h"
 #include "platform/AsciiText.h"
-#include "platform/ContentLineLexer.h"
-#include "platform/MimeCharset.h"
 #include "platform/TextConv.h"
 
 #include <algorithm>

@@ -1,7 +1,7 @@
 // The save filter: whether the user's date range or excluded senders leave a message out of a save.
 #include "engine/CMailboxEngine.h"
 
-#include "platform/CdoMessage.h"
+#include "format/CdoMessage.h"
 
 #include <glib.h>
 

@@ -3,8 +3,8 @@
 #include "engine/CMailboxEngine.h"
 #include "engine/WholeFile.h"
 #include "engine/WorkFolder.h"
-#include "platform/CdoMessage.h"
-#include "platform/MailDate.h"
+#include "format/CdoMessage.h"
+#include "format/MailDate.h"
 #include "platform/ReadFully.h"
 #include "state/ConversionState.h"
 

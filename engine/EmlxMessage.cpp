@@ -2,9 +2,9 @@
 #include "engine/EmlxMessage.h"
 
 #include "engine/WholeFile.h"
+#include "format/MimeCharset.h"
 #include "platform/AsciiText.h"
 #include "platform/InputFolder.h"
-#include "platform/MimeCharset.h"
 
 #include <gmime/gmime.h>
 

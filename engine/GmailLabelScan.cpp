@@ -3,8 +3,8 @@
 #include "engine/CMailboxEngine.h"
 #include "engine/GmailLabelIndex.h"
 #include "engine/MboxSplitter.h"
+#include "format/MimeCharset.h"
 #include "platform/MemoryTuning.h"
-#include "platform/MimeCharset.h"
 #include "state/ConversionState.h"
 
 #include "platform/ReadFully.h"

@@ -9,9 +9,6 @@
 namespace velquin
 {
 
-// True when the path lies inside the run's private folder (TempFolders) and is not the folder itself.
-bool IsInsidePrivateFolder(const std::filesystem::path& path);
-
 // Deletes the plain files (and links, not their targets) directly inside the folder; subfolders stay.
 // Does nothing for an empty path or a folder outside the private folder. Returns the number deleted.
 int ClearTempFolder(const std::filesystem::path& folder);

@@ -1,10 +1,10 @@
 // libFuzzer harness for message extraction: the MIME repair, line-end normalisation, and the message
 // object reading the result (header decoding, the attachment walk, charset fallbacks).
 #include "engine/MimeRepair.h"
+#include "format/CdoMessage.h"
+#include "format/MessageSummary.h"
+#include "format/MimeCharset.h"
 #include "fuzz/FuzzSupport.h"
-#include "platform/CdoMessage.h"
-#include "platform/MessageSummary.h"
-#include "platform/MimeCharset.h"
 
 #include <cstddef>
 #include <cstdint>

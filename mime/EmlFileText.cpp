@@ -1,7 +1,7 @@
 // The .eml text of a message read from a mailbox.
 #include "mime/EmlFileText.h"
 
-#include "platform/MailDate.h"
+#include "format/MailDate.h"
 
 #include <cstdio>
 #include <ctime>

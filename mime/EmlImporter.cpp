@@ -11,15 +11,15 @@
 // hidden attachments rendered in the body.
 #include "mime/EmlImporter.h"
 
+#include "format/CdoMessage.h"
+#include "format/MailDate.h"
+#include "format/MimeCharset.h"
+#include "format/PartHeaderEnds.h"
 #include "mapi/CompressedRtf.h"
 #include "mime/CharsetText.h"
 #include "mime/HtmlText.h"
 #include "mime/RtfBody.h"
 #include "platform/CRdoError.h"
-#include "platform/CdoMessage.h"
-#include "platform/MailDate.h"
-#include "platform/MimeCharset.h"
-#include "platform/PartHeaderEnds.h"
 #include "platform/SaveClock.h"
 #include "platform/TextConv.h"
 

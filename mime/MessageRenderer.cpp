@@ -9,6 +9,8 @@
 #include <cctype>
 #include <ctime>
 #include <gmime/gmime.h>
+#include <string_view>
+#include <vector>
 
 namespace velquin
 {
@@ -150,6 +152,26 @@ std::string InlinePictures(std::string html, const MapiMessage& message)
     return html;
 }
 
+// One row of the header block: its label and the value it shows.
+struct HeaderRow
+{
+    const char* label;
+    std::string_view value;
+};
+
+// The rows every document's header block shows, in their order: Sent and Cc only when the message has them.
+std::vector<HeaderRow> HeaderRows(const HeaderBlock& h)
+{
+    std::vector<HeaderRow> rows{{"From:", h.from}};
+    if (!h.sent.empty())
+        rows.push_back({"Sent:", h.sent});
+    rows.push_back({"To:", h.to});
+    if (!h.cc.empty())
+        rows.push_back({"Cc:", h.cc});
+    rows.push_back({"Subject:", h.subject});
+    return rows;
+}
+
 } // namespace
 
 HeaderBlock MakeHeaderBlock(const MapiMessage& message)
@@ -173,15 +195,10 @@ void RenderHtmlTo(const MapiMessage& message, ByteSink& sink)
     const HeaderBlock h = MakeHeaderBlock(message);
     std::string out = "<!DOCTYPE html>\r\n<html>\r\n<head>\r\n<meta charset=\"utf-8\">\r\n<title>" +
                       EscapeHtml(h.subject) + "</title>\r\n</head>\r\n<body>\r\n<p>";
-    auto line = [&](const char* label, const std::string& value, bool last = false)
-    { out += std::string("<b>") + label + "</b> " + EscapeHtml(value) + (last ? "" : "<br>") + "\r\n"; };
-    line("From:", h.from);
-    if (!h.sent.empty())
-        line("Sent:", h.sent);
-    line("To:", h.to);
-    if (!h.cc.empty())
-        line("Cc:", h.cc);
-    line("Subject:", h.subject, true);
+    const std::vector<HeaderRow> rows = HeaderRows(h);
+    for (size_t i = 0; i < rows.size(); ++i)
+        out += std::string("<b>") + rows[i].label + "</b> " + EscapeHtml(rows[i].value) +
+               (i + 1 < rows.size() ? "<br>" : "") + "\r\n";
     out += "</p>\r\n<hr>\r\n";
     sink.Write(out);
     // The body goes out from the message itself, or escaped a piece at a time: never copied whole.
@@ -232,15 +249,8 @@ void RenderRtfTo(const MapiMessage& message, ByteSink& sink)
 {
     const HeaderBlock h = MakeHeaderBlock(message);
     std::string out = RtfDocumentStart("");
-    auto line = [&](const char* label, const std::string& value)
-    { out += std::string("{\\b ") + label + "}\\tab " + EscapeRtf(value, false) + "\\par\r\n"; };
-    line("From:", h.from);
-    if (!h.sent.empty())
-        line("Sent:", h.sent);
-    line("To:", h.to);
-    if (!h.cc.empty())
-        line("Cc:", h.cc);
-    line("Subject:", h.subject);
+    for (const HeaderRow& row : HeaderRows(h))
+        out += std::string("{\\b ") + row.label + "}\\tab " + EscapeRtf(row.value, false) + "\\par\r\n";
     out += "\\par\r\n";
     sink.Write(out);
     WriteEscapedRtf(sink, message.BodyView(), true);
@@ -258,13 +268,10 @@ std::string RenderRtf(const MapiMessage& message)
 std::string RenderText(const MapiMessage& message)
 {
     const HeaderBlock h = MakeHeaderBlock(message);
-    std::string out = "From:\t" + h.from + "\r\n";
-    if (!h.sent.empty())
-        out += "Sent:\t" + h.sent + "\r\n";
-    out += "To:\t" + h.to + "\r\n";
-    if (!h.cc.empty())
-        out += "Cc:\t" + h.cc + "\r\n";
-    out += "Subject:\t" + h.subject + "\r\n\r\n" + message.Body() + "\r\n";
+    std::string out;
+    for (const HeaderRow& row : HeaderRows(h))
+        out.append(row.label).append("\t").append(row.value).append("\r\n");
+    out += "\r\n" + message.Body() + "\r\n";
     return out;
 }
 

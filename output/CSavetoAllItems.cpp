@@ -47,20 +47,6 @@ std::vector<std::string> Categories(const std::string& keywords)
     return tokens;
 }
 
-// A file the program itself made for attaching: inside its private run folder.
-bool IsOurWorkFile(const fs::path& file)
-{
-    std::error_code ec;
-    const fs::path run = fs::weakly_canonical(TempFolders::Instance().RunFolder(), ec);
-    if (ec || run.empty())
-        return false;
-    const fs::path full = fs::weakly_canonical(file, ec);
-    if (ec)
-        return false;
-    const auto mismatch = std::mismatch(run.begin(), run.end(), full.begin(), full.end());
-    return mismatch.first == run.end();
-}
-
 // The largest file attached to an appointment: a calendar entry may name any path, and a PST item is no
 // place for a disk image.
 constexpr size_t kMaxAttachmentFileBytes = size_t(256) << 20;
@@ -142,7 +128,8 @@ void CSavetoAll::SaveAppointmentItems(IMessageFolder& folder, ItemSaveRequest& r
             continue;
         }
         item.AddFileAttachment(entry.strName, Bytes(bytes.begin(), bytes.end()));
-        if (IsOurWorkFile(entry.strPath))
+        // A file the program itself made for attaching is not needed once it is in the item.
+        if (IsInsidePrivateFolder(entry.strPath))
         {
             std::error_code ec;
             fs::remove(entry.strPath, ec);

@@ -136,4 +136,23 @@ void TempFolders::SetBase(const fs::path& base)
     m_base = base;
 }
 
+bool IsInsidePrivateFolder(const fs::path& path)
+{
+    if (path.empty())
+        return false;
+    std::error_code ec;
+    const fs::path run = fs::weakly_canonical(TempFolders::Instance().RunFolder(), ec);
+    if (ec || run.empty())
+        return false;
+    const fs::path target = fs::weakly_canonical(path, ec);
+    if (ec)
+        return false;
+    auto r = run.begin();
+    auto t = target.begin();
+    for (; r != run.end(); ++r, ++t)
+        if (t == target.end() || *r != *t)
+            return false;
+    return t != target.end();
+}
+
 } // namespace velquin

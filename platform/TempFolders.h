@@ -58,6 +58,10 @@ inline constexpr const char* kPreviewFolderName = "OrvanTemp_MBOX";
 inline constexpr const char* kSaverFolderName = "Tuvak";
 inline constexpr const char* kDownloadFolderName = "MBOX.V.6";
 
+// True when the path lies inside the run's private folder and is not the folder itself: links and ".."
+// are resolved first, so that no file outside the run is taken as one of ours to remove.
+bool IsInsidePrivateFolder(const std::filesystem::path& path);
+
 // Creates the folder with mode 0700 when missing; true when it is then a directory of ours (not a
 // link). Used for every folder that must not be redirected.
 bool EnsurePrivateDirectory(const std::filesystem::path& dir);

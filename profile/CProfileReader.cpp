@@ -9,6 +9,7 @@
 #include "engine/MailboxNodeLoad.h"
 #include "engine/ScanInputNotes.h"
 #include "engine/TimeText.h"
+#include "platform/PathText.h"
 #include "profile/PrefsRegistrations.h"
 #include "profile/ProfilePaths.h"
 #include "state/MailClientTable.h"

@@ -11,6 +11,7 @@
 #include "engine/ScanInputNotes.h"
 #include "engine/TimeText.h"
 #include "platform/InputFolder.h"
+#include "platform/PathText.h"
 #include "profile/CProfileReader.h"
 #include "profile/ProfilePaths.h"
 

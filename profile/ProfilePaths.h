@@ -38,14 +38,6 @@ inline std::string ParentPart(const std::string& path)
     return at == std::string::npos ? std::string() : path.substr(0, at);
 }
 
-// The path without trailing separators; the file-system root stays as it is.
-inline std::string StripTrailingSeparators(std::string path)
-{
-    while (path.size() > 1 && path.back() == kSep)
-        path.pop_back();
-    return path;
-}
-
 inline bool EqualsNoCase(const std::string& a, const std::string& b)
 {
     return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(),

@@ -9,27 +9,11 @@
 #include "engine/WholeFile.h"
 #include "mime/EmlImporter.h"
 #include "platform/CRdoError.h"
+#include "platform/PathText.h"
 #include "sources/MessageFolderTree.h"
-
-#include <filesystem>
 
 namespace velquin
 {
-namespace fs = std::filesystem;
-
-namespace
-{
-
-constexpr char kSeparator = static_cast<char>(fs::path::preferred_separator);
-
-std::string WithoutTrailingSeparators(std::string path)
-{
-    while (path.size() > 1 && path.back() == kSeparator)
-        path.pop_back();
-    return path;
-}
-
-} // namespace
 
 CClawsMail::CClawsMail(ReaderHandles reader, BrowseSections browse, CMailboxEngine& engine)
     : m_reader(std::move(reader)), m_browse(browse), m_engine(engine)
@@ -44,7 +28,7 @@ void CClawsMail::StartScan(const std::string& path)
     {
         m_browse.job.m_nProgressPhase = 1;
         m_reader.frame.UpdateProgress();
-        CollectFolders(WithoutTrailingSeparators(path));
+        CollectFolders(StripTrailingSeparators(path));
         BuildFolderDepthTable(m_browse.scan, m_browse.selection.m_strSelectedPath, m_reader.stop);
         BuildFolderTree();
     }

@@ -13,6 +13,7 @@
 #include "mime/EmlImporter.h"
 #include "platform/CRdoError.h"
 #include "platform/InputFolder.h"
+#include "platform/PathText.h"
 #include "sources/CMacMBOX.h"
 #include "sources/MessageFolderTree.h"
 #include "state/MailClientTable.h"
@@ -49,9 +50,7 @@ void CMacLiveMail::StartScan(const std::string& path)
         m_browse.job.m_nProgressPhase = 1;
         m_reader.frame.UpdateProgress();
         m_browse.selection.m_bAppleMailAsMbox = 0;
-        std::string folder = path;
-        while (folder.size() > 1 && folder.back() == kSeparator)
-            folder.pop_back();
+        const std::string folder = StripTrailingSeparators(path);
         const bool emlx = HasEmlxFiles(folder, &m_reader.stop);
         if (m_reader.stop)
             return;

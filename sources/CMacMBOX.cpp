@@ -6,6 +6,7 @@
 #include "engine/PathParts.h"
 #include "engine/ScanInputNotes.h"
 #include "engine/ScanLogRow.h"
+#include "platform/PathText.h"
 #include "sources/MacMboxRepair.h"
 #include "sources/MessageFolderTree.h"
 #include "state/MailClientTable.h"
@@ -27,9 +28,7 @@ void CMacMBOX::StartScan(const std::string& path)
     {
         m_browse.job.m_nProgressPhase = 1;
         m_reader.frame.UpdateProgress();
-        std::string folder = path;
-        while (folder.size() > 1 && folder.back() == static_cast<char>(fs::path::preferred_separator))
-            folder.pop_back();
+        const std::string folder = StripTrailingSeparators(path);
         // Apple Mail's own mailboxes may be named "Attachments"; the other clients keep attachment copies
         // there.
         CollectSubFolders(m_reader, m_browse, folder, !AppleMailInMboxLayout(m_browse.selection));

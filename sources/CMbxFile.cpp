@@ -16,6 +16,7 @@
 #include "engine/WholeFile.h"
 #include "platform/AsciiText.h"
 #include "platform/InputFolder.h"
+#include "platform/PathText.h"
 #include "sources/MessageFolderTree.h"
 #include "state/MailClientTable.h"
 
@@ -31,13 +32,6 @@ namespace
 {
 
 constexpr char kSeparator = static_cast<char>(fs::path::preferred_separator);
-
-std::string WithoutTrailingSeparators(std::string path)
-{
-    while (path.size() > 1 && path.back() == kSeparator)
-        path.pop_back();
-    return path;
-}
 
 // The text after the last "." of the name, folded to lower case (the clients ran on file systems that
 // ignore case, so "IN.MBX" and "In.mbx" are the same kind of file); empty when there is none.
@@ -101,7 +95,7 @@ void CMbxFile::StartScan(const std::string& path)
     {
         m_browse.job.m_nProgressPhase = 1;
         m_reader.frame.UpdateProgress();
-        m_strRoot = WithoutTrailingSeparators(path);
+        m_strRoot = StripTrailingSeparators(path);
         m_browse.selection.m_strPrefsPath.clear();
         CollectFolders(m_strRoot);
         ComputeFolderDepths();
@@ -153,7 +147,7 @@ std::vector<CMbxFile::Entry> CMbxFile::ListEntries(const std::string& folder, st
 void CMbxFile::CollectFolders(const std::string& path)
 {
     if (m_strRoot.empty())
-        m_strRoot = WithoutTrailingSeparators(path);
+        m_strRoot = StripTrailingSeparators(path);
     m_prefsChoice = {};
     CollectFoldersIn(path);
     if (m_browse.selection.m_strPrefsPath.empty())

@@ -14,6 +14,7 @@
 #include "engine/ScanLogRow.h"
 #include "engine/WholeFile.h"
 #include "platform/AsciiText.h"
+#include "platform/PathText.h"
 #include "sources/CMacLiveMail.h"
 #include "sources/MessageFolderTree.h"
 #include "state/MailClientTable.h"
@@ -200,9 +201,7 @@ OperaMailFiles COperaMail::FindFiles(const std::string& folder, bool mozilla, co
                                      const LinkPassedOver& onLink)
 {
     OperaMailFiles found;
-    std::string root = folder;
-    while (root.size() > 1 && root.back() == static_cast<char>(fs::path::preferred_separator))
-        root.pop_back();
+    const std::string root = StripTrailingSeparators(folder);
     Search(root, mozilla, stop, onLink, found);
     if (!mozilla && found.arrAddressBooks.empty())
     {

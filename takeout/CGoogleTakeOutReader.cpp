@@ -20,6 +20,7 @@
 #include "engine/WholeFile.h"
 #include "platform/AsciiText.h"
 #include "platform/InputFolder.h"
+#include "platform/PathText.h"
 #include "platform/TempFolders.h"
 #include "takeout/GoogleContactCard.h"
 #include "takeout/GoogleTasksJson.h"
@@ -200,9 +201,7 @@ void CGoogleTakeOutReader::StartScan(const std::string& path)
         scan.m_labelIndex.m_mapLabelFolderMessages.clear();
         scan.m_labelIndex.m_mapScannedMailboxes.clear();
 
-        std::string root = path;
-        while (root.size() > 1 && root.back() == static_cast<char>(fs::path::preferred_separator))
-            root.pop_back();
+        const std::string root = StripTrailingSeparators(path);
         std::vector<ExportFolder> folders = CollectExportFolders(root);
         // Children come after their parents in the walk: counting from the end settles every folder's
         // children before the folder.

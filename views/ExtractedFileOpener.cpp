@@ -1,7 +1,7 @@
 // Opening extracted files.
 #include "views/ExtractedFileOpener.h"
 
-#include "frame/TempFolderCleanup.h"
+#include "platform/TempFolders.h"
 
 #include <memory>
 #include <wx/mimetype.h>

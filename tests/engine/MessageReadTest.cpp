@@ -1,7 +1,7 @@
 // Reading one message into a grid row: header fields, dates, Gmail label, attachment names and counts.
 #include "MimeTestFrame.h"
 #include "engine/CMailboxEngine.h"
-#include "platform/CdoMessage.h"
+#include "format/CdoMessage.h"
 #include "state/ConversionState.h"
 #include "state/MailClientTable.h"
 #include "support/FileText.h"

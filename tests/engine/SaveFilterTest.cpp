@@ -1,6 +1,6 @@
 // The save filter: date range and excluded senders decide whether a message is left out of a save.
 #include "engine/CMailboxEngine.h"
-#include "platform/CdoMessage.h"
+#include "format/CdoMessage.h"
 
 #include <gtest/gtest.h>
 

@@ -75,3 +75,35 @@ TEST_F(TempFoldersTest, WritingNeverFollowsALink)
     in >> text;
     EXPECT_EQ(text, "keep");
 }
+
+// What the clean-up and the save may remove as a file of the run's: only a path that still lies inside the
+// run folder once links and ".." are resolved, never the folder itself or a neighbour whose name starts
+// with the run folder's.
+TEST_F(TempFoldersTest, InsidePrivateFolderOnlyWhenResolvedBelowIt)
+{
+    const fs::path run = TempFolders::Instance().RunFolder();
+    ASSERT_FALSE(run.empty());
+    test::TempDir elsewhere;
+    fs::create_directory(run / "sub");
+    fs::create_directory_symlink(elsewhere.Path(), run / "out");
+    fs::create_directory(run.string() + "2");
+    const struct
+    {
+        fs::path path;
+        bool inside;
+    } cases[] = {
+        {"", false},
+        {run, false},
+        {run / "", false},
+        {run / "a.ics", true},
+        {run / "sub" / "b.ics", true},
+        {run / "sub" / "..", false},
+        {run / ".." / "x", false},
+        {run / "out" / "c.ics", false},
+        {run.string() + "2" + "/d.ics", false},
+        {elsewhere / "e.ics", false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(IsInsidePrivateFolder(c.path), c.inside) << c.path;
+    fs::remove_all(run.string() + "2");
+}

@@ -2,8 +2,8 @@
 // attachments put back from the Attachments tree, and the scan, rows and preview of a mailbox made of
 // them.
 #include "engine/EmlxMessage.h"
+#include "format/CdoMessage.h"
 #include "output/MailPreview.h"
-#include "platform/CdoMessage.h"
 #include "profile/ProfileTestFrame.h"
 #include "scan/MailSources.h"
 #include "sources/CMacLiveMail.h"

@@ -1,6 +1,7 @@
 // Rendering of message items as MIME, HTML, RTF and text documents.
 #include "mime/MessageRenderer.h"
 #include "mime/EmlImporter.h"
+#include "mime/RtfBody.h"
 
 #include <gtest/gtest.h>
 
@@ -75,5 +76,77 @@ TEST(MessageRenderer, HtmlDocumentBody)
         ASSERT_GE(document.size(), expected.size()) << c.name;
         EXPECT_TRUE(document.compare(document.size() - expected.size(), expected.size(), expected) == 0)
             << c.name;
+    }
+}
+
+// The header block of the HTML, RTF and text documents: the same rows in the same order, Sent and Cc only
+// when the message has them, each value escaped for its document, the last HTML row without a break.
+TEST(MessageRenderer, HeaderBlockOfEveryDocument)
+{
+    struct Case
+    {
+        const char* name;
+        bool sent;
+        bool cc;
+        std::string html; // the rows inside <p>...</p>
+        std::string rtf;  // the rows after the document's start
+        std::string text; // the rows before the blank line
+    };
+    const std::string sent = "@SENT@";
+    const Case cases[] = {
+        {"every row", true, true,
+         "<b>From:</b> Ann &lt;ann@x.org&gt;<br>\r\n"
+         "<b>Sent:</b> @SENT@<br>\r\n"
+         "<b>To:</b> Bo &lt;bo@x.org&gt;<br>\r\n"
+         "<b>Cc:</b> cy@x.org<br>\r\n"
+         "<b>Subject:</b> a&lt;b {c} \\d\r\n",
+         "{\\b From:}\\tab Ann <ann@x.org>\\par\r\n"
+         "{\\b Sent:}\\tab @SENT@\\par\r\n"
+         "{\\b To:}\\tab Bo <bo@x.org>\\par\r\n"
+         "{\\b Cc:}\\tab cy@x.org\\par\r\n"
+         "{\\b Subject:}\\tab a<b \\{c\\} \\\\d\\par\r\n",
+         "From:\tAnn <ann@x.org>\r\n"
+         "Sent:\t@SENT@\r\n"
+         "To:\tBo <bo@x.org>\r\n"
+         "Cc:\tcy@x.org\r\n"
+         "Subject:\ta<b {c} \\d\r\n"},
+        {"no Sent, no Cc", false, false,
+         "<b>From:</b> Ann &lt;ann@x.org&gt;<br>\r\n"
+         "<b>To:</b> Bo &lt;bo@x.org&gt;<br>\r\n"
+         "<b>Subject:</b> a&lt;b {c} \\d\r\n",
+         "{\\b From:}\\tab Ann <ann@x.org>\\par\r\n"
+         "{\\b To:}\\tab Bo <bo@x.org>\\par\r\n"
+         "{\\b Subject:}\\tab a<b \\{c\\} \\\\d\\par\r\n",
+         "From:\tAnn <ann@x.org>\r\n"
+         "To:\tBo <bo@x.org>\r\n"
+         "Subject:\ta<b {c} \\d\r\n"},
+    };
+    for (const Case& c : cases)
+    {
+        MapiMessage item;
+        item.Props().SetText(PR_SUBJECT, "a<b {c} \\d");
+        item.Props().SetText(PR_SENDER_NAME, "Ann");
+        item.Props().SetText(PR_SENDER_EMAIL_ADDRESS, "ann@x.org");
+        if (c.sent)
+            item.Props().SetTime(PR_CLIENT_SUBMIT_TIME, 133000000000000000ULL);
+        item.AddRecipient(MAPI_TO, "Bo", "bo@x.org");
+        if (c.cc)
+            item.AddRecipient(MAPI_CC, "", "cy@x.org");
+        // The date's text follows the local zone: here it only has to stand in its row.
+        const std::string date = MakeHeaderBlock(item).sent;
+        ASSERT_EQ(date.empty(), !c.sent) << c.name;
+        const auto dated = [&](std::string rows)
+        {
+            if (const size_t at = rows.find(sent); at != std::string::npos)
+                rows.replace(at, sent.size(), date);
+            return rows;
+        };
+        EXPECT_EQ(RenderHtml(item), "<!DOCTYPE html>\r\n<html>\r\n<head>\r\n<meta charset=\"utf-8\">\r\n"
+                                    "<title>a&lt;b {c} \\d</title>\r\n</head>\r\n<body>\r\n<p>" +
+                                        dated(c.html) +
+                                        "</p>\r\n<hr>\r\n<div></div>\r\n</body>\r\n</html>\r\n")
+            << c.name;
+        EXPECT_EQ(RenderRtf(item), RtfDocumentStart("") + dated(c.rtf) + "\\par\r\n}\r\n") << c.name;
+        EXPECT_EQ(RenderText(item), dated(c.text) + "\r\n\r\n") << c.name;
     }
 }

@@ -1,5 +1,5 @@
 // Where part headers end without an empty line, and the bytes with that line put in.
-#include "platform/PartHeaderEnds.h"
+#include "format/PartHeaderEnds.h"
 
 #include <algorithm>
 #include <cstring>

@@ -1,6 +1,6 @@
 // Base64 decoding of message parts and encoded words: every length and line layout of well-formed text
 // gives back the bytes, and malformed text keeps every whole byte it carried.
-#include "platform/MimeCharset.h"
+#include "format/MimeCharset.h"
 
 #include <glib.h>
 #include <gtest/gtest.h>

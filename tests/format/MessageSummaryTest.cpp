@@ -1,6 +1,6 @@
 // The summary pass behind mail rows gives the same fields as the full parse of the message object.
-#include "platform/MessageSummary.h"
-#include "platform/CdoMessage.h"
+#include "format/MessageSummary.h"
+#include "format/CdoMessage.h"
 #include "support/Corpus.h"
 #include "support/FileText.h"
 

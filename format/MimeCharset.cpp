@@ -1,5 +1,5 @@
 // GMime start-up and the text decoder with its fallback order.
-#include "platform/MimeCharset.h"
+#include "format/MimeCharset.h"
 
 #include "platform/AsciiText.h"
 #include "platform/TextConv.h"

@@ -1,5 +1,5 @@
 // Physical lines and their unfolding.
-#include "platform/FoldedLineReader.h"
+#include "format/FoldedLineReader.h"
 
 #include "platform/AsciiText.h"
 

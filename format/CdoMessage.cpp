@@ -1,10 +1,10 @@
 // The message object on GMime: parsing, the attachment rule and the body texts.
-#include "platform/CdoMessage.h"
+#include "format/CdoMessage.h"
 
+#include "format/MailDate.h"
+#include "format/MimeCharset.h"
+#include "format/PartHeaderEnds.h"
 #include "platform/AsciiText.h"
-#include "platform/MailDate.h"
-#include "platform/MimeCharset.h"
-#include "platform/PartHeaderEnds.h"
 #include "platform/TempFolders.h"
 
 #include <gmime/gmime.h>

@@ -1,6 +1,6 @@
 // A part header that runs into the part's content gets the empty line that ends it; every other message
 // is parsed as it stands.
-#include "platform/PartHeaderEnds.h"
+#include "format/PartHeaderEnds.h"
 
 #include <gtest/gtest.h>
 

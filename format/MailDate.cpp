@@ -1,8 +1,8 @@
 // Date texts of messages: RFC 5322 dates through GMime's table-driven parser, and the asctime date of an
 // mbox separator line.
-#include "platform/MailDate.h"
+#include "format/MailDate.h"
 
-#include "platform/MimeCharset.h"
+#include "format/MimeCharset.h"
 
 #include <gmime/gmime.h>
 

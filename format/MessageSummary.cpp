@@ -1,9 +1,9 @@
 // The header-and-boundary pass behind a mail row.
-#include "platform/MessageSummary.h"
+#include "format/MessageSummary.h"
 
-#include "platform/CdoMessage.h"
-#include "platform/MailDate.h"
-#include "platform/MimeCharset.h"
+#include "format/CdoMessage.h"
+#include "format/MailDate.h"
+#include "format/MimeCharset.h"
 
 #include <gmime/gmime.h>
 

@@ -1,5 +1,5 @@
 // Content lines into name, parameters and value, by one scan over the line.
-#include "platform/ContentLineLexer.h"
+#include "format/ContentLineLexer.h"
 
 #include "platform/AsciiText.h"
 

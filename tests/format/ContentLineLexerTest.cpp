@@ -1,6 +1,6 @@
 // The content-line lexer both the vCard and the iCalendar reader stand on: where the name, each
 // parameter and the value begin and end, whatever quotes, colons and commas the line holds.
-#include "platform/ContentLineLexer.h"
+#include "format/ContentLineLexer.h"
 
 #include <gtest/gtest.h>
 

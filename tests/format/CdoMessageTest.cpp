@@ -1,6 +1,6 @@
 // The message object: which parts are attachments, decoded names, bodies under wrong charsets, dates.
-#include "platform/CdoMessage.h"
-#include "platform/MimeCharset.h"
+#include "format/CdoMessage.h"
+#include "format/MimeCharset.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
 // Dates of messages as text: Date headers with zone names in any letter case, and the separator line a
 // mailbox keeps in front of each message.
-#include "platform/MailDate.h"
+#include "format/MailDate.h"
 
 #include <gtest/gtest.h>
 
