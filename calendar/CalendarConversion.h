@@ -4,8 +4,9 @@
 #pragma once
 
 #include "calendar/CalendarRecords.h"
-#include "records/FrameRecords.h"
+#include "records/CalendarItem.h"
 #include "records/ItemSaveRequest.h"
+#include "records/TasksItem.h"
 
 #include <filesystem>
 #include <string>

@@ -4,11 +4,11 @@
 #pragma once
 
 #include "contacts/ContactCard.h"
-#include "state/ConversionSections.h"
 #include "state/IFrameServices.h"
 #include "state/IMailSource.h"
 #include "state/MailClientTable.h"
 #include "state/ReaderHandles.h"
+#include "state/SourceSelection.h"
 
 #include <atomic>
 #include <cstdint>

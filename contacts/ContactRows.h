@@ -3,7 +3,7 @@
 #pragma once
 
 #include "contacts/ContactCard.h"
-#include "records/FrameRecords.h"
+#include "records/ContactsDetailsData.h"
 
 #include <string>
 #include <vector>

@@ -8,9 +8,10 @@
 #include "engine/GmailLabelIndex.h"
 #include "platform/ProgressThrottle.h"
 #include "records/MailRecords.h"
-#include "state/ConversionSections.h"
 #include "state/IFrameServices.h"
 #include "state/IMailSource.h"
+#include "state/SaveFilter.h"
+#include "state/SourceSelection.h"
 
 #include <chrono>
 #include <cstdint>

@@ -10,7 +10,7 @@
 #pragma once
 
 #include "platform/InputFolder.h"
-#include "state/ConversionSections.h"
+#include "state/SourceSelection.h"
 
 #include <atomic>
 #include <cstddef>

@@ -5,10 +5,10 @@
 
 #include "engine/CMailboxEngine.h"
 #include "records/MailRecords.h"
-#include "state/ConversionSections.h"
 #include "state/IFrameServices.h"
 #include "state/MailClientTable.h"
 #include "state/ReaderHandles.h"
+#include "state/SourceSelection.h"
 
 #include <functional>
 #include <string>

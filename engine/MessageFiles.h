@@ -4,8 +4,9 @@
 #pragma once
 
 #include "engine/MailFileProbe.h"
-#include "state/ConversionSections.h"
 #include "state/IMailSource.h"
+#include "state/ScanRecords.h"
+#include "state/SourceSelection.h"
 
 #include <functional>
 #include <string>

@@ -4,8 +4,8 @@
 #pragma once
 
 #include "platform/InputFolder.h"
-#include "state/ConversionSections.h"
 #include "state/IFrameServices.h"
+#include "state/ScanRecords.h"
 
 namespace velquin
 {

@@ -2,7 +2,7 @@
 // the depth table the tree builders read.
 #pragma once
 
-#include "state/ConversionSections.h"
+#include "state/ScanRecords.h"
 
 #include <atomic>
 #include <string>

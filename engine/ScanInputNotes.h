@@ -5,8 +5,8 @@
 #pragma once
 
 #include "platform/InputFolder.h"
-#include "state/ConversionSections.h"
 #include "state/IFrameServices.h"
+#include "state/ScanRecords.h"
 
 #include <exception>
 #include <string>

@@ -3,7 +3,7 @@
 // in m_strLogTime.
 #pragma once
 
-#include "state/ConversionSections.h"
+#include "state/ConversionOutcome.h"
 #include "state/IFrameServices.h"
 
 #include <cstdint>

@@ -3,8 +3,8 @@
 #pragma once
 
 #include "records/MailRecords.h"
-#include "state/ConversionSections.h"
 #include "state/IFrameServices.h"
+#include "state/ScanRecords.h"
 
 #include <string>
 

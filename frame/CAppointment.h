@@ -3,7 +3,7 @@
 // points at it and never outlives the clearing of the records.
 #pragma once
 
-#include "records/FrameRecords.h"
+#include "records/CalendarItem.h"
 
 #include <cstdint>
 #include <string>

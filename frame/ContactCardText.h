@@ -4,7 +4,7 @@
 // character of a non-Latin name.
 #pragma once
 
-#include "records/FrameRecords.h"
+#include "records/ContactsDetailsData.h"
 
 #include <functional>
 #include <string>

@@ -2,7 +2,7 @@
 // refuse a choice or end a scan that found nothing: "Invalid file" and "No file found" say why then.
 #pragma once
 
-#include "state/ConversionSections.h"
+#include "state/SourceSelection.h"
 
 #include <filesystem>
 #include <string>

@@ -2,6 +2,7 @@
 #include "frame/ItemPreviewText.h"
 
 #include "platform/DateTimeStyle.h"
+#include "records/ShownDate.h"
 
 #include <cctype>
 #include <cmath>

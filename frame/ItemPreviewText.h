@@ -4,7 +4,8 @@
 #pragma once
 
 #include "frame/PreviewPage.h"
-#include "records/FrameRecords.h"
+#include "records/CalendarItem.h"
+#include "records/TasksItem.h"
 
 #include <string>
 #include <vector>

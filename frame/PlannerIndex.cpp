@@ -2,6 +2,7 @@
 #include "frame/PlannerIndex.h"
 
 #include "frame/PlannerDays.h"
+#include "records/ShownDate.h"
 
 #include <algorithm>
 

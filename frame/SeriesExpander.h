@@ -22,7 +22,7 @@
 #pragma once
 
 #include "frame/CAppointment.h"
-#include "records/FrameRecords.h"
+#include "records/CalendarItem.h"
 
 #include <cstdint>
 #include <memory>

@@ -3,6 +3,7 @@
 
 #include "frame/GridFilterText.h"
 #include "platform/DateTimeStyle.h"
+#include "records/ShownDate.h"
 
 #include <algorithm>
 

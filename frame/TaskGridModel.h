@@ -3,7 +3,7 @@
 // is virtual and asks this model for the row at a display position.
 #pragma once
 
-#include "records/FrameRecords.h"
+#include "records/TasksItem.h"
 
 #include <memory>
 #include <string>

@@ -4,8 +4,8 @@
 #pragma once
 
 #include "mapi/MapiMessage.h"
-#include "state/ConversionSections.h"
 #include "state/IFrameServices.h"
+#include "state/PreviewRecords.h"
 
 #include <atomic>
 #include <string>

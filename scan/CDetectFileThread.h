@@ -4,8 +4,8 @@
 // that fail are taken out of the list.
 #pragma once
 
-#include "state/ConversionSections.h"
 #include "state/MailClientTable.h"
+#include "state/SourceSelection.h"
 
 #include <filesystem>
 #include <optional>

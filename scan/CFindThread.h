@@ -10,8 +10,8 @@
 // and INBOX are two files on this system.
 #pragma once
 
-#include "state/ConversionSections.h"
 #include "state/IFrameServices.h"
+#include "state/SourceSelection.h"
 
 #include <atomic>
 #include <filesystem>

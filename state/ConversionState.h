@@ -1,15 +1,24 @@
-// The state of the whole conversion, held as one section per concern (state/ConversionSections.h and
-// the item views' section): the chosen client and files, the running job, the scanned folder records, the
-// message just read, the preview, the output choices, the save filter, the outcomes and the records of the
-// calendar, contact and task views. The main frame owns one; a worker gets the whole state or only the
-// sections it uses. No lock guards it: the UI thread waits in a modal dialog while a worker writes it. The
-// fields both sides touch at once, the stop request and the running mode, are atomic.
+// The state of the whole conversion, held as one section per concern, each in a header named after it
+// (state/SourceSelection.h, JobProgress.h, ScanRecords.h, CurrentMessage.h, PreviewRecords.h,
+// OutputChoices.h, SaveFilter.h, ConversionOutcome.h, ItemViewsState.h): the chosen client and files, the
+// running job, the scanned folder records, the message just read, the preview, the output choices, the save
+// filter, the outcomes and the records of the calendar, contact and task views. The main frame owns one; a
+// worker gets the whole state or only the sections it uses. No lock guards it: the UI thread waits in a modal
+// dialog while a worker writes it. The fields both sides touch at once, the stop request and the running
+// mode, are atomic.
 //
 // Windows, dialogs and store sessions are not here: they belong to the frame and the savers.
 #pragma once
 
-#include "state/ConversionSections.h"
+#include "state/ConversionOutcome.h"
+#include "state/CurrentMessage.h"
 #include "state/ItemViewsState.h"
+#include "state/JobProgress.h"
+#include "state/OutputChoices.h"
+#include "state/PreviewRecords.h"
+#include "state/SaveFilter.h"
+#include "state/ScanRecords.h"
+#include "state/SourceSelection.h"
 
 #include <string>
 

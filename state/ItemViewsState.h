@@ -5,8 +5,10 @@
 #pragma once
 
 #include "platform/OleDate.h"
-#include "records/FrameRecords.h"
+#include "records/CalendarItem.h"
+#include "records/ContactsDetailsData.h"
 #include "records/PlannerOptions.h"
+#include "records/TasksItem.h"
 
 #include <memory>
 #include <vector>

@@ -9,8 +9,8 @@
 // codes 2 to 17.
 #pragma once
 
-#include "state/ConversionSections.h"
 #include "state/FolderTreeModel.h"
+#include "state/SourceSelection.h"
 
 #include <optional>
 #include <string>

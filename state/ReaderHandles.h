@@ -5,9 +5,13 @@
 #pragma once
 
 #include "platform/ProgressSink.h"
-#include "state/ConversionSections.h"
+#include "state/ConversionOutcome.h"
 #include "state/IFrameServices.h"
 #include "state/ItemViewsState.h"
+#include "state/JobProgress.h"
+#include "state/PreviewRecords.h"
+#include "state/ScanRecords.h"
+#include "state/SourceSelection.h"
 
 #include <atomic>
 

@@ -4,7 +4,7 @@
 #pragma once
 
 #include "frame/ContactCardGrid.h"
-#include "records/FrameRecords.h"
+#include "records/ContactsDetailsData.h"
 
 #include <vector>
 #include <wx/window.h>

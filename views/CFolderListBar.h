@@ -3,7 +3,7 @@
 // an entry (also on the entry already selected, which loads it again) reports the folder's tree item.
 #pragma once
 
-#include "records/FrameRecords.h"
+#include "records/OutlookShortcutBarFoldersDetails.h"
 
 #include <functional>
 #include <vector>

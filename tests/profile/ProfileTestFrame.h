@@ -2,7 +2,7 @@
 // folder tree in a real model, placing nodes the way the main frame does.
 #pragma once
 
-#include "records/FrameRecords.h"
+#include "records/ContactsDetailsData.h"
 #include "state/ConversionState.h"
 #include "state/FolderTreeModel.h"
 #include "state/IFrameServices.h"

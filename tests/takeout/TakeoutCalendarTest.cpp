@@ -4,6 +4,7 @@
 // a file of its own, a failed one into none, with a log line.
 #include "platform/SettingsStore.h"
 #include "platform/TempFolders.h"
+#include "records/ShownDate.h"
 #include "scan/CProgressThread.h"
 #include "state/MailClientTable.h"
 #include "support/FileText.h"

@@ -2,6 +2,7 @@
 // files and task lists in the order of the walk, and what each node loads; the Tasks.json reader and the
 // contact dates of the view.
 #include "calendar/CalendarConversion.h"
+#include "records/ShownDate.h"
 #include "scan/CProgressThread.h"
 #include "state/MailClientTable.h"
 #include "support/AddressBookText.h"
