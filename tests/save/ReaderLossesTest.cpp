@@ -3,6 +3,7 @@
 // over is named in the log, every loss is counted and named in the outcome (failed, or not supported),
 // and every item saved without something of it counts as saved with a repair that names what.
 #include "SaveTestFrame.h"
+#include "contacts/UserPrefs.h"
 #include "engine/CMailboxEngine.h"
 #include "platform/SettingsStore.h"
 #include "profile/CProfileReader.h"
@@ -489,6 +490,20 @@ std::vector<Case> Cases()
          {"passed over: ", "prefs.js: prefs.js could not be read (Permission denied): the address books it "
                            "registers under other than their usual names are not known"},
          {"prefs.js: prefs.js could not be read (Permission denied)"},
+         {"Personal Address Book"}},
+        {"a preference file past the size one is read up to: named, the usual books saved",
+         Source::Thunderbird,
+         [](ReaderRun& r)
+         {
+             MakeThunderbirdProfile(r.in);
+             MakeSqliteBook(r.in / "abook.sqlite");
+             WriteFile(r.in / "prefs.js", "user_pref(\"ldap_2.servers.t.filename\", \"team.sqlite\");\n");
+             fs::resize_file(r.in / "prefs.js", kMaxUserPrefsBytes + 1); // sparse
+         },
+         {.saved = 7 + 3 + 1, .failed = 1},
+         {"passed over: ", "prefs.js: prefs.js could not be read (larger than 256 MiB): the address books it "
+                           "registers under other than their usual names are not known"},
+         {"prefs.js: prefs.js could not be read (larger than 256 MiB)"},
          {"Personal Address Book"}},
         {"Mork cells that refer to no dictionary entry cost what they held: a field of a card or a member of "
          "a list is a repair of it, a card of nothing else is lost, a bookkeeping value costs nothing",
