@@ -21,7 +21,9 @@ namespace velquin
 // the order of list_cards. A file that is no SQLite database, or has no table properties, gives strError
 // and nothing else; a database that fails part-way keeps what was read, with an issue (bLoss) that names
 // SQLite's error. A card with a "_vCard" property takes its fields from the vCard; the older properties
-// of the same card fill only the fields the vCard left empty.
+// of the same card fill only the fields the vCard left empty. CPreviewContact::ReadAddressBookDatabase,
+// whose cards and lists (m_vecSqliteContacts, m_vecSqliteLists) the view and the save took from it: they
+// take them from the result.
 AddressBookContents ReadAddressBookDatabaseFile(const std::filesystem::path& path);
 
 } // namespace velquin

@@ -92,14 +92,4 @@ bool YieldContactsAndLists(const std::vector<ContactCard>& cards, const std::vec
     return true;
 }
 
-AddressBookContents StashBook(AddressBookContents book, std::vector<ContactCard>& cards,
-                              std::vector<ContactList>& lists)
-{
-    cards = std::move(book.arrCards);
-    lists = std::move(book.arrLists);
-    book.arrCards.clear();
-    book.arrLists.clear();
-    return book;
-}
-
 } // namespace velquin

@@ -41,10 +41,5 @@ bool YieldContactsAndLists(const std::vector<ContactCard>& cards, const std::vec
 // The items a save of the book accounts for: each card (and each list, withLists), and the failures
 // YieldBookItems names for what could not be read.
 int64_t BookItemCount(const AddressBookContents& book, bool withLists);
-// A book read now and saved or shown later is held as its cards and lists: takes them out of the book
-// into cards and lists (replacing what those held) and returns the rest, the issues met and, when the
-// book could not be read at all, its error.
-AddressBookContents StashBook(AddressBookContents book, std::vector<ContactCard>& cards,
-                              std::vector<ContactList>& lists);
 
 } // namespace velquin

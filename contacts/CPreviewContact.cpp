@@ -105,9 +105,4 @@ void CPreviewContact::FillContactSave(const ContactCard& card, ContactSaveDetail
         context.m_strBody += (context.m_strBody.empty() ? "" : "\n\n") + more;
 }
 
-AddressBookContents CPreviewContact::ReadAddressBookDatabase(const std::filesystem::path& path)
-{
-    return StashBook(ReadAddressBookDatabaseFile(path), m_vecSqliteContacts, m_vecSqliteLists);
-}
-
 } // namespace velquin

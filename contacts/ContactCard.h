@@ -1,7 +1,7 @@
 // The address-book model of the Thunderbird family: one card, one mailing list and what reading a book
-// gave. The Mork reader (the records the profile reader keeps as MorkContactRecord and MorkListRecord)
-// and the abook.sqlite reader with its vCards (SqliteContactRecord, SqliteListRecord) both produce these,
-// so that the contacts view and the contact savers have one mapping each instead of one per format.
+// gave. The Mork reader (its records MorkContactRecord and MorkListRecord) and the abook.sqlite reader
+// with its vCards (SqliteContactRecord, SqliteListRecord) both produce these, so that the contacts view
+// and the contact savers have one mapping each instead of one per format.
 #pragma once
 
 #include "platform/OleDate.h"

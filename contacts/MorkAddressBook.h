@@ -22,7 +22,8 @@ inline constexpr size_t kMaxMorkBookBytes = size_t(1) << 30;
 AddressBookContents ReadMorkAddressBook(std::string_view text);
 
 // Reads the book file (a regular file of at most kMaxMorkBookBytes, opened read-only); strError names
-// the reason when it cannot be read.
+// the reason when it cannot be read. The profile reader's ParseMorkAddressBook, whose cards and lists
+// (m_vecMorkContacts, m_vecMorkLists) the view and the save took from it: they take them from the result.
 AddressBookContents ReadMorkAddressBookFile(const std::filesystem::path& path);
 
 } // namespace velquin

@@ -129,15 +129,8 @@ public:
     void ReadNodeItems(const stParentChildRelationShip& node, NodeItemSink& sink) override;
     int64_t CountNodeItems(const stParentChildRelationShip& node) override;
 
-    // --- Mork address books ---
-    // Reads a Mork book into m_vecMorkContacts and m_vecMorkLists (replacing what they held). Returns the
-    // issues met and, when the book could not be read at all, its error. A node's view load and save read
-    // its book as every client's is read (contacts/AddressBookNode.h), which holds nothing here.
-    AddressBookContents ParseMorkAddressBook(const std::string& path);
-    // The cards and lists of the book parsed last (the records MorkContactRecord and MorkListRecord are
-    // these cards and lists).
-    std::vector<ContactCard> m_vecMorkContacts;
-    std::vector<ContactList> m_vecMorkLists;
+    // Mork address books: a node's view load and save read its book as every client's is read
+    // (contacts/AddressBookNode.h), so the reader keeps no cards or lists of its own.
 
 private:
     // The registrations of one profile's preference file, with the standard books of the client.
