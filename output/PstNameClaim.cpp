@@ -1,6 +1,8 @@
 // The claims on the names of the new PST files being written.
 #include "output/PstNameClaim.h"
 
+#include "pst/PstFileNames.h"
+
 #include <mutex>
 #include <set>
 #include <sys/stat.h>
@@ -60,7 +62,7 @@ PstNameClaim PstNameClaim::First(const std::function<fs::path(unsigned n)>& name
     PstNameClaim claim;
     claim.m_asked = names(0);
     std::lock_guard lock(g_claimsLock);
-    for (unsigned n = 0;; ++n)
+    for (unsigned n = 0; n <= kMaxAlternativeNames; ++n)
     {
         const fs::path path = names(n);
         std::string key = ClaimKey(path);
@@ -78,6 +80,10 @@ PstNameClaim PstNameClaim::First(const std::function<fs::path(unsigned n)>& name
         if (n == 0)
             claim.m_passedOver = why;
     }
+    // Every name of the series is taken: none is held, and the writer names the failure when it finds
+    // them taken still.
+    claim.m_path = claim.m_asked;
+    return claim;
 }
 
 void PstNameClaim::Release()

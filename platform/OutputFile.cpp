@@ -55,7 +55,8 @@ bool NotOffered(int error)
 // Gives the file temp the free name target: 0, EEXIST with nothing changed when target is taken, or
 // another errno. A rename that refuses a taken name, else a link (both refuse in one step); where the
 // file system has neither (some network and FUSE file systems), the name is first made exclusively as an
-// empty file and then replaced by rename: only that moment's empty file, never another's, is replaced.
+// empty file and then replaced by rename: the file replaced is the empty one made here, unless another
+// program wrote into it in the moment between, which no call of such a file system can rule out.
 int NameWithoutReplacing(const fs::path& temp, const fs::path& target)
 {
     if (::renameat2(AT_FDCWD, temp.c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE) == 0)

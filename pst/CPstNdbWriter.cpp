@@ -40,7 +40,6 @@ constexpr size_t kPageData = PstPageTrailer::kOffset;
 constexpr uint16_t kBlockRefCount = 2;
 // A finished new PST whose name was taken tries this many further names before it gives up: more
 // files of its series in one folder are no chance meeting of two saves.
-constexpr unsigned kMaxAlternativeNames = 1000;
 
 std::string ErrnoText()
 {
@@ -654,7 +653,9 @@ void CPstNdbWriter::Commit()
     // program's, or another save's) stays, and this one takes the next free name of its series.
     const std::filesystem::path asked = m_finalPath;
     error = EEXIST;
-    for (unsigned n = 0; error == EEXIST && n <= kMaxAlternativeNames; ++n)
+    // Only a new file goes on to the next name: the new version of an added-to PST has one name to take.
+    const unsigned tries = m_naming == Naming::NewFile ? kMaxAlternativeNames : 0;
+    for (unsigned n = 0; error == EEXIST && n <= tries; ++n)
     {
         m_finalPath = AlternativePstName(asked, n);
         error = m_file.Name(m_finalPath, m_naming == Naming::ReplaceOriginal);
@@ -664,9 +665,9 @@ void CPstNdbWriter::Commit()
         m_finalPath = asked;
         Abandon();
         throw PstWriteError("cannot give the finished file the name " + asked.string() +
-                            (error == EEXIST ? " or any of the next " + std::to_string(kMaxAlternativeNames) +
-                                                   " free names of its series: all are taken"
-                                             : std::string(": ") + std::strerror(error)));
+                            (error == EEXIST && tries > 0 ? " or any of the next " + std::to_string(tries) +
+                                                                " free names of its series: all are taken"
+                                                          : std::string(": ") + std::strerror(error)));
     }
     m_fd = -1;
 }

@@ -13,4 +13,7 @@ namespace velquin
 // "Outlook (2).pst" are "Outlook (3).pst" and on, not "Outlook (2) (2).pst".
 std::filesystem::path AlternativePstName(const std::filesystem::path& path, unsigned n);
 
+// How far along its series a new PST looks for a free name before it gives up and says so.
+inline constexpr unsigned kMaxAlternativeNames = 1000;
+
 } // namespace velquin
