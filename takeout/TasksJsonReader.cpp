@@ -4,6 +4,7 @@
 #include "platform/TextConv.h"
 
 #include <iterator>
+#include <string_view>
 
 namespace velquin
 {
@@ -34,7 +35,13 @@ constexpr TextMember kTextMembers[] = {
 };
 constexpr size_t kDue = 2;
 constexpr size_t kCreated = 6;
+constexpr size_t kUpdated = 8;
 constexpr size_t kCompleted = 9;
+// The slots above are indexes into the table: a member moved there must move here too.
+static_assert(std::string_view(kTextMembers[kDue].name) == "due" &&
+              std::string_view(kTextMembers[kCreated].name) == "created" &&
+              std::string_view(kTextMembers[kUpdated].name) == "updated" &&
+              std::string_view(kTextMembers[kCompleted].name) == "completed");
 
 size_t TextMemberIndex(const std::string& name)
 {
@@ -391,9 +398,11 @@ void TasksJsonReader::EndEntry()
 
 void TasksJsonReader::EndTask()
 {
+    static_assert(std::size(kTextMembers) == kScheduleSlot, "the text members' slots come first");
     TaskBeingRead& task = *m_task;
     GoogleTaskRecord& record = task.record;
-    // A date that reads as none is named as it is used: the due and created dates as days.
+    // A date that reads as none is named as it is used: the due and created dates as days, the others as
+    // times.
     const auto date = [&](size_t slot, const std::string& text, const char* name, bool asDay)
     {
         if (!text.empty() && !ParseGoogleTime(text, asDay).bSet)
@@ -404,6 +413,7 @@ void TasksJsonReader::EndTask()
     };
     date(kDue, record.strDue, "due", true);
     date(kCreated, record.strCreated, "created", true);
+    date(kUpdated, record.strUpdated, "updated", false);
     date(kCompleted, record.strCompleted, "completed", false);
     date(kScheduledDateSlot, record.strScheduledStart, "start\" of \"scheduled_time", false);
     for (std::optional<ItemRepair>& repair : task.repairs)
