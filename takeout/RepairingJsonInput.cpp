@@ -13,17 +13,9 @@ namespace velquin
 namespace
 {
 
-// The number's text in a log line: a few dozen bytes say which it is.
-constexpr size_t kNumberTextShown = 40;
-
 bool IsDigit(char c)
 {
     return c >= '0' && c <= '9';
-}
-
-bool IsNumberByte(char c)
-{
-    return IsDigit(c) || c == '-' || c == '+' || c == '.' || c == 'e' || c == 'E';
 }
 
 // RFC 8259 6: -? (0 | [1-9][0-9]*) (. [0-9]+)? ([eE] [+-]? [0-9]+)?. Only such a text is repaired: the
@@ -93,6 +85,18 @@ bool IsLowSurrogate(int unit)
 
 } // namespace
 
+bool IsJsonNumberByte(char c)
+{
+    return IsDigit(c) || c == '-' || c == '+' || c == '.' || c == 'e' || c == 'E';
+}
+
+std::string ShownJsonText(std::string_view text)
+{
+    // A few dozen bytes say which value it is.
+    const std::string_view shown = Utf8PrefixBytes(text, 40);
+    return std::string(shown) + (shown.size() < text.size() ? "..." : "");
+}
+
 RepairingJsonInput::Pending RepairingJsonInput::TakePending()
 {
     Pending taken = std::move(m_pending);
@@ -148,16 +152,14 @@ size_t RepairingJsonInput::Escape(size_t at)
 size_t RepairingJsonInput::Number(size_t at)
 {
     size_t end = at;
-    while (end < m_text.size() && IsNumberByte(m_text[end]))
+    while (end < m_text.size() && IsJsonNumberByte(m_text[end]))
         ++end;
     const std::string number = m_text.substr(at, end - at);
     if (IsJsonNumber(number) && IsPastDoubleRange(number))
     {
         // One number is one value: the reader names it before the parser reads another.
         m_pending.nNumberAt = at;
-        m_pending.strNumber = std::string(Utf8PrefixBytes(number, kNumberTextShown));
-        if (m_pending.strNumber.size() < number.size())
-            m_pending.strNumber += "...";
+        m_pending.strNumber = ShownJsonText(number);
         // The shortest number past a double's range has five bytes ("1e309"): null fits.
         m_text.replace(at, end - at, "null" + std::string(end - at - 4, ' '));
     }

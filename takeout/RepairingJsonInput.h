@@ -8,9 +8,15 @@
 #include <cstdint>
 #include <iterator>
 #include <string>
+#include <string_view>
 
 namespace velquin
 {
+
+// A byte that may stand in a JSON number: a digit, a sign, a point or an exponent's letter.
+bool IsJsonNumberByte(char c);
+// A value's text as the repair notes show it: its first 40 bytes (whole characters), "..." when cut.
+std::string ShownJsonText(std::string_view text);
 
 // Two repairs, each keeping the length of the text, so that every offset stays that of the file:
 //  - a \u escape of half a UTF-16 surrogate pair without its other half (RFC 8259 8.2 lets a string hold

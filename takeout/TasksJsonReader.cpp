@@ -11,7 +11,7 @@ namespace velquin
 namespace
 {
 
-// A text quoted in a line of the log: a few dozen bytes say which it is.
+// What the log keeps of a text that stops being JSON: the bytes a few quoted values take.
 constexpr size_t kTextShown = 40;
 
 struct TextMember
@@ -51,20 +51,9 @@ size_t TextMemberIndex(const std::string& name)
     return std::size(kTextMembers);
 }
 
-std::string Shown(std::string_view text)
-{
-    const std::string_view shown = Utf8PrefixBytes(text, kTextShown);
-    return std::string(shown) + (shown.size() < text.size() ? "..." : "");
-}
-
 bool IsSeparator(char c)
 {
     return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == ',' || c == ':';
-}
-
-bool IsNumberByte(char c)
-{
-    return (c >= '0' && c <= '9') || c == '-' || c == '+' || c == '.' || c == 'e' || c == 'E';
 }
 
 // Counts again into slot, or sets it with the first.
@@ -159,9 +148,9 @@ std::string TasksJsonReader::Is(const Found& value) const
     case Kind::Number:
     {
         size_t end = value.at;
-        while (end < m_input.Read() && IsNumberByte(m_text[end]))
+        while (end < m_input.Read() && IsJsonNumberByte(m_text[end]))
             ++end;
-        return "is the number " + Shown(std::string_view(m_text).substr(value.at, end - value.at));
+        return "is the number " + ShownJsonText(std::string_view(m_text).substr(value.at, end - value.at));
     }
     case Kind::Text:
         return "is text";
@@ -407,7 +396,7 @@ void TasksJsonReader::EndTask()
     {
         if (!text.empty() && !ParseGoogleTime(text, asDay).bSet)
             task.repairs[slot] = ItemRepair{RepairCode::NotADate,
-                                            std::string("\"") + name + "\" is \"" + Shown(text) +
+                                            std::string("\"") + name + "\" is \"" + ShownJsonText(text) +
                                                 "\", which is no date: not used",
                                             task.offsets[slot]};
     };
