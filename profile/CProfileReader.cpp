@@ -171,30 +171,6 @@ void CProfileReader::PreviewMessage()
     m_engine.PreviewMessage();
 }
 
-void CProfileReader::ReadCalendarRegistry(const std::string& prefsPath)
-{
-    const auto entries = CalendarRegistrations(ReadUserPrefs(prefsPath));
-    m_vecCalendarRegistry.insert(m_vecCalendarRegistry.end(), entries.begin(), entries.end());
-}
-
-void CProfileReader::ReadAddressBookRegistry(const std::string& prefsPath)
-{
-    const auto entries = AddressBookRegistrations(ReadUserPrefs(prefsPath));
-    m_vecAddressBookRegistry.insert(m_vecAddressBookRegistry.end(), entries.begin(), entries.end());
-}
-
-void CProfileReader::ReadAddressBookPrefs(const std::string& prefsPath)
-{
-    const auto books = PrefsAddressBookNames(ReadUserPrefs(prefsPath));
-    m_vecPrefsAddressBooks.insert(m_vecPrefsAddressBooks.end(), books.begin(), books.end());
-}
-
-void CProfileReader::ReadProfilePrefs(const std::string& prefsPath)
-{
-    ReadCalendarRegistry(prefsPath);
-    ReadAddressBookRegistry(prefsPath);
-}
-
 NodeMails CProfileReader::ListNodeMails(const stParentChildRelationShip& node, const std::string&,
                                         const std::atomic<bool>*) const
 {

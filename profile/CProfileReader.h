@@ -85,17 +85,11 @@ public:
     // Netscape and the Evolution family: Mork address books only, names as they are.
     void BuildMorkFolderTree();
 
-    // --- preference-file registrations (each appends, none empties) ---
-    void ReadProfilePrefs(const std::string& prefsPath); // calendars by key, then address books
-    void ReadCalendarRegistry(const std::string& prefsPath);
-    void ReadAddressBookRegistry(const std::string& prefsPath);
-    // The MBX source's form: the two standard Mork books, then (id, file name) of every registration.
-    void ReadAddressBookPrefs(const std::string& prefsPath);
-
+    // The preference file's registrations (what ReadProfilePrefs, ReadCalendarRegistry and
+    // ReadAddressBookRegistry gathered into m_vecCalendarRegistry and m_vecAddressBookRegistry) are read
+    // once per profile by RegistrationsOf below; the MBX source's form (ReadAddressBookPrefs,
+    // m_vecPrefsAddressBooks) is PrefsAddressBookNames of contacts/PrefsAddressBooks.h.
     int m_bFolderHasMailbox = 0;
-    std::vector<std::pair<std::string, std::string>> m_vecPrefsAddressBooks;
-    std::vector<CalendarRegistryEntry> m_vecCalendarRegistry;
-    std::vector<AddressBookRegistryEntry> m_vecAddressBookRegistry;
 
     // --- the profiles of the walked folder ---
     // The preference file of the profile that holds path: the "prefs.js" of the nearest folder at or

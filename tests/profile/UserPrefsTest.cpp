@@ -1,9 +1,7 @@
 // The preference-file tokenizer and the registrations read from it.
 #include "contacts/UserPrefs.h"
 #include "contacts/PrefsAddressBooks.h"
-#include "profile/CProfileReader.h"
 #include "profile/PrefsRegistrations.h"
-#include "tests/profile/ProfileTestFrame.h"
 #include "tests/support/TempDir.h"
 
 #include <fstream>
@@ -121,28 +119,21 @@ user_pref("ldap_2.servers.x.description.filename", "abook-4.mab");
               "MyBook|abook-1.mab\nBare|abook-2.sqlite\nMyBook|abook-3.mab\nx.description|abook-4.mab\n");
 }
 
-// The MBX source's reader starts with the two standard Mork books, also when the file is missing, and
-// the readers append without emptying.
-TEST(PrefsRegistrations, ReaderListsAppend)
+// The MBX source's list starts with the two standard Mork books, also when the file is missing, and the
+// registrations of a file are read from it whole.
+TEST(PrefsRegistrations, MbxListStartsWithTheStandardBooks)
 {
     velquin::test::TempDir dir;
     const std::string prefs = (dir / "prefs.js").string();
     std::ofstream(prefs) << "user_pref(\"ldap_2.servers.MyBook.filename\", \"abook-1.mab\");\n"
                             "user_pref(\"calendar.registry.w.name\", \"Work\");\n";
-    ConversionState state;
-    velquin::test::ProfileTestFrame frame(state);
-    CProfileReader reader(state, frame);
+    EXPECT_EQ(PrefsAddressBookNames(ReadUserPrefs((dir / "missing.js").string())).size(), 2u);
+    const auto books = PrefsAddressBookNames(ReadUserPrefs(prefs));
+    ASSERT_EQ(books.size(), 3u);
+    EXPECT_EQ(books[2], std::make_pair(std::string("MyBook"), std::string("abook-1.mab")));
 
-    reader.ReadAddressBookPrefs((dir / "missing.js").string());
-    ASSERT_EQ(reader.m_vecPrefsAddressBooks.size(), 2u);
-    reader.ReadAddressBookPrefs(prefs);
-    ASSERT_EQ(reader.m_vecPrefsAddressBooks.size(), 5u);
-    EXPECT_EQ(reader.m_vecPrefsAddressBooks[4],
-              std::make_pair(std::string("MyBook"), std::string("abook-1.mab")));
-
-    reader.ReadProfilePrefs(prefs);
-    reader.ReadProfilePrefs(prefs);
-    EXPECT_EQ(reader.m_vecCalendarRegistry.size(), 2u);
-    EXPECT_EQ(reader.m_vecAddressBookRegistry.size(), 2u);
-    EXPECT_EQ(reader.m_vecAddressBookRegistry[0].Name, "");
+    EXPECT_EQ(CalendarRegistrations(ReadUserPrefs(prefs)).size(), 1u);
+    const auto registry = AddressBookRegistrations(ReadUserPrefs(prefs));
+    ASSERT_EQ(registry.size(), 1u);
+    EXPECT_EQ(registry[0].Name, "");
 }
